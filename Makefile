@@ -1,0 +1,33 @@
+# Top-level entry points; each installs what it needs first.
+BUILD_DIR ?= build
+ASAN_DIR  ?= build-asan
+GENERATOR := -G Ninja
+CONFIGURE  = cmake -S . $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CTEST_ARGS ?= --output-on-failure -j $(shell nproc)
+
+.PHONY: deps build build-asan test run bench clean
+
+deps:
+	@tools/install-deps
+
+build: deps
+	@$(CONFIGURE) -B $(BUILD_DIR) > $(BUILD_DIR).configure.log 2>&1 || (cat $(BUILD_DIR).configure.log; false)
+	@cmake --build $(BUILD_DIR)
+
+build-asan: deps
+	@cmake -S . $(GENERATOR) -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKVZ_SANITIZE=ON > $(ASAN_DIR).configure.log 2>&1 || (cat $(ASAN_DIR).configure.log; false)
+	@cmake --build $(ASAN_DIR)
+
+test: build build-asan
+	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS)
+
+run: build
+	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/install
+
+bench: build
+	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(BUILD_DIR).configure.log $(ASAN_DIR).configure.log

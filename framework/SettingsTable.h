@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The settings read from "kvz27.ini": rows in file order, looked up by section
+// and key (byte for byte, first match wins). The table lives inside
+// "States System data", so it is a plain record of fixed-size texts; a longer
+// section, key or value is cut to its field.
+#pragma pack(push, 1)
+struct SettingsRow {
+  static constexpr int kSectionChars = 64;
+  static constexpr int kKeyChars = 64;
+  static constexpr int kValueChars = 256;
+  char section[kSectionChars];
+  char key[kKeyChars];
+  double value;  // numeric prefix of the value text, 0 when it has none
+  char valueText[kValueChars];
+};
+
+struct SettingsTable {
+  static constexpr uint32_t kMaxRows = 512;
+
+  uint32_t rowCount;
+  SettingsRow rows[kMaxRows];
+
+  // Reads the file at path into the table (appending to what is there).
+  // False when the file cannot be opened; the table is then unchanged.
+  bool LoadFile(const std::string& path);
+  // Applies one line of the file with the current section carried by the caller.
+  void ParseLine(std::string line, std::string& current_section);
+
+  double GetDouble(const char* section, const char* key, double default_value) const;
+  const char* FindText(const char* section, const char* key) const;
+  std::string GetString(std::string section, std::string key) const;
+  // GetDouble rounded half up, as integer settings are read.
+  int32_t GetRounded(const char* section, const char* key, double default_value = 0.0) const;
+
+  void Clear();
+
+ private:
+  const SettingsRow* Find(const char* section, const char* key) const;
+};
+#pragma pack(pop)
+
+// Removes every blank, then every tab, then every semicolon, anywhere in text.
+void StripSettingsText(std::string& text);
