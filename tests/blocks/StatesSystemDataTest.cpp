@@ -31,13 +31,13 @@ TEST(StatesSystemData, IsCreatedOnceWithItsDescriptorsAndDefaults) {
                      {0x050E, "StatesData_->WearOffFactor", "float", 4, 64, 0x8483},
                  });
   for (const StatesTimeType* t : {&d->time_GMT, &d->time_LOCAL}) {
-    EXPECT_EQ(t->year, 2011);
-    EXPECT_EQ(t->month, 1);
-    EXPECT_EQ(t->day_of_the_month, 4);
+    EXPECT_EQ(+t->year, 2011);
+    EXPECT_EQ(+t->month, 1);
+    EXPECT_EQ(+t->day_of_the_month, 4);
     EXPECT_EQ(t->hours + t->minutes + t->seconds, 0);
   }
-  EXPECT_GT(d->counterFrequency, 0);
-  EXPECT_EQ(d->settings.rowCount, 0u);
+  EXPECT_GT(+d->counterFrequency, 0);
+  EXPECT_EQ(+d->settings.rowCount, 0u);
   EXPECT_EQ(GetSettings(&reg), &d->settings);
 
   ReleaseStatesSystemData(&reg);

@@ -26,7 +26,7 @@ std::unique_ptr<SettingsTable> Parse(const std::string& text) {
 
 TEST(SettingsTable, KeyLinesLoseBlanksTabsAndSemicolons) {
   auto t = Parse("[SYSTEM]\nTimingSource = 2 ; fast\n \t;Spaced = 7\n");
-  ASSERT_EQ(t->rowCount, 2u);
+  ASSERT_EQ(+t->rowCount, 2u);
   EXPECT_STREQ(t->rows[0].key, "TimingSource");
   EXPECT_STREQ(t->rows[0].valueText, "2fast");
   EXPECT_EQ(t->GetDouble("SYSTEM", "TimingSource", -1), 2.0);
@@ -75,7 +75,7 @@ TEST(SettingsTable, KeepsAtMost512RowsButStillFollowsSections) {
   for (int i = 0; i < 513; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
   text += "[T]\n";
   auto t = Parse(text);
-  EXPECT_EQ(t->rowCount, 512u);
+  EXPECT_EQ(+t->rowCount, 512u);
   EXPECT_EQ(t->GetDouble("S", "k511", -1), 511.0);
   EXPECT_EQ(t->GetDouble("S", "k512", -1), -1.0);
 }
@@ -85,7 +85,7 @@ TEST(SettingsTable, OverlongAndNonAsciiLinesStayInBounds) {
   std::string text = "[" + std::string(500, 's') + "]\n" + long_key + "=" + std::string(5000, '9') +
                      "\n\xC3\xA9t\xC3\xA9=\xFF\xFE\n";
   auto t = Parse(text);
-  ASSERT_EQ(t->rowCount, 2u);
+  ASSERT_EQ(+t->rowCount, 2u);
   EXPECT_EQ(std::string(t->rows[0].key).size(), SettingsRow::kKeyChars - 1u);
   EXPECT_EQ(std::string(t->rows[0].valueText).size(), SettingsRow::kValueChars - 1u);
   EXPECT_STREQ(t->rows[1].valueText, "\xFF\xFE");

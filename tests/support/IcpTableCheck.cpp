@@ -35,9 +35,12 @@ size_t TypeNameSize(const char* type_name) {
 
 void ExpectIcpTable(const IcpTableHeader& header, const void* block, size_t block_size,
                     const std::vector<ExpectedIcp>& rows) {
-  ASSERT_EQ(header.count, static_cast<int32_t>(rows.size()));
+  // Packed members are copied out before gtest binds references to them.
+  const int32_t count = header.count;
+  const uint16_t id_base = header.idBase;
+  ASSERT_EQ(count, static_cast<int32_t>(rows.size()));
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(header.idBase, rows.front().id);
+  EXPECT_EQ(id_base, rows.front().id);
   const IcpDescriptor* table = header.Table();
   ASSERT_NE(table, nullptr);
   const auto* begin = static_cast<const unsigned char*>(block);
@@ -47,7 +50,7 @@ void ExpectIcpTable(const IcpTableHeader& header, const void* block, size_t bloc
     const IcpDescriptor& d = table[i];
     SCOPED_TRACE(::testing::Message() << "entry " << i << " id 0x" << std::hex << row.id << " "
                                       << (row.name ? row.name : "(no name)"));
-    EXPECT_EQ(static_cast<uint16_t>(header.idBase + i), row.id);
+    EXPECT_EQ(static_cast<uint16_t>(id_base + i), row.id);
     if (row.name) {
       ASSERT_NE(d.name, nullptr);
       EXPECT_STREQ(d.name, row.name);
