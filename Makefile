@@ -24,7 +24,7 @@ test: build build-asan
 	  ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS)
 
 run: build
-	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/install
+	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/install --time 10 --trace $(BUILD_DIR)/trace.csv
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done; true

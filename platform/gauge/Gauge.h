@@ -1,0 +1,79 @@
+#pragma once
+// Stand-in for the simulator's gauge interface: the records a gauge module
+// exports and the host fills in, as the module uses them. Written for this
+// project; the host side is kvz27-host.
+#include <cstdint>
+
+namespace gauge {
+
+// Gauge callback service ids the module answers.
+inline constexpr int32_t PANEL_SERVICE_POST_INSTALL = 3;
+inline constexpr int32_t PANEL_SERVICE_PRE_UPDATE = 6;
+inline constexpr int32_t PANEL_SERVICE_PRE_DRAW = 10;
+inline constexpr int32_t PANEL_SERVICE_PRE_KILL = 12;
+inline constexpr int32_t PANEL_SERVICE_CONNECT_TO_WINDOW = 14;
+
+// Image flag that hides an element.
+inline constexpr uint32_t IMAGE_HIDDEN = 0x400000;
+
+// A picture the host shows: 16-bit RGB555 pixels, rows top-down.
+struct ImageBuffer {
+  int32_t width;
+  int32_t height;
+  int32_t stride_bytes;
+  uint16_t* pixels;
+};
+
+// One element of a gauge's element list (static image, screen picture ...).
+struct ElementHeader {
+  int32_t type;
+  int32_t id;
+  int32_t x, y;  // position in the gauge, pixels
+  uint32_t image_flags;
+  ImageBuffer image;
+  ElementHeader* next;
+};
+
+struct PixelPoint {
+  int32_t x, y;
+};
+
+struct GaugeHeader;
+using GaugeCallback = void (*)(GaugeHeader* gauge, int32_t service_id, uintptr_t extra);
+using MouseCallback = bool (*)(PixelPoint* relative_point, uint32_t mouse_flags);
+
+// Mouse flags of a click.
+inline constexpr uint32_t MOUSE_RIGHTSINGLE = 0x80000000;
+inline constexpr uint32_t MOUSE_MIDDLESINGLE = 0x40000000;
+inline constexpr uint32_t MOUSE_LEFTSINGLE = 0x20000000;
+inline constexpr uint32_t MOUSE_LEFTRELEASE = 0x00020000;
+inline constexpr uint32_t MOUSE_RIGHTRELEASE = 0x00080000;
+inline constexpr uint32_t MOUSE_WHEEL_UP = 0x00008000;
+inline constexpr uint32_t MOUSE_WHEEL_DOWN = 0x00004000;
+
+enum class MouseRectType : int32_t { End = 0, Parent = 1, Child = 2 };
+
+// One row of a gauge's mouse-area table; the table ends with an End row.
+struct MouseRect {
+  MouseRectType type;
+  int32_t x, y, width, height;  // relative to the gauge (child) or absolute (parent)
+  int32_t cursor;
+  const char* tooltip;
+  uint32_t event_flags;
+  MouseCallback callback;
+};
+
+// What a module exports per gauge; the host fills the instance fields.
+struct GaugeHeader {
+  const char* gauge_name;
+  ElementHeader** elements_list;
+  GaugeCallback gauge_callback;
+  MouseRect* mouse_rect;
+  uintptr_t user_data;
+  // Filled by the host on install.
+  int32_t x, y, width, height;
+  const char* parameters;
+  void* host_instance;
+};
+
+}  // namespace gauge

@@ -1,0 +1,29 @@
+#pragma once
+// What the stand-in host asks of the module beyond the gauge interface: run
+// the simulation clock by hand (as fast as the machine allows, deterministic),
+// read described variables for its trace, and report what the module built.
+#include <cstdint>
+
+namespace gauge {
+
+struct HostPort {
+  uint32_t version;
+  // Before the load entry: true makes the module start no tick source of its
+  // own; the host then drives it with run_ticks.
+  void (*set_manual_ticks)(bool manual);
+  // Runs count 8 ms ticks, each with its critical, normal and low passes, on
+  // the calling thread. Returns the module's tick count afterwards.
+  int32_t (*run_ticks)(int32_t count);
+  // Reads a described variable by its descriptor name as a number; false when
+  // there is no such variable or its type is not a number.
+  bool (*read_variable)(const char* name, double* value);
+  // A short human-readable account of the running module (systems built,
+  // passes run per thread); returns the characters written.
+  int32_t (*describe)(char* text, int32_t capacity);
+};
+
+inline constexpr uint32_t kHostPortVersion = 1;
+inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";
+using HostPortEntry = const HostPort* (*)();
+
+}  // namespace gauge

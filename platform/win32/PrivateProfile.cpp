@@ -1,0 +1,125 @@
+#include "platform/win32/PrivateProfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace win32 {
+namespace {
+
+std::string Trim(const std::string& s) {
+  const char* blanks = " \t\r";
+  const size_t b = s.find_first_not_of(blanks);
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Reads the file's lines; crlf tells whether it used carriage returns (a new
+// file gets them, as the host's flight files have).
+std::vector<std::string> ReadLines(const char* file_name, bool* crlf = nullptr) {
+  std::vector<std::string> lines;
+  std::ifstream in(file_name, std::ios::binary);
+  if (crlf) *crlf = !in;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+      if (crlf) *crlf = true;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Section name of a "[name]" line, or false.
+bool SectionOf(const std::string& line, std::string& name) {
+  const std::string t = Trim(line);
+  if (t.size() < 2 || t.front() != '[') return false;
+  const size_t close = t.find(']');
+  if (close == std::string::npos) return false;
+  name = Trim(t.substr(1, close - 1));
+  return true;
+}
+
+// Key and value of a "key=value" line, or false.
+bool KeyOf(const std::string& line, std::string& key, std::string& value) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  key = Trim(line.substr(0, eq));
+  value = Trim(line.substr(eq + 1));
+  return !key.empty() && key[0] != ';';
+}
+
+}  // namespace
+
+unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
+                                  char* buffer, unsigned size, const char* file_name) {
+  if (!buffer || size == 0) return 0;
+  std::string result = default_value ? default_value : "";
+  std::string current, k, v;
+  bool in_section = false;
+  for (const std::string& line : ReadLines(file_name)) {
+    if (SectionOf(line, current)) {
+      in_section = EqualsNoCase(current, section);
+    } else if (in_section && KeyOf(line, k, v) && EqualsNoCase(k, key)) {
+      result = v;
+      break;
+    }
+  }
+  const size_t n = std::min<size_t>(result.size(), size - 1);
+  std::memcpy(buffer, result.data(), n);
+  buffer[n] = '\0';
+  return static_cast<unsigned>(n);
+}
+
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* file_name) {
+  bool crlf = false;
+  std::vector<std::string> lines = ReadLines(file_name, &crlf);
+  const std::string new_line = std::string(key) + "=" + value;
+  std::string current, k, v;
+  bool in_section = false, written = false;
+  size_t section_end = lines.size();  // insertion point inside the matching section
+  bool section_found = false;
+  for (size_t i = 0; i < lines.size() && !written; ++i) {
+    if (SectionOf(lines[i], current)) {
+      if (in_section) break;
+      in_section = EqualsNoCase(current, section);
+      if (in_section) {
+        section_found = true;
+        section_end = i + 1;
+      }
+    } else if (in_section) {
+      if (KeyOf(lines[i], k, v) && EqualsNoCase(k, key)) {
+        lines[i] = new_line;
+        written = true;
+      } else if (!Trim(lines[i]).empty()) {
+        section_end = i + 1;
+      }
+    }
+  }
+  if (!written) {
+    if (section_found) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(section_end), new_line);
+    } else {
+      if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+      lines.push_back("[" + std::string(section) + "]");
+      lines.push_back(new_line);
+    }
+  }
+  std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  for (const std::string& line : lines) out << line << (crlf ? "\r\n" : "\n");
+  return static_cast<bool>(out);
+}
+
+}  // namespace win32

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+// Stand-in for the private-profile (INI) calls used on the host's flight files.
+// Sections and keys match case-insensitively; writing a key keeps every other
+// line of the file as it was.
+namespace win32 {
+
+// Copies the value (or the default) into buffer, at most size - 1 characters,
+// and returns the number of characters copied.
+unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
+                                  char* buffer, unsigned size, const char* file_name);
+// Sets section/key to value, creating the file, section or key as needed.
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* file_name);
+
+}  // namespace win32

@@ -1,0 +1,81 @@
+#include "simhost/HostOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace simhost {
+
+void PrintHostUsage() {
+  std::puts(
+      "usage: kvz27-host --install DIR [options]\n"
+      "  --install DIR     installation folder (the module lies in DIR/gauges)\n"
+      "  --module FILE     module file (default DIR/gauges/libkvz27_main.so)\n"
+      "  --time SECONDS    simulated time to run (default 10)\n"
+      "  --realtime        run on the module's own 8 ms clock in real time\n"
+      "  --fast            drive the clock by hand as fast as possible (default)\n"
+      "  --trace FILE      write the traced variables to FILE as CSV\n"
+      "  --var NAME        trace the described variable NAME (repeatable)\n"
+      "  --verbose N       0 quiet, 1 progress (default), 2 detail");
+}
+
+bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "kvz27-host: %s needs a value\n", name);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (!std::strcmp(arg, "--install")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      o.install_folder = v;
+    } else if (!std::strcmp(arg, "--module")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      o.module_path = v;
+    } else if (!std::strcmp(arg, "--time")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      char* end = nullptr;
+      o.run_time_s = std::strtod(v, &end);
+      if (end == v || *end || !(o.run_time_s >= 0)) {
+        std::fprintf(stderr, "kvz27-host: bad --time %s\n", v);
+        return false;
+      }
+    } else if (!std::strcmp(arg, "--realtime")) {
+      o.real_time = true;
+    } else if (!std::strcmp(arg, "--fast")) {
+      o.real_time = false;
+    } else if (!std::strcmp(arg, "--trace")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      o.trace_path = v;
+    } else if (!std::strcmp(arg, "--var")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      o.trace_variables.push_back(v);
+    } else if (!std::strcmp(arg, "--verbose")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      o.verbosity = std::atoi(v);
+    } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+      PrintHostUsage();
+      std::exit(0);
+    } else {
+      std::fprintf(stderr, "kvz27-host: unknown option %s\n", arg);
+      return false;
+    }
+  }
+  if (o.install_folder.empty()) {
+    std::fprintf(stderr, "kvz27-host: --install is required\n");
+    return false;
+  }
+  if (o.module_path.empty()) o.module_path = o.install_folder + "/gauges/libkvz27_main.so";
+  return true;
+}
+
+}  // namespace simhost

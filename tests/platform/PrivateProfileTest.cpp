@@ -1,0 +1,53 @@
+#include "platform/win32/PrivateProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Get(const char* section, const char* key, const std::string& file) {
+  char value[256];
+  win32::GetPrivateProfileStringA(section, key, "dflt", value, sizeof value, file.c_str());
+  return value;
+}
+
+}  // namespace
+
+TEST(PrivateProfile, WritesKeepTheRestOfTheFileAndMatchCaseInsensitively) {
+  const std::string file = "profile_test.FLT";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[Main]\r\nTitle=Some flight\r\n\r\n[kneeboard]\r\nRadioMsg0=old\r\n\r\n[Other]\r\nx=1\r\n";
+  }
+  EXPECT_EQ(Get("KNEEBOARD", "radiomsg0", file), "old");
+  EXPECT_EQ(Get("Kneeboard", "radiomsg1", file), "dflt");
+  ASSERT_TRUE(win32::WritePrivateProfileStringA("Kneeboard", "radiomsg0", "new", file.c_str()));
+  ASSERT_TRUE(win32::WritePrivateProfileStringA("Kneeboard", "radiomsg1", "P", file.c_str()));
+  ASSERT_TRUE(win32::WritePrivateProfileStringA("Fresh", "k", "v", file.c_str()));
+  EXPECT_EQ(Slurp(file),
+            "[Main]\r\nTitle=Some flight\r\n\r\n[kneeboard]\r\nradiomsg0=new\r\nradiomsg1=P\r\n\r\n[Other]\r\nx=1\r\n"
+            "\r\n[Fresh]\r\nk=v\r\n");
+  EXPECT_EQ(Get("Other", "X", file), "1");
+  std::remove(file.c_str());
+}
+
+TEST(PrivateProfile, MissingFileGivesTheDefaultAndLongValuesAreCut) {
+  EXPECT_EQ(Get("A", "b", "no-such.FLT"), "dflt");
+  const std::string file = "profile_long.ini";
+  ASSERT_TRUE(win32::WritePrivateProfileStringA("S", "k", std::string(600, 'x').c_str(), file.c_str()));
+  char small[8];
+  EXPECT_EQ(win32::GetPrivateProfileStringA("S", "k", "", small, sizeof small, file.c_str()), 7u);
+  EXPECT_STREQ(small, "xxxxxxx");
+  std::remove(file.c_str());
+}
