@@ -1,0 +1,81 @@
+#include "blocks/ASNSystemData.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "framework/CProp.h"
+#include "tests/support/IcpTableCheck.h"
+
+namespace {
+
+const std::vector<ExpectedIcp> kASNDescriptors = {
+    {0xFFFE, "ASN_->data_avail", "unsigned char", 1, 64, 0x8400, 0, 1},
+};
+
+#pragma pack(push, 1)
+// Stand-in for the joystick connector's block, whose one variable shares the
+// id 0xFFFE.
+struct JoystickStandIn {
+  uint8_t unused;
+  uint8_t JoystickInitialised;
+  IcpTableHeader header;
+};
+#pragma pack(pop)
+
+// A look-up by id as the variable index does it: descriptor records in
+// registry order, first match wins.
+const IcpDescriptor* FindVariableById(const CProp& reg, uint16_t id) {
+  for (int32_t i = 0; i < reg.count(); ++i) {
+    if (std::string_view(reg.nameAt(i)).substr(0, 4) != "ICP ") continue;
+    if (const IcpDescriptor* found = static_cast<IcpTableHeader*>(reg.objectAt(i))->Find(id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(ASNSystemData, IsCreatedOnceWithItsDescriptorsAndDefaults) {
+  CProp reg;
+  ASNSystemData* d = GetASNSystemData(&reg);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(GetASNSystemData(&reg), d);
+  EXPECT_EQ(reg.count(), 2);
+  EXPECT_EQ(reg.getObject("ASN System data"), d);
+  EXPECT_EQ(reg.getObject("ICP ASN System"), &d->header);
+  ExpectIcpTable(d->header, d, sizeof *d, kASNDescriptors);
+
+  // Apart from the descriptor header, every byte starts at zero.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(d);
+  const size_t header_at = reinterpret_cast<const unsigned char*>(&d->header) - bytes;
+  for (size_t i = 0; i < sizeof *d; ++i) {
+    if (i >= header_at && i < header_at + sizeof d->header) continue;
+    EXPECT_EQ(bytes[i], 0) << "byte " << i;
+  }
+
+  ReleaseASNSystemData(&reg);
+  EXPECT_EQ(reg.count(), 0);
+}
+
+TEST(ASNSystemData, SharedIdFindsTheWeatherEngineVariableNotTheJoysticks) {
+  CProp reg;
+  ASNSystemData* asn = GetASNSystemData(&reg);
+  ASSERT_NE(asn, nullptr);
+  auto* joystick = AllocateZeroedBlock<JoystickStandIn>("Joystick System data");
+  ASSERT_NE(joystick, nullptr);
+  IcpTableBuilder b;
+  ICP_ADD(b, joystick->JoystickInitialised, 64, ICP_NO_REFRESH, "Joystick_->JoystickInitialised", "unsigned char");
+  ASSERT_TRUE(b.Install(joystick->header, 0xFFFE));
+  RegisterBlock(&reg, "Joystick System data", joystick, "ICP Joystick System", &joystick->header);
+
+  const IcpDescriptor* found = FindVariableById(reg, 0xFFFE);
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(found->name, "ASN_->data_avail");
+  EXPECT_EQ(found->address, &asn->data_avail);
+  EXPECT_EQ(FindVariableById(reg, 0xFFFF), nullptr);
+
+  ReleaseBlock(&reg, "Joystick System data", joystick, "ICP Joystick System", &joystick->header);
+  ReleaseASNSystemData(&reg);
+  EXPECT_EQ(reg.count(), 0);
+}
