@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#pragma pack(push, 1)
+// An 8-point piecewise-linear curve, x not decreasing. Blocks hold curves of
+// their own (128 bytes, x[8] then y[8]); shorter curves repeat their last point.
+struct LookupCurve {
+  double x[8];
+  double y[8];
+
+  // y[0] at or below x[0], y[7] at or above x[7], else linear between the
+  // first pair of points that brackets the value.
+  double Evaluate(double value) const;
+};
+#pragma pack(pop)
+static_assert(sizeof(LookupCurve) == 128);
+
+// Maps -1..1 linearly onto -1000..1000 and holds the end values outside.
+// Evaluated by the air-conditioning network step.
+inline constexpr LookupCurve UnitGainCurve = {
+    {-1.0, 0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0},
+    {-1000.0, 0.0, 1000.0, 1000.0, 1000.0, 1000.0, 1000.0, 1000.0},
+};
+
+// Evaluated by the hydraulic fluid network on a node's content over its
+// capacity: flat up to a fifth full, then rising steeply towards full.
+inline constexpr LookupCurve FillRatioCurve = {
+    {-0.9, 0.0, 0.2, 0.3, 0.5, 0.7, 0.8, 0.9},
+    {-3000.0, 0.0, 0.0, 25.0, 100.0, 1000.0, 3500.0, 6000.0},
+};
