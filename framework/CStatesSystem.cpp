@@ -1,0 +1,168 @@
+#include "framework/CStatesSystem.h"
+
+#include <cfloat>
+#include <ctime>
+
+#include "blocks/StatesSystemData.h"
+#include "display/GraphicalSubsystem.h"
+#include "framework/CProp.h"
+#include "framework/Random.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/ProcessAffinity.h"
+
+namespace {
+
+constexpr const char* kMissingSettingsText =
+    "Could not load .ini file. Please re-install the product with right click, 'run as administrator' option";
+constexpr const char* kMissingSettingsCaption = "KVZINI";
+constexpr int64_t kSecondsPerDay = 86400;
+
+// The host's times are doubles; out of range or not a number they saturate
+// rather than make the conversion undefined.
+int64_t TruncateToInt64(double seconds) {
+  if (seconds != seconds) return 0;
+  if (seconds >= 9223372036854775808.0) return INT64_MAX;
+  if (seconds < -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(seconds);
+}
+
+float ToFloatSaturated(double value) {
+  if (value > FLT_MAX) return FLT_MAX;
+  if (value < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(value);
+}
+
+}  // namespace
+
+void SetCalendarFields(StatesTimeType& t, int64_t seconds_since_year1) {
+  int64_t days = seconds_since_year1 / kSecondsPerDay;
+  int64_t second_of_day = seconds_since_year1 % kSecondsPerDay;
+  if (second_of_day < 0) {
+    second_of_day += kSecondsPerDay;
+    --days;
+  }
+  // Count days from 0000-03-01, so that the leap day ends each 4-, 100- and
+  // 400-year cycle; 0001-01-01 is day 306 of that count.
+  const int64_t z = days + 306;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t day_of_era = z - era * 146097;                                       // 0..146096
+  const int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;  // 0..399
+  const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);  // 0..365
+  const int64_t month_from_march = (5 * day_of_year + 2) / 153;                     // 0..11
+  const int64_t day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
+  const int64_t month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+  const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+
+  t.seconds = static_cast<uint8_t>(second_of_day % 60);
+  t.minutes = static_cast<uint8_t>(second_of_day / 60 % 60);
+  t.hours = static_cast<uint8_t>(second_of_day / 3600);
+  t.day_of_the_month = static_cast<uint8_t>(day);
+  t.month = static_cast<uint8_t>(month);
+  t.year = static_cast<uint16_t>(year);
+}
+
+MachineTime ReadMachineClock() {
+  const time_t now = std::time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return {static_cast<int64_t>(now), static_cast<int32_t>(local.tm_gmtoff)};
+}
+
+CStatesSystem::CStatesSystem(CProp* registry) : StatesData_(nullptr), registry_(registry) {
+  rate_divider = kRateDivider;
+  StatesData_ = GetStatesSystemData(registry_);
+
+  // A process held to a few of the first four processors is widened to all
+  // four; two processors (mask 3), all four, or any mask reaching beyond them
+  // is left alone.
+  win32::ProcessHandle process = win32::GetCurrentProcess();
+  uint64_t process_mask = 0, system_mask = 0;
+  win32::GetProcessAffinityMask(process, &process_mask, &system_mask);
+  if (process_mask != 3 && process_mask != 15 && process_mask < 15) win32::SetProcessAffinityMask(process, 15);
+  process_mask = 0;
+  win32::GetProcessAffinityMask(process, &process_mask, &system_mask);
+
+  ModuleRandom().Seed(static_cast<uint32_t>(std::time(nullptr)));
+
+  if (StatesData_) {
+    const auto mask32 = static_cast<uint32_t>(process_mask);
+    StatesData_->processMask = mask32;
+    StatesData_->systemThreadsMask = mask32;
+    StatesData_->graphicsThreadsMask = mask32;
+    StatesData_->N = 1;
+    StatesData_->aircraftTitle[0] = '\0';
+    StatesData_->hostBuildInRange = 0;
+  }
+  constructed = 1;
+}
+
+CStatesSystem::~CStatesSystem() {
+  if (!StatesData_) return;
+  StatesData_->settings.Clear();
+  if (auto* graphics = registry_->get<GraphicalSubsystem>(kGraphicalSubsystemKey)) {
+    // The name goes with the object, so nothing can find a freed pointer.
+    registry_->removeObject(kGraphicalSubsystemKey);
+    delete graphics;
+  }
+  ReleaseStatesSystemData(registry_);
+  StatesData_ = nullptr;
+}
+
+void CStatesSystem::LoadSettings(std::string file_name) {
+  if (!StatesData_) return;
+  const std::string path = std::string(StatesData_->installFolder) + "/ini/" + file_name;
+  if (!StatesData_->settings.LoadFile(path)) {
+    win32::MessageBoxA(win32::FindWindowA("FS98MAIN", nullptr), kMissingSettingsText, kMissingSettingsCaption,
+                       win32::MB_OK);
+  }
+}
+
+void CStatesSystem::ReadSystemSettings() {
+  if (!StatesData_) return;
+  StatesSystemData& d = *StatesData_;
+  const SettingsTable& s = d.settings;
+  d.TimingSource = static_cast<uint8_t>(s.GetRounded("SYSTEM", "TimingSource"));
+  d.disableFDEtoFSXSync = static_cast<uint8_t>(s.GetRounded("SYSTEM", "disableFDEtoFSXSync"));
+  d.disableFSXCPUBypass = static_cast<uint8_t>(s.GetRounded("SYSTEM", "disableFSXCPUBypass"));
+  d.systemThreadsCPUMask = static_cast<uint8_t>(s.GetRounded("SYSTEM", "systemThreadsCPUMask"));
+  d.graphicsThreadCPUMask = static_cast<uint8_t>(s.GetRounded("SYSTEM", "graphicsThreadCPUMask"));
+
+  if (s.GetDouble("GRAPHICS", "Enable", 0.0) != 0.0) {
+    // A second call reuses the object instead of losing the first one.
+    auto* graphics = registry_->get<GraphicalSubsystem>(kGraphicalSubsystemKey);
+    if (!graphics) graphics = new GraphicalSubsystem;
+    graphics->SetSmoothingQuality(static_cast<uint8_t>(s.GetRounded("GRAPHICS", "SmoothingQuality")));
+    graphics->VECTOR_RATE = static_cast<uint8_t>(s.GetRounded("GRAPHICS", "VECTOR_RATE"));
+    graphics->LoadEqualization = static_cast<uint8_t>(s.GetRounded("GRAPHICS", "LoadEqualization"));
+    registry_->addObject(kGraphicalSubsystemKey, graphics);
+  }
+
+  d.WearOffFactor = ToFloatSaturated(s.GetDouble("CONFIGURATION", "WearOffFactor", 0.0));
+}
+
+void CStatesSystem::Update() {
+  if (!StatesData_) return;
+  StatesSystemData& d = *StatesData_;
+  d.time_LOCAL.SIM_time_sec = d.time_GMT.SIM_time_sec - d.localTimeDifferenceFromGMT_s;
+  if (!d.settingsRead) return;
+
+  const bool has_host_time = d.time_GMT.SIM_time_sec != 0.0;
+  if (has_host_time) {
+    d.time_GMT.time_sec = TruncateToInt64(d.time_GMT.SIM_time_sec);
+    d.time_LOCAL.time_sec = TruncateToInt64(d.time_LOCAL.SIM_time_sec);
+  }
+  if (has_host_time && d.time_GMT.time_sec > kSecondsYear1ToUnixEpoch) {
+    // The local count is already shifted by the host's zone offset.
+    SetCalendarFields(d.time_GMT, d.time_GMT.time_sec);
+    SetCalendarFields(d.time_LOCAL, d.time_LOCAL.time_sec);
+    return;
+  }
+  // No host time yet: show the machine's clock, read afresh on every update so
+  // the fields keep running until the host's time arrives.
+  const MachineTime now = machine_clock_();
+  d.time_GMT.time_sec = now.utc_s + kSecondsYear1ToUnixEpoch;
+  d.time_LOCAL.time_sec = now.utc_s + now.local_offset_s + kSecondsYear1ToUnixEpoch;
+  SetCalendarFields(d.time_GMT, d.time_GMT.time_sec);
+  SetCalendarFields(d.time_LOCAL, d.time_LOCAL.time_sec);
+}

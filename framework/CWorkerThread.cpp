@@ -1,0 +1,45 @@
+#include "framework/CWorkerThread.h"
+
+CWorkerThread::CWorkerThread(Body body)
+    : body_(std::move(body)),
+      creator_thread_id_(win32::GetCurrentThreadId()),
+      creator_thread_(win32::GetCurrentThread()) {}
+
+CWorkerThread::~CWorkerThread() {
+  Stop();
+  if (thread_) win32::CloseHandle(thread_);
+}
+
+uint32_t WorkerThreadEntry(void* wrapper) { return static_cast<CWorkerThread*>(wrapper)->Run(); }
+
+bool CWorkerThread::Start(int priority, uint32_t affinity_mask) {
+  if (thread_) return false;
+  // The wrapper itself is the thread's argument: a heap cell carrying its
+  // address would leak whenever a thread is terminated before it first runs.
+  thread_ = win32::CreateThread(nullptr, 0, WorkerThreadEntry, this, win32::CREATE_SUSPENDED, &thread_id_);
+  if (!thread_) {
+    thread_id_ = 0;
+    return false;
+  }
+  win32::SetThreadPriority(thread_, priority);
+  affinity_mask_ = affinity_mask;
+  // A mask with all of its low eight processors set means "anywhere".
+  if (affinity_mask != 0 && (affinity_mask & 0xFF) != 0xFF) win32::SetThreadAffinityMask(thread_, affinity_mask);
+  return true;
+}
+
+uint32_t CWorkerThread::Run() {
+  if (!body_) return 0;
+  // The loop works on its own copy of the body and never touches the wrapper
+  // again: a thread that was terminated while busy may return from the body
+  // after the wrapper is gone.
+  const Body body = body_;
+  while (!win32::ThreadTerminationRequested()) body();
+  return 1;
+}
+
+void CWorkerThread::Stop() {
+  if (!thread_) return;
+  if (win32::WaitForSingleObject(thread_, stop_timeout_ms_) == win32::WAIT_TIMEOUT)
+    win32::TerminateThread(thread_, 1);
+}
