@@ -1,0 +1,126 @@
+#include "flightdynamics/input_output/FGXMLReader.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "flightdynamics/input_output/FGLoadError.h"
+
+namespace flightdynamics {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+// The parse state of one document; a friend of FGXMLElement, so that only the
+// reader fills elements.
+class FGXMLReaderBuilder {
+ public:
+  explicit FGXMLReaderBuilder(const std::string& file_name)
+      : file_(std::make_shared<const std::string>(file_name)) {}
+
+  std::unique_ptr<FGXMLElement> Parse(std::string_view text) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) throw FGLoadError(*file_, 0, "XML parser could not be created");
+    parser_ = parser;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &StartElement, &EndElement);
+    XML_SetCharacterDataHandler(parser, &CharacterData);
+    // Expat takes int lengths; definition files are far below 2 GB, but feed
+    // in pieces anyway so that nothing is truncated.
+    constexpr size_t kPiece = 1 << 20;
+    bool ok = true;
+    size_t offset = 0;
+    do {
+      size_t length = std::min(kPiece, text.size() - offset);
+      bool last = offset + length == text.size();
+      ok = XML_Parse(parser, text.data() + offset, static_cast<int>(length), last) != XML_STATUS_ERROR;
+      offset += length;
+      if (last) break;
+    } while (ok);
+    if (!ok) {
+      int line = static_cast<int>(XML_GetCurrentLineNumber(parser));
+      std::string reason = XML_ErrorString(XML_GetErrorCode(parser));
+      XML_ParserFree(parser);
+      throw FGLoadError(*file_, line, "XML error: " + reason);
+    }
+    XML_ParserFree(parser);
+    if (!root_) throw FGLoadError(*file_, 1, "no root element");
+    return std::move(root_);
+  }
+
+ private:
+  static void StartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto* self = static_cast<FGXMLReaderBuilder*>(data);
+    self->FlushText();
+    int line = static_cast<int>(XML_GetCurrentLineNumber(self->parser_));
+    auto element = std::make_unique<FGXMLElement>(name, self->file_, line);
+    for (const XML_Char** a = attributes; a[0]; a += 2) element->AddAttribute(a[0], a[1]);
+    if (self->open_.empty()) {
+      self->root_ = std::move(element);
+      self->open_.push_back(self->root_.get());
+    } else {
+      self->open_.push_back(self->open_.back()->AddChild(std::move(element)));
+    }
+  }
+
+  static void EndElement(void* data, const XML_Char*) {
+    auto* self = static_cast<FGXMLReaderBuilder*>(data);
+    self->FlushText();
+    self->open_.pop_back();
+  }
+
+  static void CharacterData(void* data, const XML_Char* text, int length) {
+    auto* self = static_cast<FGXMLReaderBuilder*>(data);
+    if (self->open_.empty()) return;
+    if (self->text_.empty()) self->text_line_ = static_cast<int>(XML_GetCurrentLineNumber(self->parser_));
+    self->text_.append(text, static_cast<size_t>(length));
+  }
+
+  // Splits the text gathered since the last tag into trimmed, non-blank data
+  // lines of the open element, each with the file line it stands on.
+  void FlushText() {
+    if (text_.empty() || open_.empty()) {
+      text_.clear();
+      return;
+    }
+    int line = text_line_;
+    size_t start = 0;
+    while (start <= text_.size()) {
+      size_t end = text_.find('\n', start);
+      if (end == std::string::npos) end = text_.size();
+      size_t first = start, last = end;
+      while (first < last && IsBlank(text_[first])) ++first;
+      while (last > first && IsBlank(text_[last - 1])) --last;
+      if (last > first) open_.back()->AddDataLine(text_.substr(first, last - first), line);
+      ++line;
+      start = end + 1;
+    }
+    text_.clear();
+  }
+
+  std::shared_ptr<const std::string> file_;
+  XML_Parser parser_ = nullptr;
+  std::unique_ptr<FGXMLElement> root_;
+  std::vector<FGXMLElement*> open_;
+  std::string text_;
+  int text_line_ = 0;
+};
+
+std::unique_ptr<FGXMLElement> FGXMLReader::ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw FGLoadError("cannot open " + path.string());
+  std::ostringstream text;
+  text << file.rdbuf();
+  return FGXMLReaderBuilder(path.string()).Parse(text.view());
+}
+
+std::unique_ptr<FGXMLElement> FGXMLReader::ReadString(std::string_view text, const std::string& file_name) {
+  return FGXMLReaderBuilder(file_name).Parse(text);
+}
+
+}  // namespace flightdynamics

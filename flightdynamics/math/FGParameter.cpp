@@ -1,0 +1,7 @@
+#include "flightdynamics/math/FGParameter.h"
+
+namespace flightdynamics {
+
+FGParameter::~FGParameter() = default;
+
+}  // namespace flightdynamics
