@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+
+#include "framework/CSystem.h"
+
+class CProp;
+struct InterfaceSystemData;
+struct StatesSystemData;
+
+#pragma pack(push, 1)
+// The unit the exchange sends and receives. address points at the value's
+// bytes: the live variable on send, the sender's copy on receive. In-process
+// connectors get it as it is; a connector that speaks to a peer serialises
+// id, size, checksum and the bytes.
+struct IcpVariableMessage {
+  uint16_t id;
+  uint16_t size;
+  uint16_t checksum;
+  const void* address;
+};
+#pragma pack(pop)
+
+// An outside receiver of exchange variables, registered by a deployment under
+// a registry name beginning "CONNECTOR".
+class IcpConnector {
+ public:
+  static constexpr uint32_t ICP_REFUSE_REFUSABLE = 0x0800;
+
+  virtual ~IcpConnector() = default;
+  virtual void Send(const IcpVariableMessage* message) = 0;
+
+  uint32_t interestMask = 0;  // 0: every variable; else variables sharing a flag bit
+  uint32_t options = 0;
+  uint8_t rateDivider = 0;  // 0: served every pass; N: passes that are multiples of N
+  uint8_t exchangeAttached = 0;
+};
+
+// Makes the described variables of every block available to connectors and
+// carries out situation save and load. Low thread, rate divider 1.
+class InterfaceSystem : public CSystem {
+ public:
+  explicit InterfaceSystem(CProp* registry);
+  ~InterfaceSystem() override;
+  void Update() override;
+
+  // Receive operation; connector is null for values from a situation file.
+  void ApplyVariable(const IcpVariableMessage* message, IcpConnector* connector);
+  void SaveSituation(const char* name, uint16_t tag);
+  void LoadSituation(const char* name, uint16_t tag);
+
+  uint8_t passCount8 = 0;
+  uint8_t refreshRecord = 0;
+
+ private:
+  void CollectConnectors();
+  void CollectIcpRecords();
+  void ResetConnectorState();
+  void InitChecksums();
+  void Exchange();
+  bool Wants(const IcpConnector* connector, uint16_t flags) const;
+  int32_t ConnectorCount() const;
+
+  CProp* registry_;
+  InterfaceSystemData* data_;
+  StatesSystemData* states_;
+};
+
+// True while an exchange exists; its receive operation ignores messages otherwise.
+bool IsExchangeActive();

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "blocks/InterfaceSystemData.h"
+#include "blocks/StatesSystemData.h"
+#include "framework/CProp.h"
+#include "framework/InterfaceSystem.h"
+#include "framework/SaveState.h"
+#include "platform/win32/PrivateProfile.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct DemoBlock {
+  uint16_t word;
+  double value;
+  uint8_t hidden;  // not part of a situation
+  char text[8];
+  IcpTableHeader header;
+};
+#pragma pack(pop)
+
+// The state callback pair of a component with 5 bytes of private state.
+uint8_t g_state[5];
+int g_load_calls_with_buffer = 0;
+uint16_t SaveDemo(void* buffer, uint32_t, CProp*) {
+  std::memcpy(buffer, g_state, sizeof g_state);
+  return sizeof g_state;
+}
+uint16_t LoadDemo(void* buffer, uint32_t, CProp*) {
+  if (buffer) {
+    ++g_load_calls_with_buffer;
+    std::memcpy(g_state, buffer, sizeof g_state);
+  }
+  return sizeof g_state;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Kneeboard(const std::string& flt, const std::string& key) {
+  char value[256];
+  win32::GetPrivateProfileStringA("Kneeboard", key.c_str(), "", value, sizeof value, flt.c_str());
+  return value;
+}
+
+class SituationFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    states = GetStatesSystemData(&reg);
+    states->settingsRead = 1;
+    block = static_cast<DemoBlock*>(AllocateZeroedBlock(sizeof(DemoBlock), "Demo System data"));
+    IcpTableBuilder b;
+    ICP_ADD(b, block->word, 0, 0, "Demo_->word", "unsigned short");
+    ICP_ADD(b, block->value, 0, 0, "Demo_->value", "double");
+    ICP_ADD(b, block->hidden, 0, ICP_NO_SITUATION, "Demo_->hidden", "unsigned char");
+    ICP_ADD(b, block->text, 0, ICP_EXCLUDED, "Demo_->text", "char [8]");
+    b.Install(block->header, 0x7000);
+    RegisterBlock(&reg, "Demo System data", block, "ICP Demo System", &block->header);
+    reg.addObject("SAVESTATE DEMO", reinterpret_cast<void*>(&SaveDemo));
+    reg.addObject("LOADSTATE DEMO", reinterpret_cast<void*>(&LoadDemo));
+    exchange = std::make_unique<InterfaceSystem>(&reg);
+    data = GetInterfaceSystemData(&reg);
+    g_load_calls_with_buffer = 0;
+    base = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (const char* ext : {".kz1", ".kz2", ".FLT"}) std::remove((base + ext).c_str());
+  }
+  void TearDown() override {
+    exchange.reset();
+    ReleaseBlock(&reg, "Demo System data", block, "ICP Demo System", &block->header);
+    ReleaseStatesSystemData(&reg);
+  }
+  void Request(const std::string& name, uint8_t control) {
+    std::snprintf(data->situationFileName, sizeof data->situationFileName, "%s", name.c_str());
+    data->situationTag = kSituationTag;
+    data->situationControl = control;
+    exchange->Run(0);
+  }
+  void SetValues(uint16_t word, double value, uint8_t hidden, const char* text, uint8_t state) {
+    block->word = word;
+    block->value = value;
+    block->hidden = hidden;
+    std::memset(block->text, 0, sizeof block->text);
+    std::strncpy(block->text, text, sizeof block->text);
+    std::memset(g_state, state, sizeof g_state);
+  }
+  // A ".kz1" holding the demo word only, as a save of this block would start.
+  static std::string WordRecord(uint16_t value) {
+    return std::string("\x00\x70\x02\x00\x00\x00", 6) + std::string(1, char(value & 0xFF)) +
+           std::string(1, char(value >> 8));
+  }
+
+  CProp reg;
+  StatesSystemData* states = nullptr;
+  DemoBlock* block = nullptr;
+  std::unique_ptr<InterfaceSystem> exchange;
+  InterfaceSystemData* data = nullptr;
+  std::string base;
+};
+
+}  // namespace
+
+TEST_F(SituationFilesTest, SaveThenLoadRestoresEveryDescribedVariableByteForByte) {
+  SetValues(0xBEEF, 12.5, 3, "abc", 0x11);
+  Request(base, 1);
+  EXPECT_EQ(+data->situationControl, 0);
+
+  const std::string kz1 = Slurp(base + ".kz1");
+  ASSERT_GE(kz1.size(), 2u);
+  EXPECT_EQ(kz1.substr(0, 2), std::string("\xFD\x84", 2));
+  // The demo block's records follow the states block's; "hidden" is left out,
+  // the excluded text is written.
+  const std::string word_record = std::string("\x00\x70\x02\x00\x00\x00\xEF\xBE", 8);
+  EXPECT_NE(kz1.find(word_record), std::string::npos);
+  EXPECT_EQ(kz1.find(std::string("\x02\x70", 2)), std::string::npos);
+  EXPECT_NE(kz1.find(std::string("\x03\x70\x08\x00\x00\x00" "abc", 9)), std::string::npos);
+  EXPECT_EQ(Slurp(base + ".kz2"), std::string("\xFD\x84", 2) + std::string(5, '\x11'));
+  EXPECT_EQ(Kneeboard(base + ".FLT", "radiomsg0"), base);
+  EXPECT_EQ(Kneeboard(base + ".FLT", "radiomsgkind0"), "0");
+
+  SetValues(1, -1.0, 9, "zzzzzzz", 0x22);
+  Request(base, 2);
+  EXPECT_EQ(+block->word, 0xBEEF);
+  EXPECT_EQ(+block->value, 12.5);
+  EXPECT_EQ(+block->hidden, 9);
+  EXPECT_EQ(std::string(block->text, 8), std::string("abc\0\0\0\0\0", 8));
+  EXPECT_EQ(g_state[0], 0x11);
+  EXPECT_EQ(g_load_calls_with_buffer, 1);
+}
+
+TEST_F(SituationFilesTest, SaveTakesTheFirstFreeKneeboardSlotOrTheLast) {
+  const std::string flt = base + ".FLT";
+  win32::WritePrivateProfileStringA("Kneeboard", "radiomsg0", "a", flt.c_str());
+  win32::WritePrivateProfileStringA("Kneeboard", "radiomsg1", "b", flt.c_str());
+  Request(base, 1);
+  EXPECT_EQ(Kneeboard(flt, "radiomsg2"), base);
+  for (int i = 0; i < 10; ++i)
+    win32::WritePrivateProfileStringA("Kneeboard", ("radiomsg" + std::to_string(i)).c_str(), "x", flt.c_str());
+  Request(base, 1);
+  EXPECT_EQ(Kneeboard(flt, "radiomsg9"), base);
+  EXPECT_EQ(Kneeboard(flt, "radiomsg8"), "x");
+}
+
+TEST_F(SituationFilesTest, PreviousFlightLoadsTheLatestKneeboardSituation) {
+  const std::string saved = base + "_saved";
+  SetValues(42, 0, 0, "", 0);
+  Request(saved, 1);
+  const std::string previous = base + " Previous flight";
+  Spit(previous + ".kz1", std::string("\xFD\x84", 2) + WordRecord(7));
+  win32::WritePrivateProfileStringA("Kneeboard", "radiomsg3", saved.c_str(), (previous + ".FLT").c_str());
+  block->word = 0;
+  Request(previous, 2);
+  EXPECT_EQ(+block->word, 42);
+}
+
+TEST_F(SituationFilesTest, LoadWithoutFilesOrEntriesDoesNothing) {
+  block->word = 5;
+  Request(base, 2);
+  EXPECT_EQ(+block->word, 5);
+  EXPECT_EQ(g_load_calls_with_buffer, 0);
+}
+
+TEST_F(SituationFilesTest, ForeignTagIgnoresBothFiles) {
+  Spit(base + ".kz1", std::string("\x01\x02", 2) + WordRecord(7));
+  Spit(base + ".kz2", std::string("\xFD\x84", 2) + std::string(5, '\x33'));
+  LogCapture log;
+  Request(base, 2);
+  EXPECT_EQ(+block->word, 0);
+  EXPECT_EQ(g_load_calls_with_buffer, 0);
+  EXPECT_TRUE(log.Contains("situation file of another kind"));
+}
+
+TEST_F(SituationFilesTest, TruncatedRecordAppliesNothingPastTheDamage) {
+  // A good word record, then a value record cut short inside its bytes.
+  Spit(base + ".kz1", std::string("\xFD\x84", 2) + WordRecord(7) + std::string("\x01\x70\x08\x00\x00\x00\x01\x02", 8));
+  Spit(base + ".kz2", std::string("\xFD\x84", 2) + std::string(5, '\x33'));
+  block->value = 3.0;
+  LogCapture log;
+  Request(base, 2);
+  EXPECT_EQ(+block->word, 7);
+  EXPECT_EQ(+block->value, 3.0);
+  EXPECT_EQ(g_load_calls_with_buffer, 0);
+  EXPECT_TRUE(log.Contains("situation file truncated"));
+}
+
+TEST_F(SituationFilesTest, ShortStateFileNeverHandsACallbackFewerBytesThanItAsked) {
+  Spit(base + ".kz1", std::string("\xFD\x84", 2) + WordRecord(7));
+  Spit(base + ".kz2", std::string("\xFD\x84\x33\x33", 4));
+  std::memset(g_state, 0, sizeof g_state);
+  LogCapture log;
+  Request(base, 2);
+  EXPECT_EQ(+block->word, 7);
+  EXPECT_EQ(g_load_calls_with_buffer, 0);
+  EXPECT_EQ(g_state[0], 0);
+  EXPECT_TRUE(log.Contains("situation state file truncated"));
+}
+
+TEST_F(SituationFilesTest, RequestWaitsUntilTheSettingsWereRead) {
+  states->settingsRead = 0;
+  Request(base, 1);
+  EXPECT_EQ(+data->situationControl, 1);
+  EXPECT_TRUE(Slurp(base + ".kz1").empty());
+  states->settingsRead = 1;
+  exchange->Run(0);
+  EXPECT_EQ(+data->situationControl, 0);
+  EXPECT_FALSE(Slurp(base + ".kz1").empty());
+}
