@@ -1,0 +1,121 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GdiTypes.h"
+#include "platform/graphics/Mapping.h"
+
+// Internal to the drawing stand-in: the objects behind the handles and the
+// process-wide table that hands the handles out.
+//
+// Surfaces are made and freed on the host's thread while the render thread
+// draws into others, so every look-up and every change of the bookkeeping
+// (selection, deletion) happens under the table's lock. Drawing itself takes
+// what it needs under the lock and writes the pixels after releasing it: an
+// owner never frees a surface while its drawing can run.
+namespace gdi::detail {
+
+struct GdiObject {
+  explicit GdiObject(uint32_t object_type) : type(object_type) {}
+  virtual ~GdiObject() = default;
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+
+  uint32_t type;
+  // Stock objects live as long as the process; deleting one does nothing.
+  bool is_stock = false;
+  // Device contexts this object is selected into. A bitmap other than the
+  // stock one can be in one context at a time; brushes in any number.
+  uint32_t selection_count = 0;
+};
+
+struct BitmapObject final : GdiObject {
+  static constexpr uint32_t kType = OBJ_BITMAP;
+  BitmapObject() : GdiObject(kType) {}
+  int32_t width = 0;
+  int32_t height = 0;           // always positive; the header keeps the sign
+  int32_t stride = 0;           // bytes from one row to the next in memory
+  uint16_t bits_per_pixel = 0;  // 16 or 24 for DIB sections; 1 for the stock bitmap
+  bool is_top_down = false;
+  BITMAPINFOHEADER header{};    // as given, with the real image size
+  std::unique_ptr<uint8_t[]> pixels;  // null for the stock bitmap: nothing can be drawn into it
+  size_t image_bytes = 0;
+};
+
+struct BrushObject final : GdiObject {
+  static constexpr uint32_t kType = OBJ_BRUSH;
+  BrushObject() : GdiObject(kType) {}
+  bool is_hollow = false;  // NULL_BRUSH paints nothing
+  COLORREF colour = 0;
+};
+
+struct DeviceContextObject final : GdiObject {
+  static constexpr uint32_t kType = OBJ_MEMDC;
+  DeviceContextObject() : GdiObject(kType) {}
+  uint32_t bitmap = 0;  // every memory context starts on the stock 1 x 1 bitmap
+  uint32_t brush = 0;   // and on the stock white brush
+  int background_mode = OPAQUE;
+  int stretch_mode = BLACKONWHITE;
+  Mapping mapping;
+};
+
+// What a drawing call needs from its context, copied out under the lock.
+struct DrawTarget {
+  uint8_t* pixels = nullptr;  // first byte in memory
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;
+  uint16_t bits_per_pixel = 0;
+  bool is_top_down = false;
+  Mapping mapping;
+};
+
+class ObjectTable {
+ public:
+  static ObjectTable& Instance();
+
+  // Every member below expects the caller to hold Lock().
+  std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
+
+  // The new object's handle value; 0 when the table is full.
+  uint32_t Add(std::unique_ptr<GdiObject> object);
+  GdiObject* Find(uint32_t handle);
+  template <class T>
+  T* Find(uint32_t handle) {
+    GdiObject* object = Find(handle);
+    return object != nullptr && object->type == T::kType ? static_cast<T*>(object) : nullptr;
+  }
+  // Frees the object; its handle and any copy of it become invalid.
+  void Remove(uint32_t handle);
+  size_t LiveCount() const { return live_count_; }
+  // The selected bitmap and mapping of a context; false for an invalid one.
+  bool DrawTargetOf(uint32_t dc, DrawTarget* out);
+
+  uint32_t stock_bitmap() const { return stock_bitmap_; }
+  uint32_t stock_brush(int index) const;
+
+  static constexpr uint32_t kCapacity = 0xFFFF;
+
+ private:
+  ObjectTable();
+  uint32_t AddStock(std::unique_ptr<GdiObject> object);
+
+  struct Slot {
+    std::unique_ptr<GdiObject> object;
+    // Bumped on every removal so that a stale handle to a reused slot fails.
+    uint8_t generation = 0;
+  };
+
+  std::mutex mutex_;
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_slots_;
+  size_t live_count_ = 0;  // objects that are not stock
+  uint32_t stock_bitmap_ = 0;
+  std::vector<uint32_t> stock_brushes_;
+};
+
+}  // namespace gdi::detail
