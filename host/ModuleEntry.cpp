@@ -25,14 +25,18 @@ __attribute__((visibility("default"))) void ModuleDeinit() { GaugeModuleStop(); 
 
 gauge::PanelServiceTable* HostPanelServiceTable() { return ImportTable[0].table; }
 
-std::string GetModuleFolder() {
-  Dl_info info{};
-  std::string path;
-  if (dladdr(reinterpret_cast<void*>(&ImportTable), &info) && info.dli_fname) path = info.dli_fname;
-  // Cut the file name, then the module's own folder.
+std::string InstallFolderOf(const std::string& module_path) {
+  std::string path = module_path;
   for (int cut = 0; cut < 2; ++cut) {
     const size_t slash = path.find_last_of('/');
     path = slash == std::string::npos ? std::string() : path.substr(0, slash);
   }
   return path.empty() ? std::string(".") : path;
+}
+
+std::string GetModuleFolder() {
+  Dl_info info{};
+  std::string path;
+  if (dladdr(reinterpret_cast<void*>(&ImportTable), &info) && info.dli_fname) path = info.dli_fname;
+  return InstallFolderOf(path);
 }

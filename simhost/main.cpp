@@ -113,6 +113,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Save the situation as the host does when the pilot saves a flight.
+  const std::string situation = options.install_folder + "/kvz27-run";
+  bool saved = false;
+  if (port && port->request_situation && port->request_situation(situation.c_str(), true)) {
+    if (manual)
+      port->run_ticks(2);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    saved = std::ifstream(situation + ".kz1").good();
+  }
+
   if (port && port->describe) {
     std::vector<char> text(8192);
     port->describe(text.data(), static_cast<int32_t>(text.size()));
@@ -125,6 +136,7 @@ int main(int argc, char** argv) {
   if (progress) {
     std::printf("kvz27-host: %zu named variables registered, %zu key events\n", panel.NamedVariableCount(),
                 panel.key_events().size());
+    if (saved) std::printf("kvz27-host: situation saved to %s.kz1 and .kz2\n", situation.c_str());
     if (trace.is_open()) std::printf("kvz27-host: trace written to %s\n", options.trace_path.c_str());
     std::printf("kvz27-host: module unloaded\n");
   }

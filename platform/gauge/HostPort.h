@@ -20,6 +20,10 @@ struct HostPort {
   // A short human-readable account of the running module (systems built,
   // passes run per thread); returns the characters written.
   int32_t (*describe)(char* text, int32_t capacity);
+  // Asks the module to save (or load) the situation whose path without
+  // extension is name, as the host's flight-saved notification does; served
+  // on the module's next low-thread pass. False when the name does not fit.
+  bool (*request_situation)(const char* name, bool save);
 };
 
 inline constexpr uint32_t kHostPortVersion = 1;

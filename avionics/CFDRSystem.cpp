@@ -1,0 +1,5 @@
+#include "avionics/CFDRSystem.h"
+
+CFDRSystem::CFDRSystem(CProp* registry) : BlockSystem(registry, 32) { constructed = 1; }
+
+void CFDRSystem::Update() {}

@@ -1,0 +1,5 @@
+#include "avionics/CNavSystem.h"
+
+CNavSystem::CNavSystem(CProp* registry) : BlockSystem(registry, 0) { constructed = 1; }
+
+void CNavSystem::Update() {}

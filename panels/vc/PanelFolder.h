@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+// The folder under which the bitmap element layer looks up panel bitmap files
+// (relative paths beginning "panel/"). Setting or clearing it also makes no
+// element table current.
+void SetPanelFolder(const char* folder);
+void ClearPanelFolder();
+std::string PanelFolder();

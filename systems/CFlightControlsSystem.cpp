@@ -1,0 +1,5 @@
+#include "systems/CFlightControlsSystem.h"
+
+CFlightControlsSystem::CFlightControlsSystem(CProp* registry) : BlockSystem(registry, 0) { constructed = 1; }
+
+void CFlightControlsSystem::Update() {}

@@ -1,0 +1,5 @@
+#include "systems/CHydraulicSystem.h"
+
+CHydraulicSystem::CHydraulicSystem(CProp* registry) : BlockSystem(registry, 2) { constructed = 1; }
+
+void CHydraulicSystem::Update() {}
