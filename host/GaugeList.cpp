@@ -2,7 +2,26 @@
 
 #include "platform/gauge/Gauge.h"
 
-gauge::GaugeHeader** LinkedGaugeHeaders() {
-  static gauge::GaugeHeader* list[] = {nullptr};
-  return list;
-}
+namespace {
+
+// The gauges the host installs. Their element lists, mouse tables and
+// callbacks are filled in by the gauges' own code as it is built; until then
+// the host installs them as empty gauges.
+gauge::GaugeHeader g_main{"MainGauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+gauge::GaugeHeader g_pfd{"PFD1_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+gauge::GaugeHeader g_mfd{"MFD1_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+gauge::GaugeHeader g_ed{"ED_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+gauge::GaugeHeader g_cdu{"FMSPOPUP_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+gauge::GaugeHeader g_arcdu{"ARCDUPOPUP_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+gauge::GaugeHeader g_stby{"STBYPOPUP_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+gauge::GaugeHeader g_sc{"SCPanel_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+gauge::GaugeHeader g_vc1{"VC_sheet1_gauges", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+gauge::GaugeHeader g_vc2{"VC_sheet2_gauges", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+gauge::GaugeHeader g_vc3{"VC_sheet3_gauges", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+
+gauge::GaugeHeader* g_list[] = {&g_main, &g_pfd, &g_mfd, &g_ed,  &g_cdu, &g_arcdu,
+                                &g_stby, &g_sc,  &g_vc1, &g_vc2, &g_vc3, nullptr};
+
+}  // namespace
+
+gauge::GaugeHeader** LinkedGaugeHeaders() { return g_list; }

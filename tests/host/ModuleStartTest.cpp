@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "blocks/EFISSystemData.h"
 #include "blocks/StatesSystemData.h"
@@ -47,6 +49,12 @@ TEST(ModuleEntry, ExportsTheRecordsTheHostReads) {
   EXPECT_NE(Linkage.module_init, nullptr);
   EXPECT_NE(Linkage.module_deinit, nullptr);
   ASSERT_NE(Linkage.gauge_header_list, nullptr);
+  std::vector<std::string> names;
+  for (gauge::GaugeHeader** g = Linkage.gauge_header_list; *g; ++g) names.push_back((*g)->gauge_name);
+  const std::vector<std::string> expected = {"MainGauge",        "PFD1_gauge",      "MFD1_gauge",      "ED_gauge",
+                                             "FMSPOPUP_gauge",   "ARCDUPOPUP_gauge", "STBYPOPUP_gauge", "SCPanel_gauge",
+                                             "VC_sheet1_gauges", "VC_sheet2_gauges", "VC_sheet3_gauges"};
+  EXPECT_EQ(names, expected);
 }
 
 TEST(ModuleEntry, InstallFolderIsTheParentOfTheModulesFolder) {
