@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/IcpTable.h"
+#include "tests/support/BlockTestSupport.h"
 #include "tests/support/IcpTableCheck.h"
 
 // A block's descriptor catalogue as the tests transcribe it: rows in table
@@ -56,30 +57,7 @@ struct BlockBytes {
 // Every byte of the block outside the listed ranges is zero: the builder
 // wrote nothing but its defaults (and the descriptor header).
 inline void ExpectZeroExcept(const void* block, size_t block_size, std::initializer_list<BlockBytes> written) {
-  const auto* bytes = static_cast<const unsigned char*>(block);
-  int nonzero = 0;
-  for (size_t i = 0; i < block_size; ++i) {
-    bool listed = false;
-    for (const BlockBytes& r : written) listed = listed || (i >= r.offset && i < r.offset + r.size);
-    if (!listed && bytes[i] != 0 && nonzero++ < 8) ADD_FAILURE() << "byte " << i << " is " << int{bytes[i]};
-  }
-  EXPECT_EQ(nonzero, 0) << "non-zero bytes outside the defaults";
+  std::vector<ByteRange> ranges;
+  for (const BlockBytes& r : written) ranges.push_back({static_cast<const unsigned char*>(block) + r.offset, r.size});
+  ExpectZeroOutside(block, block_size, ranges);
 }
-
-// Holds every descriptor-table handle while it lives, so that a builder
-// cannot install its table: the same outcome as a failed table allocation.
-class DescriptorHandleHog {
- public:
-  DescriptorHandleHog() {
-    for (uint32_t h; (h = IcpDescriptorHandles::Register(&filler_)) != 0;) taken_.push_back(h);
-  }
-  ~DescriptorHandleHog() {
-    for (uint32_t h : taken_) IcpDescriptorHandles::Release(h);
-  }
-  DescriptorHandleHog(const DescriptorHandleHog&) = delete;
-  DescriptorHandleHog& operator=(const DescriptorHandleHog&) = delete;
-
- private:
-  IcpDescriptor filler_{};
-  std::vector<uint32_t> taken_;
-};

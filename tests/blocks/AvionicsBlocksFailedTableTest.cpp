@@ -66,7 +66,7 @@ TEST(AvionicsBlocks, AFailedTableIsLoggedAsEachBuilderDoesAndLeavesAUsableBlock)
     LogCapture log;
     void* block = nullptr;
     {
-      DescriptorHandleHog hog;
+      DescriptorHandleShortage hog;
       block = builder.get(&reg);
     }
     ASSERT_NE(block, nullptr);
@@ -92,7 +92,7 @@ TEST(AvionicsBlocks, AFailedTableIsLoggedAsEachBuilderDoesAndLeavesAUsableBlock)
 
 TEST(AvionicsBlocks, DefaultsAreWrittenEvenWithoutATable) {
   CProp reg;
-  DescriptorHandleHog hog;
+  DescriptorHandleShortage hog;
   EFISSystemData* efis = GetEFISSystemData(&reg);
   AHRSSystemData* ahrs = GetAHRSSystemData(&reg);
   ClocksSystemData* clocks = GetClocksSystemData(&reg);

@@ -49,7 +49,7 @@ TEST(CockpitInterfaceSystemData, WithoutATableTheBlockIsStillRegisteredAndNumber
   CProp reg;
   CockpitInterfaceSystemData* d = nullptr;
   {
-    DescriptorHandleHog hog;
+    DescriptorHandleShortage hog;
     d = GetCockpitInterfaceSystemData(&reg);
   }
   ASSERT_NE(d, nullptr);

@@ -10,6 +10,7 @@
 
 #include "framework/CProp.h"
 #include "framework/ErrorLog.h"
+#include "tests/support/BlockTestSupport.h"
 #include "tests/support/IcpTableCheck.h"
 #include "tests/support/LogCapture.h"
 
@@ -225,26 +226,6 @@ void TranscribeBreakerList(Catalogue& c, std::vector<int32_t>& alt_offsets) {
   alt(static_cast<int>(c.rows().size() - alt_offsets.size()), -1);  // the rest have none
 }
 
-// Takes every free descriptor handle but `leave_free`, so that the next table
-// installs fail; the destructor gives them back.
-class HandleShortage {
- public:
-  explicit HandleShortage(size_t leave_free) {
-    while (uint32_t handle = IcpDescriptorHandles::Register(&dummy_)) taken_.push_back(handle);
-    for (size_t i = 0; i < leave_free && !taken_.empty(); ++i) {
-      IcpDescriptorHandles::Release(taken_.back());
-      taken_.pop_back();
-    }
-  }
-  ~HandleShortage() {
-    for (uint32_t handle : taken_) IcpDescriptorHandles::Release(handle);
-  }
-
- private:
-  IcpDescriptor dummy_{};
-  std::vector<uint32_t> taken_;
-};
-
 }  // namespace
 
 TEST(ElectricalSystemData, KeepsTheExchangedLayout) {
@@ -395,7 +376,7 @@ TEST(ElectricalSystemData, TablesThatCannotBeHadAreLoggedAndTheBlockStillServes)
     LogCapture log;
     ElectricalSystemData* d = nullptr;
     {
-      HandleShortage shortage(k.free_handles);
+      DescriptorHandleShortage shortage(k.free_handles);
       d = GetElectricalSystemData(&reg);
     }
     ASSERT_NE(d, nullptr);

@@ -7,6 +7,7 @@
 
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
+#include "tests/support/BlockTestSupport.h"
 #include "tests/support/IcpTableCheck.h"
 #include "tests/support/LogCapture.h"
 
@@ -114,15 +115,13 @@ TEST(FDESystemData, ReadsTheFlightControlFactorsOnceFromTheSettings) {
 }
 
 TEST(FDESystemData, AFailedTableIsLoggedAndLeavesAUsableBlockWithoutTable) {
-  // Use up every descriptor-table handle so the builder cannot install its table.
-  static IcpDescriptor filler{};
-  std::vector<uint32_t> taken;
-  for (uint32_t h; (h = IcpDescriptorHandles::Register(&filler)) != 0;) taken.push_back(h);
-
   CProp reg;
   LogCapture log;
-  FDESystemData* d = GetFDESystemData(&reg);
-  for (uint32_t h : taken) IcpDescriptorHandles::Release(h);
+  FDESystemData* d = nullptr;
+  {
+    DescriptorHandleShortage shortage;  // the builder cannot install its table
+    d = GetFDESystemData(&reg);
+  }
 
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(log.Contains("FdeSystem: could not dedicate memory to ICP 2e0")) << "32 entries of 23 bytes";

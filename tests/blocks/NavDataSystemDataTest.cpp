@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/CProp.h"
-#include "tests/blocks/BlockZeroCheck.h"
+#include "tests/support/BlockTestSupport.h"
 #include "tests/support/IcpTableCheck.h"
 
 TEST(NavDataSystemData, IsCreatedOnceWithOnlyItsStableByteDescribed) {

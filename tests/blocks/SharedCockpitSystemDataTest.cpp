@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/CProp.h"
-#include "tests/blocks/BlockZeroCheck.h"
+#include "tests/support/BlockTestSupport.h"
 #include "tests/support/IcpTableCheck.h"
 
 namespace {
