@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "blocks/JoystickSystemData.h"
 #include "framework/CProp.h"
 #include "tests/support/IcpTableCheck.h"
 
@@ -13,16 +14,6 @@ namespace {
 const std::vector<ExpectedIcp> kASNDescriptors = {
     {0xFFFE, "ASN_->data_avail", "unsigned char", 1, 64, 0x8400, 0, 1},
 };
-
-#pragma pack(push, 1)
-// Stand-in for the joystick connector's block, whose one variable shares the
-// id 0xFFFE.
-struct JoystickStandIn {
-  uint8_t unused;
-  uint8_t JoystickInitialised;
-  IcpTableHeader header;
-};
-#pragma pack(pop)
 
 // A look-up by id as the variable index does it: descriptor records in
 // registry order, first match wins.
@@ -62,12 +53,7 @@ TEST(ASNSystemData, SharedIdFindsTheWeatherEngineVariableNotTheJoysticks) {
   CProp reg;
   ASNSystemData* asn = GetASNSystemData(&reg);
   ASSERT_NE(asn, nullptr);
-  auto* joystick = AllocateZeroedBlock<JoystickStandIn>("Joystick System data");
-  ASSERT_NE(joystick, nullptr);
-  IcpTableBuilder b;
-  ICP_ADD(b, joystick->JoystickInitialised, 64, ICP_NO_REFRESH, "Joystick_->JoystickInitialised", "unsigned char");
-  ASSERT_TRUE(b.Install(joystick->header, 0xFFFE));
-  RegisterBlock(&reg, "Joystick System data", joystick, "ICP Joystick System", &joystick->header);
+  ASSERT_NE(GetJoystickSystemData(&reg), nullptr);  // the other owner of id base 0xFFFE
 
   const IcpDescriptor* found = FindVariableById(reg, 0xFFFE);
   ASSERT_NE(found, nullptr);
@@ -75,7 +61,7 @@ TEST(ASNSystemData, SharedIdFindsTheWeatherEngineVariableNotTheJoysticks) {
   EXPECT_EQ(found->address, &asn->data_avail);
   EXPECT_EQ(FindVariableById(reg, 0xFFFF), nullptr);
 
-  ReleaseBlock(&reg, "Joystick System data", joystick, "ICP Joystick System", &joystick->header);
+  ReleaseJoystickSystemData(&reg);
   ReleaseASNSystemData(&reg);
   EXPECT_EQ(reg.count(), 0);
 }
