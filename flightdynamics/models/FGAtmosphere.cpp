@@ -1,0 +1,180 @@
+#include "flightdynamics/models/FGAtmosphere.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "flightdynamics/input_output/FGPropertyManager.h"
+
+namespace flightdynamics {
+
+namespace {
+
+constexpr double kG0_fps2 = 32.174049;          // standard gravity, 9.80665 m/s^2
+constexpr double kEarthRadius_ft = 20855531.5;  // 6356.766 km, the standard's radius for geopotential height
+constexpr double kGamma = 1.4;
+constexpr double kTropopause_ft = 36089.2388;  // geopotential
+
+struct Layer {
+  double base_ft;     // geopotential altitude of the layer's base
+  double lapse_R_ft;  // temperature gradient
+  double base_T_R;
+  double base_P_psf;
+};
+
+// The seven layers of the standard up to 84,852 m; base temperatures and
+// pressures follow from sea level by the hydrostatic equation, so the table
+// holds only the breakpoints and gradients the standard defines.
+std::array<Layer, 7> MakeLayers() {
+  std::array<Layer, 7> layers = {{{0.0, -0.00356616, 0, 0},
+                                  {kTropopause_ft, 0.0, 0, 0},
+                                  {65616.7979, 0.00054864, 0, 0},
+                                  {104986.877, 0.00153619, 0, 0},
+                                  {154199.475, 0.0, 0, 0},
+                                  {167322.835, -0.00153619, 0, 0},
+                                  {232939.633, -0.00109728, 0, 0}}};
+  layers[0].base_T_R = FGAtmosphere::kTemperatureSL_R;
+  layers[0].base_P_psf = FGAtmosphere::kPressureSL_psf;
+  for (size_t i = 1; i < layers.size(); ++i) {
+    const Layer& b = layers[i - 1];
+    double dh = layers[i].base_ft - b.base_ft;
+    layers[i].base_T_R = b.base_T_R + b.lapse_R_ft * dh;
+    if (b.lapse_R_ft == 0.0)
+      layers[i].base_P_psf = b.base_P_psf * std::exp(-kG0_fps2 * dh / (FGAtmosphere::kGasConstant * b.base_T_R));
+    else
+      layers[i].base_P_psf = b.base_P_psf * std::pow(layers[i].base_T_R / b.base_T_R,
+                                                     -kG0_fps2 / (FGAtmosphere::kGasConstant * b.lapse_R_ft));
+  }
+  return layers;
+}
+
+const std::array<Layer, 7>& Layers() {
+  static const std::array<Layer, 7> layers = MakeLayers();
+  return layers;
+}
+
+double Geopotential(double geometric_ft) { return kEarthRadius_ft * geometric_ft / (kEarthRadius_ft + geometric_ft); }
+double Geometric(double geopotential_ft) {
+  return kEarthRadius_ft * geopotential_ft / (kEarthRadius_ft - geopotential_ft);
+}
+
+const Layer& LayerAt(double geopotential_ft) {
+  const auto& layers = Layers();
+  size_t i = layers.size() - 1;
+  while (i > 0 && geopotential_ft < layers[i].base_ft) --i;
+  return layers[i];
+}
+
+void Standard(double geometric_ft, double& T_R, double& P_psf) {
+  double h = Geopotential(geometric_ft);
+  const Layer& l = LayerAt(h);
+  double dh = h - l.base_ft;
+  T_R = l.base_T_R + l.lapse_R_ft * dh;
+  if (l.lapse_R_ft == 0.0)
+    P_psf = l.base_P_psf * std::exp(-kG0_fps2 * dh / (FGAtmosphere::kGasConstant * l.base_T_R));
+  else
+    P_psf = l.base_P_psf * std::pow(T_R / l.base_T_R, -kG0_fps2 / (FGAtmosphere::kGasConstant * l.lapse_R_ft));
+}
+
+}  // namespace
+
+FGAtmosphere::FGAtmosphere(FGFDMExec* executive) : FGModel(executive, "Atmosphere") {
+  Calculate(0.0);
+  bind();
+}
+
+FGAtmosphere::~FGAtmosphere() {
+  for (const char* name :
+       {"atmosphere/T-R", "atmosphere/rho-slugs_ft3", "atmosphere/P-psf", "atmosphere/a-fps",
+        "atmosphere/density-altitude", "atmosphere/delta-T", "atmosphere/T-sl-dev-F", "atmosphere/sl-pressure-dev-psf",
+        "atmosphere/wind-north-fps", "atmosphere/wind-east-fps", "atmosphere/wind-down-fps",
+        "atmosphere/p-turb-rad_sec", "atmosphere/q-turb-rad_sec", "atmosphere/r-turb-rad_sec"})
+    PropertyManager->Untie(name);
+}
+
+bool FGAtmosphere::InitModel() {
+  Calculate(in.altitudeASL);
+  return true;
+}
+
+bool FGAtmosphere::Run(bool /*holding*/) {
+  // Also while holding: a changed deviation or wind shows in the outputs of
+  // a frozen model.
+  Calculate(in.altitudeASL);
+  return false;
+}
+
+double FGAtmosphere::GetSoundSpeedSL() const { return std::sqrt(kGamma * kGasConstant * kTemperatureSL_R); }
+
+double FGAtmosphere::GetStdTemperature(double altitude_ft) const {
+  double T, P;
+  Standard(altitude_ft, T, P);
+  return T;
+}
+
+double FGAtmosphere::GetStdPressure(double altitude_ft) const {
+  double T, P;
+  Standard(altitude_ft, T, P);
+  return P;
+}
+
+double FGAtmosphere::GetStdDensity(double altitude_ft) const {
+  double T, P;
+  Standard(altitude_ft, T, P);
+  return P / (kGasConstant * T);
+}
+
+double FGAtmosphere::GetStdDensityAltitude(double density) const {
+  if (!(density > 0.0)) return Geometric(Layers().back().base_ft);
+  // Density falls through every layer, so the first layer whose base is
+  // denser than the value holds it; each layer's law inverts in closed form.
+  const auto& layers = Layers();
+  size_t i = layers.size() - 1;
+  while (i > 0 && density > layers[i].base_P_psf / (kGasConstant * layers[i].base_T_R)) --i;
+  const Layer& l = layers[i];
+  double base_rho = l.base_P_psf / (kGasConstant * l.base_T_R);
+  double h;
+  if (l.lapse_R_ft == 0.0) {
+    h = l.base_ft - kGasConstant * l.base_T_R / kG0_fps2 * std::log(density / base_rho);
+  } else {
+    // rho / rho_b = (T / T_b)^(-(g0 / (R L)) - 1)
+    double exponent = -kG0_fps2 / (kGasConstant * l.lapse_R_ft) - 1.0;
+    double T = l.base_T_R * std::pow(density / base_rho, 1.0 / exponent);
+    h = l.base_ft + (T - l.base_T_R) / l.lapse_R_ft;
+  }
+  return Geometric(h);
+}
+
+void FGAtmosphere::Calculate(double altitude_ft) {
+  double T_std, P_std;
+  Standard(altitude_ft, T_std, P_std);
+  double h = Geopotential(altitude_ft);
+  double sl_fade = h < kTropopause_ft ? (kTropopause_ft - std::max(h, 0.0)) / kTropopause_ft : 0.0;
+  double T = T_std + delta_T_ + sl_temp_dev_ * sl_fade;
+  // A deviation can never take the air to or below absolute zero.
+  temperature_R_ = std::max(T, 1.0);
+  pressure_psf_ = P_std;
+  density_slug_ft3_ = pressure_psf_ / (kGasConstant * temperature_R_);
+  sound_speed_fps_ = std::sqrt(kGamma * kGasConstant * temperature_R_);
+  density_altitude_ft_ = GetStdDensityAltitude(density_slug_ft3_) - sl_pressure_dev_psf_ * kDensityAltitudePerPsf_ft;
+}
+
+void FGAtmosphere::bind() {
+  auto& pm = *PropertyManager;
+  pm.Tie("atmosphere/T-R", this, &FGAtmosphere::GetTemperature);
+  pm.Tie("atmosphere/rho-slugs_ft3", this, &FGAtmosphere::GetDensity);
+  pm.Tie("atmosphere/P-psf", this, &FGAtmosphere::GetPressure);
+  pm.Tie("atmosphere/a-fps", this, &FGAtmosphere::GetSoundSpeed);
+  pm.Tie("atmosphere/density-altitude", this, &FGAtmosphere::GetDensityAltitude);
+  pm.Tie("atmosphere/delta-T", this, &FGAtmosphere::GetDeltaT, &FGAtmosphere::SetDeltaT);
+  pm.Tie("atmosphere/T-sl-dev-F", this, &FGAtmosphere::GetSLTempDev, &FGAtmosphere::SetSLTempDev);
+  pm.Tie("atmosphere/sl-pressure-dev-psf", this, &FGAtmosphere::GetSLPressureDev, &FGAtmosphere::SetSLPressureDev);
+  pm.Tie("atmosphere/wind-north-fps", this, 1, &FGAtmosphere::GetWindNED, &FGAtmosphere::SetWindNED);
+  pm.Tie("atmosphere/wind-east-fps", this, 2, &FGAtmosphere::GetWindNED, &FGAtmosphere::SetWindNED);
+  pm.Tie("atmosphere/wind-down-fps", this, 3, &FGAtmosphere::GetWindNED, &FGAtmosphere::SetWindNED);
+  pm.Tie("atmosphere/p-turb-rad_sec", this, 1, &FGAtmosphere::GetTurbPQR, &FGAtmosphere::SetTurbPQR);
+  pm.Tie("atmosphere/q-turb-rad_sec", this, 2, &FGAtmosphere::GetTurbPQR, &FGAtmosphere::SetTurbPQR);
+  pm.Tie("atmosphere/r-turb-rad_sec", this, 3, &FGAtmosphere::GetTurbPQR, &FGAtmosphere::SetTurbPQR);
+}
+
+}  // namespace flightdynamics

@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+
+namespace flightdynamics {
+
+class FGFDMExec;
+class FGPropertyManager;
+
+// A model the executive runs once per step, in its fixed order. Before each
+// run the executive copies what the model needs from the others into the
+// model's public `in` record, so a model never reaches into another one.
+class FGModel {
+ public:
+  FGModel(FGFDMExec* executive, std::string name);
+  virtual ~FGModel() = default;
+  FGModel(const FGModel&) = delete;
+  FGModel& operator=(const FGModel&) = delete;
+
+  // One step. `holding` is true when the time step is 0: outputs are brought
+  // up to date but nothing moves. Returns false on success (the library's
+  // convention: true means the model failed).
+  virtual bool Run(bool holding) = 0;
+  virtual bool InitModel() { return true; }
+  const std::string& GetName() const { return name_; }
+
+ protected:
+  FGFDMExec* FDMExec;
+  FGPropertyManager* PropertyManager;
+
+ private:
+  std::string name_;
+};
+
+}  // namespace flightdynamics
