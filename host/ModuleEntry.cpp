@@ -4,7 +4,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 
 #include "host/GaugeList.h"
 #include "host/ModuleState.h"

@@ -7,6 +7,7 @@
 
 #include "blocks/JoystickSystemData.h"
 #include "framework/CProp.h"
+#include "tests/support/BlockTestSupport.h"
 #include "tests/support/IcpTableCheck.h"
 
 namespace {
@@ -38,12 +39,7 @@ TEST(ASNSystemData, IsCreatedOnceWithItsDescriptorsAndDefaults) {
   ExpectIcpTable(d->header, d, sizeof *d, kASNDescriptors);
 
   // Apart from the descriptor header, every byte starts at zero.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(d);
-  const size_t header_at = reinterpret_cast<const unsigned char*>(&d->header) - bytes;
-  for (size_t i = 0; i < sizeof *d; ++i) {
-    if (i >= header_at && i < header_at + sizeof d->header) continue;
-    EXPECT_EQ(bytes[i], 0) << "byte " << i;
-  }
+  ExpectZeroOutside(d, sizeof *d, {RANGE_OF(d->header)});
 
   ReleaseASNSystemData(&reg);
   EXPECT_EQ(reg.count(), 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/CProp.h"
+#include "tests/support/BlockTestSupport.h"
 #include "tests/support/IcpTableCheck.h"
 
 namespace {
@@ -84,12 +85,7 @@ TEST(FireSystemData, IsCreatedOnceWithItsDescriptorsAndDefaults) {
   EXPECT_EQ(d->header.Find(0xA837), nullptr);
 
   // Apart from the descriptor header, every byte starts at zero.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(d);
-  const size_t header_at = reinterpret_cast<const unsigned char*>(&d->header) - bytes;
-  for (size_t i = 0; i < sizeof *d; ++i) {
-    if (i >= header_at && i < header_at + sizeof d->header) continue;
-    EXPECT_EQ(bytes[i], 0) << "byte " << i;
-  }
+  ExpectZeroOutside(d, sizeof *d, {RANGE_OF(d->header)});
 
   ReleaseFireSystemData(&reg);
   EXPECT_EQ(reg.count(), 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/CProp.h"
+#include "tests/support/BlockTestSupport.h"
 #include "tests/support/IcpTableCheck.h"
 
 namespace {
@@ -47,13 +48,7 @@ TEST(FuelSystemData, IsCreatedOnceWithItsDescriptorsAndDefaults) {
   EXPECT_EQ(d->systems[1].side, 1);
 
   // Apart from the descriptor header and the right side byte, every byte starts at zero.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(d);
-  const size_t header_at = reinterpret_cast<const unsigned char*>(&d->header) - bytes;
-  for (size_t i = 0; i < sizeof *d; ++i) {
-    if (i >= header_at && i < header_at + sizeof d->header) continue;
-    if (bytes + i == &d->systems[1].side) continue;
-    EXPECT_EQ(bytes[i], 0) << "byte " << i;
-  }
+  ExpectZeroOutside(d, sizeof *d, {RANGE_OF(d->header), RANGE_OF(d->systems[1].side)});
 
   ReleaseFuelSystemData(&reg);
   EXPECT_EQ(reg.count(), 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/CProp.h"
+#include "tests/support/BlockTestSupport.h"
 #include "tests/support/IcpTableCheck.h"
 
 namespace {
@@ -59,13 +60,7 @@ TEST(InstructorSystemData, IsCreatedOnceWithItsDescriptorsAndDefaults) {
   for (uint16_t id : {0xF01A, 0xF01B, 0xF01C}) EXPECT_EQ(d->header.Find(id)->address, &d->emptypadding);
 
   // Apart from the descriptor header, the view request and the view direction, every byte starts at zero.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(d);
-  const size_t header_at = reinterpret_cast<const unsigned char*>(&d->header) - bytes;
-  for (size_t i = 0; i < sizeof *d; ++i) {
-    if (i >= header_at && i < header_at + sizeof d->header) continue;
-    if (bytes + i == &d->VisionSwitch || bytes + i == &d->vision_direction) continue;
-    EXPECT_EQ(bytes[i], 0) << "byte " << i;
-  }
+  ExpectZeroOutside(d, sizeof *d, {RANGE_OF(d->header), RANGE_OF(d->VisionSwitch), RANGE_OF(d->vision_direction)});
 
   ReleaseInstructorSystemData(&reg);
   EXPECT_EQ(reg.count(), 0);

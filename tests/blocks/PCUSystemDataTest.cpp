@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/CProp.h"
+#include "tests/support/BlockTestSupport.h"
 #include "tests/support/IcpTableCheck.h"
 
 namespace {
@@ -63,13 +64,7 @@ TEST(PCUSystemData, IsCreatedOnceWithItsDescriptorsAndDefaults) {
   EXPECT_EQ(d->PCUs[1].number, 1);
 
   // Apart from the descriptor header and the second unit's number, every byte starts at zero.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(d);
-  const size_t header_at = reinterpret_cast<const unsigned char*>(&d->header) - bytes;
-  for (size_t i = 0; i < sizeof *d; ++i) {
-    if (i >= header_at && i < header_at + sizeof d->header) continue;
-    if (bytes + i == &d->PCUs[1].number) continue;
-    EXPECT_EQ(bytes[i], 0) << "byte " << i;
-  }
+  ExpectZeroOutside(d, sizeof *d, {RANGE_OF(d->header), RANGE_OF(d->PCUs[1].number)});
 
   ReleasePCUSystemData(&reg);
   EXPECT_EQ(reg.count(), 0);
