@@ -284,7 +284,9 @@ struct FlightControlsSystemData {
   double FSI_tiller_override_value;
   uint8_t reserved_860[28];
   IcpTableHeader header;
-  uint8_t reserved_898[16];
+  uint8_t reserved_898[8];
+  int32_t autoCoordination;  // host "AUTO COORDINATION", non-zero while the host couples rudder to aileron
+  uint8_t reserved_910[4];
 };
 #pragma pack(pop)
 
@@ -371,6 +373,7 @@ static_assert(offsetof(FlightControlsSystemData, aileronTrim_effect) == 843);
 static_assert(offsetof(FlightControlsSystemData, FSI_tiller_override_active) == 851);
 static_assert(offsetof(FlightControlsSystemData, FSI_tiller_override_value) == 852);
 static_assert(offsetof(FlightControlsSystemData, header) == 888);
+static_assert(offsetof(FlightControlsSystemData, autoCoordination) == 906);
 
 inline constexpr const char* kFlightControlsBlockKey = "FlightControls System data";
 inline constexpr const char* kFlightControlsIcpKey = "ICP FlightControls System";

@@ -58,9 +58,16 @@ struct StateSystemMasterPowerType {
   int8_t rating_percent[2];    // engines 1 and 2
 };
 
-// Environment of the master seat; the members the other records name.
+// Environment of the master seat, which a slave seat takes over in place of
+// its own host's values.
 struct StateSystemSCFCSMasterEnvironmentType {
-  uint8_t reserved0[12];
+  float ambient_temperature;  // host "AMBIENT TEMPERATURE", Celsius
+  uint8_t icing_level;        // weather icing level of the own observation
+  uint8_t rain_level;
+  uint8_t snow_level;
+  uint8_t turbulence_level;   // 0..255
+  uint8_t simulation_rate;    // the master's simulation-rate multiplier, low 8 bits
+  uint8_t reserved9[3];
   float sea_level_pressure_hpa;
   uint8_t reserved16[3];
   uint8_t ambient_icing;  // 0..255
@@ -113,6 +120,7 @@ static_assert(sizeof(StateSystemSCFCSSlaveType) == 8);
 static_assert(sizeof(StateSystemMasterPowerType) == 10);
 static_assert(offsetof(StateSystemMasterPowerType, rating_percent) == 8);
 static_assert(sizeof(StateSystemSCFCSMasterEnvironmentType) == 22);
+static_assert(offsetof(StateSystemSCFCSMasterEnvironmentType, simulation_rate) == 8);
 static_assert(offsetof(StateSystemSCFCSMasterEnvironmentType, sea_level_pressure_hpa) == 12);
 static_assert(offsetof(StateSystemSCFCSMasterEnvironmentType, ambient_icing) == 19);
 static_assert(sizeof(fmsQueueDataType) == 34);

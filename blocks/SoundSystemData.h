@@ -61,6 +61,7 @@ struct SoundSystemData {
   uint16_t request_switch_sound_extern;        // click passed between the two seats, 0 none
   uint16_t request_switch_sound_extern_hash_;  // tag of the seat that posted it
   sound3DPosType request_switch_pos_extern;
+  sound3DPosType eyePoint;  // [ft] the host's "EYEPOINT POSITION", as the host connector receives it
   IcpTableHeader header;
 };
 #pragma pack(pop)
@@ -76,8 +77,9 @@ static_assert(offsetof(soundInputsType, cockpitops_announcement_request_operatio
 static_assert(offsetof(SoundSystemData, inputs) == 30);
 static_assert(offsetof(SoundSystemData, hostPaused) == 934);
 static_assert(offsetof(SoundSystemData, request_switch_sound_extern) == 998);
-static_assert(offsetof(SoundSystemData, header) == 1026);
-static_assert(sizeof(SoundSystemData) == 1036);
+static_assert(offsetof(SoundSystemData, eyePoint) == 1026);
+static_assert(offsetof(SoundSystemData, header) == 1050);
+static_assert(sizeof(SoundSystemData) == 1060);
 
 inline constexpr const char* kSoundBlockKey = "Sound System data";
 inline constexpr const char* kSoundIcpKey = "ICP Sound System";

@@ -1,13 +1,27 @@
 #include "flightdynamics/FGFDMExec.h"
 
+#include <algorithm>
+
 #include "flightdynamics/FGState.h"
 #include "flightdynamics/initialization/FGInitialCondition.h"
+#include "flightdynamics/input_output/FGConsole.h"
+#include "flightdynamics/input_output/FGFileSearch.h"
 #include "flightdynamics/input_output/FGGroundCallback.h"
+#include "flightdynamics/input_output/FGLoadError.h"
 #include "flightdynamics/input_output/FGPropertyManager.h"
+#include "flightdynamics/input_output/FGXMLElement.h"
+#include "flightdynamics/input_output/FGXMLReader.h"
+#include "flightdynamics/models/FGAerodynamics.h"
+#include "flightdynamics/models/FGAircraft.h"
 #include "flightdynamics/models/FGAtmosphere.h"
 #include "flightdynamics/models/FGAuxiliary.h"
+#include "flightdynamics/models/FGExternalReactions.h"
+#include "flightdynamics/models/FGFCS.h"
+#include "flightdynamics/models/FGGroundReactions.h"
 #include "flightdynamics/models/FGInertial.h"
+#include "flightdynamics/models/FGMassBalance.h"
 #include "flightdynamics/models/FGPropagate.h"
+#include "flightdynamics/models/FGPropulsion.h"
 
 namespace flightdynamics {
 
@@ -28,6 +42,7 @@ FGFDMExec::FGFDMExec()
 
 FGFDMExec::~FGFDMExec() {
   // Models untie their properties while the tree and the callback still exist.
+  DestroyAirframeModels();
   ic_.reset();
   auxiliary_.reset();
   propagate_.reset();
@@ -58,16 +73,172 @@ void FGFDMExec::Initialize(FGInitialCondition* ic) {
   }
 }
 
+void FGFDMExec::DestroyAirframeModels() {
+  // Engines reach the flight controls and the propulsion model: they go first.
+  for (int i : {eFCS, ePropulsion, eMassBalance, eAerodynamics, eGroundReactions, eExternalReactions, eAircraft}) {
+    models_[i] = nullptr;
+  }
+  aircraft_.reset();
+  external_reactions_.reset();
+  ground_reactions_.reset();
+  aerodynamics_.reset();
+  propulsion_.reset();
+  mass_balance_.reset();
+  fcs_.reset();
+  model_loaded_ = false;
+}
+
+bool FGFDMExec::LoadModel(const std::filesystem::path& aircraft_path, const std::filesystem::path& engine_path,
+                          const std::filesystem::path& systems_path, const std::string& model,
+                          bool add_model_to_path) {
+  aircraft_path_ = aircraft_path;
+  engine_path_ = engine_path;
+  systems_path_ = systems_path;
+  return LoadModel(model, add_model_to_path);
+}
+
+bool FGFDMExec::LoadModel(const std::string& model, bool add_model_to_path) {
+  DestroyAirframeModels();
+  model_name_ = model;
+  load_error_.clear();
+  try {
+    std::filesystem::path file = FGFileSearch::FindAircraftFile(aircraft_path_, model, add_model_to_path);
+    if (file.empty()) {
+      throw FGLoadError("aircraft definition \"" + model + "\" not found in \"" + aircraft_path_.string() + "\"");
+    }
+    full_aircraft_path_ = file.parent_path();
+    std::unique_ptr<FGXMLElement> root = FGXMLReader::ReadFile(file);
+    if (root->GetName() != "fdm_config") root->ThrowError("<" + root->GetName() + "> is not an aircraft definition");
+    fcs_ = std::make_unique<FGFCS>(this);
+    mass_balance_ = std::make_unique<FGMassBalance>(this);
+    propulsion_ = std::make_unique<FGPropulsion>(this);
+    aerodynamics_ = std::make_unique<FGAerodynamics>(this);
+    ground_reactions_ = std::make_unique<FGGroundReactions>(this);
+    external_reactions_ = std::make_unique<FGExternalReactions>(this);
+    aircraft_ = std::make_unique<FGAircraft>(this);
+    ReadDefinition(*root);
+  } catch (const FGLoadError& error) {
+    load_error_ = error.what();
+    FGConsole::WriteLine(load_error_);
+    DestroyAirframeModels();
+    return false;
+  }
+  models_[eFCS] = fcs_.get();
+  models_[ePropulsion] = propulsion_.get();
+  models_[eMassBalance] = mass_balance_.get();
+  models_[eAerodynamics] = aerodynamics_.get();
+  models_[eGroundReactions] = ground_reactions_.get();
+  models_[eExternalReactions] = external_reactions_.get();
+  models_[eAircraft] = aircraft_.get();
+  model_loaded_ = true;
+  // Weight and balance with the tanks' contents before anyone asks.
+  LoadInputs(eMassBalance);
+  mass_balance_->Run(true);
+  return true;
+}
+
+void FGFDMExec::ReadDefinition(FGXMLElement& root) {
+  bool have_metrics = false, have_mass_balance = false;
+  for (FGXMLElement* e = root.GetElement(0); e; e = root.GetNextElement()) {
+    const std::string& name = e->GetName();
+    if (name == "metrics") {
+      aircraft_->Load(*e);
+      have_metrics = true;
+    } else if (name == "mass_balance") {
+      mass_balance_->Load(*e);
+      have_mass_balance = true;
+    } else if (name == "ground_reactions") {
+      ground_reactions_->Load(*e);
+    } else if (name == "propulsion") {
+      propulsion_->Load(*e);
+    } else if (name == "flight_control" || name == "autopilot" || name == "system") {
+      fcs_->Load(*e);
+    } else if (name == "aerodynamics") {
+      aerodynamics_->Load(*e);
+    } else if (name == "external_reactions") {
+      external_reactions_->Load(*e);
+    } else if (name != "fileheader" && name != "output" && name != "description") {
+      e->ThrowError("unknown element <" + name + "> in the aircraft definition");
+    }
+  }
+  if (!have_metrics) root.ThrowError("the aircraft definition has no <metrics>");
+  if (!have_mass_balance) root.ThrowError("the aircraft definition has no <mass_balance>");
+  // An aircraft without an engine still has one throttle.
+  if (fcs_->GetNumThrottles() == 0) fcs_->AddThrottle();
+  fcs_->FinishLoad();
+}
+
 void FGFDMExec::LoadInputs(int model) {
+  const FGColumnVector3 cg = mass_balance_ ? mass_balance_->GetXYZcg() : FGColumnVector3();
   switch (model) {
     case eAtmosphere:
       atmosphere_->in.altitudeASL = propagate_->GetAltitudeASL();
       break;
+    case ePropulsion:
+      propulsion_->in.XYZcg = cg;
+      break;
+    case eMassBalance:
+      propulsion_->GetTankMasses(mass_balance_->in.Tanks);
+      break;
+    case eAerodynamics:
+      aerodynamics_->in.Alpha = auxiliary_->Getalpha();
+      aerodynamics_->in.Beta = auxiliary_->Getbeta();
+      aerodynamics_->in.CGtoRP = FGMassBalance::StructuralToBody(aircraft_->GetXYZrp(), cg);
+      break;
+    case eGroundReactions: {
+      FGLGear::Inputs& in = ground_reactions_->in;
+      in.Time = state_->Getsim_time();
+      in.dt = state_->Getdt();
+      in.Location = propagate_->GetLocation();
+      in.Tb2l = propagate_->GetTb2l();
+      in.Tl2b = propagate_->GetTl2b();
+      in.Tec2l = propagate_->GetTec2l();
+      in.UVW = propagate_->GetUVW();
+      in.PQR = propagate_->GetPQR();
+      in.XYZcg = cg;
+      in.SteerPosNorm = fcs_->GetSteerPos(FGFCS::ofNorm);
+      double left = fcs_->GetLBrake(), right = fcs_->GetRBrake(), center = fcs_->GetCBrake();
+      using G = FGLGear::BrakeGroup;
+      in.BrakePos[static_cast<int>(G::kNone)] = 0.0;
+      in.BrakePos[static_cast<int>(G::kLeft)] = std::max(left, center);
+      in.BrakePos[static_cast<int>(G::kRight)] = std::max(right, center);
+      for (G g : {G::kCenter, G::kNose, G::kTail}) in.BrakePos[static_cast<int>(g)] = std::max({left, right, center});
+      in.Ground = ground_callback_.get();
+      break;
+    }
+    case eExternalReactions:
+      external_reactions_->in.Tl2b = propagate_->GetTl2b();
+      external_reactions_->in.Alpha = auxiliary_->Getalpha();
+      external_reactions_->in.Beta = auxiliary_->Getbeta();
+      external_reactions_->in.XYZcg = cg;
+      break;
+    case eAircraft: {
+      auto& in = aircraft_->in;
+      in.AeroForce = aerodynamics_->GetForces();
+      in.AeroMoment = aerodynamics_->GetMoments();
+      in.PropForce = propulsion_->GetForces();
+      in.PropMoment = propulsion_->GetMoments();
+      in.GroundForce = ground_reactions_->GetForces();
+      in.GroundMoment = ground_reactions_->GetMoments();
+      in.ExternalForce = external_reactions_->GetForces();
+      in.ExternalMoment = external_reactions_->GetMoments();
+      in.StandInForce = force_lbf_;
+      in.StandInMoment = moment_ftlbf_;
+      in.Mass = mass_balance_->GetMass();
+      break;
+    }
     case ePropagate:
-      propagate_->in.Force = force_lbf_;
-      propagate_->in.Moment = moment_ftlbf_;
-      propagate_->in.Mass = mass_slug_;
-      propagate_->in.J = inertia_slugft2_;
+      if (model_loaded_) {
+        propagate_->in.Force = aircraft_->GetForces();
+        propagate_->in.Moment = aircraft_->GetMoments();
+        propagate_->in.Mass = mass_balance_->GetMass();
+        propagate_->in.J = mass_balance_->GetJ();
+      } else {
+        propagate_->in.Force = force_lbf_;
+        propagate_->in.Moment = moment_ftlbf_;
+        propagate_->in.Mass = mass_slug_;
+        propagate_->in.J = inertia_slugft2_;
+      }
       propagate_->in.GM = inertial_->GetGM();
       break;
     case eAuxiliary: {
@@ -80,9 +251,15 @@ void FGFDMExec::LoadInputs(int model) {
       in.Tl2b = propagate_->GetTl2b();
       in.vWindNED = atmosphere_->GetWindNED();
       in.TurbPQR = atmosphere_->GetTurbPQR();
-      in.BodyForce = force_lbf_;
-      in.Mass = mass_slug_;
-      in.ToEyePt = eye_from_cg_ft_;
+      if (model_loaded_) {
+        in.BodyForce = aircraft_->GetForces();
+        in.Mass = mass_balance_->GetMass();
+        in.ToEyePt = FGMassBalance::StructuralToBody(aircraft_->GetXYZep(), cg);
+      } else {
+        in.BodyForce = force_lbf_;
+        in.Mass = mass_slug_;
+        in.ToEyePt = eye_from_cg_ft_;
+      }
       in.Temperature = atmosphere_->GetTemperature();
       in.Pressure = atmosphere_->GetPressure();
       in.Density = atmosphere_->GetDensity();

@@ -1,21 +1,31 @@
 #pragma once
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "flightdynamics/math/FGColumnVector3.h"
 #include "flightdynamics/math/FGMatrix33.h"
 
 namespace flightdynamics {
 
+class FGAerodynamics;
+class FGAircraft;
 class FGAtmosphere;
 class FGAuxiliary;
+class FGExternalReactions;
+class FGFCS;
 class FGGroundCallback;
+class FGGroundReactions;
 class FGInertial;
 class FGInitialCondition;
+class FGMassBalance;
 class FGModel;
 class FGPropagate;
 class FGPropertyManager;
+class FGPropulsion;
 class FGState;
+class FGXMLElement;
 
 // The executive: owns the property tree, the ground callback, the time state,
 // the initial conditions and the models, and runs the models once per step
@@ -33,10 +43,31 @@ class FGState;
 // reposition brings every output up to the new state without visible motion.
 //
 // The airframe models (flight controls, propulsion, mass balance,
-// aerodynamics, ground reactions, aircraft) have their places in the order
-// but are not built yet; until they are, the forces, moments, mass,
-// inertia and eyepoint come from SetForcesAndMoments, SetMassProperties and
-// SetEyepoint.
+// aerodynamics, ground reactions, external reactions, aircraft) exist once
+// an aircraft definition is loaded:
+//
+//   exec.LoadModel(aircraft_folder, engine_folder, systems_folder, "KVZTEST", false);
+//
+//   <fdm_config name="KVZTEST">
+//     <metrics> ... </metrics>                 FGAircraft
+//     <mass_balance> ... </mass_balance>       FGMassBalance
+//     <ground_reactions> ... </ground_reactions>   FGGroundReactions
+//     <propulsion> ... </propulsion>           FGPropulsion
+//     <autopilot/flight_control/system> ...    FGFCS
+//     <aerodynamics> ... </aerodynamics>       FGAerodynamics
+//     <external_reactions> ... </external_reactions>   FGExternalReactions
+//   </fdm_config>
+//
+// A definition that cannot be used (a missing file, an unknown element, a
+// bad number) makes LoadModel write the fault with its file and line to the
+// console and return false, leaving the executive as it was before any
+// model was loaded, ready for another attempt. Loading again replaces the
+// loaded aircraft.
+//
+// Without a loaded aircraft, the forces, moments, mass, inertia and
+// eyepoint come from SetForcesAndMoments, SetMassProperties and SetEyepoint
+// (a bare rigid body); with one, the mass, inertia and eyepoint are the
+// aircraft's and SetForcesAndMoments adds to its forces.
 class FGFDMExec {
  public:
   // The order the models run in.
@@ -48,6 +79,7 @@ class FGFDMExec {
     eAerodynamics,
     eInertial,
     eGroundReactions,
+    eExternalReactions,
     eAircraft,
     ePropagate,
     eAuxiliary,
@@ -66,6 +98,27 @@ class FGFDMExec {
   // date, without a time step.
   void Initialize(FGInitialCondition* ic);
 
+  // Loads the aircraft definition `model`.xml from `aircraft_path` (from
+  // `aircraft_path`/`model`/ when `add_model_to_path` is set), taking engine
+  // and thruster files from `engine_path` and system files from
+  // `systems_path`. True on success.
+  bool LoadModel(const std::filesystem::path& aircraft_path, const std::filesystem::path& engine_path,
+                 const std::filesystem::path& systems_path, const std::string& model, bool add_model_to_path = true);
+  // The same with the paths set before.
+  bool LoadModel(const std::string& model, bool add_model_to_path = true);
+  bool ModelLoaded() const { return model_loaded_; }
+  // The fault of the last failed load ("file:line: text"); empty after a success.
+  const std::string& GetLoadError() const { return load_error_; }
+  const std::string& GetModelName() const { return model_name_; }
+  void SetAircraftPath(const std::filesystem::path& path) { aircraft_path_ = path; }
+  void SetEnginePath(const std::filesystem::path& path) { engine_path_ = path; }
+  void SetSystemsPath(const std::filesystem::path& path) { systems_path_ = path; }
+  const std::filesystem::path& GetAircraftPath() const { return aircraft_path_; }
+  const std::filesystem::path& GetEnginePath() const { return engine_path_; }
+  const std::filesystem::path& GetSystemsPath() const { return systems_path_; }
+  // The folder the loaded definition is in.
+  const std::filesystem::path& GetFullAircraftPath() const { return full_aircraft_path_; }
+
   void Setdt(double dt_s);
   double GetDeltaT() const;
   double GetSimTime() const;
@@ -80,6 +133,15 @@ class FGFDMExec {
   FGInertial* GetInertial() const { return inertial_.get(); }
   FGPropagate* GetPropagate() const { return propagate_.get(); }
   FGAuxiliary* GetAuxiliary() const { return auxiliary_.get(); }
+  // The airframe models; null until an aircraft is loaded (during a load
+  // they exist for the models that reach each other while reading).
+  FGFCS* GetFCS() const { return fcs_.get(); }
+  FGPropulsion* GetPropulsion() const { return propulsion_.get(); }
+  FGMassBalance* GetMassBalance() const { return mass_balance_.get(); }
+  FGAerodynamics* GetAerodynamics() const { return aerodynamics_.get(); }
+  FGGroundReactions* GetGroundReactions() const { return ground_reactions_.get(); }
+  FGExternalReactions* GetExternalReactions() const { return external_reactions_.get(); }
+  FGAircraft* GetAircraft() const { return aircraft_.get(); }
   FGModel* GetModel(eModels which) const { return models_[which]; }
 
   // The executive owns the callback: installing one deletes the previous
@@ -88,13 +150,15 @@ class FGFDMExec {
   void SetGroundCallback(std::unique_ptr<FGGroundCallback> callback);
   FGGroundCallback* GetGroundCallback() const { return ground_callback_.get(); }
 
-  // Stand-ins for the airframe models: everything but gravity, body axes.
+  // The bare body's values (see above): everything but gravity, body axes.
   void SetForcesAndMoments(const FGColumnVector3& force_lbf, const FGColumnVector3& moment_ftlbf);
   void SetMassProperties(double mass_slug, const FGMatrix33& inertia_slugft2);
   void SetEyepoint(const FGColumnVector3& eye_from_cg_ft);
 
  private:
   void LoadInputs(int model);
+  void ReadDefinition(FGXMLElement& root);
+  void DestroyAirframeModels();
 
   // Declared first so it is destroyed last: every model unties from it.
   std::unique_ptr<FGPropertyManager> property_manager_;
@@ -105,7 +169,18 @@ class FGFDMExec {
   std::unique_ptr<FGPropagate> propagate_;
   std::unique_ptr<FGAuxiliary> auxiliary_;
   std::unique_ptr<FGInitialCondition> ic_;
+  std::unique_ptr<FGFCS> fcs_;
+  std::unique_ptr<FGMassBalance> mass_balance_;
+  std::unique_ptr<FGPropulsion> propulsion_;
+  std::unique_ptr<FGAerodynamics> aerodynamics_;
+  std::unique_ptr<FGGroundReactions> ground_reactions_;
+  std::unique_ptr<FGExternalReactions> external_reactions_;
+  std::unique_ptr<FGAircraft> aircraft_;
   std::array<FGModel*, eNumStandardModels> models_{};
+
+  bool model_loaded_ = false;
+  std::string model_name_, load_error_;
+  std::filesystem::path aircraft_path_, engine_path_, systems_path_, full_aircraft_path_;
 
   FGColumnVector3 force_lbf_, moment_ftlbf_, eye_from_cg_ft_;
   double mass_slug_ = 0.0;

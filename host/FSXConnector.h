@@ -2,9 +2,12 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/CSystem.h"
+#include "host/FSXSyncState.h"
+#include "host/Metar.h"
 #include "platform/simconnect/SimConnect.h"
 
 class CProp;
@@ -50,8 +53,12 @@ struct SimVarBinding {
   const uint8_t* enable = nullptr;  // write lists: null sends always
   uint8_t invert = 0;               // write lists: 1 sends while the enable byte is 0
   uint16_t lastSentSum = 12345;     // 16-bit byte sum of the value as last sent
+  std::vector<uint8_t> lastSentBytes;  // the value as last sent; empty until sent once
 };
 using SimVarList = std::vector<SimVarBinding>;
+
+// 16-bit sum of a value's bytes, each byte with 32 times its successor.
+uint16_t WriteValueSum(const void* bytes, size_t size);
 
 // One navigation receiver's values from the host (list B).
 struct FSXNavReceiverValues {
@@ -92,7 +99,6 @@ struct FSXReceivedValues {
   double aircraftWindY_mps;
   double relativeWindBodyY_fps;
   int32_t lightStates;  // bit mask
-  double eyepoint_ft[3];
   double heightAboveGround_ft;
   int32_t pushbackState;
   double leftWheelAngle_rad;
@@ -107,7 +113,6 @@ struct FSXReceivedValues {
   double stationWeight_lbs[7];
   int32_t precipState;
   int32_t inCloud;
-  int32_t autoCoordination;
 };
 
 // What the write list sends, apart from the flight model's own position record.
@@ -127,6 +132,20 @@ struct FSXWriteValues {
   double stationWeight_lbs[7];
   uint8_t throttleWriteEnable;
   double throttleLever_pct[2];
+};
+
+struct IcpDescriptor;
+
+// Codes of the variable-by-code bridge found so far: the search over every
+// descriptor is done once per code, for the first 256 codes.
+struct VarCodeCache {
+  static constexpr uint16_t kCapacity = 256;
+  struct Pair {
+    int32_t code;
+    const IcpDescriptor* descriptor;
+  };
+  Pair pairs[kCapacity] = {};
+  uint16_t count = 0;
 };
 
 // The SimConnect client: connects to the host once it has had time to start,
@@ -219,6 +238,48 @@ class FSXConnector : public CSystem {
   void AdvancePropDiskAngles(float frame_rate);
   void UpdateWheelRotation(float frame_rate);
 
+  // Host data in and out (host's thread, inside the dispatch).
+  void ApplyReceivedData();
+  void SendWriteList();
+  void WriteModelVars();
+  // Answers one pending read and one pending write of the variable-by-code
+  // bridge ("KVZ_VAR_*" named variables).
+  void ServeVarByCode();
+  // The bridge's code of a descriptor name: sum of signed character code x
+  // 1-based position.
+  static int32_t VarNameCode(const char* name);
+  const VarCodeCache& VarCodes() const { return var_code_cache_; }
+  bool ModelVarChanged(uint16_t key) { return model_var_cache_.Changed(key); }
+  void SyncHostSwitches();
+  bool SwitchVarChanged(uint16_t key) { return switch_cache_.Changed(key); }
+  const FSXAppliedInputs& Applied() const { return applied_; }
+
+  // Traffic for the collision-avoidance system (host's thread, inside the dispatch).
+  static constexpr uint32_t kNoTrafficObject = 0xFFFFFFFF;
+  void RemoveTcasTarget(uint32_t index);
+  uint8_t TrafficScanIndex() const { return traffic_scan_index_; }
+  uint32_t TrafficScanObject() const { return traffic_scan_object_; }
+  int32_t TrainingObjectId(int slot) const { return training_object_ids_[slot]; }
+
+  // Weather observations (host's thread).
+  void ParseMetar(std::string_view text);
+  void ApplyObservation();
+  void ApplyAmbientWeather();
+  // The flight model's turbulence level from the last observation and the
+  // host's wind: the last step of applying each received packet.
+  void UpdateTurbulenceLevel();
+  // The host's wind speed [kt], as the switch synchronisation reads it.
+  void SetHostWindSpeed(double speed_kt) { host_wind_speed_kt_ = speed_kt; }
+  const MetarObservation& Observation() const { return metar_; }
+  uint8_t InCloudTurbulence() const { return in_cloud_turbulence_; }
+
+  // Host camera and sound listener (host's thread): once per frame event and
+  // the view step once per received packet.
+  void ReadHostInternalValue();
+  void ApplyViewToListener();
+  uint8_t ViewKind() const { return view_kind_; }
+  uint8_t ViewCategory() const { return view_category_; }
+
  private:
   void Connect();
   // Ends a connection attempt that did not complete: its handle and lists go.
@@ -239,6 +300,17 @@ class FSXConnector : public CSystem {
   void HandleObjectData(const simconnect::RecvHeader* message, uint32_t size);
   void CopyTaggedData(const SimVarList& list, const simconnect::RecvHeader* message, uint32_t size);
   void RunRepositionRules();
+  void HandleObjectAddRemove(uint32_t event_id, uint32_t object_id, uint32_t object_type);
+  bool IsTrainingObject(uint32_t object_id) const;
+  void HandleTrafficData(const simconnect::RecvHeader* message, uint32_t size);
+  void RefreshTraffic();
+  void HandleUnrecognizedObject();
+  void ScanTraffic();
+  void UpdateTrainingTargets();
+  void HandleAssignedObjectId(uint32_t request_id, uint32_t object_id);
+  void RequestObservations();
+  void HandleWeatherObservation(std::string_view text);
+  bool IsSharedCockpitSlave() const;
   void RunCommonTail();
   void TriggerViewLightKeyEvent();
   // Sets the flight name from a host path with its extension; false for a
@@ -300,6 +372,18 @@ class FSXConnector : public CSystem {
   uint32_t last_weather_request_ = 0;
   uint32_t last_view_resubscribe_ = 71;
   uint32_t last_traffic_scan_ = 199;
+  uint8_t traffic_scan_index_ = 0;
+  uint32_t traffic_scan_object_ = kNoTrafficObject;
+  int32_t training_object_ids_[3] = {};  // 0 none, -1 creation pending, else the host's object id
+  MetarObservation metar_;
+  uint8_t in_cloud_turbulence_ = 0;  // of the cloud layer the aircraft is in
+  uint8_t new_observation_ = 0;
+  double host_wind_speed_kt_ = 0.0;
+  double turbulence_smoothed_ = 0.0;  // 0..1
+  double turbulence_slow_ = 0.0;      // slow random value, 0..1
+  double turbulence_gate_ = 0.0;      // 0..1
+  uint8_t view_kind_ = 0;             // 0 none; 1..3 cabin places
+  uint8_t view_category_ = 0;         // 0 none; 1..3
   uint16_t host_build_ = 0;
   // The failed open is logged again only after an attempt went further.
   bool open_failure_logged_ = false;
@@ -334,4 +418,11 @@ class FSXConnector : public CSystem {
 
   FSXReceivedValues received_{};
   FSXWriteValues write_{};
+
+  FSXChangeCache model_var_cache_;
+  VarCodeCache var_code_cache_;
+  FSXChangeCache switch_cache_;
+  float blade_angle_[2] = {};  // smoothed propeller blade angles, radians
+  FSXAppliedInputs applied_;
+  FSXSwitchSyncState switch_sync_;
 };

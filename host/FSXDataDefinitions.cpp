@@ -5,6 +5,7 @@
 
 #include "blocks/FDESystemData.h"
 #include "blocks/FlightControlsSystemData.h"
+#include "blocks/SoundSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "host/FSXConnector.h"
 #include "platform/simconnect/Messages.h"
@@ -122,7 +123,7 @@ void FSXConnector::BuildDataDefinitions() {
   AddReadBinding(a, "AIRCRAFT WIND Y", "Meters per second", kTypeFloat64, &r.aircraftWindY_mps);
   AddReadBinding(a, "RELATIVE WIND VELOCITY BODY Y", "Feet per second", kTypeFloat64, &r.relativeWindBodyY_fps);
   AddReadBinding(a, "LIGHT ON STATES", "Mask", kTypeInt32, &r.lightStates);
-  AddReadBinding(a, "EYEPOINT POSITION", "feet", kTypeXyz, r.eyepoint_ft);
+  AddReadBinding(a, "EYEPOINT POSITION", "feet", kTypeXyz, &Sound_->eyePoint);
   AddReadBinding(a, "PLANE ALT ABOVE GROUND", "Feet", kTypeFloat64, &r.heightAboveGround_ft);
   AddReadBinding(a, "PUSHBACK STATE", "Enum", kTypeInt32, &r.pushbackState);
   AddReadBinding(a, "LEFT WHEEL ROTATION ANGLE", "Radians", kTypeFloat64, &r.leftWheelAngle_rad);
@@ -158,7 +159,7 @@ void FSXConnector::BuildDataDefinitions() {
   AddReadBinding(b, "AMBIENT IN CLOUD", "Bool", kTypeInt32, &r.inCloud);
   AddReadBinding(b, "AMBIENT TEMPERATURE", "Celsius", kTypeFloat64, &fdeData_->environmentalData.hostOAT_C);
   AddReadBinding(b, "SEA LEVEL PRESSURE", "hectopascal", kTypeFloat64, &fdeData_->hostSeaLevelPressure_hPa);
-  AddReadBinding(b, "AUTO COORDINATION", "Bool", kTypeInt32, &r.autoCoordination);
+  AddReadBinding(b, "AUTO COORDINATION", "Bool", kTypeInt32, &FlightControlsData_->autoCoordination);
 
   AddReadBinding(list_c_, "TITLE", nullptr, kTypeString32, StatesData_->aircraftTitle);
 

@@ -11,6 +11,7 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/InstructorSystemData.h"
 #include "blocks/InterfaceSystemData.h"
+#include "blocks/NavSystemData.h"
 #include "blocks/SoundSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "blocks/WXRSystemData.h"
@@ -21,9 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kRequestWeatherAtAircraft = 4567;
-constexpr uint32_t kRequestWeatherAtStation = 4568;
-constexpr uint32_t kWeatherRequestUpdates = 1250;  // about 10 s
 constexpr uint32_t kViewResubscribeUpdates = 155;
 constexpr uint32_t kStormLightOnKeyEvent = 0x10208;
 constexpr uint32_t kStormLightOffKeyEvent = 0x10209;
@@ -31,7 +29,6 @@ constexpr uint16_t kRepositionHoldMessages = 128;
 constexpr uint16_t kRepositionHoldAfterSimStart = 4;
 constexpr size_t kExtensionChars = 4;  // ".FLT": dot and three letters
 constexpr size_t kStationChars = 4;
-constexpr double kDegPerRad = 57.29577951308232;
 
 void CopyStation(char* to, const char* from) {
   std::memcpy(to, from, kStationChars);
@@ -62,10 +59,16 @@ void FSXConnector::OnMessage(const simconnect::RecvHeader* message, uint32_t siz
           WXRData_->obs_valid = 0;
           WXRData_->obs_received = 1;
         }
+        if (e->exception == kExceptionUnrecognizedId) HandleUnrecognizedObject();
       }
       break;
     case kRecvIdEvent:
       if (auto* e = RecordAs<RecvEvent>(message, size)) HandleEvent(e->event_id, e->data);
+      break;
+    case kRecvIdEventObjectAddRemove:
+      if (auto* e = RecordAs<RecvEventObjectAddRemove>(message, size)) {
+        HandleObjectAddRemove(e->event.event_id, e->event.data, e->object_type);
+      }
       break;
     case kRecvIdEventFrame:
       if (auto* e = RecordAs<RecvEventFrame>(message, size)) HandleFrame(e->frame_rate, e->sim_speed);
@@ -85,8 +88,16 @@ void FSXConnector::OnMessage(const simconnect::RecvHeader* message, uint32_t siz
       if (auto* d = RecordAs<RecvSimObjectData>(message, size)) {
         if (d->request_id != kRequestTrafficTraining && d->request_id != kRequestTrafficScan) {
           HandleObjectData(message, size);
+        } else {
+          HandleTrafficData(message, size);
         }
       }
+      break;
+    case kRecvIdWeatherObservation:
+      if (RecordAs<RecvWeatherObservation>(message, size)) HandleWeatherObservation(WeatherObservationText(message, size));
+      break;
+    case kRecvIdAssignedObjectId:
+      if (auto* a = RecordAs<RecvAssignedObjectId>(message, size)) HandleAssignedObjectId(a->request_id, a->object_id);
       break;
     default:
       break;
@@ -158,6 +169,7 @@ void FSXConnector::HandleSystemState(uint32_t request_id, const char* text, size
   simconnect::CopyBoundedText(Interface_->situationFileName, sizeof Interface_->situationFileName, flight_name_);
   Interface_->situationTag = kSituationTag;
   std::atomic_ref<uint8_t>(Interface_->situationControl).store(2, std::memory_order_release);
+  NavData_->recompute_all = 1;
   AFCSData_->situation_load_pending = 1;
   fdeData_->commendReposition = 2;
 }
@@ -194,27 +206,16 @@ void FSXConnector::HandleObjectData(const simconnect::RecvHeader* message, uint3
   if (list) CopyTaggedData(*list, message, size);
   // Strings from the host are terminated in their field whatever it sent.
   StatesData_->aircraftTitle[StatesSystemData::kAircraftTitleChars - 1] = '\0';
+  if (list) ApplyReceivedData();
 
   RunRepositionRules();
 
-  if (fdeData_->commendReposition != 0) return;
-  const uint32_t count = update_count_.load(std::memory_order_relaxed);
-  if (count > last_weather_request_ + kWeatherRequestUpdates) {
-    simconnect::SimConnect_WeatherRequestInterpolatedObservation(
-        handle_, kRequestWeatherAtAircraft, static_cast<float>(fdeData_->position.latitude_rad * kDegPerRad),
-        static_cast<float>(fdeData_->position.longitude_rad * kDegPerRad), 0.0f);
-    last_weather_request_ = count;
-  } else if (WXRData_->obs_requested == 0 && WXRData_->obs_request_ident[0] != '\0' &&
-             WXRData_->obs_request_ident[0] != '?') {
-    char icao[kStationChars + 1];
-    CopyStation(icao, WXRData_->obs_request_ident);
-    if (!simconnect::Succeeded(
-            simconnect::SimConnect_WeatherRequestObservationAtStation(handle_, kRequestWeatherAtStation, icao))) {
-      CopyStation(WXRData_->obs_ident, WXRData_->obs_request_ident);
-      WXRData_->obs_valid = 0;
-    }
-    WXRData_->obs_requested = 1;
+  if (fdeData_->commendReposition == 0) {
+    RequestObservations();
+    RefreshTraffic();
   }
+  const uint32_t request = record->request_id;
+  if (request == kRequestListA || request == kRequestListB || request == kRequestListC) UpdateTrainingTargets();
 }
 
 void FSXConnector::RunRepositionRules() {
@@ -256,6 +257,7 @@ void FSXConnector::RunCommonTail() {
     simconnect::SimConnect_SubscribeToSystemEvent(handle_, kEventView, "View");
     last_view_resubscribe_ = count;
   }
+  ScanTraffic();
 
   const uint8_t visibility_override = Instructor_->HGSVisibilityOverwrite;
   if (static_cast<double>(visibility_override) != applied_visibility_override_) {

@@ -50,9 +50,15 @@ void FSXConnector::HandleFrame(float frame_rate, float sim_speed) {
   const double r = frame_rate;
   frame_rate_ = std::fabs(smoothed_frame_rate_ - r) < kFrameRateJump ? r : smoothed_frame_rate_;
 
-  // floor(s + 0.5) written as an integer without leaving the int32 range.
-  const double n = std::floor(static_cast<double>(sim_speed) + 0.5);
-  StatesData_->N = n >= 2147483647.0 ? 2147483647 : (n > -2147483648.0 ? static_cast<int32_t>(n) : INT32_MIN);
+  // A shared-cockpit slave runs at its master's rate; every other seat runs at
+  // floor(s + 0.5), kept inside the int32 range, and offers it to the other seat.
+  if (SharedCockpitData_->connected != 0 && SharedCockpitData_->FCSStatus == 'S') {
+    StatesData_->N = SharedCockpitData_->masterEnv.simulation_rate;
+  } else {
+    const double n = std::floor(static_cast<double>(sim_speed) + 0.5);
+    StatesData_->N = n >= 2147483647.0 ? 2147483647 : (n > -2147483648.0 ? static_cast<int32_t>(n) : INT32_MIN);
+    SharedCockpitData_->masterEnv.simulation_rate = static_cast<uint8_t>(StatesData_->N);
+  }
 
   smoothed_frame_rate_ = (smoothed_frame_rate_ * kFrameRateSmoothing + r) / (kFrameRateSmoothing + 1.0);
 
@@ -63,10 +69,13 @@ void FSXConnector::HandleFrame(float frame_rate, float sim_speed) {
   RegisterModelVars();
   AdvancePropDiskAngles(static_cast<float>(f));
   UpdateWheelRotation(static_cast<float>(f));
+  WriteModelVars();
+  SyncHostSwitches();
 
   if (fdeData_->commendReposition == 0) fdeData_->commendReposition_confirmation = 0;
   SyncFreezeModes();
   PrepareWriteValues();
+  SendWriteList();
 
   if (flight_loaded_countdown_ != 0) {
     --flight_loaded_countdown_;

@@ -69,6 +69,8 @@ constexpr double kStoppedWheelSpeed_fps = 0.1;
 
 void FSXConnector::RegisterModelVars() {
   if (model_vars_registered_) return;
+  model_var_cache_.Restart();
+  var_code_cache_.count = 0;
   for (int i = 0; i < kModelVarCount; ++i) model_var_ids_[i] = RegisterHostNamedVariable(kModelVarNames[i]);
   for (int i = 0; i < kSharedPartCount; ++i) {
     shared_part_ids_[i] = RegisterHostNamedVariable(kSharedPartNames[i]);
@@ -81,6 +83,7 @@ void FSXConnector::RegisterModelVars() {
     }
   }
   model_vars_registered_ = 1;
+  blade_angle_[0] = blade_angle_[1] = 0.0f;
 }
 
 void FSXConnector::UpdateRainFrame() {

@@ -12,6 +12,11 @@ class FlightModelLink {
   // Mass balance.
   virtual int PointMassCount() const = 0;
   virtual double PointMassWeight_lbs(int index) const = 0;
+  // Loads a repositioned model takes from the host; a model without the
+  // tank or point mass ignores them.
+  virtual void SetPointMassWeight_lbs(int /*index*/, double /*weight_lbs*/) {}
+  virtual int TankCount() const { return 0; }
+  virtual void SetTankContents_lbs(int /*tank*/, double /*contents_lbs*/) {}
 
   // Ground reactions, gear units 0 nose, 1 left main, 2 right main.
   virtual bool HasWeightOnWheels(int gear_unit) const = 0;

@@ -1,5 +1,11 @@
 #include "host/GaugeList.h"
 
+#include "host/ArcduPopupGauge.h"
+#include "host/CduPopupGauge.h"
+#include "host/DisplayGauges.h"
+#include "host/MainGauge.h"
+#include "host/SharedCockpitPanelGauge.h"
+#include "host/StbyPopupGauge.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -7,14 +13,14 @@ namespace {
 // The gauges the host installs. Their element lists, mouse tables and
 // callbacks are filled in by the gauges' own code as it is built; until then
 // the host installs them as empty gauges.
-gauge::GaugeHeader g_main{"MainGauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
-gauge::GaugeHeader g_pfd{"PFD1_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
-gauge::GaugeHeader g_mfd{"MFD1_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
-gauge::GaugeHeader g_ed{"ED_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
-gauge::GaugeHeader g_cdu{"FMSPOPUP_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
-gauge::GaugeHeader g_arcdu{"ARCDUPOPUP_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
-gauge::GaugeHeader g_stby{"STBYPOPUP_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
-gauge::GaugeHeader g_sc{"SCPanel_gauge", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+constexpr gauge::GaugeHeader& g_main = MainGauge;
+constexpr gauge::GaugeHeader& g_pfd = PFD1_gauge;
+constexpr gauge::GaugeHeader& g_mfd = MFD1_gauge;
+constexpr gauge::GaugeHeader& g_ed = ED_gauge;
+constexpr gauge::GaugeHeader& g_cdu = FMSPOPUP_gauge;
+constexpr gauge::GaugeHeader& g_arcdu = ARCDUPOPUP_gauge;
+constexpr gauge::GaugeHeader& g_stby = STBYPOPUP_gauge;
+constexpr gauge::GaugeHeader& g_sc = SCPanel_gauge;
 gauge::GaugeHeader g_vc1{"VC_sheet1_gauges", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
 gauge::GaugeHeader g_vc2{"VC_sheet2_gauges", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
 gauge::GaugeHeader g_vc3{"VC_sheet3_gauges", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};

@@ -5,8 +5,10 @@
 #include "blocks/EFISSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "framework/CKVZ7Base.h"
+#include "host/DisplayRenderThread.h"
 #include "host/ModuleBlocks.h"
 #include "host/ModuleEntry.h"
+#include "host/OffsetLinkExchange.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "panels/vc/PanelFolder.h"
 
@@ -38,15 +40,22 @@ void GaugeModuleStart() {
 
   NightSurfaces3DReset();
   if (StatesSystemData* states = ModuleBlocks().StatesData_) SetPanelFolder(states->installFolder);
+  DisplayRenderThread::SetRenderThreadStopTimeout(g_options.thread_stop_timeout_ms);
+  DisplayRenderThread::StartRenderThread();
+  DisplayRenderThread::StartAuxRenderThread();
+  OffsetLinkExchangeOpen();
   g_started = true;
 }
 
 void GaugeModuleStop() {
   if (!g_started) return;
+  DisplayRenderThread::StopAuxRenderThread();
+  DisplayRenderThread::StopRenderThread();
   NightSurfaces3DShutdown();
   ClearPanelFolder();
   delete g_base;
   g_base = nullptr;
   ModuleBlocks() = {};
+  OffsetLinkExchangeClose();
   g_started = false;
 }

@@ -36,6 +36,14 @@ void SetHostNamedVariable(int32_t id, double value) {
   if (fn && id >= 0) fn(id, value);
 }
 
+double ReadHostToken(int32_t token_id) {
+  auto fn = Service<gauge::LookupTokenVariableFn>(gauge::kLookupTokenVariable);
+  if (!fn) return 0.0;
+  gauge::TokenVariable record{token_id, 0, 0, 0.0, 0.0};
+  fn(&record);
+  return record.value;
+}
+
 double GetHostNamedVariable(int32_t id) {
   auto fn = Service<gauge::GetNamedVariableValueFn>(gauge::kGetNamedVariableValue);
   return fn && id >= 0 ? fn(id) : 0.0;

@@ -12,6 +12,7 @@ bool TriggerHostKeyEvent(uint32_t event_id, int32_t parameter);
 int32_t RegisterHostNamedVariable(const char* name);  // -1 without a table
 void SetHostNamedVariable(int32_t id, double value);
 double GetHostNamedVariable(int32_t id);  // 0 without a table
+double ReadHostToken(int32_t token_id);    // the token variable's value; 0 without a table
 
 // Tests point the calls at a table of their own; null returns to the host's.
 void SetPanelServiceTableOverride(gauge::PanelServiceTable* table);

@@ -16,7 +16,15 @@ void PrintHostUsage() {
       "  --fast            drive the clock by hand as fast as possible (default)\n"
       "  --trace FILE      write the traced variables to FILE as CSV\n"
       "  --var NAME        trace the described variable NAME (repeatable)\n"
-      "  --verbose N       0 quiet, 1 progress (default), 2 detail");
+      "  --verbose N       0 quiet, 1 progress (default), 2 detail\n"
+      "  --click G:X,Y[:A]@T  mouse action A on gauge G at pixel (X, Y) at time T s (repeatable);\n"
+      "                    A: click (default), press, release, right, middle, wheelup, wheeldown\n"
+      "                    or a flag word (0x20000000)\n"
+      "  --offset-link     serve the offset-link exchange area to the module\n"
+      "  --camera-service  offer the host's camera plug-in kit to the module\n"
+      "  --host-build N    the host build number the module reads (0..65535)\n"
+      "  --png DIR         write each gauge's element images as PNG files into DIR at the end\n"
+      "  --png-every SECONDS  also write them every SECONDS simulated seconds (name@<t>s.png)");
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
@@ -62,6 +70,43 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
       const char* v = value(arg);
       if (!v) return false;
       o.verbosity = std::atoi(v);
+    } else if (!std::strcmp(arg, "--click")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      MouseAction action;
+      std::string error;
+      if (!ParseMouseAction(v, action, &error)) {
+        std::fprintf(stderr, "kvz27-host: bad --click %s: %s\n", v, error.c_str());
+        return false;
+      }
+      o.mouse_actions.push_back(action);
+    } else if (!std::strcmp(arg, "--camera-service")) {
+      o.camera_service = true;
+    } else if (!std::strcmp(arg, "--host-build")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      char* end = nullptr;
+      const long build = std::strtol(v, &end, 10);
+      if (end == v || *end || build < 0 || build > 65535) {
+        std::fprintf(stderr, "kvz27-host: bad --host-build %s\n", v);
+        return false;
+      }
+      o.host_build = static_cast<int>(build);
+    } else if (!std::strcmp(arg, "--offset-link")) {
+      o.offset_link = true;
+    } else if (!std::strcmp(arg, "--png")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      o.png_folder = v;
+    } else if (!std::strcmp(arg, "--png-every")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      char* end = nullptr;
+      o.png_interval_s = std::strtod(v, &end);
+      if (end == v || *end || !(o.png_interval_s > 0)) {
+        std::fprintf(stderr, "kvz27-host: bad --png-every %s\n", v);
+        return false;
+      }
     } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
       PrintHostUsage();
       std::exit(0);

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "simhost/GaugeMouse.h"
+
 namespace simhost {
 
 struct HostOptions {
@@ -12,6 +14,12 @@ struct HostOptions {
   std::string trace_path;        // CSV of the traced variables, one row per frame
   std::vector<std::string> trace_variables;  // descriptor names
   int verbosity = 1;
+  std::vector<MouseAction> mouse_actions;  // --click, in the order given
+  bool camera_service = false;  // --camera-service: offer the camera plug-in kit (absent by default)
+  int host_build = -1;           // --host-build: the build number the module reads (-1: none, as today)
+  bool offset_link = false;      // serve the offset-link exchange area (the "UIPCMAIN" stand-in)
+  std::string png_folder;        // --png: write the gauges' element images here as PNG at the end
+  double png_interval_s = 0;     // --png-every: also every this many simulated seconds (0: only at the end)
 };
 
 // Parses the command line; false (with a message on stderr) on a bad option.

@@ -2,6 +2,7 @@
 // panel services, installs its gauges and plays the host's frames.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,9 +13,15 @@
 
 #include "platform/gauge/Gauge.h"
 #include "platform/gauge/HostPort.h"
+#include "host/HostBuildPort.h"
 #include "platform/gauge/PanelServices.h"
+#include "simhost/CameraService.h"
+#include "simhost/GaugeMouse.h"
+#include "simhost/GaugePictures.h"
 #include "simhost/HostOptions.h"
 #include "simhost/HostPanelServices.h"
+#include "simhost/OffsetLinkHost.h"
+#include "simhost/SimConnectWorld.h"
 
 namespace {
 
@@ -62,10 +69,27 @@ int main(int argc, char** argv) {
   const bool manual = !options.real_time && port && port->set_manual_ticks;
   if (manual) port->set_manual_ticks(true);
 
+  // The offset server must run before module start, which opens the link once.
+  simhost::OffsetLinkHost offset_link;
+  if (options.offset_link && !offset_link.Start(module))
+    std::fprintf(stderr, "kvz27-host: the module offers no offset server\n");
+  // The SimConnect server is there before the module's connector first tries it.
+  simhost::SimConnectWorld world;
+  if (!world.Attach(module)) std::fprintf(stderr, "kvz27-host: the module offers no SimConnect server\n");
+  // Build number and camera kit are read once, by the connectors' construction.
+  if (options.host_build >= 0) {
+    if (auto set_build = Symbol<HostBuildPortEntry>(module, kHostBuildPortSymbol))
+      set_build(static_cast<uint16_t>(options.host_build));
+  }
+  simhost::CameraService camera_service;
+  if (options.camera_service && !camera_service.Offer(module))
+    std::fprintf(stderr, "kvz27-host: the module offers no camera port\n");
   if (linkage->module_init) linkage->module_init();
   std::vector<gauge::GaugeHeader*> gauges;
   for (gauge::GaugeHeader** g = linkage->gauge_header_list; g && *g; ++g) gauges.push_back(*g);
   CallGauges(gauges, gauge::PANEL_SERVICE_POST_INSTALL);
+  // The panel window opens once the gauges are installed.
+  CallGauges(gauges, gauge::PANEL_SERVICE_CONNECT_TO_WINDOW);
   if (progress) {
     std::printf("kvz27-host: %zu gauges installed:", gauges.size());
     for (auto* g : gauges) std::printf(" %s", g->gauge_name ? g->gauge_name : "?");
@@ -80,6 +104,12 @@ int main(int argc, char** argv) {
     trace << '\n';
   }
 
+  // Actions are delivered in time order; those at one time in the order given.
+  std::stable_sort(options.mouse_actions.begin(), options.mouse_actions.end(),
+                   [](const auto& x, const auto& y) { return x.time_s < y.time_s; });
+  simhost::GaugeMouse mouse;
+  simhost::GaugePictureSchedule pictures(options.png_folder, options.png_interval_s);
+  size_t next_mouse_action = 0;
   const long frames = std::lround(options.run_time_s * kFrameRateHz);
   const auto start = std::chrono::steady_clock::now();
   double ticks_due = 0;
@@ -94,8 +124,22 @@ int main(int argc, char** argv) {
     } else {
       std::this_thread::sleep_until(start + std::chrono::duration<double>(t));
     }
+    // Pointer actions due by this frame reach the gauges before their update.
+    while (next_mouse_action < options.mouse_actions.size() &&
+           options.mouse_actions[next_mouse_action].time_s <= t + 1e-9) {
+      const simhost::MouseAction& action = options.mouse_actions[next_mouse_action++];
+      const int calls = mouse.Apply(gauges, action);
+      if (options.verbosity >= 2 || (progress && calls == 0))
+        std::printf("kvz27-host: mouse on %s at (%d, %d): %d handler calls\n", action.gauge_name.c_str(),
+                    action.point.x, action.point.y, calls);
+    }
+    world.Frame(1.0 / kFrameRateHz);
+    if (progress && world.ConnectedThisFrame())
+      std::printf("kvz27-host: SimConnect client \"%s\" connected at t=%.2f s\n", world.ClientName().c_str(), t);
     CallGauges(gauges, gauge::PANEL_SERVICE_PRE_UPDATE);
     CallGauges(gauges, gauge::PANEL_SERVICE_PRE_DRAW);
+    if (options.camera_service) camera_service.Frame();
+    pictures.Frame(gauges, t);
     if (trace.is_open()) {
       trace << t;
       for (const auto& name : options.trace_variables) {
@@ -116,7 +160,11 @@ int main(int argc, char** argv) {
   // Save the situation as the host does when the pilot saves a flight.
   const std::string situation = options.install_folder + "/kvz27-run";
   bool saved = false;
-  if (port && port->request_situation && port->request_situation(situation.c_str(), true)) {
+  // Through the host's flight-saved notification; straight to the module only
+  // when no SimConnect client is there to receive it.
+  const bool requested = world.SaveFlight(situation + ".FLT") ||
+                         (port && port->request_situation && port->request_situation(situation.c_str(), true));
+  if (requested) {
     if (manual)
       port->run_ticks(2);
     else
@@ -129,8 +177,20 @@ int main(int argc, char** argv) {
     port->describe(text.data(), static_cast<int32_t>(text.size()));
     std::printf("%s", text.data());
   }
+  if (pictures.IsEnabled()) {
+    const int written = pictures.Finish(gauges);
+    if (progress) std::printf("kvz27-host: %d gauge pictures written to %s\n", written, options.png_folder.c_str());
+  }
+  if (options.camera_service && progress)
+    std::printf("kvz27-host: camera service: %d callbacks registered\n", camera_service.RegisteredCallbacks());
   CallGauges(gauges, gauge::PANEL_SERVICE_PRE_KILL);
+  if (options.camera_service && progress)
+    std::printf("kvz27-host: camera service: %d callbacks left after the kill\n", camera_service.RegisteredCallbacks());
   if (linkage->module_deinit) linkage->module_deinit();
+  world.Detach();
+  if (progress && offset_link.IsRunning())
+    std::printf("kvz27-host: offset link served %u messages\n", offset_link.MessageCount());
+  offset_link.Stop();
   imports[0].table = nullptr;
   dlclose(module);
   if (progress) {

@@ -183,4 +183,27 @@ FGXMLElement* FGXMLElement::FindRequiredElement(std::string_view name) {
   return child;
 }
 
+FGColumnVector3 FGXMLElement::GetTripletConvertTo(std::string_view target_unit) {
+  std::string unit = GetAttributeValue("unit");
+  if (!unit.empty() && !FGUnitConverter::IsKnown(unit)) ThrowError("unknown unit \"" + unit + "\" in <" + name_ + ">");
+  bool angles = !FindElement("x") && !FindElement("y") && !FindElement("z");
+  const char* const names[2][3] = {{"x", "y", "z"}, {"roll", "pitch", "yaw"}};
+  FGColumnVector3 v;
+  for (int i = 0; i < 3; ++i) {
+    FGXMLElement* child = FindElement(names[angles ? 1 : 0][i]);
+    if (!child) continue;
+    double value = child->GetDataAsNumber();
+    if (!unit.empty()) {
+      std::optional<double> converted = FGUnitConverter::Convert(value, unit, target_unit);
+      if (!converted) {
+        ThrowError("unit \"" + unit + "\" of <" + name_ + "> cannot be converted to \"" + std::string(target_unit) +
+                   "\"");
+      }
+      value = *converted;
+    }
+    v(i + 1) = value;
+  }
+  return v;
+}
+
 }  // namespace flightdynamics

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "flightdynamics/math/FGColumnVector3.h"
+
 namespace flightdynamics {
 
 class FGXMLReaderBuilder;
@@ -83,6 +85,10 @@ class FGXMLElement {
   double FindElementValueAsNumberConvertTo(std::string_view name, std::string_view target_unit);
   // This element's own number, converted as above.
   double GetDataAsNumberConvertTo(std::string_view target_unit) const;
+  // The children x, y, z (or roll, pitch, yaw) of this element, converted from
+  // this element's "unit" attribute into `target_unit`; an absent child is 0:
+  //   <location unit="IN"> <x> 120 </x> <y> -60 </y> <z> -10 </z> </location>
+  FGColumnVector3 GetTripletConvertTo(std::string_view target_unit);
 
   // "file:line" of this element, for messages.
   std::string Location() const;

@@ -22,6 +22,9 @@ class FGModel {
   virtual bool Run(bool holding) = 0;
   virtual bool InitModel() { return true; }
   const std::string& GetName() const { return name_; }
+  // Steps of the executive per run of this model; every model runs each step.
+  int GetRate() const { return 1; }
+  FGPropertyManager* GetPropertyManager() const { return PropertyManager; }
 
  protected:
   FGFDMExec* FDMExec;

@@ -15,6 +15,11 @@ inline constexpr int32_t PANEL_SERVICE_CONNECT_TO_WINDOW = 14;
 
 // Image flag that hides an element.
 inline constexpr uint32_t IMAGE_HIDDEN = 0x400000;
+// Keeps an element hidden until its first picture arrives.
+inline constexpr uint32_t IMAGE_HIDDEN_UNTIL_PICTURE = 0x40000000;
+// Set while the host's copy of an element's image is current; the module
+// clears it after writing new pixels, so that the host takes them up.
+inline constexpr uint32_t IMAGE_PIXELS_CURRENT = 0x80000000;
 
 // A picture the host shows: 16-bit RGB555 pixels, rows top-down.
 struct ImageBuffer {
@@ -48,15 +53,20 @@ inline constexpr uint32_t MOUSE_MIDDLESINGLE = 0x40000000;
 inline constexpr uint32_t MOUSE_LEFTSINGLE = 0x20000000;
 inline constexpr uint32_t MOUSE_LEFTRELEASE = 0x00020000;
 inline constexpr uint32_t MOUSE_RIGHTRELEASE = 0x00080000;
-inline constexpr uint32_t MOUSE_WHEEL_UP = 0x00008000;
-inline constexpr uint32_t MOUSE_WHEEL_DOWN = 0x00004000;
+inline constexpr uint32_t MOUSE_WHEEL_UP = 0x00004000;
+inline constexpr uint32_t MOUSE_WHEEL_DOWN = 0x00002000;
+inline constexpr uint32_t MOUSE_LEAVE = 0x00000800;        // the pointer left the area it pressed
+inline constexpr uint32_t MOUSE_DOWN_REPEAT = 0x00200000;  // button held: repeated down events
+inline constexpr uint32_t MOUSE_MOVE = 0x00400000;
 
-enum class MouseRectType : int32_t { End = 0, Parent = 1, Child = 2 };
+// A table nests areas between Parent and EndParent rows; a Child's position is
+// relative to its parent's. A Tooltip row carries the text of its parent.
+enum class MouseRectType : int32_t { End = 0, Parent = 1, Child = 2, EndParent = 3, Tooltip = 4 };
 
 // One row of a gauge's mouse-area table; the table ends with an End row.
 struct MouseRect {
   MouseRectType type;
-  int32_t x, y, width, height;  // relative to the gauge (child) or absolute (parent)
+  int32_t x, y, width, height;  // relative to the enclosing parent (the gauge for the outermost)
   int32_t cursor;
   const char* tooltip;
   uint32_t event_flags;

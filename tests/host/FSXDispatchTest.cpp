@@ -10,8 +10,10 @@
 #include "blocks/AFCSSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/FlightControlsSystemData.h"
 #include "blocks/InstructorSystemData.h"
 #include "blocks/InterfaceSystemData.h"
+#include "blocks/NavSystemData.h"
 #include "blocks/SoundSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "blocks/WXRSystemData.h"
@@ -126,6 +128,24 @@ TEST_F(FSXDispatchTest, ListADataLandsInTheBlocksAndTheConnector) {
   EXPECT_DOUBLE_EQ(+GetStatesSystemData(&reg)->time_GMT.SIM_time_sec, 6.3e10);
   EXPECT_EQ(connector->Received().flapsHandleIndex, 3);
   EXPECT_DOUBLE_EQ(connector->Received().noseSteerAngle, -0.25);  // the last entry
+}
+
+TEST_F(FSXDispatchTest, TheEyePointAndAutoCoordinationLandInTheirBlocks) {
+  std::vector<TaggedItem> a = Items(connector->ReadListA(), {});
+  const double eye[3] = {1.5, -2.25, 4.0};
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (connector->ReadListA()[i].name == "EYEPOINT POSITION") std::memcpy(a[i].value.data(), eye, sizeof eye);
+  }
+  SimObjectDataFields fields;
+  fields.request_id = FSXConnector::kRequestListA;
+  Deliver(MakeSimObjectData(fields, a));
+  EXPECT_DOUBLE_EQ(+sound->eyePoint.x, 1.5);
+  EXPECT_DOUBLE_EQ(+sound->eyePoint.y, -2.25);
+  EXPECT_DOUBLE_EQ(+sound->eyePoint.z, 4.0);
+
+  fields.request_id = FSXConnector::kRequestListB;
+  Deliver(MakeSimObjectData(fields, Items(connector->ReadListB(), {{"AUTO COORDINATION", 1}})));
+  EXPECT_EQ(+GetFlightControlsSystemData(&reg)->autoCoordination, 1);
 }
 
 TEST_F(FSXDispatchTest, ListCCarriesTheAircraftTitle) {
@@ -247,6 +267,7 @@ TEST_F(FSXDispatchTest, ALoadedFlightStartsASituationLoadOnlyWhenItIsNew) {
   EXPECT_EQ(+interface_->situationControl, 2);
   EXPECT_EQ(+interface_->situationTag, 0x84FD);
   EXPECT_EQ(+GetAFCSSystemData(&reg)->situation_load_pending, 1);
+  EXPECT_EQ(+GetNavSystemData(&reg)->recompute_all, 1);
   EXPECT_EQ(+fde->commendReposition, 2);
   EXPECT_EQ(+connector->SimStopped(), 0);
 

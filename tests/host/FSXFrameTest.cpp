@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/FuelSystemData.h"
 #include "blocks/ScriptingSystemData.h"
+#include "blocks/SharedCockpitSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
 #include "framework/Random.h"
@@ -202,7 +204,10 @@ TEST_F(FSXFrameTest, ModelVariablesAreRegisteredOnceOnTheFirstFrame) {
   g_registered.clear();
   g_set.clear();
   Frame();
-  Frame();
+  // Registration clears its variables first; the frame's model-variable pass follows.
+  const std::vector<std::pair<int32_t, double>> set_at_registration(g_set.begin(),
+                                                                     g_set.begin() + std::min<size_t>(g_set.size(), 5));
+  Frame();  // registers nothing more
   ASSERT_EQ(g_registered.size(), 124u);
   EXPECT_TRUE(connector->ModelVarsRegistered());
   EXPECT_EQ(g_registered[0], "PROP_LEFT_DISK_VISUAL_ANGLE");
@@ -218,7 +223,7 @@ TEST_F(FSXFrameTest, ModelVariablesAreRegisteredOnceOnTheFirstFrame) {
       if (std::string(FSXConnector::kModelVarNames[i]) == name) expected.emplace_back(connector->ModelVarId(i), 0.0);
     }
   }
-  EXPECT_EQ(g_set, expected);
+  EXPECT_EQ(set_at_registration, expected);
 }
 
 // --- Frame handling ---
@@ -239,6 +244,24 @@ TEST_F(FSXFrameTest, FrameRateJumpsAreSmoothedAndTheSimulationRateIsRounded) {
     Frame(20.0f, row.sim_speed);
     EXPECT_EQ(+states->N, row.n) << row.sim_speed;
   }
+}
+
+TEST_F(FSXFrameTest, ASharedCockpitSlaveRunsAtTheRateItsMasterMirrors) {
+  SharedCockpitSystemData* sc = GetSharedCockpitSystemData(&reg);
+  Frame(20.0f, 4.0f);  // stand-alone: the own rate, offered to the other seat
+  EXPECT_EQ(+sc->masterEnv.simulation_rate, 4);
+
+  sc->connected = 1;
+  sc->FCSStatus = 'S';
+  sc->masterEnv.simulation_rate = 2;
+  Frame(20.0f, 8.0f);
+  EXPECT_EQ(+states->N, 2);
+  EXPECT_EQ(+sc->masterEnv.simulation_rate, 2);
+
+  sc->FCSStatus = 'M';  // a connected master keeps its host's rate
+  Frame(20.0f, 8.0f);
+  EXPECT_EQ(+states->N, 8);
+  EXPECT_EQ(+sc->masterEnv.simulation_rate, 8);
 }
 
 TEST_F(FSXFrameTest, AScriptTextIsShownOnceUntilItWasClearedForAFrame) {

@@ -1,0 +1,26 @@
+#pragma once
+// Renderer entries of the popup screens (CDU, radio control unit, standby
+// instrument). Called on the display render thread only; each returns true
+// when it drew a picture into the surface.
+//
+// The screens' drawing belongs to the display renderers and is not written
+// yet: for now every entry is always due and draws an empty (cleared)
+// picture, so the hand-over to the host runs as it will with the real ones.
+#include <cstdint>
+
+#include "platform/graphics/GdiTypes.h"
+
+struct DisplaySurface;
+struct DisplayGraphics;
+
+// instance: 0 the CDU popup, 3 the radio control unit popup.
+using PopupDisplayRenderer = bool (*)(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface,
+                                      uint8_t instance, uint8_t variant);
+
+bool RenderCdu1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance, uint8_t variant);
+bool RenderCdu2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance, uint8_t variant);
+bool RenderArcdu1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance,
+                  uint8_t variant);
+bool RenderArcdu2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance,
+                  uint8_t variant);
+bool RenderStby(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant);

@@ -1,0 +1,164 @@
+#include "flightdynamics/models/FGLGear.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "flightdynamics/input_output/FGGroundCallback.h"
+#include "flightdynamics/input_output/FGXMLElement.h"
+#include "flightdynamics/models/FGMassBalance.h"
+
+namespace flightdynamics {
+
+namespace {
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+// Slip speed (ft/s) below which friction grows in proportion to the slip.
+// Small enough to hold an aircraft still on a slope of its friction angle,
+// large enough that the proportional band stays stable at 120 steps per second.
+constexpr double kSlipRamp_fps = 0.5;
+// Spin-down of a wheel off the ground, ft/s per second.
+constexpr double kSpinDown_fps2 = 10.0;
+
+double Ramp(double slip_fps) { return std::clamp(slip_fps / kSlipRamp_fps, -1.0, 1.0); }
+
+}  // namespace
+
+FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int number) : ties_(&property_manager) {
+  name_ = element.GetAttributeValue("name");
+  std::string type = element.GetAttributeValue("type");
+  if (type == "BOGEY") {
+    type_ = ContactType::kBogey;
+  } else if (type == "STRUCTURE") {
+    type_ = ContactType::kStructure;
+  } else {
+    element.ThrowError("unknown contact type \"" + type + "\" of contact \"" + name_ + "\"");
+  }
+  FGXMLElement* location = element.FindElement("location");
+  if (!location) element.ThrowError("contact \"" + name_ + "\" has no <location>");
+  location_in_ = location->GetTripletConvertTo("IN");
+  auto read = [&element](const char* name, const char* unit, double& member) {
+    if (!element.FindElement(name)) return;
+    member = unit ? element.FindElementValueAsNumberConvertTo(name, unit) : element.FindElementValueAsNumber(name);
+  };
+  read("static_friction", nullptr, static_friction_);
+  read("dynamic_friction", nullptr, dynamic_friction_);
+  read("rolling_friction", nullptr, rolling_friction_);
+  if (!element.FindElement("spring_coeff")) element.ThrowError("contact \"" + name_ + "\" has no <spring_coeff>");
+  read("spring_coeff", "LBS/FT", spring_);
+  read("damping_coeff", "LBS/FT/SEC", damping_);
+  damping_rebound_ = damping_;
+  read("damping_coeff_rebound", "LBS/FT/SEC", damping_rebound_);
+  read("max_steer", "DEG", max_steer_deg_);
+  double retractable = 0.0;
+  read("retractable", nullptr, retractable);
+  retractable_ = retractable != 0.0 && type_ == ContactType::kBogey;
+  if (FGXMLElement* group = element.FindElement("brake_group")) {
+    std::string g = group->GetDataLine();
+    static const std::pair<const char*, BrakeGroup> kGroups[] = {
+        {"NONE", BrakeGroup::kNone},     {"LEFT", BrakeGroup::kLeft}, {"RIGHT", BrakeGroup::kRight},
+        {"CENTER", BrakeGroup::kCenter}, {"NOSE", BrakeGroup::kNose}, {"TAIL", BrakeGroup::kTail}};
+    bool known = false;
+    for (const auto& [text, value] : kGroups) {
+      if (g == text) {
+        brake_group_ = value;
+        known = true;
+      }
+    }
+    if (!known) group->ThrowError("unknown brake group \"" + g + "\"");
+  }
+
+  std::string base = "gear/unit[" + std::to_string(number) + "]/";
+  ties_.Tie(base + "WOW", &WOW, false);
+  ties_.Tie(base + "pos-norm", &GearPos, false);
+  ties_.Tie(base + "tire-pressure-norm", &TirePressureNorm, false);
+  ties_.Tie(base + "compression-ft", this, &FGLGear::GetCompLen);
+  ties_.Tie(base + "compression-velocity-fps", this, &FGLGear::GetCompVel);
+  ties_.Tie(base + "wheel-speed-fps", this, &FGLGear::GetWheelSpeed);
+  ties_.Tie(base + "steering-angle-deg", this, &FGLGear::GetSteerAngleDeg);
+  ties_.Tie(base + "normal-force-lbs", this, &FGLGear::GetNormalForce);
+  ties_.Tie(base + "z-position", this, &FGLGear::GetLocationZ, &FGLGear::SetLocationZ, false);
+}
+
+FGLGear::~FGLGear() = default;
+
+void FGLGear::Reset() {
+  WOW = false;
+  compress_length_ft_ = 0.0;
+  compress_speed_fps_ = 0.0;
+  normal_force_lbs_ = 0.0;
+  body_force_ = FGColumnVector3();
+  moment_ = FGColumnVector3();
+}
+
+const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
+  bool bogey = type_ == ContactType::kBogey;
+  bool castering = bogey && max_steer_deg_ >= 360.0;
+  steer_angle_deg_ = bogey && !castering ? in.SteerPosNorm * max_steer_deg_ : 0.0;
+
+  auto spin_down = [&] {
+    double slower = std::max(std::abs(wheel_speed_fps_) - kSpinDown_fps2 * in.dt, 0.0);
+    wheel_speed_fps_ = std::copysign(slower, wheel_speed_fps_);
+  };
+  if (retractable_ && !GearDown) {
+    Reset();
+    spin_down();
+    return body_force_;
+  }
+
+  FGColumnVector3 r = FGMassBalance::StructuralToBody(location_in_, in.XYZcg);
+  FGMatrix33 Tl2ec = in.Tec2l.Transposed();
+  FGLocation point(in.Location.GetECEF() + Tl2ec * (in.Tb2l * r));
+  FGLocation contact;
+  FGColumnVector3 normal, ground_velocity;
+  double height = in.Ground ? in.Ground->GetAGLevel(in.Time, point, contact, normal, ground_velocity) : 1.0;
+  if (height >= 0.0) {
+    Reset();
+    spin_down();
+    return body_force_;
+  }
+
+  WOW = true;
+  compress_length_ft_ = -height;
+  // Local frame: `down` is the ground normal (toward the Earth's centre).
+  FGColumnVector3 down = (in.Tec2l * normal).Normalized();
+  FGColumnVector3 v = in.Tb2l * (in.UVW + CrossProduct(in.PQR, r)) - in.Tec2l * ground_velocity;
+  compress_speed_fps_ = DotProduct(v, down);
+  double damping = compress_speed_fps_ >= 0.0 ? damping_ : damping_rebound_;
+  normal_force_lbs_ = std::max(spring_ * compress_length_ft_ + damping * compress_speed_fps_, 0.0);
+  double N = normal_force_lbs_;
+
+  FGColumnVector3 v_ground = v - down * DotProduct(v, down);
+  FGColumnVector3 friction;
+  if (bogey) {
+    double steer = steer_angle_deg_ * kDegToRad;
+    FGColumnVector3 roll = in.Tb2l * FGColumnVector3(std::cos(steer), std::sin(steer), 0.0);
+    roll = (roll - down * DotProduct(roll, down)).Normalized();
+    FGColumnVector3 side = CrossProduct(down, roll);
+    double v_roll = DotProduct(v_ground, roll);
+    double v_side = DotProduct(v_ground, side);
+    wheel_speed_fps_ = v_roll;
+    double brake = std::clamp(in.BrakePos[static_cast<int>(brake_group_)], 0.0, 1.0);
+    if (brake_group_ == BrakeGroup::kNone) brake = 0.0;
+    double mu_roll = rolling_friction_ * (1.0 - brake) + static_friction_ * brake;
+    double f_roll = -Ramp(v_roll) * mu_roll * N;
+    double f_side = 0.0;
+    if (!castering) {
+      // Static friction while the tyre grips, falling to dynamic once it slides.
+      double slip = std::abs(v_side);
+      double blend = std::clamp((slip - kSlipRamp_fps) / kSlipRamp_fps, 0.0, 1.0);
+      double mu_side = static_friction_ + (dynamic_friction_ - static_friction_) * blend;
+      f_side = -Ramp(v_side) * mu_side * N;
+    }
+    friction = roll * f_roll + side * f_side;
+  } else {
+    double speed = v_ground.Magnitude();
+    friction = v_ground.Normalized() * (-Ramp(speed) * dynamic_friction_ * N);
+  }
+  FGColumnVector3 local = friction - down * N;
+  body_force_ = in.Tl2b * local;
+  moment_ = CrossProduct(r, body_force_);
+  return body_force_;
+}
+
+}  // namespace flightdynamics

@@ -1,0 +1,126 @@
+#pragma once
+#include <string>
+
+#include "flightdynamics/input_output/FGPropertyTies.h"
+#include "flightdynamics/math/FGColumnVector3.h"
+#include "flightdynamics/math/FGLocation.h"
+#include "flightdynamics/math/FGMatrix33.h"
+
+namespace flightdynamics {
+
+class FGGroundCallback;
+class FGXMLElement;
+
+// One contact unit: a wheel on its strut (BOGEY) or a hard point of the
+// structure (STRUCTURE).
+//
+//   <contact type="BOGEY" name="LEFT_MAIN">
+//     <location unit="IN"> <x> 560 </x> <y> -160 </y> <z> -70 </z> </location>
+//     <static_friction> 0.8 </static_friction>
+//     <dynamic_friction> 0.5 </dynamic_friction>
+//     <rolling_friction> 0.02 </rolling_friction>
+//     <spring_coeff unit="LBS/FT"> 120000 </spring_coeff>
+//     <damping_coeff unit="LBS/FT/SEC"> 12000 </damping_coeff>
+//     <max_steer unit="DEG"> 0 </max_steer>
+//     <brake_group> LEFT </brake_group>
+//     <retractable> 1 </retractable>
+//   </contact>
+//
+// The strut is a spring and a damper along the ground normal (it pushes, it
+// never pulls). Over the ground the wheel rolls with rolling friction, which
+// the brake raises toward the static friction, and resists sliding sideways
+// with friction that saturates at the static coefficient at low slip and
+// falls to the dynamic one beyond it. Near standstill friction is taken in
+// proportion to the slip speed so that a braked aircraft comes to rest
+// instead of chattering about zero. A steerable unit (max_steer not 0) turns
+// its wheel by the steering position times max_steer; 360 makes it castering
+// (free to swivel: no side force). A structure point has dynamic friction in
+// every direction and no brake or steering.
+//
+// A retractable unit touches the ground only while its gear-down flag is
+// set; the owner of the gear (the host's gear logic) sets the up and down
+// flags and the position, and nothing here recomputes them from each other.
+// The structural location is read every step, so it may be moved at run time.
+class FGLGear {
+ public:
+  enum class ContactType { kBogey, kStructure };
+  enum class BrakeGroup { kNone, kLeft, kRight, kCenter, kNose, kTail };
+
+  // Everything a unit needs for one step.
+  struct Inputs {
+    double Time = 0.0, dt = 0.0;
+    FGLocation Location;  // centre of gravity
+    FGMatrix33 Tb2l = FGMatrix33::Identity(), Tl2b = FGMatrix33::Identity(), Tec2l = FGMatrix33::Identity();
+    FGColumnVector3 UVW, PQR;  // body velocity (ft/s) and rates (rad/s)
+    FGColumnVector3 XYZcg;     // in
+    double SteerPosNorm = 0.0;
+    double BrakePos[6] = {};  // per brake group, 0..1
+    const FGGroundCallback* Ground = nullptr;
+  };
+
+  FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int number);
+  ~FGLGear();
+
+  // Body-axis force (lbs) of this step; the moment about the centre of gravity.
+  const FGColumnVector3& GetBodyForces(const Inputs& in);
+  const FGColumnVector3& GetForces() const { return body_force_; }
+  const FGColumnVector3& GetMoments() const { return moment_; }
+
+  const std::string& GetName() const { return name_; }
+  ContactType GetContactType() const { return type_; }
+  BrakeGroup GetBrakeGroup() const { return brake_group_; }
+  bool GetWOW() const { return WOW; }
+  void SetWOW(bool wow) { WOW = wow; }
+  double GetCompLen() const { return compress_length_ft_; }
+  double GetCompVel() const { return compress_speed_fps_; }
+  double GetWheelSpeed() const { return wheel_speed_fps_; }  // rolling speed, ft/s
+  double GetNormalForce() const { return normal_force_lbs_; }
+  double GetSteerAngleDeg() const { return steer_angle_deg_; }
+  double GetMaxSteerDeg() const { return max_steer_deg_; }
+  bool IsRetractable() const { return retractable_; }
+
+  bool GetGearUnitUp() const { return GearUp; }
+  bool GetGearUnitDown() const { return GearDown; }
+  void SetGearUp(bool up) { GearUp = up; }
+  void SetGearDown(bool down) { GearDown = down; }
+  double GetGearUnitPos() const { return GearPos; }
+  void SetGearPos(double position) { GearPos = position; }
+  double GetTirePressure() const { return TirePressureNorm; }
+  void SetTirePressure(double pressure_norm) { TirePressureNorm = pressure_norm; }
+
+  // Structural location, inches.
+  const FGColumnVector3& GetLocation() const { return location_in_; }
+  double GetLocationX() const { return location_in_(1); }
+  double GetLocationY() const { return location_in_(2); }
+  double GetLocationZ() const { return location_in_(3); }
+  void SetLocation(const FGColumnVector3& location_in) { location_in_ = location_in; }
+  void SetLocationX(double x_in) { location_in_(1) = x_in; }
+  void SetLocationY(double y_in) { location_in_(2) = y_in; }
+  void SetLocationZ(double z_in) { location_in_(3) = z_in; }
+
+  // Flags and values the owner of the gear writes directly.
+  bool WOW = false;
+  bool GearUp = false;
+  bool GearDown = true;
+  double GearPos = 1.0;           // 0 up .. 1 down and locked
+  double TirePressureNorm = 1.0;  // the owner's tyre model; 1 for a sound tyre
+
+ private:
+  void Reset();
+
+  std::string name_;
+  ContactType type_ = ContactType::kBogey;
+  BrakeGroup brake_group_ = BrakeGroup::kNone;
+  FGColumnVector3 location_in_;
+  double static_friction_ = 0.8, dynamic_friction_ = 0.5, rolling_friction_ = 0.02;
+  double spring_ = 0.0, damping_ = 0.0, damping_rebound_ = 0.0;
+  double max_steer_deg_ = 0.0;
+  bool retractable_ = false;
+
+  double compress_length_ft_ = 0.0, compress_speed_fps_ = 0.0, wheel_speed_fps_ = 0.0;
+  double normal_force_lbs_ = 0.0, steer_angle_deg_ = 0.0;
+  FGColumnVector3 body_force_, moment_;
+  FGPropertyTies ties_;
+};
+
+}  // namespace flightdynamics

@@ -1,0 +1,109 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flightdynamics/input_output/FGPropertyTies.h"
+#include "flightdynamics/math/FGColumnVector3.h"
+#include "flightdynamics/models/FGMassBalance.h"
+#include "flightdynamics/models/FGModel.h"
+
+namespace flightdynamics {
+
+class FGEngine;
+class FGTank;
+class FGThruster;
+class FGXMLElement;
+
+// Engines with their thrusters, and tanks:
+//
+//   <propulsion>
+//     <engine file="TestEngine"> <location .../> <feed>0</feed> <thruster file="Direct"> ... </thruster> </engine>
+//     <tank type="FUEL"> ... </tank>
+//     <dump-rate unit="LBS/MIN"> 400 </dump-rate>
+//   </propulsion>
+//
+// Engines and thrusters are found by file name in the executive's engine
+// folder, then in the aircraft folder's "Engines". The root element of an
+// engine file is its engine-type keyword, looked up in the engine-type table
+// in the table's order; each keyword names the engine family it belongs to
+// and how to create the engine. The library's own families are listed with
+// their keywords; an engine model of the host registers its keyword (and
+// may fill in one of the listed ones) before the aircraft loads:
+//
+//   FGPropulsion::RegisterEngineType("turboprop_2stage_engine", FGPropulsion::kTurboprop,
+//       [](FGFDMExec* e, FGXMLElement& el, int n) { return std::make_unique<MyEngine>(e, el, n); },
+//       "turboprop_engine");                                           (placed after that row)
+//
+// Thruster files are looked up the same way in the thruster-type table
+// ("direct" is built in). Each engine adds one throttle to the flight
+// controls (one throttle when there is no engine). A definition fault -- an
+// engine without a file, an unknown or unavailable engine type, an unknown
+// tank type, a feed from a tank that does not exist -- writes its console line
+// and is a load error.
+class FGPropulsion : public FGModel {
+ public:
+  enum EngineFamily { kPiston, kTurbine, kTurboprop, kRocket, kElectric, kNumFamilies };
+  using EngineFactory = std::function<std::unique_ptr<FGEngine>(FGFDMExec*, FGXMLElement&, int)>;
+  using ThrusterFactory = std::function<std::unique_ptr<FGThruster>(FGFDMExec*, FGXMLElement&, int)>;
+  struct EngineTypeEntry {
+    std::string keyword;
+    EngineFamily family;
+    EngineFactory create;  // empty: the type is known but has no model in this build
+  };
+
+  struct Inputs {
+    FGColumnVector3 XYZcg;  // in
+  } in;
+
+  explicit FGPropulsion(FGFDMExec* executive);
+  ~FGPropulsion() override;
+  void Load(FGXMLElement& element);
+  bool Run(bool holding) override;
+
+  // The engine-type table, in the order it is searched. Registering a keyword
+  // that is listed replaces its family and factory in place; a new keyword is
+  // inserted after `after` (at the end when that is empty or not listed).
+  static const std::vector<EngineTypeEntry>& GetEngineTypes();
+  static void RegisterEngineType(const std::string& keyword, EngineFamily family, EngineFactory create,
+                                 const std::string& after = "");
+  static void RegisterThrusterType(const std::string& keyword, ThrusterFactory create);
+
+  // Builds the thruster the placement element names (used by FGEngine).
+  std::unique_ptr<FGThruster> LoadThruster(FGXMLElement& placement, int engine_number);
+
+  int GetNumEngines() const { return static_cast<int>(engines_.size()); }
+  FGEngine* GetEngine(int i) const { return engines_[i].get(); }
+  int GetNumTanks() const { return static_cast<int>(tanks_.size()); }
+  FGTank* GetTank(int i) const { return tanks_[i].get(); }
+  int GetNumFuelTanks() const { return num_fuel_tanks_; }
+  int GetNumOxiTanks() const { return num_oxi_tanks_; }
+  bool HaveFamily(EngineFamily family) const { return have_family_[family]; }
+  bool GetFuelFreeze() const { return fuel_freeze_; }
+  void SetFuelFreeze(bool freeze) { fuel_freeze_ = freeze; }
+  double GetDumpRate() const { return dump_rate_lbs_min_; }
+  double GetTanksWeight() const;
+  // The tanks as masses for the mass balance (`masses` is resized to fit).
+  void GetTankMasses(std::vector<FGMassBalance::Mass>& masses) const;
+
+  const FGColumnVector3& GetForces() const { return forces_; }
+  double GetForces(int i) const { return forces_(i); }
+  const FGColumnVector3& GetMoments() const { return moments_; }
+  double GetMoments(int i) const { return moments_(i); }
+
+ private:
+  void bind();
+
+  std::vector<std::unique_ptr<FGXMLElement>> documents_;  // the engine and thruster files read
+  std::vector<std::unique_ptr<FGTank>> tanks_;
+  std::vector<std::unique_ptr<FGEngine>> engines_;
+  int num_fuel_tanks_ = 0, num_oxi_tanks_ = 0;
+  bool have_family_[kNumFamilies] = {};
+  bool fuel_freeze_ = false;
+  double dump_rate_lbs_min_ = 0.0;
+  FGColumnVector3 forces_, moments_;
+  FGPropertyTies ties_;
+};
+
+}  // namespace flightdynamics

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+// Host named variables of the 3-D cockpit: the module keeps the host's
+// switch, knob and needle variables in step with the system data blocks.
+// Everything here runs on the host's thread, from the main gauge's callback.
+
+// Connect-to-window, in this order: register every name of a group once.
+void RegisterMainPanelVars();
+void RegisterGlareshieldOverheadVars();
+void RegisterPedestalVars();
+void RegisterHudVars();
+
+// Post-install and every pre-update with a new host packet, in this order.
+void SyncMainPanelVars();
+void SyncGlareshieldOverheadVars();
+void SyncPedestalVars();
+void SyncHudVars();
+
+// Pre-kill: clears the four registered flags, so that the next
+// connect-to-window registers the names again.
+void ReleaseCockpitVars();
+
+// Values the virtual-cockpit click handlers keep for these groups (host
+// thread only, module-wide, survive pre-kill and registration).
+
+// Knob rotation counters, +-5 per click step: captain speed bugs, first-officer
+// speed bugs, captain QNH, first-officer QNH, captain MDA/DH, first-officer MDA/DH.
+enum MainPanelKnob { kCptSpeedBugKnob, kFoSpeedBugKnob, kCptQnhKnob, kFoQnhKnob, kCptDhKnob, kFoDhKnob };
+extern uint16_t MainPanelKnobCounters[6];
+
+extern uint8_t PitchTrimWheelCounter;  // +-1 per wheel step; wraps as a byte
+// Held or latched GPWS push buttons of the glareshield.
+enum GpwsButton { kGpwsTest1, kGpwsTest2, kGpwsGsCancel1, kGpwsGsCancel2 };
+extern uint8_t GpwsButtonHoldFlags[4];
+extern uint8_t ApuStarterButtonState;
+extern uint8_t EngineStartButtonHold;
+extern uint8_t CautionLightBrightnessSwitch;  // 0, 1, 2
+extern uint8_t PanelBrightnessLevel;          // light level of backlit panel elements, initially 255
+
+extern uint8_t AileronTrimSwitchState;    // 0 off, 1 one way, 2 the other
+extern uint8_t RudderTrimKnobState;       // 0 neutral, 1/2 one way slow/fast, 3/4 the other
+extern uint16_t RudderTrimKnobReleased;   // 0 on a press, 1 on a release
+// Rating-mode push buttons for modes 1, 7, 5, 6: 10 while pressed.
+extern uint8_t RatingButtonHeld[4];
+// Tune knob rotation counters of the standby radio and the two radio units.
+enum PedestalKnob { kStbyHighKnob, kStbyLowKnob, kRadio1LowKnob, kRadio1HighKnob, kRadio2LowKnob, kRadio2HighKnob };
+extern uint16_t PedestalKnobCounters[6];

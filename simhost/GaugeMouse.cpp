@@ -1,0 +1,186 @@
+#include "simhost/GaugeMouse.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace simhost {
+
+namespace {
+
+// Deeper nesting than any module table uses; rows beyond it are ignored
+// rather than overrun the origin stack.
+constexpr int kMaxParentDepth = 16;
+
+bool Contains(gauge::PixelPoint origin, const gauge::MouseRect& r, gauge::PixelPoint p) {
+  return p.x >= origin.x && p.y >= origin.y && p.x < origin.x + r.width && p.y < origin.y + r.height;
+}
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+bool ParseInt(const std::string& text, int32_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end || v < -1000000 || v > 1000000) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+MouseAreaHit FindMouseArea(const gauge::MouseRect* table, gauge::PixelPoint point, uint32_t flags) {
+  MouseAreaHit hit;
+  if (!table || flags == 0) return hit;
+  gauge::PixelPoint origins[kMaxParentDepth + 1] = {};
+  int depth = 0;  // origins[depth] is the origin of the children being read
+  for (const gauge::MouseRect* r = table; r->type != gauge::MouseRectType::End; ++r) {
+    const gauge::PixelPoint base = origins[depth];
+    switch (r->type) {
+      case gauge::MouseRectType::Parent:
+        if (depth < kMaxParentDepth) origins[++depth] = {base.x + r->x, base.y + r->y};
+        break;
+      case gauge::MouseRectType::EndParent:
+        if (depth > 0) --depth;
+        break;
+      case gauge::MouseRectType::Child: {
+        const gauge::PixelPoint origin{base.x + r->x, base.y + r->y};
+        if (r->callback && (r->event_flags & flags) && Contains(origin, *r, point)) {
+          hit.area = r;
+          hit.origin = origin;
+          hit.relative = {point.x - origin.x, point.y - origin.y};
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return hit;
+}
+
+bool DispatchMouseEvent(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t flags) {
+  MouseAreaHit hit = FindMouseArea(gauge.mouse_rect, point, flags);
+  if (!hit.area) return false;
+  hit.area->callback(&hit.relative, flags);
+  return true;
+}
+
+bool ParseMouseAction(const std::string& text, MouseAction& action, std::string* error) {
+  const size_t at = text.rfind('@');
+  if (at == std::string::npos) return Fail(error, "missing @TIME");
+  const std::string time_text = text.substr(at + 1);
+  char* end = nullptr;
+  const double t = std::strtod(time_text.c_str(), &end);
+  if (time_text.empty() || *end || !(t >= 0)) return Fail(error, "bad time '" + time_text + "'");
+
+  const std::string head = text.substr(0, at);
+  const size_t colon = head.find(':');
+  if (colon == std::string::npos || colon == 0) return Fail(error, "missing GAUGE:");
+  MouseAction a;
+  a.gauge_name = head.substr(0, colon);
+  a.time_s = t;
+  std::string rest = head.substr(colon + 1);
+  std::string kind_text;
+  const size_t colon2 = rest.find(':');
+  if (colon2 != std::string::npos) {
+    kind_text = rest.substr(colon2 + 1);
+    rest = rest.substr(0, colon2);
+  }
+  const size_t comma = rest.find(',');
+  if (comma == std::string::npos || !ParseInt(rest.substr(0, comma), a.point.x) ||
+      !ParseInt(rest.substr(comma + 1), a.point.y))
+    return Fail(error, "bad point '" + rest + "'");
+
+  struct Word {
+    const char* text;
+    MouseActionKind kind;
+  };
+  static constexpr Word kWords[] = {
+      {"click", MouseActionKind::kClick},       {"press", MouseActionKind::kPress},
+      {"release", MouseActionKind::kRelease},   {"right", MouseActionKind::kRightClick},
+      {"middle", MouseActionKind::kMiddleClick}, {"wheelup", MouseActionKind::kWheelUp},
+      {"wheeldown", MouseActionKind::kWheelDown},
+  };
+  if (kind_text.empty()) {
+    a.kind = MouseActionKind::kClick;
+  } else {
+    bool known = false;
+    for (const Word& w : kWords) {
+      if (kind_text == w.text) {
+        a.kind = w.kind;
+        known = true;
+      }
+    }
+    if (!known) {
+      end = nullptr;
+      const unsigned long flags = std::strtoul(kind_text.c_str(), &end, 0);
+      if (*end || flags == 0 || flags > 0xFFFFFFFFul) return Fail(error, "bad action '" + kind_text + "'");
+      a.kind = MouseActionKind::kRaw;
+      a.raw_flags = static_cast<uint32_t>(flags);
+    }
+  }
+  action = a;
+  return true;
+}
+
+int GaugeMouse::Apply(const std::vector<gauge::GaugeHeader*>& gauges, const MouseAction& action) {
+  const gauge::GaugeHeader* g = nullptr;
+  for (const gauge::GaugeHeader* candidate : gauges)
+    if (candidate && candidate->gauge_name && action.gauge_name == candidate->gauge_name) g = candidate;
+  if (!g) return 0;
+  const gauge::PixelPoint p = action.point;
+  switch (action.kind) {
+    case MouseActionKind::kClick: {
+      MouseAction press = action;
+      press.kind = MouseActionKind::kPress;
+      const int calls = Apply(gauges, press);
+      return calls + Release(*g, p);
+    }
+    case MouseActionKind::kPress: {
+      const MouseAreaHit hit = FindMouseArea(g->mouse_rect, p, gauge::MOUSE_LEFTSINGLE);
+      // A press on an area that does not take it still grabs nothing: the
+      // release then goes wherever the pointer is.
+      pressed_gauge_ = hit.area ? g : nullptr;
+      pressed_area_ = hit.area;
+      pressed_origin_ = hit.origin;
+      if (!hit.area) return 0;
+      gauge::PixelPoint relative = hit.relative;
+      hit.area->callback(&relative, gauge::MOUSE_LEFTSINGLE);
+      return 1;
+    }
+    case MouseActionKind::kRelease:
+      return Release(*g, p);
+    case MouseActionKind::kRightClick:
+      return DispatchMouseEvent(*g, p, gauge::MOUSE_RIGHTSINGLE) ? 1 : 0;
+    case MouseActionKind::kMiddleClick:
+      return DispatchMouseEvent(*g, p, gauge::MOUSE_MIDDLESINGLE) ? 1 : 0;
+    case MouseActionKind::kWheelUp:
+      return DispatchMouseEvent(*g, p, gauge::MOUSE_WHEEL_UP) ? 1 : 0;
+    case MouseActionKind::kWheelDown:
+      return DispatchMouseEvent(*g, p, gauge::MOUSE_WHEEL_DOWN) ? 1 : 0;
+    case MouseActionKind::kRaw:
+      return DispatchMouseEvent(*g, p, action.raw_flags) ? 1 : 0;
+  }
+  return 0;
+}
+
+int GaugeMouse::Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point) {
+  if (pressed_gauge_ != &gauge || !pressed_area_)
+    return DispatchMouseEvent(gauge, point, gauge::MOUSE_LEFTRELEASE) ? 1 : 0;
+  const gauge::MouseRect* area = pressed_area_;
+  const gauge::PixelPoint origin = pressed_origin_;
+  pressed_gauge_ = nullptr;
+  pressed_area_ = nullptr;
+  // Off the pressed area the button comes up elsewhere: the area only learns
+  // that the pointer left it, as a held key must be let go.
+  const uint32_t flags = Contains(origin, *area, point) ? gauge::MOUSE_LEFTRELEASE : gauge::MOUSE_LEAVE;
+  if (!(area->event_flags & flags)) return 0;
+  gauge::PixelPoint relative{point.x - origin.x, point.y - origin.y};
+  area->callback(&relative, flags);
+  return 1;
+}
+
+}  // namespace simhost

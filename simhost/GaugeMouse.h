@@ -1,0 +1,72 @@
+#pragma once
+// Mouse input on the module's gauges, as the host gives it: a pointer event at
+// a point of a gauge goes to the mouse area under it whose flags take the
+// event, with the point relative to that area.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gauge/Gauge.h"
+
+namespace simhost {
+
+struct MouseAreaHit {
+  const gauge::MouseRect* area = nullptr;  // null: no area takes the event
+  gauge::PixelPoint origin{0, 0};          // the area's top left corner in gauge pixels
+  gauge::PixelPoint relative{0, 0};        // the point relative to that corner
+};
+
+// Walks the table (parents nest, children are placed relative to their
+// parent) and returns the area that takes an event with these flags at point
+// (gauge pixels). Areas drawn over a larger one are listed after it (a knob's
+// push inside its ring), so among the areas containing the point the last one
+// listed whose flags share a bit with the event wins. Areas without a
+// callback take nothing.
+MouseAreaHit FindMouseArea(const gauge::MouseRect* table, gauge::PixelPoint point, uint32_t flags);
+
+// Calls the handler of the area found for the event, with the event's own
+// flags; false when no area takes it.
+bool DispatchMouseEvent(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t flags);
+
+// One pointer action of a scenario or the command line.
+enum class MouseActionKind {
+  kClick,      // left press, then left release at the same point
+  kPress,      // left press; the pressed area is remembered for the release
+  kRelease,    // left release: to the pressed area, or "leaving" when off it
+  kRightClick,
+  kMiddleClick,
+  kWheelUp,
+  kWheelDown,
+  kRaw,        // the given flags as one event
+};
+
+struct MouseAction {
+  std::string gauge_name;
+  gauge::PixelPoint point{0, 0};
+  MouseActionKind kind = MouseActionKind::kClick;
+  uint32_t raw_flags = 0;  // kRaw only
+  double time_s = 0;       // delivered in the first host frame at or after this time
+};
+
+// Parses "GAUGE:X,Y[:ACTION]@T"; ACTION is click (default), press, release,
+// right, middle, wheelup, wheeldown or a flag word (0x20000000). False, with
+// a reason in *error, on a malformed text.
+bool ParseMouseAction(const std::string& text, MouseAction& action, std::string* error);
+
+// The host's pointer: delivers actions to gauges and keeps the area a left
+// press went to, so that the release reaches that area (or tells it that the
+// pointer left it) wherever the button comes up.
+class GaugeMouse {
+ public:
+  // Returns the number of handler calls made.
+  int Apply(const std::vector<gauge::GaugeHeader*>& gauges, const MouseAction& action);
+
+ private:
+  int Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point);
+
+  const gauge::GaugeHeader* pressed_gauge_ = nullptr;
+  const gauge::MouseRect* pressed_area_ = nullptr;
+  gauge::PixelPoint pressed_origin_{0, 0};  // the pressed area's corner in gauge pixels
+};
+
+}  // namespace simhost

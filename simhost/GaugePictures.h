@@ -1,0 +1,39 @@
+#pragma once
+// Writes what the pilot would see of the module's gauges: the image of each
+// gauge element that carries pixels, as PNG files.
+#include <string>
+#include <vector>
+
+#include "platform/gauge/Gauge.h"
+
+namespace simhost {
+
+// The file of element n of a gauge: <gauge name>.png for the first element,
+// <gauge name>-<n>.png for later ones, with an optional tag before the
+// extension (<gauge name>@12s.png).
+std::string GaugePictureName(const char* gauge_name, int element_index, const std::string& tag);
+
+// Writes every element image with pixels of the gauges into folder (made
+// when missing). Returns the number of files written; failures are reported
+// on stderr and counted in *failures when given.
+int WriteGaugePictures(const std::vector<gauge::GaugeHeader*>& gauges, const std::string& folder,
+                       const std::string& tag = {}, int* failures = nullptr);
+
+// When pictures are due during a run: every interval_s simulated seconds
+// (0: only at the end).
+class GaugePictureSchedule {
+ public:
+  GaugePictureSchedule(std::string folder, double interval_s) : folder_(std::move(folder)), interval_s_(interval_s) {}
+  bool IsEnabled() const { return !folder_.empty(); }
+  // Called once per frame at simulated time t_s; writes tagged pictures when due.
+  int Frame(const std::vector<gauge::GaugeHeader*>& gauges, double t_s);
+  // Called at the end of the run: the untagged pictures.
+  int Finish(const std::vector<gauge::GaugeHeader*>& gauges);
+
+ private:
+  std::string folder_;
+  double interval_s_;
+  double next_s_ = 0;
+};
+
+}  // namespace simhost

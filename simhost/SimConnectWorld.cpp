@@ -1,0 +1,408 @@
+#include "simhost/SimConnectWorld.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/simconnect/SimConnect.h"
+
+namespace simhost {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFeetPerMetre = 3.2808399;
+constexpr double kFpsPerKnot = 1.68780986;
+constexpr double kEarthRadius_ft = 20925646.0;
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kOnGround_ft = 0.5;  // below this height above the ground the aircraft stands on it
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Base units per unit named: the world keeps feet, radians, feet per second,
+// percent, seconds, pounds and hectopascal. Unknown units (Bool, Enum, Mask,
+// Number, Position, ...) are taken as they are.
+double UnitFactor(const char* units) {
+  if (!units) return 1.0;
+  struct Unit {
+    const char* name;
+    double factor;
+  };
+  static constexpr Unit kUnits[] = {
+      {"DEGREES", kPi / 180.0},
+      {"METERS", kFeetPerMetre},
+      {"METER", kFeetPerMetre},
+      {"KNOTS", kFpsPerKnot},
+      {"METERS PER SECOND", kFeetPerMetre},
+      {"FEET PER MINUTE", 1.0 / 60.0},
+      {"PERCENT OVER 100", 100.0},
+      {"MINUTES", 60.0},
+      {"HOURS", 3600.0},
+      {"KILOGRAMS", 2.20462262},
+      {"INCHES OF MERCURY", 33.8638866667},
+  };
+  const std::string u = Upper(units);
+  for (const Unit& unit : kUnits)
+    if (u == unit.name) return unit.factor;
+  return 1.0;
+}
+
+bool IsText(uint32_t type) { return type >= simconnect::kDataTypeString8 && type <= simconnect::kDataTypeString260; }
+bool IsVector(uint32_t type) { return type == simconnect::kDataTypeLatLonAlt || type == simconnect::kDataTypeXyz; }
+
+void PutNumber(uint32_t type, double v, uint8_t* value, uint32_t size) {
+  auto put = [&](auto x) {
+    if (sizeof x <= size) std::memcpy(value, &x, sizeof x);
+  };
+  switch (type) {
+    case simconnect::kDataTypeInt32: put(static_cast<int32_t>(std::lround(v))); break;
+    case simconnect::kDataTypeInt64: put(static_cast<int64_t>(std::llround(v))); break;
+    case simconnect::kDataTypeFloat32: put(static_cast<float>(v)); break;
+    case simconnect::kDataTypeFloat64: put(v); break;
+    default: break;
+  }
+}
+
+bool TakeNumber(uint32_t type, const uint8_t* value, uint32_t size, double* v) {
+  auto take = [&](auto x) {
+    if (sizeof x > size) return false;
+    std::memcpy(&x, value, sizeof x);
+    *v = static_cast<double>(x);
+    return true;
+  };
+  switch (type) {
+    case simconnect::kDataTypeInt32: return take(int32_t{});
+    case simconnect::kDataTypeInt64: return take(int64_t{});
+    case simconnect::kDataTypeFloat32: return take(float{});
+    case simconnect::kDataTypeFloat64: return take(double{});
+    default: return false;
+  }
+}
+
+// Copies text into a field of size bytes, always terminated inside it.
+void PutText(std::string_view text, char* field, uint32_t size) {
+  if (size == 0) return;
+  const size_t n = std::min<size_t>(text.size(), size - 1);
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+// Civil date of a day count from 0001-01-01 (proleptic Gregorian).
+void CivilFromDays(int64_t days_since_year_1, int* year, int* month, int* day) {
+  const int64_t z = days_since_year_1 - 719162 + 719468;  // shifted to days from 0000-03-01
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *year = static_cast<int>(yoe + era * 400 + (*month <= 2 ? 1 : 0));
+}
+
+}  // namespace
+
+SimConnectWorld::SimConnectWorld() {
+  callbacks_ = {this, ReadDatum, WriteDatum, SystemState, ObjectsInRadius, WeatherObservation};
+  // A parked aircraft, brakes set, half its fuel aboard.
+  Set("Plane Latitude", "Degrees", 48.0);
+  Set("Plane Longitude", "Degrees", 11.0);
+  Set("GROUND ALTITUDE", "Meters", 500.0);
+  Set("PLANE ALTITUDE", "Meters", 500.0);
+  Set("PLANE HEADING DEGREES TRUE", "Degrees", 90.0);
+  Set("BRAKE PARKING POSITION", "Position", 1.0);
+  Set("GEAR HANDLE POSITION", "Number", 1.0);
+  Set("FUEL TANK LEFT MAIN LEVEL", "Percent Over 100", 0.5);
+  Set("FUEL TANK RIGHT MAIN LEVEL", "Percent Over 100", 0.5);
+  SetText("TITLE", "KVZ27 Regional Turboprop");
+}
+
+SimConnectWorld::~SimConnectWorld() { Detach(); }
+
+bool SimConnectWorld::Attach(void* module) {
+  if (!module) return false;
+  return Attach(reinterpret_cast<simconnect::SimConnectPortEntry>(dlsym(module, simconnect::kSimConnectPortSymbol)));
+}
+
+bool SimConnectWorld::Attach(simconnect::SimConnectPortEntry entry) {
+  const simconnect::SimConnectPort* port = entry ? entry() : nullptr;
+  if (!port || port->version != simconnect::kSimConnectPortVersion || !port->attach || !port->attach(&callbacks_))
+    return false;
+  port_ = port;
+  return true;
+}
+
+void SimConnectWorld::Detach() {
+  if (port_ && port_->detach) port_->detach();
+  port_ = nullptr;
+  client_connected_ = false;
+}
+
+void SimConnectWorld::Frame(double dt_s) {
+  connected_this_frame_ = false;
+  if (!paused_) {
+    absolute_time_s_ += dt_s * simulation_rate_;
+    AdvanceTraffic(dt_s * simulation_rate_);
+  }
+  if (!port_) return;
+
+  char name[256] = {};
+  const bool connected = port_->client_connected(name, sizeof name);
+  if (connected && !client_connected_) {
+    client_name_ = name;
+    connected_this_frame_ = true;
+    // The client connects to a running simulation: it learns so once.
+    if (!started_) port_->queue_system_event("SimStart", 0);
+    started_ = true;
+  }
+  client_connected_ = connected;
+
+  port_->queue_frame(dt_s > 0.0 ? static_cast<float>(1.0 / dt_s) : 0.0f, static_cast<float>(simulation_rate_));
+  since_second_s_ += dt_s;
+  const bool second_elapsed = since_second_s_ >= 1.0;
+  if (second_elapsed) since_second_s_ -= 1.0;
+  port_->serve_and_pump(second_elapsed);
+}
+
+bool SimConnectWorld::SaveFlight(const std::string& flight_file) {
+  if (!port_ || !client_connected_) return false;
+  const int32_t queued = port_->queue_filename_event("FlightSaved", flight_file.c_str());
+  port_->serve_and_pump(false);
+  return queued > 0;
+}
+
+void SimConnectWorld::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (port_ && client_connected_) port_->queue_system_event("Pause", paused ? 1 : 0);
+}
+
+void SimConnectWorld::StopSimulation() {
+  if (!port_ || !client_connected_ || !started_) return;
+  started_ = false;
+  port_->queue_system_event("SimStop", 0);
+  port_->serve_and_pump(false);
+}
+
+double SimConnectWorld::Get(const std::string& name, const char* units) const {
+  return BaseValue(Upper(name)) / UnitFactor(units);
+}
+
+void SimConnectWorld::Set(const std::string& name, const char* units, double value) {
+  values_[Upper(name)] = value * UnitFactor(units);
+}
+
+std::string SimConnectWorld::GetText(const std::string& name) const {
+  const auto found = texts_.find(Upper(name));
+  return found != texts_.end() ? found->second : std::string();
+}
+
+void SimConnectWorld::SetText(const std::string& name, const std::string& text) { texts_[Upper(name)] = text; }
+
+double SimConnectWorld::BaseValue(const std::string& key) const {
+  auto stored = [&](const char* k) {
+    const auto found = values_.find(k);
+    return found != values_.end() ? found->second : 0.0;
+  };
+  const double zulu_s = std::fmod(absolute_time_s_, kSecondsPerDay);
+  const double local_s = std::fmod(zulu_s - stored("TIME ZONE OFFSET") + kSecondsPerDay, kSecondsPerDay);
+  if (key == "PLANE ALT ABOVE GROUND") return std::max(0.0, stored("PLANE ALTITUDE") - stored("GROUND ALTITUDE"));
+  if (key == "SIM ON GROUND") return stored("PLANE ALTITUDE") - stored("GROUND ALTITUDE") < kOnGround_ft ? 1.0 : 0.0;
+  if (key == "ABSOLUTE TIME") return absolute_time_s_;
+  if (key == "ZULU TIME") return zulu_s;
+  if (key == "LOCAL TIME") return local_s;
+  if (key == "TIME OF DAY") {  // 0 dawn, 1 day, 2 dusk, 3 night
+    const double h = local_s / 3600.0;
+    return h >= 5.0 && h < 7.0 ? 0.0 : h >= 7.0 && h < 18.0 ? 1.0 : h >= 18.0 && h < 20.0 ? 2.0 : 3.0;
+  }
+  if (key == "SIMULATION RATE") return simulation_rate_;
+  if (key == "AMBIENT TEMPERATURE") return weather_.temperature_c;
+  if (key == "SEA LEVEL PRESSURE") return weather_.sea_level_pressure_hpa;
+  if (key == "AMBIENT WIND DIRECTION") return weather_.wind_direction_deg * kPi / 180.0;
+  if (key == "AMBIENT WIND VELOCITY") return weather_.wind_speed_kt * kFpsPerKnot;
+  if (key == "AMBIENT VISIBILITY") return weather_.visibility_m * kFeetPerMetre;
+  if (key == "AMBIENT PRECIP STATE") return 2.0;  // no precipitation
+  return stored(key.c_str());
+}
+
+WorldTraffic* SimConnectWorld::FindTraffic(uint32_t object_id) {
+  for (WorldTraffic& t : traffic_)
+    if (t.object_id == object_id) return &t;
+  return nullptr;
+}
+
+double SimConnectWorld::TrafficValue(const WorldTraffic& t, const std::string& key, const char* units) const {
+  double base = 0.0;
+  if (key == "PLANE LATITUDE") base = t.latitude_rad;
+  if (key == "PLANE LONGITUDE") base = t.longitude_rad;
+  if (key == "PLANE ALTITUDE") base = t.altitude_ft;
+  if (key == "PLANE HEADING DEGREES TRUE") base = t.heading_rad;
+  if (key == "GROUND VELOCITY") base = t.ground_speed_kt * kFpsPerKnot;
+  if (key == "VERTICAL SPEED") base = t.vertical_speed_fps;
+  return base / UnitFactor(units);
+}
+
+void SimConnectWorld::AdvanceTraffic(double dt_s) {
+  for (WorldTraffic& t : traffic_) {
+    const double d_ft = t.ground_speed_kt * kFpsPerKnot * dt_s;
+    t.latitude_rad += d_ft * std::cos(t.heading_rad) / kEarthRadius_ft;
+    const double c = std::cos(t.latitude_rad);
+    if (std::fabs(c) > 1e-9) t.longitude_rad += d_ft * std::sin(t.heading_rad) / (kEarthRadius_ft * c);
+    t.altitude_ft += t.vertical_speed_fps * dt_s;
+  }
+}
+
+void SimConnectWorld::ReadDatum(void* context, uint32_t object_id, const char* name, const char* units,
+                                uint32_t data_type, uint8_t* value, uint32_t size) {
+  auto* w = static_cast<SimConnectWorld*>(context);
+  const std::string key = Upper(name ? name : "");
+  if (object_id != simconnect::kUserAircraftObjectId) {
+    WorldTraffic* t = w->FindTraffic(object_id);
+    if (!t) return;
+    if (IsText(data_type)) {
+      if (key == "ATC ID") PutText(t->atc_id, reinterpret_cast<char*>(value), size);
+      return;
+    }
+    PutNumber(data_type, w->TrafficValue(*t, key, units), value, size);
+    return;
+  }
+  if (IsText(data_type)) {
+    PutText(w->GetText(key), reinterpret_cast<char*>(value), size);
+  } else if (IsVector(data_type)) {
+    const auto found = w->vectors_.find(key);
+    if (found == w->vectors_.end()) return;
+    const double factor = UnitFactor(units);
+    for (size_t i = 0; i < found->second.size() && (i + 1) * sizeof(double) <= size; ++i) {
+      const double v = found->second[i] / factor;
+      std::memcpy(value + i * sizeof(double), &v, sizeof v);
+    }
+  } else {
+    PutNumber(data_type, w->Get(key, units), value, size);
+  }
+}
+
+void SimConnectWorld::WriteDatum(void* context, uint32_t object_id, const char* name, const char* units,
+                                 uint32_t data_type, const uint8_t* value, uint32_t size) {
+  auto* w = static_cast<SimConnectWorld*>(context);
+  const std::string key = Upper(name ? name : "");
+  ++w->writes_received_;
+  if (object_id != simconnect::kUserAircraftObjectId) {
+    // An object the module places itself (its training targets) joins the
+    // traffic on its first write.
+    WorldTraffic* t = w->FindTraffic(object_id);
+    if (!t) {
+      WorldTraffic added;
+      added.object_id = object_id;
+      w->traffic_.push_back(added);
+      t = &w->traffic_.back();
+    }
+    double v = 0.0;
+    if (IsText(data_type)) {
+      if (key == "ATC ID") t->atc_id.assign(reinterpret_cast<const char*>(value), strnlen(reinterpret_cast<const char*>(value), size));
+      return;
+    }
+    if (!TakeNumber(data_type, value, size, &v)) return;
+    const double base = v * UnitFactor(units);
+    if (key == "PLANE LATITUDE") t->latitude_rad = base;
+    if (key == "PLANE LONGITUDE") t->longitude_rad = base;
+    if (key == "PLANE ALTITUDE") t->altitude_ft = base;
+    if (key == "PLANE HEADING DEGREES TRUE") t->heading_rad = base;
+    if (key == "GROUND VELOCITY") t->ground_speed_kt = base / kFpsPerKnot;
+    if (key == "VERTICAL SPEED") t->vertical_speed_fps = base;
+    return;
+  }
+  if (IsText(data_type)) {
+    w->SetText(key, std::string(reinterpret_cast<const char*>(value), strnlen(reinterpret_cast<const char*>(value), size)));
+  } else if (IsVector(data_type)) {
+    std::vector<double>& v = w->vectors_[key];
+    v.assign(3, 0.0);
+    const double factor = UnitFactor(units);
+    for (size_t i = 0; i < 3 && (i + 1) * sizeof(double) <= size; ++i) {
+      std::memcpy(&v[i], value + i * sizeof(double), sizeof(double));
+      v[i] *= factor;
+    }
+  } else {
+    double v = 0.0;
+    if (TakeNumber(data_type, value, size, &v)) w->Set(key, units, v);
+  }
+}
+
+bool SimConnectWorld::SystemState(void* context, const char* state, char* text, uint32_t capacity,
+                                  uint32_t* integer, float* float_value) {
+  auto* w = static_cast<SimConnectWorld*>(context);
+  const std::string key = Upper(state ? state : "");
+  *integer = 0;
+  *float_value = 0.0f;
+  if (key == "FLIGHTLOADED") {
+    PutText(w->loaded_flight_, text, capacity);
+    return true;
+  }
+  if (key == "SIM") {
+    *integer = w->started_ ? 1 : 0;
+    PutText("", text, capacity);
+    return true;
+  }
+  if (key == "DIALOGMODE") {
+    PutText("", text, capacity);
+    return true;
+  }
+  return false;
+}
+
+uint32_t SimConnectWorld::ObjectsInRadius(void* context, uint32_t object_type, uint32_t radius_m, uint32_t* ids,
+                                          uint32_t capacity) {
+  auto* w = static_cast<SimConnectWorld*>(context);
+  if (object_type != simconnect::kObjectTypeAll && object_type != simconnect::kObjectTypeAircraft) return 0;
+  const double lat = w->Get("Plane Latitude", "Radians");
+  const double lon = w->Get("Plane Longitude", "Radians");
+  uint32_t count = 0;
+  for (const WorldTraffic& t : w->traffic_) {
+    const double north_ft = (t.latitude_rad - lat) * kEarthRadius_ft;
+    const double east_ft = (t.longitude_rad - lon) * kEarthRadius_ft * std::cos(lat);
+    if (std::hypot(north_ft, east_ft) > radius_m * kFeetPerMetre) continue;
+    if (count < capacity) ids[count] = t.object_id;
+    ++count;
+  }
+  return count;
+}
+
+std::string SimConnectWorld::Observation(const std::string& station) const {
+  const auto days = static_cast<int64_t>(std::floor(absolute_time_s_ / kSecondsPerDay));
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(days, &year, &month, &day);
+  const int minutes = static_cast<int>(std::fmod(absolute_time_s_, kSecondsPerDay) / 60.0);
+  const int wind_dir = static_cast<int>(std::lround(weather_.wind_direction_deg / 10.0) * 10) % 360;
+  const int wind_kt = static_cast<int>(std::lround(std::clamp(weather_.wind_speed_kt, 0.0, 99.0)));
+  const int visibility = static_cast<int>(std::lround(std::clamp(weather_.visibility_m, 0.0, 9999.0)));
+  const int temperature = static_cast<int>(std::lround(weather_.temperature_c));
+  const int dew_point = temperature - 5;
+  auto celsius = [](int t) {
+    char s[8];
+    std::snprintf(s, sizeof s, t < 0 ? "M%02d" : "%02d", t < 0 ? -t : t);
+    return std::string(s);
+  };
+  char text[128];
+  std::snprintf(text, sizeof text, "%s %02d%02d%02dZ %03d%02dKT %04d %s/%s Q%04d", station.c_str(), day,
+                minutes / 60, minutes % 60, wind_dir, wind_kt, visibility, celsius(temperature).c_str(),
+                celsius(dew_point).c_str(), static_cast<int>(std::lround(weather_.sea_level_pressure_hpa)));
+  return text;
+}
+
+bool SimConnectWorld::WeatherObservation(void* context, const char* icao, float, float, float, char* text,
+                                         uint32_t capacity) {
+  auto* w = static_cast<SimConnectWorld*>(context);
+  // One weather everywhere: the interpolated observation is the global one.
+  const std::string station = icao && icao[0] ? Upper(icao) : std::string("GLOB");
+  PutText(w->Observation(station), text, capacity);
+  return true;
+}
+
+}  // namespace simhost

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flightdynamics/input_output/FGConsoleCapture.h"
+#include "flightdynamics/models/FGAircraft.h"
+#include "flightdynamics/models/FGFCS.h"
+#include "flightdynamics/models/FGGroundReactions.h"
+#include "flightdynamics/models/FGMassBalance.h"
+#include "flightdynamics/models/FGPropulsion.h"
+#include "flightdynamics/models/propulsion/FGTank.h"
+#include "tests/flightdynamics/TwinFixture.h"
+
+using namespace flightdynamics;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A copy of the test aircraft's folder in which `file` (relative to it) has
+// every `from` replaced by `to`.
+struct Variant {
+  fs::path folder;
+  Variant(const std::string& tag, const std::string& file, const std::string& from, const std::string& to) {
+    folder = fs::temp_directory_path() / ("kvz_fd_variant_" + tag + "_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::copy(TwinFolder(), folder, fs::copy_options::recursive);
+    std::string text = ReadText(folder / file);
+    EXPECT_NE(text.find(from), std::string::npos) << "fixture text not found: " << from;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    std::ofstream(folder / file) << text;
+  }
+  ~Variant() { fs::remove_all(folder); }
+};
+
+}  // namespace
+
+TEST(AircraftLoader, TheTestAircraftLoadsWithEveryModel) {
+  FGFDMExec exec;
+  ASSERT_TRUE(LoadTwin(exec)) << exec.GetLoadError();
+  EXPECT_TRUE(exec.ModelLoaded());
+  EXPECT_TRUE(exec.GetLoadError().empty());
+  EXPECT_EQ(exec.GetFullAircraftPath(), TwinFolder());
+
+  FGAircraft& ac = *exec.GetAircraft();
+  EXPECT_DOUBLE_EQ(ac.GetWingArea(), 590);
+  EXPECT_DOUBLE_EQ(ac.GetWingSpan(), 89);
+  EXPECT_DOUBLE_EQ(ac.Getcbar(), 7.3);
+  EXPECT_EQ(ac.GetXYZrp(), FGColumnVector3(460, 0, 0));
+  EXPECT_EQ(ac.GetXYZep(), FGColumnVector3(90, -20, 30));
+  FGPropertyManager& pm = *exec.GetPropertyManager();
+  EXPECT_DOUBLE_EQ(pm.GetDouble("metrics/Sw-sqft"), 590);
+  EXPECT_DOUBLE_EQ(pm.GetDouble("metrics/eyepoint-y-in"), -20);
+
+  EXPECT_EQ(exec.GetGroundReactions()->GetNumGearUnits(), 11);
+  EXPECT_EQ(exec.GetGroundReactions()->GetGearUnit(8)->GetName(), "NOSE_2");
+  FGPropulsion& prop = *exec.GetPropulsion();
+  EXPECT_EQ(prop.GetNumEngines(), 2);
+  EXPECT_EQ(prop.GetNumTanks(), 2);
+  EXPECT_EQ(prop.GetNumFuelTanks(), 2);
+  EXPECT_EQ(exec.GetFCS()->GetNumThrottles(), 2);
+  EXPECT_TRUE(prop.HaveFamily(FGPropulsion::kTurbine));
+  EXPECT_FALSE(prop.HaveFamily(FGPropulsion::kTurboprop));
+  // The right tank's capacity is given in kilograms.
+  EXPECT_NEAR(prop.GetTank(1)->GetCapacity(), 5000.0, 0.01);
+}
+
+TEST(AircraftLoader, LoadingAgainReplacesTheAircraftAndReleasesItsProperties) {
+  FGFDMExec exec;
+  ASSERT_TRUE(LoadTwin(exec));
+  exec.GetPropertyManager()->SetDouble("inertia/pointmass-weight-lbs[0]", 900);
+  FGConsoleCapture console;
+  ASSERT_TRUE(LoadTwin(exec)) << exec.GetLoadError();
+  // No property was still tied to the first aircraft (a clash writes a line).
+  EXPECT_TRUE(console.Lines().empty()) << console.Lines().front();
+  exec.Run();
+  EXPECT_TRUE(exec.ModelLoaded());
+}
+
+// Each fault of a definition fails the load with the file, the line and the
+// reason, writes the console line the loader's users look for, and leaves
+// the executive able to load the sound aircraft at once.
+TEST(AircraftLoader, AFaultyDefinitionIsALoadErrorAndLeavesTheExecutiveReusable) {
+  struct Case {
+    const char* tag;
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* error;    // in GetLoadError
+    const char* console;  // a further console line, or ""
+  };
+  const Case cases[] = {
+      {"element", "TWIN.xml", "<metrics>", "<gizmo/>\n  <metrics>", "TWIN.xml:8: unknown element <gizmo>", ""},
+      {"number", "TWIN.xml", "<wingarea unit=\"FT2\"> 590 <", "<wingarea unit=\"FT2\"> 5x90 <", "TWIN.xml:9: <wingarea> holds \"5x90\", not one number", ""},
+      {"unit", "TWIN.xml", "unit=\"LBS/FT\"", "unit=\"FURLONG\"", "unknown unit \"FURLONG\"", ""},
+      {"contact", "TWIN.xml", "type=\"STRUCTURE\" name=\"TAIL\"", "type=\"SKID\" name=\"TAIL\"",
+       "unknown contact type \"SKID\"", ""},
+      {"brake", "TWIN.xml", "<brake_group> LEFT", "<brake_group> PORT", "unknown brake group \"PORT\"", ""},
+      {"engine", "Engines/TestEngine.xml", "test_engine", "steam_engine", "unknown engine type",
+       "Unknown engine type: steam_engine"},
+      {"nofile", "TWIN.xml", "<engine file=\"TestEngine\">", "<engine>", "did not supply an engine file",
+       "Engine definition did not supply an engine file."},
+      {"tank", "TWIN.xml", "type=\"FUEL\" name=\"LEFT\"", "type=\"WATER\" name=\"LEFT\"", "unknown tank type",
+       "Unknown tank type specified."},
+      {"feed", "TWIN.xml", "<feed> 1 </feed>", "<feed> 7 </feed>", "fed from tank 7", ""},
+      {"component", "TWIN.xml", "deadband", "dead_band",
+       "unknown component type <dead_band>", ""},
+      {"system", "TWIN.xml", "<autopilot file=\"YawDamper\"/>", "<autopilot file=\"Nope\"/>",
+       "system file \"Nope\" not found", ""},
+      {"axis", "TWIN.xml", "<axis name=\"SIDE\">", "<axis name=\"SIDEWAYS\">", "unknown axis \"SIDEWAYS\"", ""},
+      {"massbalance", "TWIN.xml", "<emptywt unit=\"LBS\"> 28000", "<emptywt unit=\"LBS\"> -1", "empty weight", ""},
+  };
+  FGFDMExec exec;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    Variant variant(c.tag, c.file, c.from, c.to);
+    FGConsoleCapture console;
+    EXPECT_FALSE(LoadTwin(exec, variant.folder));
+    EXPECT_NE(exec.GetLoadError().find(c.error), std::string::npos) << exec.GetLoadError();
+    EXPECT_TRUE(console.Contains(exec.GetLoadError()));
+    if (*c.console) {
+      EXPECT_TRUE(console.Contains(c.console));
+    }
+    EXPECT_FALSE(exec.ModelLoaded());
+    EXPECT_EQ(exec.GetFCS(), nullptr);
+    EXPECT_EQ(exec.GetGroundReactions(), nullptr);
+    console.Clear();
+    ASSERT_TRUE(LoadTwin(exec)) << exec.GetLoadError();
+    EXPECT_TRUE(console.Lines().empty()) << console.Lines().front();
+  }
+}
+
+TEST(AircraftLoader, AMissingDefinitionIsALoadError) {
+  FGFDMExec exec;
+  FGConsoleCapture console;
+  EXPECT_FALSE(exec.LoadModel(TwinFolder(), TwinFolder(), TwinFolder(), "NOPE", false));
+  EXPECT_NE(exec.GetLoadError().find("aircraft definition \"NOPE\" not found"), std::string::npos);
+  EXPECT_TRUE(console.Contains("NOPE"));
+  // Without a model the executive still runs the bare body.
+  exec.Run();
+}
+
+TEST(AircraftLoader, EngineTypesAreTestedInTableOrderAndRegisteredTypesSlotIn) {
+  TestEngine::Register();
+  FGPropulsion::RegisterEngineType("later_engine", FGPropulsion::kTurboprop, nullptr, "turboprop_engine");
+  std::vector<std::string> keywords;
+  for (const auto& entry : FGPropulsion::GetEngineTypes()) keywords.push_back(entry.keyword);
+  auto position = [&](const std::string& k) { return std::find(keywords.begin(), keywords.end(), k) - keywords.begin(); };
+  EXPECT_EQ(position("piston_engine"), 0);
+  EXPECT_EQ(position("test_engine"), position("turbine_engine") + 1);
+  EXPECT_EQ(position("later_engine"), position("turboprop_engine") + 1);
+  EXPECT_LT(position("later_engine"), position("rocket_engine"));
+  // Registering a listed keyword again fills it in place.
+  std::size_t count = keywords.size();
+  TestEngine::Register();
+  EXPECT_EQ(FGPropulsion::GetEngineTypes().size(), count);
+}
+
+// A known type without a model in this build refuses the load instead of
+// creating nothing.
+TEST(AircraftLoader, AListedEngineTypeWithoutAModelIsALoadError) {
+  Variant variant("listed", "Engines/TestEngine.xml", "test_engine", "rocket_engine");
+  FGFDMExec exec;
+  FGConsoleCapture console;
+  EXPECT_FALSE(LoadTwin(exec, variant.folder));
+  EXPECT_NE(exec.GetLoadError().find("engine type \"rocket_engine\" has no model"), std::string::npos);
+}

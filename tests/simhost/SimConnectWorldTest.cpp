@@ -1,0 +1,170 @@
+#include "simhost/SimConnectWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "blocks/FDESystemData.h"
+#include "blocks/InterfaceSystemData.h"
+#include "blocks/NavSystemData.h"
+#include "blocks/SoundSystemData.h"
+#include "blocks/StatesSystemData.h"
+#include "framework/CProp.h"
+#include "host/FSXConnector.h"
+#include "platform/simconnect/Records.h"
+#include "platform/simconnect/SimConnect.h"
+#include "tests/support/BlockCleanup.h"
+
+extern "C" const simconnect::SimConnectPort* kvz27_SimConnectPort();
+
+namespace {
+
+using simhost::SimConnectWorld;
+constexpr double kFrame_s = 1.0 / 30.0;
+
+// The world attached through the module's port, with the module's connector
+// as the client.
+class SimConnectWorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(world.Attach(&kvz27_SimConnectPort)); }
+  void TearDown() override {
+    connector.reset();
+    world.Detach();
+    ReleaseAllBlocks(reg);
+  }
+  void Connect() {
+    connector = std::make_unique<FSXConnector>(&reg);
+    for (int i = 0; i < 251; ++i) connector->Update();
+    ASSERT_TRUE(connector->IsConnected());
+  }
+
+  CProp reg;
+  SimConnectWorld world;
+  std::unique_ptr<FSXConnector> connector;
+};
+
+TEST_F(SimConnectWorldTest, TheConnectorReceivesTheWorldOnItsFirstFrames) {
+  world.Set("PLANE ALTITUDE", "Feet", 3500.0);
+  world.Vectors()["EYEPOINT POSITION"] = {1.0, 2.5, -3.0};
+  world.SetSimulationRate(4.0);
+  world.Frame(kFrame_s);
+  EXPECT_FALSE(world.ClientConnected());
+  EXPECT_FALSE(SimConnectWorld().Attach(&kvz27_SimConnectPort));  // one server at a time
+
+  Connect();
+  world.Frame(kFrame_s);
+  EXPECT_TRUE(world.ConnectedThisFrame());
+  EXPECT_EQ(world.ClientName(), "kvz2r9");
+  EXPECT_EQ(+connector->SimStopped(), 0);  // told the simulation runs
+  world.Frame(kFrame_s);
+  EXPECT_FALSE(world.ConnectedThisFrame());
+
+  const FDESystemData* fde = GetFDESystemData(&reg);
+  EXPECT_NEAR(+fde->position_loopback.latitude_rad, 48.0 * M_PI / 180.0, 1e-12);
+  EXPECT_DOUBLE_EQ(connector->Received().hostAltitude_ft, 3500.0);
+  EXPECT_NEAR(connector->Received().hostGroundAltitude_m, 500.0, 1e-9);
+  const SoundSystemData* sound = GetSoundSystemData(&reg);
+  EXPECT_DOUBLE_EQ(+sound->eyePoint.y, 2.5);
+  const StatesSystemData* states = GetStatesSystemData(&reg);
+  EXPECT_EQ(+states->N, 4);
+  EXPECT_STREQ(states->aircraftTitle, "KVZ27 Regional Turboprop");
+  EXPECT_GT(connector->PacketCounter(), 0u);
+}
+
+TEST_F(SimConnectWorldTest, SavedAndLoadedFlightsBecomeSituationRequests) {
+  EXPECT_FALSE(world.SaveFlight("/flights/none.FLT"));  // nobody to tell yet
+  world.SetLoadedFlight("/flights/Approach.FLT");
+  Connect();
+  InterfaceSystemData* interface_ = GetInterfaceSystemData(&reg);
+  // The connector asks once for the loaded flight, 24 frames after its first.
+  for (int i = 0; i < 26; ++i) world.Frame(kFrame_s);
+  EXPECT_STREQ(interface_->situationFileName, "/flights/Approach");
+  EXPECT_EQ(+interface_->situationControl, 2);
+  EXPECT_EQ(+GetNavSystemData(&reg)->recompute_all, 1);
+
+  ASSERT_TRUE(world.SaveFlight("/flights/My flight.FLT"));
+  EXPECT_STREQ(interface_->situationFileName, "/flights/My flight");
+  EXPECT_EQ(+interface_->situationControl, 1);
+}
+
+TEST_F(SimConnectWorldTest, WritesSplitIntoTheirItemsAndReadBackInOtherUnits) {
+  using namespace simconnect;
+  HANDLE handle = nullptr;
+  ASSERT_TRUE(Succeeded(SimConnect_Open(&handle, "writer", nullptr, 0, nullptr, 0)));
+  SimConnect_AddToDataDefinition(handle, 7, "PLANE ALTITUDE", "Meters", kDataTypeFloat64, 0.0f, kUnusedId);
+  SimConnect_AddToDataDefinition(handle, 7, "PLANE HEADING DEGREES TRUE", "Degrees", kDataTypeFloat32, 0.0f,
+                                 kUnusedId);
+  SimConnect_AddToDataDefinition(handle, 7, "FLAPS HANDLE INDEX", "Number", kDataTypeInt32, 0.0f, kUnusedId);
+  uint8_t data[16];
+  const double altitude_m = 1000.0;
+  const float heading_deg = 180.0f;
+  const int32_t flaps = 3;
+  std::memcpy(data, &altitude_m, 8);
+  std::memcpy(data + 8, &heading_deg, 4);
+  std::memcpy(data + 12, &flaps, 4);
+  ASSERT_TRUE(Succeeded(SimConnect_SetDataOnSimObject(handle, 7, kObjectIdUser, 0, 0, sizeof data, data)));
+  EXPECT_EQ(world.WritesReceived(), 3u);
+  EXPECT_NEAR(world.Get("PLANE ALTITUDE", "Feet"), 3280.8399, 1e-9);
+  EXPECT_NEAR(world.Get("PLANE HEADING DEGREES TRUE", "Radians"), M_PI, 1e-6);
+  EXPECT_DOUBLE_EQ(world.Get("FLAPS HANDLE INDEX", nullptr), 3.0);
+  // The height above the ground follows the written altitude.
+  EXPECT_NEAR(world.Get("PLANE ALT ABOVE GROUND", "Meters"), 500.0, 1e-9);
+  // A record of the wrong size is refused and reaches nobody.
+  EXPECT_FALSE(Succeeded(SimConnect_SetDataOnSimObject(handle, 7, kObjectIdUser, 0, 0, 8, data)));
+  EXPECT_EQ(world.WritesReceived(), 3u);
+  SimConnect_Close(handle);
+}
+
+TEST(SimConnectWorld, TimeRunsAtTheSimulationRateAndStopsWhilePaused) {
+  SimConnectWorld world;
+  const double t0 = world.AbsoluteTime_s();
+  world.SetSimulationRate(2.0);
+  world.Frame(0.5);
+  EXPECT_DOUBLE_EQ(world.AbsoluteTime_s(), t0 + 1.0);
+  world.SetPaused(true);
+  world.Frame(0.5);
+  EXPECT_DOUBLE_EQ(world.AbsoluteTime_s(), t0 + 1.0);
+
+  struct Row {
+    double zulu_h;
+    double time_of_day;
+  };
+  for (const Row row : {Row{6.0, 0}, Row{12.0, 1}, Row{19.0, 2}, Row{23.0, 3}, Row{2.0, 3}}) {
+    world.SetAbsoluteTime_s(63917078400.0 + row.zulu_h * 3600.0);
+    EXPECT_DOUBLE_EQ(world.Get("TIME OF DAY", "Enum"), row.time_of_day) << row.zulu_h;
+  }
+}
+
+TEST(SimConnectWorld, WeatherAndTrafficAreAnsweredFromTheWorld) {
+  SimConnectWorld world;
+  world.Weather().temperature_c = -3.0;
+  world.Weather().wind_direction_deg = 234.0;
+  const simconnect::SimConnectWorld& cb = world.Callbacks();
+  char text[64];
+  ASSERT_TRUE(cb.weather_observation(cb.context, "edxx", 0, 0, 0, text, sizeof text));
+  EXPECT_STREQ(text, "EDXX 151200Z 23008KT 9999 M03/M08 Q1013");
+  ASSERT_TRUE(cb.weather_observation(cb.context, "", 0, 0, 0, text, 10));
+  EXPECT_STREQ(text, "GLOB 1512");  // bounded to the field
+
+  const double lat = world.Get("Plane Latitude", "Radians");
+  const double lon = world.Get("Plane Longitude", "Radians");
+  world.Traffic().push_back({200, "N1", lat + 0.0001, lon, 5000.0, 0.0, 250.0, 0.0});  // about 640 m north
+  world.Traffic().push_back({201, "N2", lat + 0.01, lon, 5000.0, 0.0, 250.0, 0.0});    // about 64 km north
+  uint32_t ids[4] = {};
+  EXPECT_EQ(cb.objects_in_radius(cb.context, simconnect::kObjectTypeAircraft, 1000, ids, 4), 1u);
+  EXPECT_EQ(ids[0], 200u);
+  EXPECT_EQ(cb.objects_in_radius(cb.context, simconnect::kObjectTypeAircraft, 100000, ids, 4), 2u);
+  EXPECT_EQ(cb.objects_in_radius(cb.context, simconnect::kObjectTypeBoat, 100000, ids, 4), 0u);
+
+  float speed_kt = 0.0f;
+  cb.read_datum(cb.context, 200, "GROUND VELOCITY", "Knots", simconnect::kDataTypeFloat32,
+                reinterpret_cast<uint8_t*>(&speed_kt), 4);
+  EXPECT_FLOAT_EQ(speed_kt, 250.0f);
+  world.Frame(60.0);  // a minute at 250 kt: 25,317 ft north
+  EXPECT_NEAR((world.Traffic()[0].latitude_rad - lat - 0.0001) * 20925646.0, 250.0 * 1.68780986 * 60.0, 1e-3);
+}
+
+}  // namespace
