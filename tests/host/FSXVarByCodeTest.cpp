@@ -126,7 +126,10 @@ TEST_F(FSXVarByCodeTest, ASharedCodeKeepsItsFirstVariableEvenWhenTheOrderChanges
   exchange->situationControl = 9;
   GetNavSystemData(&reg)->atcTransponders[0].mode = 2;
   EXPECT_DOUBLE_EQ(Read(42187), 2.0);
-  std::swap(exchange->records[2], exchange->records[3]);  // Interface first now
+  // Interface first now (the packed records are swapped through copies).
+  IcpTableHeader* const second = exchange->records[2];
+  exchange->records[2] = exchange->records[3];
+  exchange->records[3] = second;
   EXPECT_DOUBLE_EQ(Read(42187), 2.0);                     // from the cache
 }
 
