@@ -11,6 +11,7 @@
 #include "blocks/FMCSystemData.h"
 #include "blocks/TCASSystemData.h"
 #include "host/FSXConnector.h"
+#include "host/FSXValueKeys.h"
 #include "platform/simconnect/Messages.h"
 #include "platform/simconnect/Records.h"
 
@@ -56,15 +57,6 @@ struct TrainingObjectState {
 };
 #pragma pack(pop)
 static_assert(sizeof(TrainingObjectState) == 32);
-
-// Truncation toward zero into 32 bits; a host value beyond the range (or not a
-// number) would be undefined in a plain conversion, so it saturates.
-int32_t TruncToInt32(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
 
 // The low 16 bits, as the 16-bit fields of the mailbox keep them.
 int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
@@ -119,8 +111,8 @@ void FSXConnector::HandleTrafficData(const simconnect::RecvHeader* message, uint
   for (size_t i = 0; i < kAtcIdChars && i < text.size() && text[i] != 0; ++i) atc_id[i] = static_cast<char>(text[i]);
 
   const uint32_t object_id = record->object_id;
-  const int16_t ground_speed_kt = Low16(TruncToInt32(v.groundSpeed_kt));
-  const int32_t vertical_speed = TruncToInt32(v.verticalSpeed_fps);
+  const int16_t ground_speed_kt = Low16(Int32Of(v.groundSpeed_kt));
+  const int32_t vertical_speed = Int32Of(v.verticalSpeed_fps);
   const double dlat = v.latitude_rad - fdeData_->position.latitude_rad;
   const double dlon = v.longitude_rad - fdeData_->position.longitude_rad;
   const double dist_sq = dlat * dlat + dlon * dlon;

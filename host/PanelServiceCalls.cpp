@@ -48,3 +48,22 @@ double GetHostNamedVariable(int32_t id) {
   auto fn = Service<gauge::GetNamedVariableValueFn>(gauge::kGetNamedVariableValue);
   return fn && id >= 0 ? fn(id) : 0.0;
 }
+
+bool IsHostPanelWindowVisible(int32_t window_ident) {
+  auto fn = Service<gauge::IsPanelWindowVisibleFn>(gauge::kIsPanelWindowVisible);
+  return fn && fn(static_cast<uint32_t>(window_ident));
+}
+
+bool ShowHostPanelWindow(int32_t window_ident) {
+  auto fn = Service<gauge::ShowPanelWindowFn>(gauge::kShowPanelWindow);
+  return fn && fn(static_cast<uint32_t>(window_ident));
+}
+
+bool ToggleHostPanelWindow(int32_t window_ident) {
+  auto fn = Service<gauge::TogglePanelWindowFn>(gauge::kTogglePanelWindow);
+  return fn && fn(static_cast<uint32_t>(window_ident));
+}
+
+void LookupHostTokenVariable(gauge::TokenVariable* record) {
+  if (auto fn = Service<gauge::LookupTokenVariableFn>(gauge::kLookupTokenVariable)) fn(record);
+}

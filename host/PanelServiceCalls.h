@@ -6,6 +6,7 @@
 
 namespace gauge {
 struct PanelServiceTable;
+struct TokenVariable;
 }
 
 bool TriggerHostKeyEvent(uint32_t event_id, int32_t parameter);
@@ -13,6 +14,10 @@ int32_t RegisterHostNamedVariable(const char* name);  // -1 without a table
 void SetHostNamedVariable(int32_t id, double value);
 double GetHostNamedVariable(int32_t id);  // 0 without a table
 double ReadHostToken(int32_t token_id);    // the token variable's value; 0 without a table
+void LookupHostTokenVariable(gauge::TokenVariable* record);  // the record untouched without a table
+bool IsHostPanelWindowVisible(int32_t window_ident);  // false without a table
+bool ShowHostPanelWindow(int32_t window_ident);
+bool ToggleHostPanelWindow(int32_t window_ident);
 
 // Tests point the calls at a table of their own; null returns to the host's.
 void SetPanelServiceTableOverride(gauge::PanelServiceTable* table);

@@ -1,14 +1,12 @@
 #pragma once
 // Module-wide values shared by the main gauge, the popup gauges, the
 // virtual-cockpit sheets and the two-dimensional panels, alive from load to
-// unload, and the host's panel-window and token services they use. All of it
+// unload. All of it
 // lives on the host's thread; the render thread only reads the flags and the
 // colour, where a stale value at worst delays a change by one picture.
 #include <cstdint>
 
-namespace gauge {
-struct TokenVariable;
-}
+#include "host/PanelServiceCalls.h"
 
 // Host panel windows the module opens and watches.
 inline constexpr int32_t kPfdPopupWindow = 183;
@@ -35,13 +33,6 @@ extern uint16_t AmbientLightColour;
 // 0 or 1; the element layer adds it to the colour when it decides whether an
 // image must be re-tinted, so a 1 forces a re-tint.
 extern uint16_t AmbientLightRefresh;
-
-// The host's panel services for windows and token variables; each does
-// nothing (false, or the record untouched) without a service table.
-bool IsHostPanelWindowVisible(int32_t window_ident);
-bool ShowHostPanelWindow(int32_t window_ident);
-bool ToggleHostPanelWindow(int32_t window_ident);
-void LookupHostTokenVariable(gauge::TokenVariable* record);
 
 // Back to the load values (tests).
 void ResetPanelWindowValues();
