@@ -10,13 +10,15 @@ CTEST_ARGS ?= --output-on-failure -j $(shell nproc)
 deps:
 	@tools/install-deps
 
+# Each build prints its wall time, so a slow step shows in the CI log.
 build: deps
 	@$(CONFIGURE) -B $(BUILD_DIR) > $(BUILD_DIR).configure.log 2>&1 || (cat $(BUILD_DIR).configure.log; false)
-	@cmake --build $(BUILD_DIR)
+	@start=$$(date +%s); cmake --build $(BUILD_DIR) && echo "build $(BUILD_DIR): $$(( $$(date +%s) - start )) s wall"
 
+# The sanitizer build leaves the benchmarks out; it shares the compiler cache.
 build-asan: deps
-	@cmake -S . $(GENERATOR) -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKVZ_SANITIZE=ON > $(ASAN_DIR).configure.log 2>&1 || (cat $(ASAN_DIR).configure.log; false)
-	@cmake --build $(ASAN_DIR)
+	@cmake -S . $(GENERATOR) -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKVZ_SANITIZE=ON -DKVZ_BUILD_BENCH=OFF > $(ASAN_DIR).configure.log 2>&1 || (cat $(ASAN_DIR).configure.log; false)
+	@start=$$(date +%s); cmake --build $(ASAN_DIR) && echo "build $(ASAN_DIR): $$(( $$(date +%s) - start )) s wall"
 
 test: build build-asan
 	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)

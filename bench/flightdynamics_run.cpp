@@ -4,7 +4,6 @@
 // integration and the air data. Once standing on its wheels, once flying.
 #include <benchmark/benchmark.h>
 
-#define KVZ_TEST_FIXTURES KVZ_SOURCE_DIR "/tests/fixtures"
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/FGMassBalance.h"
 #include "flightdynamics/models/FGPropagate.h"

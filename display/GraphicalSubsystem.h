@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+struct DrawingObjectMaker;
+
 inline constexpr const char* kGraphicalSubsystemKey = "Graphical Subsystem";
 
 // The drawing object the displays share. For now it holds the drawing
@@ -24,3 +26,6 @@ class GraphicalSubsystem {
   uint8_t LoadEqualization = 0;  // non-zero: the render thread loops instead of suspending
   int32_t smoothing_mode = kSmoothingHighSpeed;
 };
+
+// Makes and frees the registered drawing object for the states system.
+extern const DrawingObjectMaker kGraphicalSubsystemMaker;

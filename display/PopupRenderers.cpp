@@ -1,6 +1,6 @@
 #include "display/PopupRenderers.h"
 
-#include "host/DisplaySurface.h"
+#include "host/gauges/DisplaySurface.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "blocks/StatesSystemData.h"
-#include "display/GraphicalSubsystem.h"
 #include "framework/CProp.h"
 #include "framework/Random.h"
 #include "platform/win32/MessageBox.h"
@@ -100,11 +99,7 @@ CStatesSystem::CStatesSystem(CProp* registry) : StatesData_(nullptr), registry_(
 CStatesSystem::~CStatesSystem() {
   if (!StatesData_) return;
   StatesData_->settings.Clear();
-  if (auto* graphics = registry_->get<GraphicalSubsystem>(kGraphicalSubsystemKey)) {
-    // The name goes with the object, so nothing can find a freed pointer.
-    registry_->removeObject(kGraphicalSubsystemKey);
-    delete graphics;
-  }
+  if (drawing_maker_) drawing_maker_->destroy(registry_);
   ReleaseStatesSystemData(registry_);
   StatesData_ = nullptr;
 }
@@ -128,15 +123,7 @@ void CStatesSystem::ReadSystemSettings() {
   d.systemThreadsCPUMask = static_cast<uint8_t>(s.GetRounded("SYSTEM", "systemThreadsCPUMask"));
   d.graphicsThreadCPUMask = static_cast<uint8_t>(s.GetRounded("SYSTEM", "graphicsThreadCPUMask"));
 
-  if (s.GetDouble("GRAPHICS", "Enable", 0.0) != 0.0) {
-    // A second call reuses the object instead of losing the first one.
-    auto* graphics = registry_->get<GraphicalSubsystem>(kGraphicalSubsystemKey);
-    if (!graphics) graphics = new GraphicalSubsystem;
-    graphics->SetSmoothingQuality(static_cast<uint8_t>(s.GetRounded("GRAPHICS", "SmoothingQuality")));
-    graphics->VECTOR_RATE = static_cast<uint8_t>(s.GetRounded("GRAPHICS", "VECTOR_RATE"));
-    graphics->LoadEqualization = static_cast<uint8_t>(s.GetRounded("GRAPHICS", "LoadEqualization"));
-    registry_->addObject(kGraphicalSubsystemKey, graphics);
-  }
+  if (drawing_maker_ && s.GetDouble("GRAPHICS", "Enable", 0.0) != 0.0) drawing_maker_->create(registry_, s);
 
   d.WearOffFactor = ToFloatSaturated(s.GetDouble("CONFIGURATION", "WearOffFactor", 0.0));
 }

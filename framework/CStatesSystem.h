@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/CSystem.h"
+#include "framework/DrawingObjectMaker.h"
 
 class CProp;
 struct StatesSystemData;
@@ -43,6 +44,8 @@ class CStatesSystem : public CSystem {
   // CONFIGURATION/"WearOffFactor". Called once, right after LoadSettings.
   void ReadSystemSettings();
 
+  // How the drawing object is made and freed; without a maker there is none.
+  void SetDrawingObjectMaker(const DrawingObjectMaker* maker) { drawing_maker_ = maker; }
   // Tests fix the machine's clock; it is read only while no host time arrives.
   void SetMachineClock(MachineClock clock) { machine_clock_ = clock; }
   StatesSystemData* Data() const { return StatesData_; }
@@ -51,4 +54,5 @@ class CStatesSystem : public CSystem {
   StatesSystemData* StatesData_;
   CProp* registry_;
   MachineClock machine_clock_ = ReadMachineClock;
+  const DrawingObjectMaker* drawing_maker_ = nullptr;
 };

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/simconnect/SimConnectPort.h"
+#include "module/SimConnectPort.h"
 
 namespace simhost {
 

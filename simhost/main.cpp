@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/gauge/Gauge.h"
-#include "platform/gauge/HostPort.h"
-#include "host/HostBuildPort.h"
+#include "module/HostPort.h"
+#include "module/HostBuildPort.h"
 #include "platform/gauge/PanelServices.h"
 #include "simhost/CameraService.h"
 #include "simhost/GaugeMouse.h"

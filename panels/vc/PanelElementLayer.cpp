@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "framework/CKVZ7Base.h"
+#include "module/CKVZ7Base.h"
 #include "panels/vc/PlaceholderBitmaps.h"
 #include "platform/gauge/Gauge.h"
 

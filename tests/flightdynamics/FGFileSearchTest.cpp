@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/support/SourcePaths.h"
 
 using namespace flightdynamics;
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kRoot = fs::path(KVZ_TEST_FIXTURES) / "flightdynamics" / "search";
+const fs::path kRoot = fs::path(TestFixturesDir()) / "flightdynamics" / "search";
 const fs::path kInstall = kRoot / "install";
 const fs::path kModel1 = kRoot / "aircraft" / "Model1";
 

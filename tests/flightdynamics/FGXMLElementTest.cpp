@@ -7,6 +7,7 @@
 
 #include "flightdynamics/input_output/FGLoadError.h"
 #include "flightdynamics/input_output/FGXMLReader.h"
+#include "tests/support/SourcePaths.h"
 
 using namespace flightdynamics;
 
@@ -180,12 +181,12 @@ TEST(FGXMLReader, MalformedOrMissingFilesAreLoadErrors) {
   EXPECT_EQ(LoadErrorOf([] { FGXMLReader::ReadString("<a>\n<b>\n</a>", "bad.xml"); }),
             "bad.xml:3: XML error: mismatched tag");
   EXPECT_EQ(LoadErrorOf([] { FGXMLReader::ReadString("", "empty.xml"); }).rfind("empty.xml:1: XML error: ", 0), 0u);
-  std::string missing = std::string(KVZ_TEST_FIXTURES) + "/flightdynamics/no_such_file.xml";
+  std::string missing = std::string(TestFixturesDir()) + "/flightdynamics/no_such_file.xml";
   EXPECT_EQ(LoadErrorOf([&] { FGXMLReader::ReadFile(missing); }), "cannot open " + missing);
 }
 
 TEST(FGXMLReader, FileElementsCarryTheirPathForMessages) {
-  std::string path = std::string(KVZ_TEST_FIXTURES) + "/flightdynamics/bad_unit_engine.xml";
+  std::string path = std::string(TestFixturesDir()) + "/flightdynamics/bad_unit_engine.xml";
   auto root = FGXMLReader::ReadFile(path);
   EXPECT_EQ(root->GetName(), "turboprop_2stage_engine");
   EXPECT_EQ(root->FindElementValueAsNumberConvertTo("milthrust", "HP"), 2750.0);

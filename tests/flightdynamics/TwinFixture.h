@@ -7,10 +7,11 @@
 #include "flightdynamics/initialization/FGInitialCondition.h"
 #include "flightdynamics/input_output/FGPropertyManager.h"
 #include "tests/flightdynamics/TestEngine.h"
+#include "tests/support/SourcePaths.h"
 
 // The test aircraft "TWIN" of tests/fixtures/flightdynamics/twin, loaded with
 // the eight "KVZ/..." inputs at the values the bridge starts them with.
-inline std::filesystem::path TwinFolder() { return std::filesystem::path(KVZ_TEST_FIXTURES) / "flightdynamics/twin"; }
+inline std::filesystem::path TwinFolder() { return std::filesystem::path(TestFixturesDir()) / "flightdynamics/twin"; }
 
 inline void SetBridgeInputs(flightdynamics::FGPropertyManager& pm) {
   for (const char* name : {"KVZ/WingLiftFactorLeft", "KVZ/WingLiftFactorRight", "KVZ/WingDragFactorLeft",

@@ -248,6 +248,7 @@ TEST_F(StatesSystemTest, GraphicsEnableCreatesTheDrawingObjectWithItsSettings) {
     CProp local;
     {
       CStatesSystem states(&local);
+      states.SetDrawingObjectMaker(&kGraphicalSubsystemMaker);
       LoadAndRead(states, (std::string("[GRAPHICS]\n") + row.graphics).c_str());
       auto* g = local.get<GraphicalSubsystem>(kGraphicalSubsystemKey);
       ASSERT_EQ(g != nullptr, row.is_created) << row.graphics;

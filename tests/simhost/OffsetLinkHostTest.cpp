@@ -9,7 +9,7 @@
 #include "blocks/SoundSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
-#include "host/OffsetLinkExchange.h"
+#include "host/peripherals/OffsetLinkExchange.h"
 #include "simhost/HostOptions.h"
 #include "tests/support/BlockCleanup.h"
 

@@ -13,7 +13,7 @@
 #include "blocks/SoundSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
-#include "host/FSXConnector.h"
+#include "host/connector/FSXConnector.h"
 #include "platform/simconnect/Records.h"
 #include "platform/simconnect/SimConnect.h"
 #include "tests/support/BlockCleanup.h"

@@ -1,0 +1,78 @@
+#pragma once
+// The host popup window of the FMS control and display unit: the whole unit
+// with its live screen and its 63 keys. A key click writes the key's code
+// into the selected unit's key byte of the FMC block and asks for a click
+// sound; the screen comes from the CDU renderer through a display surface,
+// masked into the screen element's window; the unit's body is composed by
+// the element layer from day bitmaps, the dome and storm light maps and the
+// key backlight.
+//
+// Also the pieces the radio control unit popup shares with it: the masked
+// copy of a popup screen and the click-sound request.
+#include <cstdint>
+
+#include "display/PopupRenderers.h"
+#include "host/gauges/DisplaySurface.h"
+
+namespace gauge {
+struct GaugeHeader;
+struct ElementHeader;
+struct MouseRect;
+struct PixelPoint;
+}  // namespace gauge
+struct SoundSystemData;
+struct PanelElementTable;
+
+extern gauge::GaugeHeader FMSPOPUP_gauge;
+
+void FMSPopupGaugeCallback(gauge::GaugeHeader* gauge_header, int32_t service_id, uintptr_t extra);
+// The screen area's handler: toggles host window 186.
+bool FmsPopupClosePopupWindow(gauge::PixelPoint* position, uint32_t mouse_flags);
+
+// One key of the unit: its name, code and mouse area (gauge pixels).
+struct CduKey {
+  const char* name;
+  uint8_t code;
+  int32_t x, y, width, height;
+};
+inline constexpr int kCduKeyCount = 63;
+extern const CduKey CduKeyNames[kCduKeyCount];
+inline constexpr uint8_t kCduKeyOnOff = 242;
+
+// Key handler for code c: on a press writes c into the unit's key byte (ONOFF
+// also writes 0 on release and on leaving), on every call asks for the click.
+void FmsPopupKey(uint8_t code, uint32_t mouse_flags);
+
+// Module-wide state of the gauge (load values: all zero, LightMapIndex -1).
+struct CduPopupState {
+  DisplaySurface surface;
+  uint8_t active;  // 1 while the surface exists; read by the render thread
+  uint8_t posted;  // the first picture reached the screen element
+  int32_t LightMapIndex;
+  PanelElementTable* layer;
+  uint16_t layer_count;
+  uint32_t last_update_tick;
+};
+CduPopupState& CduPopupStatics();
+
+// Tests draw through their own renderers (null: the display renderers).
+void SetCduPopupRenderers(PopupDisplayRenderer cdu1, PopupDisplayRenderer cdu2);
+// The render slot's callback (render thread).
+void RenderCduPopupDisplay();
+
+// The popups' pre-draw copy, steps shared by the CDU and radio control unit
+// windows: when valid, ready and not shown, masks the picture with the screen
+// window of the element's bitmap (pixels where the background is 0x8421 get
+// bit 15, opaque; all others become 0, transparent), copies it into the
+// element's image, clears ready and the element's on-screen flag; then, when
+// valid, sets shown and resumes the render thread. True when a picture was
+// copied.
+inline constexpr uint16_t kPopupScreenWindowColour = 0x8421;
+bool CopyPopupDisplaySurface(DisplaySurface* surface);
+
+// Asks the sound system for a click: the position first, the id last, so the
+// sound system never takes up an id with the position of an older request.
+struct PopupClickPosition {
+  double x, y, z;
+};
+void PostPopupClickSound(SoundSystemData* sound, uint16_t sound_id, PopupClickPosition position);

@@ -1,0 +1,13 @@
+#include "host/gauges/PanelWindows.h"
+
+int32_t PendingPanelWindow = 0;
+uint8_t WindowVisibleFlags[4] = {};
+uint16_t AmbientLightColour = 0x7FFF;
+uint16_t AmbientLightRefresh = 0;
+
+void ResetPanelWindowValues() {
+  PendingPanelWindow = 0;
+  for (uint8_t& flag : WindowVisibleFlags) flag = 0;
+  AmbientLightColour = 0x7FFF;
+  AmbientLightRefresh = 0;
+}

@@ -1,0 +1,85 @@
+// The module's side of the stand-in host's port.
+#include "module/HostPort.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "blocks/InterfaceSystemData.h"
+#include "module/CKVZ7Base.h"
+#include "framework/CProp.h"
+#include "framework/SaveState.h"
+#include "framework/VariableValue.h"
+#include "module/ModuleBlocks.h"
+
+namespace {
+
+void SetManualTicks(bool manual) {
+  ModuleStartOptions options;
+  options.manual_ticks = manual;
+  // A hand-driven clock never resumes the worker threads, so their stop need
+  // not wait long for a thread that cannot be busy.
+  if (manual) options.thread_stop_timeout_ms = 100;
+  SetModuleStartOptions(options);
+}
+
+int32_t RunTicks(int32_t count) {
+  CKVZ7Base* base = ModuleBase();
+  return base ? base->RunTicks(count) : 0;
+}
+
+InterfaceSystemData* Interface() {
+  CKVZ7Base* base = ModuleBase();
+  return base ? base->registry()->get<InterfaceSystemData>(kInterfaceBlockKey) : nullptr;
+}
+
+bool ReadVariable(const char* name, double* value) {
+  const IcpDescriptor* d = FindVariableByName(Interface(), name);
+  return d && ReadVariableAsDouble(*d, value);
+}
+
+bool RequestSituation(const char* name, bool save) {
+  InterfaceSystemData* data = Interface();
+  if (!data || !name || std::strlen(name) >= sizeof data->situationFileName) return false;
+  std::memset(data->situationFileName, 0, sizeof data->situationFileName);
+  std::memcpy(data->situationFileName, name, std::strlen(name));
+  data->situationTag = kSituationTag;
+  std::atomic_ref<uint8_t>(data->situationControl).store(save ? 1 : 2);
+  return true;
+}
+
+int32_t Describe(char* text, int32_t capacity) {
+  if (!text || capacity <= 0) return 0;
+  std::string out;
+  if (CKVZ7Base* base = ModuleBase()) {
+    int built = 0;
+    for (CSystem* s : base->slots()) built += s != nullptr;
+    char line[256];
+    std::snprintf(line, sizeof line, "kvz27: %d systems built, %d registry records, tick count %d\n", built,
+                  base->registry()->count(), base->TickCount());
+    out += line;
+    std::snprintf(line, sizeof line, "kvz27: passes run: critical %llu, normal %llu, low %llu\n",
+                  static_cast<unsigned long long>(base->PassesRun(WorkerKind::kCritical)),
+                  static_cast<unsigned long long>(base->PassesRun(WorkerKind::kNormal)),
+                  static_cast<unsigned long long>(base->PassesRun(WorkerKind::kLow)));
+    out += line;
+    if (const InterfaceSystemData* data = Interface()) {
+      std::snprintf(line, sizeof line, "kvz27: %d descriptor records collected\n", data->recordCount);
+      out += line;
+    }
+  } else {
+    out = "kvz27: not started\n";
+  }
+  const int32_t n = static_cast<int32_t>(out.size()) < capacity ? static_cast<int32_t>(out.size()) : capacity - 1;
+  std::memcpy(text, out.data(), static_cast<size_t>(n));
+  text[n] = '\0';
+  return n;
+}
+
+const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks, ReadVariable, Describe,
+                               RequestSituation};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const gauge::HostPort* kvz27_HostPort() { return &kPort; }

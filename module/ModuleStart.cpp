@@ -1,0 +1,61 @@
+// Module start and stop on the host's thread.
+#include <atomic>
+#include <memory>
+
+#include "blocks/EFISSystemData.h"
+#include "blocks/StatesSystemData.h"
+#include "module/CKVZ7Base.h"
+#include "host/gauges/DisplayRenderThread.h"
+#include "module/ModuleBlocks.h"
+#include "module/ModuleEntry.h"
+#include "host/peripherals/OffsetLinkExchange.h"
+#include "panels/vc/NightSurfaces3D.h"
+#include "panels/vc/PanelFolder.h"
+
+namespace {
+
+std::atomic<bool> g_started{false};
+CKVZ7Base* g_base = nullptr;
+ModuleStartOptions g_options;
+
+}  // namespace
+
+bool IsModuleStarted() { return g_started.load(); }
+CKVZ7Base* ModuleBase() { return g_base; }
+void SetModuleStartOptions(const ModuleStartOptions& options) { g_options = options; }
+
+void GaugeModuleStart() {
+  if (g_started) return;
+  BaseOptions base_options;
+  base_options.manual_ticks = g_options.manual_ticks;
+  if (g_options.thread_stop_timeout_ms) base_options.thread_stop_timeout_ms = g_options.thread_stop_timeout_ms;
+  g_base = new CKVZ7Base(g_options.install_folder.empty() ? GetModuleFolder() : g_options.install_folder,
+                         base_options);
+
+  CProp* registry = g_base->registry();
+  FetchModuleBlocks(registry);
+  if (EFISSystemData* efis = ModuleBlocks().EFISdata_)
+    for (ARCDU_type& arcdu : efis->ARCDUs)
+      for (uint8_t& active : arcdu.cntrl_sound_volume_act) active = 1;
+
+  NightSurfaces3DReset();
+  if (StatesSystemData* states = ModuleBlocks().StatesData_) SetPanelFolder(states->installFolder);
+  DisplayRenderThread::SetRenderThreadStopTimeout(g_options.thread_stop_timeout_ms);
+  DisplayRenderThread::StartRenderThread();
+  DisplayRenderThread::StartAuxRenderThread();
+  OffsetLinkExchangeOpen();
+  g_started = true;
+}
+
+void GaugeModuleStop() {
+  if (!g_started) return;
+  DisplayRenderThread::StopAuxRenderThread();
+  DisplayRenderThread::StopRenderThread();
+  NightSurfaces3DShutdown();
+  ClearPanelFolder();
+  delete g_base;
+  g_base = nullptr;
+  ModuleBlocks() = {};
+  OffsetLinkExchangeClose();
+  g_started = false;
+}

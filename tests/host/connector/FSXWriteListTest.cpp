@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <set>
+
+#include "blocks/FDESystemData.h"
+#include "tests/host/connector/FSXHostTestFixture.h"
+
+using namespace fsx_test;
+
+namespace {
+
+TEST(WriteValueSum, AddsEachByteWithThirtyTwoTimesItsSuccessor) {
+  struct Row {
+    std::vector<uint8_t> bytes;
+    uint16_t sum;
+  };
+  for (const Row& row : {Row{{}, 0}, Row{{0xAB}, 0xAB}, Row{{0x20, 0x00}, 32}, Row{{0x00, 0x01}, 32},
+                         Row{{1, 2, 3}, 163}, Row{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 58905}}) {
+    EXPECT_EQ(WriteValueSum(row.bytes.data(), row.bytes.size()), row.sum) << row.bytes.size();
+  }
+}
+
+class FSXWriteListTest : public ConnectorTest {
+ protected:
+  // The define ids written since the last ClearCalls.
+  std::set<uint32_t> Defines() const {
+    std::set<uint32_t> ids;
+    for (const auto& w : Writes()) ids.insert(w.define_id);
+    return ids;
+  }
+  void SetAileronTrimBytes(const std::array<uint8_t, 8>& bytes) {
+    std::memcpy(&connector->WriteValues().aileronTrim_pct, bytes.data(), 8);
+  }
+};
+
+constexpr uint32_t kAileronTrimDefine = 5 + 14;
+
+TEST_F(FSXWriteListTest, EveryValueIsSentOnceAndThenWhenItsBytesChange) {
+  // The bytes sum to 12345, the start value of the kept sum: sent all the same.
+  const std::array<uint8_t, 8> first = {3, 255, 119, 0, 0, 0, 0, 0};
+  ASSERT_EQ(WriteValueSum(first.data(), 8), 12345);
+  SetAileronTrimBytes(first);
+  connector->SendWriteList();
+  EXPECT_TRUE(Writes().empty()) << "nothing is enabled while the aircraft is being placed";
+
+  connector->WriteValues().positionWriteEnable = 1;
+  connector->SendWriteList();
+  EXPECT_EQ(Defines(), (std::set<uint32_t>{5, 6, 7, 8, 9, 10, 17, 18, 19, 20}));
+  for (const auto& w : Writes()) {
+    EXPECT_EQ(w.object_id, 0u);
+    EXPECT_EQ(w.flags, 0u);
+    EXPECT_EQ(w.array_count, 0u);
+    EXPECT_EQ(w.unit_size, 8u);
+    if (w.define_id == kAileronTrimDefine) {
+      EXPECT_EQ(w.data, std::vector<uint8_t>(first.begin(), first.end()));
+    }
+  }
+
+  server.ClearCalls();
+  connector->SendWriteList();
+  EXPECT_TRUE(Writes().empty());
+
+  // +33 on the first byte and -1 on the second keep the sum.
+  const std::array<uint8_t, 8> same_sum = {36, 254, 119, 0, 0, 0, 0, 0};
+  ASSERT_EQ(WriteValueSum(same_sum.data(), 8), 12345);
+  SetAileronTrimBytes(same_sum);
+  connector->SendWriteList();
+  ASSERT_EQ(Writes().size(), 1u);
+  EXPECT_EQ(Writes()[0].define_id, kAileronTrimDefine);
+  EXPECT_EQ(connector->WriteList()[14].lastSentSum, 12345);
+}
+
+TEST_F(FSXWriteListTest, DisabledValuesWaitAndGoOutWhenEnabledAgain) {
+  GetFDESystemData(&reg)->commendReposition = 0;  // velocities go out while the model flies
+  connector->WriteValues().positionWriteEnable = 1;
+  *connector->HostConnectorEnableByte() = 0;
+  connector->SendWriteList();
+  EXPECT_TRUE(Writes().empty()) << "silent while the connection flag is clear";
+
+  *connector->HostConnectorEnableByte() = 1;
+  connector->SendWriteList();
+  EXPECT_EQ(Defines(), (std::set<uint32_t>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+
+  // A change made while disabled is sent when the value is enabled again.
+  server.ClearCalls();
+  GetFDESystemData(&reg)->commendReposition = 1;
+  connector->WriteValues().positionWriteEnable = 0;
+  GetFDESystemData(&reg)->position.u_fps = 120.0;
+  connector->WriteValues().latitude_rad = 0.7;
+  connector->SendWriteList();
+  EXPECT_TRUE(Writes().empty());
+  GetFDESystemData(&reg)->commendReposition = 0;
+  connector->WriteValues().positionWriteEnable = 1;
+  connector->SendWriteList();
+  EXPECT_EQ(Defines(), (std::set<uint32_t>{5, 14}));
+}
+
+TEST_F(FSXWriteListTest, ARefusedWriteIsTriedAgainOnTheNextPass) {
+  bool refuse = true;
+  simconnect::ServerHooks hooks;
+  hooks.refuse_call = [&refuse](const simconnect::Call& call) {
+    return refuse && call.kind() == simconnect::CallKind::SetDataOnSimObject;
+  };
+  server.SetHooks(hooks);
+  connector->WriteValues().positionWriteEnable = 1;
+  connector->WriteValues().latitude_rad = 0.5;
+  connector->SendWriteList();
+  EXPECT_EQ(Writes().size(), 10u);
+  refuse = false;
+  server.ClearCalls();
+  connector->SendWriteList();
+  EXPECT_EQ(Writes().size(), 10u);
+  server.ClearCalls();
+  connector->SendWriteList();
+  EXPECT_TRUE(Writes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "module/CKVZ7Base.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "blocks/InterfaceSystemData.h"
+#include "blocks/StatesSystemData.h"
+#include "framework/CProp.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/ProcessAffinity.h"
+#include "platform/win32/ProcessorIdentity.h"
+
+namespace {
+
+std::vector<size_t> g_teardown;
+
+// An installation folder with the given settings file (none when empty).
+std::string MakeInstall(const std::string& name, const std::string& settings) {
+  const std::filesystem::path root = std::filesystem::current_path() / ("install_" + name);
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "ini");
+  if (!settings.empty()) std::ofstream(root / "ini" / "kvz27.ini") << settings;
+  return root.string();
+}
+
+BaseOptions Fast(bool manual = true) {
+  BaseOptions o;
+  o.manual_ticks = manual;
+  o.thread_stop_timeout_ms = 100;
+  return o;
+}
+
+StatesSystemData* States(CKVZ7Base& base) { return base.registry()->get<StatesSystemData>(kStatesBlockKey); }
+
+class CKVZ7BaseTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    win32::EndProcessAffinitySimulation();
+    win32::SimulateInitialApicId(-1);
+    SetSystemTeardownObserver(nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
+  const std::string install = MakeInstall("order", "[SYSTEM]\nTimingSource=3\n[GRAPHICS]\nEnable=1\n");
+  g_teardown.clear();
+  SetSystemTeardownObserver([](size_t slot) { g_teardown.push_back(slot); });
+  {
+    CKVZ7Base base(install, Fast());
+    for (size_t i = 0; i < kSystemSlotCount; ++i) EXPECT_NE(base.slot(i), nullptr) << "slot " << i;
+    EXPECT_EQ(base.registry()->count(), 88);
+    // Every system gets its own block first, so the block keys stand in the
+    // registry in construction order.
+    const std::vector<std::string> expected = {
+        "States System data", "Electrical System Data", "Airdata System data", "EFIS System data",
+        "FDE System data", "FADEC System data", "PSEU System data", "Fuel System data", "Fire System data",
+        "Clocks System data", "Antiice System data", "ASN System data", "FDR System data", "HGS System data", "Air System data",
+        "FMC System data", "Nav Data System data", "Nav System data", "Oil System data",
+        "Hydraulical System data", "CautionWarning System data", "PCU System data",
+        "FlightControls System data", "AHRS System data", "Sound System data", "CockpitInterface System data", "Instructor System data",
+        "Maintenance System data", "AFCS System data", "Cabin System data", "Scripting System data",
+        "EGPWS System data", "WXR System data", "TCAS System data", "Stall System data",
+        "Audio System data", "SharedCockpit System data", "Interface System data", "Joystick System data"};
+    std::vector<std::string> blocks;
+    for (int32_t i = 0; i < base.registry()->count(); ++i) {
+      const std::string name = base.registry()->nameAt(i);
+      if (name.find(" System data") != std::string::npos || name == "Electrical System Data") blocks.push_back(name);
+    }
+    EXPECT_EQ(blocks, expected);
+    for (const char* name : {"Fonts Subsystem", "Graphical Subsystem", "EGPWS SYS INST", "NavData Link",
+                             "Scripting System instance", "SAVESTATE FDE SYSTEM", "LOADSTATE FDE SYSTEM",
+                             "LOADSTATE FMS SYSTEM", "LOADSTATE CLOCKS SYSTEM"})
+      EXPECT_NE(base.registry()->getObject(name), nullptr) << name;
+  }
+  const std::vector<size_t> teardown = {2,  1,  3,  4,  6,  16, 15, 14, 7,  8,  9,  10, 11, 12, 13, 17, 18, 19, 20, 22,
+                                        21, 23, 25, 24, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 35, 37, 39, 38, 5,  0};
+  EXPECT_EQ(g_teardown, teardown);
+}
+
+TEST_F(CKVZ7BaseTest, WorkerMasksLeaveOutTheProcessorThatBuiltTheModule) {
+  win32::SimulateProcessAffinity(15);
+  win32::SimulateInitialApicId(2);
+  CKVZ7Base base(MakeInstall("mask", "[SYSTEM]\nTimingSource=3\n"), Fast());
+  StatesSystemData* s = States(base);
+  EXPECT_EQ(+s->processMask, 11u);
+  EXPECT_EQ(+s->systemThreadsMask, 11u);
+  EXPECT_EQ(+s->graphicsThreadsMask, 11u);
+}
+
+TEST_F(CKVZ7BaseTest, BypassTakesTheConfiguredMasks) {
+  win32::SimulateProcessAffinity(15);
+  CKVZ7Base base(MakeInstall("bypass",
+                             "[SYSTEM]\nTimingSource=3\ndisableFSXCPUBypass=1\nsystemThreadsCPUMask=12\n"
+                             "graphicsThreadCPUMask=0\n"),
+                 Fast());
+  StatesSystemData* s = States(base);
+  EXPECT_EQ(+s->systemThreadsMask, 12u);
+  EXPECT_EQ(+s->graphicsThreadsMask, 15u);
+}
+
+TEST_F(CKVZ7BaseTest, EachTickSourceDrivesThePassesUntilTeardown) {
+  for (int source : {0, 1, 2}) {
+    SCOPED_TRACE(source);
+    CKVZ7Base base(MakeInstall("tick" + std::to_string(source), "[SYSTEM]\nTimingSource=" + std::to_string(source) + "\n"),
+                   Fast(false));
+    EXPECT_TRUE(base.has_tick_source());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((base.TickCount() < 5 || base.PassesRun(WorkerKind::kLow) == 0) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GE(base.TickCount(), 5);
+    EXPECT_GT(base.PassesRun(WorkerKind::kCritical), 0u);
+    EXPECT_GT(base.PassesRun(WorkerKind::kNormal), 0u);
+    EXPECT_GT(base.PassesRun(WorkerKind::kLow), 0u);
+  }
+}
+
+TEST_F(CKVZ7BaseTest, UnknownTimingSourceRunsNoSystem) {
+  CKVZ7Base base(MakeInstall("none", "[SYSTEM]\nTimingSource=3\n"), Fast(false));
+  EXPECT_FALSE(base.has_tick_source());
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_EQ(base.TickCount(), 0);
+  EXPECT_EQ(base.PassesRun(WorkerKind::kCritical), 0u);
+}
+
+TEST_F(CKVZ7BaseTest, ManualTicksRunThePassesOnTheCallingThread) {
+  CKVZ7Base base(MakeInstall("manual", "[SYSTEM]\nTimingSource=0\n"), Fast());
+  EXPECT_FALSE(base.has_tick_source());
+  EXPECT_EQ(base.RunTicks(10), 10);
+  EXPECT_EQ(base.PassesRun(WorkerKind::kCritical), 10u);
+  EXPECT_EQ(base.PassesRun(WorkerKind::kNormal), 10u);
+  EXPECT_EQ(base.PassesRun(WorkerKind::kLow), 10u);
+  // The exchange collected every descriptor record on its first pass, and the
+  // shared id 0xFFFE means the weather engine's variable.
+  const auto* exchange = base.registry()->get<InterfaceSystemData>(kInterfaceBlockKey);
+  EXPECT_EQ(+exchange->recordCount, 40);
+  EXPECT_STREQ(FindVariableById(exchange, 0xFFFE)->name, "ASN_->data_avail");
+}
+
+TEST_F(CKVZ7BaseTest, MissingSettingsFileIsReportedAndEverythingRunsOnDefaults) {
+  win32::ClearRecordedMessageBoxes();
+  CKVZ7Base base(MakeInstall("nosettings", ""), Fast());
+  const auto boxes = win32::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "KVZINI");
+  StatesSystemData* s = States(base);
+  EXPECT_EQ(+s->TimingSource, 0);
+  EXPECT_EQ(+s->settingsRead, 1);
+  EXPECT_STREQ(s->productId, "KVZ2R9");
+  EXPECT_EQ(base.registry()->getObject("Graphical Subsystem"), nullptr);
+}

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "blocks/EFISSystemData.h"
+#include "blocks/StatesSystemData.h"
+#include "module/CKVZ7Base.h"
+#include "module/ModuleBlocks.h"
+#include "module/ModuleEntry.h"
+#include "panels/vc/PanelFolder.h"
+#include "platform/gauge/Gauge.h"
+#include "platform/gauge/PanelServices.h"
+
+extern "C" gauge::ImportEntry ImportTable[2];
+extern "C" gauge::Linkage Linkage;
+
+namespace {
+
+class ModuleStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto root = std::filesystem::current_path() / "module_install";
+    std::filesystem::create_directories(root / "ini");
+    std::ofstream(root / "ini" / "kvz27.ini") << "[SYSTEM]\nTimingSource=0\n";
+    ModuleStartOptions options;
+    options.manual_ticks = true;
+    options.thread_stop_timeout_ms = 50;
+    options.install_folder = root.string();
+    SetModuleStartOptions(options);
+    install = root.string();
+  }
+  void TearDown() override {
+    GaugeModuleStop();
+    SetModuleStartOptions({});
+  }
+  std::string install;
+};
+
+}  // namespace
+
+TEST(ModuleEntry, ExportsTheRecordsTheHostReads) {
+  EXPECT_EQ(ImportTable[0].id, 0x0F);
+  EXPECT_EQ(ImportTable[1].id, 0);
+  EXPECT_EQ(Linkage.module_id, 0x13);
+  EXPECT_EQ(Linkage.module_version, 0x900);
+  EXPECT_NE(Linkage.module_init, nullptr);
+  EXPECT_NE(Linkage.module_deinit, nullptr);
+  ASSERT_NE(Linkage.gauge_header_list, nullptr);
+  std::vector<std::string> names;
+  for (gauge::GaugeHeader** g = Linkage.gauge_header_list; *g; ++g) names.push_back((*g)->gauge_name);
+  const std::vector<std::string> expected = {"MainGauge",        "PFD1_gauge",      "MFD1_gauge",      "ED_gauge",
+                                             "FMSPOPUP_gauge",   "ARCDUPOPUP_gauge", "STBYPOPUP_gauge", "SCPanel_gauge",
+                                             "VC_sheet1_gauges", "VC_sheet2_gauges", "VC_sheet3_gauges"};
+  EXPECT_EQ(names, expected);
+}
+
+TEST(ModuleEntry, InstallFolderIsTheParentOfTheModulesFolder) {
+  EXPECT_EQ(InstallFolderOf("/sim/kvz27/gauges/libkvz27_main.so"), "/sim/kvz27");
+  EXPECT_EQ(InstallFolderOf("gauges/libkvz27_main.so"), ".");
+  EXPECT_EQ(InstallFolderOf(""), ".");
+}
+
+TEST_F(ModuleStartTest, StartBuildsTheBaseOnceAndWritesTheDisplayDefaults) {
+  GaugeModuleStop();  // without a start: nothing happens
+  EXPECT_FALSE(IsModuleStarted());
+  GaugeModuleStart();
+  CKVZ7Base* base = ModuleBase();
+  ASSERT_NE(base, nullptr);
+  GaugeModuleStart();
+  EXPECT_EQ(ModuleBase(), base);
+
+  const EFISSystemData* efis = ModuleBlocks().EFISdata_;
+  ASSERT_NE(efis, nullptr);
+  for (const EFCPControlsType* panel : {&efis->EFCP_controls1, &efis->EFCP_controls2}) {
+    EXPECT_EQ(+panel->PFD_brightness, 0x9000);
+    EXPECT_EQ(+panel->MFD_brightness, 0x9000);
+    EXPECT_EQ(+panel->WXTERR_Brightness, 0xD000);
+  }
+  EXPECT_EQ(+efis->ESCP_controls.ED_Brightness, 0x9000);
+  EXPECT_EQ(+efis->STBY_.brightness, 144);
+  for (const ARCDU_type& arcdu : efis->ARCDUs)
+    for (uint8_t active : arcdu.cntrl_sound_volume_act) EXPECT_EQ(active, 1);
+  EXPECT_STREQ(ModuleBlocks().StatesData_->installFolder, install.c_str());
+  EXPECT_EQ(PanelFolder(), install);
+
+  GaugeModuleStop();
+  EXPECT_FALSE(IsModuleStarted());
+  EXPECT_EQ(ModuleBase(), nullptr);
+  EXPECT_EQ(ModuleBlocks().EFISdata_, nullptr);
+}
