@@ -150,7 +150,7 @@ void FGFDMExec::ReadDefinition(FGXMLElement& root) {
     } else if (name == "ground_reactions") {
       ground_reactions_->Load(*e);
     } else if (name == "propulsion") {
-      propulsion_->Load(*e);
+      if (!propulsion_->Load(*e)) throw FGLoadError(propulsion_->GetLoadFault());
     } else if (name == "flight_control" || name == "autopilot" || name == "system") {
       fcs_->Load(*e);
     } else if (name == "aerodynamics") {

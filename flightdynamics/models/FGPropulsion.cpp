@@ -10,20 +10,33 @@
 #include "flightdynamics/input_output/FGXMLReader.h"
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/propulsion/FGEngine.h"
+#include "flightdynamics/models/propulsion/FGStubEngine.h"
 #include "flightdynamics/models/propulsion/FGTank.h"
 #include "flightdynamics/models/propulsion/FGThruster.h"
+#include "flightdynamics/models/propulsion/FGTurbine.h"
 
 namespace flightdynamics {
 
 namespace {
 
+template <class Engine>
+FGPropulsion::EngineFactory Factory() {
+  return [](FGFDMExec* e, FGXMLElement& el, int n) -> std::unique_ptr<FGEngine> {
+    return std::make_unique<Engine>(e, el, n);
+  };
+}
+
 std::vector<FGPropulsion::EngineTypeEntry>& EngineTypeTable() {
-  // The library's families, in the order the keywords are tested; their
-  // models come from whoever registers them.
+  // The keywords in the order they are tested. The module's own engine model
+  // fills the "turboprop_2stage_engine" slot (it shares the turboprop family);
+  // until it does, that keyword is known but cannot be built.
   static std::vector<FGPropulsion::EngineTypeEntry> table = {
-      {"piston_engine", FGPropulsion::kPiston, nullptr},       {"turbine_engine", FGPropulsion::kTurbine, nullptr},
-      {"turboprop_engine", FGPropulsion::kTurboprop, nullptr}, {"rocket_engine", FGPropulsion::kRocket, nullptr},
-      {"electric_engine", FGPropulsion::kElectric, nullptr},
+      {"piston_engine", FGPropulsion::kPiston, Factory<FGPiston>()},
+      {"turbine_engine", FGPropulsion::kTurbine, Factory<FGTurbine>()},
+      {"turboprop_engine", FGPropulsion::kTurboprop, Factory<FGTurboProp>()},
+      {"turboprop_2stage_engine", FGPropulsion::kTurboprop, nullptr},
+      {"rocket_engine", FGPropulsion::kRocket, Factory<FGRocket>()},
+      {"electric_engine", FGPropulsion::kElectric, Factory<FGElectric>()},
   };
   return table;
 }
@@ -102,14 +115,21 @@ std::unique_ptr<FGThruster> FGPropulsion::LoadThruster(FGXMLElement& placement, 
   root.ThrowError("unknown thruster type \"" + root.GetName() + "\"");
 }
 
-void FGPropulsion::Load(FGXMLElement& element) {
+bool FGPropulsion::Refuse(const FGXMLElement& at, const std::string& console_line, const std::string& fault) {
+  FGConsole::WriteLine(console_line);
+  load_fault_ = FGLoadError(at.GetFileName(), at.GetLineNumber(), fault).what();
+  return false;
+}
+
+bool FGPropulsion::Load(FGXMLElement& element) {
   FGFCS* fcs = FDMExec->GetFCS();
+  load_fault_.clear();
   std::vector<FGXMLElement*> placements;
   for (FGXMLElement* engine = element.FindElement("engine"); engine; engine = element.FindNextElement("engine")) {
     std::unique_ptr<FGXMLElement> document = ReadNamedFile(*FDMExec, *engine, "engine");
     if (!document) {
-      FGConsole::WriteLine("Engine definition did not supply an engine file.");
-      engine->ThrowError("<engine> did not supply an engine file");
+      return Refuse(*engine, "Engine definition did not supply an engine file.",
+                    "<engine> did not supply an engine file");
     }
     FGXMLElement& root = *document;
     documents_.push_back(std::move(document));
@@ -117,8 +137,7 @@ void FGPropulsion::Load(FGXMLElement& element) {
     const auto& table = EngineTypeTable();
     auto entry = std::find_if(table.begin(), table.end(), [&](const EngineTypeEntry& e) { return e.keyword == keyword; });
     if (entry == table.end()) {
-      FGConsole::Line("Unknown engine type: ", keyword);
-      root.ThrowError("unknown engine type \"" + keyword + "\"");
+      return Refuse(root, "Unknown engine type: " + keyword, "unknown engine type \"" + keyword + "\"");
     }
     if (!entry->create) root.ThrowError("engine type \"" + keyword + "\" has no model in this build");
     EngineFamily family = entry->family;
@@ -130,7 +149,17 @@ void FGPropulsion::Load(FGXMLElement& element) {
   }
   for (FGXMLElement* tank = element.FindElement("tank"); tank; tank = element.FindNextElement("tank")) {
     tanks_.push_back(std::make_unique<FGTank>(*PropertyManager, *tank, static_cast<int>(tanks_.size())));
-    (tanks_.back()->GetType() == FGTank::TankType::kFuel ? num_fuel_tanks_ : num_oxi_tanks_) += 1;
+    switch (tanks_.back()->GetType()) {
+      case FGTank::TankType::kFuel:
+        ++num_fuel_tanks_;
+        break;
+      case FGTank::TankType::kOxidizer:
+        ++num_oxi_tanks_;
+        break;
+      case FGTank::TankType::kUnknown:
+        return Refuse(*tank, "Unknown tank type specified.",
+                      "unknown tank type \"" + tank->GetAttributeValue("type") + "\"");
+    }
   }
   for (std::size_t i = 0; i < engines_.size(); ++i) {
     for (int tank : engines_[i]->GetSourceTanks()) {
@@ -140,8 +169,18 @@ void FGPropulsion::Load(FGXMLElement& element) {
       }
     }
   }
+  num_selected_fuel_tanks_ = num_fuel_tanks_;
+  num_selected_oxi_tanks_ = num_oxi_tanks_;
+  // The tanks' inertias are the mass balance's: it counts every tank as a
+  // point mass at its location, with its contents, in every step.
   if (engines_.empty()) fcs->AddThrottle();
   if (element.FindElement("dump-rate")) dump_rate_lbs_min_ = element.FindElementValueAsNumberConvertTo("dump-rate", "LBS/MIN");
+  return true;
+}
+
+void FGPropulsion::SetFuelFreeze(bool freeze) {
+  fuel_freeze_ = freeze;
+  for (auto& engine : engines_) engine->SetFuelFreeze(freeze);
 }
 
 bool FGPropulsion::Run(bool) {

@@ -25,23 +25,35 @@ class FGXMLElement;
 //   </propulsion>
 //
 // Engines and thrusters are found by file name in the executive's engine
-// folder, then in the aircraft folder's "Engines". The root element of an
-// engine file is its engine-type keyword, looked up in the engine-type table
-// in the table's order; each keyword names the engine family it belongs to
-// and how to create the engine. The library's own families are listed with
-// their keywords; an engine model of the host registers its keyword (and
-// may fill in one of the listed ones) before the aircraft loads:
+// folder, then in the aircraft folder's "Engines"; the aircraft's <engine>
+// element becomes the parent of the engine file's root. That root's name is
+// the engine-type keyword, tested in this order:
+//
+//   piston_engine            piston     FGPiston (stand-in)
+//   turbine_engine           turbine    FGTurbine
+//   turboprop_engine         turboprop  FGTurboProp (stand-in)
+//   turboprop_2stage_engine  turboprop  registered by the module's engine model
+//   rocket_engine            rocket     FGRocket (stand-in)
+//   electric_engine          electric   FGElectric (stand-in)
+//
+// An engine model of the host fills its slot (or adds a keyword) before the
+// aircraft loads:
 //
 //   FGPropulsion::RegisterEngineType("turboprop_2stage_engine", FGPropulsion::kTurboprop,
 //       [](FGFDMExec* e, FGXMLElement& el, int n) { return std::make_unique<MyEngine>(e, el, n); },
-//       "turboprop_engine");                                           (placed after that row)
+//       "turboprop_engine");                       (a new keyword goes after that row)
 //
-// Thruster files are looked up the same way in the thruster-type table
-// ("direct" is built in). Each engine adds one throttle to the flight
-// controls (one throttle when there is no engine). A definition fault -- an
-// engine without a file, an unknown or unavailable engine type, an unknown
-// tank type, a feed from a tank that does not exist -- writes its console line
-// and is a load error.
+// Engines are numbered in document order. Thruster files are looked up the
+// same way in the thruster-type table ("direct" is built in). Each engine adds
+// one throttle to the flight controls (one throttle when there is no engine).
+//
+// Load returns false, after writing its console line, for an engine without
+// a file ("Engine definition did not supply an engine file."), an engine file
+// whose keyword is not listed ("Unknown engine type: " and the keyword) and a
+// tank that is neither FUEL nor OXIDIZER ("Unknown tank type specified.");
+// GetLoadFault then names the file and line. Other faults in a definition --
+// a file not found, a listed type without a model, a feed from a tank that
+// does not exist, a bad number -- throw FGLoadError, as every model does.
 class FGPropulsion : public FGModel {
  public:
   enum EngineFamily { kPiston, kTurbine, kTurboprop, kRocket, kElectric, kNumFamilies };
@@ -59,7 +71,9 @@ class FGPropulsion : public FGModel {
 
   explicit FGPropulsion(FGFDMExec* executive);
   ~FGPropulsion() override;
-  void Load(FGXMLElement& element);
+  bool Load(FGXMLElement& element);
+  // "file:line: text" of the fault that made Load return false.
+  const std::string& GetLoadFault() const { return load_fault_; }
   bool Run(bool holding) override;
 
   // The engine-type table, in the order it is searched. Registering a keyword
@@ -79,9 +93,12 @@ class FGPropulsion : public FGModel {
   FGTank* GetTank(int i) const { return tanks_[i].get(); }
   int GetNumFuelTanks() const { return num_fuel_tanks_; }
   int GetNumOxiTanks() const { return num_oxi_tanks_; }
+  int GetNumSelectedFuelTanks() const { return num_selected_fuel_tanks_; }
+  int GetNumSelectedOxiTanks() const { return num_selected_oxi_tanks_; }
   bool HaveFamily(EngineFamily family) const { return have_family_[family]; }
   bool GetFuelFreeze() const { return fuel_freeze_; }
-  void SetFuelFreeze(bool freeze) { fuel_freeze_ = freeze; }
+  // Freezes (or thaws) every engine's fuel drain.
+  void SetFuelFreeze(bool freeze);
   double GetDumpRate() const { return dump_rate_lbs_min_; }
   double GetTanksWeight() const;
   // The tanks as masses for the mass balance (`masses` is resized to fit).
@@ -94,14 +111,18 @@ class FGPropulsion : public FGModel {
 
  private:
   void bind();
+  // Writes `console_line`, keeps `fault` at `at`'s file and line; returns false.
+  bool Refuse(const FGXMLElement& at, const std::string& console_line, const std::string& fault);
 
   std::vector<std::unique_ptr<FGXMLElement>> documents_;  // the engine and thruster files read
   std::vector<std::unique_ptr<FGTank>> tanks_;
   std::vector<std::unique_ptr<FGEngine>> engines_;
   int num_fuel_tanks_ = 0, num_oxi_tanks_ = 0;
+  int num_selected_fuel_tanks_ = 0, num_selected_oxi_tanks_ = 0;
   bool have_family_[kNumFamilies] = {};
   bool fuel_freeze_ = false;
   double dump_rate_lbs_min_ = 0.0;
+  std::string load_fault_;
   FGColumnVector3 forces_, moments_;
   FGPropertyTies ties_;
 };

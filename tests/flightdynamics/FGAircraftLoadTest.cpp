@@ -174,9 +174,9 @@ TEST(AircraftLoader, EngineTypesAreTestedInTableOrderAndRegisteredTypesSlotIn) {
 // A known type without a model in this build refuses the load instead of
 // creating nothing.
 TEST(AircraftLoader, AListedEngineTypeWithoutAModelIsALoadError) {
-  Variant variant("listed", "Engines/TestEngine.xml", "test_engine", "rocket_engine");
+  Variant variant("listed", "Engines/TestEngine.xml", "test_engine", "turboprop_2stage_engine");
   FGFDMExec exec;
   FGConsoleCapture console;
   EXPECT_FALSE(LoadTwin(exec, variant.folder));
-  EXPECT_NE(exec.GetLoadError().find("engine type \"rocket_engine\" has no model"), std::string::npos);
+  EXPECT_NE(exec.GetLoadError().find("engine type \"turboprop_2stage_engine\" has no model"), std::string::npos);
 }

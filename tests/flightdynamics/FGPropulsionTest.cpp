@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "flightdynamics/input_output/FGConsoleCapture.h"
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/FGMassBalance.h"
 #include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGEngine.h"
 #include "flightdynamics/models/propulsion/FGTank.h"
+#include "flightdynamics/models/propulsion/FGTurbine.h"
 #include "tests/flightdynamics/TwinFixture.h"
 
 using namespace flightdynamics;
@@ -65,4 +71,87 @@ TEST_F(Engines, AnEngineStarvesWhenItsFeedTankRunsDryAndNothingDrainsWhileFrozen
   double right = prop->GetTank(1)->GetContents();
   Steps(10);
   EXPECT_DOUBLE_EQ(prop->GetTank(1)->GetContents(), right);
+}
+
+namespace {
+
+std::filesystem::path EnginesFolder() { return std::filesystem::path(TestFixturesDir()) / "flightdynamics/engines"; }
+
+bool LoadEngines(FGFDMExec& exec, const std::string& model) {
+  return exec.LoadModel(EnginesFolder(), EnginesFolder() / "Engines", EnginesFolder(), model, false);
+}
+
+}  // namespace
+
+// One engine of each library type: each keyword builds its own engine, in
+// document order, sets its family flag and adds a throttle.
+TEST(PropulsionLoader, EachKeywordBuildsItsEngineInDocumentOrder) {
+  FGFDMExec exec;
+  exec.Setdt(0.01);
+  ASSERT_TRUE(LoadEngines(exec, "ENGINES")) << exec.GetLoadError();
+  FGPropulsion& prop = *exec.GetPropulsion();
+  const struct {
+    const char* name;
+    FGEngine::EngineType type;
+    FGPropulsion::EngineFamily family;
+  } engines[] = {
+      {"Piston", FGEngine::etPiston, FGPropulsion::kPiston},
+      {"Turbine", FGEngine::etTurbine, FGPropulsion::kTurbine},
+      {"LibraryTurboprop", FGEngine::etTurboprop, FGPropulsion::kTurboprop},
+      {"Rocket", FGEngine::etRocket, FGPropulsion::kRocket},
+      {"Electric", FGEngine::etElectric, FGPropulsion::kElectric},
+  };
+  ASSERT_EQ(prop.GetNumEngines(), 5);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(engines[i].name);
+    EXPECT_EQ(prop.GetEngine(i)->GetName(), engines[i].name);
+    EXPECT_EQ(prop.GetEngine(i)->GetEngineNumber(), i);
+    EXPECT_EQ(prop.GetEngine(i)->GetType(), engines[i].type);
+    EXPECT_TRUE(prop.HaveFamily(engines[i].family));
+    // The thruster keeps the step of the load.
+    EXPECT_EQ(prop.GetEngine(i)->GetThruster()->GetdeltaT(), 0.01);
+  }
+  EXPECT_NE(dynamic_cast<FGTurbine*>(prop.GetEngine(1)), nullptr);
+  EXPECT_EQ(exec.GetFCS()->GetNumThrottles(), 5);
+  EXPECT_EQ(prop.GetNumTanks(), 2);
+  EXPECT_EQ(prop.GetNumFuelTanks(), 1);
+  EXPECT_EQ(prop.GetNumOxiTanks(), 1);
+  EXPECT_EQ(prop.GetNumSelectedFuelTanks(), 1);
+  EXPECT_EQ(prop.GetNumSelectedOxiTanks(), 1);
+  EXPECT_DOUBLE_EQ(prop.GetDumpRate(), 300);  // 5 lbs/s
+  // The stand-ins give nothing.
+  exec.GetFCS()->SetThrottlePos(-1, 1.0);
+  exec.Run();
+  EXPECT_EQ(prop.GetEngine(0)->GetThrust() + prop.GetEngine(0)->GetFuelFlowRate(), 0.0);
+  // Freezing the fuel reaches every engine.
+  exec.GetPropertyManager()->SetBool("propulsion/fuel_freeze", true);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(prop.GetEngine(i)->GetFuelFreeze());
+}
+
+// The three faults the loader reports itself write their line and nothing
+// else of their own, then the load error with file and line; the executive
+// loads again at once.
+TEST(PropulsionLoader, ItsOwnFaultsWriteTheirLineAndFailTheLoad) {
+  const struct {
+    const char* model;
+    const char* line;
+    const char* fault;
+  } cases[] = {
+      {"NOFILE", "Engine definition did not supply an engine file.",
+       "NOFILE.xml:23: <engine> did not supply an engine file"},
+      {"UNKNOWN", "Unknown engine type: steam_engine", "Steam.xml:2: unknown engine type \"steam_engine\""},
+      {"BADTANK", "Unknown tank type specified.", "BADTANK.xml:28: unknown tank type \"WATER\""},
+  };
+  FGFDMExec exec;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    FGConsoleCapture console;
+    EXPECT_FALSE(LoadEngines(exec, c.model));
+    const std::string& error = exec.GetLoadError();
+    EXPECT_EQ(error.substr(error.size() - std::string(c.fault).size()), c.fault) << error;
+    // NOFILE's tank of no known type comes after the engine: it is never read.
+    EXPECT_EQ(console.Lines(), (std::vector<std::string>{c.line, error}));
+    EXPECT_EQ(exec.GetPropulsion(), nullptr);
+    ASSERT_TRUE(LoadEngines(exec, "ENGINES")) << exec.GetLoadError();
+  }
 }

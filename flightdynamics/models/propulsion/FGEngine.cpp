@@ -31,6 +31,10 @@ FGEngine::FGEngine(FGFDMExec* executive, FGXMLElement& element, int engine_numbe
   FGXMLElement* thruster = placement->FindElement("thruster");
   if (!thruster) placement->ThrowError("engine \"" + Name + "\" has no <thruster>");
   Thruster = Propulsion->LoadThruster(*thruster, engine_number);
+  // The thruster keeps the step it was loaded with: a later change of the
+  // executive's time step does not reach it.
+  Thruster->SetdeltaT(FDMExec->GetDeltaT() * Propulsion->GetRate());
+  FuelFreeze = Propulsion->GetFuelFreeze();
 
   std::string base = "propulsion/engine[" + std::to_string(engine_number) + "]/";
   base_ties_.Tie(base + "set-running", this, &FGEngine::GetRunning, &FGEngine::SetRunning, false);
@@ -43,7 +47,7 @@ FGEngine::~FGEngine() = default;
 double FGEngine::CalcFuelNeed() { return FuelFlow_pph / 3600.0 * FDMExec->GetDeltaT() * Propulsion->GetRate(); }
 
 void FGEngine::ConsumeFuel() {
-  if (TrimMode || Propulsion->GetFuelFreeze()) return;
+  if (TrimMode || FuelFreeze) return;
   double need = CalcFuelNeed();
   if (need <= 0.0) return;
   std::vector<FGTank*> feeding;

@@ -30,8 +30,10 @@ class FGXMLElement;
 //
 // A derived engine computes its output in Calculate, which the propulsion
 // model calls once per step, and calls ConsumeFuel, which drains the fuel
-// CalcFuelNeed asks for evenly from the feed tanks that still hold fuel
-// (nothing while fuel is frozen or the engine is in trim mode).
+// CalcFuelNeed asks for (by default the fuel flow over one step) evenly from
+// the feed tanks that still hold fuel, and sets the starved flag when they
+// could not give it all. Nothing is drained while fuel is frozen or the engine
+// is in trim mode (the trim runs the step many times over).
 class FGEngine {
  public:
   // The engine type codes.
@@ -61,6 +63,11 @@ class FGEngine {
   void SetRunning(bool running) { Running = running; }
   bool GetStarved() const { return Starved; }
   bool GetTrimMode() const { return TrimMode; }
+  bool GetFuelFreeze() const { return FuelFreeze; }
+  void SetFuelFreeze(bool freeze) { FuelFreeze = freeze; }
+  // The throttle the engine was last given, 0..1 (kept for saved states).
+  double GetThrottle() const { return Throttle; }
+  void SetThrottle(double throttle) { Throttle = throttle; }
   void SetTrimMode(bool trim) { TrimMode = trim; }
   double GetFuelFlowRate() const { return FuelFlow_pph; }  // lbs/hr
   double getFuelFlow_pph() const { return FuelFlow_pph; }
@@ -86,6 +93,8 @@ class FGEngine {
   bool Running = false;
   bool Starved = false;
   bool TrimMode = false;
+  bool FuelFreeze = false;
+  double Throttle = 0.0;
   double FuelFlow_pph = 0.0;
   double Thrust = 0.0;
   double FuelUsed_lbs = 0.0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "flightdynamics/input_output/FGConsole.h"
 #include "flightdynamics/input_output/FGXMLElement.h"
 
 namespace flightdynamics {
@@ -14,8 +13,7 @@ FGTank::FGTank(FGPropertyManager& property_manager, FGXMLElement& element, int n
   } else if (type == "OXIDIZER") {
     type_ = TankType::kOxidizer;
   } else {
-    FGConsole::WriteLine("Unknown tank type specified.");
-    element.ThrowError("unknown tank type \"" + type + "\"");
+    type_ = TankType::kUnknown;  // the propulsion loader refuses it
   }
   name_ = element.GetAttributeValue("name");
   FGXMLElement* location = element.FindElement("location");

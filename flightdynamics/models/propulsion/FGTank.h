@@ -8,7 +8,7 @@ namespace flightdynamics {
 
 class FGXMLElement;
 
-// A tank of fuel or oxidizer:
+// A tank of fuel (type FUEL) or oxidizer (type OXIDIZER):
 //
 //   <tank type="FUEL" name="LEFT">
 //     <location unit="IN"> <x> 540 </x> <y> -120 </y> <z> 20 </z> </location>
@@ -20,7 +20,7 @@ class FGXMLElement;
 // the tank. The tank's contents count as a point mass at its location.
 class FGTank {
  public:
-  enum class TankType { kFuel, kOxidizer };
+  enum class TankType { kFuel, kOxidizer, kUnknown };
 
   FGTank(FGPropertyManager& property_manager, FGXMLElement& element, int number);
   ~FGTank();

@@ -29,7 +29,6 @@ FGThruster::FGThruster(FGFDMExec* executive, FGXMLElement& element, int engine_n
     }
   }
   vActingXYZn = vXYZn;
-  SetdeltaT(executive->GetDeltaT());
   ties_.Tie("propulsion/engine[" + std::to_string(engine_number) + "]/thruster-thrust-lbs", this,
             &FGThruster::GetThrust);
 }

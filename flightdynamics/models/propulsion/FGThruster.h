@@ -36,7 +36,9 @@ class FGThruster {
   // One step with the engine's output (here: thrust, lbs); returns the thrust.
   virtual double Calculate(double input);
   virtual double GetPowerRequired() { return 0.0; }
+  // The step of its own motion (a propeller's rpm), set once by the engine at load.
   virtual void SetdeltaT(double dt_s) { deltaT = dt_s; }
+  double GetdeltaT() const { return deltaT; }
   virtual double GetRPM() const { return 0.0; }
   virtual void SetRPM(double) {}
   virtual std::string GetThrusterLabels(int id, const std::string& delimiter) const;

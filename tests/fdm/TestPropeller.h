@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+
+#include "flightdynamics/input_output/FGXMLElement.h"
+#include "flightdynamics/models/FGPropulsion.h"
+#include "flightdynamics/models/propulsion/FGPropeller.h"
+
+// A propeller for the engine model's tests, registered as "test_propeller":
+// the test sets the power it requires and its rpm; it keeps the power surplus
+// the engine hands it and gives a tenth of it back as thrust.
+//
+//   <test_propeller name="TestProp"> <gearratio> 2 </gearratio> </test_propeller>
+class TestPropeller : public flightdynamics::FGPropeller {
+ public:
+  TestPropeller(flightdynamics::FGFDMExec* exec, flightdynamics::FGXMLElement& element, int number)
+      : FGPropeller(exec, element, number) {
+    if (element.FindElement("gearratio")) GearRatio = element.FindElementValueAsNumber("gearratio");
+  }
+  double Calculate(double power_surplus) override {
+    last_surplus = power_surplus;
+    Thrust = power_surplus / 10.0;
+    return Thrust;
+  }
+  double GetPowerRequired() override { return power_required; }
+  double GetRPM() const override { return rpm; }
+
+  static void Register() {
+    flightdynamics::FGPropulsion::RegisterThrusterType(
+        "test_propeller", [](flightdynamics::FGFDMExec* e, flightdynamics::FGXMLElement& el, int n) {
+          return std::make_unique<TestPropeller>(e, el, n);
+        });
+  }
+
+  double power_required = 0.0;  // ft*lbf/s
+  double rpm = 0.0;
+  double last_surplus = 0.0;  // ft*lbf/s
+};
