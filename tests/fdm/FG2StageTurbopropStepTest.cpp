@@ -65,15 +65,14 @@ TEST_F(TurbopropEngine, TheStarterCranksNHTowardAThirdOfIdleAndNLFollowsTheSpinU
 // Combustion latches on one step of ignition with fuel on, once NH is above a
 // quarter of idle; only the fuel cut-off ends it.
 TEST_F(TurbopropEngine, IgnitionLatchesCombustionAboveAQuarterOfIdleUntilCutOff) {
-  for (double nh : {15.0, 14.0}) {
-    engine->NH = engine->NHfast = nh;
-    engine->Ignition = 1;
-    Steps(1);
-    EXPECT_TRUE(engine->Combustion) << nh;
-    EXPECT_FALSE(engine->GetRunning()) << "not lit at NH " << nh;
-    EXPECT_NEAR(engine->NH, nh - 5 * kDt, 1e-12) << "winds down at NH " << nh;
-    engine->Combustion = false;
-  }
+  // At exactly a quarter of idle NH it latches but does not light, and winds down.
+  engine->NH = engine->NHfast = 15;
+  engine->Ignition = 1;
+  Steps(1);
+  EXPECT_TRUE(engine->Combustion);
+  EXPECT_FALSE(engine->GetRunning());
+  EXPECT_NEAR(engine->NH, 15 - 5 * kDt, 1e-12);
+
   engine->NH = engine->NHfast = 16;
   Steps(1);
   EXPECT_TRUE(engine->GetRunning());

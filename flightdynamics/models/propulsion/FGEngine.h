@@ -63,12 +63,12 @@ class FGEngine {
   void SetRunning(bool running) { Running = running; }
   bool GetStarved() const { return Starved; }
   bool GetTrimMode() const { return TrimMode; }
+  void SetTrimMode(bool trim) { TrimMode = trim; }
   bool GetFuelFreeze() const { return FuelFreeze; }
   void SetFuelFreeze(bool freeze) { FuelFreeze = freeze; }
   // The throttle the engine was last given, 0..1 (kept for saved states).
   double GetThrottle() const { return Throttle; }
   void SetThrottle(double throttle) { Throttle = throttle; }
-  void SetTrimMode(bool trim) { TrimMode = trim; }
   double GetFuelFlowRate() const { return FuelFlow_pph; }  // lbs/hr
   double getFuelFlow_pph() const { return FuelFlow_pph; }
   double GetThrust() const { return Thrust; }
