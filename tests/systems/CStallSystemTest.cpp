@@ -101,26 +101,26 @@ TEST_F(StallBed, ModulesTakeTheirBreakerPowerAndDrawTheirLoad) {
 
 TEST_F(StallBed, ShakerSpeedFollowsWeightFlapsAndPowerAndIsZeroOnTheGround) {
   RunPasses(1);
-  EXPECT_NEAR(stall->SPM[0].shaker_speed, kShakerSpeedClean_kt, 1e-9);
-  EXPECT_NEAR(stall->SPM[1].shaker_speed, kShakerSpeedClean_kt, 1e-9);
-  EXPECT_NEAR(stall->SPM[0].shaker_speed_out, kShakerSpeedClean_kt, 1e-9);
+  EXPECT_NEAR(+stall->SPM[0].shaker_speed, kShakerSpeedClean_kt, 1e-9);
+  EXPECT_NEAR(+stall->SPM[1].shaker_speed, kShakerSpeedClean_kt, 1e-9);
+  EXPECT_NEAR(+stall->SPM[0].shaker_speed_out, kShakerSpeedClean_kt, 1e-9);
 
   // The right flap indication wins; the left one is used when only it is valid.
   controls->FCU.FlapAngleR_dgr = 40;
   controls->FCU.FlapAngleL_dgr = 0;
   fde->engine_Params[0].torqueFiltered_pct = 80;
   RunPasses(1);
-  EXPECT_NEAR(stall->SPM[1].shaker_speed, 120 / 1.23 + 10 - 2, 1e-9);
+  EXPECT_NEAR(+stall->SPM[1].shaker_speed, 120 / 1.23 + 10 - 2, 1e-9);
   controls->FCU.FlapIndR_valid = 0;
   controls->FCU.FlapIndL_valid = 1;
   stall->REF_SPEED_switch = 1;
   RunPasses(1);
-  EXPECT_NEAR(stall->SPM[1].shaker_speed, 150 / 1.23 + 10 - 2, 1e-9);
+  EXPECT_NEAR(+stall->SPM[1].shaker_speed, 150 / 1.23 + 10 - 2, 1e-9);
 
   pseu->outputs.WOW = 1;
   RunPasses(1);
-  EXPECT_EQ(stall->SPM[0].shaker_speed, 0);
-  EXPECT_EQ(stall->SPM[1].shaker_speed_out, 0);
+  EXPECT_EQ(+stall->SPM[0].shaker_speed, 0);
+  EXPECT_EQ(+stall->SPM[1].shaker_speed_out, 0);
 }
 
 TEST_F(StallBed, ShakersAtTheirSpeedsAndAnglesOfAttack) {
@@ -163,7 +163,7 @@ TEST_F(StallBed, UnheatedVanesReadZeroAndInvalidateTheModulesInFlight) {
   antiice->outputs.AoaHeaterOnLeft = antiice->outputs.AoaHeaterOnRight = 0;
   SetAoA(15);
   RunPasses(1);
-  EXPECT_EQ(stall->SPM[0].AoA, 0);
+  EXPECT_EQ(+stall->SPM[0].AoA, 0);
   EXPECT_EQ(stall->SPM[0].valid, 0);
   EXPECT_EQ(stall->SPM[1].valid, 0);
   EXPECT_EQ(stall->SPM[0].stick_shaker_signal, 0);
@@ -183,11 +183,11 @@ TEST_F(StallBed, AnIcedVaneHoldsItsLastAngleOfAttack) {
   antiice->outputs.icingLevelAlphaSensorL = 0.75;
   SetAoA(8);
   RunPasses(1);
-  EXPECT_NEAR(stall->SPM[0].AoA, 5, 1e-9);
-  EXPECT_NEAR(stall->SPM[1].AoA, 8, 1e-9);
+  EXPECT_NEAR(+stall->SPM[0].AoA, 5, 1e-9);
+  EXPECT_NEAR(+stall->SPM[1].AoA, 8, 1e-9);
   antiice->outputs.icingLevelAlphaSensorL = 0.74;
   RunPasses(1);
-  EXPECT_NEAR(stall->SPM[0].AoA, 8, 1e-9);
+  EXPECT_NEAR(+stall->SPM[0].AoA, 8, 1e-9);
 }
 
 TEST_F(StallBed, PusherNeedsAShakerInThePassBeforeAndItsConditions) {
