@@ -265,13 +265,13 @@ TEST_F(AntiiceBed, MistFormsWithWarmMoistAirAndDemistClearsIt) {
   air->airSystem.nodes[kFlightDeckNode].temperature = 20;
   fde->environmentalData.rainLevel = 0;
   RunIcingSteps(1);
-  EXPECT_EQ(Out().mistLevelAmbient, 255) << "30 degrees difference x 15, held at 255";
+  EXPECT_EQ(+Out().mistLevelAmbient, 255) << "30 degrees difference x 15, held at 255";
   EXPECT_NEAR(+Out().mistLevelWindshield, 1.0 / 81, 1e-12);
 
   // From 15000 ft the air is too dry.
   fde->position.altitude_m = 15000 / 3.2808399;
   RunIcingSteps(1);
-  EXPECT_EQ(Out().mistLevelAmbient, 0);
+  EXPECT_EQ(+Out().mistLevelAmbient, 0);
   fde->position.altitude_m = 0;
 
   RunIcingSteps(40);
@@ -291,7 +291,7 @@ TEST_F(AntiiceBed, MistFormsWithWarmMoistAirAndDemistClearsIt) {
   // Cold flight deck air: the mist clears towards 0 and never below.
   air->airSystem.nodes[kFlightDeckNode].temperature = -20;
   RunIcingSteps(400);
-  EXPECT_EQ(Out().mistLevelAmbient, 0);
+  EXPECT_EQ(+Out().mistLevelAmbient, 0);
   EXPECT_EQ(+Out().mistLevelPilotWdo, 0);
   EXPECT_GE(+Out().mistLevelCopilotWdo, 0);
 }
