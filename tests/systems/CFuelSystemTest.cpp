@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FADECSystemData.h"
 #include "blocks/FDESystemData.h"
@@ -59,6 +61,10 @@ TEST_F(CFuelSystemTest, SidesFollowTheFlightModelAndTheEngineControl) {
   EXPECT_EQ(right.engineRunning, 0);
   EXPECT_EQ(right.fuelFeed, 0);
   // -21 / 4 + 15 = 9.75, truncated.
+  EXPECT_EQ(left.FuelTankTemperature, 9);
+  // A temperature that is not a number leaves the last reading.
+  fde_->environmentalData.OAT_C = std::nan("");
+  RunPasses(1);
   EXPECT_EQ(left.FuelTankTemperature, 9);
 }
 

@@ -41,6 +41,12 @@ TEST_F(COilSystemTest, StartsWithItsOwnFillAndTakesTheFirstOutsideTemperature) {
   for (int e = 0; e < 2; ++e)
     for (int i = 0; i < OilSystemComponents::kNodeCount; ++i)
       EXPECT_NEAR(Node(e, i).TemperatureC, 12.0, 1e-9) << "engine " << e << " node " << i;
+
+  // A temperature that is not a number is not taken.
+  fde_->environmentalData.OAT_C = std::nan("");
+  RunPasses(10);
+  EXPECT_NEAR(Node(0, kOilSensor).TemperatureC, 12.0, 1e-9);
+  EXPECT_NEAR(Node(1, kOilTurbine).TemperatureC, 12.0, 1e-9);
 }
 
 TEST_F(COilSystemTest, AStoppedEngineHasNoPumpDriveAndNoOilPressure) {
