@@ -6,7 +6,13 @@
 
 namespace {
 
-double FillRatio(const FluidNode& node) { return node.Quantity / std::max(node.Capacity, fluid::kTiny); }
+// Node fields are packed, so they are copied before std::max binds them.
+double CapacityOrTiny(const FluidNode& node) {
+  const double capacity = node.Capacity;
+  return std::max(capacity, fluid::kTiny);
+}
+
+double FillRatio(const FluidNode& node) { return node.Quantity / CapacityOrTiny(node); }
 
 // A pump shows its delivery pressure only while it delivers; at rest on the
 // node record it keeps its suction-side pressure.
@@ -27,10 +33,10 @@ void ComputeNodeFlow(FluidNode& from, FluidNode& to, double conductance, const F
   // limit; a backward flow swaps the roles.
   if (q > 0.0) {
     if (from.Quantity - q < kSuctionFloor) q = from.Quantity - kSuctionFloor;
-    if ((to.Quantity + q) / std::max(to.Capacity, kTiny) > kFillLimit) q = kFillLimit * to.Capacity - to.Quantity;
+    if ((to.Quantity + q) / CapacityOrTiny(to) > kFillLimit) q = kFillLimit * to.Capacity - to.Quantity;
   } else if (q < 0.0) {
     if (to.Quantity + q < kSuctionFloor) q = -(to.Quantity - kSuctionFloor);
-    if ((from.Quantity - q) / std::max(from.Capacity, kTiny) > kFillLimit)
+    if ((from.Quantity - q) / CapacityOrTiny(from) > kFillLimit)
       q = from.Quantity - kFillLimit * from.Capacity;
   }
 

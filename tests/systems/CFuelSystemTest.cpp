@@ -61,11 +61,11 @@ TEST_F(CFuelSystemTest, SidesFollowTheFlightModelAndTheEngineControl) {
   EXPECT_EQ(right.engineRunning, 0);
   EXPECT_EQ(right.fuelFeed, 0);
   // -21 / 4 + 15 = 9.75, truncated.
-  EXPECT_EQ(left.FuelTankTemperature, 9);
+  EXPECT_EQ(int32_t{left.FuelTankTemperature}, 9);
   // A temperature that is not a number leaves the last reading.
   fde_->environmentalData.OAT_C = std::nan("");
   RunPasses(1);
-  EXPECT_EQ(left.FuelTankTemperature, 9);
+  EXPECT_EQ(int32_t{left.FuelTankTemperature}, 9);
 }
 
 TEST_F(CFuelSystemTest, TransferRightToLeftRunsTheRightPumpAndStopsAtTheTankLimits) {
@@ -101,7 +101,7 @@ TEST_F(CFuelSystemTest, TransferRightToLeftRunsTheRightPumpAndStopsAtTheTankLimi
   SetTanksKg(1000, 1000);
   fuel_->FuelPanelOpenSwitch = 1;
   RunPasses(1);
-  EXPECT_EQ(fuel_->fuel_to_transfer, 0.0);
+  EXPECT_DOUBLE_EQ(fuel_->fuel_to_transfer, 0.0);
   EXPECT_EQ(fuel_->systems[1].AuxFuelPumpOperating, 1);
 }
 
@@ -130,7 +130,7 @@ TEST_F(CFuelSystemTest, PumpsNeedTheirPhaseBreakersOnlyWhileTheTransferBreakerIs
   RunPasses(1);
   EXPECT_EQ(fuel_->systems[0].AuxFuelPumpOperating, 1);
   EXPECT_EQ(fuel_->systems[0].transferActive, 0);
-  EXPECT_EQ(fuel_->fuel_to_transfer, 0.0);
+  EXPECT_DOUBLE_EQ(fuel_->fuel_to_transfer, 0.0);
 
   // Transfer breaker powered: one phase missing stops the pump and clears its loads.
   PowerTransfer(true);

@@ -35,7 +35,7 @@ TEST_F(COilSystemTest, StartsWithItsOwnFillAndTakesTheFirstOutsideTemperature) {
   }
   // Until the flight model delivers a temperature the oil stays at 0 degrees.
   RunPasses(3);
-  EXPECT_EQ(Node(0, kOilSensor).TemperatureC, 0.0);
+  EXPECT_DOUBLE_EQ(Node(0, kOilSensor).TemperatureC, 0.0);
   fde_->environmentalData.OAT_C = 12;
   RunPasses(1);
   for (int e = 0; e < 2; ++e)
@@ -54,20 +54,20 @@ TEST_F(COilSystemTest, AStoppedEngineHasNoPumpDriveAndNoOilPressure) {
   // The oil sinks back toward the tank's pressure from below.
   RunPasses(2000);
   for (int e = 0; e < 2; ++e) {
-    EXPECT_EQ(Node(e, kOilEDP).DrivePercent, 0.0);
-    EXPECT_EQ(Node(e, kOilPCUPump).DrivePercent, 0.0);
-    EXPECT_EQ(Node(e, kOilAuxFeatherPump).DrivePercent, 0.0);
-    EXPECT_EQ(Node(e, kOilPressRegValve).ConductanceReturn, 0.0);
+    EXPECT_DOUBLE_EQ(Node(e, kOilEDP).DrivePercent, 0.0);
+    EXPECT_DOUBLE_EQ(Node(e, kOilPCUPump).DrivePercent, 0.0);
+    EXPECT_DOUBLE_EQ(Node(e, kOilAuxFeatherPump).DrivePercent, 0.0);
+    EXPECT_DOUBLE_EQ(Node(e, kOilPressRegValve).ConductanceReturn, 0.0);
     EXPECT_NEAR(Node(e, kOilTurbine).TemperatureC, 15.0, 1e-9);
-    EXPECT_LT(Node(e, kOilSensor).Pressure, 50.0);
-    EXPECT_EQ(oil_->outs_.oil_pressure_psi[e], 0.0) << "a sensor below the tank's 50 psi reads 0";
+    EXPECT_LT(double{Node(e, kOilSensor).Pressure}, 50.0);
+    EXPECT_DOUBLE_EQ(oil_->outs_.oil_pressure_psi[e], 0.0) << "a sensor below the tank's 50 psi reads 0";
     EXPECT_NEAR(oil_->outs_.oil_temperature_degc[e], 15.0, 1e-9);
   }
   // The propeller control unit's feathering timer runs the auxiliary pump.
   pcu_->PCUs[1].aux_feather_timer = 5;
   RunPasses(1);
-  EXPECT_EQ(Node(1, kOilAuxFeatherPump).DrivePercent, 100.0);
-  EXPECT_EQ(Node(0, kOilAuxFeatherPump).DrivePercent, 0.0);
+  EXPECT_DOUBLE_EQ(Node(1, kOilAuxFeatherPump).DrivePercent, 100.0);
+  EXPECT_DOUBLE_EQ(Node(0, kOilAuxFeatherPump).DrivePercent, 0.0);
 }
 
 TEST_F(COilSystemTest, ThePcuPumpDriveFollowsThePropellerSlowly) {
@@ -121,9 +121,9 @@ TEST_F(COilSystemTest, PropellerValvesFollowTheBladeCommandUnlessAFailureHoldsTh
     oil_->failures_.PCUVALVE_coarse_failed[1] = row.coarse_failed;
     oil_->failures_.PCUVALVE_fine_failed[1] = row.fine_failed;
     RunPasses(1);
-    EXPECT_EQ(Node(1, kOilPCUValveCoarse).ConductanceNext, row.coarse_expected) << row.note;
-    EXPECT_EQ(Node(1, kOilPCUValveFine).ConductanceNext, row.fine_expected) << row.note;
-    EXPECT_EQ(Node(0, kOilPCUValveCoarse).ConductanceNext, 0.01) << row.note << ": engine 1 untouched";
+    EXPECT_DOUBLE_EQ(Node(1, kOilPCUValveCoarse).ConductanceNext, row.coarse_expected) << row.note;
+    EXPECT_DOUBLE_EQ(Node(1, kOilPCUValveFine).ConductanceNext, row.fine_expected) << row.note;
+    EXPECT_DOUBLE_EQ(Node(0, kOilPCUValveCoarse).ConductanceNext, 0.01) << row.note << ": engine 1 untouched";
   }
 }
 
@@ -145,29 +145,29 @@ TEST_F(COilSystemTest, ARunningEngineSettlesAndLosesPitchOilWhenTheOverspeedValv
   EXPECT_GT(temperature_degc, 50.0);
   EXPECT_LT(temperature_degc, 80.0);
   EXPECT_NEAR(oil_->outs_.oil_pressure_psi[0], Node(0, kOilSensor).Pressure - 50.0, 1e-12);
-  EXPECT_GT(Node(0, kOilPressRegValve).ConductanceReturn, 0.0) << "the relief valve regulates";
+  EXPECT_GT(double{Node(0, kOilPressRegValve).ConductanceReturn}, 0.0) << "the relief valve regulates";
   const double fine_psi = Node(0, kOilPitchActFine).Pressure;
   const double coarse_psi = Node(0, kOilPitchActCoarse).Pressure;
   EXPECT_GT(fine_psi, 1000.0);
   EXPECT_GT(coarse_psi, 1000.0);
-  EXPECT_EQ(oil_->outs_.oil_pressure_psi[1], 0.0);
+  EXPECT_DOUBLE_EQ(oil_->outs_.oil_pressure_psi[1], 0.0);
 
   // WHEN the overspeed governor valve fails shut
   oil_->failures_.OSG_failed[0] = 2;
   RunPasses(5000);
   // THEN the actuator it feeds drains toward the tank; the other side keeps its pressure
-  EXPECT_LT(Node(0, kOilPitchActFine).Pressure, 100.0);
-  EXPECT_GT(Node(0, kOilPitchActCoarse).Pressure, 1000.0);
+  EXPECT_LT(double{Node(0, kOilPitchActFine).Pressure}, 100.0);
+  EXPECT_GT(double{Node(0, kOilPitchActCoarse).Pressure}, 1000.0);
   EXPECT_NEAR(oil_->outs_.oil_pressure_psi[0], pressure_psi, 1.0);
 
   // Clearing the failure leaves the valve shut; failing it open restores the feed.
   oil_->failures_.OSG_failed[0] = 0;
   RunPasses(1);
-  EXPECT_EQ(Node(0, kOilOSGValve).ConductanceNext, 0.0);
+  EXPECT_DOUBLE_EQ(Node(0, kOilOSGValve).ConductanceNext, 0.0);
   oil_->failures_.OSG_failed[0] = 1;
   RunPasses(5000);
-  EXPECT_EQ(Node(0, kOilOSGValve).ConductanceNext, 0.05);
-  EXPECT_GT(Node(0, kOilPitchActFine).Pressure, 1000.0);
+  EXPECT_DOUBLE_EQ(Node(0, kOilOSGValve).ConductanceNext, 0.05);
+  EXPECT_GT(double{Node(0, kOilPitchActFine).Pressure}, 1000.0);
 }
 
 TEST_F(COilSystemTest, AnEngineIndexOutOfRangeWritesNoOutput) {
@@ -175,7 +175,7 @@ TEST_F(COilSystemTest, AnEngineIndexOutOfRangeWritesNoOutput) {
   oil_->OilSystems[1].systemIndex = 7;  // as a corrupt situation file could leave it
   RunPasses(10);
   EXPECT_NEAR(oil_->outs_.oil_temperature_degc[0], 15.0, 1e-9);
-  EXPECT_EQ(oil_->outs_.oil_temperature_degc[1], 0.0);
+  EXPECT_DOUBLE_EQ(oil_->outs_.oil_temperature_degc[1], 0.0);
 }
 
 }  // namespace

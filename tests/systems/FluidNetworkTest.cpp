@@ -138,8 +138,8 @@ TEST(ConnectNodes, AbsentNodesLeaveTheirLinksOut) {
   // Without the node nothing moves.
   const FluidNode drain_before = drain;
   ConnectNodes(&reservoir, nullptr, &reservoir, &drain, scales);
-  EXPECT_EQ(drain.Quantity, drain_before.Quantity);
-  EXPECT_EQ(drain.Flow, drain_before.Flow);
+  EXPECT_DOUBLE_EQ(drain.Quantity, drain_before.Quantity);
+  EXPECT_DOUBLE_EQ(drain.Flow, drain_before.Flow);
 }
 
 TEST(FluidNetworkIsSound, HoldsWhileTransfersOnlyMoveFluid) {
