@@ -152,7 +152,8 @@ TEST_F(CPSEUSystemTest, TheTestSwitchShowsEveryUnsafeItemOnTheGround) {
       {"flaps at 21 degrees", [](FlightControlsSystemData& fc, FADECSystemData&) { fc.FCU.FlapAngleL_dgr = 21; }},
       {"condition lever 2 below 1020",
        [](FlightControlsSystemData&, FADECSystemData& f) { f.FADEC_engines[1].CL_in_pos = 3; }},
-      {"pitch trim nose down", [](FlightControlsSystemData& fc, FADECSystemData&) { fc.out.ElevatorTrim_cmd = -0.08f; }},
+      {"pitch trim nose down",
+       [](FlightControlsSystemData& fc, FADECSystemData&) { fc.out.ElevatorTrim_cmd = -0.08f; }},
       {"pitch trim nose up", [](FlightControlsSystemData& fc, FADECSystemData&) { fc.out.ElevatorTrim_cmd = 0.31f; }},
       {"parking brake set", [](FlightControlsSystemData& fc, FADECSystemData&) { fc.out.ParkBrakeSet = 1; }},
   };
