@@ -57,16 +57,16 @@ TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
     CKVZ7Base base(install, Fast());
     for (size_t i = 0; i < kSystemSlotCount; ++i) EXPECT_NE(base.slot(i), nullptr) << "slot " << i;
     EXPECT_EQ(base.registry()->count(), 88);
-    // Every system gets its own block first, so the block keys stand in the
-    // registry in construction order; ice protection fetches the air, stall,
-    // shared-cockpit and weather-engine blocks before their owners exist.
+    // Every system gets its own block first, then the blocks it reads, so the
+    // block keys stand in the registry in the order of their first use.
     const std::vector<std::string> expected = {
         "States System data", "Electrical System Data", "Airdata System data", "EFIS System data",
-        "FDE System data", "FADEC System data", "PSEU System data", "Fuel System data", "Fire System data",
-        "Clocks System data", "Antiice System data", "Air System data", "Stall System data",
-        "SharedCockpit System data", "ASN System data", "FDR System data", "HGS System data", "FMC System data", "Nav Data System data", "Nav System data", "Oil System data",
-        "Hydraulical System data", "CautionWarning System data", "PCU System data",
-        "FlightControls System data", "AHRS System data", "Sound System data", "CockpitInterface System data", "Instructor System data",
+        "FDE System data", "FADEC System data", "PSEU System data", "FlightControls System data",
+        "Nav System data", "Fuel System data", "Fire System data", "Clocks System data",
+        "Antiice System data", "Air System data", "Stall System data", "SharedCockpit System data",
+        "ASN System data", "FDR System data", "HGS System data", "FMC System data", "Nav Data System data",
+        "Oil System data", "PCU System data", "Hydraulical System data", "CautionWarning System data",
+        "AHRS System data", "Sound System data", "CockpitInterface System data", "Instructor System data",
         "Maintenance System data", "AFCS System data", "Cabin System data", "Scripting System data",
         "EGPWS System data", "WXR System data", "TCAS System data", "Audio System data",
         "Interface System data", "Joystick System data"};
