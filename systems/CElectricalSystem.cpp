@@ -1,16 +1,113 @@
 #include "systems/CElectricalSystem.h"
 
-CElectricalSystem::CElectricalSystem(CProp* registry) : BlockSystem(registry, 0) {
+#include <algorithm>
+
+#include "blocks/AirSystemData.h"
+#include "blocks/AntiiceSystemData.h"
+#include "blocks/CabinSystemData.h"
+#include "blocks/FADECSystemData.h"
+#include "blocks/FDESystemData.h"
+#include "blocks/FireSystemData.h"
+#include "blocks/NavSystemData.h"
+#include "blocks/PSEUSystemData.h"
+#include "blocks/SoundSystemData.h"
+#include "blocks/StatesSystemData.h"
+
+namespace {
+
+constexpr double kAmbientDegc = 20.0;
+// A TRU turns the 115 V of its AC bus into about 28.3 V.
+constexpr double kTruRatio = 4.067;
+constexpr uint16_t kFullPassPhase = 0;
+constexpr uint16_t kLastPhase = 3;
+
+// The DC output a TRU is pulled toward: the best-fed phase of its AC bus
+// through that phase's input breaker.
+double TruSourceVoltage(const electricsCBType& feed_a, const electricsCBType& feed_b,
+                        const electricsCBType& feed_c, const ElectricalElement& bus_a,
+                        const ElectricalElement& bus_b, const ElectricalElement& bus_c) {
+  return std::max({feed_a.powered * bus_a.Voltage, feed_b.powered * bus_b.Voltage,
+                   feed_c.powered * bus_c.Voltage}) /
+         kTruRatio;
+}
+
+}  // namespace
+
+// The blocks it reads are fetched in a fixed order after its own: the order in
+// which blocks are first created is the order they stand in the registry.
+CElectricalSystem::CElectricalSystem(CProp* registry)
+    : BlockSystem(registry, 0),
+      solver_(std::make_unique<CNetworkSolver>()),
+      StatesData_(GetStatesSystemData(registry)),
+      FADEC_(GetFADECSystemData(registry)),
+      Antiice_(GetAntiiceSystemData(registry)),
+      fdeData_(GetFDESystemData(registry)),
+      Fire_(GetFireSystemData(registry)),
+      PSEU_(GetPSEUSystemData(registry)),
+      Air_(GetAirSystemData(registry)),
+      Nav_(GetNavSystemData(registry)),
+      Cabin_(GetCabinSystemData(registry)),
+      Sound_(GetSoundSystemData(registry)) {
+  graph_.Clear();
   if (block_) {
+    BuildNetwork();
     // Starting switch positions: batteries, generators and external power on.
     auto& c = block_->control;
-    c.stbyBat = c.auxBat = c.mainBat = c.batMaster = 1;
-    c.dcGen1 = c.dcGen2 = c.dcExtPower = 1;
-    c.acGen1 = c.acGen2 = 1;
+    c.batMaster = c.dcExtPower = c.mainBat = c.auxBat = c.stbyBat = 1;
+    c.dcGen1 = c.dcGen2 = c.acGen1 = c.acGen2 = 1;
     block_->gpuRequested = 1;
     block_->out.advcau_bright = 255;
+    block_->gpuTimer = 0;
   }
   constructed = 1;
 }
 
-void CElectricalSystem::Update() {}
+// The solver goes first; the base then frees both descriptor tables and the block.
+CElectricalSystem::~CElectricalSystem() { solver_.reset(); }
+
+void CElectricalSystem::Update() { RunPass(); }
+
+void CElectricalSystem::RunPass() {
+  if (!block_) return;
+  phase_ = phase_ >= kLastPhase ? kFullPassPhase : static_cast<uint16_t>(phase_ + 1);
+  if (phase_ == kFullPassPhase) {
+    UpdateSources();
+    UpdateContactors();
+    UpdateLoads();
+    UpdateIndications();
+  }
+  SolveNetwork();
+}
+
+void CElectricalSystem::SolveNetwork() {
+  solver_->ambient_temperature_degc = kAmbientDegc;
+  solver_->Solve(graph_);
+  // Taken after the solve, so a TRU follows its breakers one solve late.
+  electricTypeOutputs& o = block_->out;
+  const electricsCBsType& cb = block_->CBs;
+  o.LeftTRU.SourceVoltage = TruSourceVoltage(cb.ACVAR_a[2][2], cb.ACVAR_b[2][2], cb.ACVAR_c[2][2],
+                                             o.acA.LeftACBus, o.acB.LeftACBus, o.acC.LeftACBus);
+  o.RightTRU.SourceVoltage = TruSourceVoltage(cb.ACVAR_a[2][5], cb.ACVAR_b[2][5], cb.ACVAR_c[2][5],
+                                              o.acA.RightACBus, o.acB.RightACBus, o.acC.RightACBus);
+}
+
+// Sources: battery, generator, external power and APU source voltages.
+void CElectricalSystem::UpdateSources() { UpdateApu(); }
+
+void CElectricalSystem::UpdateApu() {}
+
+// Contactors and relays; source faults first, node enables last.
+void CElectricalSystem::UpdateContactors() {
+  UpdateSourceFaults();
+  UpdateNodeEnables();
+}
+
+void CElectricalSystem::UpdateSourceFaults() {}
+
+void CElectricalSystem::UpdateNodeEnables() {}
+
+// Bus loads from the breaker cells.
+void CElectricalSystem::UpdateLoads() {}
+
+// Breaker power, lights, lamps and indications.
+void CElectricalSystem::UpdateIndications() {}
