@@ -12,6 +12,12 @@
 #include "blocks/PSEUSystemData.h"
 #include "blocks/SoundSystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "systems/ElectricalApu.h"
+#include "systems/ElectricalBreakers.h"
+#include "systems/ElectricalContactors.h"
+#include "systems/ElectricalIndications.h"
+#include "systems/ElectricalSourceFaults.h"
+#include "systems/ElectricalSources.h"
 
 namespace {
 
@@ -71,6 +77,7 @@ void CElectricalSystem::RunPass() {
   if (!block_) return;
   phase_ = phase_ >= kLastPhase ? kFullPassPhase : static_cast<uint16_t>(phase_ + 1);
   if (phase_ == kFullPassPhase) {
+    GatherInputs();
     UpdateSources();
     UpdateContactors();
     UpdateLoads();
@@ -91,23 +98,67 @@ void CElectricalSystem::SolveNetwork() {
                                               o.acA.RightACBus, o.acB.RightACBus, o.acC.RightACBus);
 }
 
-// Sources: battery, generator, external power and APU source voltages.
-void CElectricalSystem::UpdateSources() { UpdateApu(); }
-
-void CElectricalSystem::UpdateApu() {}
-
-// Contactors and relays; source faults first, node enables last.
-void CElectricalSystem::UpdateContactors() {
-  UpdateSourceFaults();
-  UpdateNodeEnables();
+// Taken once per full pass, before its first step.
+void CElectricalSystem::GatherInputs() {
+  ElectricalInputs& in = inputs_;
+  for (int i = 0; i < 2; ++i) {
+    const FADEC_engines_type& engine = FADEC_->FADEC_engines[i];
+    in.Nh[i] = engine.sensors.Nh;
+    in.NL[i] = engine.sensors.NL;
+    in.prop_rpm[i] = engine.sensors.prop_rpm;
+    in.starter[i] = engine.out.starter;
+  }
+  in.ground_speed_kt = fdeData_->GS;
+  in.airspeed_kt = fdeData_->flightInstrumentData.IAS_kt;
+  in.left_tank_fuel_lbs = fdeData_->engine_Params[0].fuelQuantity_lbs;
+  in.on_ground = PSEU_->outputs.WOW != 0;
+  in.apu_fire = Fire_->ApuFireDetected != 0;
+  in.apu_bottle_discharged = Fire_->bottles.APU_bottle_discharged != 0;
+  in.apu_extinguisher_switch = Fire_->controls.APU_EXTG_SW != 0;
+  in.bleed1_on = Air_->controls.bleed1_sw != 0;
+  in.bleed2_on = Air_->controls.bleed2_sw != 0;
+  in.pushback_in_progress = Cabin_->pushBackInProgress != 0;
 }
 
-void CElectricalSystem::UpdateSourceFaults() {}
+void CElectricalSystem::UpdateSources() {
+  StepSources(*block_, inputs_, memory_);
+  UpdateApu();
+}
 
-void CElectricalSystem::UpdateNodeEnables() {}
+void CElectricalSystem::UpdateApu() { StepApu(*block_, inputs_, memory_); }
 
-// Bus loads from the breaker cells.
-void CElectricalSystem::UpdateLoads() {}
+void CElectricalSystem::UpdateContactors() {
+  const bool apu_on_line = block_->out.K26.State != 0 && block_->APU.genMode == 2;
+  UpdateSourceFaults();
+  StepContactors(*block_, graph_, inputs_.airspeed_kt, apu_on_line);
+}
 
-// Breaker power, lights, lamps and indications.
-void CElectricalSystem::UpdateIndications() {}
+void CElectricalSystem::UpdateSourceFaults() { StepSourceFaults(*block_, graph_, memory_); }
+
+void CElectricalSystem::UpdateNodeEnables() { StepNodeEnables(*block_, graph_); }
+
+// The two breaker steps alternate on every second call, the power step first,
+// so each walks the grids once every four calls.
+void CElectricalSystem::UpdateLoads() {
+  ElectricalMemory& m = memory_;
+  ++m.load_calls;
+  if ((m.load_calls ^ m.load_calls_prev) & 2u) {
+    m.load_toggle = m.load_toggle ? 0 : 1;
+    if (m.load_toggle) {
+      UpdateBreakerPower();
+      ComputeBreakerSignatures();
+    } else {
+      SumBreakerLoads();
+    }
+  }
+  m.load_calls_prev = m.load_calls;
+  UpdateBusWeights(*block_);
+}
+
+void CElectricalSystem::SumBreakerLoads() { ::SumBreakerLoads(block_->CBs); }
+
+void CElectricalSystem::UpdateBreakerPower() { ::UpdateBreakerPower(block_->CBs, block_->out); }
+
+void CElectricalSystem::ComputeBreakerSignatures() { ::ComputeBreakerSignatures(block_->CBs); }
+
+void CElectricalSystem::UpdateIndications() { StepIndications(*block_, memory_); }

@@ -5,6 +5,7 @@
 #include "blocks/ElectricalSystemData.h"
 #include "framework/BlockSystem.h"
 #include "systems/CNetworkSolver.h"
+#include "systems/ElectricalInputs.h"
 #include "systems/NetworkGraph.h"
 
 struct StatesSystemData;
@@ -41,12 +42,16 @@ class CElectricalSystem
   void BuildAcPhaseNetwork(electricTypeACPhase& phase);
 
   // The steps of the full pass, in the order RunPass calls them.
+  void GatherInputs();
   void UpdateSources();
   void UpdateApu();
   void UpdateContactors();
   void UpdateSourceFaults();
   void UpdateNodeEnables();
   void UpdateLoads();
+  void SumBreakerLoads();
+  void UpdateBreakerPower();
+  void ComputeBreakerSignatures();
   void UpdateIndications();
 
   std::unique_ptr<CNetworkSolver> solver_;
@@ -66,4 +71,6 @@ class CElectricalSystem
   SoundSystemData* Sound_ = nullptr;
 
   uint16_t phase_ = 0;
+  ElectricalInputs inputs_;
+  ElectricalMemory memory_;
 };
