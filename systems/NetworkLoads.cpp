@@ -13,6 +13,10 @@ constexpr double kThermalMassPerInverseStep = 200.0 * 5.0;
 constexpr double kAmbientCoupling = 0.1;
 // Scales a weighted voltage difference into the current-like load.
 constexpr double kLoadScale = 10.0;
+// An unfed element decays toward 0 V geometrically and would soon sink into
+// subnormal numbers, which cost a hundred times more per operation; far below
+// anything measurable it is taken as 0 V.
+constexpr double kZeroVolts = 1e-30;
 
 }  // namespace
 
@@ -37,4 +41,5 @@ void FinishElement(const NetworkNode& node, double ambient_degc, double final_st
     e.Voltage = 0.0;
     e.Load = 0.0;
   }
+  if (std::fabs(e.Voltage) < kZeroVolts) e.Voltage = 0.0;
 }
