@@ -131,6 +131,7 @@ void CElectricalSystem::UpdateContactors() {
   const bool apu_on_line = block_->out.K26.State != 0 && block_->APU.genMode == 2;
   UpdateSourceFaults();
   StepContactors(*block_, graph_, inputs_.airspeed_kt, apu_on_line);
+  UpdateNodeEnables();
 }
 
 void CElectricalSystem::UpdateSourceFaults() { StepSourceFaults(*block_, graph_, memory_); }

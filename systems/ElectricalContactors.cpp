@@ -176,7 +176,6 @@ void StepContactors(ElectricalSystemData& d, NetworkGraph& graph, double airspee
     StepAcContactors(d, graph);
   }
   CopyPhaseAContactors(o);
-  StepNodeEnables(d, graph);
 }
 
 void StepNodeEnables(const ElectricalSystemData& d, NetworkGraph& graph) {

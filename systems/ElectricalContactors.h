@@ -11,5 +11,5 @@ struct NetworkGraph;
 void StepContactors(ElectricalSystemData& d, NetworkGraph& graph, double airspeed_kt, bool apu_on_line);
 
 // Enables the relay nodes whose feeder breakers are pushed in (closed, not
-// necessarily powered).
+// necessarily powered). Runs after StepContactors.
 void StepNodeEnables(const ElectricalSystemData& d, NetworkGraph& graph);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "blocks/FADECSystemData.h"
 #include "framework/CProp.h"
 #include "tests/support/BlockCleanup.h"
 
@@ -125,12 +126,17 @@ TEST_F(ElectricalSystemTest, AFailureSetBeforeConstructionIsClearedByTheWiring) 
 }
 
 TEST_F(ElectricalSystemTest, TheFullPassFirstComesOnTheFourthPass) {
+  // The full pass copies the engine values; the other passes only solve.
+  GetFADECSystemData(&registry)->FADEC_engines[0].sensors.Nh = 42.0;
   std::vector<uint16_t> phases;
+  std::vector<double> copied;
   for (int i = 0; i < 9; ++i) {
     system->RunPass();
     phases.push_back(system->phase());
+    copied.push_back(d->sensors.eng1_Nh);
   }
   EXPECT_EQ(phases, (std::vector<uint16_t>{1, 2, 3, 0, 1, 2, 3, 0, 1}));
+  EXPECT_EQ(copied, (std::vector<double>{0, 0, 0, 42, 42, 42, 42, 42, 42}));
 }
 
 TEST_F(ElectricalSystemTest, TruVoltagesFollowTheirInputBreakersOneSolveLate) {
