@@ -98,26 +98,35 @@ void CElectricalSystem::SolveNetwork() {
                                               o.acA.RightACBus, o.acB.RightACBus, o.acC.RightACBus);
 }
 
-// Taken once per full pass, before its first step.
+// Taken once per full pass, before its first step. A block that could not be
+// had leaves its inputs at their last values.
 void CElectricalSystem::GatherInputs() {
   ElectricalInputs& in = inputs_;
-  for (int i = 0; i < 2; ++i) {
-    const FADEC_engines_type& engine = FADEC_->FADEC_engines[i];
-    in.Nh[i] = engine.sensors.Nh;
-    in.NL[i] = engine.sensors.NL;
-    in.prop_rpm[i] = engine.sensors.prop_rpm;
-    in.starter[i] = engine.out.starter;
+  if (FADEC_) {
+    for (int i = 0; i < 2; ++i) {
+      const FADEC_engines_type& engine = FADEC_->FADEC_engines[i];
+      in.Nh[i] = engine.sensors.Nh;
+      in.NL[i] = engine.sensors.NL;
+      in.prop_rpm[i] = engine.sensors.prop_rpm;
+      in.starter[i] = engine.out.starter;
+    }
   }
-  in.ground_speed_kt = fdeData_->GS;
-  in.airspeed_kt = fdeData_->flightInstrumentData.IAS_kt;
-  in.left_tank_fuel_lbs = fdeData_->engine_Params[0].fuelQuantity_lbs;
-  in.on_ground = PSEU_->outputs.WOW != 0;
-  in.apu_fire = Fire_->ApuFireDetected != 0;
-  in.apu_bottle_discharged = Fire_->bottles.APU_bottle_discharged != 0;
-  in.apu_extinguisher_switch = Fire_->controls.APU_EXTG_SW != 0;
-  in.bleed1_on = Air_->controls.bleed1_sw != 0;
-  in.bleed2_on = Air_->controls.bleed2_sw != 0;
-  in.pushback_in_progress = Cabin_->pushBackInProgress != 0;
+  if (fdeData_) {
+    in.ground_speed_kt = fdeData_->GS;
+    in.airspeed_kt = fdeData_->flightInstrumentData.IAS_kt;
+    in.left_tank_fuel_lbs = fdeData_->engine_Params[0].fuelQuantity_lbs;
+  }
+  if (PSEU_) in.on_ground = PSEU_->outputs.WOW != 0;
+  if (Fire_) {
+    in.apu_fire = Fire_->ApuFireDetected != 0;
+    in.apu_bottle_discharged = Fire_->bottles.APU_bottle_discharged != 0;
+    in.apu_extinguisher_switch = Fire_->controls.APU_EXTG_SW != 0;
+  }
+  if (Air_) {
+    in.bleed1_on = Air_->controls.bleed1_sw != 0;
+    in.bleed2_on = Air_->controls.bleed2_sw != 0;
+  }
+  if (Cabin_) in.pushback_in_progress = Cabin_->pushBackInProgress != 0;
 }
 
 void CElectricalSystem::UpdateSources() {

@@ -59,6 +59,8 @@ class CElectricalSystem
   // system object rather than on any stack.
   NetworkGraph graph_{};
 
+  // The States, Antiice, Nav and Sound blocks are read by nothing here; they
+  // are fetched so that blocks are first created in the established order.
   StatesSystemData* StatesData_ = nullptr;
   FADECSystemData* FADEC_ = nullptr;
   AntiiceSystemData* Antiice_ = nullptr;

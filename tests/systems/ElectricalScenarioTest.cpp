@@ -400,3 +400,34 @@ TEST_F(ElectricalScenarioTest, LightsFollowSwitchesDimmersAndBreakers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ElectricalScenarioTest, OutsideFailureWordsReachEveryPhaseAndOverheatRaisesTemperatures) {
+  BatteryOnly();
+  RunFullPasses(5);
+  d->logic.LACGen_ext_failure = 1;
+  d->out.dcGen1.extFailure = 4;
+  RunFullPasses(1);
+  for (const electricTypeACPhase* p : {&d->out.acA, &d->out.acB, &d->out.acC})
+    EXPECT_EQ(p->acGen1.extFailure, 1) << p->acGen1.Name;
+  EXPECT_GT(d->out.dcGen1.Temperature, 119.9) << "held at 120 and cooling slowly";
+
+  d->logic.LACGen_ext_failure = 0;
+  d->out.dcGen1.extFailure = 0;
+  RunFullPasses(1);
+  EXPECT_EQ(d->out.acC.acGen1.extFailure, 0);
+  EXPECT_LE(d->out.dcGen1.Temperature, 50.0) << "a cleared overheat cools to 50 at once";
+}
+
+TEST_F(ElectricalScenarioTest, ATruWithALowOutputCountsAsFailedAfter225Passes) {
+  BatteryOnly();
+  RunFullPasses(225);
+  EXPECT_EQ(d->logic.LTRU_failed, 0);
+  RunFullPasses(1);
+  EXPECT_EQ(d->logic.LTRU_failed, 1);
+  EXPECT_EQ(d->logic.RTRU_failed, 1);
+  EXPECT_EQ(d->out.K22.State, 0) << "the secondary tie closes only for one failed TRU";
+}
+
+}  // namespace
