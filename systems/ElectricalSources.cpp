@@ -7,6 +7,8 @@
 
 namespace {
 
+// Packed block fields go to std::min and std::max as copies (unary +): those
+// take references, which a packed field cannot give.
 constexpr uint16_t kOverheated = 4;
 constexpr double kBatteryMaxVolts = 25.3;
 constexpr double kChargeRate = 3e-5;     // per unit of load per pass
@@ -22,14 +24,14 @@ constexpr double kGpuAcVolts = 118.0;
 void StepBattery(ElectricalElement& b) {
   const double rate = b.Load > 0.0 ? kChargeRate : kDischargeRate;
   b.SourceVoltage *= 1.0 + b.Load * rate;
-  b.SourceVoltage = std::min(b.SourceVoltage, kBatteryMaxVolts);
+  b.SourceVoltage = std::min(+b.SourceVoltage, kBatteryMaxVolts);
 }
 
 // Charging: approaches 0.06 as the battery reaches its full voltage; otherwise
 // the discharge itself, held above -1.99.
 float ChargeIndication(const ElectricalElement& b, double full_volts) {
-  if (b.Load > 0.0) return static_cast<float>(std::min(std::max(26.0 - std::min(b.Voltage, full_volts), 0.0) / 10.0, 0.75));
-  return static_cast<float>(std::max(b.Load, -1.99));
+  if (b.Load > 0.0) return static_cast<float>(std::min(std::max(26.0 - std::min(+b.Voltage, full_volts), 0.0) / 10.0, 0.75));
+  return static_cast<float>(std::max(+b.Load, -1.99));
 }
 
 // A starter-generator either cranks its engine from its main bus (its source
@@ -49,14 +51,14 @@ void StepDcGenerator(ElectricalElement& gen, const ElectricalElement& main_bus, 
 
 void StepOverheat(ElectricalElement& e, uint16_t& seen, double hot_degc) {
   if (e.extFailure == seen && !(e.extFailure & kOverheated)) return;
-  e.Temperature = (e.extFailure & kOverheated) ? std::max(e.Temperature, hot_degc) : std::min(e.Temperature, 50.0);
+  e.Temperature = (e.extFailure & kOverheated) ? std::max(+e.Temperature, hot_degc) : std::min(+e.Temperature, 50.0);
   seen = e.extFailure;
 }
 
 void StepAcGenOverheat(uint16_t word, uint16_t& seen, ElectricalElement& a, ElectricalElement& b,
                        ElectricalElement& c) {
   if (word == seen && !(word & kOverheated)) return;
-  a.Temperature = (word & kOverheated) ? std::max(a.Temperature, 120.0) : std::min(a.Temperature, 70.0);
+  a.Temperature = (word & kOverheated) ? std::max(+a.Temperature, 120.0) : std::min(+a.Temperature, 70.0);
   b.Temperature = c.Temperature = a.Temperature;
   seen = word;
 }

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Packed block fields are compared through a copy (unary +): gtest's
+// comparisons take references, which a packed field cannot give.
+
 using E = ElectricalElement;
 
 // The electrical system on a bare registry; it creates the blocks it reads.
@@ -81,7 +84,7 @@ TEST_F(ElectricalSystemTest, WiringAddsTheDcNodesInFlowOrder) {
 
 TEST_F(ElectricalSystemTest, EveryWiredElementNamesItsLastNodeAndK23HasNone) {
   const NetworkGraph& g = system->graph();
-  EXPECT_EQ(d->out.RightMainBus.NodeIndex, 47);
+  EXPECT_EQ(+d->out.RightMainBus.NodeIndex, 47);
   for (int32_t i = 0; i < g.count; ++i) {
     EXPECT_NE(g.nodes[i].element, &d->out.K23);
     EXPECT_EQ(g.nodes[i].enabled, 1);
@@ -89,8 +92,8 @@ TEST_F(ElectricalSystemTest, EveryWiredElementNamesItsLastNodeAndK23HasNone) {
   for (int i = 0; i < electricTypeOutputs::kElementCount; ++i) {
     if (i == 33) continue;
     const E& e = Element(i);
-    ASSERT_GE(e.NodeIndex, 0) << i;
-    ASSERT_LT(e.NodeIndex, g.count) << i;
+    ASSERT_GE(+e.NodeIndex, 0) << i;
+    ASSERT_LT(+e.NodeIndex, g.count) << i;
     EXPECT_EQ(g.nodes[e.NodeIndex].element, &e) << i;
     for (int32_t later = e.NodeIndex + 1; later < g.count; ++later)
       EXPECT_NE(g.nodes[later].element, &e) << "element " << i << " has a later node";
@@ -102,14 +105,14 @@ TEST_F(ElectricalSystemTest, ConstructionSetsTheStartingSwitchesAndClearsWiredFa
   for (uint8_t sw : {c.batMaster, c.dcExtPower, c.mainBat, c.auxBat, c.stbyBat, c.dcGen1, c.dcGen2, c.acGen1,
                      c.acGen2})
     EXPECT_EQ(sw, 1);
-  EXPECT_EQ(c.mainBusTie, 0);
-  EXPECT_EQ(c.acExtPower, 0);
-  EXPECT_EQ(d->gpuRequested, 1);
-  EXPECT_EQ(d->gpuTimer, 0);
-  EXPECT_EQ(d->out.advcau_bright, 255);
+  EXPECT_EQ(+c.mainBusTie, 0);
+  EXPECT_EQ(+c.acExtPower, 0);
+  EXPECT_EQ(+d->gpuRequested, 1);
+  EXPECT_EQ(+d->gpuTimer, 0);
+  EXPECT_EQ(+d->out.advcau_bright, 255);
   for (int i = 0; i < electricTypeOutputs::kElementCount; ++i) {
-    EXPECT_EQ(Element(i).Voltage, 0.0) << i;
-    EXPECT_EQ(Element(i).extFailure, 0) << i;
+    EXPECT_EQ(+Element(i).Voltage, 0.0) << i;
+    EXPECT_EQ(+Element(i).extFailure, 0) << i;
   }
 }
 
@@ -120,8 +123,8 @@ TEST_F(ElectricalSystemTest, AFailureSetBeforeConstructionIsClearedByTheWiring) 
   d->out.K23.extFailure = 1;
   CElectricalSystem second(&registry);
   EXPECT_EQ(second.block(), d);
-  EXPECT_EQ(d->out.dcGen1.extFailure, 0);
-  EXPECT_EQ(d->out.K23.extFailure, 1);
+  EXPECT_EQ(+d->out.dcGen1.extFailure, 0);
+  EXPECT_EQ(+d->out.K23.extFailure, 1);
   // The first teardown frees the shared block; the second finds it gone.
 }
 
@@ -133,7 +136,7 @@ TEST_F(ElectricalSystemTest, TheFullPassFirstComesOnTheFourthPass) {
   for (int i = 0; i < 9; ++i) {
     system->RunPass();
     phases.push_back(system->phase());
-    copied.push_back(d->sensors.eng1_Nh);
+    copied.push_back(+d->sensors.eng1_Nh);
   }
   EXPECT_EQ(phases, (std::vector<uint16_t>{1, 2, 3, 0, 1, 2, 3, 0, 1}));
   EXPECT_EQ(copied, (std::vector<double>{0, 0, 0, 42, 42, 42, 42, 42, 42}));
@@ -152,7 +155,7 @@ TEST_F(ElectricalSystemTest, TruVoltagesFollowTheirInputBreakersOneSolveLate) {
   ASSERT_GT(left_bus, 100.0);
   EXPECT_NEAR(d->out.LeftTRU.SourceVoltage, left_bus / 4.067, 1e-9);
   EXPECT_NEAR(d->out.RightTRU.SourceVoltage, d->out.acB.RightACBus.Voltage / 4.067, 1e-9);
-  EXPECT_LT(d->out.LeftTRU.Voltage, 1.0) << "the TRU itself was solved with its old source voltage";
+  EXPECT_LT(+d->out.LeftTRU.Voltage, 1.0) << "the TRU itself was solved with its old source voltage";
 
   for (int i = 0; i < 20; ++i) system->SolveNetwork();
   EXPECT_NEAR(d->out.LeftTRU.SourceVoltage, 135.0 / 4.067, 0.2);
@@ -161,12 +164,12 @@ TEST_F(ElectricalSystemTest, TruVoltagesFollowTheirInputBreakersOneSolveLate) {
   // A phase whose breaker is out of power does not count; the best-fed one does.
   d->CBs.ACVAR_b[2][2].powered = 0;
   system->SolveNetwork();
-  EXPECT_EQ(d->out.LeftTRU.SourceVoltage, 0.0);
+  EXPECT_EQ(+d->out.LeftTRU.SourceVoltage, 0.0);
   d->out.acA.K1a.State = 1;
   d->CBs.ACVAR_a[2][2].powered = 1;
   for (int i = 0; i < 20; ++i) system->SolveNetwork();
   EXPECT_NEAR(d->out.LeftTRU.SourceVoltage, d->out.acA.LeftACBus.Voltage / 4.067, 1e-9);
-  EXPECT_GT(d->out.LeftTRU.SourceVoltage, 30.0);
+  EXPECT_GT(+d->out.LeftTRU.SourceVoltage, 30.0);
 }
 
 // Contactor states a pilot's battery-only start gives: each battery onto its
@@ -187,14 +190,14 @@ TEST_F(ElectricalSystemTest, OnBatteriesTheDcBusesSettleNearBatteryVoltage) {
   const electricTypeOutputs& o = d->out;
   for (const E* bus : {&o.LeftMainBus, &o.RightMainBus, &o.LeftEssentialBus, &o.RightEssentialBus,
                        &o.MainBatteryBus, &o.AuxBatteryBus, &o.SbyBatteryBus}) {
-    EXPECT_GT(bus->Voltage, 22.0) << bus->Name;
-    EXPECT_LT(bus->Voltage, 25.5) << bus->Name;
+    EXPECT_GT(+bus->Voltage, 22.0) << bus->Name;
+    EXPECT_LT(+bus->Voltage, 25.5) << bus->Name;
   }
-  EXPECT_LT(o.LeftSecondaryBus.Voltage, 1.0) << "K5 is open";
-  EXPECT_LT(o.mainBattery.Load, 0.0) << "discharging";
-  EXPECT_LT(o.auxBattery.Load, 0.0) << "discharging";
-  EXPECT_GT(o.LeftMainBus.Load, 0.0);
-  EXPECT_EQ(o.dcGen1.Load, 0.0);
+  EXPECT_LT(+o.LeftSecondaryBus.Voltage, 1.0) << "K5 is open";
+  EXPECT_LT(+o.mainBattery.Load, 0.0) << "discharging";
+  EXPECT_LT(+o.auxBattery.Load, 0.0) << "discharging";
+  EXPECT_GT(+o.LeftMainBus.Load, 0.0);
+  EXPECT_EQ(+o.dcGen1.Load, 0.0);
   EXPECT_TRUE(NetworkIsFinite(system->graph()));
 }
 
@@ -209,17 +212,17 @@ TEST_F(ElectricalSystemTest, GroundPowerCarriesTheDcNetworkAndChargesTheBatterie
   // Between the ground unit's 28 V and the batteries it charges; the right
   // main bus, behind the tie, a little lower than the left.
   for (const E* bus : {&o.LeftMainBus, &o.RightMainBus, &o.LeftEssentialBus, &o.RightEssentialBus}) {
-    EXPECT_GT(bus->Voltage, 25.5) << bus->Name;
-    EXPECT_LT(bus->Voltage, 28.0) << bus->Name;
+    EXPECT_GT(+bus->Voltage, 25.5) << bus->Name;
+    EXPECT_LT(+bus->Voltage, 28.0) << bus->Name;
   }
-  EXPECT_GT(o.LeftMainBus.Voltage, o.RightMainBus.Voltage);
-  EXPECT_GT(o.DCextPower.Load, 0.0) << "external power delivers";
-  EXPECT_GT(o.mainBattery.Load, 0.0) << "charging";
-  EXPECT_GT(o.auxBattery.Load, 0.0) << "charging";
+  EXPECT_GT(+o.LeftMainBus.Voltage, +o.RightMainBus.Voltage);
+  EXPECT_GT(+o.DCextPower.Load, 0.0) << "external power delivers";
+  EXPECT_GT(+o.mainBattery.Load, 0.0) << "charging";
+  EXPECT_GT(+o.auxBattery.Load, 0.0) << "charging";
   EXPECT_NEAR(o.acA.LeftACBus.Voltage, 135.0, 1.0);
-  EXPECT_GT(o.acA.ACExtPower.Load, 0.0);
-  EXPECT_LT(o.acA.RightACBus.Voltage, 1.0) << "K2A is open";
-  EXPECT_EQ(o.acC.LeftACBus.Load, 0.0) << "phase C buses compute no load";
+  EXPECT_GT(+o.acA.ACExtPower.Load, 0.0);
+  EXPECT_LT(+o.acA.RightACBus.Voltage, 1.0) << "K2A is open";
+  EXPECT_EQ(+o.acC.LeftACBus.Load, 0.0) << "phase C buses compute no load";
 }
 
 TEST_F(ElectricalSystemTest, TeardownFreesTheBlockAndItsTables) {

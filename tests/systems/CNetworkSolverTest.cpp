@@ -9,6 +9,9 @@
 
 namespace {
 
+// Packed block fields are compared through a copy (unary +): gtest's
+// comparisons take references, which a packed field cannot give.
+
 using E = ElectricalElement;
 
 class NetworkSolverTest : public ::testing::Test {
@@ -42,14 +45,14 @@ TEST_F(NetworkSolverTest, ASourceFeedsABusThroughAClosedContactorOnly) {
   // A bus's own weight is its consumers pulling it toward 0 V; against the
   // generator's weight of 20 that costs a few hundredths of a volt.
   EXPECT_NEAR(bus.Voltage, 28.5, 0.2);
-  EXPECT_LT(bus.Voltage, gen.Voltage);
-  EXPECT_GT(gen.Load, 0.0) << "a generator delivering shows a positive load";
-  EXPECT_GT(bus.Load, 0.0) << "a bus shows a load in proportion to its voltage";
+  EXPECT_LT(+bus.Voltage, +gen.Voltage);
+  EXPECT_GT(+gen.Load, 0.0) << "a generator delivering shows a positive load";
+  EXPECT_GT(+bus.Load, 0.0) << "a bus shows a load in proportion to its voltage";
 
   k.State = 0;
   bus.Voltage = 0.0;
   Solve(10);
-  EXPECT_EQ(bus.Voltage, 0.0);
+  EXPECT_EQ(+bus.Voltage, 0.0);
   EXPECT_NEAR(gen.Load, 0.0, 1e-6);
 }
 
@@ -69,8 +72,8 @@ TEST_F(NetworkSolverTest, EqualSourcesInParallelShareTheBusAndItsLoad) {
   for (int i = 0; i < 50; ++i) solver.Solve(*g1);
 
   EXPECT_NEAR(left.Load, right.Load, 0.02 * left.Load);
-  EXPECT_GT(bus.Voltage, alone_bus.Voltage) << "two sources hold the bus up better than one";
-  EXPECT_LT(left.Load, single.Load) << "each of two parallel sources carries less than one alone";
+  EXPECT_GT(+bus.Voltage, +alone_bus.Voltage) << "two sources hold the bus up better than one";
+  EXPECT_LT(+left.Load, +single.Load) << "each of two parallel sources carries less than one alone";
 }
 
 TEST_F(NetworkSolverTest, AStifferSourceChargesTheBatteryBesideIt) {
@@ -80,9 +83,9 @@ TEST_F(NetworkSolverTest, AStifferSourceChargesTheBatteryBesideIt) {
   g->AddNode(&bus, {});
   g->BuildPredecessors();
   Solve(200);
-  EXPECT_GT(bus.Voltage, 27.0);
-  EXPECT_GT(battery.Load, 0.0) << "a battery above its own voltage is charging";
-  EXPECT_GT(gen.Load, 0.0);
+  EXPECT_GT(+bus.Voltage, 27.0);
+  EXPECT_GT(+battery.Load, 0.0) << "a battery above its own voltage is charging";
+  EXPECT_GT(+gen.Load, 0.0);
 }
 
 TEST_F(NetworkSolverTest, ABatteryAloneOnALoadedBusDischarges) {
@@ -91,9 +94,9 @@ TEST_F(NetworkSolverTest, ABatteryAloneOnALoadedBusDischarges) {
   g->AddNode(&bus, {});
   g->BuildPredecessors();
   Solve(200);
-  EXPECT_LT(bus.Voltage, 25.5);
-  EXPECT_GT(bus.Voltage, 5.0);
-  EXPECT_LT(battery.Load, 0.0) << "a discharging battery shows a negative load";
+  EXPECT_LT(+bus.Voltage, 25.5);
+  EXPECT_GT(+bus.Voltage, 5.0);
+  EXPECT_LT(+battery.Load, 0.0) << "a discharging battery shows a negative load";
 }
 
 TEST_F(NetworkSolverTest, ADeadElementEndsAtZeroAndPullsItsNeighboursDown) {
@@ -107,9 +110,9 @@ TEST_F(NetworkSolverTest, ADeadElementEndsAtZeroAndPullsItsNeighboursDown) {
 
   dead.extFailure = 1;
   Solve(10);
-  EXPECT_EQ(dead.Voltage, 0.0);
-  EXPECT_EQ(dead.Load, 0.0);
-  EXPECT_LT(bus.Voltage, healthy_bus - 1.0) << "the bus feeds into the dead element";
+  EXPECT_EQ(+dead.Voltage, 0.0);
+  EXPECT_EQ(+dead.Load, 0.0);
+  EXPECT_LT(+bus.Voltage, healthy_bus - 1.0) << "the bus feeds into the dead element";
 }
 
 TEST_F(NetworkSolverTest, AShortedBusCollapsesWithAVeryLargeLoad) {
@@ -122,9 +125,9 @@ TEST_F(NetworkSolverTest, AShortedBusCollapsesWithAVeryLargeLoad) {
 
   bus.extFailure = 2;
   Solve(10);
-  EXPECT_LT(bus.Voltage, 14.25) << "the short holds the bus well below the generator";
-  EXPECT_GT(bus.Load, 1000.0 * healthy_load);
-  EXPECT_EQ(bus.SourceWeight, 0.05) << "the short changes the working copy only";
+  EXPECT_LT(+bus.Voltage, 14.25) << "the short holds the bus well below the generator";
+  EXPECT_GT(+bus.Load, 1000.0 * healthy_load);
+  EXPECT_EQ(+bus.SourceWeight, 0.05) << "the short changes the working copy only";
 }
 
 TEST_F(NetworkSolverTest, ADisabledNodeStopsItsLinksAndCarriesNoLoad) {
@@ -134,11 +137,11 @@ TEST_F(NetworkSolverTest, ADisabledNodeStopsItsLinksAndCarriesNoLoad) {
   g->BuildPredecessors();
   g->nodes[gen.NodeIndex].enabled = 0;
   Solve(10);
-  EXPECT_EQ(bus.Voltage, 0.0);
-  EXPECT_EQ(gen.Load, 0.0);
+  EXPECT_EQ(+bus.Voltage, 0.0);
+  EXPECT_EQ(+gen.Load, 0.0);
   // Its own source pull still acts in the last sweep, after its links set it to 0 V.
-  EXPECT_GT(gen.Voltage, 0.0);
-  EXPECT_LT(gen.Voltage, 28.5);
+  EXPECT_GT(+gen.Voltage, 0.0);
+  EXPECT_LT(+gen.Voltage, 28.5);
 }
 
 TEST_F(NetworkSolverTest, TemperatureStartsAtAmbientThenFollowsHeatSlowly) {
@@ -148,7 +151,7 @@ TEST_F(NetworkSolverTest, TemperatureStartsAtAmbientThenFollowsHeatSlowly) {
   g->BuildPredecessors();
   Solve();
   EXPECT_NEAR(battery.Temperature, 20.0, 0.01) << "seeded with the ambient on the first solve";
-  EXPECT_EQ(bus.Temperature, 0.0) << "a bus computes no temperature";
+  EXPECT_EQ(+bus.Temperature, 0.0) << "a bus computes no temperature";
 
   Solve(200);
   // Steady discharge: heat h = |drive| x weight x 10. Each solve moves the

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Packed block fields are compared through a copy (unary +): gtest's
+// comparisons take references, which a packed field cannot give.
+
 using Grid = electricsCBType;
 
 // A freshly created block: default ratings, every rated breaker in, nothing
@@ -78,13 +81,13 @@ TEST_F(ElectricalBreakersTest, APulledBreakerOrFeederUnpowersItsCells) {
   o.LeftMainBus.Voltage = 28;
   cb.LeftDC[3][1].closed = 0;
   UpdateBreakerPower(cb, o);
-  EXPECT_EQ(cb.LeftDC[3][1].powered, 0);
-  EXPECT_EQ(cb.LeftDC[3][2].powered, 1);
+  EXPECT_EQ(+cb.LeftDC[3][1].powered, 0);
+  EXPECT_EQ(+cb.LeftDC[3][2].powered, 1);
 
   for (int c = 1; c <= 4; ++c) cb.LeftDC[10][c].closed = 0;
   UpdateBreakerPower(cb, o);
   for (int r = 1; r <= 10; ++r)
-    for (int c = 1; c <= 5; ++c) EXPECT_EQ(cb.LeftDC[r][c].powered, 0) << r << "," << c;
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(+cb.LeftDC[r][c].powered, 0) << r << "," << c;
 }
 
 TEST_F(ElectricalBreakersTest, BusSumsCountLoadsOfPoweredCellsOnly) {
@@ -99,30 +102,31 @@ TEST_F(ElectricalBreakersTest, BusSumsCountLoadsOfPoweredCellsOnly) {
   EXPECT_NEAR(cb.RightBatteryBus_g, 0.04, 1e-12);
   EXPECT_NEAR(cb.RightEssentialBus_g, 0.04, 1e-12);
   EXPECT_NEAR(cb.Left_ACBus_B_g, 0.1, 1e-12);
-  EXPECT_EQ(cb.Left_ACBus_A_g, 0.0);
-  EXPECT_EQ(cb.MainBatteryBus_g, 0.0);
+  EXPECT_EQ(+cb.Left_ACBus_A_g, 0.0);
+  EXPECT_EQ(+cb.MainBatteryBus_g, 0.0);
 }
 
 TEST_F(ElectricalBreakersTest, EveryClosedOrPoweredChangeChangesItsGridSignature) {
   electricsCBsType& cb = d->CBs;
   ComputeBreakerSignatures(cb);
-  const auto check = [&](auto& grid, int32_t electricsCBsType::*signature, const char* name) {
+  // The signature is read by a getter: a member pointer would lose the packing.
+  const auto check = [&](auto& grid, auto signature, const char* name) {
     for (size_t r = 1; r < std::size(grid); ++r)
       for (size_t c = 1; c < std::size(grid[0]); ++c)
         for (uint8_t electricsCBType::*byte : {&electricsCBType::closed, &electricsCBType::powered}) {
-          const int32_t before = cb.*signature;
+          const int32_t before = signature();
           grid[r][c].*byte ^= 1;
           ComputeBreakerSignatures(cb);
-          EXPECT_NE(cb.*signature, before) << name << "[" << r << "][" << c << "]";
+          EXPECT_NE(signature(), before) << name << "[" << r << "][" << c << "]";
           grid[r][c].*byte ^= 1;
           ComputeBreakerSignatures(cb);
         }
   };
-  check(cb.LeftDC, &electricsCBsType::signature_LeftDC, "LeftDC");
-  check(cb.RightDC, &electricsCBsType::signature_RightDC, "RightDC");
-  check(cb.Avionics, &electricsCBsType::signature_Avionics, "Avionics");
-  check(cb.ACVAR_a, &electricsCBsType::signature_AC, "ACVAR_a");
-  check(cb.ACVAR_c, &electricsCBsType::signature_AC, "ACVAR_c");
+  check(cb.LeftDC, [&] { return +cb.signature_LeftDC; }, "LeftDC");
+  check(cb.RightDC, [&] { return +cb.signature_RightDC; }, "RightDC");
+  check(cb.Avionics, [&] { return +cb.signature_Avionics; }, "Avionics");
+  check(cb.ACVAR_a, [&] { return +cb.signature_AC; }, "ACVAR_a");
+  check(cb.ACVAR_c, [&] { return +cb.signature_AC; }, "ACVAR_c");
 }
 
 TEST_F(ElectricalBreakersTest, BusWeightsFollowTheSumsWithAFloorAndTheTruDraw) {
@@ -138,13 +142,13 @@ TEST_F(ElectricalBreakersTest, BusWeightsFollowTheSumsWithAFloorAndTheTruDraw) {
   EXPECT_DOUBLE_EQ(o.acB.RightACBus.SourceWeight, 0.025);
   EXPECT_DOUBLE_EQ(o.acA.LeftACBus.SourceWeight, 0.007 + 0.0005) << "the TRU draws through its powered feed";
   EXPECT_DOUBLE_EQ(o.acB.LeftACBus.SourceWeight, 0.007);
-  EXPECT_EQ(cb.ACVAR_a[2][2].load, 180);
-  EXPECT_EQ(cb.ACVAR_c[2][2].load, 180);
+  EXPECT_EQ(+cb.ACVAR_a[2][2].load, 180);
+  EXPECT_EQ(+cb.ACVAR_c[2][2].load, 180);
 
   for (auto [load, expected] : {std::pair{1.42, 255}, {2.0, 255}, {-0.5, 0}, {0.0, 0}}) {
     o.LeftTRU.Load = load;
     UpdateBusWeights(*d);
-    EXPECT_EQ(cb.ACVAR_b[2][2].load, expected) << load;
+    EXPECT_EQ(+cb.ACVAR_b[2][2].load, expected) << load;
   }
 }
 

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Packed block fields are compared through a copy (unary +): gtest's
+// comparisons take references, which a packed field cannot give.
+
 // The contactor rules on a fresh block with the starting switches on and the
 // contactor logic powered; the graph has no nodes, so node enables are left out.
 class ElectricalContactorsTest : public ::testing::Test {
@@ -37,20 +40,20 @@ TEST_F(ElectricalContactorsTest, WithoutLogicPowerOnlyTheBatteryContactorsAndPha
   o.acA.K1a.State = 2;
   d->control.mainBat = 0;
   Step();
-  EXPECT_EQ(o.K21.State, 1);
-  EXPECT_EQ(o.K9.State, 1);
-  EXPECT_EQ(o.K1.State, 1);
-  EXPECT_EQ(o.K8.State, 0) << "never set, stays open";
-  EXPECT_EQ(o.K3.State, 1);
-  EXPECT_EQ(o.K4.State, 1);
-  EXPECT_EQ(o.K24.State, 1);
-  EXPECT_EQ(o.S3.State, 1);
-  EXPECT_EQ(o.S4.State, 0);
-  EXPECT_EQ(o.acC.K1a.State, 2);
+  EXPECT_EQ(+o.K21.State, 1);
+  EXPECT_EQ(+o.K9.State, 1);
+  EXPECT_EQ(+o.K1.State, 1);
+  EXPECT_EQ(+o.K8.State, 0) << "never set, stays open";
+  EXPECT_EQ(+o.K3.State, 1);
+  EXPECT_EQ(+o.K4.State, 1);
+  EXPECT_EQ(+o.K24.State, 1);
+  EXPECT_EQ(+o.S3.State, 1);
+  EXPECT_EQ(+o.S4.State, 0);
+  EXPECT_EQ(+o.acC.K1a.State, 2);
 
   d->CBs.RightDC[10][9].powered = 1;  // the other feed of the logic
   Step();
-  EXPECT_EQ(o.K1.State, 0);
+  EXPECT_EQ(+o.K1.State, 0);
 }
 
 TEST_F(ElectricalContactorsTest, GroundPowerKeepsTheGeneratorsOffLineAndTiesTheBuses) {
@@ -60,21 +63,21 @@ TEST_F(ElectricalContactorsTest, GroundPowerKeepsTheGeneratorsOffLineAndTiesTheB
   o.dcGen1.SourceVoltage = o.dcGen2.SourceVoltage = 28.5;
   o.LeftMainBus.Voltage = o.RightMainBus.Voltage = 26.0;
   Step();
-  EXPECT_EQ(o.K9.State, 1);
-  EXPECT_EQ(o.K1.State, 0);
-  EXPECT_EQ(o.K2.State, 0);
-  EXPECT_EQ(o.K21.State, 0) << "the tie follows K9 one pass late";
+  EXPECT_EQ(+o.K9.State, 1);
+  EXPECT_EQ(+o.K1.State, 0);
+  EXPECT_EQ(+o.K2.State, 0);
+  EXPECT_EQ(+o.K21.State, 0) << "the tie follows K9 one pass late";
   Step();
-  EXPECT_EQ(o.K21.State, 1);
-  EXPECT_EQ(d->CBs.RightDC[8][6].load, 32);
+  EXPECT_EQ(+o.K21.State, 1);
+  EXPECT_EQ(+d->CBs.RightDC[8][6].load, 32);
 
   d->control.dcExtPower = 0;
   Step();
-  EXPECT_EQ(o.K9.State, 0);
-  EXPECT_EQ(o.K1.State, 1) << "generator above its bus";
+  EXPECT_EQ(+o.K9.State, 0);
+  EXPECT_EQ(+o.K1.State, 1) << "generator above its bus";
   o.LeftMainBus.Voltage = 28.5;
   Step();
-  EXPECT_EQ(o.K1.State, 0) << "no reverse current";
+  EXPECT_EQ(+o.K1.State, 0) << "no reverse current";
 }
 
 TEST_F(ElectricalContactorsTest, CrankingClosesTheStarterPathRegardlessOfTheSwitches) {
@@ -83,16 +86,16 @@ TEST_F(ElectricalContactorsTest, CrankingClosesTheStarterPathRegardlessOfTheSwit
   d->control.dcGen1 = d->control.mainBat = d->control.auxBat = 0;
   d->sensors.eng1_starter = 1;
   Step();
-  EXPECT_EQ(o.K1.State, 1);
-  EXPECT_EQ(o.K7.State, 1);
-  EXPECT_EQ(o.K8.State, 1);
-  EXPECT_EQ(o.K25.State, 0);
+  EXPECT_EQ(+o.K1.State, 1);
+  EXPECT_EQ(+o.K7.State, 1);
+  EXPECT_EQ(+o.K8.State, 1);
+  EXPECT_EQ(+o.K25.State, 0);
 
   d->control.batMaster = 0;
   Step();
-  EXPECT_EQ(o.K7.State, 0) << "the battery master is still needed";
-  EXPECT_EQ(o.K8.State, 0);
-  EXPECT_EQ(o.K1.State, 1);
+  EXPECT_EQ(+o.K7.State, 0) << "the battery master is still needed";
+  EXPECT_EQ(+o.K8.State, 0);
+  EXPECT_EQ(+o.K1.State, 1);
 }
 
 TEST_F(ElectricalContactorsTest, AcBusesFollowGeneratorHealthExternalPowerAndTheirLatches) {
@@ -120,11 +123,11 @@ TEST_F(ElectricalContactorsTest, AcBusesFollowGeneratorHealthExternalPowerAndThe
     a.ACExtPower.SourceVoltage = row.external ? 118.0 : 0.0;
     d->logic.LACBus_fault = row.left_bus_fault;
     Step();
-    EXPECT_EQ(a.K1a.State, row.k1a) << row.note;
-    EXPECT_EQ(a.K2a.State, row.k2a) << row.note;
-    EXPECT_EQ(a.K3a.State, row.k3a) << row.note;
-    EXPECT_EQ(a.K4a.State, row.k4a) << row.note;
-    EXPECT_EQ(d->out.acB.K2a.State, row.k2a) << row.note << " (phase B copies phase A)";
+    EXPECT_EQ(+a.K1a.State, row.k1a) << row.note;
+    EXPECT_EQ(+a.K2a.State, row.k2a) << row.note;
+    EXPECT_EQ(+a.K3a.State, row.k3a) << row.note;
+    EXPECT_EQ(+a.K4a.State, row.k4a) << row.note;
+    EXPECT_EQ(+d->out.acB.K2a.State, row.k2a) << row.note << " (phase B copies phase A)";
   }
 }
 

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Packed block fields are compared through a copy (unary +): gtest's
+// comparisons take references, which a packed field cannot give.
+
 using E = ElectricalElement;
 
 // A contactor K between an upstream bus and two successors, and a one-way relay
@@ -71,13 +74,13 @@ TEST(NetworkConduction, ADisabledEndStopsTheLinkAndDropsToZeroVolts) {
   n.up.Voltage = n.k.Voltage = n.first.Voltage = 27;
   n.g->nodes[n.first.NodeIndex].enabled = 0;
   EXPECT_FALSE(Conducts(*n.g, n.k, n.first));
-  EXPECT_EQ(n.first.Voltage, 0.0);
-  EXPECT_EQ(n.k.Voltage, 27.0);
+  EXPECT_EQ(+n.first.Voltage, 0.0);
+  EXPECT_EQ(+n.k.Voltage, 27.0);
 
   n.g->nodes[n.up.NodeIndex].enabled = 0;
   EXPECT_FALSE(Conducts(*n.g, n.up, n.k));
-  EXPECT_EQ(n.up.Voltage, 0.0);
-  EXPECT_EQ(n.k.Voltage, 27.0);
+  EXPECT_EQ(+n.up.Voltage, 0.0);
+  EXPECT_EQ(+n.k.Voltage, 27.0);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Packed block fields are compared through a copy (unary +): gtest's
+// comparisons take references, which a packed field cannot give.
+
 TEST(NetworkGraph, AddNodeEnablesTheNodeClearsFailuresAndPointsTheElementAtIt) {
   auto g = MakeGraph();
   ElectricalElement a = MakeBattery(), b = MakeBus(), c = MakeBus();
@@ -23,8 +26,8 @@ TEST(NetworkGraph, AddNodeEnablesTheNodeClearsFailuresAndPointsTheElementAtIt) {
   EXPECT_EQ(node.successors[0], &b);
   EXPECT_EQ(node.successors[1], &c);
   EXPECT_EQ(node.predecessor_count, 0);
-  EXPECT_EQ(a.extFailure, 0);
-  EXPECT_EQ(a.NodeIndex, 1);
+  EXPECT_EQ(+a.extFailure, 0);
+  EXPECT_EQ(+a.NodeIndex, 1);
 }
 
 TEST(NetworkGraph, AnElementWithTwoNodesNamesTheLastOne) {
@@ -33,7 +36,7 @@ TEST(NetworkGraph, AnElementWithTwoNodesNamesTheLastOne) {
   g->AddNode(&bus, {});
   g->AddNode(&k, {&bus});
   g->AddNode(&bus, {&k});
-  EXPECT_EQ(bus.NodeIndex, 2);
+  EXPECT_EQ(+bus.NodeIndex, 2);
   EXPECT_EQ(g->NodeOf(&bus), &g->nodes[2]);
 }
 
@@ -43,8 +46,8 @@ TEST(NetworkGraph, NodesPastTheLastSlotAreIgnored) {
   for (ElectricalElement& e : elements) e = MakeBus();
   for (ElectricalElement& e : elements) g->AddNode(&e, {});
   EXPECT_EQ(g->count, NetworkGraph::kMaxNodes);
-  EXPECT_EQ(elements[NetworkGraph::kMaxNodes - 1].NodeIndex, NetworkGraph::kMaxNodes - 1);
-  EXPECT_EQ(elements[NetworkGraph::kMaxNodes].NodeIndex, 0) << "the ignored element keeps its index";
+  EXPECT_EQ(+elements[NetworkGraph::kMaxNodes - 1].NodeIndex, NetworkGraph::kMaxNodes - 1);
+  EXPECT_EQ(+elements[NetworkGraph::kMaxNodes].NodeIndex, 0) << "the ignored element keeps its index";
 }
 
 TEST(NetworkGraph, ANodeWithMoreSuccessorsThanItHoldsIsRefused) {
