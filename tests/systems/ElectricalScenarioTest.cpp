@@ -178,16 +178,16 @@ TEST_F(ElectricalScenarioTest, AnApuFireLightsTheLampSequenceAndShutsTheApuDown)
   EXPECT_EQ(+d->APU.state, 3);
   EXPECT_EQ(+d->APU.fail, 1);
   fire->ApuFireDetected = 0;
-  // The counter runs down from 96: the fail lamp lights at 63..57, the run
-  // lamp at 31..29, the generator warning at 28..26.
+  // The counter starts at 96 on the fire pass and runs down one a pass: the
+  // fail lamp lights at 63..57 and 36..34, the run lamp at 31..29.
   std::vector<int> fail_on, run_on;
-  for (int pass = 0; pass < 100; ++pass) {
+  for (int pass = 1; pass <= 100; ++pass) {
     RunFullPasses(1);
     if (d->lights.APU_Run_lt) run_on.push_back(pass);
-    if (d->lights.APU_Fail_lt && pass > 5 && pass < 50) fail_on.push_back(pass);
+    if (d->lights.APU_Fail_lt) fail_on.push_back(pass);
   }
-  EXPECT_FALSE(run_on.empty());
-  EXPECT_FALSE(fail_on.empty());
+  EXPECT_EQ(run_on, (std::vector<int>{65, 66, 67}));
+  EXPECT_EQ(fail_on, (std::vector<int>{33, 34, 35, 36, 37, 38, 39, 60, 61, 62}));
   EXPECT_EQ(+d->APU.state, 3);
 }
 
