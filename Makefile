@@ -25,8 +25,13 @@ test: build build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS)
 
+# 25 s: long enough for the ground power unit to connect (after about 18.5 s).
+RUN_TRACE_VARS = $(foreach v,LeftMainBus RightMainBus LeftEssentialBus RightEssentialBus LeftSecondaryBus \
+  RightSecondaryBus acA.LeftACBus acA.RightACBus,--var "electricsData_->out.$(v).Voltage") \
+  --var "electricsData_->out.advcau_bright"
+
 run: build
-	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/install --time 10 --trace $(BUILD_DIR)/trace.csv
+	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/install --time 25 --trace $(BUILD_DIR)/trace.csv $(RUN_TRACE_VARS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done; true

@@ -60,16 +60,16 @@ TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
     // Every system gets its own block first, then the blocks it reads, so the
     // block keys stand in the registry in the order of their first use.
     const std::vector<std::string> expected = {
-        "States System data", "Electrical System Data", "Airdata System data", "EFIS System data",
-        "FDE System data", "FADEC System data", "PSEU System data", "FlightControls System data",
-        "Nav System data", "Fuel System data", "Fire System data", "Clocks System data",
-        "Antiice System data", "Air System data", "Stall System data", "SharedCockpit System data",
-        "ASN System data", "FDR System data", "HGS System data", "FMC System data", "Nav Data System data",
-        "Oil System data", "PCU System data", "Hydraulical System data", "CautionWarning System data",
-        "AHRS System data", "Sound System data", "CockpitInterface System data", "Instructor System data",
-        "Maintenance System data", "AFCS System data", "Cabin System data", "Scripting System data",
-        "EGPWS System data", "WXR System data", "TCAS System data", "Audio System data",
-        "Interface System data", "Joystick System data"};
+        "States System data", "Electrical System Data", "FADEC System data", "Antiice System data",
+        "FDE System data", "Fire System data", "PSEU System data", "Air System data", "Nav System data",
+        "Cabin System data", "Sound System data", "Airdata System data", "EFIS System data",
+        "FlightControls System data", "Fuel System data", "Clocks System data", "Stall System data",
+        "SharedCockpit System data", "ASN System data", "FDR System data", "HGS System data",
+        "FMC System data", "Nav Data System data", "Oil System data", "PCU System data",
+        "Hydraulical System data", "CautionWarning System data", "AHRS System data",
+        "CockpitInterface System data", "Instructor System data", "Maintenance System data",
+        "AFCS System data", "Scripting System data", "EGPWS System data", "WXR System data",
+        "TCAS System data", "Audio System data", "Interface System data", "Joystick System data"};
     std::vector<std::string> blocks;
     for (int32_t i = 0; i < base.registry()->count(); ++i) {
       const std::string name = base.registry()->nameAt(i);

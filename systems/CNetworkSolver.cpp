@@ -1,0 +1,71 @@
+#include "systems/CNetworkSolver.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "systems/NetworkConduction.h"
+#include "systems/NetworkGraph.h"
+#include "systems/NetworkLoads.h"
+
+namespace {
+
+constexpr uint16_t kDead = 1;
+constexpr uint16_t kShorted = 2;
+// No single update moves an element more than half way, so a stiff link or
+// source cannot overshoot.
+constexpr double kMaxFraction = 0.5;
+
+void TakeWorkingCopies(NetworkGraph& graph) {
+  for (int32_t i = 0; i < graph.count; ++i) {
+    NetworkNode& node = graph.nodes[i];
+    const ElectricalElement& e = *node.element;
+    node.working_weight = e.SourceWeight;
+    node.working_gain = e.LinkGain;
+    if (e.extFailure & kDead) node.working_gain = 0.0;
+    if (e.extFailure & kShorted) node.working_weight = CNetworkSolver::kShortedWeight;
+  }
+}
+
+// Every update reads the current values, so later nodes of a sweep see the
+// earlier ones' updates.
+void RelaxNode(NetworkGraph& graph, NetworkNode& node, double step) {
+  ElectricalElement& e = *node.element;
+  const double link = std::min(node.working_gain * step, kMaxFraction);
+  for (int32_t i = 0; i < node.successor_count; ++i) {
+    ElectricalElement& s = *node.successors[i];
+    if (Conducts(graph, e, s)) e.Voltage += (s.Voltage - e.Voltage) * link;
+  }
+  for (int32_t i = 0; i < node.predecessor_count; ++i) {
+    ElectricalElement& p = *node.predecessors[i];
+    if (Conducts(graph, p, e)) e.Voltage += (p.Voltage - e.Voltage) * link;
+  }
+  // A disabled node's own source still pulls during the sweep; its links
+  // set it back to 0 V.
+  if (!(e.extFailure & kDead))
+    e.Voltage += (e.SourceVoltage - e.Voltage) * std::min(node.working_weight * step, kMaxFraction);
+}
+
+}  // namespace
+
+// The sweeps were laid out for single-precision arithmetic; x86-64 SSE has no
+// precision switch, so the solve runs in double and agrees within tolerances.
+void CNetworkSolver::Solve(NetworkGraph& graph) const {
+  TakeWorkingCopies(graph);
+  double step = kFirstStep;
+  for (int sweep = 0; sweep < kSweeps; ++sweep) {
+    for (int32_t i = 0; i < graph.count; ++i) RelaxNode(graph, graph.nodes[i], step);
+    for (int32_t i = graph.count - 1; i >= 0; --i) RelaxNode(graph, graph.nodes[i], step);
+    step = std::max(step / kStepShrink, kMinStep);
+  }
+  for (int32_t i = 0; i < graph.count; ++i) FinishElement(graph.nodes[i], ambient_temperature_degc, step);
+  assert(NetworkIsFinite(graph) && "electrical network solved to a non-finite value");
+}
+
+bool NetworkIsFinite(const NetworkGraph& graph) {
+  for (int32_t i = 0; i < graph.count; ++i) {
+    const ElectricalElement& e = *graph.nodes[i].element;
+    if (!std::isfinite(e.Voltage) || !std::isfinite(e.Load) || !std::isfinite(e.Temperature)) return false;
+  }
+  return true;
+}

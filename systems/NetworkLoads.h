@@ -1,0 +1,10 @@
+#pragma once
+
+struct NetworkNode;
+
+// Load, temperature and the dead-element rule of one node's element after the
+// sweeps. final_step is the solver's last relaxation step; its inverse sets
+// the thermal time constant. Loads are signed: with a negative LoadDivisor
+// (generators, external power, TRUs) Load is positive while the element
+// delivers; with a positive one (batteries) negative while it discharges.
+void FinishElement(const NetworkNode& node, double ambient_degc, double final_step);
