@@ -50,6 +50,8 @@ FGFCSComponent::FGFCSComponent(FGFCS& fcs_model, FGXMLElement& element)
     std::string path = output->GetDataLine();
     SGPropertyNode* node = PropertyManager->GetNode(path, true);
     if (!node) output->ThrowError("\"" + path + "\" is not a valid property path");
+    // Written from the first step on: a definition that reads it reads a defined 0 until then.
+    if (!node->isTied() && node->getType() == simgear::props::NONE) node->setDoubleValue(0.0);
     output_names_.push_back(path);
     output_nodes_.push_back(node);
   }
