@@ -217,6 +217,7 @@ void FGFDMExec::LoadInputs(int model) {
       FGLGear::Inputs& in = ground_reactions_->in;
       in.Time = state_->Getsim_time();
       in.dt = state_->Getdt();
+      in.Mass = mass_balance_->GetMass();
       in.Location = propagate_->GetLocation();
       in.Tb2l = propagate_->GetTb2l();
       in.Tl2b = propagate_->GetTl2b();

@@ -151,6 +151,13 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
   if (is_first_contact && in.dt > 0.0) speed = std::min(speed, compress_length_ft_ / in.dt);
   double damper_lbs = speed >= 0.0 ? (is_square_damping_ ? damping_ * speed * speed : damping_ * speed)
                                    : (is_square_rebound_ ? -damping_rebound_ * speed * speed : damping_rebound_ * speed);
+  // Held over a whole step, a damper stronger than the aircraft's mass over
+  // the step would not just stop the strut's motion but reverse it, feeding
+  // energy in: it takes at most the force that stops the motion in one step.
+  if (in.dt > 0.0 && in.Mass > 0.0) {
+    double stopping_lbs = in.Mass * std::abs(speed) / in.dt;
+    damper_lbs = std::clamp(damper_lbs, -stopping_lbs, stopping_lbs);
+  }
   normal_force_lbs_ = std::max(spring_ * compress_length_ft_ + damper_lbs, 0.0);
   double N = normal_force_lbs_;
 

@@ -31,7 +31,10 @@ class FGXMLElement;
 // never pulls). The damper is linear, or square-law with type="SQUARE" (or a
 // square-law unit); the rebound damping, when given, acts while the strut
 // extends. On the first step of a contact the damper uses at most the speed
-// that reaches the present compression within one step. Over the ground the wheel rolls with rolling friction, which
+// that reaches the present compression within one step, and on every step it
+// gives at most the force that stops the aircraft's mass in one step, so
+// that a stiff, fast-hit unit never throws the aircraft back harder than it
+// came. Over the ground the wheel rolls with rolling friction, which
 // the brake raises toward the static friction, and resists sliding sideways
 // with friction that saturates at the static coefficient at low slip and
 // falls to the dynamic one beyond it. Near standstill friction is taken in
@@ -53,6 +56,7 @@ class FGLGear {
   // Everything a unit needs for one step.
   struct Inputs {
     double Time = 0.0, dt = 0.0;
+    double Mass = 0.0;    // slugs, of the aircraft; 0 leaves the damper unbounded
     FGLocation Location;  // centre of gravity
     FGMatrix33 Tb2l = FGMatrix33::Identity(), Tl2b = FGMatrix33::Identity(), Tec2l = FGMatrix33::Identity();
     FGColumnVector3 UVW, PQR;  // body velocity (ft/s) and rates (rad/s)
