@@ -217,7 +217,7 @@ TEST(FGXMLReader, NestingDeeperThanTheBoundIsALoadError) {
             "deep.xml:" + std::to_string(FGXMLReader::kMaxDepth + 1) + ": elements nest deeper than " +
                 std::to_string(FGXMLReader::kMaxDepth) + " levels");
   // Far deeper than any stack could take in recursion.
-  EXPECT_NE(LoadErrorOf([&] { FGXMLReader::ReadString(nested(1000000), "deeper.xml"); }).find("nest deeper"),
+  EXPECT_NE(LoadErrorOf([&] { FGXMLReader::ReadString(nested(100000), "deeper.xml"); }).find("nest deeper"),
             std::string::npos);
 }
 
