@@ -218,3 +218,58 @@ TEST(AircraftLoader, AListedEngineTypeWithoutAModelIsALoadError) {
   EXPECT_FALSE(LoadTwin(exec, variant.folder));
   EXPECT_NE(exec.GetLoadError().find("engine type \"rocket_engine\" has no model"), std::string::npos);
 }
+
+// A function reading a property that nothing defines or publishes by the end
+// of the load: the aircraft loads, the property reads 0, and one console line
+// names it and the file, however often it is read. Properties published by
+// models or components read later in the file raise no line.
+TEST(AircraftLoader, APropertyNobodyPublishesLoadsWithOneConsoleLineNamingIt) {
+  Variant variant("undefined", "TWIN.xml", "<axis name=\"DRAG\">",
+                  "<axis name=\"DRAG\">\n"
+                  "      <function name=\"aero/force/drag-typo\"> <product>\n"
+                  "        <property>aero/qbar-psf</property> <property>aero/no-such-coefficient</property>\n"
+                  "        <property>aero/no-such-coefficient</property> <property>fcs/speedbrake-drag</property>\n"
+                  "      </product> </function>");
+  FGFDMExec exec;
+  FGConsoleCapture console;
+  ASSERT_TRUE(LoadTwin(exec, variant.folder)) << exec.GetLoadError();
+  const std::string line = "Property \"aero/no-such-coefficient\" read in " + (variant.folder / "TWIN.xml").string() +
+                           " is neither defined nor published; it reads 0";
+  ASSERT_EQ(console.Lines().size(), 1u) << console.Lines().front();
+  EXPECT_EQ(console.Lines().front(), line);
+  exec.Run();
+  EXPECT_EQ(exec.GetPropertyManager()->GetDouble("aero/force/drag-typo"), 0.0);
+}
+
+// <property> declares in any section: a new one takes its value (0 without
+// one); one the host set before the load keeps its value unless the
+// declaration gives one.
+TEST(AircraftLoader, PropertyDeclarationsWorkInEverySection) {
+  Variant variant("declare", "TWIN.xml", "<ground_reactions>",
+                  "<ground_reactions>\n <property value=\"3\"> test/declared </property>\n"
+                  " <property> test/zero </property>\n <property> KVZ/WingLiftFactorLeft </property>\n",
+                  "<axis name=\"LIFT\">",
+                  "<property value=\"0.5\"> KVZ/WingLiftFactorRight </property>\n <axis name=\"LIFT\">");
+  FGFDMExec exec;
+  FGConsoleCapture console;
+  ASSERT_TRUE(LoadTwin(exec, variant.folder)) << exec.GetLoadError();
+  EXPECT_TRUE(console.Lines().empty()) << console.Lines().front();
+  FGPropertyManager& pm = *exec.GetPropertyManager();
+  EXPECT_EQ(pm.GetDouble("test/declared"), 3.0);
+  EXPECT_TRUE(pm.HasNode("test/zero"));
+  EXPECT_EQ(pm.GetDouble("test/zero", -1.0), 0.0);
+  EXPECT_EQ(pm.GetDouble("KVZ/WingLiftFactorLeft"), 1.0);  // the bridge's value stays
+  EXPECT_EQ(pm.GetDouble("KVZ/WingLiftFactorRight"), 0.5);
+}
+
+// A section read from its own file must be that section.
+TEST(AircraftLoader, ASectionFileOfAnotherSectionIsALoadError) {
+  Variant variant("wrongroot", "TWIN.xml", "<autopilot file=\"YawDamper\"/>",
+                  "<autopilot file=\"YawDamper\"/>\n  <external_reactions file=\"Systems/YawDamper\"/>");
+  FGFDMExec exec;
+  FGConsoleCapture console;
+  EXPECT_FALSE(LoadTwin(exec, variant.folder));
+  EXPECT_NE(exec.GetLoadError().find("YawDamper.xml:2: <autopilot> in place of <external_reactions>"),
+            std::string::npos)
+      << exec.GetLoadError();
+}
