@@ -102,6 +102,8 @@ bool FGFDMExec::LoadModel(const std::string& model, bool add_model_to_path) {
   DestroyAirframeModels();
   model_name_ = model;
   load_error_.clear();
+  // Only this definition's reads are checked at its end.
+  property_manager_->ForgetReads();
   try {
     std::filesystem::path file = FGFileSearch::FindAircraftFile(aircraft_path_, model, add_model_to_path);
     if (file.empty()) {
