@@ -46,7 +46,9 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   read("rolling_friction", nullptr, rolling_friction_);
   if (!element.FindElement("spring_coeff")) element.ThrowError("contact \"" + name_ + "\" has no <spring_coeff>");
   read("spring_coeff", "LBS/FT", spring_);
-  if (!(spring_ > 0.0)) element.FindElement("spring_coeff")->ThrowError("the spring of contact \"" + name_ + "\" must be above 0");
+  if (!(spring_ > 0.0)) {
+    element.FindElement("spring_coeff")->ThrowError("the spring of contact \"" + name_ + "\" must be above 0");
+  }
   ReadDamping(element, "damping_coeff", damping_, is_square_damping_);
   damping_rebound_ = damping_;
   is_square_rebound_ = is_square_damping_;
@@ -149,8 +151,12 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
   // the full speed would push a fast, stiff unit out harder than it came in.
   double speed = compress_speed_fps_;
   if (is_first_contact && in.dt > 0.0) speed = std::min(speed, compress_length_ft_ / in.dt);
-  double damper_lbs = speed >= 0.0 ? (is_square_damping_ ? damping_ * speed * speed : damping_ * speed)
-                                   : (is_square_rebound_ ? -damping_rebound_ * speed * speed : damping_rebound_ * speed);
+  double damper_lbs;
+  if (speed >= 0.0) {
+    damper_lbs = is_square_damping_ ? damping_ * speed * speed : damping_ * speed;
+  } else {
+    damper_lbs = is_square_rebound_ ? -damping_rebound_ * speed * speed : damping_rebound_ * speed;
+  }
   // Held over a whole step, a damper stronger than the aircraft's mass over
   // the step would not just stop the strut's motion but reverse it, feeding
   // energy in: it takes at most the force that stops the motion in one step.
