@@ -172,6 +172,15 @@ double FGXMLElement::GetDataAsNumberConvertTo(std::string_view target_unit) cons
   return *converted;
 }
 
+void FGXMLElement::CheckChildren(const std::vector<std::string_view>& known, const std::string& what) const {
+  for (const auto& child : children_) {
+    if (child->name_ == "description") continue;
+    bool is_known = false;
+    for (std::string_view name : known) is_known = is_known || child->name_ == name;
+    if (!is_known) child->ThrowError("unknown element <" + child->name_ + "> in " + what);
+  }
+}
+
 std::string FGXMLElement::Location() const { return *file_ + ":" + std::to_string(line_); }
 
 void FGXMLElement::ThrowError(const std::string& text) const { throw FGLoadError(*file_, line_, text); }

@@ -40,6 +40,7 @@ void FGAerodynamics::Load(FGXMLElement& element) {
         if (axis_name == kAxisNames[i]) axis = i;
       }
       if (axis < 0) child->ThrowError("unknown axis \"" + axis_name + "\"");
+      child->CheckChildren({"function"}, "<axis> \"" + axis_name + "\"");
       for (FGXMLElement* f = child->FindElement("function"); f; f = child->FindNextElement("function")) {
         axes_[axis].push_back(std::make_unique<FGFunction>(*PropertyManager, *f));
       }

@@ -21,6 +21,9 @@ void FGAircraft::Load(FGXMLElement& metrics) {
       element->ThrowError("<" + std::string(name) + "> cannot be negative");
     }
   };
+  metrics.CheckChildren({"wingarea", "wingspan", "chord", "wing_incidence", "htailarea", "htailarm", "vtailarea",
+                         "vtailarm", "location", "property"},
+                        "<metrics>");
   read("wingarea", "FT2", wing_area_ft2_);
   read("wingspan", "FT", wing_span_ft_);
   read("chord", "FT", cbar_ft_);

@@ -24,6 +24,7 @@ FGExternalForce::FGExternalForce(FGPropertyManager& property_manager, FGXMLEleme
   } else {
     element.ThrowError("unknown frame \"" + frame + "\" of " + kind + " \"" + name_ + "\"");
   }
+  element.CheckChildren({"location", "direction", "function"}, "<" + kind + "> \"" + name_ + "\"");
   // A couple acts alike wherever it is applied, so a moment needs no location.
   FGXMLElement* location = element.FindElement("location");
   if (!location && !is_moment_) element.ThrowError("force \"" + name_ + "\" has no <location>");

@@ -34,6 +34,9 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   } else {
     element.ThrowError("unknown contact type \"" + type + "\" of contact \"" + name_ + "\"");
   }
+  element.CheckChildren({"location", "static_friction", "dynamic_friction", "rolling_friction", "spring_coeff",
+                         "damping_coeff", "damping_coeff_rebound", "max_steer", "brake_group", "retractable"},
+                        "contact \"" + name_ + "\"");
   FGXMLElement* location = element.FindElement("location");
   if (!location) element.ThrowError("contact \"" + name_ + "\" has no <location>");
   location_in_ = location->GetTripletConvertTo("IN");

@@ -31,6 +31,8 @@ FGColumnVector3 FGMassBalance::StructuralToBody(const FGColumnVector3& location_
 }
 
 void FGMassBalance::Load(FGXMLElement& element) {
+  element.CheckChildren({"ixx", "iyy", "izz", "ixy", "ixz", "iyz", "emptywt", "location", "pointmass", "property"},
+                        "<mass_balance>");
   auto inertia = [&element](const char* name) {
     return element.FindElement(name) ? element.FindElementValueAsNumberConvertTo(name, "SLUG*FT2") : 0.0;
   };
@@ -64,6 +66,7 @@ void FGMassBalance::Load(FGXMLElement& element) {
   for (FGXMLElement* pm = element.FindElement("pointmass"); pm; pm = element.FindNextElement("pointmass")) {
     PointMass point;
     point.name = pm->GetAttributeValue("name");
+    pm->CheckChildren({"weight", "location"}, "<pointmass> \"" + point.name + "\"");
     point.mass.weight_lbs = pm->FindElementValueAsNumberConvertTo("weight", "LBS");
     if (point.mass.weight_lbs < 0.0) pm->FindElement("weight")->ThrowError("a point mass cannot weigh less than 0");
     FGXMLElement* location = pm->FindElement("location");

@@ -211,7 +211,7 @@ TEST_F(FCSFixture, MalformedComponentsAreLoadErrorsAtTheirLine) {
        "</channel></system>",
        "unknown integration \"simpson\""},
       {"<system><channel name=\"c\"><pid name=\"p\"> <input>a</input> <windup>1</windup> </pid></channel></system>",
-       "unknown element <windup> in pid \"p\""},
+       "unknown element <windup> in <pid> \"p\""},
       {"<system><channel name=\"c\"><sensor name=\"s\"> <input>a</input> <delay>2.5</delay> </sensor>"
        "</channel></system>",
        "must be a whole number of steps"},
@@ -223,7 +223,10 @@ TEST_F(FCSFixture, MalformedComponentsAreLoadErrorsAtTheirLine) {
        "1 to 30 whole bits"},
       {"<system><channel name=\"c\"><sensor name=\"s\"> <input>a</input> <malfunction/> </sensor>"
        "</channel></system>",
-       "unknown element <malfunction> in sensor"},
+       "unknown element <malfunction> in <sensor> \"s\""},
+      {"<system><channel name=\"c\"><actuator name=\"a\"> <input>a</input>\n<hysteresis_width>0.1</hysteresis_width>"
+       "</actuator></channel></system>",
+       "fcs.xml:2: unknown element <hysteresis_width> in <actuator> \"a\""},
       {"<system><channel name=\"c\"><aerosurface_scale name=\"s\"> <input>a</input>"
        "<domain><min>0.2</min><max>1</max></domain><range><min>0</min><max>1</max></range></aerosurface_scale>"
        "</channel></system>",

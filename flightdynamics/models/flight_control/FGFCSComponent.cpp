@@ -71,6 +71,12 @@ FGFCSComponent::~FGFCSComponent() = default;
 
 double FGFCSComponent::Dt() const { return fcs.GetDt(); }
 
+void FGFCSComponent::CheckElements(const FGXMLElement& element, std::initializer_list<std::string_view> own) const {
+  std::vector<std::string_view> known = {"input", "clipto", "output"};
+  known.insert(known.end(), own.begin(), own.end());
+  element.CheckChildren(known, "<" + Type + "> \"" + Name + "\"");
+}
+
 void FGFCSComponent::Finish() {
   if (clip_min_) Output = std::max(Output, clip_min_->GetValue());
   if (clip_max_) Output = std::min(Output, clip_max_->GetValue());

@@ -5,6 +5,11 @@
 namespace flightdynamics {
 
 FGFilter::FGFilter(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element) {
+  if (Type == "integrator") {
+    CheckElements(element, {"c1", "trigger"});
+  } else {
+    CheckElements(element, {"c1", "c2", "c3", "c4"});
+  }
   if (InputNodes.size() != 1) element.ThrowError("<" + Type + "> \"" + Name + "\" needs exactly one <input>");
   lead_lag_ = Type == "lead_lag_filter";
   integrator_ = Type == "integrator";

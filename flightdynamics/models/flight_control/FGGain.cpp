@@ -5,6 +5,9 @@
 namespace flightdynamics {
 
 FGGain::FGGain(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element) {
+  if (Type == "pure_gain") CheckElements(element, {"gain"});
+  if (Type == "scheduled_gain") CheckElements(element, {"gain", "table"});
+  if (Type == "aerosurface_scale") CheckElements(element, {"gain", "domain", "range", "zero_centered"});
   if (InputNodes.size() != 1) element.ThrowError("<" + Type + "> \"" + Name + "\" needs exactly one <input>");
   if (FGXMLElement* gain = element.FindElement("gain")) gain_ = MakeParameter(*PropertyManager, gain->GetDataLine(), *gain);
   if (Type == "scheduled_gain") {

@@ -1,7 +1,6 @@
 #include "flightdynamics/models/flight_control/FGPID.h"
 
 #include <cmath>
-#include <string_view>
 
 #include "flightdynamics/input_output/FGXMLElement.h"
 
@@ -31,13 +30,7 @@ FGPID::FGPID(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element) {
       ki->ThrowError("unknown integration \"" + type + "\" of pid \"" + Name + "\"");
     }
   }
-  for (FGXMLElement* child = element.GetElement(0); child; child = element.GetNextElement()) {
-    static constexpr std::string_view kKnown[] = {"input", "kp",     "ki",     "kd",         "pvdot",
-                                                  "trigger", "clipto", "output", "description"};
-    bool known = false;
-    for (std::string_view k : kKnown) known = known || child->GetName() == k;
-    if (!known) child->ThrowError("unknown element <" + child->GetName() + "> in pid \"" + Name + "\"");
-  }
+  CheckElements(element, {"kp", "ki", "kd", "pvdot", "trigger"});
 }
 
 void FGPID::Run() {

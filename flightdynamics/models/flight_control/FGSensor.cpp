@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <string_view>
 
 #include "flightdynamics/FGFDMExec.h"
 #include "flightdynamics/input_output/FGXMLElement.h"
@@ -52,13 +51,7 @@ FGSensor::FGSensor(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, elem
     quant_max_ = q->FindElementValueAsNumber("max");
     if (!(quant_max_ > quant_min_)) q->ThrowError("the quantization of sensor \"" + Name + "\" has an empty range");
   }
-  for (FGXMLElement* child = element.GetElement(0); child; child = element.GetNextElement()) {
-    static constexpr std::string_view kKnown[] = {"input", "lag",   "noise",        "drift_rate", "gain",  "bias",
-                                                  "delay", "quantization", "clipto", "output",     "description"};
-    bool known = false;
-    for (std::string_view k : kKnown) known = known || child->GetName() == k;
-    if (!known) child->ThrowError("unknown element <" + child->GetName() + "> in sensor \"" + Name + "\"");
-  }
+  CheckElements(element, {"lag", "noise", "drift_rate", "gain", "bias", "delay", "quantization"});
 }
 
 double FGSensor::Random() {
