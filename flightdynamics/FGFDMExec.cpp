@@ -85,6 +85,7 @@ void FGFDMExec::DestroyAirframeModels() {
   propulsion_.reset();
   mass_balance_.reset();
   fcs_.reset();
+  section_documents_.clear();
   model_loaded_ = false;
 }
 
@@ -101,6 +102,8 @@ bool FGFDMExec::LoadModel(const std::string& model, bool add_model_to_path) {
   DestroyAirframeModels();
   model_name_ = model;
   load_error_.clear();
+  // Only this definition's reads are checked at its end.
+  property_manager_->ForgetReads();
   try {
     std::filesystem::path file = FGFileSearch::FindAircraftFile(aircraft_path_, model, add_model_to_path);
     if (file.empty()) {
@@ -120,9 +123,11 @@ bool FGFDMExec::LoadModel(const std::string& model, bool add_model_to_path) {
   } catch (const FGLoadError& error) {
     load_error_ = error.what();
     FGConsole::WriteLine(load_error_);
+    property_manager_->ForgetReads();
     DestroyAirframeModels();
     return false;
   }
+  property_manager_->ReportUndefinedReads();
   models_[eFCS] = fcs_.get();
   models_[ePropulsion] = propulsion_.get();
   models_[eMassBalance] = mass_balance_.get();
@@ -137,28 +142,51 @@ bool FGFDMExec::LoadModel(const std::string& model, bool add_model_to_path) {
   return true;
 }
 
+FGXMLElement& FGFDMExec::SectionDocument(FGXMLElement& section) {
+  std::string file = section.GetAttributeValue("file");
+  if (file.empty()) return section;
+  std::filesystem::path path = FGFileSearch::FindFile(file, {full_aircraft_path_});
+  if (path.empty()) section.ThrowError("<" + section.GetName() + "> file \"" + file + "\" not found");
+  section_documents_.push_back(FGXMLReader::ReadFile(path));
+  FGXMLElement& document = *section_documents_.back();
+  if (document.GetName() != section.GetName()) {
+    document.ThrowError("<" + document.GetName() + "> in place of <" + section.GetName() + ">");
+  }
+  return document;
+}
+
 void FGFDMExec::ReadDefinition(FGXMLElement& root) {
   bool have_metrics = false, have_mass_balance = false;
   for (FGXMLElement* e = root.GetElement(0); e; e = root.GetNextElement()) {
     const std::string& name = e->GetName();
+    if (name == "flight_control" || name == "autopilot" || name == "system") {
+      fcs_->Load(*e);  // with its own search for files and its own declarations
+      continue;
+    }
+    if (name == "fileheader" || name == "output" || name == "description") continue;
+    if (name == "property") {
+      FGModel::DeclareProperty(*property_manager_, *e);
+      continue;
+    }
+    bool known = name == "metrics" || name == "mass_balance" || name == "ground_reactions" || name == "propulsion" ||
+                 name == "aerodynamics" || name == "external_reactions";
+    if (!known) e->ThrowError("unknown element <" + name + "> in the aircraft definition");
+    FGXMLElement& section = SectionDocument(*e);
+    FGModel::DeclareProperties(*property_manager_, section);
     if (name == "metrics") {
-      aircraft_->Load(*e);
+      aircraft_->Load(section);
       have_metrics = true;
     } else if (name == "mass_balance") {
-      mass_balance_->Load(*e);
+      mass_balance_->Load(section);
       have_mass_balance = true;
     } else if (name == "ground_reactions") {
-      ground_reactions_->Load(*e);
+      ground_reactions_->Load(section);
     } else if (name == "propulsion") {
-      if (!propulsion_->Load(*e)) throw FGLoadError(propulsion_->GetLoadFault());
-    } else if (name == "flight_control" || name == "autopilot" || name == "system") {
-      fcs_->Load(*e);
+      if (!propulsion_->Load(section)) throw FGLoadError(propulsion_->GetLoadFault());
     } else if (name == "aerodynamics") {
-      aerodynamics_->Load(*e);
-    } else if (name == "external_reactions") {
-      external_reactions_->Load(*e);
-    } else if (name != "fileheader" && name != "output" && name != "description") {
-      e->ThrowError("unknown element <" + name + "> in the aircraft definition");
+      aerodynamics_->Load(section);
+    } else {
+      external_reactions_->Load(section);
     }
   }
   if (!have_metrics) root.ThrowError("the aircraft definition has no <metrics>");
@@ -184,11 +212,14 @@ void FGFDMExec::LoadInputs(int model) {
       aerodynamics_->in.Alpha = auxiliary_->Getalpha();
       aerodynamics_->in.Beta = auxiliary_->Getbeta();
       aerodynamics_->in.CGtoRP = FGMassBalance::StructuralToBody(aircraft_->GetXYZrp(), cg);
+      aerodynamics_->in.Qbar = auxiliary_->Getqbar();
+      aerodynamics_->in.Wingarea = aircraft_->GetWingArea();
       break;
     case eGroundReactions: {
       FGLGear::Inputs& in = ground_reactions_->in;
       in.Time = state_->Getsim_time();
       in.dt = state_->Getdt();
+      in.Mass = mass_balance_->GetMass();
       in.Location = propagate_->GetLocation();
       in.Tb2l = propagate_->GetTb2l();
       in.Tl2b = propagate_->GetTl2b();
@@ -208,6 +239,7 @@ void FGFDMExec::LoadInputs(int model) {
     }
     case eExternalReactions:
       external_reactions_->in.Tl2b = propagate_->GetTl2b();
+      external_reactions_->in.Ti2b = propagate_->GetTl2b() * propagate_->GetTec2l();
       external_reactions_->in.Alpha = auxiliary_->Getalpha();
       external_reactions_->in.Beta = auxiliary_->Getbeta();
       external_reactions_->in.XYZcg = cg;
@@ -246,6 +278,7 @@ void FGFDMExec::LoadInputs(int model) {
       in.vUVW = propagate_->GetUVW();
       in.vPQR = propagate_->GetPQR();
       in.vPQRdot = propagate_->GetPQRdot();
+      in.vUVWdot = propagate_->GetUVWdot();
       in.vVel = propagate_->GetVel();
       in.vEuler = propagate_->GetEuler();
       in.Tl2b = propagate_->GetTl2b();
@@ -255,6 +288,10 @@ void FGFDMExec::LoadInputs(int model) {
         in.BodyForce = aircraft_->GetForces();
         in.Mass = mass_balance_->GetMass();
         in.ToEyePt = FGMassBalance::StructuralToBody(aircraft_->GetXYZep(), cg);
+        in.RPBody = FGMassBalance::StructuralToBody(aircraft_->GetXYZrp(), cg);
+        in.Wingspan = aircraft_->GetWingSpan();
+        in.Wingchord = aircraft_->Getcbar();
+        in.WingIncidence = aircraft_->GetWingIncidence();
       } else {
         in.BodyForce = force_lbf_;
         in.Mass = mass_slug_;
@@ -267,6 +304,7 @@ void FGFDMExec::LoadInputs(int model) {
       in.DensitySL = atmosphere_->GetDensitySL();
       in.PressureSL = atmosphere_->GetPressureSL();
       in.AltitudeASL = propagate_->GetAltitudeASL();
+      in.DistanceAGL = propagate_->GetDistanceAGL();
       break;
     }
     default:
@@ -302,5 +340,10 @@ void FGFDMExec::SetMassProperties(double mass_slug, const FGMatrix33& inertia_sl
 }
 
 void FGFDMExec::SetEyepoint(const FGColumnVector3& eye_from_cg_ft) { eye_from_cg_ft_ = eye_from_cg_ft; }
+
+int32_t FGFDMExec::NextRandom() {
+  if (!random_source_) return random_.Next();
+  return std::clamp(random_source_(), int32_t{0}, FGRandom::kMax);
+}
 
 }  // namespace flightdynamics

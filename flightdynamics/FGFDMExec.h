@@ -1,11 +1,15 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "flightdynamics/math/FGColumnVector3.h"
 #include "flightdynamics/math/FGMatrix33.h"
+#include "flightdynamics/math/FGRandom.h"
 
 namespace flightdynamics {
 
@@ -50,6 +54,7 @@ class FGXMLElement;
 //
 //   <fdm_config name="KVZTEST">
 //     <metrics> ... </metrics>                 FGAircraft
+//     <mass_balance file="Mass"/>              a section may come from its own file
 //     <mass_balance> ... </mass_balance>       FGMassBalance
 //     <ground_reactions> ... </ground_reactions>   FGGroundReactions
 //     <propulsion> ... </propulsion>           FGPropulsion
@@ -57,6 +62,13 @@ class FGXMLElement;
 //     <aerodynamics> ... </aerodynamics>       FGAerodynamics
 //     <external_reactions> ... </external_reactions>   FGExternalReactions
 //   </fdm_config>
+//
+// A section with a "file" attribute is read from that file (in the aircraft
+// folder; ".xml" is added), whose root is the section; the flight-control
+// sections search the systems folder first. Any section may declare
+// properties with <property>. Once everything is read, each property a
+// function, table or component reads that nothing defines or publishes is
+// named on the console with the file that reads it (it reads 0).
 //
 // A definition that cannot be used (a missing file, an unknown element, a
 // bad number) makes LoadModel write the fault with its file and line to the
@@ -155,9 +167,19 @@ class FGFDMExec {
   void SetMassProperties(double mass_slug, const FGMatrix33& inertia_slugft2);
   void SetEyepoint(const FGColumnVector3& eye_from_cg_ft);
 
+  // The random numbers of the models (sensor noise): 0..32767 from the
+  // executive's own seedable generator, or from the source the host puts in
+  // its place (null restores the own one). Values out of 0..32767 are held
+  // to it.
+  int32_t NextRandom();
+  void SeedRandom(uint32_t seed) { random_.Seed(seed); }
+  void SetRandomSource(std::function<int32_t()> source) { random_source_ = std::move(source); }
+
  private:
   void LoadInputs(int model);
   void ReadDefinition(FGXMLElement& root);
+  // The section itself, or the root of the file its "file" attribute names.
+  FGXMLElement& SectionDocument(FGXMLElement& section);
   void DestroyAirframeModels();
 
   // Declared first so it is destroyed last: every model unties from it.
@@ -177,6 +199,10 @@ class FGFDMExec {
   std::unique_ptr<FGExternalReactions> external_reactions_;
   std::unique_ptr<FGAircraft> aircraft_;
   std::array<FGModel*, eNumStandardModels> models_{};
+
+  std::vector<std::unique_ptr<FGXMLElement>> section_documents_;
+  FGRandom random_;
+  std::function<int32_t()> random_source_;
 
   bool model_loaded_ = false;
   std::string model_name_, load_error_;

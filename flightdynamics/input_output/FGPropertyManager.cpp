@@ -2,6 +2,8 @@
 
 #include <simgear/props/props.hxx>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "flightdynamics/input_output/FGConsole.h"
@@ -50,7 +52,26 @@ SGPropertyNode* FindNode(SGPropertyNode* root, std::string_view path, bool creat
 struct FGPropertyManager::Impl {
   SGPropertyNode_ptr root;
   std::vector<SGPropertyNode_ptr> tied;  // nodes this manager tied, to untie at the end
+  std::vector<std::pair<std::string, std::string>> reads;  // path, file
 };
+
+void FGPropertyManager::NoteRead(const std::string& path, const std::string& file) {
+  impl_->reads.emplace_back(path, file);
+}
+
+void FGPropertyManager::ReportUndefinedReads() {
+  std::vector<std::pair<std::string, std::string>> reads = std::move(impl_->reads);
+  impl_->reads.clear();
+  std::sort(reads.begin(), reads.end());
+  reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
+  for (const auto& [path, file] : reads) {
+    SGPropertyNode* node = GetNode(path);
+    if (node && (node->isTied() || node->getType() != simgear::props::NONE)) continue;
+    FGConsole::Line("Property \"", path, "\" read in ", file, " is neither defined nor published; it reads 0");
+  }
+}
+
+void FGPropertyManager::ForgetReads() { impl_->reads.clear(); }
 
 FGPropertyManager::FGPropertyManager() : impl_(std::make_unique<Impl>()) { impl_->root = new SGPropertyNode; }
 

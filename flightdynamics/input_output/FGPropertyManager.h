@@ -75,6 +75,16 @@ class FGPropertyManager {
                         std::move(set), use_default);
   }
 
+  // Properties a definition reads, noted while it loads and checked once the
+  // whole aircraft is read (a model may publish a property after another one
+  // has started to read it). ReportUndefinedReads writes one console line
+  // for each noted property that nothing has tied or given a value, naming
+  // it and the file that reads it (it reads 0), and forgets the notes;
+  // ForgetReads drops them after a failed load.
+  void NoteRead(const std::string& path, const std::string& file);
+  void ReportUndefinedReads();
+  void ForgetReads();
+
   // Unties the property, which keeps its last value as a plain value.
   // Untying a property that is not tied returns false with a console line.
   bool Untie(const std::string& name);

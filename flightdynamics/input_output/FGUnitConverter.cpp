@@ -7,7 +7,7 @@ namespace flightdynamics {
 namespace {
 
 enum class Quantity { kLength, kArea, kVolume, kMass, kForce, kAngle, kInertia, kPower,
-                      kMassFlow, kSpeed, kPressure, kSpring, kDamping };
+                      kMassFlow, kSpeed, kPressure, kSpring, kDamping, kSquareDamping };
 
 struct Unit {
   std::string_view name;
@@ -70,6 +70,9 @@ constexpr std::array kUnits{
     Unit{"N/M", Quantity::kSpring, 1.0},
     Unit{"LBS/FT/SEC", Quantity::kDamping, kPoundForce_n / kFoot_m},
     Unit{"N/M/SEC", Quantity::kDamping, 1.0},
+    // A square-law damper's coefficient: force per speed squared.
+    Unit{"LBS/FT2/SEC2", Quantity::kSquareDamping, kPoundForce_n / (kFoot_m * kFoot_m)},
+    Unit{"N/M2/SEC2", Quantity::kSquareDamping, 1.0},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace flightdynamics {
 //   mass flow LBS/SEC LBS/MIN LBS/HR KG/SEC KG/MIN KG/HR
 //   speed KTS FT/SEC FT/S M/SEC M/S KM/H MPH
 //   pressure PSF PSI INHG PA       spring LBS/FT N/M       damping LBS/FT/SEC N/M/SEC
+//   square-law damping LBS/FT2/SEC2 N/M2/SEC2 (force per speed squared)
 class FGUnitConverter {
  public:
   // value in `from` expressed in `to`; nothing when either unit is unknown or

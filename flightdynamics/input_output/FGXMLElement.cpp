@@ -41,7 +41,17 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
 FGXMLElement::FGXMLElement(std::string name, std::shared_ptr<const std::string> file, int line)
     : name_(std::move(name)), file_(std::move(file)), line_(line) {}
 
-FGXMLElement::~FGXMLElement() = default;
+FGXMLElement::~FGXMLElement() {
+  // Children are freed from a list instead of by recursion, so that no
+  // depth of tree can exhaust the stack.
+  std::vector<std::unique_ptr<FGXMLElement>> pending = std::move(children_);
+  while (!pending.empty()) {
+    std::unique_ptr<FGXMLElement> element = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : element->children_) pending.push_back(std::move(child));
+    element->children_.clear();
+  }
+}
 
 bool FGXMLElement::HasAttribute(std::string_view name) const {
   for (const auto& [key, value] : attributes_) {
@@ -154,7 +164,21 @@ double FGXMLElement::GetDataAsNumberConvertTo(std::string_view target_unit) cons
     ThrowError("unit \"" + unit + "\" of <" + name_ + "> cannot be converted to \"" +
                std::string(target_unit) + "\"");
   }
+  // "1e308" is a number, but not once it is taken into a smaller unit.
+  if (!std::isfinite(*converted)) {
+    ThrowErrorAtLine(data_[0].line, "<" + name_ + "> holds " + data_[0].text + " " + unit +
+                                        ", out of range in " + std::string(target_unit));
+  }
   return *converted;
+}
+
+void FGXMLElement::CheckChildren(const std::vector<std::string_view>& known, const std::string& what) const {
+  for (const auto& child : children_) {
+    if (child->name_ == "description") continue;
+    bool is_known = false;
+    for (std::string_view name : known) is_known = is_known || child->name_ == name;
+    if (!is_known) child->ThrowError("unknown element <" + child->name_ + "> in " + what);
+  }
 }
 
 std::string FGXMLElement::Location() const { return *file_ + ":" + std::to_string(line_); }
@@ -200,6 +224,10 @@ FGColumnVector3 FGXMLElement::GetTripletConvertTo(std::string_view target_unit) 
                    "\"");
       }
       value = *converted;
+      if (!std::isfinite(value)) {
+        child->ThrowError("<" + child->GetName() + "> of <" + name_ + "> is out of range in " +
+                          std::string(target_unit));
+      }
     }
     v(i + 1) = value;
   }

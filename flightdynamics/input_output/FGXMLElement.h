@@ -90,6 +90,12 @@ class FGXMLElement {
   //   <location unit="IN"> <x> 120 </x> <y> -60 </y> <z> -10 </z> </location>
   FGColumnVector3 GetTripletConvertTo(std::string_view target_unit);
 
+  // Throws at the first child whose name is neither in `known` nor
+  // "description" (text for readers): an element no reader takes would
+  // otherwise be dropped without a word. `what` names this element in the
+  // message ("unknown element <x> in " + what).
+  void CheckChildren(const std::vector<std::string_view>& known, const std::string& what) const;
+
   // "file:line" of this element, for messages.
   std::string Location() const;
   // Throws FGLoadError at this element's line, or at `line` of its file.

@@ -14,6 +14,10 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Free text for readers of the file, which may hold markup of its own: no
+// model reads it, so the reader leaves it out of the tree wherever it stands.
+constexpr std::string_view kDocumentation = "documentation";
+
 }  // namespace
 
 // The parse state of one document; a friend of FGXMLElement, so that only the
@@ -46,6 +50,10 @@ class FGXMLReaderBuilder {
       int line = static_cast<int>(XML_GetCurrentLineNumber(parser));
       std::string reason = XML_ErrorString(XML_GetErrorCode(parser));
       XML_ParserFree(parser);
+      if (too_deep_line_ > 0) {
+        throw FGLoadError(*file_, too_deep_line_,
+                          "elements nest deeper than " + std::to_string(FGXMLReader::kMaxDepth) + " levels");
+      }
       throw FGLoadError(*file_, line, "XML error: " + reason);
     }
     XML_ParserFree(parser);
@@ -56,8 +64,19 @@ class FGXMLReaderBuilder {
  private:
   static void StartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* self = static_cast<FGXMLReaderBuilder*>(data);
+    if (self->skipped_depth_ > 0 || (!self->open_.empty() && name == kDocumentation)) {
+      if (self->skipped_depth_ == 0) self->FlushText();
+      ++self->skipped_depth_;
+      return;
+    }
     self->FlushText();
     int line = static_cast<int>(XML_GetCurrentLineNumber(self->parser_));
+    // Expat itself does not recurse, but every reader of the tree does.
+    if (self->open_.size() >= FGXMLReader::kMaxDepth) {
+      self->too_deep_line_ = line;
+      XML_StopParser(self->parser_, XML_FALSE);
+      return;
+    }
     auto element = std::make_unique<FGXMLElement>(name, self->file_, line);
     for (const XML_Char** a = attributes; a[0]; a += 2) element->AddAttribute(a[0], a[1]);
     if (self->open_.empty()) {
@@ -70,13 +89,17 @@ class FGXMLReaderBuilder {
 
   static void EndElement(void* data, const XML_Char*) {
     auto* self = static_cast<FGXMLReaderBuilder*>(data);
+    if (self->skipped_depth_ > 0) {
+      --self->skipped_depth_;
+      return;
+    }
     self->FlushText();
     self->open_.pop_back();
   }
 
   static void CharacterData(void* data, const XML_Char* text, int length) {
     auto* self = static_cast<FGXMLReaderBuilder*>(data);
-    if (self->open_.empty()) return;
+    if (self->open_.empty() || self->skipped_depth_ > 0) return;
     if (self->text_.empty()) self->text_line_ = static_cast<int>(XML_GetCurrentLineNumber(self->parser_));
     self->text_.append(text, static_cast<size_t>(length));
   }
@@ -109,6 +132,8 @@ class FGXMLReaderBuilder {
   std::vector<FGXMLElement*> open_;
   std::string text_;
   int text_line_ = 0;
+  unsigned skipped_depth_ = 0;  // open elements inside a <documentation>
+  int too_deep_line_ = 0;       // where the nesting bound was broken
 };
 
 std::unique_ptr<FGXMLElement> FGXMLReader::ReadFile(const std::filesystem::path& path) {

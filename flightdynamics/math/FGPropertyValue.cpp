@@ -17,6 +17,7 @@ FGPropertyValue::FGPropertyValue(FGPropertyManager& property_manager, const std:
   if (path_.empty()) where.ThrowError("<" + where.GetName() + "> names no property");
   node_ = property_manager.GetNode(path_, true);
   if (!node_) where.ThrowError("\"" + path_ + "\" is not a valid property path");
+  property_manager.NoteRead(path_, where.GetFileName());
 }
 
 double FGPropertyValue::GetValue() const { return sign_ * node_->getDoubleValue(); }

@@ -15,7 +15,9 @@ class FGXMLElement;
 //
 // The node is found, or created, when the argument is built, so a property
 // that a model ties later in the load is read through the same node; a
-// property nothing ever sets reads 0. The property manager must outlive it.
+// property nothing ever sets reads 0, and the loader names it on the console
+// when nothing defines or publishes it by the end of the load. The property
+// manager must outlive it.
 class FGPropertyValue : public FGParameter {
  public:
   // `text` is the path, perhaps with the sign; `where` names the element for

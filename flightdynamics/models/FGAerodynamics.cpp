@@ -1,8 +1,10 @@
 #include "flightdynamics/models/FGAerodynamics.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "flightdynamics/input_output/FGUnitConverter.h"
 #include "flightdynamics/input_output/FGXMLElement.h"
 #include "flightdynamics/math/FGFunction.h"
 
@@ -38,17 +40,49 @@ void FGAerodynamics::Load(FGXMLElement& element) {
         if (axis_name == kAxisNames[i]) axis = i;
       }
       if (axis < 0) child->ThrowError("unknown axis \"" + axis_name + "\"");
+      child->CheckChildren({"function"}, "<axis> \"" + axis_name + "\"");
       for (FGXMLElement* f = child->FindElement("function"); f; f = child->FindNextElement("function")) {
         axes_[axis].push_back(std::make_unique<FGFunction>(*PropertyManager, *f));
       }
-    } else if (name != "alphalimits" && name != "hysteresis_limits" && name != "description" &&
-               name != "documentation") {
+    } else if (name == "alphalimits") {
+      ReadAngleLimits(*child, alpha_clmin_rad_, alpha_clmax_rad_);
+    } else if (name == "hysteresis_limits") {
+      ReadAngleLimits(*child, alpha_hyst_min_rad_, alpha_hyst_max_rad_);
+    } else if (name != "property" && name != "description") {
       child->ThrowError("unknown element <" + name + "> in <aerodynamics>");
     }
   }
 }
 
+void FGAerodynamics::ReadAngleLimits(FGXMLElement& element, double& min_rad, double& max_rad) {
+  // <alphalimits unit="DEG"> <min> -10 </min> <max> 16 </max> </alphalimits>
+  std::string unit = element.GetAttributeValue("unit");
+  auto read = [&](const char* name) {
+    double value = element.FindElementValueAsNumber(name);
+    if (unit.empty()) return value;
+    std::optional<double> rad = FGUnitConverter::Convert(value, unit, "RAD");
+    if (!rad) element.ThrowError("unit \"" + unit + "\" of <" + element.GetName() + "> is not an angle");
+    return *rad;
+  };
+  min_rad = read("min");
+  max_rad = read("max");
+  if (!(max_rad > min_rad)) element.ThrowError("<" + element.GetName() + "> needs its <max> above its <min>");
+}
+
 bool FGAerodynamics::Run(bool) {
+  qbar_area_ = in.Qbar * in.Wingarea;
+  // The stall warning rises from 0 at 85 % of the lift's limit angle; the
+  // hysteresis flag sets above its upper angle and clears below its lower one.
+  impending_stall_ = alpha_clmax_rad_ != 0.0 && in.Alpha > 0.85 * alpha_clmax_rad_
+                         ? 10.0 * (in.Alpha / alpha_clmax_rad_ - 0.85)
+                         : 0.0;
+  if (alpha_hyst_max_rad_ != 0.0 || alpha_hyst_min_rad_ != 0.0) {
+    if (in.Alpha > alpha_hyst_max_rad_) {
+      stall_hyst_ = 1.0;
+    } else if (in.Alpha < alpha_hyst_min_rad_) {
+      stall_hyst_ = 0.0;
+    }
+  }
   double sums[kNumAxes] = {};
   for (int i = 0; i < kNumAxes; ++i) {
     for (const auto& f : axes_[i]) sums[i] += f->GetValue();
@@ -58,6 +92,8 @@ bool FGAerodynamics::Run(bool) {
   FGColumnVector3 at_rp = GetTw2b(in.Alpha, in.Beta) * wind + FGColumnVector3(sums[kX], sums[kY], sums[kZ]);
   forces_ = at_rp;
   moments_ = FGColumnVector3(sums[kRoll], sums[kPitch], sums[kYaw]) + CrossProduct(in.CGtoRP, at_rp);
+  double cl = qbar_area_ != 0.0 ? sums[kLift] / qbar_area_ : 0.0;
+  cl_squared_ = cl * cl;
   return false;
 }
 
@@ -77,6 +113,12 @@ void FGAerodynamics::bind() {
     ties_.Tie(wind[i - 1], this, i, static_cast<Indexed>(&A::GetvFw));
   }
   ties_.Tie("forces/lod-norm", this, &A::GetLoD);
+  ties_.Tie("aero/qbar-area", this, &A::GetQbarArea);
+  ties_.Tie("aero/cl-squared", this, &A::GetClSquared);
+  ties_.Tie("aero/alpha-max-rad", this, &A::GetAlphaCLMax);
+  ties_.Tie("aero/alpha-min-rad", this, &A::GetAlphaCLMin);
+  ties_.Tie("aero/stall-hyst-norm", this, &A::GetHysteresisParm);
+  ties_.Tie("systems/stall-warn-norm", this, &A::GetStallWarn);
 }
 
 }  // namespace flightdynamics

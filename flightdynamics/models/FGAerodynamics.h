@@ -31,11 +31,21 @@ class FGXMLElement;
 // given instead for body-axis forces. ROLL, PITCH and YAW are body-axis
 // moments, ft lbs. Everything acts at the aerodynamic reference point and is
 // carried to the centre of gravity. Functions are published under their names.
+//
+// Published before the functions run: "aero/qbar-area" (dynamic pressure
+// times wing area, lbs), "aero/stall-hyst-norm" (1 once alpha passed the
+// upper hysteresis limit, until it falls below the lower one) and
+// "systems/stall-warn-norm" (rising from 85 % of alphalimits' max); after
+// them "aero/cl-squared" (the square of the lift coefficient):
+//     <alphalimits unit="DEG"> <min> -10 </min> <max> 16 </max> </alphalimits>
+//     <hysteresis_limits unit="DEG"> <min> 12 </min> <max> 18 </max> </hysteresis_limits>
 class FGAerodynamics : public FGModel {
  public:
   struct Inputs {
     double Alpha = 0.0, Beta = 0.0;  // rad
     FGColumnVector3 CGtoRP;          // body-axis vector from the centre of gravity to the reference point, ft
+    double Qbar = 0.0;               // psf, of the last step
+    double Wingarea = 0.0;           // ft^2
   } in;
 
   explicit FGAerodynamics(FGFDMExec* executive);
@@ -52,6 +62,12 @@ class FGAerodynamics : public FGModel {
   const FGColumnVector3& GetvFw() const { return wind_forces_; }
   double GetvFw(int i) const { return wind_forces_(i); }
   double GetLoD() const;
+  double GetQbarArea() const { return qbar_area_; }
+  double GetClSquared() const { return cl_squared_; }
+  double GetAlphaCLMax() const { return alpha_clmax_rad_; }
+  double GetAlphaCLMin() const { return alpha_clmin_rad_; }
+  double GetHysteresisParm() const { return stall_hyst_; }
+  double GetStallWarn() const { return impending_stall_; }
 
   // Wind axes to body axes at angle of attack alpha and sideslip beta.
   static FGMatrix33 GetTw2b(double alpha_rad, double beta_rad);
@@ -59,7 +75,11 @@ class FGAerodynamics : public FGModel {
  private:
   enum Axis { kDrag, kSide, kLift, kX, kY, kZ, kRoll, kPitch, kYaw, kNumAxes };
   void bind();
+  static void ReadAngleLimits(FGXMLElement& element, double& min_rad, double& max_rad);
 
+  double qbar_area_ = 0.0, cl_squared_ = 0.0;
+  double alpha_clmin_rad_ = 0.0, alpha_clmax_rad_ = 0.0, alpha_hyst_min_rad_ = 0.0, alpha_hyst_max_rad_ = 0.0;
+  double stall_hyst_ = 0.0, impending_stall_ = 0.0;
   std::vector<std::unique_ptr<FGFunction>> helpers_;
   std::array<std::vector<std::unique_ptr<FGFunction>>, kNumAxes> axes_;
   FGColumnVector3 forces_, moments_, wind_forces_;

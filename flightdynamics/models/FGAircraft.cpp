@@ -1,5 +1,7 @@
 #include "flightdynamics/models/FGAircraft.h"
 
+#include <string_view>
+
 #include "flightdynamics/input_output/FGXMLElement.h"
 
 namespace flightdynamics {
@@ -9,9 +11,19 @@ FGAircraft::FGAircraft(FGFDMExec* executive) : FGModel(executive, "Aircraft"), t
 FGAircraft::~FGAircraft() = default;
 
 void FGAircraft::Load(FGXMLElement& metrics) {
+  // Areas and lengths scale every coefficient: a negative one would turn lift
+  // into its opposite without a word.
   auto read = [&metrics](const char* name, const char* unit, double& member) {
-    if (metrics.FindElement(name)) member = metrics.FindElementValueAsNumberConvertTo(name, unit);
+    FGXMLElement* element = metrics.FindElement(name);
+    if (!element) return;
+    member = element->GetDataAsNumberConvertTo(unit);
+    if (member < 0.0 && std::string_view(name) != "wing_incidence") {
+      element->ThrowError("<" + std::string(name) + "> cannot be negative");
+    }
   };
+  metrics.CheckChildren({"wingarea", "wingspan", "chord", "wing_incidence", "htailarea", "htailarm", "vtailarea",
+                         "vtailarm", "location", "property"},
+                        "<metrics>");
   read("wingarea", "FT2", wing_area_ft2_);
   read("wingspan", "FT", wing_span_ft_);
   read("chord", "FT", cbar_ft_);

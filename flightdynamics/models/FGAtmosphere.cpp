@@ -22,17 +22,23 @@ struct Layer {
   double base_P_psf;
 };
 
-// The seven layers of the standard up to 84,852 m; base temperatures and
-// pressures follow from sea level by the hydrostatic equation, so the table
-// holds only the breakpoints and gradients the standard defines.
-std::array<Layer, 7> MakeLayers() {
-  std::array<Layer, 7> layers = {{{0.0, -0.00356616, 0, 0},
-                                  {kTropopause_ft, 0.0, 0, 0},
-                                  {65616.7979, 0.00054864, 0, 0},
-                                  {104986.877, 0.00153619, 0, 0},
-                                  {154199.475, 0.0, 0, 0},
-                                  {167322.835, -0.00153619, 0, 0},
-                                  {232939.633, -0.00109728, 0, 0}}};
+// The layers of the standard up to 278,385.8 ft (84,852 m) geopotential,
+// then an isothermal layer without end, so that temperature never falls
+// toward absolute zero and pressure and density decay toward 0 without
+// becoming negative. Base temperatures and pressures follow from sea level
+// by the hydrostatic equation, so the table holds only the breakpoints and
+// gradients the standard defines.
+constexpr size_t kNumLayers = 8;
+
+std::array<Layer, kNumLayers> MakeLayers() {
+  std::array<Layer, kNumLayers> layers = {{{0.0, -0.00356616, 0, 0},
+                                           {kTropopause_ft, 0.0, 0, 0},
+                                           {65616.7979, 0.00054864, 0, 0},
+                                           {104986.877, 0.00153619, 0, 0},
+                                           {154199.475, 0.0, 0, 0},
+                                           {167322.835, -0.00153619, 0, 0},
+                                           {232939.633, -0.00109728, 0, 0},
+                                           {278385.827, 0.0, 0, 0}}};
   layers[0].base_T_R = FGAtmosphere::kTemperatureSL_R;
   layers[0].base_P_psf = FGAtmosphere::kPressureSL_psf;
   for (size_t i = 1; i < layers.size(); ++i) {
@@ -48,9 +54,21 @@ std::array<Layer, 7> MakeLayers() {
   return layers;
 }
 
-const std::array<Layer, 7>& Layers() {
-  static const std::array<Layer, 7> layers = MakeLayers();
+const std::array<Layer, kNumLayers>& Layers() {
+  static const std::array<Layer, kNumLayers> layers = MakeLayers();
   return layers;
+}
+
+// The altitudes the formulas are taken at. Far below sea level the
+// geopotential conversion has a pole at minus the Earth's radius and far
+// above it loses all precision; beyond these bounds the air is that of the
+// bound (none at all above). NaN reads as sea level.
+constexpr double kLowest_ft = -1.0e6;
+constexpr double kHighest_ft = 1.0e12;
+
+double Bounded(double geometric_ft) {
+  if (std::isnan(geometric_ft)) return 0.0;
+  return std::clamp(geometric_ft, kLowest_ft, kHighest_ft);
 }
 
 double Geopotential(double geometric_ft) { return kEarthRadius_ft * geometric_ft / (kEarthRadius_ft + geometric_ft); }
@@ -66,7 +84,7 @@ const Layer& LayerAt(double geopotential_ft) {
 }
 
 void Standard(double geometric_ft, double& T_R, double& P_psf) {
-  double h = Geopotential(geometric_ft);
+  double h = Geopotential(Bounded(geometric_ft));
   const Layer& l = LayerAt(h);
   double dh = h - l.base_ft;
   T_R = l.base_T_R + l.lapse_R_ft * dh;
@@ -146,9 +164,11 @@ double FGAtmosphere::GetStdDensityAltitude(double density) const {
 }
 
 void FGAtmosphere::Calculate(double altitude_ft) {
+  // An altitude that is not a number leaves the air as it was.
+  if (std::isnan(altitude_ft)) return;
   double T_std, P_std;
   Standard(altitude_ft, T_std, P_std);
-  double h = Geopotential(altitude_ft);
+  double h = Geopotential(Bounded(altitude_ft));
   double sl_fade = h < kTropopause_ft ? (kTropopause_ft - std::max(h, 0.0)) / kTropopause_ft : 0.0;
   double T = T_std + delta_T_ + sl_temp_dev_ * sl_fade;
   // A deviation can never take the air to or below absolute zero.

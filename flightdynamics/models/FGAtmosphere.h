@@ -4,9 +4,11 @@
 
 namespace flightdynamics {
 
-// The 1976 standard atmosphere from sea level to 84,852 m geometric altitude
-// (extended beyond both ends with the outermost layers), in the library's
-// units: feet, degrees Rankine, pounds per square foot, slugs per cubic foot.
+// The 1976 standard atmosphere from sea level to 84,852 m (278,385.8 ft)
+// geopotential altitude, isothermal above it and extended below sea level
+// with the lowest layer, in the library's units: feet, degrees Rankine,
+// pounds per square foot, slugs per cubic foot. Every altitude gives finite
+// values: pressure and density fall toward 0 with height and never below.
 //
 // Deviations the host sets:
 //   "atmosphere/delta-T"        temperature deviation at every altitude, R

@@ -11,7 +11,11 @@ FGExternalReactions::~FGExternalReactions() = default;
 
 void FGExternalReactions::Load(FGXMLElement& element) {
   for (FGXMLElement* child = element.GetElement(0); child; child = element.GetNextElement()) {
-    if (child->GetName() != "force") child->ThrowError("unknown element <" + child->GetName() + "> in <external_reactions>");
+    const std::string& name = child->GetName();
+    if (name == "property") continue;  // declared by the loader
+    if (name != "force" && name != "moment") {
+      child->ThrowError("unknown element <" + name + "> in <external_reactions>");
+    }
     forces_.push_back(std::make_unique<FGExternalForce>(*PropertyManager, *child));
   }
 }
@@ -21,7 +25,7 @@ bool FGExternalReactions::Run(bool) {
   force_ = FGColumnVector3();
   moment_ = FGColumnVector3();
   for (auto& force : forces_) {
-    force->Calculate(in.Tl2b, Tw2b, in.XYZcg);
+    force->Calculate(in.Tl2b, Tw2b, in.Ti2b, in.XYZcg);
     force_ += force->GetBodyForces();
     moment_ += force->GetMoments();
   }

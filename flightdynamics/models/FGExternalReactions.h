@@ -11,17 +11,21 @@ namespace flightdynamics {
 
 class FGXMLElement;
 
-// The forces of the definition's external_reactions section, summed:
+// The forces and moments of the definition's external_reactions section,
+// summed:
 //
 //   <external_reactions>
+//     <property> external/pull-lbs </property>
 //     <force name="pushback" frame="BODY"> ... </force>
+//     <moment name="twist" frame="LOCAL"> ... </moment>
 //   </external_reactions>
 //
-// See FGExternalForce for one force.
+// See FGExternalForce for one of them.
 class FGExternalReactions : public FGModel {
  public:
   struct Inputs {
     FGMatrix33 Tl2b = FGMatrix33::Identity();
+    FGMatrix33 Ti2b = FGMatrix33::Identity();  // Earth-centred (inertial) axes to body axes
     double Alpha = 0.0, Beta = 0.0;  // rad, for forces in the wind frame
     FGColumnVector3 XYZcg;           // in
   } in;

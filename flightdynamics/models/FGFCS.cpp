@@ -13,6 +13,8 @@
 #include "flightdynamics/models/flight_control/FGFilter.h"
 #include "flightdynamics/models/flight_control/FGGain.h"
 #include "flightdynamics/models/flight_control/FGKinemat.h"
+#include "flightdynamics/models/flight_control/FGPID.h"
+#include "flightdynamics/models/flight_control/FGSensor.h"
 #include "flightdynamics/models/flight_control/FGSummer.h"
 #include "flightdynamics/models/flight_control/FGSwitch.h"
 
@@ -34,7 +36,11 @@ std::unique_ptr<FGFCSComponent> MakeComponent(FGFCS& fcs, FGXMLElement& element)
   }
   if (type == "switch") return std::make_unique<FGSwitch>(fcs, element);
   if (type == "kinematic") return std::make_unique<FGKinemat>(fcs, element);
-  if (type == "lag_filter" || type == "lead_lag_filter") return std::make_unique<FGFilter>(fcs, element);
+  if (type == "lag_filter" || type == "lead_lag_filter" || type == "integrator") {
+    return std::make_unique<FGFilter>(fcs, element);
+  }
+  if (type == "pid") return std::make_unique<FGPID>(fcs, element);
+  if (type == "sensor") return std::make_unique<FGSensor>(fcs, element);
   if (type == "deadband") return std::make_unique<FGDeadBand>(fcs, element);
   if (type == "fcs_function") return std::make_unique<FGFCSFunction>(fcs, element);
   if (type == "actuator") return std::make_unique<FGActuator>(fcs, element);
@@ -80,6 +86,7 @@ void FGFCS::Set(Position& p, int form, double v) {
 }
 
 double FGFCS::GetPositionDeg(int id) const { return positions_[id]->rad * kRadToDeg; }
+double FGFCS::GetPositionMagRad(int id) const { return std::abs(positions_[id]->rad); }
 void FGFCS::SetPositionDeg(int id, double deg) { positions_[id]->rad = deg / kRadToDeg; }
 
 template <class F>
@@ -148,9 +155,7 @@ void FGFCS::LoadComponents(FGXMLElement& section, std::vector<FGFCSComponent*>& 
         group.push_back(components_.back().get());
       }
     } else if (child->GetName() == "property") {
-      // A property the section declares, with its initial value.
-      std::string value = child->GetAttributeValue("value");
-      PropertyManager->SetDouble(child->GetDataLine(), value.empty() ? 0.0 : child->GetAttributeValueAsNumber("value"));
+      DeclareProperty(*PropertyManager, *child);
     } else if (child->GetName() != "description" && child->GetName() != "documentation") {
       child->ThrowError("unknown element <" + child->GetName() + "> in <" + section.GetName() + ">");
     }
@@ -172,6 +177,7 @@ void FGFCS::BuildFollowers() {
   follow(&DfCmd, &DfPos.norm, 1.0, "fcs/flap-pos-norm");
   follow(&DsbCmd, &DsbPos.norm, 1.0, "fcs/speedbrake-pos-norm");
   follow(&DspCmd, &DspPos.norm, 1.0, "fcs/spoiler-pos-norm");
+  follow(&GearCmd, &GearPos, 1.0, "gear/gear-pos-norm");
   for (std::size_t i = 0; i < engines_.size(); ++i) {
     Engine& e = engines_[i];
     std::string n = "[" + std::to_string(i) + "]";
@@ -220,7 +226,13 @@ void FGFCS::bind() {
     ties_.Tie(base + "norm", &positions_[id]->norm);
     ties_.Tie(base + "rad", &positions_[id]->rad);
     ties_.Tie(base + "deg", this, id, &C::GetPositionDeg, &C::SetPositionDeg);
+    // The size of a surface's deflection, which drag terms commonly read.
+    if (positions_[id] != &SteerPos) {
+      ties_.Tie(std::string("fcs/mag-") + kPositionNames[id] + "-pos-rad", this, id, &C::GetPositionMagRad);
+    }
   }
+  ties_.Tie("gear/gear-cmd-norm", &GearCmd);
+  ties_.Tie("gear/gear-pos-norm", &GearPos);
 }
 
 }  // namespace flightdynamics

@@ -36,8 +36,10 @@ class FGXMLElement;
 // Where no component writes a position, the position follows its command:
 // each step a command that changed since the last step is copied into its
 // position (elevator, aileron, rudder, steering, flaps, speedbrake, spoiler,
-// and per engine throttle, mixture, propeller advance and feather). A
-// position set directly therefore stays until its command changes.
+// gear, and per engine throttle, mixture, propeller advance and feather). A
+// position set directly therefore stays until its command changes. Every
+// surface but the steering also publishes the size of its deflection,
+// "fcs/mag-<surface>-pos-rad".
 class FGFCS : public FGModel {
  public:
   enum OutputForm { ofRad, ofDeg, ofNorm, ofMag };
@@ -72,6 +74,14 @@ class FGFCS : public FGModel {
   void SetPitchTrimCmd(double v) { PTrimCmd = v; }
   void SetYawTrimCmd(double v) { YTrimCmd = v; }
   void SetRollTrimCmd(double v) { RTrimCmd = v; }
+
+  // The landing gear lever and the gear's position, 0 up .. 1 down; both
+  // start down ("gear/gear-cmd-norm", "gear/gear-pos-norm"). The contact
+  // units' own flags belong to the host's gear logic, which reads these.
+  double GetGearCmd() const { return GearCmd; }
+  double GetGearPos() const { return GearPos; }
+  void SetGearCmd(double v) { GearCmd = v; }
+  void SetGearPos(double v) { GearPos = v; }
 
   // Brakes, 0..1.
   double GetLBrake() const { return LeftBrake; }
@@ -149,11 +159,13 @@ class FGFCS : public FGModel {
   void BuildFollowers();
   void bind();
   double GetPositionDeg(int id) const;
+  double GetPositionMagRad(int id) const;
   void SetPositionDeg(int id, double deg);
 
   double DaCmd = 0.0, DeCmd = 0.0, DrCmd = 0.0, DsCmd = 0.0, DfCmd = 0.0, DsbCmd = 0.0, DspCmd = 0.0;
   double PTrimCmd = 0.0, YTrimCmd = 0.0, RTrimCmd = 0.0;
   double LeftBrake = 0.0, RightBrake = 0.0, CenterBrake = 0.0;
+  double GearCmd = 1.0, GearPos = 1.0;  // 0 up .. 1 down; down until told otherwise
   Position DaLPos, DaRPos, DePos, DrPos, DfPos, DsbPos, DspPos, SteerPos;
   Position* const positions_[8] = {&DaLPos, &DaRPos, &DePos, &DrPos, &DfPos, &DsbPos, &DspPos, &SteerPos};
   std::vector<Engine> engines_;

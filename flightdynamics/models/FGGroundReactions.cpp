@@ -13,6 +13,7 @@ FGGroundReactions::~FGGroundReactions() = default;
 
 void FGGroundReactions::Load(FGXMLElement& element) {
   for (FGXMLElement* child = element.GetElement(0); child; child = element.GetNextElement()) {
+    if (child->GetName() == "property") continue;  // declared by the loader
     if (child->GetName() != "contact") {
       child->ThrowError("unknown element <" + child->GetName() + "> in <ground_reactions>");
     }

@@ -34,6 +34,9 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   } else {
     element.ThrowError("unknown contact type \"" + type + "\" of contact \"" + name_ + "\"");
   }
+  element.CheckChildren({"location", "static_friction", "dynamic_friction", "rolling_friction", "spring_coeff",
+                         "damping_coeff", "damping_coeff_rebound", "max_steer", "brake_group", "retractable"},
+                        "contact \"" + name_ + "\"");
   FGXMLElement* location = element.FindElement("location");
   if (!location) element.ThrowError("contact \"" + name_ + "\" has no <location>");
   location_in_ = location->GetTripletConvertTo("IN");
@@ -46,9 +49,13 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   read("rolling_friction", nullptr, rolling_friction_);
   if (!element.FindElement("spring_coeff")) element.ThrowError("contact \"" + name_ + "\" has no <spring_coeff>");
   read("spring_coeff", "LBS/FT", spring_);
-  read("damping_coeff", "LBS/FT/SEC", damping_);
+  if (!(spring_ > 0.0)) {
+    element.FindElement("spring_coeff")->ThrowError("the spring of contact \"" + name_ + "\" must be above 0");
+  }
+  ReadDamping(element, "damping_coeff", damping_, is_square_damping_);
   damping_rebound_ = damping_;
-  read("damping_coeff_rebound", "LBS/FT/SEC", damping_rebound_);
+  is_square_rebound_ = is_square_damping_;
+  ReadDamping(element, "damping_coeff_rebound", damping_rebound_, is_square_rebound_);
   read("max_steer", "DEG", max_steer_deg_);
   double retractable = 0.0;
   read("retractable", nullptr, retractable);
@@ -82,8 +89,23 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
 
 FGLGear::~FGLGear() = default;
 
+void FGLGear::ReadDamping(FGXMLElement& element, const char* name, double& coefficient, bool& is_square) {
+  FGXMLElement* damping = element.FindElement(name);
+  if (!damping) return;
+  // A square-law damper gives b v |v|; its coefficient has a unit of its own.
+  std::string type = damping->GetAttributeValue("type");
+  if (!type.empty() && type != "SQUARE" && type != "LINEAR") {
+    damping->ThrowError("unknown damping type \"" + type + "\"");
+  }
+  is_square = type == "SQUARE" || damping->GetAttributeValue("unit") == "LBS/FT2/SEC2" ||
+              damping->GetAttributeValue("unit") == "N/M2/SEC2";
+  coefficient = damping->GetDataAsNumberConvertTo(is_square ? "LBS/FT2/SEC2" : "LBS/FT/SEC");
+  if (coefficient < 0.0) damping->ThrowError("the damping of contact \"" + name_ + "\" cannot be negative");
+}
+
 void FGLGear::Reset() {
   WOW = false;
+  was_in_contact_ = false;
   compress_length_ft_ = 0.0;
   compress_speed_fps_ = 0.0;
   normal_force_lbs_ = 0.0;
@@ -118,14 +140,34 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
     return body_force_;
   }
 
+  bool is_first_contact = !was_in_contact_;
+  was_in_contact_ = true;
   WOW = true;
   compress_length_ft_ = -height;
   // Local frame: `down` is the ground normal (toward the Earth's centre).
   FGColumnVector3 down = (in.Tec2l * normal).Normalized();
   FGColumnVector3 v = in.Tb2l * (in.UVW + CrossProduct(in.PQR, r)) - in.Tec2l * ground_velocity;
   compress_speed_fps_ = DotProduct(v, down);
-  double damping = compress_speed_fps_ >= 0.0 ? damping_ : damping_rebound_;
-  normal_force_lbs_ = std::max(spring_ * compress_length_ft_ + damping * compress_speed_fps_, 0.0);
+  // The unit touched somewhere within the last step, so it has not been
+  // compressing at its full speed for a whole step: the damper takes no more
+  // than the speed that reaches the present compression in one step. Taking
+  // the full speed would push a fast, stiff unit out harder than it came in.
+  double speed = compress_speed_fps_;
+  if (is_first_contact && in.dt > 0.0) speed = std::min(speed, compress_length_ft_ / in.dt);
+  double damper_lbs;
+  if (speed >= 0.0) {
+    damper_lbs = is_square_damping_ ? damping_ * speed * speed : damping_ * speed;
+  } else {
+    damper_lbs = is_square_rebound_ ? -damping_rebound_ * speed * speed : damping_rebound_ * speed;
+  }
+  // Held over a whole step, a damper stronger than the aircraft's mass over
+  // the step would not just stop the strut's motion but reverse it, feeding
+  // energy in: it takes at most the force that stops the motion in one step.
+  if (in.dt > 0.0 && in.Mass > 0.0) {
+    double stopping_lbs = in.Mass * std::abs(speed) / in.dt;
+    damper_lbs = std::clamp(damper_lbs, -stopping_lbs, stopping_lbs);
+  }
+  normal_force_lbs_ = std::max(spring_ * compress_length_ft_ + damper_lbs, 0.0);
   double N = normal_force_lbs_;
 
   FGColumnVector3 v_ground = v - down * DotProduct(v, down);

@@ -21,13 +21,20 @@ class FGXMLElement;
 //     <rolling_friction> 0.02 </rolling_friction>
 //     <spring_coeff unit="LBS/FT"> 120000 </spring_coeff>
 //     <damping_coeff unit="LBS/FT/SEC"> 12000 </damping_coeff>
+//     <damping_coeff_rebound type="SQUARE" unit="LBS/FT2/SEC2"> 900 </damping_coeff_rebound>
 //     <max_steer unit="DEG"> 0 </max_steer>
 //     <brake_group> LEFT </brake_group>
 //     <retractable> 1 </retractable>
 //   </contact>
 //
 // The strut is a spring and a damper along the ground normal (it pushes, it
-// never pulls). Over the ground the wheel rolls with rolling friction, which
+// never pulls). The damper is linear, or square-law with type="SQUARE" (or a
+// square-law unit); the rebound damping, when given, acts while the strut
+// extends. On the first step of a contact the damper uses at most the speed
+// that reaches the present compression within one step, and on every step it
+// gives at most the force that stops the aircraft's mass in one step, so
+// that a stiff, fast-hit unit never throws the aircraft back harder than it
+// came. Over the ground the wheel rolls with rolling friction, which
 // the brake raises toward the static friction, and resists sliding sideways
 // with friction that saturates at the static coefficient at low slip and
 // falls to the dynamic one beyond it. Near standstill friction is taken in
@@ -49,6 +56,7 @@ class FGLGear {
   // Everything a unit needs for one step.
   struct Inputs {
     double Time = 0.0, dt = 0.0;
+    double Mass = 0.0;    // slugs, of the aircraft; 0 leaves the damper unbounded
     FGLocation Location;  // centre of gravity
     FGMatrix33 Tb2l = FGMatrix33::Identity(), Tl2b = FGMatrix33::Identity(), Tec2l = FGMatrix33::Identity();
     FGColumnVector3 UVW, PQR;  // body velocity (ft/s) and rates (rad/s)
@@ -107,6 +115,7 @@ class FGLGear {
 
  private:
   void Reset();
+  void ReadDamping(FGXMLElement& element, const char* name, double& coefficient, bool& is_square);
 
   std::string name_;
   ContactType type_ = ContactType::kBogey;
@@ -114,6 +123,8 @@ class FGLGear {
   FGColumnVector3 location_in_;
   double static_friction_ = 0.8, dynamic_friction_ = 0.5, rolling_friction_ = 0.02;
   double spring_ = 0.0, damping_ = 0.0, damping_rebound_ = 0.0;
+  bool is_square_damping_ = false, is_square_rebound_ = false;
+  bool was_in_contact_ = false;
   double max_steer_deg_ = 0.0;
   bool retractable_ = false;
 

@@ -31,15 +31,34 @@ FGColumnVector3 FGMassBalance::StructuralToBody(const FGColumnVector3& location_
 }
 
 void FGMassBalance::Load(FGXMLElement& element) {
+  element.CheckChildren({"ixx", "iyy", "izz", "ixy", "ixz", "iyz", "emptywt", "location", "pointmass", "property"},
+                        "<mass_balance>");
   auto inertia = [&element](const char* name) {
     return element.FindElement(name) ? element.FindElementValueAsNumberConvertTo(name, "SLUG*FT2") : 0.0;
   };
   double ixx = inertia("ixx"), iyy = inertia("iyy"), izz = inertia("izz");
   double ixy = inertia("ixy"), ixz = inertia("ixz"), iyz = inertia("iyz");
-  empty_J_ = FGMatrix33(ixx, -ixy, -ixz, -ixy, iyy, -iyz, -ixz, -iyz, izz);
+  for (const char* name : {"ixx", "iyy", "izz"}) {
+    FGXMLElement* moment = element.FindElement(name);
+    if (!moment) element.ThrowError("<mass_balance> has no <" + std::string(name) + ">");
+    if (!(inertia(name) > 0.0)) moment->ThrowError("<" + std::string(name) + "> must be above 0");
+  }
+  // The file's products of inertia are the negated integrals (-sum x y dm,
+  // in structural axes) unless the attribute says they are the plain ones.
+  std::string negated = element.GetAttributeValue("negated_crossproduct_inertia");
+  if (negated == "false") {
+    ixy = -ixy;
+    ixz = -ixz;
+    iyz = -iyz;
+  } else if (!negated.empty() && negated != "true") {
+    element.ThrowError("negated_crossproduct_inertia=\"" + negated + "\" is neither true nor false");
+  }
+  // Structural x and z point opposite to body x and z, so the x-z product
+  // keeps its sign in body axes and the other two change theirs.
+  empty_J_ = FGMatrix33(ixx, -ixy, ixz, -ixy, iyy, -iyz, ixz, -iyz, izz);
   if (!element.FindElement("emptywt")) element.ThrowError("<mass_balance> has no <emptywt>");
   empty_weight_lbs_ = element.FindElementValueAsNumberConvertTo("emptywt", "LBS");
-  if (empty_weight_lbs_ <= 0.0) element.FindElement("emptywt")->ThrowError("the empty weight must be positive");
+  if (!(empty_weight_lbs_ > 0.0)) element.FindElement("emptywt")->ThrowError("the empty weight must be positive");
   for (FGXMLElement* location = element.FindElement("location"); location;
        location = element.FindNextElement("location")) {
     if (location->GetAttributeValue("name") == "CG") empty_cg_in_ = location->GetTripletConvertTo("IN");
@@ -47,7 +66,9 @@ void FGMassBalance::Load(FGXMLElement& element) {
   for (FGXMLElement* pm = element.FindElement("pointmass"); pm; pm = element.FindNextElement("pointmass")) {
     PointMass point;
     point.name = pm->GetAttributeValue("name");
+    pm->CheckChildren({"weight", "location"}, "<pointmass> \"" + point.name + "\"");
     point.mass.weight_lbs = pm->FindElementValueAsNumberConvertTo("weight", "LBS");
+    if (point.mass.weight_lbs < 0.0) pm->FindElement("weight")->ThrowError("a point mass cannot weigh less than 0");
     FGXMLElement* location = pm->FindElement("location");
     if (!location) pm->ThrowError("<pointmass> has no <location>");
     point.mass.location_in = location->GetTripletConvertTo("IN");

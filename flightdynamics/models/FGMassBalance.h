@@ -15,7 +15,7 @@ class FGXMLElement;
 // its point masses (crew, cargo, ballast; weights settable at run time) and
 // the contents of its tanks.
 //
-//   <mass_balance>
+//   <mass_balance negated_crossproduct_inertia="true">
 //     <ixx unit="SLUG*FT2"> 350000 </ixx>  <iyy ...> <izz ...> <ixy ...> <ixz ...> <iyz ...>
 //     <emptywt unit="LBS"> 28000 </emptywt>
 //     <location name="CG" unit="IN"> <x> 500 </x> <y> 0 </y> <z> 0 </z> </location>
@@ -26,9 +26,15 @@ class FGXMLElement;
 //   </mass_balance>
 //
 // Locations are in the structural frame (inches; x aft, y right, z up). The
-// inertia given is the empty aircraft's about its own centre of gravity, with
-// the products of inertia positive as written (the matrix holds -ixy, -ixz,
-// -iyz off the diagonal); point masses and tanks add as point masses, and the
+// inertia given is the empty aircraft's about its own centre of gravity; the
+// moments of inertia must be above 0. The products are, as the file writes
+// them, the negated integrals over the structural axes (ixz = -sum x z dm),
+// or the plain integrals with negated_crossproduct_inertia="false". In body
+// axes the matrix is then
+//     ixx  -ixy   ixz
+//    -ixy   iyy  -iyz
+//     ixz  -iyz   izz
+// (negated products). Point masses and tanks add as point masses, and the
 // whole is taken about the present centre of gravity, in body axes.
 class FGMassBalance : public FGModel {
  public:

@@ -32,20 +32,26 @@ std::string ReadText(const fs::path& path) {
 
 // A copy of the test aircraft's folder in which `file` (relative to it) has
 // every `from` replaced by `to`.
+// A second pair (from2, to2) is replaced likewise when given.
 struct Variant {
   fs::path folder;
-  Variant(const std::string& tag, const std::string& file, const std::string& from, const std::string& to) {
+  Variant(const std::string& tag, const std::string& file, const std::string& from, const std::string& to,
+          const std::string& from2 = "", const std::string& to2 = "") {
     folder = fs::temp_directory_path() / ("kvz_fd_variant_" + tag + "_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::copy(TwinFolder(), folder, fs::copy_options::recursive);
     std::string text = ReadText(folder / file);
+    Replace(text, from, to);
+    if (!from2.empty()) Replace(text, from2, to2);
+    std::ofstream(folder / file) << text;
+  }
+  ~Variant() { fs::remove_all(folder); }
+  static void Replace(std::string& text, const std::string& from, const std::string& to) {
     EXPECT_NE(text.find(from), std::string::npos) << "fixture text not found: " << from;
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
       text.replace(at, from.size(), to);
     }
-    std::ofstream(folder / file) << text;
   }
-  ~Variant() { fs::remove_all(folder); }
 };
 
 }  // namespace
@@ -103,7 +109,14 @@ TEST(AircraftLoader, AFaultyDefinitionIsALoadErrorAndLeavesTheExecutiveReusable)
     const char* to;
     const char* error;    // in GetLoadError
     const char* console;  // a further console line, or ""
+    const char* from2 = "";
+    const char* to2 = "";
   };
+  // A drag term of sums nested past the reader's bound.
+  std::string deep_sum;
+  for (int i = 0; i < 300; ++i) deep_sum += "<sum>";
+  deep_sum += "<value>0.03</value>";
+  for (int i = 0; i < 300; ++i) deep_sum += "</sum>";
   const Case cases[] = {
       {"element", "TWIN.xml", "<metrics>", "<gizmo/>\n  <metrics>", "TWIN.xml:8: unknown element <gizmo>", ""},
       {"number", "TWIN.xml", "<wingarea unit=\"FT2\"> 590 <", "<wingarea unit=\"FT2\"> 5x90 <", "TWIN.xml:9: <wingarea> holds \"5x90\", not one number", ""},
@@ -124,11 +137,44 @@ TEST(AircraftLoader, AFaultyDefinitionIsALoadErrorAndLeavesTheExecutiveReusable)
        "system file \"Nope\" not found", ""},
       {"axis", "TWIN.xml", "<axis name=\"SIDE\">", "<axis name=\"SIDEWAYS\">", "unknown axis \"SIDEWAYS\"", ""},
       {"massbalance", "TWIN.xml", "<emptywt unit=\"LBS\"> 28000", "<emptywt unit=\"LBS\"> -1", "empty weight", ""},
+      {"emptyzero", "TWIN.xml", "<emptywt unit=\"LBS\"> 28000", "<emptywt unit=\"LBS\"> 0",
+       "TWIN.xml:24: the empty weight must be positive", ""},
+      {"emptyhuge", "TWIN.xml", "<emptywt unit=\"LBS\"> 28000", "<emptywt unit=\"KG\"> 1e308",
+       "TWIN.xml:24: <emptywt> holds 1e308 KG, out of range in LBS", ""},
+      {"ixx", "TWIN.xml", "<ixx unit=\"SLUG*FT2\"> 250000", "<ixx unit=\"SLUG*FT2\"> 0", "<ixx> must be above 0", ""},
+      {"izz", "TWIN.xml", "<izz unit=\"SLUG*FT2\"> 600000", "<izz unit=\"SLUG*FT2\"> -600000",
+       "<izz> must be above 0", ""},
+      {"iyy", "TWIN.xml", "<iyy unit=\"SLUG*FT2\"> 400000 </iyy>", "", "<mass_balance> has no <iyy>", ""},
+      {"crossproduct", "TWIN.xml", "<mass_balance>", "<mass_balance negated_crossproduct_inertia=\"yes\">",
+       "negated_crossproduct_inertia=\"yes\" is neither true nor false", ""},
+      {"wingarea", "TWIN.xml", "<wingarea unit=\"FT2\"> 590 <", "<wingarea unit=\"FT2\"> -590 <",
+       "TWIN.xml:9: <wingarea> cannot be negative", ""},
+      {"spring", "TWIN.xml", "<spring_coeff unit=\"LBS/FT\"> 20000 <", "<spring_coeff unit=\"LBS/FT\"> -20000 <",
+       "the spring of contact \"NOSE\" must be above 0", ""},
+      {"damping", "TWIN.xml", "<damping_coeff unit=\"LBS/FT/SEC\"> 2000 <",
+       "<damping_coeff unit=\"LBS/FT/SEC\"> -2000 <", "the damping of contact \"NOSE\" cannot be negative", ""},
+      {"dampingtype", "TWIN.xml", "<damping_coeff unit=\"LBS/FT/SEC\"> 2000 <",
+       "<damping_coeff type=\"CUBIC\" unit=\"LBS/FT/SEC\"> 2000 <", "unknown damping type \"CUBIC\"", ""},
+      {"contactchild", "TWIN.xml", "<max_steer unit=\"DEG\"> 60 </max_steer>",
+       "<max_steer unit=\"DEG\"> 60 </max_steer> <bogey_radius unit=\"IN\"> 10 </bogey_radius>",
+       "unknown element <bogey_radius> in contact \"NOSE\"", ""},
+      {"pointmasschild", "TWIN.xml", "<weight unit=\"LBS\"> 400 </weight>",
+       "<weight unit=\"LBS\"> 400 </weight> <form shape=\"tube\"/>", "unknown element <form> in <pointmass> \"Crew\"",
+       ""},
+      {"metricschild", "TWIN.xml", "<chord unit=\"FT\"> 7.3 </chord>", "<chord unit=\"FT\"> 7.3 </chord> <cord/>",
+       "TWIN.xml:11: unknown element <cord> in <metrics>", ""},
+      {"nometrics", "TWIN.xml", "<metrics>", "<!-- <metrics>", "TWIN.xml:5: the aircraft definition has no <metrics>",
+       "", "</metrics>", "</metrics> -->"},
+      {"nomassbalance", "TWIN.xml", "<mass_balance>", "<!-- <mass_balance>",
+       "TWIN.xml:5: the aircraft definition has no <mass_balance>", "", "</mass_balance>", "</mass_balance> -->"},
+      {"sectionfile", "TWIN.xml", "<metrics>", "<metrics file=\"NoMetrics\">", "<metrics> file \"NoMetrics\" not found",
+       ""},
+      {"nesting", "TWIN.xml", "<value>0.03</value>", deep_sum.c_str(), "nest deeper than", ""},
   };
   FGFDMExec exec;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
-    Variant variant(c.tag, c.file, c.from, c.to);
+    Variant variant(c.tag, c.file, c.from, c.to, c.from2, c.to2);
     FGConsoleCapture console;
     EXPECT_FALSE(LoadTwin(exec, variant.folder));
     EXPECT_NE(exec.GetLoadError().find(c.error), std::string::npos) << exec.GetLoadError();
@@ -179,4 +225,59 @@ TEST(AircraftLoader, AListedEngineTypeWithoutAModelIsALoadError) {
   FGConsoleCapture console;
   EXPECT_FALSE(LoadTwin(exec, variant.folder));
   EXPECT_NE(exec.GetLoadError().find("engine type \"turboprop_2stage_engine\" has no model"), std::string::npos);
+}
+
+// A function reading a property that nothing defines or publishes by the end
+// of the load: the aircraft loads, the property reads 0, and one console line
+// names it and the file, however often it is read. Properties published by
+// models or components read later in the file raise no line.
+TEST(AircraftLoader, APropertyNobodyPublishesLoadsWithOneConsoleLineNamingIt) {
+  Variant variant("undefined", "TWIN.xml", "<axis name=\"DRAG\">",
+                  "<axis name=\"DRAG\">\n"
+                  "      <function name=\"aero/force/drag-typo\"> <product>\n"
+                  "        <property>aero/qbar-psf</property> <property>aero/no-such-coefficient</property>\n"
+                  "        <property>aero/no-such-coefficient</property> <property>fcs/speedbrake-drag</property>\n"
+                  "      </product> </function>");
+  FGFDMExec exec;
+  FGConsoleCapture console;
+  ASSERT_TRUE(LoadTwin(exec, variant.folder)) << exec.GetLoadError();
+  const std::string line = "Property \"aero/no-such-coefficient\" read in " + (variant.folder / "TWIN.xml").string() +
+                           " is neither defined nor published; it reads 0";
+  ASSERT_EQ(console.Lines().size(), 1u) << console.Lines().front();
+  EXPECT_EQ(console.Lines().front(), line);
+  exec.Run();
+  EXPECT_EQ(exec.GetPropertyManager()->GetDouble("aero/force/drag-typo"), 0.0);
+}
+
+// <property> declares in any section: a new one takes its value (0 without
+// one); one the host set before the load keeps its value unless the
+// declaration gives one.
+TEST(AircraftLoader, PropertyDeclarationsWorkInEverySection) {
+  Variant variant("declare", "TWIN.xml", "<ground_reactions>",
+                  "<ground_reactions>\n <property value=\"3\"> test/declared </property>\n"
+                  " <property> test/zero </property>\n <property> KVZ/WingLiftFactorLeft </property>\n",
+                  "<axis name=\"LIFT\">",
+                  "<property value=\"0.5\"> KVZ/WingLiftFactorRight </property>\n <axis name=\"LIFT\">");
+  FGFDMExec exec;
+  FGConsoleCapture console;
+  ASSERT_TRUE(LoadTwin(exec, variant.folder)) << exec.GetLoadError();
+  EXPECT_TRUE(console.Lines().empty()) << console.Lines().front();
+  FGPropertyManager& pm = *exec.GetPropertyManager();
+  EXPECT_EQ(pm.GetDouble("test/declared"), 3.0);
+  EXPECT_TRUE(pm.HasNode("test/zero"));
+  EXPECT_EQ(pm.GetDouble("test/zero", -1.0), 0.0);
+  EXPECT_EQ(pm.GetDouble("KVZ/WingLiftFactorLeft"), 1.0);  // the bridge's value stays
+  EXPECT_EQ(pm.GetDouble("KVZ/WingLiftFactorRight"), 0.5);
+}
+
+// A section read from its own file must be that section.
+TEST(AircraftLoader, ASectionFileOfAnotherSectionIsALoadError) {
+  Variant variant("wrongroot", "TWIN.xml", "<autopilot file=\"YawDamper\"/>",
+                  "<autopilot file=\"YawDamper\"/>\n  <external_reactions file=\"Systems/YawDamper\"/>");
+  FGFDMExec exec;
+  FGConsoleCapture console;
+  EXPECT_FALSE(LoadTwin(exec, variant.folder));
+  EXPECT_NE(exec.GetLoadError().find("YawDamper.xml:2: <autopilot> in place of <external_reactions>"),
+            std::string::npos)
+      << exec.GetLoadError();
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "flightdynamics/FGFDMExec.h"
 #include "flightdynamics/input_output/FGPropertyManager.h"
 #include "flightdynamics/models/FGAtmosphere.h"
@@ -33,6 +36,7 @@ TEST_F(AtmosphereFixture, StandardAtmosphereMatchesTheTablesAtGeometricAltitudes
       {11000, 216.774, 22699.9, 0.36480, "just above the tropopause's geopotential 11 km"},
       {20000, 216.65, 5529.3, 0.088910, "isothermal layer"},
       {32000, 228.49, 889.06, 0.013555, "first stratospheric gradient"},
+      {86000, 186.87, 0.37338, 6.958e-6, "the top of the standard's layers, 84,852 m geopotential"},
   };
   for (const Row& r : rows) {
     At(r.altitude_m * kFtPerM);
@@ -43,6 +47,39 @@ TEST_F(AtmosphereFixture, StandardAtmosphereMatchesTheTablesAtGeometricAltitudes
   At(0.0);
   EXPECT_NEAR(atmosphere.GetSoundSpeed(), 1116.45, 0.05);
   EXPECT_NEAR(exec.GetPropertyManager()->GetDouble("atmosphere/T-R"), 518.67, 1e-9);
+}
+
+// Above the last layer the air is isothermal and thins out toward nothing;
+// no altitude a caller can set gives a negative or non-finite value.
+TEST_F(AtmosphereFixture, AboveTheTopTheAirIsIsothermalAndEveryAltitudeGivesFiniteValues) {
+  const double top_ft = 86000 * kFtPerM;
+  At(top_ft);
+  const double T_top = atmosphere.GetTemperature();
+  double previous_P = atmosphere.GetPressure(), previous_rho = atmosphere.GetDensity();
+  for (double h : {90e3 * kFtPerM, 100e3 * kFtPerM, 300e3 * kFtPerM, 1e7, 1e8, 1e10, 1e12, 1e15, 1e300}) {
+    At(h);
+    EXPECT_NEAR(atmosphere.GetTemperature(), T_top, 1e-9) << h;
+    EXPECT_LE(atmosphere.GetPressure(), previous_P) << h;
+    EXPECT_LE(atmosphere.GetDensity(), previous_rho) << h;
+    EXPECT_GE(atmosphere.GetDensity(), 0.0) << h;
+    previous_P = atmosphere.GetPressure();
+    previous_rho = atmosphere.GetDensity();
+  }
+  for (double h : {-1e4, -1e6, -1e7, -1e300, 1e300}) {
+    At(h);
+    for (double v : {atmosphere.GetTemperature(), atmosphere.GetPressure(), atmosphere.GetDensity(),
+                     atmosphere.GetSoundSpeed()}) {
+      EXPECT_TRUE(std::isfinite(v)) << h;
+      EXPECT_GE(v, 0.0) << h;
+    }
+    EXPECT_TRUE(std::isfinite(atmosphere.GetDensityAltitude())) << h;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double h : {inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_TRUE(std::isfinite(atmosphere.GetStdTemperature(h))) << h;
+    EXPECT_TRUE(std::isfinite(atmosphere.GetStdPressure(h))) << h;
+    EXPECT_TRUE(std::isfinite(atmosphere.GetStdDensity(h))) << h;
+  }
 }
 
 TEST_F(AtmosphereFixture, TemperatureDeviationsChangeDensityButNotPressure) {

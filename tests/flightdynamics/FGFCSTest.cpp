@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "flightdynamics/FGFDMExec.h"
 #include "flightdynamics/input_output/FGConsoleCapture.h"
@@ -49,6 +50,20 @@ const char* const kComponents = R"(<flight_control name="test">
       <range> <min>-0.35</min> <max>0.3</max> </range> </aerosurface_scale>
     <aerosurface_scale name="Lever"> <input>test/a</input> <domain> <min>0</min> <max>1</max> </domain>
       <range> <min>10</min> <max>30</max> </range> <zero_centered>0</zero_centered> </aerosurface_scale>
+    <aerosurface_scale name="Brake"> <input>test/a</input> <domain> <min>0</min> <max>1</max> </domain>
+      <range> <min>0</min> <max>0.5</max> </range> </aerosurface_scale>
+    <switch name="Caps"> <default value="0"/>
+      <test value="1"> test/a GT 0.5
+        test/b NE 0 </test>
+      <test logic="OR" value="2"> test/a LT -0.5
+        test/b GE 9 </test> </switch>
+    <pid name="PID"> <input>test/a</input> <kp>2</kp> <ki>1</ki> <kd>0.5</kd> <trigger>test/b</trigger> </pid>
+    <pid name="PID Rect"> <input>test/a</input> <ki type="rect">test/ki</ki> </pid>
+    <pid name="PID AB2"> <input>test/a</input> <ki type="ab2">1</ki> <pvdot>test/b</pvdot> <kd>1</kd> </pid>
+    <integrator name="Integral"> <input>test/a</input> <c1>2</c1> <trigger>test/b</trigger> </integrator>
+    <sensor name="Sensor"> <input>test/a</input> <gain>2</gain> <bias>0.1</bias>
+      <quantization> <bits>3</bits> <min>0</min> <max>7</max> </quantization> </sensor>
+    <sensor name="Sensor Lag"> <input>test/a</input> <lag>2</lag> <delay>2</delay> </sensor>
     <deadband name="Band"> <input>test/a</input> <width>0.2</width> <gain>2</gain> </deadband>
     <switch name="Switch"> <default value="-1"/>
       <test logic="AND" value="test/b"> test/a gt 0.5
@@ -88,6 +103,25 @@ TEST_F(FCSFixture, ComponentsComputeTheirOutputs) {
       {"fcs/switch", 0.8, 2.0, 1, 2.0},       {"fcs/switch", 0.8, 0.0, 1, -1.0},
       {"fcs/switch", -0.8, 0.0, 1, 7.0},      {"fcs/switch", 0.0, 5.5, 1, 7.0},
       {"fcs/function", 0.5, 0, 1, 1.5},
+      // A one-sided domain: its own side scales, the other gives 0.
+      {"fcs/brake", 0.5, 0, 1, 0.25},         {"fcs/brake", -0.5, 0, 1, 0.0},
+      // Upper-case comparisons.
+      {"fcs/caps", 0.8, 1.0, 1, 1.0},         {"fcs/caps", 0.8, 0.0, 1, 0.0},  {"fcs/caps", 0.0, 9.0, 1, 2.0},
+      // kp 2 + trapezoidal ki 1 + kd 0.5 on a step of 1: 2 + 0.05 + 5 at first, 2 + 0.95 after 10 steps;
+      // a non-zero trigger holds the integral (here at 0) and a negative one empties it.
+      {"fcs/pid", 1.0, 0, 1, 7.05},           {"fcs/pid", 1.0, 0, 10, 2.95},
+      {"fcs/pid", 1.0, 1.0, 10, 2.0},         {"fcs/pid", 1.0, -1.0, 10, 2.0},
+      // Rectangular with a gain from a property (test/ki 0.5): 0.5 x 0.1 a step.
+      {"fcs/pid-rect", 1.0, 0, 10, 0.5},
+      // Adams-Bashforth 2 (1.5 x 1 - 0.5 x 0, then 1 a step) plus kd times the given rate test/b.
+      {"fcs/pid-ab2", 1.0, 3.0, 1, 0.15 + 3.0}, {"fcs/pid-ab2", 1.0, 0.0, 10, 0.15 + 0.9},
+      // 2/s from 0, trapezoidal: 0.1, then 0.2 a step; the trigger empties it.
+      {"fcs/integral", 1.0, 0, 1, 0.1},       {"fcs/integral", 1.0, 0, 10, 1.9},
+      {"fcs/integral", 1.0, 1.0, 10, 0.0},
+      // 2 x 0.6 + 0.1 = 1.3 onto whole steps of 1 from 0 to 7: 1; 2 x 4 + 0.1 held at 7.
+      {"fcs/sensor", 0.6, 0, 1, 1.0},         {"fcs/sensor", 4.0, 0, 1, 7.0},
+      // Lag 2/(s+2) as the lag filter, seen two steps late.
+      {"fcs/sensor-lag", 1.0, 0, 2, 0.0},     {"fcs/sensor-lag", 1.0, 0, 3, 0.2 / 2.2},
       // Lag 2/(s+2), Tustin at 0.1 s: 0.2/2.2 of (1 + 0) after one step.
       {"fcs/lag", 1.0, 0, 1, 0.2 / 2.2},  {"fcs/lag", 1.0, 0, 100, 1.0},
       // Washout s/(s+1): jumps by 2/2.1 of a step, then decays.
@@ -108,6 +142,7 @@ TEST_F(FCSFixture, ComponentsComputeTheirOutputs) {
     fcs->Load(*root);
     fcs->FinishLoad();
     pm.SetDouble("test/max", 0.8);
+    pm.SetDouble("test/ki", 0.5);
     pm.SetDouble("test/a", 0);
     pm.SetDouble("test/b", 0);
     Steps(1);
@@ -172,6 +207,30 @@ TEST_F(FCSFixture, MalformedComponentsAreLoadErrorsAtTheirLine) {
       {"<system><channel name=\"c\"><actuator name=\"a\"> <input>a</input>"
        "<rate_limit sense=\"sideways\">1</rate_limit></actuator></channel></system>",
        "unknown rate limit sense"},
+      {"<system><channel name=\"c\"><pid name=\"p\"> <input>a</input> <ki type=\"simpson\">1</ki> </pid>"
+       "</channel></system>",
+       "unknown integration \"simpson\""},
+      {"<system><channel name=\"c\"><pid name=\"p\"> <input>a</input> <windup>1</windup> </pid></channel></system>",
+       "unknown element <windup> in <pid> \"p\""},
+      {"<system><channel name=\"c\"><sensor name=\"s\"> <input>a</input> <delay>2.5</delay> </sensor>"
+       "</channel></system>",
+       "must be a whole number of steps"},
+      {"<system><channel name=\"c\"><sensor name=\"s\"> <input>a</input> <noise variation=\"LOUD\">1</noise>"
+       "</sensor></channel></system>",
+       "unknown noise variation \"LOUD\""},
+      {"<system><channel name=\"c\"><sensor name=\"s\"> <input>a</input> <quantization> <bits>40</bits>"
+       "<min>0</min><max>1</max></quantization></sensor></channel></system>",
+       "1 to 30 whole bits"},
+      {"<system><channel name=\"c\"><sensor name=\"s\"> <input>a</input> <malfunction/> </sensor>"
+       "</channel></system>",
+       "unknown element <malfunction> in <sensor> \"s\""},
+      {"<system><channel name=\"c\"><actuator name=\"a\"> <input>a</input>\n<hysteresis_width>0.1</hysteresis_width>"
+       "</actuator></channel></system>",
+       "fcs.xml:2: unknown element <hysteresis_width> in <actuator> \"a\""},
+      {"<system><channel name=\"c\"><aerosurface_scale name=\"s\"> <input>a</input>"
+       "<domain><min>0.2</min><max>1</max></domain><range><min>0</min><max>1</max></range></aerosurface_scale>"
+       "</channel></system>",
+       "its domain does not hold 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
@@ -185,4 +244,40 @@ TEST_F(FCSFixture, MalformedComponentsAreLoadErrorsAtTheirLine) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
     }
   }
+}
+
+// Noise draws the executive's generator: a seed repeats it, another source
+// can stand in for it, and Gaussian noise of 0.1 has that deviation.
+TEST_F(FCSFixture, SensorNoiseComesFromTheExecutivesSeededGenerator) {
+  const char* xml = R"(<system name="noise"> <channel name="n">
+      <sensor name="Gauss"> <input>test/a</input> <noise distribution="GAUSSIAN"> 0.1 </noise> </sensor>
+      <sensor name="Uniform"> <input>test/a</input> <noise variation="PERCENT"> 0.2 </noise> </sensor>
+    </channel> </system>)";
+  Load(xml);
+  pm.SetDouble("test/a", 5.0);
+  auto run = [&](int n) {
+    std::vector<double> gauss;
+    for (int i = 0; i < n; ++i) {
+      Steps(1);
+      gauss.push_back(pm.GetDouble("fcs/gauss"));
+      double uniform = pm.GetDouble("fcs/uniform");
+      EXPECT_GE(uniform, 5.0 * 0.8);
+      EXPECT_LE(uniform, 5.0 * 1.2);
+    }
+    return gauss;
+  };
+  exec.SeedRandom(27);
+  std::vector<double> first = run(4000);
+  double mean = 0.0, square = 0.0;
+  for (double g : first) mean += g / first.size();
+  for (double g : first) square += (g - mean) * (g - mean) / first.size();
+  EXPECT_NEAR(mean, 5.0, 0.01);
+  EXPECT_NEAR(std::sqrt(square), 0.1, 0.005);
+  exec.SeedRandom(27);
+  EXPECT_EQ(run(50), std::vector<double>(first.begin(), first.begin() + 50));
+
+  // The top of the 15-bit range is +1 of uniform noise; values beyond it are held to it.
+  exec.SetRandomSource([] { return 40000; });
+  Steps(1);
+  EXPECT_DOUBLE_EQ(pm.GetDouble("fcs/uniform"), 6.0);
 }

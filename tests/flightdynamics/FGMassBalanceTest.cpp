@@ -3,6 +3,7 @@
 #include "flightdynamics/input_output/FGUnitConverter.h"
 #include "flightdynamics/input_output/FGXMLReader.h"
 #include <cmath>
+#include <filesystem>
 
 #include "flightdynamics/models/FGAerodynamics.h"
 #include "flightdynamics/models/FGAircraft.h"
@@ -14,6 +15,7 @@
 #include "tests/flightdynamics/TwinFixture.h"
 
 using namespace flightdynamics;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -122,4 +124,49 @@ TEST(FGExternalReactions, ForcesActAtTheirLocationInTheirFrame) {
   EXPECT_NEAR(pm.GetDouble("forces/fbx-total-lbs") - exec.GetAerodynamics()->GetForces()(1) -
                   exec.GetPropulsion()->GetForces()(1),
               force(1), 1e-6);
+}
+
+// The format writes ixz as -sum x z dm over the structural axes (or as the
+// plain sum under negated_crossproduct_inertia="false"); the body-axis
+// inertia matrix then holds +ixz off its diagonal. A torque-free body pins the
+// sign from its motion:
+//  - spun about body x alone, Euler's equations give at once
+//    qdot = J13 p^2 / Iyy, pitching up for the +300 of the fixture;
+//  - spun about the principal axis of the x-z plane that the documented
+//    matrix has, it keeps its rates (with the opposite sign that axis is not
+//    principal, and the body wobbles).
+TEST(FGMassBalance, TheProductOfInertiaFollowsTheFormatsSignInTheTumblingMotion) {
+  const fs::path folder = fs::path(KVZ_TEST_FIXTURES) / "flightdynamics/tumble";
+  const double ixx = 1000, iyy = 800, izz = 2000, j13 = 300;
+  // Principal axis of [[ixx, j13], [j13, izz]] with the larger moment: the
+  // stable spin, since iyy is the smallest moment.
+  const double major = 0.5 * (ixx + izz) + std::sqrt(0.25 * (izz - ixx) * (izz - ixx) + j13 * j13);
+  const FGColumnVector3 axis = FGColumnVector3(j13, 0.0, major - ixx).Normalized();
+  for (const char* model : {"TUMBLE", "TUMBLE_PLAIN"}) {
+    SCOPED_TRACE(model);
+    FGFDMExec exec;
+    ASSERT_TRUE(exec.LoadModel(folder, folder, folder, model, false)) << exec.GetLoadError();
+    const FGMatrix33& J = exec.GetMassBalance()->GetJ();
+    EXPECT_NEAR(J(1, 3), j13, 1e-9);
+    EXPECT_NEAR(J(3, 1), j13, 1e-9);
+
+    const double p = 2.0;
+    FGInitialCondition& ic = *exec.GetIC();
+    ic.SetAltitudeASLFtIC(30000);
+    ic.SetPRadpsIC(p);
+    exec.GetState()->Initialize(&ic);
+    exec.Setdt(1e-4);
+    exec.Run();
+    EXPECT_NEAR(exec.GetPropagate()->GetPQRdot(2), j13 * p * p / iyy, 0.01 * j13 * p * p / iyy);
+
+    const FGColumnVector3 spin = axis * 2.0;
+    ic.SetPRadpsIC(spin(1));
+    ic.SetQRadpsIC(spin(2));
+    ic.SetRRadpsIC(spin(3));
+    exec.GetState()->Initialize(&ic);
+    exec.Setdt(0.008);
+    for (int i = 0; i < 1250; ++i) exec.Run();  // 10 s, about three turns
+    FGColumnVector3 pqr = exec.GetPropagate()->GetPQR();
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(pqr(i), spin(i), 1e-6) << i;
+  }
 }

@@ -29,6 +29,7 @@ TEST(FGUnitConverter, ConvertsWithinAQuantityBothWays) {
       {"LBS/HR", "LBS/MIN", 1.0 / 60.0, "fuel flow"},
       {"LBS/FT", "N/M", 14.593902937206362, "spring"},
       {"LBS/FT/SEC", "N/M/SEC", 14.593902937206362, "damping"},
+      {"LBS/FT2/SEC2", "N/M2/SEC2", 47.88025898033584, "square-law damping: force per speed squared"},
       {"KTS", "FT/SEC", 1.6878098571011957, "speed"},
       {"KTS", "M/S", 0.5144444444444445, "speed"},
       {"PSF", "PA", 47.88025898033584, "pressure"},
@@ -51,6 +52,7 @@ TEST(FGUnitConverter, UnknownUnitsAndOtherQuantitiesDoNotConvert) {
   EXPECT_FALSE(FGUnitConverter::Convert(1.0, "FURLONG", "FURLONG"));
   EXPECT_FALSE(FGUnitConverter::Convert(1.0, "FT", "KG"));
   EXPECT_FALSE(FGUnitConverter::Convert(1.0, "KG", "N"));  // a mass is no force
+  EXPECT_FALSE(FGUnitConverter::Convert(1.0, "LBS/FT2/SEC2", "LBS/FT/SEC"));  // square-law is no linear damping
   EXPECT_FALSE(FGUnitConverter::Convert(1.0, "ft", "IN"));  // names are upper case
   EXPECT_TRUE(FGUnitConverter::IsKnown("SLUG*FT2"));
   EXPECT_FALSE(FGUnitConverter::IsKnown(""));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -177,12 +178,67 @@ TEST(FGXMLElement, UnitConversionOfElementValues) {
             "prop.xml:7: unit \"KG\" of <mass> cannot be converted to \"FT\"");
 }
 
+// A number that is finite as written but not in the unit it is taken in.
+TEST(FGXMLElement, ANumberOutOfRangeAfterConversionIsALoadError) {
+  auto root = FGXMLReader::ReadString(
+      "<mass_balance>\n"
+      "  <emptywt unit=\"KG\"> 1e308 </emptywt>\n"
+      "  <location unit=\"M\"> <x> 1 </x>\n"
+      "    <z> 1e308 </z> </location>\n"
+      "  <light unit=\"KG\"> 1e307 </light>\n"
+      "</mass_balance>\n",
+      "mass.xml");
+  EXPECT_EQ(LoadErrorOf([&] { root->FindElementValueAsNumberConvertTo("emptywt", "LBS"); }),
+            "mass.xml:2: <emptywt> holds 1e308 KG, out of range in LBS");
+  EXPECT_EQ(LoadErrorOf([&] { root->FindElement("location")->GetTripletConvertTo("IN"); }),
+            "mass.xml:4: <z> of <location> is out of range in IN");
+  EXPECT_NEAR(root->FindElementValueAsNumberConvertTo("light", "LBS"), 2.2046226e307, 1e301);
+}
+
 TEST(FGXMLReader, MalformedOrMissingFilesAreLoadErrors) {
   EXPECT_EQ(LoadErrorOf([] { FGXMLReader::ReadString("<a>\n<b>\n</a>", "bad.xml"); }),
             "bad.xml:3: XML error: mismatched tag");
   EXPECT_EQ(LoadErrorOf([] { FGXMLReader::ReadString("", "empty.xml"); }).rfind("empty.xml:1: XML error: ", 0), 0u);
   std::string missing = std::string(TestFixturesDir()) + "/flightdynamics/no_such_file.xml";
   EXPECT_EQ(LoadErrorOf([&] { FGXMLReader::ReadFile(missing); }), "cannot open " + missing);
+}
+
+// Every reader of the tree walks it recursively, so nesting is bounded; the
+// bound is a load error at the line that breaks it, not a stack overflow.
+TEST(FGXMLReader, NestingDeeperThanTheBoundIsALoadError) {
+  auto nested = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "<f>\n";
+    for (std::size_t i = 0; i < depth; ++i) text += "</f>";
+    return text;
+  };
+  auto root = FGXMLReader::ReadString(nested(FGXMLReader::kMaxDepth), "deep.xml");
+  EXPECT_EQ(root->GetName(), "f");
+  EXPECT_EQ(LoadErrorOf([&] { FGXMLReader::ReadString(nested(FGXMLReader::kMaxDepth + 1), "deep.xml"); }),
+            "deep.xml:" + std::to_string(FGXMLReader::kMaxDepth + 1) + ": elements nest deeper than " +
+                std::to_string(FGXMLReader::kMaxDepth) + " levels");
+  // Far deeper than any stack could take in recursion.
+  EXPECT_NE(LoadErrorOf([&] { FGXMLReader::ReadString(nested(100000), "deeper.xml"); }).find("nest deeper"),
+            std::string::npos);
+}
+
+// Free documentation may stand anywhere and hold markup of its own; it never
+// reaches the tree, so no loader has to know it.
+TEST(FGXMLReader, DocumentationElementsAreLeftOutWhereverTheyStand) {
+  auto root = FGXMLReader::ReadString(
+      "<axis name=\"LIFT\">\n"
+      "  <documentation> Lift <b>due to</b> alpha\n <table/> </documentation>\n"
+      "  <function name=\"a\"> <documentation/> <value> 1 </value> </function>\n"
+      "  lift text\n"
+      "</axis>\n");
+  ASSERT_EQ(root->GetNumElements(), 1u);
+  FGXMLElement* function = root->GetElement(0);
+  EXPECT_EQ(function->GetName(), "function");
+  EXPECT_EQ(function->GetLineNumber(), 4);
+  ASSERT_EQ(function->GetNumElements(), 1u);
+  EXPECT_EQ(function->GetElement(0)->GetName(), "value");
+  ASSERT_EQ(root->GetNumDataLines(), 1u);
+  EXPECT_EQ(root->GetDataLine(0), "lift text");
 }
 
 TEST(FGXMLReader, FileElementsCarryTheirPathForMessages) {

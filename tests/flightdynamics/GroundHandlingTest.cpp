@@ -185,3 +185,20 @@ TEST(FreeAir, SteadyLevelFlightShowsOneGOfSpecificForce) {
   EXPECT_NEAR(ac.GetBodyAccel(1), -32.2 * 0.03 / 0.4, 0.05);
   EXPECT_FALSE(exec.GetGroundReactions()->GetWOW());
 }
+
+// Pulled straight up harder than its weight, the aircraft leaves the ground;
+// on the way no strut ever holds it down.
+TEST_F(OnTheGround, LiftsOffWithoutTheGearEverPullingItDown) {
+  double weight = exec.GetMassBalance()->GetWeight();
+  pm.SetDouble("external_reactions/hook/magnitude", 1.5 * weight);
+  for (int i = 0; i < static_cast<int>(3.0 / kDt); ++i) {
+    exec.Run();
+    for (int u = 0; u < gear->GetNumGearUnits(); ++u) {
+      ASSERT_GE(gear->GetGearUnit(u)->GetNormalForce(), 0.0) << gear->GetGearUnit(u)->GetName() << " step " << i;
+    }
+    // Body z points down: the gear's force is upward or nothing.
+    ASSERT_LE(pm.GetDouble("forces/fbz-gear-lbs"), 1e-9) << "step " << i;
+  }
+  EXPECT_FALSE(pm.GetBool("gear/wow"));
+  EXPECT_GT(exec.GetPropagate()->GetDistanceAGL(), 20.0);
+}

@@ -7,6 +7,7 @@
 namespace flightdynamics {
 
 FGActuator::FGActuator(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element) {
+  CheckElements(element, {"bias", "lag", "rate_limit"});
   if (InputNodes.size() != 1) element.ThrowError("<actuator> \"" + Name + "\" needs exactly one <input>");
   if (element.FindElement("bias")) bias_ = element.FindElementValueAsNumber("bias");
   if (element.FindElement("lag")) lag_ = element.FindElementValueAsNumber("lag");

@@ -17,7 +17,8 @@ FGCondition::FGCondition(FGPropertyManager& property_manager, FGXMLElement& elem
   }
   static const std::pair<const char*, Op> kOps[] = {
       {"lt", Op::kLt}, {"<", Op::kLt},  {"le", Op::kLe}, {"<=", Op::kLe}, {"gt", Op::kGt}, {">", Op::kGt},
-      {"ge", Op::kGe}, {">=", Op::kGe}, {"eq", Op::kEq}, {"==", Op::kEq}, {"ne", Op::kNe}, {"!=", Op::kNe}};
+      {"ge", Op::kGe}, {">=", Op::kGe}, {"eq", Op::kEq}, {"==", Op::kEq}, {"ne", Op::kNe}, {"!=", Op::kNe},
+      {"LT", Op::kLt}, {"LE", Op::kLe}, {"GT", Op::kGt}, {"GE", Op::kGe}, {"EQ", Op::kEq}, {"NE", Op::kNe}};
   for (unsigned i = 0; i < element.GetNumDataLines(); ++i) {
     std::istringstream words(element.GetDataLine(i));
     std::string left, op, right, extra;

@@ -21,8 +21,8 @@ class FGXMLElement;
 //     </test>
 //   </test>
 //
-// Operators: lt le gt ge eq ne (or < <= > >= == !=). The right side is a
-// number or a property.
+// Operators: lt le gt ge eq ne, in upper case too (LT ... NE), or
+// < <= > >= == !=. The right side is a number or a property.
 class FGCondition {
  public:
   FGCondition(FGPropertyManager& property_manager, FGXMLElement& element);

@@ -5,6 +5,7 @@
 namespace flightdynamics {
 
 FGDeadBand::FGDeadBand(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element) {
+  CheckElements(element, {"width", "gain"});
   if (InputNodes.size() != 1) element.ThrowError("<deadband> \"" + Name + "\" needs exactly one <input>");
   if (element.FindElement("width")) width_ = element.FindElementValueAsNumber("width");
   if (element.FindElement("gain")) gain_ = element.FindElementValueAsNumber("gain");

@@ -50,6 +50,8 @@ FGFCSComponent::FGFCSComponent(FGFCS& fcs_model, FGXMLElement& element)
     std::string path = output->GetDataLine();
     SGPropertyNode* node = PropertyManager->GetNode(path, true);
     if (!node) output->ThrowError("\"" + path + "\" is not a valid property path");
+    // Written from the first step on: a definition that reads it reads a defined 0 until then.
+    if (!node->isTied() && node->getType() == simgear::props::NONE) node->setDoubleValue(0.0);
     output_names_.push_back(path);
     output_nodes_.push_back(node);
   }
@@ -68,6 +70,12 @@ FGFCSComponent::FGFCSComponent(FGFCS& fcs_model, FGXMLElement& element)
 FGFCSComponent::~FGFCSComponent() = default;
 
 double FGFCSComponent::Dt() const { return fcs.GetDt(); }
+
+void FGFCSComponent::CheckElements(const FGXMLElement& element, std::initializer_list<std::string_view> own) const {
+  std::vector<std::string_view> known = {"input", "clipto", "output"};
+  known.insert(known.end(), own.begin(), own.end());
+  element.CheckChildren(known, "<" + Type + "> \"" + Name + "\"");
+}
 
 void FGFCSComponent::Finish() {
   if (clip_min_) Output = std::max(Output, clip_min_->GetValue());

@@ -1,6 +1,8 @@
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flightdynamics/input_output/FGPropertyTies.h"
@@ -50,6 +52,9 @@ class FGFCSComponent {
   void Finish();
   double InputValue(std::size_t i = 0) const { return InputNodes[i]->GetValue(); }
   double Dt() const;
+  // A load error for any child that neither this base nor the component
+  // (`own`) reads.
+  void CheckElements(const FGXMLElement& element, std::initializer_list<std::string_view> own) const;
 
   FGFCS& fcs;
   FGPropertyManager* PropertyManager;

@@ -5,6 +5,7 @@
 namespace flightdynamics {
 
 FGFCSFunction::FGFCSFunction(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element) {
+  CheckElements(element, {"function"});
   FGXMLElement* function = element.FindElement("function");
   if (!function) element.ThrowError("<fcs_function> \"" + Name + "\" has no <function>");
   function_ = std::make_unique<FGFunction>(*PropertyManager, *function);

@@ -5,6 +5,9 @@
 namespace flightdynamics {
 
 FGGain::FGGain(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element) {
+  if (Type == "pure_gain") CheckElements(element, {"gain"});
+  if (Type == "scheduled_gain") CheckElements(element, {"gain", "table"});
+  if (Type == "aerosurface_scale") CheckElements(element, {"gain", "domain", "range", "zero_centered"});
   if (InputNodes.size() != 1) element.ThrowError("<" + Type + "> \"" + Name + "\" needs exactly one <input>");
   if (FGXMLElement* gain = element.FindElement("gain")) gain_ = MakeParameter(*PropertyManager, gain->GetDataLine(), *gain);
   if (Type == "scheduled_gain") {
@@ -26,7 +29,8 @@ FGGain::FGGain(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element)
       zero_centered_ = !(z == "0" || z == "false" || z == "FALSE");
     }
     if (domain_max_ <= domain_min_) element.ThrowError("<aerosurface_scale> \"" + Name + "\" has an empty domain");
-    if (zero_centered_ && (domain_min_ >= 0.0 || domain_max_ <= 0.0)) {
+    // One-sided domains (0 to 1 for a speedbrake) hold 0 at an end.
+    if (zero_centered_ && (domain_min_ > 0.0 || domain_max_ < 0.0)) {
       element.ThrowError("<aerosurface_scale> \"" + Name + "\" is zero-centred but its domain does not hold 0");
     }
   }
@@ -40,7 +44,14 @@ void FGGain::Run() {
   } else if (scale_) {
     double out;
     if (zero_centered_) {
-      out = in >= 0.0 ? in / domain_max_ * range_max_ : in / domain_min_ * range_min_;
+      // A side the domain does not reach (below a domain from 0) gives 0.
+      if (in > 0.0) {
+        out = domain_max_ > 0.0 ? in / domain_max_ * range_max_ : 0.0;
+      } else if (in < 0.0) {
+        out = domain_min_ < 0.0 ? in / domain_min_ * range_min_ : 0.0;
+      } else {
+        out = 0.0;
+      }
     } else {
       out = range_min_ + (in - domain_min_) / (domain_max_ - domain_min_) * (range_max_ - range_min_);
     }

@@ -20,7 +20,9 @@ namespace flightdynamics {
 //   </aerosurface_scale>
 //
 // A zero-centred scale maps 0 to 0 and each side of the domain onto the same
-// side of the range; otherwise the domain maps linearly onto the range. The
+// side of the range; a one-sided domain (min or max 0) gives 0 for inputs on
+// the side it does not reach. Otherwise the domain maps linearly onto the
+// range. The
 // gain, which may be a property, multiplies every form (1 when absent).
 class FGGain : public FGFCSComponent {
  public:

@@ -8,6 +8,7 @@ namespace flightdynamics {
 
 FGKinemat::FGKinemat(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element) {
   if (InputNodes.size() != 1) element.ThrowError("<kinematic> \"" + Name + "\" needs exactly one <input>");
+  CheckElements(element, {"traverse", "noscale"});
   FGXMLElement* traverse = element.FindElement("traverse");
   if (!traverse) element.ThrowError("<kinematic> \"" + Name + "\" has no <traverse>");
   for (FGXMLElement* s = traverse->FindElement("setting"); s; s = traverse->FindNextElement("setting")) {

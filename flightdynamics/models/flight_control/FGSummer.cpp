@@ -7,6 +7,7 @@ namespace flightdynamics {
 FGSummer::FGSummer(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element) {
   if (InputNodes.empty()) element.ThrowError("<summer> \"" + Name + "\" has no <input>");
   if (element.FindElement("bias")) bias_ = element.FindElementValueAsNumber("bias");
+  CheckElements(element, {"bias"});
 }
 
 void FGSummer::Run() {

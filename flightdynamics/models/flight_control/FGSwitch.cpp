@@ -5,6 +5,7 @@
 namespace flightdynamics {
 
 FGSwitch::FGSwitch(FGFCS& fcs, FGXMLElement& element) : FGFCSComponent(fcs, element) {
+  CheckElements(element, {"default", "test"});
   if (FGXMLElement* d = element.FindElement("default")) {
     default_ = MakeParameter(*PropertyManager, d->GetAttributeValue("value"), *d);
   }

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "flightdynamics/FGFDMExec.h"
+#include "flightdynamics/FGState.h"
+#include "flightdynamics/initialization/FGInitialCondition.h"
+#include "flightdynamics/input_output/FGGroundCallback.h"
+#include "flightdynamics/input_output/FGXMLReader.h"
+#include "flightdynamics/models/FGLGear.h"
+#include "flightdynamics/models/FGPropagate.h"
+
+using namespace flightdynamics;
+
+namespace {
+
+std::filesystem::path DropFolder() { return std::filesystem::path(KVZ_TEST_FIXTURES) / "flightdynamics/drop"; }
+
+}  // namespace
+
+// A block dropped onto a stiff contact point: whatever the damper does on the
+// step it first touches, the block never bounces back above where it fell from.
+TEST(GroundContact, ADroppedStiffUnitReboundsBelowItsDropHeight) {
+  for (double drop_ft : {1.0, 5.0, 20.0}) {
+    SCOPED_TRACE(drop_ft);
+    FGFDMExec exec;
+    ASSERT_TRUE(exec.LoadModel(DropFolder(), DropFolder(), DropFolder(), "DROP", false)) << exec.GetLoadError();
+    FGInitialCondition& ic = *exec.GetIC();
+    ic.SetAltitudeASLFtIC(1.0 + drop_ft);  // the contact point is 1 ft below the centre of gravity
+    exec.GetState()->Initialize(&ic);
+    exec.Setdt(0.008);
+    bool touched = false;
+    double highest_after_ft = -1e9;
+    for (int i = 0; i < 1000; ++i) {
+      exec.Run();
+      double agl = exec.GetPropagate()->GetDistanceAGL() - 1.0;
+      if (agl < 0.0) touched = true;
+      if (touched) highest_after_ft = std::max(highest_after_ft, agl);
+    }
+    ASSERT_TRUE(touched);
+    EXPECT_LT(highest_after_ft, drop_ft);
+  }
+}
+
+// One strut pressed into the ground at a given compression and speed: the
+// spring and the damper of its side of the stroke, and never a pull.
+TEST(GroundContact, TheStrutUsesItsCompressionOrReboundDampingAndNeverPulls) {
+  FGFDMExec exec;
+  auto definition = FGXMLReader::ReadString(R"(<ground_reactions>
+      <contact type="STRUCTURE" name="LINEAR">
+        <location unit="IN"> <x> 0 </x> <y> 0 </y> <z> 0 </z> </location>
+        <spring_coeff unit="LBS/FT"> 10000 </spring_coeff>
+        <damping_coeff unit="LBS/FT/SEC"> 1000 </damping_coeff>
+        <damping_coeff_rebound unit="LBS/FT/SEC"> 3000 </damping_coeff_rebound>
+      </contact>
+      <contact type="STRUCTURE" name="SQUARE">
+        <location unit="IN"> <x> 0 </x> <y> 0 </y> <z> 0 </z> </location>
+        <spring_coeff unit="LBS/FT"> 10000 </spring_coeff>
+        <damping_coeff unit="LBS/FT/SEC"> 1000 </damping_coeff>
+        <damping_coeff_rebound type="SQUARE" unit="LBS/FT2/SEC2"> 500 </damping_coeff_rebound>
+      </contact>
+    </ground_reactions>)");
+  FGLGear linear(*exec.GetPropertyManager(), *definition->FindElement("contact"), 0);
+  FGLGear square(*exec.GetPropertyManager(), *definition->FindNextElement("contact"), 1);
+
+  const FGGroundCallback& ground = *exec.GetGroundCallback();
+  FGLocation probe(0.0, 0.0, 2.0e7), contact;
+  FGColumnVector3 normal, velocity;
+  double ground_radius_ft = 2.0e7 - ground.GetAGLevel(0.0, probe, contact, normal, velocity);
+
+  struct Row {
+    FGLGear* unit;
+    double compression_ft, speed_fps, mass_slug;
+    bool first_contact;
+    double normal_lbs;
+    const char* note;
+  } rows[] = {
+      {&linear, 0.5, 2.0, 0.0, false, 5000 + 1000 * 2.0, "compressing: damping_coeff"},
+      {&linear, 0.5, -1.0, 0.0, false, 5000 - 3000 * 1.0, "extending: damping_coeff_rebound"},
+      {&linear, 0.5, -2.0, 0.0, false, 0.0, "extending faster than the spring pushes: lets go, never pulls"},
+      {&square, 0.5, -2.0, 0.0, false, 5000 - 500 * 4.0, "square-law rebound"},
+      {&square, 0.5, 2.0, 0.0, false, 5000 + 1000 * 2.0, "linear compression beside a square-law rebound"},
+      {&linear, 0.05, 20.0, 0.0, true, 500 + 1000 * 5.0, "first contact: the speed reaching 0.05 ft in 0.01 s"},
+      {&linear, 0.5, 2.0, 1.0, false, 5000 + 1.0 * 2.0 / 0.01, "at most the force that stops 1 slug in a step"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.note);
+    FGLGear::Inputs in;
+    in.dt = 0.01;
+    in.Mass = r.mass_slug;
+    in.Location = FGLocation(0.0, 0.0, ground_radius_ft - r.compression_ft);
+    in.Tec2l = in.Location.GetTec2l();
+    in.UVW = FGColumnVector3(0.0, 0.0, r.speed_fps);  // body axes along north, east, down
+    in.Ground = &ground;
+    FGLocation above(0.0, 0.0, ground_radius_ft + 1.0);
+    FGLGear::Inputs clear = in;
+    clear.Location = above;
+    r.unit->GetBodyForces(clear);  // off the ground: the next step is a first contact
+    if (!r.first_contact) r.unit->GetBodyForces(in);
+    FGColumnVector3 force = r.unit->GetBodyForces(in);
+    EXPECT_TRUE(r.unit->GetWOW());
+    // Compressions are taken from radii of 2e7 ft: a few nanometres of rounding.
+    EXPECT_NEAR(r.unit->GetNormalForce(), r.normal_lbs, 1e-3);
+    EXPECT_NEAR(force(3), -r.normal_lbs, 1e-3);  // up, or nothing
+  }
+}
