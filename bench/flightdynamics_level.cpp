@@ -5,7 +5,6 @@
 // 200 ft/s, then flown at the module's 8 ms rate.
 #include <benchmark/benchmark.h>
 
-#define KVZ_TEST_FIXTURES KVZ_SOURCE_DIR "/tests/fixtures"
 #include "tests/flightdynamics/LevelFixture.h"
 
 using namespace flightdynamics;

@@ -13,6 +13,7 @@
 #include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGTank.h"
 #include "tests/flightdynamics/TwinFixture.h"
+#include "tests/support/SourcePaths.h"
 
 using namespace flightdynamics;
 namespace fs = std::filesystem;
@@ -136,7 +137,7 @@ TEST(FGExternalReactions, ForcesActAtTheirLocationInTheirFrame) {
 //    matrix has, it keeps its rates (with the opposite sign that axis is not
 //    principal, and the body wobbles).
 TEST(FGMassBalance, TheProductOfInertiaFollowsTheFormatsSignInTheTumblingMotion) {
-  const fs::path folder = fs::path(KVZ_TEST_FIXTURES) / "flightdynamics/tumble";
+  const fs::path folder = fs::path(TestFixturesDir()) / "flightdynamics/tumble";
   const double ixx = 1000, iyy = 800, izz = 2000, j13 = 300;
   // Principal axis of [[ixx, j13], [j13, izz]] with the larger moment: the
   // stable spin, since iyy is the smallest moment.

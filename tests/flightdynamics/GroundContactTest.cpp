@@ -10,12 +10,13 @@
 #include "flightdynamics/input_output/FGXMLReader.h"
 #include "flightdynamics/models/FGLGear.h"
 #include "flightdynamics/models/FGPropagate.h"
+#include "tests/support/SourcePaths.h"
 
 using namespace flightdynamics;
 
 namespace {
 
-std::filesystem::path DropFolder() { return std::filesystem::path(KVZ_TEST_FIXTURES) / "flightdynamics/drop"; }
+std::filesystem::path DropFolder() { return std::filesystem::path(TestFixturesDir()) / "flightdynamics/drop"; }
 
 }  // namespace
 

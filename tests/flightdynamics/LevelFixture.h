@@ -9,13 +9,14 @@
 #include "flightdynamics/math/FGMatrix33.h"
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/FGPropagate.h"
+#include "tests/support/SourcePaths.h"
 
 // The light aircraft "LEVEL" of tests/fixtures/flightdynamics/level, and a
 // trim for straight and level flight: angle of attack (= pitch), pitch trim
 // command and thrust such that u, w and q do not change, found by Newton's
 // method on frozen steps.
 inline std::filesystem::path LevelFolder() {
-  return std::filesystem::path(KVZ_TEST_FIXTURES) / "flightdynamics/level";
+  return std::filesystem::path(TestFixturesDir()) / "flightdynamics/level";
 }
 
 inline bool LoadLevel(flightdynamics::FGFDMExec& exec) {
