@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+
+#include "blocks/AirSystemData.h"
+#include "blocks/AntiiceSystemData.h"
+#include "blocks/ElectricalSystemData.h"
+#include "blocks/FADECSystemData.h"
+#include "blocks/FDESystemData.h"
+#include "blocks/PSEUSystemData.h"
+#include "framework/CProp.h"
+#include "systems/air/AirNode.h"
+#include "systems/air/CAirSystem.h"
+#include "tests/support/BlockCleanup.h"
+
+// The air system on the calling thread, over zero-filled blocks of the
+// systems it reads: electrical breakers, weight on wheels, the flight's
+// altitude and outside temperature, the power levers and boot air.
+class AirSystemTestBed {
+ public:
+  AirSystemTestBed()
+      : electrics(GetElectricalSystemData(&registry)),
+        pseu(GetPSEUSystemData(&registry)),
+        fde(GetFDESystemData(&registry)),
+        fadec(GetFADECSystemData(&registry)),
+        antiice(GetAntiiceSystemData(&registry)),
+        system(std::make_unique<CAirSystem>(&registry)),
+        air(*system->block()) {}
+  ~AirSystemTestBed() {
+    system.reset();
+    ReleaseAllBlocks(registry);
+  }
+  AirSystemTestBed(const AirSystemTestBed&) = delete;
+  AirSystemTestBed& operator=(const AirSystemTestBed&) = delete;
+
+  void RunPasses(int n) {
+    for (int i = 0; i < n; ++i) system->Update();
+  }
+  // Update calls at the normal rate: 125 a second.
+  void RunFor(double seconds) { RunPasses(static_cast<int>(seconds * 125.0)); }
+
+  AirNode& Node(int index) { return air.airSystem.nodes[index]; }
+
+  void PowerIndications(bool on) { electrics->CBs.LeftDC[4][3].powered = on ? 1 : 0; }
+  void SetFlight(double altitude_ft, double oat_degc, bool on_ground) {
+    fde->position.altitude_m = altitude_ft / 3.2808399;
+    fde->environmentalData.OAT_C = oat_degc;
+    pseu->outputs.WOW = on_ground ? 1 : 0;
+  }
+  void SetPowerLevers(double angle_dgr) {
+    fadec->FADEC_engines[0].PL_in_dgr = angle_dgr;
+    fadec->FADEC_engines[1].PL_in_dgr = angle_dgr;
+  }
+
+  CProp registry;
+  ElectricalSystemData* electrics;
+  PSEUSystemData* pseu;
+  FDESystemData* fde;
+  FADECSystemData* fadec;
+  AntiiceSystemData* antiice;
+  std::unique_ptr<CAirSystem> system;
+  AirSystemData& air;
+};
