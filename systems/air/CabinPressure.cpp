@@ -115,8 +115,7 @@ void StepOutflowValve(AirLogicType& logic, AirSystemComponents& network, const O
   // Open doors (a leakage of 1) dump the cabin whatever the mode.
   cabin_doors_open = logic.cabinDoorLeakage >= 1.0 ? 1 : 0;
   if (cabin_doors_open) v = 1;
-  // A non-number (from a restored situation) is not taken.
-  if (std::isfinite(v)) logic.outflowValvePosition = Clamp(v, 0.0, 1.0);
+  logic.outflowValvePosition = Clamp(v, 0.0, 1.0);
 
   float leak = static_cast<float>(logic.reliefValveOpening) * kReliefLeak +
                static_cast<float>(logic.outflowValvePosition) * kOutflowLeakPerPosition;
