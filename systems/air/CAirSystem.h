@@ -3,6 +3,7 @@
 
 #include "blocks/AirSystemData.h"
 #include "framework/BlockSystem.h"
+#include "systems/air/PackControl.h"
 
 struct AHRSSystemData;
 struct AntiiceSystemData;
@@ -38,6 +39,7 @@ class CAirSystem : public BlockSystem<AirSystemData, GetAirSystemData, ReleaseAi
   void ReadControls();
   void UpdatePackControl();
   void UpdateBleedValves();
+  void UpdateCoolingFans(bool is_on_ground, bool is_starter_engaged);
 
   bool HasBlocks() const;
 
@@ -52,11 +54,9 @@ class CAirSystem : public BlockSystem<AirSystemData, GetAirSystemData, ReleaseAi
 
   uint16_t packRunCounter = 0;
   uint16_t recircFanTimer = 0;
-  uint32_t climbCallCount = 0;
-  uint32_t groundCallCount = 0;
-  int32_t takeoffFieldAltitude = 0;  // [ft]
-  int32_t highestAltitude = 0;       // [ft]
-  int32_t returnAltitude = 0;        // [ft], -1 when none
+  // climbCallCount, groundCallCount, takeoffFieldAltitude, highestAltitude
+  // and returnAltitude; the mode itself lives in the block.
+  PressurizationSchedule schedule_;
   uint8_t cabinDoorsOpen = 0;
   double previousFlightDeckTemperature = 0;  // [degC]
   double previousCabinTemperature = 0;       // [degC]

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "blocks/AHRSSystemData.h"
 #include "blocks/AirSystemData.h"
 #include "blocks/AntiiceSystemData.h"
 #include "blocks/ElectricalSystemData.h"
@@ -23,6 +24,7 @@ class AirSystemTestBed {
         fde(GetFDESystemData(&registry)),
         fadec(GetFADECSystemData(&registry)),
         antiice(GetAntiiceSystemData(&registry)),
+        ahrs(GetAHRSSystemData(&registry)),
         system(std::make_unique<CAirSystem>(&registry)),
         air(*system->block()) {}
   ~AirSystemTestBed() {
@@ -51,12 +53,28 @@ class AirSystemTestBed {
     fadec->FADEC_engines[1].PL_in_dgr = angle_dgr;
   }
 
+  // Both engines running at the given NH with bleeds on and both packs in
+  // automatic with their breakers powered; the aircraft's vertical speed.
+  void RunEngines(double nh_pct, double vertical_speed_ftmin = 0) {
+    for (int e = 0; e < 2; ++e) {
+      fadec->FADEC_engines[e].sensors.Nh = nh_pct;
+      fadec->FADEC_engines[e].sensors.NL = nh_pct;
+      fadec->FADEC_engines[e].sensors.ITT = 450;
+      fde->engine_Params[e].NH_pct = nh_pct;
+      ahrs->AHRS[e].outputs.vSpeed = vertical_speed_ftmin;
+    }
+    air.controls.bleed1_sw = air.controls.bleed2_sw = 1;
+    electrics->CBs.LeftDC[7][2].powered = 1;
+    electrics->CBs.RightDC[6][16].powered = 1;
+  }
+
   CProp registry;
   ElectricalSystemData* electrics;
   PSEUSystemData* pseu;
   FDESystemData* fde;
   FADECSystemData* fadec;
   AntiiceSystemData* antiice;
+  AHRSSystemData* ahrs;
   std::unique_ptr<CAirSystem> system;
   AirSystemData& air;
 };

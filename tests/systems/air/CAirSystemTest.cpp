@@ -10,13 +10,6 @@
 #include "systems/air/DuctNetwork.h"
 #include "tests/systems/air/AirSystemTestBed.h"
 
-namespace {
-
-constexpr int kEngineCompressors[] = {kEngine1HpCompressorNode, kEngine1LpCompressorNode, kEngine2HpCompressorNode,
-                                      kEngine2LpCompressorNode};
-
-}  // namespace
-
 TEST(CAirSystem, ConstructionSetsTheControlDefaultsOverTheStartingNetwork) {
   AirSystemTestBed bed;
   const AirControlsType& c = bed.air.controls;
@@ -108,15 +101,14 @@ TEST(CAirSystem, WithEnginesAndApuOffTheNetworkSettlesAtTheFieldsPressure) {
     AirSystemTestBed bed;
     bed.PowerIndications(true);
     bed.SetFlight(field_ft, 15, true);
-    // The bleed-valve controller never lets the flight-deck door close fully.
-    bed.air.logic.flightDeckDoorOpening = 0.25;
     // WHEN 20 s pass
     bed.RunFor(20);
-    // THEN the cabin and the paths into it are at ambient, and the cabin
-    // altitude is the field's
+    // THEN the cabin and what stays open to it are at ambient (the closed
+    // bleed and pack valves shut the ducts off), and the cabin altitude is
+    // the field's
     const double ambient = AmbientPressureCurve.Evaluate(field_ft) * 10;
     for (int node : {kCabinNode, kFlightDeckNode, kLeftMixerNode, kRightMixerNode, kLeftAirCycleMachineNode,
-                     kPackflowValveNode, kEngine1HpValveNode, kEngine2HpValveNode})
+                     kRightAirCycleMachineNode})
       EXPECT_NEAR(bed.Node(node).pressure, ambient, 0.1) << bed.Node(node).name;
     EXPECT_NEAR(bed.air.logic.cabinAltitudeIndication, field_ft, 10);
     EXPECT_NEAR(bed.air.logic.cabinPressureDiffIndication, 0, 0.01);
@@ -125,32 +117,36 @@ TEST(CAirSystem, WithEnginesAndApuOffTheNetworkSettlesAtTheFieldsPressure) {
   }
 }
 
-TEST(CAirSystem, RunningSourcesPressuriseTheCabinAndTheAutomaticLawBringsItToItsTarget) {
-  // GIVEN cruise at 20000 ft with both engines' compressors running, the
-  // flight-deck door open and a schedule of 8000 ft at 1500 ft/min
+TEST(CAirSystem, RunningEnginesPressuriseTheCabinAndTheAutomaticLawBringsItToItsTarget) {
+  // GIVEN a climb through 20000 ft at 3500 ft/min with both engines at 80 %
+  // NH, both bleeds on and both packs in automatic
   AirSystemTestBed bed;
   bed.PowerIndications(true);
   bed.SetFlight(20000, -25, false);
   bed.SetPowerLevers(80);
-  for (int compressor : kEngineCompressors) bed.Node(compressor).drive = 100;
-  bed.air.logic.flightDeckDoorOpening = 1;
-  bed.air.logic.cabinAltitudeTarget = 8000;
-  bed.air.logic.cabinRateLimit = 1500;
+  bed.RunEngines(80, 3500);
 
-  // WHEN the cabin has been pressurising for a while
+  // WHEN the cabin has been pressurising for a minute
   bed.RunFor(60);
-  // THEN it descends at the rate limit, above ambient pressure
-  const double descending_ft = bed.air.logic.cabinAltitudeIndication;
-  EXPECT_GT(descending_ft, 12000);
-  EXPECT_LT(descending_ft, 19000);
-  EXPECT_NEAR(bed.air.logic.cabinRateIndication, -1500, 50);
+  // THEN the controller flies mode 2 toward the scheduled cabin altitude
+  // (5303 ft less 400) at its climb rate limit, and the cabin descends at
+  // that rate above ambient pressure
+  const AirLogicType& logic = bed.air.logic;
+  EXPECT_EQ(logic.pressurizationMode, 2);
+  EXPECT_NEAR(logic.cabinAltitudeTarget, 4903, 1e-6);
+  EXPECT_EQ(logic.cabinRateLimit, 1000);
+  EXPECT_GT(logic.cabinAltitudeIndication, 12000);
+  EXPECT_LT(logic.cabinAltitudeIndication, 19000);
+  EXPECT_NEAR(logic.cabinRateIndication, -1000, 30);
   EXPECT_GT(bed.Node(kCabinNode).pressure, bed.Node(kAtmosphereNode).pressure + 5);
 
-  // AND it holds the target once there
-  bed.RunFor(240);
-  EXPECT_NEAR(bed.air.logic.cabinAltitudeIndication, 8000, 5);
-  EXPECT_NEAR(bed.air.logic.cabinRateIndication, 0, 20);
-  EXPECT_NEAR(bed.air.logic.cabinPressureDiffIndication, 10.91 - 6.76, 0.05);
+  // AND it holds the target once there, the packs delivering their demand
+  bed.RunFor(420);
+  EXPECT_NEAR(logic.cabinAltitudeIndication, 4903, 5);
+  EXPECT_NEAR(logic.cabinRateIndication, 0, 20);
+  EXPECT_NEAR(logic.cabinPressureDiffIndication, AmbientPressureCurve.Evaluate(4903) - 6.76, 0.05);
+  // Each nacelle valve trims the packflow valve's flow to its own pack's share.
+  EXPECT_NEAR(bed.Node(kPackflowValveNode).flow * 750, logic.ECUs[0].flowDemand, 1);
   EXPECT_GT(bed.Node(kLeftMixerNode).flow, 0) << "air reaches the cabin through the left pack";
   EXPECT_GT(bed.Node(kRightMixerNode).flow, 0) << "and through the right pack into the flight deck";
   EXPECT_TRUE(IsAirNetworkFinite(bed.air.airSystem));
