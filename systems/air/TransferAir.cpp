@@ -45,7 +45,7 @@ void TransferAir(AirNode& D, AirNode& S, float conductance, const AirTransferCon
 
   float g = conductance;
   if (S.type == kAirNodeSource && S.drive <= kStandingSourceDrive_pct) g = kStandingSourceConductance;
-  g = g * std::min(S.volume, D.volume) / kVolumeConductanceScale;
+  g = g * std::min(+S.volume, +D.volume) / kVolumeConductanceScale;  // by value: the nodes are packed
 
   const double upstream_pressure = S.pressure + SourceHead(S);
   const float dp = static_cast<float>(D.pressure - upstream_pressure);

@@ -32,7 +32,7 @@ TEST(BleedValves, TheHpValveOpensAndClosesWithHysteresisAndItsProtections) {
       {{65, 100, true, false, -450, 821}, 1, "over-pressure descending at 450 ft/min"},
       {{65, 100, true, false, -449, 821}, 0, "over-pressure descending slower"},
   };
-  for (const Row& row : rows) EXPECT_EQ(HpValveOpening(1, 1, row.inputs), row.expected) << row.note;
+  for (const Row& row : rows) EXPECT_EQ(HpValveOpening(1, 1, row.inputs), +row.expected) << row.note;
 }
 
 TEST(BleedValves, BleedDemandCountsEachRunningCompressor) {

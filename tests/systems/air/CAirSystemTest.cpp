@@ -13,11 +13,11 @@
 TEST(CAirSystem, ConstructionSetsTheControlDefaultsOverTheStartingNetwork) {
   AirSystemTestBed bed;
   const AirControlsType& c = bed.air.controls;
-  EXPECT_EQ(c.landing_altitude_input, 0xD800);
-  EXPECT_EQ(c.AC_pack_1_sw, 1);
-  EXPECT_EQ(c.AC_pack_2_sw, 1);
-  EXPECT_EQ(c.pressureMode_Switch, 2);
-  EXPECT_EQ(bed.air.logic.oxygenPressure, 1800.0);
+  EXPECT_EQ(+c.landing_altitude_input, 0xD800);
+  EXPECT_EQ(+c.AC_pack_1_sw, 1);
+  EXPECT_EQ(+c.AC_pack_2_sw, 1);
+  EXPECT_EQ(+c.pressureMode_Switch, 2);
+  EXPECT_EQ(+bed.air.logic.oxygenPressure, 1800.0);
   EXPECT_EQ(std::memcmp(&bed.air.airSystem, &AirNodeDefaults(), sizeof bed.air.airSystem), 0);
   EXPECT_EQ(bed.system->ControllerCounter(), 0);
   EXPECT_TRUE(bed.system->IsConstructed());
@@ -41,20 +41,20 @@ TEST(CAirSystem, ControllersRunOnTheFirstCallAndThenOnEveryNinth) {
   bed.electrics->out.advcau_bright = 0;
   bed.air.logic.pressurepanel_FAULT_light = 1;
   bed.RunPasses(1);
-  EXPECT_EQ(bed.air.logic.pressurepanel_FAULT_light, 0) << "first call";
+  EXPECT_EQ(+bed.air.logic.pressurepanel_FAULT_light, 0) << "first call";
   EXPECT_EQ(bed.system->ControllerCounter(), 1);
 
   bed.air.logic.pressurepanel_FAULT_light = 1;
   bed.RunPasses(8);
-  EXPECT_EQ(bed.air.logic.pressurepanel_FAULT_light, 1) << "calls 2 to 9";
+  EXPECT_EQ(+bed.air.logic.pressurepanel_FAULT_light, 1) << "calls 2 to 9";
   EXPECT_EQ(bed.system->ControllerCounter(), 0);
   bed.RunPasses(1);
-  EXPECT_EQ(bed.air.logic.pressurepanel_FAULT_light, 0) << "tenth call";
+  EXPECT_EQ(+bed.air.logic.pressurepanel_FAULT_light, 0) << "tenth call";
 
   bed.electrics->out.advcau_bright = 128;
   bed.air.logic.pressurepanel_FAULT_light = 1;
   bed.RunPasses(9);
-  EXPECT_EQ(bed.air.logic.pressurepanel_FAULT_light, 128) << "a lit lamp carries the lamp brightness";
+  EXPECT_EQ(+bed.air.logic.pressurepanel_FAULT_light, 128) << "a lit lamp carries the lamp brightness";
 }
 
 TEST(CAirSystem, OxygenIsDrawnOnControllerCallsWhileTheCabinIsHigh) {
@@ -66,8 +66,8 @@ TEST(CAirSystem, OxygenIsDrawnOnControllerCallsWhileTheCabinIsHigh) {
   bed.air.controls.pressureMode_Switch = 1;
   // The first call's controllers see the cabin altitude before any step.
   bed.RunPasses(9);
-  EXPECT_EQ(bed.air.logic.oxygenPressure, 1800.0);
-  EXPECT_GT(bed.air.logic.cabinAltitudeIndication, 14000);
+  EXPECT_EQ(+bed.air.logic.oxygenPressure, 1800.0);
+  EXPECT_GT(+bed.air.logic.cabinAltitudeIndication, 14000);
   bed.RunPasses(1);
   EXPECT_NEAR(bed.air.logic.oxygenPressure, 1800 - 0.014, 1e-9);
   bed.RunPasses(8);
@@ -91,7 +91,7 @@ TEST(CAirSystem, TheFirstStepFillsTheCabinAndFlightDeckWithOutsideAir) {
   // Only once: a later call leaves the cabin to the transfers.
   bed.Node(kCabinNode).mass = 1200;
   bed.RunPasses(1);
-  EXPECT_GT(bed.Node(kCabinNode).mass, 1150);
+  EXPECT_GT(+bed.Node(kCabinNode).mass, 1150);
 }
 
 TEST(CAirSystem, WithEnginesAndApuOffTheNetworkSettlesAtTheFieldsPressure) {
@@ -112,7 +112,7 @@ TEST(CAirSystem, WithEnginesAndApuOffTheNetworkSettlesAtTheFieldsPressure) {
       EXPECT_NEAR(bed.Node(node).pressure, ambient, 0.1) << bed.Node(node).name;
     EXPECT_NEAR(bed.air.logic.cabinAltitudeIndication, field_ft, 10);
     EXPECT_NEAR(bed.air.logic.cabinPressureDiffIndication, 0, 0.01);
-    EXPECT_EQ(bed.air.logic.outflowValvePosition, 1) << "held open on the ground";
+    EXPECT_EQ(+bed.air.logic.outflowValvePosition, 1) << "held open on the ground";
     EXPECT_TRUE(IsAirNetworkFinite(bed.air.airSystem));
   }
 }
@@ -132,13 +132,13 @@ TEST(CAirSystem, RunningEnginesPressuriseTheCabinAndTheAutomaticLawBringsItToIts
   // (5303 ft less 400) at its climb rate limit, and the cabin descends at
   // that rate above ambient pressure
   const AirLogicType& logic = bed.air.logic;
-  EXPECT_EQ(logic.pressurizationMode, 2);
+  EXPECT_EQ(+logic.pressurizationMode, 2);
   EXPECT_NEAR(logic.cabinAltitudeTarget, 4903, 1e-6);
-  EXPECT_EQ(logic.cabinRateLimit, 1000);
-  EXPECT_GT(logic.cabinAltitudeIndication, 12000);
-  EXPECT_LT(logic.cabinAltitudeIndication, 19000);
+  EXPECT_EQ(+logic.cabinRateLimit, 1000);
+  EXPECT_GT(+logic.cabinAltitudeIndication, 12000);
+  EXPECT_LT(+logic.cabinAltitudeIndication, 19000);
   EXPECT_NEAR(logic.cabinRateIndication, -1000, 30);
-  EXPECT_GT(bed.Node(kCabinNode).pressure, bed.Node(kAtmosphereNode).pressure + 5);
+  EXPECT_GT(+bed.Node(kCabinNode).pressure, bed.Node(kAtmosphereNode).pressure + 5);
 
   // AND it holds the target once there, the packs delivering their demand
   bed.RunFor(420);
@@ -147,8 +147,8 @@ TEST(CAirSystem, RunningEnginesPressuriseTheCabinAndTheAutomaticLawBringsItToIts
   EXPECT_NEAR(logic.cabinPressureDiffIndication, AmbientPressureCurve.Evaluate(4903) - 6.76, 0.05);
   // Each nacelle valve trims the packflow valve's flow to its own pack's share.
   EXPECT_NEAR(bed.Node(kPackflowValveNode).flow * 750, logic.ECUs[0].flowDemand, 1);
-  EXPECT_GT(bed.Node(kLeftMixerNode).flow, 0) << "air reaches the cabin through the left pack";
-  EXPECT_GT(bed.Node(kRightMixerNode).flow, 0) << "and through the right pack into the flight deck";
+  EXPECT_GT(+bed.Node(kLeftMixerNode).flow, 0) << "air reaches the cabin through the left pack";
+  EXPECT_GT(+bed.Node(kRightMixerNode).flow, 0) << "and through the right pack into the flight deck";
   EXPECT_TRUE(IsAirNetworkFinite(bed.air.airSystem));
 }
 
@@ -159,12 +159,12 @@ TEST(CAirSystem, ManualPressureButtonsCountForOneCall) {
   bed.air.logic.outflowValvePosition = 0.5;
   bed.air.controls.manual_pressure_inc_pressed = 1;
   bed.RunPasses(1);
-  EXPECT_EQ(bed.air.controls.manual_pressure_inc_pressed, 0);
+  EXPECT_EQ(+bed.air.controls.manual_pressure_inc_pressed, 0);
   EXPECT_DOUBLE_EQ(bed.air.logic.outflowValvePosition, 0.5 + 2e-8) << "once per sub-step";
   // A decrease is not locked out by an earlier increase.
   bed.air.controls.manual_pressure_dec_pressed = 1;
   bed.RunPasses(1);
-  EXPECT_EQ(bed.air.controls.manual_pressure_dec_pressed, 0);
+  EXPECT_EQ(+bed.air.controls.manual_pressure_dec_pressed, 0);
   EXPECT_DOUBLE_EQ(bed.air.logic.outflowValvePosition, 0.5);
 }
 
@@ -173,10 +173,10 @@ TEST(CAirSystem, UnpoweredIndicationsReadZero) {
   bed.SetFlight(5000, 10, true);
   bed.Node(kLeftMixerNode).temperature = 30;
   bed.RunPasses(10);
-  EXPECT_EQ(bed.air.logic.cabinAltitudeIndication, 0);
-  EXPECT_EQ(bed.air.logic.cabinPressureDiffIndication, 0);
-  EXPECT_EQ(bed.air.logic.cabinRateIndication, 0);
-  EXPECT_EQ(bed.air.logic.temperatureGaugeOutput, 0);
+  EXPECT_EQ(+bed.air.logic.cabinAltitudeIndication, 0);
+  EXPECT_EQ(+bed.air.logic.cabinPressureDiffIndication, 0);
+  EXPECT_EQ(+bed.air.logic.cabinRateIndication, 0);
+  EXPECT_EQ(+bed.air.logic.temperatureGaugeOutput, 0);
   bed.electrics->CBs.LeftDC[5][11].powered = 1;  // either breaker powers them
   bed.RunPasses(1);
   EXPECT_NEAR(bed.air.logic.cabinAltitudeIndication, 5000, 50);
@@ -192,5 +192,5 @@ TEST(CAirSystem, ANonFiniteOutsideTemperatureOrAltitudeIsNotTaken) {
   EXPECT_TRUE(IsAirNetworkFinite(bed.air.airSystem));
   const double ambient_mass = 1e7 * AmbientPressureCurve.Evaluate(3000) * 0.01;
   EXPECT_NEAR(bed.Node(kAtmosphereNode).mass, ambient_mass, 1e-4 * ambient_mass);
-  EXPECT_EQ(bed.Node(kLeftRamAirPortNode).temperature, 10.0f);
+  EXPECT_EQ(+bed.Node(kLeftRamAirPortNode).temperature, 10.0f);
 }

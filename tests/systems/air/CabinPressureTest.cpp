@@ -96,14 +96,14 @@ TEST_F(CabinSteps, WithoutPowerTheIndicationsAndGaugeReadZeroButTheRateIsKept) {
   SetCabinPsi(10.91);
   network_.nodes[kLeftMixerNode].temperature = 30;
   Indications();
-  ASSERT_NE(logic_.cabinAltitudeIndication, 0);
+  ASSERT_NE(+logic_.cabinAltitudeIndication, 0);
   const double rate = logic_.cabinRateUnfiltered;
   Indications(false);
-  EXPECT_EQ(logic_.cabinAltitudeIndication, 0);
-  EXPECT_EQ(logic_.cabinRateIndication, 0);
-  EXPECT_EQ(logic_.cabinPressureDiffIndication, 0);
-  EXPECT_EQ(logic_.temperatureGaugeOutput, 0);
-  EXPECT_EQ(logic_.cabinRateUnfiltered, rate);
+  EXPECT_EQ(+logic_.cabinAltitudeIndication, 0);
+  EXPECT_EQ(+logic_.cabinRateIndication, 0);
+  EXPECT_EQ(+logic_.cabinPressureDiffIndication, 0);
+  EXPECT_EQ(+logic_.temperatureGaugeOutput, 0);
+  EXPECT_EQ(+logic_.cabinRateUnfiltered, rate);
 }
 
 TEST_F(CabinSteps, TheGaugeShowsTheSelectedTemperatureHeldToPlusMinus100) {
@@ -124,7 +124,7 @@ TEST_F(CabinSteps, TheGaugeShowsTheSelectedTemperatureHeldToPlusMinus100) {
   for (const Row& row : rows) {
     network_.nodes[row.node].temperature = row.temperature_degc;
     Indications(true, row.selector);
-    EXPECT_EQ(logic_.temperatureGaugeOutput, row.expected) << row.note;
+    EXPECT_EQ(+logic_.temperatureGaugeOutput, +row.expected) << row.note;
   }
 }
 
@@ -161,7 +161,7 @@ TEST_F(CabinSteps, ManualButtonsNudgeTheValveIncreaseFirst) {
   EXPECT_DOUBLE_EQ(logic_.outflowValvePosition, 0.5 + 1e-8);
   logic_.outflowValvePosition = 0;
   Outflow(0, false, false, false, true);
-  EXPECT_EQ(logic_.outflowValvePosition, 0) << "held to 0";
+  EXPECT_EQ(+logic_.outflowValvePosition, 0) << "held to 0";
 }
 
 TEST_F(CabinSteps, TheAutomaticLawOpensOnSurplusAirAndClosesOnShortage) {
@@ -191,7 +191,7 @@ TEST_F(CabinSteps, TheAutomaticLawOpensOnSurplusAirAndClosesOnShortage) {
     previous_cabin_mass_ = Cabin().mass - row.gain_of_mass;
     Outflow(2);
     EXPECT_NEAR(logic_.outflowValvePosition, row.expected, 1e-9) << row.note;
-    EXPECT_EQ(previous_cabin_mass_, Cabin().mass);
+    EXPECT_EQ(previous_cabin_mass_, +Cabin().mass);
   }
 }
 
@@ -207,13 +207,13 @@ TEST_F(CabinSteps, TheAutomaticLawAimsOneRateStepAheadWithinTheRateLimit) {
   Outflow(2);
   const double wanted = Cabin().volume * AmbientPressureCurve.Evaluate(6000 - 600.0 / 7500) / 100;
   EXPECT_NEAR(logic_.outflowValvePosition, 0.1 + (Cabin().mass - wanted) * 0.2, 1e-12);
-  EXPECT_LT(logic_.outflowValvePosition, 0.1);
+  EXPECT_LT(+logic_.outflowValvePosition, 0.1);
 }
 
 TEST_F(CabinSteps, DumpAndOpenDoorsOpenTheValveInAnyModeAndInTheAirTheLeakIsSmall) {
   logic_.outflowValvePosition = 0.01;
   Outflow(1);
-  EXPECT_EQ(logic_.outflowValvePosition, 1);
+  EXPECT_EQ(+logic_.outflowValvePosition, 1);
   EXPECT_FLOAT_EQ(Cabin().leak, 0.001f) << "in the air a leak above 0.01 becomes 0.001";
   Outflow(1, true);
   EXPECT_FLOAT_EQ(Cabin().leak, 0.5f);
@@ -222,7 +222,7 @@ TEST_F(CabinSteps, DumpAndOpenDoorsOpenTheValveInAnyModeAndInTheAirTheLeakIsSmal
   logic_.cabinDoorLeakage = 1;
   Outflow(2, true);
   EXPECT_EQ(doors_open_, 1);
-  EXPECT_EQ(logic_.outflowValvePosition, 1);
+  EXPECT_EQ(+logic_.outflowValvePosition, 1);
   EXPECT_FLOAT_EQ(Cabin().leak, 1.0f);
 
   logic_.cabinDoorLeakage = 0.6;

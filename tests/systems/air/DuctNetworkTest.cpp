@@ -97,7 +97,7 @@ TEST(DuctNetwork, ASubStepMovesAirButKeepsTheNetworksMass) {
   network.nodes[kCabinNode].leak = 0.2f;
   RunAirSubStepLinks(network, true, 0.01f, AirTransferConditions{15.0f, 1.0f});
   EXPECT_NEAR(TotalMass(network), total, 1e-12 * total);
-  EXPECT_NE(network.nodes[kCabinNode].mass, cabin_mass);
+  EXPECT_NE(+network.nodes[kCabinNode].mass, cabin_mass);
   EXPECT_TRUE(IsAirNetworkFinite(network));
 }
 
@@ -114,8 +114,8 @@ TEST(DuctNetwork, BootAirAddsTheCrossLinksAndTheirLeaks) {
   // THEN each boot leaks once more to the atmosphere, and nothing else changes
   // ahead of the boots
   for (int boot : {kEngine1DeiceBootNode, kEngine2DeiceBootNode})
-    EXPECT_GT(with.nodes[boot].flow, without.nodes[boot].flow) << boot;
-  EXPECT_EQ(with.nodes[kEngine1HpValveNode].mass, without.nodes[kEngine1HpValveNode].mass);
+    EXPECT_GT(+with.nodes[boot].flow, +without.nodes[boot].flow) << boot;
+  EXPECT_EQ(+with.nodes[kEngine1HpValveNode].mass, +without.nodes[kEngine1HpValveNode].mass);
 }
 
 TEST(DuctNetwork, TheReheaterCoolsByTheAirThatLeftItBefore) {
@@ -151,15 +151,15 @@ TEST(DuctNetwork, SourcesOfferTheAmbientPressurePlusTheirHeads) {
     SetAtmosphereAndSources(network, AirNodeDefaults(), row.ambient_psi, -20.0f);
     const double p = row.ambient_psi * 10;
     EXPECT_NEAR(network.nodes[kAtmosphereNode].mass, 1e7 * row.ambient_psi * 0.01, 1e-6);
-    EXPECT_EQ(network.nodes[kAtmosphereNode].pressure, 0) << "left for the transfers";
+    EXPECT_EQ(+network.nodes[kAtmosphereNode].pressure, 0) << "left for the transfers";
     for (int port : {kLeftRamAirPortNode, kRightRamAirPortNode}) {
       EXPECT_NEAR(network.nodes[port].sourcePressure, p * 1.5, 1e-4);
-      EXPECT_EQ(network.nodes[port].temperature, -20.0f);
+      EXPECT_EQ(+network.nodes[port].temperature, -20.0f);
     }
     EXPECT_NEAR(network.nodes[kEngine1HpCompressorNode].sourcePressure, p + 350, 1e-4);
     EXPECT_NEAR(network.nodes[kEngine2LpCompressorNode].sourcePressure, p + 250, 1e-4);
     EXPECT_NEAR(network.nodes[kApuCompressorNode].sourcePressure, p + 150, 1e-4);
-    EXPECT_EQ(network.nodes[kRecirculationFanNode].sourcePressure, 7.0f) << "the fan keeps its own head";
+    EXPECT_EQ(+network.nodes[kRecirculationFanNode].sourcePressure, 7.0f) << "the fan keeps its own head";
   }
 }
 

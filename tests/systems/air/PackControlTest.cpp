@@ -51,29 +51,29 @@ TEST(PackControl, PressurizationModesFollowTheFlight) {
   in.is_on_ground = true;
   in.altitude_ft = 1200;
   StepPressurizationMode(s, in);
-  EXPECT_EQ(s.pressurizationMode, 1) << "engines and a pack running on the ground";
-  EXPECT_EQ(s.takeoffFieldAltitude, 1200);
+  EXPECT_EQ(+s.pressurizationMode, 1) << "engines and a pack running on the ground";
+  EXPECT_EQ(+s.takeoffFieldAltitude, 1200);
 
   in.is_on_ground = false;
   in.altitude_ft = 6000;
   StepPressurizationMode(s, in);
-  EXPECT_EQ(s.pressurizationMode, 1) << "less than 5000 ft above the field";
+  EXPECT_EQ(+s.pressurizationMode, 1) << "less than 5000 ft above the field";
   in.altitude_ft = 6300;
   StepPressurizationMode(s, in);
-  EXPECT_EQ(s.pressurizationMode, 2) << "more than 5000 ft above the field";
+  EXPECT_EQ(+s.pressurizationMode, 2) << "more than 5000 ft above the field";
   in.altitude_ft = 18000;
   StepPressurizationMode(s, in);
-  EXPECT_EQ(s.highestAltitude, 18000);
+  EXPECT_EQ(+s.highestAltitude, 18000);
 
   in.is_on_ground = true;
   in.altitude_ft = 300;
   StepPressurizationMode(s, in);
-  EXPECT_EQ(s.pressurizationMode, 3) << "landed";
-  EXPECT_EQ(s.returnAltitude, -1) << "after a flight through mode 2";
+  EXPECT_EQ(+s.pressurizationMode, 3) << "landed";
+  EXPECT_EQ(+s.returnAltitude, -1) << "after a flight through mode 2";
 
   in.nh_pct[0] = in.nh_pct[1] = 30;
   StepPressurizationMode(s, in);
-  EXPECT_EQ(s.pressurizationMode, 0) << "engines below 40 %";
+  EXPECT_EQ(+s.pressurizationMode, 0) << "engines below 40 %";
 
   // A flight that lands again while still in mode 1 returns to its field.
   PressurizationSchedule back;
@@ -83,12 +83,12 @@ TEST(PackControl, PressurizationModesFollowTheFlight) {
   in.is_on_ground = false;
   in.altitude_ft = 3000;
   StepPressurizationMode(back, in);
-  EXPECT_EQ(back.pressurizationMode, 1);
+  EXPECT_EQ(+back.pressurizationMode, 1);
   in.is_on_ground = true;
   in.altitude_ft = 1200;
   StepPressurizationMode(back, in);
-  EXPECT_EQ(back.pressurizationMode, 3);
-  EXPECT_EQ(back.returnAltitude, 1200);
+  EXPECT_EQ(+back.pressurizationMode, 3);
+  EXPECT_EQ(+back.returnAltitude, 1200);
   double target = 0, rate = 0;
   ScheduleCabinTarget(back, 1200, 0, 499, target, rate);
   EXPECT_EQ(target, 1200);
@@ -99,7 +99,7 @@ TEST(PackControl, PressurizationModesFollowTheFlight) {
   in.nh_pct[0] = in.nh_pct[1] = 30;
   in.is_on_ground = false;
   StepPressurizationMode(airborne, in);
-  EXPECT_EQ(airborne.pressurizationMode, 2);
+  EXPECT_EQ(+airborne.pressurizationMode, 2);
 }
 
 TEST(PackControl, CabinTargetAndRateLimitFollowTheScheduleAndTheVerticalSpeed) {
@@ -126,7 +126,7 @@ TEST(PackControl, CabinTargetAndRateLimitFollowTheScheduleAndTheVerticalSpeed) {
     double target = -1, rate = -1;
     ScheduleCabinTarget(s, row.altitude_ft, row.vertical_speed_ftmin, 499, target, rate);
     EXPECT_NEAR(target, row.expected_target_ft, 1e-6) << row.note;
-    EXPECT_EQ(rate, row.expected_rate_ftmin) << row.note;
+    EXPECT_EQ(rate, +row.expected_rate_ftmin) << row.note;
   }
 }
 

@@ -178,8 +178,8 @@ TEST_F(SmallAirNetwork, ARunningSourcePumpsAboveAmbientDownTheChain) {
   Run(links, 3000);
   // THEN air flows from the source through the duct into the plenum, which
   // rises well above the atmosphere, and no air is made or lost
-  EXPECT_GT(plenum.pressure, network_.nodes[kAtmosphereNode].pressure + 20);
-  EXPECT_GT(network_.nodes[2].pressure, plenum.pressure);
+  EXPECT_GT(+plenum.pressure, network_.nodes[kAtmosphereNode].pressure + 20);
+  EXPECT_GT(+network_.nodes[2].pressure, +plenum.pressure);
   EXPECT_NEAR(TotalMass(), total, 1e-9 * total);
 
   // AND a plenum that leaks settles lower, with its leak counted as its flow
@@ -187,11 +187,11 @@ TEST_F(SmallAirNetwork, ARunningSourcePumpsAboveAmbientDownTheChain) {
   plenum.leak = 0.01f;
   for (AirNode& node : network_.nodes) node.flow = 0;
   Run(links, 3000);
-  EXPECT_LT(plenum.pressure, sealed_pressure - 1);
-  EXPECT_GT(plenum.pressure, network_.nodes[kAtmosphereNode].pressure);
-  EXPECT_GT(plenum.flow, 0);
-  EXPECT_GT(network_.nodes[1].flow, 0);
-  EXPECT_GT(network_.nodes[2].flow, 0);
+  EXPECT_LT(+plenum.pressure, sealed_pressure - 1);
+  EXPECT_GT(+plenum.pressure, +network_.nodes[kAtmosphereNode].pressure);
+  EXPECT_GT(+plenum.flow, 0);
+  EXPECT_GT(+network_.nodes[1].flow, 0);
+  EXPECT_GT(+network_.nodes[2].flow, 0);
   EXPECT_NEAR(TotalMass(), total, 1e-9 * total);
 }
 
