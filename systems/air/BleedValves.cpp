@@ -1,0 +1,89 @@
+#include "systems/air/BleedValves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kHpValveOpenBelow_pct = 69.6f;
+constexpr float kHpValveCloseAbove_pct = 73.34f;
+constexpr float kBleedOverheat_degc = 349.0f;
+constexpr double kOverPressure = 820.0;  // 82 psi
+constexpr double kDescentInhibit_ftmin = -450.0;
+constexpr float kNacelleValveStep = 0.005f;
+// The packflow valve's flow during a network step, scaled to the demand's units.
+constexpr float kPackFlowScale = 7500.0f / 10.0f;
+constexpr double kBypassStep = 0.0005;
+constexpr double kMixerHot_degc = 60.0;
+constexpr double kCompartmentRateLimit_degc = 0.008;
+constexpr double kCompartmentRateDivisor = 375.0;
+// Cabin differential above which the forward outflow valve relieves [0.1 psi].
+constexpr double kReliefDifferential = 58.0;
+
+}  // namespace
+
+float HpValveOpening(float previous, float nominal, const HpValveInputs& in) {
+  float opening = previous;
+  if (in.compressor_drive_pct < kHpValveOpenBelow_pct) opening = nominal;
+  if (in.compressor_drive_pct > kHpValveCloseAbove_pct) opening = 0;
+  if (in.nacelle_temperature_degc > kBleedOverheat_degc) opening = 0;
+  if (!in.is_bleed_on) opening = 0;
+  // The second, higher threshold of the over-pressure test is the same for
+  // both engines and so never acts after the first.
+  if (!in.is_boot_step_running && in.vertical_speed_ftmin > kDescentInhibit_ftmin &&
+      in.compressor_over_ambient > kOverPressure)
+    opening = 0;
+  return opening;
+}
+
+double EngineBleedDemand(float hp_drive_pct, float lp_drive_pct) {
+  double demand = 0;
+  if (hp_drive_pct > 10) demand += 0.02;
+  if (lp_drive_pct > 10) demand += 0.01;
+  return demand;
+}
+
+float NacelleValveOpening(float opening, float nominal, float pack_flow, double flow_demand) {
+  const float f = pack_flow * kPackFlowScale;
+  if (f > flow_demand)
+    opening -= kNacelleValveStep;
+  else if (f < flow_demand)
+    opening += kNacelleValveStep;
+  return std::clamp(opening, 0.0f, nominal);
+}
+
+float BypassValveOpening(float opening, float nominal, const BypassValveInputs& in) {
+  double next = opening;
+  switch (in.ecu_state) {
+    case 1:
+      if (in.mixer_degc < kMixerHot_degc) {
+        const double r = std::clamp((in.setpoint_degc - in.compartment_degc) / kCompartmentRateDivisor,
+                                    -kCompartmentRateLimit_degc, kCompartmentRateLimit_degc);
+        if (r > in.compartment_change_degc)
+          next += kBypassStep;
+        else if (r < in.compartment_change_degc)
+          next -= kBypassStep;
+      } else {
+        next -= kBypassStep;
+      }
+      break;
+    case 2: next = in.knob_raw / 65536.0 * nominal * 0.2; break;
+    default: next = 0; break;
+  }
+  return static_cast<float>(std::clamp(next, 0.0, static_cast<double>(nominal)));
+}
+
+double FlightDeckDoorOpening(uint8_t door_position) { return std::clamp(door_position / 100.0, 0.25, 1.0); }
+
+double CabinDoorLeakage(const uint8_t (&doors)[6]) {
+  int sum = 0;
+  for (uint8_t door : doors) sum += door;
+  return std::min(sum / 100.0, 1.0);
+}
+
+double ForwardOutflowValveOpening(double command, double cabin_over_ambient) {
+  double opening = std::max(command - 0.25, 0.0);
+  if (std::fabs(cabin_over_ambient) > kReliefDifferential)
+    opening = std::max(opening, cabin_over_ambient / 10.0 - 5.8);
+  return std::clamp(opening, 0.0, 1.0);
+}

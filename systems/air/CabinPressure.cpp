@@ -1,0 +1,139 @@
+#include "systems/air/CabinPressure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "systems/air/AirCurves.h"
+#include "systems/air/AirNode.h"
+
+namespace {
+
+// The indications are worked out twice per update call, 125 calls a second
+// at the normal rate: a change per call times this is a rate in ft/min.
+constexpr double kRatePerCallToFeetPerMinute = 125.0 * 60.0;
+constexpr double kCabinRateLimit_ftmin = 3000.0;
+// Filter weights of the old value, in calls.
+constexpr double kRateIndicationWeight = 1500.0;
+constexpr double kPressureDiffWeight = 1000.0;
+constexpr double kGaugeLimit_degc = 100.0;
+
+// The automatic law aims at where the cabin should be one rate step ahead.
+constexpr double kCommandedRatePerFoot = 4.0;
+constexpr double kCommandedRateStep = 7500.0;
+// The gain grows with the opening, so a nearly closed valve moves gently;
+// the floor keeps a shut valve able to open again.
+constexpr double kMinimumGainOpening = 0.001;
+constexpr double kMinimumAutomaticPosition = 1e-5;
+constexpr double kManualStep = 1e-8;
+
+constexpr uint8_t kAfterLandingMode = 3;
+
+constexpr float kReliefLeak = 1e-5f;
+constexpr float kOutflowLeakPerPosition = 0.5f;
+// In the air a leak above kFlightLeakThreshold is replaced by kFlightLeak.
+constexpr float kFlightLeakThreshold = 0.01f;
+constexpr float kFlightLeak = 0.001f;
+constexpr float kForwardOutflowLeakPerOpening = 0.0015f;
+
+double Clamp(double value, double lo, double hi) { return std::min(std::max(value, lo), hi); }
+
+// The gauge's temperature byte, -100..100 stored as two's complement; a
+// non-number leaves the gauge as it was.
+void SetGauge(uint8_t& gauge, float temperature_degc) {
+  if (std::isnan(temperature_degc)) return;
+  const double held = Clamp(temperature_degc, -kGaugeLimit_degc, kGaugeLimit_degc);
+  gauge = static_cast<uint8_t>(static_cast<int8_t>(std::trunc(held)));
+}
+
+}  // namespace
+
+void StepCabinIndications(AirLogicType& logic, const AirSystemComponents& network,
+                          const CabinIndicationInputs& inputs) {
+  if (!inputs.is_powered) {
+    logic.cabinAltitudeIndication = 0;
+    logic.cabinPressureDiffIndication = 0;
+    logic.cabinRateIndication = 0;
+    logic.temperatureGaugeOutput = 0;
+    return;
+  }
+  const AirNode& cabin = network.nodes[kCabinNode];
+  const AirNode& atmosphere = network.nodes[kAtmosphereNode];
+  const double cabin_psi = cabin.pressure / 10.0;
+  const double altitude_ft = CabinAltitudeCurve.Evaluate(cabin_psi);
+
+  // The change is taken against the altitude of the previous call.
+  logic.cabinRateUnfiltered = Clamp(
+      (logic.cabinRateUnfiltered + (altitude_ft - logic.cabinAltitudeIndication) * kRatePerCallToFeetPerMinute) / 2.0,
+      -kCabinRateLimit_ftmin, kCabinRateLimit_ftmin);
+  logic.cabinRateIndication =
+      (logic.cabinRateIndication * kRateIndicationWeight + logic.cabinRateUnfiltered) / (kRateIndicationWeight + 1.0);
+  logic.cabinAltitudeIndication = altitude_ft;
+  logic.cabinPressureDiffIndication =
+      (std::fabs(cabin_psi - atmosphere.pressure / 10.0) + logic.cabinPressureDiffIndication * kPressureDiffWeight) /
+      (kPressureDiffWeight + 1.0);
+
+  switch (inputs.gauge_selector) {
+    case 0: SetGauge(logic.temperatureGaugeOutput, network.nodes[kLeftMixerNode].temperature); break;
+    case 1: SetGauge(logic.temperatureGaugeOutput, network.nodes[kRightMixerNode].temperature); break;
+    case 2: SetGauge(logic.temperatureGaugeOutput, cabin.temperature); break;
+    default: break;
+  }
+}
+
+void StepOutflowValve(AirLogicType& logic, AirSystemComponents& network, const OutflowValveInputs& inputs,
+                      double& previous_cabin_mass, uint8_t& cabin_doors_open) {
+  AirNode& cabin = network.nodes[kCabinNode];
+  double v = logic.outflowValvePosition;
+
+  // On the ground before take-off power the cabin is kept open to the outside.
+  if (inputs.is_on_ground && inputs.are_power_levers_below_60 && logic.pressurizationMode != kAfterLandingMode) v = 1;
+
+  switch (inputs.mode_switch) {
+    case 0:
+      if (inputs.is_increase_pressed)
+        v += kManualStep;
+      else if (inputs.is_decrease_pressed)
+        v -= kManualStep;
+      break;
+    case 1: v = 1; break;
+    case 2: {
+      // Opens when the cabin holds more air than the schedule wants, or gains air.
+      const double limit = logic.cabinRateLimit;
+      const double rate = std::min(
+          std::max((logic.cabinAltitudeTarget - logic.cabinAltitudeIndication) * kCommandedRatePerFoot, -limit), limit);
+      const double next_altitude_ft = logic.cabinAltitudeIndication + rate / kCommandedRateStep;
+      const double wanted_density = Clamp(AmbientPressureCurve.Evaluate(next_altitude_ft) * 10.0 / 1000.0, -1.0, 1.0);
+      const double wanted_mass = cabin.volume * wanted_density;
+      const double error = (cabin.mass - wanted_mass) + (cabin.mass - previous_cabin_mass);
+      v = std::max(v + error * std::max(2.0 * v, kMinimumGainOpening), kMinimumAutomaticPosition);
+      v = Clamp(v, 0.0, 1.0);
+      break;
+    }
+    default: break;
+  }
+
+  // Open doors (a leakage of 1) dump the cabin whatever the mode.
+  cabin_doors_open = logic.cabinDoorLeakage >= 1.0 ? 1 : 0;
+  if (cabin_doors_open) v = 1;
+  logic.outflowValvePosition = Clamp(v, 0.0, 1.0);
+
+  float leak = static_cast<float>(logic.reliefValveOpening) * kReliefLeak +
+               static_cast<float>(logic.outflowValvePosition) * kOutflowLeakPerPosition;
+  leak = std::max(leak, static_cast<float>(logic.cabinDoorLeakage));
+  leak = std::min(leak, 1.0f);
+  if (!inputs.is_on_ground && leak > kFlightLeakThreshold) leak = kFlightLeak;
+  cabin.leak = leak;
+
+  AirNode& flight_deck = network.nodes[kFlightDeckNode];
+  flight_deck.opening = static_cast<float>(logic.flightDeckDoorOpening);
+  flight_deck.leak = static_cast<float>(logic.fwdOutflowValveOpening) * kForwardOutflowLeakPerOpening;
+
+  previous_cabin_mass = cabin.mass;
+}
+
+double OxygenPressureAfterCall(double oxygen_pressure_psi, double cabin_altitude_ft) {
+  constexpr double kOxygenUseAltitude_ft = 14000.0;
+  constexpr double kOxygenUsePerCall_psi = 0.014;
+  if (cabin_altitude_ft <= kOxygenUseAltitude_ft) return oxygen_pressure_psi;
+  return std::max(oxygen_pressure_psi - kOxygenUsePerCall_psi, 0.0);
+}
