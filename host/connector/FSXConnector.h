@@ -256,6 +256,7 @@ class FSXConnector : public CSystem {
 
   // Traffic for the collision-avoidance system (host's thread, inside the dispatch).
   static constexpr uint32_t kNoTrafficObject = 0xFFFFFFFF;
+  static constexpr int kListedAircraft = 27;  // the arrays hold 30; the TCAS table takes 27
   void RemoveTcasTarget(uint32_t index);
   uint8_t TrafficScanIndex() const { return traffic_scan_index_; }
   uint32_t TrafficScanObject() const { return traffic_scan_object_; }
@@ -300,6 +301,8 @@ class FSXConnector : public CSystem {
   void HandleObjectData(const simconnect::RecvHeader* message, uint32_t size);
   void CopyTaggedData(const SimVarList& list, const simconnect::RecvHeader* message, uint32_t size);
   void RunRepositionRules();
+  // The listed count, held to the list's limit.
+  uint8_t ListedTcasTargets() const;
   void HandleObjectAddRemove(uint32_t event_id, uint32_t object_id, uint32_t object_type);
   bool IsTrainingObject(uint32_t object_id) const;
   void HandleTrafficData(const simconnect::RecvHeader* message, uint32_t size);
@@ -411,6 +414,8 @@ class FSXConnector : public CSystem {
   double wheel_speed_fps_[3] = {};  // left, right, nose; signed
   float wheel_rate_[3] = {};        // revolutions per second
 
+  double host_frame_rate_ = 20.0;  // the last finite frame rate the host sent
+  double host_sim_rate_ = 1.0;     // the last finite simulation rate the host sent
   double frame_rate_ = 20.0;
   double smoothed_frame_rate_ = 20.0;
   int64_t last_frame_counter_ = 0;

@@ -16,6 +16,7 @@
 #include "blocks/StatesSystemData.h"
 #include "blocks/WXRSystemData.h"
 #include "host/connector/FSXConnector.h"
+#include "host/connector/FSXValueKeys.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "platform/simconnect/Messages.h"
 #include "platform/simconnect/Records.h"
@@ -29,6 +30,15 @@ constexpr uint16_t kRepositionHoldMessages = 128;
 constexpr uint16_t kRepositionHoldAfterSimStart = 4;
 constexpr size_t kExtensionChars = 4;  // ".FLT": dot and three letters
 constexpr size_t kStationChars = 4;
+
+constexpr size_t kMaxDoublesPerValue = 3;  // a position or a vector
+
+// Received values made of doubles: one, or three for a position or a vector.
+bool IsDoubleValue(int32_t type) {
+  return type == static_cast<int32_t>(simconnect::kDataTypeFloat64) ||
+         type == static_cast<int32_t>(simconnect::kDataTypeLatLonAlt) ||
+         type == static_cast<int32_t>(simconnect::kDataTypeXyz);
+}
 
 void CopyStation(char* to, const char* from) {
   std::memcpy(to, from, kStationChars);
@@ -191,8 +201,24 @@ void FSXConnector::CopyTaggedData(const SimVarList& list, const simconnect::Recv
     const size_t value_bytes = static_cast<size_t>(entry.size);
     // Never read past what the record states it carries.
     if (data.size() - at < kTagBytes + value_bytes) break;
-    std::memcpy(entry.target, data.data() + at + kTagBytes, value_bytes);
+    const uint8_t* value = data.data() + at + kTagBytes;
     at += kTagBytes + value_bytes;
+    if (!IsDoubleValue(entry.type)) {
+      std::memcpy(entry.target, value, value_bytes);
+      continue;
+    }
+    // Every double the connector takes from the host is finite: a value with
+    // a NaN or an infinity in it is not taken and the previous one stays.
+    double held[kMaxDoublesPerValue];
+    const size_t doubles = std::min(value_bytes / sizeof(double), kMaxDoublesPerValue);
+    std::memcpy(held, entry.target, doubles * sizeof(double));
+    bool is_taken = true;
+    for (size_t d = 0; d < doubles; ++d) {
+      double received = 0.0;
+      std::memcpy(&received, value + d * sizeof(double), sizeof received);
+      is_taken = TakeFinite(held[d], received) && is_taken;
+    }
+    if (is_taken) std::memcpy(entry.target, held, doubles * sizeof(double));
   }
 }
 

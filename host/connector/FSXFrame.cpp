@@ -17,6 +17,7 @@
 #include "blocks/StatesSystemData.h"
 #include "framework/Random.h"
 #include "host/connector/FSXConnector.h"
+#include "host/connector/FSXValueKeys.h"
 #include "host/connector/FlightModelLink.h"
 #include "platform/simconnect/Records.h"
 #include "platform/win32/PerformanceCounter.h"
@@ -47,7 +48,11 @@ void FSXConnector::SetCounterSource(CounterSource source) {
 }
 
 void FSXConnector::HandleFrame(float frame_rate, float sim_speed) {
-  const double r = frame_rate;
+  // A rate that is not finite is not taken: the last finite one stands in,
+  // so the smoothed rate and the integer rate stay defined.
+  TakeFinite(host_frame_rate_, static_cast<double>(frame_rate));
+  TakeFinite(host_sim_rate_, static_cast<double>(sim_speed));
+  const double r = host_frame_rate_;
   frame_rate_ = std::fabs(smoothed_frame_rate_ - r) < kFrameRateJump ? r : smoothed_frame_rate_;
 
   // A shared-cockpit slave runs at its master's rate; every other seat runs at
@@ -55,7 +60,7 @@ void FSXConnector::HandleFrame(float frame_rate, float sim_speed) {
   if (SharedCockpitData_->connected != 0 && SharedCockpitData_->FCSStatus == 'S') {
     StatesData_->N = SharedCockpitData_->masterEnv.simulation_rate;
   } else {
-    const double n = std::floor(static_cast<double>(sim_speed) + 0.5);
+    const double n = std::floor(host_sim_rate_ + 0.5);
     StatesData_->N = n >= 2147483647.0 ? 2147483647 : (n > -2147483648.0 ? static_cast<int32_t>(n) : INT32_MIN);
     SharedCockpitData_->masterEnv.simulation_rate = static_cast<uint8_t>(StatesData_->N);
   }

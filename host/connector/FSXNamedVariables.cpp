@@ -8,6 +8,7 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "host/connector/FSXConnector.h"
+#include "host/connector/FSXValueKeys.h"
 #include "host/connector/FlightModelLink.h"
 #include "host/gauges/PanelServiceCalls.h"
 
@@ -114,7 +115,10 @@ void FSXConnector::AdvancePropDiskAngles(float frame_rate) {
   if (frame_rate == 0.0f) return;
   for (FADEC_engines_type& engine : FADECData_->FADEC_engines) {
     const double rpm = engine.sensors.prop_rpm;
-    const double word = engine.prop_rotation + rpm * kDiskWordPerRpmFrame / frame_rate;
+    // A step that is not finite leaves the disk where it is: the word is
+    // never converted from a value that is not a number.
+    double word = engine.prop_rotation;
+    if (!TakeFinite(word, engine.prop_rotation + rpm * kDiskWordPerRpmFrame / frame_rate)) continue;
     // Wrap in double before the conversion: a negative or huge sum has no
     // defined conversion to an unsigned word.
     const double wrapped = std::fmod(std::trunc(word), 65536.0);
