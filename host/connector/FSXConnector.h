@@ -278,6 +278,12 @@ class FSXConnector : public CSystem {
   // the view step once per received packet.
   void ReadHostInternalValue();
   void ApplyViewToListener();
+  // Whether a camera connector follows the host's cameras and so places the
+  // listener itself; while none does, the view event places it. By default
+  // the module's camera connector is asked; tests replace the source.
+  using CameraTrackingSource = bool (*)();
+  static bool IsViewTrackedByCamera();
+  static void SetCameraTrackingSource(CameraTrackingSource source);
   uint8_t ViewKind() const { return view_kind_; }
   uint8_t ViewCategory() const { return view_category_; }
 
