@@ -55,7 +55,7 @@ void FSXConnector::ApplyReceivedData() {
   FSXAppliedInputs& a = applied_;
   FDESystemData& fde = *fdeData_;
   FlightControlsSensorsType& sensors = FlightControlsData_->sensors;
-  const bool repositioning = fde.commendReposition != 0;
+  const bool repositioning = RepositionState() != 0;
   const SharedCockpitSystemData& shared = *SharedCockpitData_;
   const bool shared_slave = shared.connected != 0 && shared.FCSStatus == 'S';
 

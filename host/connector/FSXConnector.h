@@ -224,7 +224,7 @@ class FSXConnector : public CSystem {
   uint8_t DialogFlag() const { return dialog_flag_; }
   uint32_t SoundOff() const { return sound_off_; }
   const std::string& FlightName() const { return flight_name_; }
-  uint8_t RainFrame() const { return rain_frame_; }
+  uint8_t RainFrame() const { return rain_frame_.load(std::memory_order_relaxed); }
   bool ModelVarsRegistered() const { return model_vars_registered_ != 0; }
   int32_t ModelVarId(int index) const { return model_var_ids_[index]; }
   int32_t SharedPartId(int index) const { return shared_part_ids_[index]; }
@@ -307,6 +307,11 @@ class FSXConnector : public CSystem {
   void HandleObjectData(const simconnect::RecvHeader* message, uint32_t size);
   void CopyTaggedData(const SimVarList& list, const simconnect::RecvHeader* message, uint32_t size);
   void RunRepositionRules();
+  // The FDE block's reposition state, a handshake byte with writers on
+  // several threads: every access is atomic and each writer stores its new
+  // state once.
+  uint8_t RepositionState() const;
+  void SetRepositionState(uint8_t state);
   // The listed count, held to the list's limit.
   uint8_t ListedTcasTargets() const;
   void HandleObjectAddRemove(uint32_t event_id, uint32_t object_id, uint32_t object_type);
@@ -416,7 +421,9 @@ class FSXConnector : public CSystem {
   uint8_t shared_part_hold_[kSharedPartCount] = {};
   uint8_t shared_part_last_[kSharedPartCount] = {};
   uint16_t rain_counter_ = 0;
-  uint8_t rain_frame_ = 0;  // 0 no rain; 1..8 slow cycle; 9..16 fast cycle
+  // 0 no rain; 1..8 slow cycle; 9..16 fast cycle. Stepped by the update and
+  // read by the dispatch's model variables: published once per update.
+  std::atomic<uint8_t> rain_frame_{0};
   double wheel_speed_fps_[3] = {};  // left, right, nose; signed
   float wheel_rate_[3] = {};        // revolutions per second
 

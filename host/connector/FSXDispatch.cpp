@@ -125,7 +125,7 @@ void FSXConnector::HandleEvent(uint32_t event_id, uint32_t data) {
     case kEventSimStart:
       sim_stopped_ = 0;
       // A reposition asked for before the sim ran needs no long hold.
-      if (fdeData_->commendReposition == 2) reposition_hold_ = kRepositionHoldAfterSimStart;
+      if (RepositionState() == 2) reposition_hold_ = kRepositionHoldAfterSimStart;
       break;
     case kEventPause:
       paused_ = data != 0 ? 1 : 0;
@@ -181,7 +181,7 @@ void FSXConnector::HandleSystemState(uint32_t request_id, const char* text, size
   std::atomic_ref<uint8_t>(Interface_->situationControl).store(2, std::memory_order_release);
   NavData_->recompute_all = 1;
   AFCSData_->situation_load_pending = 1;
-  fdeData_->commendReposition = 2;
+  SetRepositionState(2);
 }
 
 void FSXConnector::CopyTaggedData(const SimVarList& list, const simconnect::RecvHeader* message, uint32_t size) {
@@ -236,7 +236,7 @@ void FSXConnector::HandleObjectData(const simconnect::RecvHeader* message, uint3
 
   RunRepositionRules();
 
-  if (fdeData_->commendReposition == 0) {
+  if (RepositionState() == 0) {
     RequestObservations();
     RefreshTraffic();
   }
@@ -244,8 +244,19 @@ void FSXConnector::HandleObjectData(const simconnect::RecvHeader* message, uint3
   if (request == kRequestListA || request == kRequestListB || request == kRequestListC) UpdateTrainingTargets();
 }
 
+uint8_t FSXConnector::RepositionState() const {
+  return std::atomic_ref<uint8_t>(fdeData_->commendReposition).load(std::memory_order_acquire);
+}
+
+void FSXConnector::SetRepositionState(uint8_t state) {
+  std::atomic_ref<uint8_t>(fdeData_->commendReposition).store(state, std::memory_order_release);
+}
+
 void FSXConnector::RunRepositionRules() {
-  uint8_t& R = fdeData_->commendReposition;
+  // The state is a handshake byte that the worker threads read while the
+  // rules run: it is worked out here and stored once, so no thread sees one
+  // of the steps' values in between.
+  uint8_t R = RepositionState();
   const FSXReceivedValues& r = received_;
   if (R != 0) fdeData_->position = fdeData_->position_loopback;
   if (R == 2) {
@@ -269,6 +280,7 @@ void FSXConnector::RunRepositionRules() {
     --reposition_hold_;
     if (reposition_hold_ != 0) R = std::max<uint8_t>(R, 1);
   }
+  SetRepositionState(R);
 }
 
 void FSXConnector::RunCommonTail() {

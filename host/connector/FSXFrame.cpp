@@ -77,7 +77,7 @@ void FSXConnector::HandleFrame(float frame_rate, float sim_speed) {
   WriteModelVars();
   SyncHostSwitches();
 
-  if (fdeData_->commendReposition == 0) fdeData_->commendReposition_confirmation = 0;
+  if (RepositionState() == 0) fdeData_->commendReposition_confirmation = 0;
   SyncFreezeModes();
   PrepareWriteValues();
   SendWriteList();
@@ -119,7 +119,7 @@ void FSXConnector::PredictVisualState(double& frame_rate) {
   const double dt = 1.0 / std::max(frame_rate, kMinPredictionRate);
   const bool may_predict = StatesData_->N == 1 && SharedCockpitData_->connected == 0 &&
                            StatesData_->disableFDEtoFSXSync == 0 && fdeData_->settleCounter == 0 &&
-                           fdeData_->commendReposition == 0 &&
+                           RepositionState() == 0 &&
                            std::fabs(flight_model_->LocationRateY_fps()) > kMinLocationRate_fps;
   if (may_predict) {
     // Back by the time the model ran since the last frame, then one frame on,
@@ -158,13 +158,13 @@ void FSXConnector::SyncFreezeModes() {
 }
 
 void FSXConnector::PrepareWriteValues() {
-  write_.positionWriteEnable = fdeData_->commendReposition == 0 ? 1 : 0;
+  write_.positionWriteEnable = RepositionState() == 0 ? 1 : 0;
   write_.tankLevel[0] = std::clamp(fuelData_->systems[0].FuelQuantity_Kgs / kFullTank_kg, 0.0, 1.0);
   write_.tankLevel[1] = std::clamp(fuelData_->systems[1].FuelQuantity_Kgs / kFullTank_kg, 0.0, 1.0);
   write_.verticalSpeed_fps = AHRSData_->AHRS[0].outputs.vSpeed / 60.0;
 
   if (first_packets_count_ != 0) --first_packets_count_;
-  if (fdeData_->commendReposition != 0 || paused_) first_packets_count_ = kFirstPacketsHold;
+  if (RepositionState() != 0 || paused_) first_packets_count_ = kFirstPacketsHold;
 
   if (fdeData_->modelLoaded != 0 && flight_model_) {
     const int masses = std::min(flight_model_->PointMassCount(), 7);

@@ -127,7 +127,7 @@ void FSXConnector::SyncHostSwitches() {
   FlightControlsSystemData& fc = *FlightControlsData_;
   SharedCockpitSystemData& shared = *SharedCockpitData_;
   const bool connected = shared.connected != 0;
-  const bool repositioning = fdeData_->commendReposition != 0;
+  const bool repositioning = RepositionState() != 0;
   switch_cache_.Restart();
 
   // 2. The module's trims go out through the write list.
