@@ -40,10 +40,20 @@ DisplayRenderState g_render{};
 DisplayBlockPointers& DisplayBlocks() { return g_blocks; }
 DisplayRenderState& DisplayRender() { return g_render; }
 
+namespace {
+
+// The fields the render threads read while the set changes.
+template <class T>
+void StoreShared(T*& field, T* value) {
+  std::atomic_ref<T*>(field).store(value);
+}
+
+}  // namespace
+
 void FetchSystemDataPointers(CProp* registry) {
   if (!registry) return;
   DisplayBlockPointers& p = g_blocks;
-  p.StatesData_ = GetStatesSystemData(registry);
+  StoreShared(p.StatesData_, GetStatesSystemData(registry));
   p.EFISdata_ = GetEFISSystemData(registry);
   p.electricsData_ = GetElectricalSystemData(registry);
   p.FADEC_ = GetFADECSystemData(registry);
@@ -51,7 +61,7 @@ void FetchSystemDataPointers(CProp* registry) {
   p.airData_ = GetAirdataSystemData(registry);
   p.Fuel_ = GetFuelSystemData(registry);
   p.AHRS_ = GetAHRSSystemData(registry);
-  p.fdeData_ = GetFDESystemData(registry);
+  StoreShared(p.fdeData_, GetFDESystemData(registry));
   p.FlightControls_ = GetFlightControlsSystemData(registry);
   p.Hydraulical_ = GetHydraulicalSystemData(registry);
   p.CautionWarning_ = GetCautionWarningSystemData(registry);
@@ -73,8 +83,18 @@ void FetchSystemDataPointers(CProp* registry) {
   p.Sound_ = GetSoundSystemData(registry);
   p.HGS_ = GetHGSSystemData(registry);
   p.ASN_ = GetASNSystemData(registry);
-  p.graphics = registry->get<GraphicalSubsystem>("Graphical Subsystem");
+  StoreShared(p.graphics, registry->get<GraphicalSubsystem>("Graphical Subsystem"));
   p.fonts = registry->get<FontsSubsystem>("Fonts Subsystem");
-  if (p.EFISdata_) p.EFISdata_->ED_.system_page = 4;
+  ResetDisplayRenderState();
+}
+
+void ClearSystemDataPointers() {
+  // Only once the render threads have stopped: no thread reads the set now.
+  g_blocks = {};
+  g_render = {};
+}
+
+void ResetDisplayRenderState() {
+  if (g_blocks.EFISdata_) g_blocks.EFISdata_->ED_.system_page = 4;
   g_render = {};
 }

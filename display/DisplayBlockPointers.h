@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 class CProp;
@@ -35,8 +36,10 @@ struct SoundSystemData;
 struct HGSSystemData;
 struct ASNSystemData;
 
-// The blocks and drawing objects the renderers and panels read, fetched at
-// every gauge install.
+// The blocks and drawing objects the renderers and panels read, fetched once
+// per module start and cleared at module stop after the render threads have
+// stopped. The render threads read the drawing object, the FDE block and the
+// States block through atomic loads (LoadDisplayPointer).
 struct DisplayBlockPointers {
   StatesSystemData* StatesData_;
   EFISSystemData* EFISdata_;
@@ -82,6 +85,19 @@ DisplayBlockPointers& DisplayBlocks();
 DisplayRenderState& DisplayRender();
 
 // Fetches the 30 blocks and the two drawing objects into DisplayBlocks(),
-// puts the engine display on its primary engine page and clears the render
-// state. Repeated calls fetch the same pointers and write the same values.
+// then resets the display state (ResetDisplayRenderState). Called once per
+// module start, before the render threads run.
 void FetchSystemDataPointers(CProp* registry);
+// Empties DisplayBlocks(), so that nothing reaches the blocks of a module
+// that stopped. Called after the render threads have stopped.
+void ClearSystemDataPointers();
+// Puts the engine display on its primary engine page and clears the render
+// state, through the pointers already fetched (at every surface creation).
+void ResetDisplayRenderState();
+
+// A pointer of DisplayBlocks() that a render thread reads while the host's
+// thread fills or clears the set.
+template <class T>
+T* LoadDisplayPointer(T* const& field) {
+  return std::atomic_ref<T*>(const_cast<T*&>(field)).load();
+}

@@ -4,6 +4,7 @@
 
 #include "blocks/EFISSystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "display/DisplayBlockPointers.h"
 #include "module/CKVZ7Base.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "module/ModuleBlocks.h"
@@ -34,6 +35,9 @@ void GaugeModuleStart() {
 
   CProp* registry = g_base->registry();
   FetchModuleBlocks(registry);
+  // Once per start, before any render thread runs: the threads read the set
+  // without a lock.
+  FetchSystemDataPointers(registry);
   if (EFISSystemData* efis = ModuleBlocks().EFISdata_)
     for (ARCDU_type& arcdu : efis->ARCDUs)
       for (uint8_t& active : arcdu.cntrl_sound_volume_act) active = 1;
@@ -51,6 +55,8 @@ void GaugeModuleStop() {
   if (!g_started) return;
   DisplayRenderThread::StopAuxRenderThread();
   DisplayRenderThread::StopRenderThread();
+  // No render thread runs now: the set goes before the blocks it points at.
+  ClearSystemDataPointers();
   NightSurfaces3DShutdown();
   ClearPanelFolder();
   delete g_base;

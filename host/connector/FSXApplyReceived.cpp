@@ -55,7 +55,7 @@ void FSXConnector::ApplyReceivedData() {
   FSXAppliedInputs& a = applied_;
   FDESystemData& fde = *fdeData_;
   FlightControlsSensorsType& sensors = FlightControlsData_->sensors;
-  const bool repositioning = fde.commendReposition != 0;
+  const bool repositioning = RepositionState() != 0;
   const SharedCockpitSystemData& shared = *SharedCockpitData_;
   const bool shared_slave = shared.connected != 0 && shared.FCSStatus == 'S';
 
@@ -217,10 +217,13 @@ void FSXConnector::ApplyReceivedData() {
 
   // 13. A repositioned flight model takes the host's loads.
   if ((repositioning || first_packets_count_ != 0) && fde.modelLoaded != 0 && flight_model_) {
+    // A host level outside empty..full, or a negative station weight, is
+    // held to what a tank or a station can carry.
     const int tanks = std::min(flight_model_->TankCount(), 2);
-    for (int t = 0; t < tanks; ++t) flight_model_->SetTankContents_lbs(t, std::min(r.tankLevel[t], 1.0) * kFullTank_lbs);
+    for (int t = 0; t < tanks; ++t)
+      flight_model_->SetTankContents_lbs(t, std::clamp(r.tankLevel[t], 0.0, 1.0) * kFullTank_lbs);
     const int masses = std::min(flight_model_->PointMassCount(), kStations);
-    for (int k = 0; k < masses; ++k) flight_model_->SetPointMassWeight_lbs(k, r.stationWeight_lbs[k]);
+    for (int k = 0; k < masses; ++k) flight_model_->SetPointMassWeight_lbs(k, std::max(r.stationWeight_lbs[k], 0.0));
   }
 
   // 14. The sound listener follows the host's view.

@@ -119,7 +119,7 @@ FSXConnector::FSXConnector(CProp* registry)
   write_.tankLevel[0] = write_.tankLevel[1] = 90.0;
 
   // Until the host has placed the aircraft the flight model must not fly it.
-  if (fdeData_) fdeData_->commendReposition = 2;
+  if (fdeData_) SetRepositionState(2);
   if (StatesData_) StatesData_->N = 1;
   ResetSwitchSync();
   constructed = 1;
@@ -150,7 +150,7 @@ void FSXConnector::Update() {
   if (packets == last_seen_packet_counter_) {
     if (count - last_packet_update_ > kWatchdogUpdates && StatesData_ && StatesData_->hostBuildInRange == 0 &&
         fdeData_) {
-      fdeData_->commendReposition = 2;
+      SetRepositionState(2);
     }
   } else {
     last_packet_update_ = count;

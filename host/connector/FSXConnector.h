@@ -224,7 +224,7 @@ class FSXConnector : public CSystem {
   uint8_t DialogFlag() const { return dialog_flag_; }
   uint32_t SoundOff() const { return sound_off_; }
   const std::string& FlightName() const { return flight_name_; }
-  uint8_t RainFrame() const { return rain_frame_; }
+  uint8_t RainFrame() const { return rain_frame_.load(std::memory_order_relaxed); }
   bool ModelVarsRegistered() const { return model_vars_registered_ != 0; }
   int32_t ModelVarId(int index) const { return model_var_ids_[index]; }
   int32_t SharedPartId(int index) const { return shared_part_ids_[index]; }
@@ -256,6 +256,7 @@ class FSXConnector : public CSystem {
 
   // Traffic for the collision-avoidance system (host's thread, inside the dispatch).
   static constexpr uint32_t kNoTrafficObject = 0xFFFFFFFF;
+  static constexpr int kListedAircraft = 27;  // the arrays hold 30; the TCAS table takes 27
   void RemoveTcasTarget(uint32_t index);
   uint8_t TrafficScanIndex() const { return traffic_scan_index_; }
   uint32_t TrafficScanObject() const { return traffic_scan_object_; }
@@ -277,6 +278,12 @@ class FSXConnector : public CSystem {
   // the view step once per received packet.
   void ReadHostInternalValue();
   void ApplyViewToListener();
+  // Whether a camera connector follows the host's cameras and so places the
+  // listener itself; while none does, the view event places it. By default
+  // the module's camera connector is asked; tests replace the source.
+  using CameraTrackingSource = bool (*)();
+  static bool IsViewTrackedByCamera();
+  static void SetCameraTrackingSource(CameraTrackingSource source);
   uint8_t ViewKind() const { return view_kind_; }
   uint8_t ViewCategory() const { return view_category_; }
 
@@ -300,6 +307,13 @@ class FSXConnector : public CSystem {
   void HandleObjectData(const simconnect::RecvHeader* message, uint32_t size);
   void CopyTaggedData(const SimVarList& list, const simconnect::RecvHeader* message, uint32_t size);
   void RunRepositionRules();
+  // The FDE block's reposition state, a handshake byte with writers on
+  // several threads: every access is atomic and each writer stores its new
+  // state once.
+  uint8_t RepositionState() const;
+  void SetRepositionState(uint8_t state);
+  // The listed count, held to the list's limit.
+  uint8_t ListedTcasTargets() const;
   void HandleObjectAddRemove(uint32_t event_id, uint32_t object_id, uint32_t object_type);
   bool IsTrainingObject(uint32_t object_id) const;
   void HandleTrafficData(const simconnect::RecvHeader* message, uint32_t size);
@@ -407,10 +421,14 @@ class FSXConnector : public CSystem {
   uint8_t shared_part_hold_[kSharedPartCount] = {};
   uint8_t shared_part_last_[kSharedPartCount] = {};
   uint16_t rain_counter_ = 0;
-  uint8_t rain_frame_ = 0;  // 0 no rain; 1..8 slow cycle; 9..16 fast cycle
+  // 0 no rain; 1..8 slow cycle; 9..16 fast cycle. Stepped by the update and
+  // read by the dispatch's model variables: published once per update.
+  std::atomic<uint8_t> rain_frame_{0};
   double wheel_speed_fps_[3] = {};  // left, right, nose; signed
   float wheel_rate_[3] = {};        // revolutions per second
 
+  double host_frame_rate_ = 20.0;  // the last finite frame rate the host sent
+  double host_sim_rate_ = 1.0;     // the last finite simulation rate the host sent
   double frame_rate_ = 20.0;
   double smoothed_frame_rate_ = 20.0;
   int64_t last_frame_counter_ = 0;

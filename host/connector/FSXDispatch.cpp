@@ -16,6 +16,7 @@
 #include "blocks/StatesSystemData.h"
 #include "blocks/WXRSystemData.h"
 #include "host/connector/FSXConnector.h"
+#include "host/connector/FSXValueKeys.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "platform/simconnect/Messages.h"
 #include "platform/simconnect/Records.h"
@@ -29,6 +30,15 @@ constexpr uint16_t kRepositionHoldMessages = 128;
 constexpr uint16_t kRepositionHoldAfterSimStart = 4;
 constexpr size_t kExtensionChars = 4;  // ".FLT": dot and three letters
 constexpr size_t kStationChars = 4;
+
+constexpr size_t kMaxDoublesPerValue = 3;  // a position or a vector
+
+// Received values made of doubles: one, or three for a position or a vector.
+bool IsDoubleValue(int32_t type) {
+  return type == static_cast<int32_t>(simconnect::kDataTypeFloat64) ||
+         type == static_cast<int32_t>(simconnect::kDataTypeLatLonAlt) ||
+         type == static_cast<int32_t>(simconnect::kDataTypeXyz);
+}
 
 void CopyStation(char* to, const char* from) {
   std::memcpy(to, from, kStationChars);
@@ -115,7 +125,7 @@ void FSXConnector::HandleEvent(uint32_t event_id, uint32_t data) {
     case kEventSimStart:
       sim_stopped_ = 0;
       // A reposition asked for before the sim ran needs no long hold.
-      if (fdeData_->commendReposition == 2) reposition_hold_ = kRepositionHoldAfterSimStart;
+      if (RepositionState() == 2) reposition_hold_ = kRepositionHoldAfterSimStart;
       break;
     case kEventPause:
       paused_ = data != 0 ? 1 : 0;
@@ -171,7 +181,7 @@ void FSXConnector::HandleSystemState(uint32_t request_id, const char* text, size
   std::atomic_ref<uint8_t>(Interface_->situationControl).store(2, std::memory_order_release);
   NavData_->recompute_all = 1;
   AFCSData_->situation_load_pending = 1;
-  fdeData_->commendReposition = 2;
+  SetRepositionState(2);
 }
 
 void FSXConnector::CopyTaggedData(const SimVarList& list, const simconnect::RecvHeader* message, uint32_t size) {
@@ -191,8 +201,24 @@ void FSXConnector::CopyTaggedData(const SimVarList& list, const simconnect::Recv
     const size_t value_bytes = static_cast<size_t>(entry.size);
     // Never read past what the record states it carries.
     if (data.size() - at < kTagBytes + value_bytes) break;
-    std::memcpy(entry.target, data.data() + at + kTagBytes, value_bytes);
+    const uint8_t* value = data.data() + at + kTagBytes;
     at += kTagBytes + value_bytes;
+    if (!IsDoubleValue(entry.type)) {
+      std::memcpy(entry.target, value, value_bytes);
+      continue;
+    }
+    // Every double the connector takes from the host is finite: a value with
+    // a NaN or an infinity in it is not taken and the previous one stays.
+    double held[kMaxDoublesPerValue];
+    const size_t doubles = std::min(value_bytes / sizeof(double), kMaxDoublesPerValue);
+    std::memcpy(held, entry.target, doubles * sizeof(double));
+    bool is_taken = true;
+    for (size_t d = 0; d < doubles; ++d) {
+      double received = 0.0;
+      std::memcpy(&received, value + d * sizeof(double), sizeof received);
+      is_taken = TakeFinite(held[d], received) && is_taken;
+    }
+    if (is_taken) std::memcpy(entry.target, held, doubles * sizeof(double));
   }
 }
 
@@ -210,7 +236,7 @@ void FSXConnector::HandleObjectData(const simconnect::RecvHeader* message, uint3
 
   RunRepositionRules();
 
-  if (fdeData_->commendReposition == 0) {
+  if (RepositionState() == 0) {
     RequestObservations();
     RefreshTraffic();
   }
@@ -218,8 +244,19 @@ void FSXConnector::HandleObjectData(const simconnect::RecvHeader* message, uint3
   if (request == kRequestListA || request == kRequestListB || request == kRequestListC) UpdateTrainingTargets();
 }
 
+uint8_t FSXConnector::RepositionState() const {
+  return std::atomic_ref<uint8_t>(fdeData_->commendReposition).load(std::memory_order_acquire);
+}
+
+void FSXConnector::SetRepositionState(uint8_t state) {
+  std::atomic_ref<uint8_t>(fdeData_->commendReposition).store(state, std::memory_order_release);
+}
+
 void FSXConnector::RunRepositionRules() {
-  uint8_t& R = fdeData_->commendReposition;
+  // The state is a handshake byte that the worker threads read while the
+  // rules run: it is worked out here and stored once, so no thread sees one
+  // of the steps' values in between.
+  uint8_t R = RepositionState();
   const FSXReceivedValues& r = received_;
   if (R != 0) fdeData_->position = fdeData_->position_loopback;
   if (R == 2) {
@@ -243,6 +280,7 @@ void FSXConnector::RunRepositionRules() {
     --reposition_hold_;
     if (reposition_hold_ != 0) R = std::max<uint8_t>(R, 1);
   }
+  SetRepositionState(R);
 }
 
 void FSXConnector::RunCommonTail() {

@@ -17,6 +17,7 @@
 #include "blocks/StatesSystemData.h"
 #include "framework/Random.h"
 #include "host/connector/FSXConnector.h"
+#include "host/connector/FSXValueKeys.h"
 #include "host/connector/FlightModelLink.h"
 #include "platform/simconnect/Records.h"
 #include "platform/win32/PerformanceCounter.h"
@@ -47,7 +48,11 @@ void FSXConnector::SetCounterSource(CounterSource source) {
 }
 
 void FSXConnector::HandleFrame(float frame_rate, float sim_speed) {
-  const double r = frame_rate;
+  // A rate that is not finite is not taken: the last finite one stands in,
+  // so the smoothed rate and the integer rate stay defined.
+  TakeFinite(host_frame_rate_, static_cast<double>(frame_rate));
+  TakeFinite(host_sim_rate_, static_cast<double>(sim_speed));
+  const double r = host_frame_rate_;
   frame_rate_ = std::fabs(smoothed_frame_rate_ - r) < kFrameRateJump ? r : smoothed_frame_rate_;
 
   // A shared-cockpit slave runs at its master's rate; every other seat runs at
@@ -55,7 +60,7 @@ void FSXConnector::HandleFrame(float frame_rate, float sim_speed) {
   if (SharedCockpitData_->connected != 0 && SharedCockpitData_->FCSStatus == 'S') {
     StatesData_->N = SharedCockpitData_->masterEnv.simulation_rate;
   } else {
-    const double n = std::floor(static_cast<double>(sim_speed) + 0.5);
+    const double n = std::floor(host_sim_rate_ + 0.5);
     StatesData_->N = n >= 2147483647.0 ? 2147483647 : (n > -2147483648.0 ? static_cast<int32_t>(n) : INT32_MIN);
     SharedCockpitData_->masterEnv.simulation_rate = static_cast<uint8_t>(StatesData_->N);
   }
@@ -72,7 +77,7 @@ void FSXConnector::HandleFrame(float frame_rate, float sim_speed) {
   WriteModelVars();
   SyncHostSwitches();
 
-  if (fdeData_->commendReposition == 0) fdeData_->commendReposition_confirmation = 0;
+  if (RepositionState() == 0) fdeData_->commendReposition_confirmation = 0;
   SyncFreezeModes();
   PrepareWriteValues();
   SendWriteList();
@@ -114,7 +119,7 @@ void FSXConnector::PredictVisualState(double& frame_rate) {
   const double dt = 1.0 / std::max(frame_rate, kMinPredictionRate);
   const bool may_predict = StatesData_->N == 1 && SharedCockpitData_->connected == 0 &&
                            StatesData_->disableFDEtoFSXSync == 0 && fdeData_->settleCounter == 0 &&
-                           fdeData_->commendReposition == 0 &&
+                           RepositionState() == 0 &&
                            std::fabs(flight_model_->LocationRateY_fps()) > kMinLocationRate_fps;
   if (may_predict) {
     // Back by the time the model ran since the last frame, then one frame on,
@@ -153,13 +158,13 @@ void FSXConnector::SyncFreezeModes() {
 }
 
 void FSXConnector::PrepareWriteValues() {
-  write_.positionWriteEnable = fdeData_->commendReposition == 0 ? 1 : 0;
+  write_.positionWriteEnable = RepositionState() == 0 ? 1 : 0;
   write_.tankLevel[0] = std::clamp(fuelData_->systems[0].FuelQuantity_Kgs / kFullTank_kg, 0.0, 1.0);
   write_.tankLevel[1] = std::clamp(fuelData_->systems[1].FuelQuantity_Kgs / kFullTank_kg, 0.0, 1.0);
   write_.verticalSpeed_fps = AHRSData_->AHRS[0].outputs.vSpeed / 60.0;
 
   if (first_packets_count_ != 0) --first_packets_count_;
-  if (fdeData_->commendReposition != 0 || paused_) first_packets_count_ = kFirstPacketsHold;
+  if (RepositionState() != 0 || paused_) first_packets_count_ = kFirstPacketsHold;
 
   if (fdeData_->modelLoaded != 0 && flight_model_) {
     const int masses = std::min(flight_model_->PointMassCount(), 7);

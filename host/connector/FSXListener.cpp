@@ -4,11 +4,13 @@
 // to each host build); the listener follows the view event and the host's
 // eye point instead, and the view kind and category keep their initial 0.
 #include <algorithm>
+#include <atomic>
 
 #include "blocks/SoundSystemData.h"
-#include "blocks/StatesSystemData.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/FSXListener.h"
+#include "host/connector/P3DConnector.h"
+#include "module/CKVZ7Base.h"
 
 namespace {
 
@@ -25,7 +27,23 @@ constexpr uint8_t kPlaceCockpit = 1;
 constexpr uint8_t kPlaceOutside = 2;
 constexpr uint8_t kPlaceCabin = 4;
 
+// The module's camera connector tracks the view once it is connected (its
+// level 3 and above, with the host's camera service there).
+bool ModuleCameraTracksView() {
+  const CKVZ7Base* base = CKVZ7Base::Instance();
+  const P3DConnector* camera = base ? base->p3d_connector() : nullptr;
+  return camera && camera->IsConnected();
+}
+
+std::atomic<FSXConnector::CameraTrackingSource> g_camera_tracking_source{&ModuleCameraTracksView};
+
 }  // namespace
+
+bool FSXConnector::IsViewTrackedByCamera() { return g_camera_tracking_source.load()(); }
+
+void FSXConnector::SetCameraTrackingSource(CameraTrackingSource source) {
+  g_camera_tracking_source.store(source ? source : &ModuleCameraTracksView);
+}
 
 double ListenerDistanceFactor(uint8_t category, double zoom) {
   if (category == 1) return 64.0;
@@ -35,9 +53,10 @@ double ListenerDistanceFactor(uint8_t category, double zoom) {
 
 void FSXConnector::ReadHostInternalValue() {
   if (Sound_->viewZoom == 0.0) return;
-  // Hosts in the build range have the camera service, whose tracking places
-  // the listener; writing it here as well would make the two fight.
-  if (StatesData_->hostBuildInRange != 0) return;
+  // A camera connector that tracks the view places the listener; writing it
+  // here as well would make the two fight. Without one (no camera service,
+  // or a connector level that leaves tracking off) the view event places it.
+  if (IsViewTrackedByCamera()) return;
   const sound3DPosType eye = Sound_->eyePoint;
   if (view_type_ == kViewVirtualCockpit) {
     Sound_->listener_x = eye.x - kEyeToListener_ft;
@@ -60,7 +79,7 @@ void FSXConnector::ReadHostInternalValue() {
 }
 
 void FSXConnector::ApplyViewToListener() {
-  if (StatesData_->hostBuildInRange != 0 || view_type_ == kViewEventNone) return;
+  if (IsViewTrackedByCamera() || view_type_ == kViewEventNone) return;
   if (view_type_ == 1 || view_type_ == 2 || view_type_ == 3) {
     Sound_->viewType = kPlaceCockpit;
   } else if (view_kind_ == 1 || view_kind_ == 2) {

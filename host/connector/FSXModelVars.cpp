@@ -123,7 +123,7 @@ void FSXConnector::WriteModelVars() {
   }
 
   // Wheels, every pass: while the flight model holds still the host rolls them.
-  const bool model_moves = fde.holdPosition == 0 && fde.holdPositionAndOrientation == 0 && fde.commendReposition == 0;
+  const bool model_moves = fde.holdPosition == 0 && fde.holdPositionAndOrientation == 0 && RepositionState() == 0;
   const FSXReceivedValues& r = received_;
   set("R715_LEFT_WHEEL", model_moves ? fde.wheelRotation_dgr[1] : r.leftWheelAngle_rad * kDegPerRad / 2.0);
   set("R715_RIGHT_WHEEL", model_moves ? fde.wheelRotation_dgr[2] : r.rightWheelAngle_rad * kDegPerRad / 2.0);
@@ -279,7 +279,8 @@ void FSXConnector::WriteModelVars() {
 
   const uint16_t gpu = electricsData_->gpuTimer;
   set_on_change("R715_GPU_VISIBLE", gpu, gpu > kGpuShownAbove ? 1.0 : 0.0);
-  set_on_change("R715_RAIN_FRAMES", static_cast<uint16_t>(rain_frame_ + 7), rain_frame_);
+  const uint8_t rain_frame = RainFrame();
+  set_on_change("R715_RAIN_FRAMES", static_cast<uint16_t>(rain_frame + 7), rain_frame);
   set_on_change("R715_GFORCE_FPS", KeyOf(pos.az_fps2 * 1000.0), pos.az_fps2);
 
   const FADEC_engines_type* engines = FADECData_->FADEC_engines;
@@ -288,7 +289,7 @@ void FSXConnector::WriteModelVars() {
   set_on_change("R715_FIRE", static_cast<uint16_t>(fire + 500), fire);
 
   // Another add-on freezes the aircraft through its own variable.
-  if (get("FSDT_VAR_Frozen") != 0.0) fdeData_->commendReposition = 2;
+  if (get("FSDT_VAR_Frozen") != 0.0) SetRepositionState(2);
 
   // Alternate-gear parts, both ways: a change in the module wins over a click
   // in the same pass.

@@ -8,6 +8,7 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "host/connector/FSXConnector.h"
+#include "host/connector/FSXValueKeys.h"
 #include "host/connector/FlightModelLink.h"
 #include "host/gauges/PanelServiceCalls.h"
 
@@ -88,33 +89,31 @@ void FSXConnector::RegisterModelVars() {
 
 void FSXConnector::UpdateRainFrame() {
   ++rain_counter_;
-  if (fdeData_->environmentalData.rainLevel == 0) {
-    rain_frame_ = 0;
-    return;
-  }
+  // Worked out in a local: the dispatch never sees a step in between.
+  uint8_t frame = rain_frame_.load(std::memory_order_relaxed);
   const double v = fdeData_->vision_GS;
-  if (v < kFastRainMinSpeed_kt) {
-    if (rain_counter_ % kSlowRainPeriod == 0) {
-      ++rain_frame_;
-      if (rain_frame_ > 8) rain_frame_ = 1;
-    }
-    return;
+  if (fdeData_->environmentalData.rainLevel == 0) {
+    frame = 0;
+  } else if (v < kFastRainMinSpeed_kt) {
+    if (rain_counter_ % kSlowRainPeriod == 0) frame = frame >= 8 ? 1 : static_cast<uint8_t>(frame + 1);
+  } else {
+    // Faster drops across the windshield: the period shortens from 32 updates
+    // at 10 kt to 12 at 210 kt.
+    const double c = std::clamp(v, kFastRainMinSpeed_kt, kFastRainMaxSpeed_kt);
+    const int period = (200 - static_cast<int>(c - kFastRainMinSpeed_kt)) / 10 + 12;
+    if (rain_counter_ % period == 0) frame = frame >= 16 || frame < 8 ? 9 : static_cast<uint8_t>(frame + 1);
   }
-  // Faster drops across the windshield: the period shortens from 32 updates
-  // at 10 kt to 12 at 210 kt.
-  const double c = std::clamp(v, kFastRainMinSpeed_kt, kFastRainMaxSpeed_kt);
-  const int period = (200 - static_cast<int>(c - kFastRainMinSpeed_kt)) / 10 + 12;
-  if (rain_counter_ % period == 0) {
-    ++rain_frame_;
-    if (rain_frame_ > 16 || rain_frame_ < 9) rain_frame_ = 9;
-  }
+  rain_frame_.store(frame, std::memory_order_relaxed);
 }
 
 void FSXConnector::AdvancePropDiskAngles(float frame_rate) {
   if (frame_rate == 0.0f) return;
   for (FADEC_engines_type& engine : FADECData_->FADEC_engines) {
     const double rpm = engine.sensors.prop_rpm;
-    const double word = engine.prop_rotation + rpm * kDiskWordPerRpmFrame / frame_rate;
+    // A step that is not finite leaves the disk where it is: the word is
+    // never converted from a value that is not a number.
+    double word = engine.prop_rotation;
+    if (!TakeFinite(word, engine.prop_rotation + rpm * kDiskWordPerRpmFrame / frame_rate)) continue;
     // Wrap in double before the conversion: a negative or huge sum has no
     // defined conversion to an unsigned word.
     const double wrapped = std::fmod(std::trunc(word), 65536.0);

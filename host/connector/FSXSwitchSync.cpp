@@ -114,6 +114,13 @@ double RawInputForAngle(const LookupCurve& curve, double angle) {
   return backwards.Evaluate(angle);
 }
 
+// A host token that is not finite is not taken: the value held before stands,
+// so no filter, comparison or integer field ever sees it.
+double TokenOr(int32_t token_id, double held) {
+  TakeFinite(held, ReadHostToken(token_id));
+  return held;
+}
+
 int DayOfYear(int year, int month, int day) {
   static constexpr int kLeap[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
   static constexpr int kCommon[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -127,7 +134,7 @@ void FSXConnector::SyncHostSwitches() {
   FlightControlsSystemData& fc = *FlightControlsData_;
   SharedCockpitSystemData& shared = *SharedCockpitData_;
   const bool connected = shared.connected != 0;
-  const bool repositioning = fdeData_->commendReposition != 0;
+  const bool repositioning = RepositionState() != 0;
   switch_cache_.Restart();
 
   // 2. The module's trims go out through the write list.
@@ -235,7 +242,7 @@ void FSXConnector::SyncHostSwitches() {
       s.autopilotSent = engaged;
       s.hostMasterSeen = engaged != 0 ? 1 : 0;
     } else {
-      const double master = ReadHostToken(kTokenAutopilotMaster);
+      const double master = TokenOr(kTokenAutopilotMaster, s.hostMasterSeen);
       if (master != s.hostMasterSeen) {
         // The pilot switched the host's autopilot: ask ours to follow and
         // leave everything else to the next frame.
@@ -252,7 +259,7 @@ void FSXConnector::SyncHostSwitches() {
       s.verticalSpeedSent = vs;
       s.hostVerticalSpeedSeen = vs;
     } else {
-      const double token = ReadHostToken(kTokenVerticalSpeed);
+      const double token = TokenOr(kTokenVerticalSpeed, s.hostVerticalSpeedSeen);
       if (token != s.hostVerticalSpeedSeen) {
         if (token == -s.hostVerticalSpeedSeen) {
           // The host answers a descent rate without its sign: send ours again.
@@ -268,13 +275,13 @@ void FSXConnector::SyncHostSwitches() {
 
     // c. Selected altitude, in hundreds of feet in the bugs.
     EFISBugsPositionsType& bugs_block = EFISdata_->bugs;
-    const double altitude_arm = ReadHostToken(kTokenAltitudeArm);
+    const double altitude_arm = TokenOr(kTokenAltitudeArm, s.hostModeButtonSeen[2]);
     if (s.altitudeSent_ft != Int32Of(bugs_block.sel_altitude * 100.0)) {
       s.altitudeSent_ft = Int32Of(bugs_block.sel_altitude * 100.0);
       TriggerHostKeyEvent(kAltitudeEvent, s.altitudeSent_ft);
       s.hostAltitudeSeen = s.altitudeSent_ft;
     } else {
-      const double token = ReadHostToken(kTokenAltitude);
+      const double token = TokenOr(kTokenAltitude, s.hostAltitudeSeen);
       if (token != s.hostAltitudeSeen) {
         if (!repositioning && altitude_arm == 0.0) bugs_block.sel_altitude = Int32Of(std::floor(token / 100.0 + 0.5));
         s.hostAltitudeSeen = token;
@@ -289,7 +296,7 @@ void FSXConnector::SyncHostSwitches() {
       s.airspeedSent = ias;
       s.hostAirspeedSeen = ias;
     } else {
-      const double token = ReadHostToken(kTokenAirspeed);
+      const double token = TokenOr(kTokenAirspeed, s.hostAirspeedSeen);
       if (token != s.hostAirspeedSeen) {
         if (!repositioning) afcs.FGM[0].ias_to_maintain = afcs.FGM[1].ias_to_maintain = Int32Of(token);
         s.hostAirspeedSeen = token;
@@ -310,7 +317,7 @@ void FSXConnector::SyncHostSwitches() {
         {kTokenCourse2, &s.hostCourseSeen[1], EFISdata_->bugs.CRS_R_bug, &EFISdata_->CRS_R_bug_delta},
     };
     for (const Bug& bug : bugs) {
-      const double token = ReadHostToken(bug.token);
+      const double token = TokenOr(bug.token, *bug.seen);
       if (token == *bug.seen) continue;
       if (repositioning) {
         *bug.seen = token;
@@ -333,7 +340,8 @@ void FSXConnector::SyncHostSwitches() {
                                                    {119, 2, 0x10235},        {114, 12, 0x10216}};
     for (int i = 0; i < 7; ++i) {
       const ModeButton& button = kModeButtons[i];
-      const double token = button.token == kTokenAltitudeArm ? altitude_arm : ReadHostToken(button.token);
+      const double token =
+          button.token == kTokenAltitudeArm ? altitude_arm : TokenOr(button.token, s.hostModeButtonSeen[i]);
       if (token == s.hostModeButtonSeen[i]) continue;
       if (button.code != 0) {
         if (!repositioning) afcs.inputs.mode_button = button.code;
@@ -353,7 +361,7 @@ void FSXConnector::SyncHostSwitches() {
   // 12. Every 16th pass the kept-on states are read back; markers on four of 16.
   s.passCounter = static_cast<uint16_t>((s.passCounter + 1) % 16);
   if (s.passCounter == 0) {
-    for (int i = 0; i < 2; ++i) s.hostStateMirror[i] = ByteOf(ReadHostToken(kKeptOn[i].token));
+    for (int i = 0; i < 2; ++i) s.hostStateMirror[i] = ByteOf(TokenOr(kKeptOn[i].token, s.hostStateMirror[i]));
   }
   if ((s.passCounter & 4) != 0) {
     const double marker = ReadHostToken(kTokenMarker);
@@ -366,9 +374,9 @@ void FSXConnector::SyncHostSwitches() {
   // 13. Wind, smoothed over about 300 frames so that the host's steps do not
   // jolt the flight model.
   FDEEnvironmentalData& env = fdeData_->environmentalData;
-  const double wind_speed = ReadHostToken(kTokenWindSpeed);
-  const double wind_direction = ReadHostToken(kTokenWindDirection);
-  const double wind_third = ReadHostToken(kTokenWindThird);
+  const double wind_speed = TokenOr(kTokenWindSpeed, env.windSpeed_kt);
+  const double wind_direction = TokenOr(kTokenWindDirection, env.windDirection_dgr);
+  const double wind_third = TokenOr(kTokenWindThird, env.verticalWind_kt / kKnotsPerMetrePerSecond);
   if (repositioning) {
     env.windSpeed_kt = wind_speed;
     env.windDirection_dgr = wind_direction;
@@ -383,7 +391,7 @@ void FSXConnector::SyncHostSwitches() {
   SetHostWindSpeed(wind_speed);
 
   // 14-15. View zoom, then the camera and sound listener.
-  if (Sound_) Sound_->viewZoom = ReadHostToken(kTokenViewZoom);
+  if (Sound_) Sound_->viewZoom = TokenOr(kTokenViewZoom, Sound_->viewZoom);
   ReadHostInternalValue();
 
   // 16. Pushback from the host's tug.

@@ -23,7 +23,6 @@ constexpr uint32_t kRequestTrainingObject = 4700;  // + training slot
 constexpr uint32_t kTrafficScanUpdates = 2500;     // about 20 s
 constexpr uint32_t kTrafficRadius_m = 100000;
 constexpr uint32_t kAircraftItems = 7;
-constexpr int kListedAircraft = 27;  // the arrays hold 30; the TCAS table takes 27
 constexpr int16_t kParkedSpeed_kt = 35;
 constexpr double kSameSpotDistSq = 1e-8;  // rad^2: the own ship seen by the host
 constexpr size_t kAtcIdChars = 9;
@@ -63,8 +62,16 @@ int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(sta
 
 }  // namespace
 
+uint8_t FSXConnector::ListedTcasTargets() const {
+  // The count is a described variable: a situation file or a peer may store
+  // any byte in it. Beyond the list's limit it stands for a full list, so no
+  // loop or index leaves the arrays.
+  const uint8_t count = TCASData_->tcasVisionPlaneCount;
+  return count > kListedAircraft ? static_cast<uint8_t>(kListedAircraft) : count;
+}
+
 void FSXConnector::RemoveTcasTarget(uint32_t index) {
-  uint8_t& count = TCASData_->tcasVisionPlaneCount;
+  const uint8_t count = ListedTcasTargets();
   // An index outside the list is refused: shortening the list for it would
   // drop the last listed aircraft, which nobody asked to remove.
   if (index >= count) return;
@@ -72,7 +79,7 @@ void FSXConnector::RemoveTcasTarget(uint32_t index) {
     TCASData_->tcasVisionPlaneIndex[i] = TCASData_->tcasVisionPlaneIndex[i + 1];
     TCASData_->tcasVisionPlaneIndex_DistSq[i] = TCASData_->tcasVisionPlaneIndex_DistSq[i + 1];
   }
-  --count;
+  TCASData_->tcasVisionPlaneCount = static_cast<uint8_t>(count - 1);
 }
 
 void FSXConnector::HandleObjectAddRemove(uint32_t event_id, uint32_t object_id, uint32_t object_type) {
@@ -82,7 +89,7 @@ void FSXConnector::HandleObjectAddRemove(uint32_t event_id, uint32_t object_id, 
                                                   simconnect::kPeriodOnce, 0, 0, 0, 0);
   } else if (event_id == kEventObjectRemoved) {
     // After a removal the next entry has moved into place i: test it again.
-    for (uint32_t i = 0; i < TCASData_->tcasVisionPlaneCount;) {
+    for (uint32_t i = 0; i < ListedTcasTargets();) {
       if (TCASData_->tcasVisionPlaneIndex[i] == object_id) {
         RemoveTcasTarget(i);
       } else {
@@ -124,14 +131,14 @@ void FSXConnector::HandleTrafficData(const simconnect::RecvHeader* message, uint
     if (std::strncmp(atc_id, filter, kAtcIdChars) == 0) return;
   }
 
-  uint8_t& count = TCASData_->tcasVisionPlaneCount;
+  const uint8_t count = ListedTcasTargets();
   int entry = -1;
   for (int i = 0; i < count; ++i) {
     if (TCASData_->tcasVisionPlaneIndex[i] == object_id) entry = i;
   }
   if (entry < 0 && count < kListedAircraft) {
     entry = count;
-    ++count;
+    TCASData_->tcasVisionPlaneCount = static_cast<uint8_t>(count + 1);
   } else if (entry < 0) {
     int farthest = 0;
     for (int i = 1; i < count; ++i) {
@@ -156,7 +163,7 @@ void FSXConnector::HandleTrafficData(const simconnect::RecvHeader* message, uint
 }
 
 void FSXConnector::RefreshTraffic() {
-  const uint8_t count = TCASData_->tcasVisionPlaneCount;
+  const uint8_t count = ListedTcasTargets();
   if (count == 0) {
     traffic_scan_object_ = kNoTrafficObject;
     traffic_scan_index_ = 0;
@@ -173,7 +180,7 @@ void FSXConnector::RefreshTraffic() {
 
 void FSXConnector::HandleUnrecognizedObject() {
   // The host answered the last refresh with an unknown id: that aircraft is gone.
-  if (traffic_scan_index_ < TCASData_->tcasVisionPlaneCount &&
+  if (traffic_scan_index_ < ListedTcasTargets() &&
       TCASData_->tcasVisionPlaneIndex[traffic_scan_index_] == traffic_scan_object_) {
     RemoveTcasTarget(traffic_scan_index_);
   }

@@ -4,6 +4,16 @@
 #include <cmath>
 #include <cstdint>
 
+// A host value replaces the held one only when it is finite: one NaN or
+// infinity from the host would otherwise stay in every filter and integer
+// field it reaches. False (and held unchanged) for a value not taken.
+template <class T>
+inline bool TakeFinite(T& held, T value) {
+  if (!std::isfinite(value)) return false;
+  held = value;
+  return true;
+}
+
 // trunc(v) modulo 65536; 0 for a value that is not a number.
 inline uint16_t KeyOf(double v) {
   if (!std::isfinite(v)) return 0;

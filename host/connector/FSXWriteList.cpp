@@ -1,5 +1,6 @@
 // The write list: the module's values that go to the host through SimConnect
 // data definitions, each sent only when its bytes changed.
+#include <atomic>
 #include <cstring>
 
 #include "host/connector/FSXConnector.h"
@@ -26,7 +27,12 @@ void FSXConnector::SendWriteList() {
   for (SimVarBinding& entry : write_list_) {
     const uint32_t define = define_id++;
     bool enabled = connected;
-    if (entry.enable) enabled = enabled && ((*entry.enable != 0) != (entry.invert == 1));
+    // An enable byte may be a handshake byte another thread writes (the
+    // reposition state): read it atomically.
+    if (entry.enable) {
+      const uint8_t enable = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(*entry.enable)).load();
+      enabled = enabled && ((enable != 0) != (entry.invert == 1));
+    }
     if (!enabled) continue;
 
     const size_t size = static_cast<size_t>(entry.size);

@@ -27,11 +27,11 @@ CWorkerThread* ThreadOf(RenderThreadState& s) { return Shared(s.thread).load(); 
 // A reposition by the host is requested, or the flight model is not being
 // stepped: the pictures would show a world in flux, so nothing is drawn.
 bool IsRepositioning() {
-  FDESystemData* fde = DisplayBlocks().fdeData_;
+  FDESystemData* fde = LoadDisplayPointer(DisplayBlocks().fdeData_);
   return fde && Shared(fde->commendReposition).load() >= 2;
 }
 
-GraphicalSubsystem* Drawing() { return Shared(DisplayBlocks().graphics).load(); }
+GraphicalSubsystem* Drawing() { return LoadDisplayPointer(DisplayBlocks().graphics); }
 
 bool IsContinuous() {
   GraphicalSubsystem* drawing = Drawing();
@@ -42,7 +42,7 @@ void SuspendSelf() { win32::SuspendThread(win32::GetCurrentThread()); }
 
 uint32_t GraphicsThreadsMask() {
   StatesSystemData* states = ModuleBlocks().StatesData_;
-  if (!states) states = DisplayBlocks().StatesData_;
+  if (!states) states = LoadDisplayPointer(DisplayBlocks().StatesData_);
   return states ? states->graphicsThreadsMask : 0;
 }
 
@@ -148,7 +148,8 @@ void RunRenderPass() {
 void RenderThreadProc() {
   // Without these there is nothing to draw; the thread waits for the next
   // resume instead of spinning through empty turns.
-  if (!ThreadOf(g_render) || !Drawing() || !DisplayBlocks().StatesData_ || Shared(g_render.stop).load()) {
+  if (!ThreadOf(g_render) || !Drawing() || !LoadDisplayPointer(DisplayBlocks().StatesData_) ||
+      Shared(g_render.stop).load()) {
     SuspendSelf();
     return;
   }

@@ -6,9 +6,7 @@
 
 #include "display/DisplayBlockPointers.h"
 #include "display/GraphicalSubsystem.h"
-#include "module/CKVZ7Base.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "module/ModuleBlocks.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/DeviceContext.h"
@@ -78,10 +76,12 @@ bool CreateSurface(DisplaySurface* surface, gauge::ElementHeader* element, int32
   surface->pixels = static_cast<uint16_t*>(bits);
   gdi::SelectObject(surface->memory_dc, surface->bitmap);
 
-  if (CKVZ7Base* base = ModuleBase()) FetchSystemDataPointers(base->registry());
+  // The display pointers were fetched once at module start, while no render
+  // thread ran; a surface only resets the display state.
+  ResetDisplayRenderState();
   PrepareDisplayDC(surface);
   if (wait == SurfaceWait::kBeforeGraphics) DisplayRenderThread::WaitWhileRenderBusy();
-  surface->graphics = CreateDisplayGraphics(DisplayBlocks().graphics, surface->memory_dc);
+  surface->graphics = CreateDisplayGraphics(LoadDisplayPointer(DisplayBlocks().graphics), surface->memory_dc);
   return true;
 }
 

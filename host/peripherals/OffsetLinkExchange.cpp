@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint8_t kNoTransponderMode = 0xFF;  // no write made yet: the first call always writes
+constexpr uint8_t kTransponderOn = 2;          // the Nav block's modes: 0 off, 1 standby, 2 on
 
 bool g_link_open = false;
 uint8_t g_buffer[kOffsetLinkBufferSize];
@@ -85,7 +86,9 @@ void OffsetLinkExchangeWith(const OffsetLinkBlocks& b, const uint32_t* tick_coun
   // The standby state costs its own message, and only when the mode changed.
   const uint8_t mode = SelectedTransponder(b, 0).mode;
   if (mode != g_last_transponder_mode) {
-    const uint8_t is_standby = mode == 0 ? 1 : 0;
+    // The host knows only replying or standby: a transponder that is off
+    // does not reply either, so only "on" clears the host's standby byte.
+    const uint8_t is_standby = mode == kTransponderOn ? 0 : 1;
     offsetlink::OffsetLinkWrite(kOffsetTransponderStandby, 1, &is_standby, nullptr);
     offsetlink::OffsetLinkProcess(nullptr);
     g_last_transponder_mode = SelectedTransponder(b, 0).mode;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "blocks/EFISSystemData.h"
+#include "blocks/FDESystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "display/DisplayBlockPointers.h"
+#include "host/gauges/DisplayRenderThread.h"
 #include "module/CKVZ7Base.h"
 #include "module/ModuleBlocks.h"
 #include "module/ModuleEntry.h"
@@ -21,10 +26,11 @@ namespace {
 
 class ModuleStartTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto root = std::filesystem::current_path() / "module_install";
+  void SetUp() override { Install("module_install", "[SYSTEM]\nTimingSource=0\n"); }
+  void Install(const std::string& name, const std::string& settings) {
+    const auto root = std::filesystem::current_path() / name;
     std::filesystem::create_directories(root / "ini");
-    std::ofstream(root / "ini" / "kvz27.ini") << "[SYSTEM]\nTimingSource=0\n";
+    std::ofstream(root / "ini" / "kvz27.ini") << settings;
     ModuleStartOptions options;
     options.manual_ticks = true;
     options.thread_stop_timeout_ms = 50;
@@ -90,4 +96,59 @@ TEST_F(ModuleStartTest, StartBuildsTheBaseOnceAndWritesTheDisplayDefaults) {
   EXPECT_FALSE(IsModuleStarted());
   EXPECT_EQ(ModuleBase(), nullptr);
   EXPECT_EQ(ModuleBlocks().EFISdata_, nullptr);
+}
+
+namespace {
+
+// What a renderer on the render thread sees of the display set.
+std::atomic<StatesSystemData*> g_expected_states{nullptr};
+std::atomic<int> g_probe_passes{0};
+std::atomic<int> g_probe_faults{0};
+
+void DrawProbe() {
+  StatesSystemData* states = LoadDisplayPointer(DisplayBlocks().StatesData_);
+  if (states != g_expected_states.load() || states == nullptr) {
+    g_probe_faults.fetch_add(1);
+    return;
+  }
+  // Touches the block, as a renderer does: freed memory shows under the sanitizers.
+  volatile uint32_t mask = states->graphicsThreadsMask;
+  (void)mask;
+  g_probe_passes.fetch_add(1);
+}
+
+}  // namespace
+
+// The render thread draws continuously while the module stops and starts
+// again in the same process: it only ever reads the blocks of the module
+// that runs, and nothing points at a stopped module's blocks.
+TEST_F(ModuleStartTest, TheRenderThreadReadsOnlyTheRunningModulesBlocksAcrossRestarts) {
+  Install("module_restart",
+          "[SYSTEM]\nTimingSource=0\n[GRAPHICS]\nEnable=1\nLoadEqualization=1\n");
+  g_probe_faults = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    GaugeModuleStart();
+    ASSERT_TRUE(IsModuleStarted());
+    const DisplayBlockPointers& shown = DisplayBlocks();
+    EXPECT_EQ(shown.StatesData_, ModuleBlocks().StatesData_) << "fetched at start, before any surface";
+    EXPECT_EQ(shown.fdeData_, ModuleBlocks().fdeData_);
+    ASSERT_NE(shown.graphics, nullptr);
+    g_expected_states = ModuleBlocks().StatesData_;
+    std::atomic_ref<uint8_t>(ModuleBlocks().fdeData_->commendReposition).store(0);  // flying: pictures drawn
+
+    g_probe_passes = 0;
+    DisplayRenderThread::FillRenderSlot(kRenderSlotPfdPopup, DrawProbe);
+    DisplayRenderThread::ResumeRenderThread();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (g_probe_passes.load() < 50 && std::chrono::steady_clock::now() < give_up) {
+    }
+    EXPECT_GE(g_probe_passes.load(), 50) << "the render thread draws";
+
+    GaugeModuleStop();  // while the thread loops over its slots
+    EXPECT_EQ(DisplayBlocks().StatesData_, nullptr);
+    EXPECT_EQ(DisplayBlocks().fdeData_, nullptr);
+    EXPECT_EQ(DisplayBlocks().graphics, nullptr);
+  }
+  EXPECT_EQ(g_probe_faults.load(), 0);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <mutex>
+
 #include "blocks/AFCSSystemData.h"
 #include "blocks/AudioSystemData.h"
 #include "blocks/CabinSystemData.h"
@@ -7,12 +10,40 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/NavSystemData.h"
+#include "host/connector/FlightModelLink.h"
 #include "tests/host/connector/FSXHostTestFixture.h"
 
 using namespace fsx_test;
 using simconnect::TransmitClientEventCall;
 
 namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A model with two tanks and a given number of point masses that records the
+// loads set on it; -1 marks a value never set.
+class LoadsModel : public FlightModelLink {
+ public:
+  explicit LoadsModel(int masses) : masses_lbs(static_cast<size_t>(masses), -1.0) {}
+  int PointMassCount() const override { return static_cast<int>(masses_lbs.size()); }
+  double PointMassWeight_lbs(int index) const override { return masses_lbs[static_cast<size_t>(index)]; }
+  void SetPointMassWeight_lbs(int index, double weight_lbs) override {
+    masses_lbs.at(static_cast<size_t>(index)) = weight_lbs;
+  }
+  int TankCount() const override { return 2; }
+  void SetTankContents_lbs(int tank, double contents_lbs) override { tanks_lbs.at(static_cast<size_t>(tank)) = contents_lbs; }
+  bool HasWeightOnWheels(int) const override { return true; }
+  std::array<double, 3> WheelVelocity_fps(int) const override { return {}; }
+  double LocationRateY_fps() const override { return 0.0; }
+  void ShiftPropagation(double) override {}
+  Pose CurrentPose() const override { return {}; }
+  std::mutex& StepLock() override { return lock; }
+
+  std::vector<double> masses_lbs;
+  std::array<double, 2> tanks_lbs = {-1.0, -1.0};
+  std::mutex lock;
+};
 
 class FSXApplyReceivedTest : public ConnectorTest {
  protected:
@@ -79,6 +110,66 @@ TEST_F(FSXApplyReceivedTest, LeversAndControlSurfacesBecomeInputWords) {
   EXPECT_EQ(+fc->sensors.BrakeL0_ADC, 0);
   EXPECT_EQ(+fc->sensors.FlapsInput, 3);
   EXPECT_EQ(+fc->sensors.GearHandlePos, 1);
+}
+
+TEST_F(FSXApplyReceivedTest, HostValuesThatAreNotFiniteAreNotTaken) {
+  FADEC_engines_type* engines = GetFADECSystemData(&reg)->FADEC_engines;
+  A({{"GENERAL ENG THROTTLE LEVER POSITION:1", D(50.0)}, {"AILERON POSITION", D(0.5)},
+     {"BRAKE LEFT POSITION", D(0.25)}, {"PLANE ALTITUDE", D(3280.8399)}});
+  B({{"NAV CODES:1", I(0x80)}, {"NAV VOR LATLONALT:1", LatLonAlt(45.0, -90.0, 100.0)}});
+  const ilsVisionDataType& ils = GetNavSystemData(&reg)->ilsVisionData[0];
+  const double station_lat = ils.loc_lat;
+  for (const double bad : {kNaN, kInf, -kInf}) {
+    SCOPED_TRACE(bad);
+    A({{"GENERAL ENG THROTTLE LEVER POSITION:1", D(bad)}, {"AILERON POSITION", D(bad)},
+       {"BRAKE LEFT POSITION", D(bad)}, {"PLANE ALTITUDE", D(bad)}});
+    EXPECT_EQ(+engines[0].controls.throttle, 32767);
+    EXPECT_EQ(+fc->sensors.Aileron0_ADC, 49148);
+    EXPECT_EQ(+fc->sensors.BrakeL0_ADC, 16383);
+    EXPECT_DOUBLE_EQ(connector->Received().throttleLever_pct[0], 50.0);
+    EXPECT_DOUBLE_EQ(+fde->position_loopback.altitude_m, 1000.0);
+    // One coordinate that is not finite: the station keeps its whole position.
+    B({{"NAV CODES:1", I(0x80)}, {"NAV VOR LATLONALT:1", LatLonAlt(46.0, bad, 100.0)}});
+    EXPECT_DOUBLE_EQ(+ils.loc_lat, station_lat);
+  }
+}
+
+// Fuel and payload go into the flight model while it is being placed (and
+// for the first packets), each held to what a tank or station can carry.
+TEST_F(FSXApplyReceivedTest, FuelAndPayloadAreHeldToTheTanksAndStations) {
+  struct Row {
+    const char* note;
+    double left_level, right_level, station1_lbs;
+    double left_lbs, right_lbs, mass1_lbs;
+  };
+  const Row rows[] = {
+      {"within the tanks", 0.5, 0.25, 180.0, 2931.0, 1465.5, 180.0},
+      {"not finite: the last value stays", kNaN, kInf, kNaN, 2931.0, 1465.5, 180.0},
+      {"above full", 1.5, 1.0, 0.0, 5862.0, 5862.0, 0.0},
+      {"below empty", -0.2, 0.0, -50.0, 0.0, 0.0, 0.0},
+  };
+  LoadsModel model(9);  // more point masses than the host has stations
+  connector->SetFlightModelLink(&model);
+  fde->modelLoaded = 1;
+  for (const Row& row : rows) {
+    B({{"FUEL TANK LEFT MAIN LEVEL", D(row.left_level)},
+       {"FUEL TANK RIGHT MAIN LEVEL", D(row.right_level)},
+       {"PAYLOAD STATION WEIGHT:1", D(row.station1_lbs)},
+       {"PAYLOAD STATION WEIGHT:7", D(77.0)}});
+    EXPECT_DOUBLE_EQ(model.tanks_lbs[0], row.left_lbs) << row.note;
+    EXPECT_DOUBLE_EQ(model.tanks_lbs[1], row.right_lbs) << row.note;
+    EXPECT_DOUBLE_EQ(model.masses_lbs[0], row.mass1_lbs) << row.note;
+    EXPECT_DOUBLE_EQ(model.masses_lbs[6], 77.0) << row.note;
+    EXPECT_DOUBLE_EQ(model.masses_lbs[7], -1.0) << "only the seven stations: " << row.note;
+  }
+
+  // Once flying and past the first packets, the host's loads no longer reach the model.
+  fde->commendReposition = 0;
+  for (int i = 0; i < 255; ++i) Frame();
+  ASSERT_EQ(+connector->FirstPacketsCount(), 0);
+  B({{"FUEL TANK LEFT MAIN LEVEL", D(0.75)}});
+  EXPECT_DOUBLE_EQ(model.tanks_lbs[0], 0.0);
+  connector->SetFlightModelLink(nullptr);
 }
 
 TEST_F(FSXApplyReceivedTest, TheAutopilotTrimsTheHostOtherwiseTheHostTrimsTheModule) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "blocks/AFCSSystemData.h"
@@ -336,6 +338,37 @@ TEST_F(FSXDispatchTest, HostConditionsHoldOrRequestTheReposition) {
     EXPECT_EQ(+fde->hostPaused, row.event == FSXConnector::kEventPause ? 1 : 0);
     EXPECT_EQ(+connector->PositionChanged(), 0);  // taken by the packet
   }
+}
+
+// The worker threads read the reposition state while the host's thread runs
+// the rules: a held reposition must never show one of the rules' steps in
+// between (here 1, on the way from 2 back to 2).
+TEST_F(FSXDispatchTest, AHeldRepositionNeverShowsAStepValueToAnotherThread) {
+  FlyAfterReposition();
+  const Message on_ground_unknown = ListA({{"Plane Latitude", 0.8}, {"PLANE ALT ABOVE GROUND", 0.0}});
+  Deliver(on_ground_unknown);
+  ASSERT_EQ(+fde->commendReposition, 2);
+
+  // Two watchers, so that a short-lived value is seen even while one of them
+  // is not running (bounded: a few tenths of a second at most).
+  std::atomic<bool> is_done{false};
+  std::atomic<int> seen_other{0};
+  std::atomic<int> watching{0};
+  auto watch = [&] {
+    std::atomic_ref<uint8_t> state(fde->commendReposition);
+    watching.fetch_add(1);
+    while (!is_done.load(std::memory_order_relaxed)) {
+      if (state.load() != 2) seen_other.fetch_add(1, std::memory_order_relaxed);
+    }
+  };
+  std::thread watchers[2] = {std::thread(watch), std::thread(watch)};
+  while (watching.load() < 2) {
+  }
+  for (int i = 0; i < 100000 && seen_other.load(std::memory_order_relaxed) == 0; ++i) Deliver(on_ground_unknown);
+  is_done = true;
+  for (std::thread& w : watchers) w.join();
+  EXPECT_EQ(seen_other.load(), 0);
+  EXPECT_EQ(+fde->commendReposition, 2);
 }
 
 TEST_F(FSXDispatchTest, TheVisibilityOverrideIsSentOnlyWhenItChanges) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -244,6 +245,34 @@ TEST_F(FSXFrameTest, FrameRateJumpsAreSmoothedAndTheSimulationRateIsRounded) {
     Frame(20.0f, row.sim_speed);
     EXPECT_EQ(+states->N, row.n) << row.sim_speed;
   }
+}
+
+TEST_F(FSXFrameTest, RatesThatAreNotFiniteAreNotTaken) {
+  FADECSystemData* fadec = GetFADECSystemData(&reg);
+  fadec->FADEC_engines[0].sensors.prop_rpm = 1200;
+  Frame(30.0f, 2.0f);
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const float kInf = std::numeric_limits<float>::infinity();
+  for (const float bad : {kNaN, kInf, -kInf}) {
+    SCOPED_TRACE(bad);
+    const double smoothed_before = connector->SmoothedFrameRate();
+    const uint16_t disk_before = fadec->FADEC_engines[0].prop_rotation;
+    Frame(bad, bad);
+    // The last finite rate, 30, stands in for the one not taken.
+    EXPECT_DOUBLE_EQ(connector->SmoothedFrameRate(), (smoothed_before * 40 + 30.0) / 41);
+    EXPECT_EQ(+states->N, 2);
+    EXPECT_NE(+fadec->FADEC_engines[0].prop_rotation, disk_before) << "the disk keeps turning";
+  }
+  for (int i = 0; i < 3; ++i) Frame(kNaN, 1.0f);
+  Frame(30.0f, 1.0f);
+  EXPECT_TRUE(std::isfinite(connector->SmoothedFrameRate()));
+  EXPECT_TRUE(std::isfinite(connector->FrameRate()));
+  EXPECT_EQ(+states->N, 1);
+
+  // A disk step that is not a number leaves the disk where it is.
+  const uint16_t disk = fadec->FADEC_engines[0].prop_rotation;
+  connector->AdvancePropDiskAngles(kNaN);
+  EXPECT_EQ(+fadec->FADEC_engines[0].prop_rotation, disk);
 }
 
 TEST_F(FSXFrameTest, ASharedCockpitSlaveRunsAtTheRateItsMasterMirrors) {

@@ -84,7 +84,9 @@ TEST_F(FSXListenerTest, TheListenerFollowsTheViewEvent) {
   EXPECT_EQ(+sound->speedPitchFlag, 0);
 }
 
-TEST_F(FSXListenerTest, NothingMovesWithoutAZoomABuildOutOfRangeOrAView) {
+bool CameraTracks() { return true; }
+
+TEST_F(FSXListenerTest, NothingMovesWithoutAZoomOrAViewOrWhileACameraConnectorTracksTheView) {
   connector->ApplyViewToListener();  // no view event yet
   EXPECT_EQ(+sound->viewType, 0);
 
@@ -93,13 +95,27 @@ TEST_F(FSXListenerTest, NothingMovesWithoutAZoomABuildOutOfRangeOrAView) {
   connector->ReadHostInternalValue();
   EXPECT_DOUBLE_EQ(+sound->listener_x, 0.0);
 
-  // A host with the camera service: its tracking places the listener.
+  // The camera connector follows the host's cameras: its tracking places the listener.
   sound->viewZoom = 1.0;
-  states->hostBuildInRange = 1;
+  FSXConnector::SetCameraTrackingSource(&CameraTracks);
   connector->ReadHostInternalValue();
   connector->ApplyViewToListener();
+  FSXConnector::SetCameraTrackingSource(nullptr);
   EXPECT_DOUBLE_EQ(+sound->listener_x, 0.0);
   EXPECT_EQ(+sound->viewType, 0);
+}
+
+TEST_F(FSXListenerTest, AHostInTheBuildRangeWithoutCameraTrackingStillPlacesTheListener) {
+  // The host's build has the camera service, but no camera connector tracks
+  // the view (the service is absent or the connector's level leaves tracking off).
+  states->hostBuildInRange = 1;
+  ASSERT_FALSE(FSXConnector::IsViewTrackedByCamera());
+  View(2);
+  connector->ReadHostInternalValue();
+  connector->ApplyViewToListener();
+  EXPECT_DOUBLE_EQ(+sound->listener_x, 2.0 - 1.65);
+  EXPECT_DOUBLE_EQ(+sound->listener_y, -0.5);
+  EXPECT_EQ(+sound->viewType, 1);
 }
 
 }  // namespace

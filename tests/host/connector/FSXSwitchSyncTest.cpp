@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "blocks/AFCSSystemData.h"
 #include "blocks/AudioSystemData.h"
 #include "blocks/EFISSystemData.h"
@@ -7,6 +10,7 @@
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/NavSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
+#include "blocks/SoundSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "tests/host/connector/FSXHostTestFixture.h"
 
@@ -124,6 +128,39 @@ TEST_F(FSXSwitchSyncTest, AutopilotLinkTakesTheHostsChangesBack) {
   host.tokens[112] = 1.0;
   EXPECT_EQ(Sync(), (std::vector<KeyEvent>{{0x10116, 1}}));
   EXPECT_EQ(+afcs->inputs.mode_button, 8);
+}
+
+TEST_F(FSXSwitchSyncTest, HostTokensThatAreNotFiniteAreNotTaken) {
+  AFCSSystemData* afcs = GetAFCSSystemData(&reg);
+  FDEEnvironmentalData& env = GetFDESystemData(&reg)->environmentalData;
+  SoundSystemData* sound = GetSoundSystemData(&reg);
+  afcs->host_sync = 1;
+  afcs->FGM[0].current_vertcmd_vspeed = 500;
+  host.tokens[343] = 20.0;  // wind speed
+  host.tokens[344] = 90.0;  // wind direction
+  host.tokens[337] = 2.0;   // view zoom
+  host.tokens[120] = 500.0;  // the host shows our vertical speed
+  for (int i = 0; i < 3; ++i) Sync();
+  const double wind_kt = env.windSpeed_kt, wind_dgr = env.windDirection_dgr;
+  const int32_t ias = afcs->FGM[0].ias_to_maintain;
+
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(bad);
+    for (int32_t token : {343, 344, 346, 337, 120, 109, 116, 855, 105}) host.tokens[token] = bad;
+    afcs->inputs.mode_button = 0;
+    EXPECT_TRUE(Sync().empty()) << "no mode key and no value sent back";
+    EXPECT_DOUBLE_EQ(+env.windSpeed_kt, wind_kt) << "the smoothed wind does not move";
+    EXPECT_DOUBLE_EQ(+env.windDirection_dgr, wind_dgr);
+    EXPECT_DOUBLE_EQ(+env.verticalWind_kt, 0.0);
+    EXPECT_DOUBLE_EQ(+sound->viewZoom, 2.0);
+    EXPECT_EQ(+afcs->FGM[0].current_vertcmd_vspeed, 500);
+    EXPECT_EQ(+afcs->FGM[0].ias_to_maintain, ias);
+    EXPECT_EQ(+afcs->inputs.mode_button, 0);
+  }
+  // Finite again: the host's wind is smoothed in as before.
+  host.tokens[343] = 20.0;
+  Sync();
+  EXPECT_TRUE(std::isfinite(+env.windSpeed_kt));
 }
 
 TEST_F(FSXSwitchSyncTest, HandlesExitsAndAxesWithTheirHoldOffs) {

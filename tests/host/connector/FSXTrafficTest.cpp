@@ -235,6 +235,52 @@ TEST_F(FSXTrafficTest, TheRefreshAsksForOneListedAircraftPerFreeMailboxInTurn) {
   EXPECT_EQ(+connector->TrafficScanIndex(), 0);
 }
 
+// The count is a described variable that a situation file or a peer may set
+// to any byte: every path treats a count past the list's limit as a full list
+// and touches nothing beyond the arrays (the training targets follow them).
+TEST_F(FSXTrafficTest, AStoredCountPastTheLimitIsTakenAsAFullList) {
+  for (int k = 0; k < 27; ++k) Report(Nth(k));
+  const TCASTrainingTarget training_before = tcas->tcasTrainingAC[0];
+  auto training_untouched = [&] {
+    return std::memcmp(&training_before, &tcas->tcasTrainingAC[0], sizeof training_before) == 0;
+  };
+
+  tcas->tcasVisionPlaneCount = 200;
+  Aircraft nearer = Nth(0);
+  nearer.object_id = 3000;
+  nearer.lat -= 0.0005f;
+  Report(nearer);  // a full list: the farthest of the 27 makes room
+  EXPECT_EQ(+tcas->tcasVisionPlaneIndex[26], 3000u);
+  EXPECT_TRUE(training_untouched());
+
+  // The refresh walks the 27 entries only.
+  std::vector<uint32_t> asked;
+  for (int i = 0; i < 30; ++i) {
+    tcas->tcasSample.ready = 0;
+    server.ClearCalls();
+    Deliver(ListA());
+    for (auto& c : RefreshRequests()) asked.push_back(c.object_id);
+  }
+  ASSERT_EQ(asked.size(), 30u);
+  EXPECT_EQ(asked[25], 3000u);
+  EXPECT_EQ(asked[26], 1000u) << "back to the first entry after the 27th";
+
+  // A removal by the host shortens the full list to 26.
+  tcas->tcasVisionPlaneCount = 255;
+  tcas->tcasVisionPlaneIndex[28] = 1005;  // past the list: not an entry
+  Deliver(MakeEventObjectAddRemove(FSXConnector::kEventObjectRemoved, 1005, kObjectTypeAircraft));
+  EXPECT_EQ(+tcas->tcasVisionPlaneCount, 26);
+  EXPECT_EQ(+tcas->tcasVisionPlaneIndex[4], 1004u);
+  EXPECT_EQ(+tcas->tcasVisionPlaneIndex[5], 1006u);
+
+  tcas->tcasVisionPlaneCount = 31;
+  connector->RemoveTcasTarget(28);  // outside the 27: refused
+  EXPECT_EQ(+tcas->tcasVisionPlaneCount, 31);
+  connector->RemoveTcasTarget(26);
+  EXPECT_EQ(+tcas->tcasVisionPlaneCount, 26);
+  EXPECT_TRUE(training_untouched());
+}
+
 TEST_F(FSXTrafficTest, TheFullScanRunsOncePer2500Updates) {
   auto scans = [&] { return server.CallsOf<RequestDataOnSimObjectTypeCall>(); };
   while (connector->UpdateCount() < 2699) connector->Update();

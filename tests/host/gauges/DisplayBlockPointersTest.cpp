@@ -32,5 +32,11 @@ TEST(FetchSystemDataPointers, FetchesTheDisplaysBlocksAndResetsTheirState) {
   EXPECT_EQ(DisplayBlocks().ASN_, first.ASN_);
   EXPECT_EQ(+efis->ED_.system_page, 4);
   EXPECT_EQ(reg.count(), 62);
+
+  // At module stop nothing is left pointing at the blocks.
+  ClearSystemDataPointers();
+  EXPECT_EQ(DisplayBlocks().EFISdata_, nullptr);
+  EXPECT_EQ(DisplayBlocks().ASN_, nullptr);
+  EXPECT_EQ(static_cast<void*>(DisplayBlocks().fonts), nullptr);
   ReleaseAllBlocks(reg);
 }

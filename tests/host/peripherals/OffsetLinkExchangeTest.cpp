@@ -123,11 +123,12 @@ TEST_F(OffsetLinkExchangeTest, StandbyIsWrittenFirstTimeAndOnEveryModeChangeOfTh
     const char* note;
   };
   const Row rows[] = {
-      {2, true, 0, "first frame always writes, even 0 over 0"},
+      {2, true, 0, "on: first frame always writes, even 0 over 0"},
       {2, false, 0, "unchanged mode"},
-      {0, true, 1, "standby"},
-      {0, false, 1, "still standby"},
-      {1, true, 0, "operating again"},
+      {1, true, 1, "standby"},
+      {1, false, 1, "still standby"},
+      {0, true, 1, "off: the host shows it as standby"},
+      {2, true, 0, "on again"},
   };
   SetOffsetAreaValue<uint8_t>(kOffsetTransponderStandby, 0);
   for (const Row& row : rows) {
