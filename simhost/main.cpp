@@ -183,11 +183,16 @@ int main(int argc, char** argv) {
   const bool requested = world.SaveFlight(situation + ".FLT") ||
                          (port && port->request_situation && port->request_situation(situation.c_str(), true));
   if (requested) {
-    if (manual)
+    const bool has_result = port && port->version >= 2 && port->situation_result;
+    if (manual) {
       port->run_ticks(2);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    saved = port && port->version >= 2 && port->situation_result && port->situation_result() == 1;
+    } else {
+      // The module's low thread serves the request on its next pass.
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      do std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      while (has_result && port->situation_result() == 0 && std::chrono::steady_clock::now() < give_up);
+    }
+    saved = has_result && port->situation_result() == 1;
     if (!saved) {
       std::fprintf(stderr, "kvz27-host: situation not saved to %s.kz1 and .kz2 (the module's error log says why)\n",
                    situation.c_str());
