@@ -15,7 +15,8 @@ ln -s "$install/ini" "$work/run/ini" && ln -s "$install/gauges" "$work/run/gauge
 expect() {
   local note=$1 status=$2 text=$3 absent=$4
   shift 5
-  "$host" --install "$work/run" "$@" >"$work/out" 2>"$work/err"
+  # A host that takes a bad time would run for ever: it fails here instead.
+  timeout 60 "$host" --install "$work/run" "$@" >"$work/out" 2>"$work/err"
   local got=$?
   if [ "$got" -ne "$status" ] || ! grep -qF -- "$text" "$work/err" ||
      { [ -n "$absent" ] && grep -qF -- "$absent" "$work/out"; }; then
