@@ -1,5 +1,8 @@
 #include "framework/CWorkerThread.h"
 
+#include <algorithm>
+#include <chrono>
+
 CWorkerThread::CWorkerThread(Body body)
     : body_(std::move(body)),
       creator_thread_id_(win32::GetCurrentThreadId()),
@@ -34,12 +37,26 @@ uint32_t CWorkerThread::Run() {
   // again: a thread that was terminated while busy may return from the body
   // after the wrapper is gone.
   const Body body = body_;
-  while (!win32::ThreadTerminationRequested()) body();
+  const std::shared_ptr<std::atomic<bool>> stop = stop_requested_;
+  while (!stop->load() && !win32::ThreadTerminationRequested()) body();
   return 1;
 }
 
 void CWorkerThread::Stop() {
   if (!thread_) return;
-  if (win32::WaitForSingleObject(thread_, stop_timeout_ms_) == win32::WAIT_TIMEOUT)
-    win32::TerminateThread(thread_, 1);
+  stop_requested_->store(true);
+  // An idle thread is suspended at the end of its turn. A resume that comes
+  // just before it suspends itself is lost, and a body may suspend twice in a
+  // turn, so the wake is repeated until the thread has left or time is up.
+  constexpr uint32_t kWakeInterval_ms = 5;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(stop_timeout_ms_);
+  for (;;) {
+    win32::ResumeThread(thread_);
+    const auto left_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    const uint32_t wait_ms = static_cast<uint32_t>(std::clamp<int64_t>(left_ms, 0, kWakeInterval_ms));
+    if (win32::WaitForSingleObject(thread_, wait_ms) == win32::WAIT_OBJECT_0) return;
+    if (left_ms <= 0) break;
+  }
+  win32::TerminateThread(thread_, 1);
 }

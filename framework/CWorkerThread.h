@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/win32/Threads.h"
 
@@ -23,10 +25,12 @@ class CWorkerThread {
   // and its low 8 bits are not all set, the affinity mask (a refusal is
   // ignored). False, and nothing done, when a thread exists already.
   bool Start(int priority, uint32_t affinity_mask);
-  // The thread's loop: calls the body until the thread is terminated; returns
-  // 0 at once when there is no body.
+  // The thread's loop: calls the body until a stop is asked for or the thread
+  // is terminated; returns 0 at once when there is no body.
   virtual uint32_t Run();
-  // Waits up to the stop timeout for the thread to end, then terminates it.
+  // Asks the thread to leave its loop after the current turn and wakes it when
+  // it is suspended; returns as soon as it has left, and terminates it when it
+  // has not within the stop timeout.
   void Stop();
 
   void SetStopTimeout(uint32_t timeout_ms) { stop_timeout_ms_ = timeout_ms; }
@@ -38,6 +42,8 @@ class CWorkerThread {
 
  private:
   Body body_;
+  // Shared with the running loop, which must not touch the wrapper itself.
+  std::shared_ptr<std::atomic<bool>> stop_requested_ = std::make_shared<std::atomic<bool>>(false);
   uint32_t affinity_mask_ = 0;
   uint32_t stop_timeout_ms_ = kDefaultStopTimeout_ms;
   uint32_t thread_id_ = 0;

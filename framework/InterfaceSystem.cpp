@@ -73,10 +73,12 @@ void InterfaceSystem::Update() {
       char name[InterfaceSystemData::kSituationNameChars];
       std::memcpy(name, data_->situationFileName, sizeof name);
       name[sizeof name - 1] = '\0';
+      uint8_t result = 1;
       if (request == 1)
-        SaveSituation(name, data_->situationTag);
+        result = SaveSituation(name, data_->situationTag) ? 1 : 2;
       else
         LoadSituation(name, data_->situationTag);
+      std::atomic_ref<uint8_t>(data_->situationResult).store(result);
       control.store(0);
     }
   }

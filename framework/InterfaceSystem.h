@@ -45,7 +45,9 @@ class InterfaceSystem : public CSystem {
 
   // Receive operation; connector is null for values from a situation file.
   void ApplyVariable(const IcpVariableMessage* message, IcpConnector* connector);
-  void SaveSituation(const char* name, uint16_t tag);
+  // False, with one log line naming the file and the error, when any file of
+  // the save could not be written; the previous files then stay as they were.
+  bool SaveSituation(const char* name, uint16_t tag);
   void LoadSituation(const char* name, uint16_t tag);
 
   uint8_t passCount8 = 0;

@@ -45,8 +45,14 @@ bool RequestSituation(const char* name, bool save) {
   std::memset(data->situationFileName, 0, sizeof data->situationFileName);
   std::memcpy(data->situationFileName, name, std::strlen(name));
   data->situationTag = kSituationTag;
+  std::atomic_ref<uint8_t>(data->situationResult).store(0);
   std::atomic_ref<uint8_t>(data->situationControl).store(save ? 1 : 2);
   return true;
+}
+
+int32_t SituationResult() {
+  InterfaceSystemData* data = Interface();
+  return data ? std::atomic_ref<uint8_t>(data->situationResult).load() : 0;
 }
 
 int32_t Describe(char* text, int32_t capacity) {
@@ -78,7 +84,7 @@ int32_t Describe(char* text, int32_t capacity) {
 }
 
 const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks, ReadVariable, Describe,
-                               RequestSituation};
+                               RequestSituation, SituationResult};
 
 }  // namespace
 

@@ -24,9 +24,12 @@ struct HostPort {
   // extension is name, as the host's flight-saved notification does; served
   // on the module's next low-thread pass. False when the name does not fit.
   bool (*request_situation)(const char* name, bool save);
+  // The outcome of the last request: 0 not served yet, 1 done, 2 the save
+  // failed (the module's error log names the file and the error).
+  int32_t (*situation_result)();
 };
 
-inline constexpr uint32_t kHostPortVersion = 1;
+inline constexpr uint32_t kHostPortVersion = 2;
 inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";
 using HostPortEntry = const HostPort* (*)();
 

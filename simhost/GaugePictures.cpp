@@ -48,11 +48,11 @@ int GaugePictureSchedule::Frame(const std::vector<gauge::GaugeHeader*>& gauges, 
   next_s_ += interval_s_;
   char tag[32];
   std::snprintf(tag, sizeof tag, "%gs", std::round(t_s * 1000.0) / 1000.0);
-  return WriteGaugePictures(gauges, folder_, tag);
+  return WriteGaugePictures(gauges, folder_, tag, &failures_);
 }
 
 int GaugePictureSchedule::Finish(const std::vector<gauge::GaugeHeader*>& gauges) {
-  return IsEnabled() ? WriteGaugePictures(gauges, folder_) : 0;
+  return IsEnabled() ? WriteGaugePictures(gauges, folder_, {}, &failures_) : 0;
 }
 
 }  // namespace simhost

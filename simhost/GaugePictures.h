@@ -29,11 +29,14 @@ class GaugePictureSchedule {
   int Frame(const std::vector<gauge::GaugeHeader*>& gauges, double t_s);
   // Called at the end of the run: the untagged pictures.
   int Finish(const std::vector<gauge::GaugeHeader*>& gauges);
+  // Pictures that were due but could not be written, over the whole run.
+  int Failures() const { return failures_; }
 
  private:
   std::string folder_;
   double interval_s_;
   double next_s_ = 0;
+  int failures_ = 0;
 };
 
 }  // namespace simhost

@@ -1,5 +1,6 @@
 #include "simhost/HostOptions.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,8 +51,9 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
       if (!v) return false;
       char* end = nullptr;
       o.run_time_s = std::strtod(v, &end);
-      if (end == v || *end || !(o.run_time_s >= 0)) {
-        std::fprintf(stderr, "kvz27-host: bad --time %s\n", v);
+      // The frame count is a long of the seconds times the frame rate.
+      if (end == v || *end || !std::isfinite(o.run_time_s) || o.run_time_s < 0 || o.run_time_s > kMaxRunTime_s) {
+        std::fprintf(stderr, "kvz27-host: bad --time %s (seconds, 0 to %.0f)\n", v, kMaxRunTime_s);
         return false;
       }
     } else if (!std::strcmp(arg, "--realtime")) {
@@ -69,7 +71,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
     } else if (!std::strcmp(arg, "--verbose")) {
       const char* v = value(arg);
       if (!v) return false;
-      o.verbosity = std::atoi(v);
+      char* end = nullptr;
+      const long level = std::strtol(v, &end, 10);
+      if (end == v || *end || level < 0 || level > 9) {
+        std::fprintf(stderr, "kvz27-host: bad --verbose %s (a number, 0 to 2)\n", v);
+        return false;
+      }
+      o.verbosity = static_cast<int>(level);
     } else if (!std::strcmp(arg, "--click")) {
       const char* v = value(arg);
       if (!v) return false;

@@ -6,6 +6,9 @@
 
 namespace simhost {
 
+// The longest run --time takes: a week of simulated time.
+inline constexpr double kMaxRunTime_s = 7 * 24 * 3600.0;
+
 struct HostOptions {
   std::string install_folder;    // the parent of the module's folder
   std::string module_path;       // default: <install>/gauges/libkvz27_main.so

@@ -19,7 +19,12 @@ constexpr double kFeetPerMetre = 3.2808399;
 constexpr double kFpsPerKnot = 1.68780986;
 constexpr double kEarthRadius_ft = 20925646.0;
 constexpr double kSecondsPerDay = 86400.0;
-constexpr double kOnGround_ft = 0.5;  // below this height above the ground the aircraft stands on it
+// A parked aircraft's reference point stands this high above the ground on
+// its gear, as a host reports it for an airliner of this size; a height of
+// exactly 0 is what a host gives when it knows no ground below.
+constexpr double kParkedHeight_m = 2.0;
+// Up to this much above its parked height the aircraft stands on the ground.
+constexpr double kOnGroundMargin_ft = 0.5;
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -116,7 +121,7 @@ SimConnectWorld::SimConnectWorld() {
   Set("Plane Latitude", "Degrees", 48.0);
   Set("Plane Longitude", "Degrees", 11.0);
   Set("GROUND ALTITUDE", "Meters", 500.0);
-  Set("PLANE ALTITUDE", "Meters", 500.0);
+  Set("PLANE ALTITUDE", "Meters", 500.0 + kParkedHeight_m);
   Set("PLANE HEADING DEGREES TRUE", "Degrees", 90.0);
   Set("BRAKE PARKING POSITION", "Position", 1.0);
   Set("GEAR HANDLE POSITION", "Number", 1.0);
@@ -159,9 +164,12 @@ void SimConnectWorld::Frame(double dt_s) {
   if (connected && !client_connected_) {
     client_name_ = name;
     connected_this_frame_ = true;
-    // The client connects to a running simulation: it learns so once.
-    if (!started_) port_->queue_system_event("SimStart", 0);
-    started_ = true;
+    // Each connection to a running simulation learns so once, a client that
+    // reconnects included.
+    if (running_) {
+      port_->queue_system_event("SimStart", 0);
+      ++sim_starts_sent_;
+    }
   }
   client_connected_ = connected;
 
@@ -186,8 +194,8 @@ void SimConnectWorld::SetPaused(bool paused) {
 }
 
 void SimConnectWorld::StopSimulation() {
-  if (!port_ || !client_connected_ || !started_) return;
-  started_ = false;
+  if (!port_ || !client_connected_ || !running_) return;
+  running_ = false;
   port_->queue_system_event("SimStop", 0);
   port_->serve_and_pump(false);
 }
@@ -215,7 +223,10 @@ double SimConnectWorld::BaseValue(const std::string& key) const {
   const double zulu_s = std::fmod(absolute_time_s_, kSecondsPerDay);
   const double local_s = std::fmod(zulu_s - stored("TIME ZONE OFFSET") + kSecondsPerDay, kSecondsPerDay);
   if (key == "PLANE ALT ABOVE GROUND") return std::max(0.0, stored("PLANE ALTITUDE") - stored("GROUND ALTITUDE"));
-  if (key == "SIM ON GROUND") return stored("PLANE ALTITUDE") - stored("GROUND ALTITUDE") < kOnGround_ft ? 1.0 : 0.0;
+  if (key == "SIM ON GROUND")
+    return stored("PLANE ALTITUDE") - stored("GROUND ALTITUDE") < kParkedHeight_m * kFeetPerMetre + kOnGroundMargin_ft
+               ? 1.0
+               : 0.0;
   if (key == "ABSOLUTE TIME") return absolute_time_s_;
   if (key == "ZULU TIME") return zulu_s;
   if (key == "LOCAL TIME") return local_s;
@@ -346,7 +357,7 @@ bool SimConnectWorld::SystemState(void* context, const char* state, char* text, 
     return true;
   }
   if (key == "SIM") {
-    *integer = w->started_ ? 1 : 0;
+    *integer = w->running_ ? 1 : 0;
     PutText("", text, capacity);
     return true;
   }

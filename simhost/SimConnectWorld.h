@@ -67,6 +67,8 @@ class SimConnectWorld {
   const std::string& ClientName() const { return client_name_; }
   // True on the one frame on which the client's connection was first seen.
   bool ConnectedThisFrame() const { return connected_this_frame_; }
+  // "SimStart" events sent so far: one per connection while the simulation runs.
+  uint32_t SimStartsSent() const { return sim_starts_sent_; }
 
   // The pilot saves the flight: the flight-saved notification with the
   // flight file's path (extension included) reaches the client at once.
@@ -121,7 +123,8 @@ class SimConnectWorld {
   simconnect::SimConnectWorld callbacks_{};
   bool client_connected_ = false;
   bool connected_this_frame_ = false;
-  bool started_ = false;
+  bool running_ = true;  // until StopSimulation
+  uint32_t sim_starts_sent_ = 0;
   bool paused_ = false;
   double simulation_rate_ = 1.0;
   double absolute_time_s_ = kDefaultAbsoluteTime_s;

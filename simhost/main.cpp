@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "module/HostPort.h"
 #include "module/HostBuildPort.h"
 #include "platform/gauge/PanelServices.h"
+#include "platform/win32/FileReplacer.h"
 #include "simhost/CameraService.h"
 #include "simhost/GaugeMouse.h"
 #include "simhost/GaugePictures.h"
@@ -33,6 +34,13 @@ T Symbol(void* module, const char* name) {
   return reinterpret_cast<T>(dlsym(module, name));
 }
 
+// A traced value as a stream prints it by default (six significant digits).
+std::string TraceNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 void CallGauges(const std::vector<gauge::GaugeHeader*>& gauges, int32_t service) {
   for (gauge::GaugeHeader* g : gauges)
     if (g->gauge_callback) g->gauge_callback(g, service, 0);
@@ -47,6 +55,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool progress = options.verbosity >= 1;
+  bool failed = false;
+
+  // The trace is opened first, so that a file that cannot be made stops the
+  // run before anything else happens; it replaces the old one at the end.
+  std::unique_ptr<win32::FileReplacer> trace;
+  if (!options.trace_path.empty()) {
+    trace = std::make_unique<win32::FileReplacer>(options.trace_path);
+    if (!trace->file()) {
+      std::fprintf(stderr, "kvz27-host: cannot write the trace %s: %s\n", options.trace_path.c_str(),
+                   trace->error().c_str());
+      return 1;
+    }
+    std::string header = "time_s";
+    for (const auto& name : options.trace_variables) header += ',' + name;
+    header += '\n';
+    trace->Write(header.data(), header.size());
+  }
 
   void* module = dlopen(options.module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
@@ -96,14 +121,6 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
 
-  std::ofstream trace;
-  if (!options.trace_path.empty()) {
-    trace.open(options.trace_path);
-    trace << "time_s";
-    for (const auto& name : options.trace_variables) trace << ',' << name;
-    trace << '\n';
-  }
-
   // Actions are delivered in time order; those at one time in the order given.
   std::stable_sort(options.mouse_actions.begin(), options.mouse_actions.end(),
                    [](const auto& x, const auto& y) { return x.time_s < y.time_s; });
@@ -140,14 +157,15 @@ int main(int argc, char** argv) {
     CallGauges(gauges, gauge::PANEL_SERVICE_PRE_DRAW);
     if (options.camera_service) camera_service.Frame();
     pictures.Frame(gauges, t);
-    if (trace.is_open()) {
-      trace << t;
+    if (trace) {
+      std::string row = TraceNumber(t);
       for (const auto& name : options.trace_variables) {
         double value = 0;
-        trace << ',';
-        if (port && port->read_variable && port->read_variable(name.c_str(), &value)) trace << value;
+        row += ',';
+        if (port && port->read_variable && port->read_variable(name.c_str(), &value)) row += TraceNumber(value);
       }
-      trace << '\n';
+      row += '\n';
+      trace->Write(row.data(), row.size());
     }
     if (progress && frame % static_cast<long>(kFrameRateHz) == 0) {
       std::printf("kvz27-host: t=%.0f s", t);
@@ -165,11 +183,21 @@ int main(int argc, char** argv) {
   const bool requested = world.SaveFlight(situation + ".FLT") ||
                          (port && port->request_situation && port->request_situation(situation.c_str(), true));
   if (requested) {
-    if (manual)
+    const bool has_result = port && port->version >= 2 && port->situation_result;
+    if (manual) {
       port->run_ticks(2);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    saved = std::ifstream(situation + ".kz1").good();
+    } else {
+      // The module's low thread serves the request on its next pass.
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      do std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      while (has_result && port->situation_result() == 0 && std::chrono::steady_clock::now() < give_up);
+    }
+    saved = has_result && port->situation_result() == 1;
+    if (!saved) {
+      std::fprintf(stderr, "kvz27-host: situation not saved to %s.kz1 and .kz2 (the module's error log says why)\n",
+                   situation.c_str());
+      failed = true;
+    }
   }
 
   if (port && port->describe) {
@@ -180,6 +208,10 @@ int main(int argc, char** argv) {
   if (pictures.IsEnabled()) {
     const int written = pictures.Finish(gauges);
     if (progress) std::printf("kvz27-host: %d gauge pictures written to %s\n", written, options.png_folder.c_str());
+    if (pictures.Failures() > 0) {
+      std::fprintf(stderr, "kvz27-host: %d gauge pictures could not be written\n", pictures.Failures());
+      failed = true;
+    }
   }
   if (options.camera_service && progress)
     std::printf("kvz27-host: camera service: %d callbacks registered\n", camera_service.RegisteredCallbacks());
@@ -193,12 +225,22 @@ int main(int argc, char** argv) {
   offset_link.Stop();
   imports[0].table = nullptr;
   dlclose(module);
+  bool traced = false;
+  if (trace) {
+    traced = trace->Commit();
+    if (!traced) {
+      std::fprintf(stderr, "kvz27-host: cannot write the trace %s: %s\n", options.trace_path.c_str(),
+                   trace->error().c_str());
+      failed = true;
+    }
+  }
   if (progress) {
     std::printf("kvz27-host: %zu named variables registered, %zu key events\n", panel.NamedVariableCount(),
                 panel.key_events().size());
     if (saved) std::printf("kvz27-host: situation saved to %s.kz1 and .kz2\n", situation.c_str());
-    if (trace.is_open()) std::printf("kvz27-host: trace written to %s\n", options.trace_path.c_str());
+    if (traced) std::printf("kvz27-host: trace written to %s\n", options.trace_path.c_str());
     std::printf("kvz27-host: module unloaded\n");
   }
-  return 0;
+  // Something asked for was not written: the run did not do its job.
+  return failed ? 1 : 0;
 }

@@ -165,6 +165,7 @@ void FSXConnector::HandleFlightSaved(const char* file_name, size_t field_size) {
   if (!TakeFlightName(file_name, field_size)) return;
   simconnect::CopyBoundedText(Interface_->situationFileName, sizeof Interface_->situationFileName, flight_name_);
   Interface_->situationTag = kSituationTag;
+  std::atomic_ref<uint8_t>(Interface_->situationResult).store(0);  // not served yet
   // The control byte hands the request to the exchange thread: name and tag first.
   std::atomic_ref<uint8_t>(Interface_->situationControl).store(1, std::memory_order_release);
 }

@@ -112,6 +112,8 @@ void SetCurrentElementTable(PanelElementTable** table, uint16_t* count) {
   s.origin_x = s.origin_y = 0;
 }
 
+void ForgetCurrentElementTable() { SetCurrentElementTable(nullptr, nullptr); }
+
 void SetElementOrigin(int32_t x, int32_t y) {
   Layer().origin_x = x;
   Layer().origin_y = y;

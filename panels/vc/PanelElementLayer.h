@@ -63,6 +63,9 @@ PanelElementTable* AllocatePanelElementTable(int32_t bytes);
 
 // Makes the gauge's table current and sets the position origin to (0, 0).
 void SetCurrentElementTable(PanelElementTable** table, uint16_t* count);
+// Makes no table current (the panel folder calls leave through it), so that
+// nothing points at a table that goes with its gauge.
+void ForgetCurrentElementTable();
 // Subtracted from the explicit positions given to the create operations.
 void SetElementOrigin(int32_t x, int32_t y);
 

@@ -1,7 +1,7 @@
 #include "platform/graphics/PngWriter.h"
 
-// Only header-only parts of the stand-in are used here, so the stand-in host
-// can build this file in without the rest.
+// Only header-only parts of the stand-in and the file replacer are used here,
+// so the stand-in host can build these files in without the rest.
 
 #include <png.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/graphics/Rgb555.h"
+#include "platform/win32/FileReplacer.h"
 
 namespace gdi {
 namespace {
@@ -66,8 +67,9 @@ PngWriteResult WritePngRgb555(const std::string& path, int32_t width, int32_t he
     }
   }
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return PngWriteResult::kCannotOpen;
+  // A failed write leaves the picture already there as it was.
+  win32::FileReplacer file(path);
+  if (file.file() == nullptr) return PngWriteResult::kCannotOpen;
 
   // libpng's simplified interface keeps its error handling (a long jump)
   // inside libpng and reports failure by return value.
@@ -77,14 +79,9 @@ PngWriteResult WritePngRgb555(const std::string& path, int32_t width, int32_t he
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  const bool encoded = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+  const bool encoded = png_image_write_to_stdio(&image, file.file(), 0, rgb.data(), 0, nullptr) != 0;
   png_image_free(&image);
-  const bool closed = std::fclose(file) == 0;
-  if (!encoded || !closed) {
-    std::remove(path.c_str());
-    return PngWriteResult::kWriteFailed;
-  }
-  return PngWriteResult::kOk;
+  return encoded && file.Commit() ? PngWriteResult::kOk : PngWriteResult::kWriteFailed;
 }
 
 }  // namespace gdi

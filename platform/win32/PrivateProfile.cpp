@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/win32/FileReplacer.h"
+
 namespace win32 {
 namespace {
 
@@ -116,10 +118,12 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
       lines.push_back(new_line);
     }
   }
-  std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const std::string& line : lines) out << line << (crlf ? "\r\n" : "\n");
-  return static_cast<bool>(out);
+  FileReplacer out(file_name);
+  for (const std::string& line : lines) {
+    out.Write(line.data(), line.size());
+    out.Write(crlf ? "\r\n" : "\n", crlf ? 2 : 1);
+  }
+  return out.Commit();
 }
 
 }  // namespace win32

@@ -11,6 +11,8 @@ namespace win32 {
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                   char* buffer, unsigned size, const char* file_name);
 // Sets section/key to value, creating the file, section or key as needed.
+// The file is replaced whole (see FileReplacer): false, with errno telling
+// why and the file as it was, when it could not be written.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file_name);
 

@@ -30,13 +30,13 @@ void SuspendSelf() { win32::SuspendThread(win32::GetCurrentThread()); }
 
 }  // namespace
 
-TEST(CWorkerThread, StartsSuspendedRunsWhenResumedAndStopsWithinItsTimeout) {
+TEST(CWorkerThread, StartsSuspendedRunsWhenResumedAndAStopWakesTheIdleThreadToLeave) {
   std::atomic<int> turns{0};
   CWorkerThread worker([&] {
     ++turns;
     SuspendSelf();
   });
-  worker.SetStopTimeout(kTestStopTimeout_ms);
+  // The default timeout: an idle thread answers the stop long before it.
   ASSERT_TRUE(worker.Start(win32::THREAD_PRIORITY_HIGHEST, 0));
   EXPECT_NE(worker.ThreadId(), 0u);
   EXPECT_EQ(worker.CreatorThreadId(), win32::GetCurrentThreadId());
@@ -53,17 +53,24 @@ TEST(CWorkerThread, StartsSuspendedRunsWhenResumedAndStopsWithinItsTimeout) {
     ASSERT_TRUE(WaitUntil([&] { return turns.load() == expected; })) << "turn " << expected;
   }
 
-  const auto start = Clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return win32::InspectThread(worker.Handle()).is_waiting_suspended; }));
   worker.Stop();
-  // Far below the 2000 ms default: the stop used the timeout it was given.
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
   record = win32::InspectThread(worker.Handle());
-  EXPECT_TRUE(record.was_terminated);
   EXPECT_TRUE(record.has_left) << "a suspended thread is woken to leave";
+  EXPECT_FALSE(record.was_terminated) << "it left by itself, before the timeout ran out";
   uint32_t exit_code = 0;
   win32::GetExitCodeThread(worker.Handle(), &exit_code);
   EXPECT_EQ(exit_code, 1u);
-  EXPECT_EQ(turns.load(), 2) << "no turn after termination";
+  EXPECT_EQ(turns.load(), 2) << "the wake that ends the thread runs no turn";
+}
+
+TEST(CWorkerThread, StopOfAThreadNeverResumedRunsNoTurn) {
+  std::atomic<int> turns{0};
+  CWorkerThread worker([&] { ++turns; });
+  ASSERT_TRUE(worker.Start(win32::THREAD_PRIORITY_NORMAL, 0));
+  worker.Stop();
+  EXPECT_FALSE(win32::InspectThread(worker.Handle()).was_terminated);
+  EXPECT_EQ(turns.load(), 0);
 }
 
 TEST(CWorkerThread, BodyThatNeverReturnsIsTerminatedAndLeftToFinish) {
@@ -143,7 +150,8 @@ TEST(PollingTickSource, TicksArriveOnItsThreadAndStopWithTheStopFlag) {
   states->counterFrequency = 1000000000;  // the counter counts nanoseconds
   std::atomic<int> ticks{0};
   CWorkerThread poller([&] { tick.PollTimerLoop(*states, [&] { ++ticks; }); });
-  poller.SetStopTimeout(kTestStopTimeout_ms);
+  // The default timeout: a thread at the lowest priority on a busy machine
+  // may take a while to see the stop.
   ASSERT_TRUE(poller.Start(win32::THREAD_PRIORITY_LOWEST, 0));
   win32::ResumeThread(poller.Handle());
   ASSERT_TRUE(WaitUntil([&] { return ticks.load() >= 3; }));
@@ -155,5 +163,7 @@ TEST(PollingTickSource, TicksArriveOnItsThreadAndStopWithTheStopFlag) {
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   EXPECT_EQ(ticks.load(), after_stop);
   poller.Stop();
-  EXPECT_TRUE(win32::InspectThread(poller.Handle()).was_terminated);
+  // Its loop answers the stop between two calls of the body.
+  EXPECT_TRUE(win32::InspectThread(poller.Handle()).has_left);
+  EXPECT_FALSE(win32::InspectThread(poller.Handle()).was_terminated);
 }

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "tests/support/LogCapture.h"
 
 TEST(LogBaseError, FormatsValuesInHexAndLeavesOutTheMarker) {
   const struct {
@@ -38,6 +41,9 @@ TEST(LogBaseError, AppendsLinesToTheLogFile) {
 
 TEST(LogBaseError, UnwritableLogLosesTheLineSilently) {
   SetBaseErrorLogPath("/nonexistent-folder/x.log");
-  LogBaseError("lost");
+  LogCapture log;
+  LogBaseError("lost", 0x2A);
   SetBaseErrorLogPath("CKVZ27BaseErr.log");
+  // The file loses the line; the observer still sees it whole.
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"lost 2a, "});
 }

@@ -89,6 +89,12 @@ TEST(SettingsTable, OverlongAndNonAsciiLinesStayInBounds) {
   EXPECT_EQ(std::string(t->rows[0].key).size(), SettingsRow::kKeyChars - 1u);
   EXPECT_EQ(std::string(t->rows[0].valueText).size(), SettingsRow::kValueChars - 1u);
   EXPECT_STREQ(t->rows[1].valueText, "\xFF\xFE");
+  // Looked up by the names as cut they are found; by a name one character
+  // longer than its field, not.
+  const std::string section63(63, 's'), key63(63, 'k');
+  EXPECT_NE(t->FindText(section63.c_str(), key63.c_str()), nullptr);
+  EXPECT_EQ(t->FindText(section63.c_str(), (key63 + "k").c_str()), nullptr);
+  EXPECT_EQ(t->FindText((section63 + "s").c_str(), key63.c_str()), nullptr);
 }
 
 TEST(SettingsTable, LoadsAFileWithCarriageReturnsAndNoFinalLineFeed) {

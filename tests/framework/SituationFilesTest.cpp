@@ -13,6 +13,7 @@
 #include "framework/InterfaceSystem.h"
 #include "framework/SaveState.h"
 #include "platform/win32/PrivateProfile.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -40,6 +41,13 @@ uint16_t LoadDemo(void* buffer, uint32_t, CProp*) {
     std::memcpy(g_state, buffer, sizeof g_state);
   }
   return sizeof g_state;
+}
+
+// A component that only resets on a load: it wants no bytes.
+int g_reset_told = 0;
+uint16_t LoadReset(void* buffer, uint32_t, CProp*) {
+  if (!buffer) ++g_reset_told;
+  return 0;
 }
 
 std::string Slurp(const std::string& path) {
@@ -74,11 +82,14 @@ class SituationFilesTest : public ::testing::Test {
     RegisterBlock(&reg, "Demo System data", block, "ICP Demo System", &block->header);
     reg.addObject("SAVESTATE DEMO", reinterpret_cast<void*>(&SaveDemo));
     reg.addObject("LOADSTATE DEMO", reinterpret_cast<void*>(&LoadDemo));
+    reg.addObject("LOADSTATE RESET", reinterpret_cast<void*>(&LoadReset));
     exchange = std::make_unique<InterfaceSystem>(&reg);
     data = GetInterfaceSystemData(&reg);
     g_load_calls_with_buffer = 0;
+    g_reset_told = 0;
     base = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (const char* ext : {".kz1", ".kz2", ".FLT"}) std::remove((base + ext).c_str());
+    for (const char* ext : {".kz1", ".kz2", ".FLT", ".kz1.tmp", ".kz2.tmp", ".FLT.tmp"})
+      std::remove((base + ext).c_str());
   }
   void TearDown() override {
     exchange.reset();
@@ -195,7 +206,17 @@ TEST_F(SituationFilesTest, TruncatedRecordAppliesNothingPastTheDamage) {
   EXPECT_EQ(+block->word, 7);
   EXPECT_EQ(+block->value, 3.0);
   EXPECT_EQ(g_load_calls_with_buffer, 0);
+  EXPECT_EQ(g_reset_told, 0) << "the state file beside a damaged one is not read";
   EXPECT_TRUE(log.Contains("situation file truncated"));
+}
+
+TEST_F(SituationFilesTest, HandMadeRecordOfAVariableOutsideSituationsLeavesItUntouched) {
+  // "hidden" (id 0x7002) is flagged as no part of a situation; the word record after it still applies.
+  Spit(base + ".kz1", std::string("\xFD\x84", 2) + std::string("\x02\x70\x01\x00\x00\x00\x05", 7) + WordRecord(7));
+  block->hidden = 9;
+  Request(base, 2);
+  EXPECT_EQ(+block->hidden, 9);
+  EXPECT_EQ(+block->word, 7);
 }
 
 TEST_F(SituationFilesTest, ShortStateFileNeverHandsACallbackFewerBytesThanItAsked) {
@@ -207,7 +228,38 @@ TEST_F(SituationFilesTest, ShortStateFileNeverHandsACallbackFewerBytesThanItAske
   EXPECT_EQ(+block->word, 7);
   EXPECT_EQ(g_load_calls_with_buffer, 0);
   EXPECT_EQ(g_state[0], 0);
+  EXPECT_EQ(g_reset_told, 1) << "a component that wants no bytes is still told of the load";
   EXPECT_TRUE(log.Contains("situation state file truncated"));
+}
+
+TEST_F(SituationFilesTest, SaveOnAFullDiskKeepsThePreviousFilesAndReportsTheFailure) {
+  // Any file of the save on a full disk: the save is reported failed with one
+  // line naming that file; the situation pair stays as the previous save left it.
+  for (const char* full : {".kz1", ".kz2", ".FLT"}) {
+    SCOPED_TRACE(full);
+    SetValues(1, 1.0, 0, "", 0x11);
+    Request(base, 1);
+    ASSERT_EQ(+data->situationResult, 1);
+    const std::string kz1 = Slurp(base + ".kz1"), kz2 = Slurp(base + ".kz2"), flt = Slurp(base + ".FLT");
+    ASSERT_FALSE(kz1.empty());
+    ASSERT_FALSE(kz2.empty());
+
+    SetValues(2, 2.0, 0, "", 0x22);
+    FillDiskFor(base + full);
+    LogCapture log;
+    Request(base, 1);
+    EXPECT_EQ(+data->situationResult, 2);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(base + full), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("No space left on device"), std::string::npos) << log.lines()[0];
+    if (std::string(full) != ".FLT") {
+      EXPECT_EQ(Slurp(base + ".kz1"), kz1);
+      EXPECT_EQ(Slurp(base + ".kz2"), kz2);
+    }
+    EXPECT_EQ(Slurp(base + ".FLT"), flt);
+    for (const char* ext : {".kz1", ".kz2", ".FLT"}) EXPECT_FALSE(PathExists(base + ext + ".tmp")) << ext;
+    for (const char* ext : {".kz1", ".kz2", ".FLT"}) std::remove((base + ext).c_str());
+  }
 }
 
 TEST_F(SituationFilesTest, RequestWaitsUntilTheSettingsWereRead) {

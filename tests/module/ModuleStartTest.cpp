@@ -15,6 +15,7 @@
 #include "module/CKVZ7Base.h"
 #include "module/ModuleBlocks.h"
 #include "module/ModuleEntry.h"
+#include "panels/vc/PanelElementLayer.h"
 #include "panels/vc/PanelFolder.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/gauge/PanelServices.h"
@@ -151,4 +152,20 @@ TEST_F(ModuleStartTest, TheRenderThreadReadsOnlyTheRunningModulesBlocksAcrossRes
     EXPECT_EQ(DisplayBlocks().graphics, nullptr);
   }
   EXPECT_EQ(g_probe_faults.load(), 0);
+}
+
+TEST_F(ModuleStartTest, StartAndStopLeaveNoPanelElementTableCurrent) {
+  // A gauge's table made current, as a gauge does before its operations.
+  PanelElementTable* table = AllocatePanelElementTable(2 * kPanelElementRecordBytes);
+  uint16_t count = 1;
+  SetCurrentElementTable(&table, &count);
+  ASSERT_NE(PanelElementAt(0), nullptr);
+  GaugeModuleStart();
+  EXPECT_EQ(PanelElementAt(0), nullptr) << "the start forgets it";
+
+  SetCurrentElementTable(&table, &count);
+  GaugeModuleStop();
+  EXPECT_EQ(PanelElementAt(0), nullptr) << "after the stop nothing points at a gauge's table";
+  EXPECT_EQ(PanelFolder(), install) << "the folder text stays";
+  delete table;
 }

@@ -74,6 +74,32 @@ TEST_F(SimConnectWorldTest, TheConnectorReceivesTheWorldOnItsFirstFrames) {
   EXPECT_GT(connector->PacketCounter(), 0u);
 }
 
+TEST_F(SimConnectWorldTest, EveryConnectionIsToldOnceThatTheSimulationRuns) {
+  Connect();
+  for (int i = 0; i < 5; ++i) world.Frame(kFrame_s);
+  EXPECT_EQ(world.SimStartsSent(), 1u);
+  EXPECT_EQ(+connector->SimStopped(), 0);
+
+  // The client goes and comes back: the new connection is told too, once.
+  connector.reset();
+  world.Frame(kFrame_s);
+  EXPECT_FALSE(world.ClientConnected());
+  Connect();
+  for (int i = 0; i < 5; ++i) world.Frame(kFrame_s);
+  EXPECT_EQ(world.SimStartsSent(), 2u);
+  EXPECT_EQ(+connector->SimStopped(), 0);
+
+  // A stopped simulation tells a new connection nothing.
+  world.StopSimulation();
+  EXPECT_EQ(+connector->SimStopped(), 1);
+  connector.reset();
+  world.Frame(kFrame_s);
+  Connect();
+  for (int i = 0; i < 5; ++i) world.Frame(kFrame_s);
+  EXPECT_EQ(world.SimStartsSent(), 2u);
+  EXPECT_EQ(+connector->SimStopped(), 1);
+}
+
 TEST_F(SimConnectWorldTest, SavedAndLoadedFlightsBecomeSituationRequests) {
   EXPECT_FALSE(world.SaveFlight("/flights/none.FLT"));  // nobody to tell yet
   world.SetLoadedFlight("/flights/Approach.FLT");
@@ -132,7 +158,10 @@ TEST(SimConnectWorld, TimeRunsAtTheSimulationRateAndStopsWhilePaused) {
     double zulu_h;
     double time_of_day;
   };
-  for (const Row row : {Row{6.0, 0}, Row{12.0, 1}, Row{19.0, 2}, Row{23.0, 3}, Row{2.0, 3}}) {
+  // Each band at both of its edges: dawn 5..7 h, day 7..18 h, dusk 18..20 h, night the rest.
+  for (const Row row : {Row{6.0, 0}, Row{12.0, 1}, Row{19.0, 2}, Row{23.0, 3}, Row{2.0, 3}, Row{4.999, 3}, Row{5.0, 0},
+                        Row{6.999, 0}, Row{7.0, 1}, Row{17.999, 1}, Row{18.0, 2}, Row{19.999, 2}, Row{20.0, 3},
+                        Row{0.0, 3}}) {
     world.SetAbsoluteTime_s(63917078400.0 + row.zulu_h * 3600.0);
     EXPECT_DOUBLE_EQ(world.Get("TIME OF DAY", "Enum"), row.time_of_day) << row.zulu_h;
   }

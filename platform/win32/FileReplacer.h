@@ -1,0 +1,49 @@
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Writes a whole file so that a failed or interrupted save never damages the
+// file already there: the bytes go to "<path>.tmp" in the same folder, which
+// is renamed over the file only after every write and the close succeeded.
+// A path that names a symbolic link is written where the link points; a path
+// that is not a regular file (a device, a pipe) cannot be replaced and is
+// written in place. Every failure keeps errno and a text naming the step.
+namespace win32 {
+
+class FileReplacer {
+ public:
+  explicit FileReplacer(std::string path);
+  // Without a successful Commit the temporary file is removed.
+  ~FileReplacer();
+  FileReplacer(const FileReplacer&) = delete;
+  FileReplacer& operator=(const FileReplacer&) = delete;
+
+  // The open stream, null when the file could not be created or is closed.
+  std::FILE* file() const { return file_; }
+  // Writes size bytes; a short write marks the whole file as failed.
+  bool Write(const void* data, size_t size);
+  // Flushes and closes; false when this or any earlier write failed.
+  bool Close();
+  // Close, then put the file in place; false on any failure, the old file
+  // then left as it was and the temporary file removed.
+  bool Commit();
+
+  bool ok() const { return error_.empty(); }
+  // Why the file was not written ("cannot create ...: No space left on device").
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  void Fail(const char* step, int error_number);
+
+  std::string path_;      // as given, for messages
+  std::string target_;    // the file that is replaced
+  std::string temp_;      // empty when written in place
+  std::FILE* file_ = nullptr;
+  bool is_closed_ = false;
+  bool is_committed_ = false;
+  std::string error_;
+};
+
+}  // namespace win32
