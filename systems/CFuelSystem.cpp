@@ -6,6 +6,7 @@
 #include "blocks/FADECSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/FireSystemData.h"
+#include "framework/SaturatingCast.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ constexpr double kBothPumpsDivisor = 6.0;
 // Draw of a running pump on each of its three phase breakers.
 constexpr uint8_t kPumpPhaseLoad = 6;
 
-// Integer part of a value as a byte; values outside 0..255 saturate and NaN
-// gives 0, where a plain conversion would be undefined.
-uint8_t IntegerPartByte(double value) {
-  if (!(value > 0.0)) return 0;
-  if (value >= 255.0) return 255;
-  return static_cast<uint8_t>(value);
-}
 
 // Integer part of a temperature; a value that is not a number or lies far out
 // of range keeps the previous reading.
@@ -93,7 +87,7 @@ void CFuelSystem::UpdateSide(int s, const Inputs& in) {
   FUELSysType& r = block_->systems[s];
 
   r.FuelQuantity_Kgs = side.fuel_lbs * kKgPerLb;
-  r.fuelFeed = IntegerPartByte(side.fuel_on);
+  r.fuelFeed = SaturatingCast<uint8_t>(side.fuel_on);
   r.engineRunning = side.Nh > kEngineRunningNhPct ? 1 : 0;
 
   // Auxiliary pump: the left one serves transfer position 2, the right one 1.

@@ -39,12 +39,6 @@ constexpr double kFullTank_lbs = 5862.0;
 constexpr double kGlideSlopeDeviationScale = 125.5;
 constexpr int kStations = 7;
 
-// A raw input word from a double, held in the word's range.
-uint16_t InputWord(double v) {
-  if (!(v > 0.0)) return 0;
-  if (v >= 65535.0) return 65535;
-  return static_cast<uint16_t>(v);
-}
 
 double Float(double v) { return static_cast<float>(v); }
 
@@ -100,7 +94,7 @@ void FSXConnector::ApplyReceivedData() {
   };
   for (const Surface& s : surfaces) {
     if (s.by_host == 0 || s.received == *s.applied) continue;
-    const uint16_t word = InputWord(std::trunc(s.received * kSurfaceGain + kSurfaceCentre));
+    const uint16_t word = SaturatingCast<uint16_t>(std::trunc(s.received * kSurfaceGain + kSurfaceCentre));
     std::memcpy(s.channel0, &word, sizeof word);
     std::memcpy(s.channel1, &word, sizeof word);
     *s.applied = s.received;
@@ -135,17 +129,17 @@ void FSXConnector::ApplyReceivedData() {
 
   // 7. The host's spoiler axis is this aircraft's nose-wheel tiller.
   if (r.spoilerHandle_pct != a.spoilerHandle_pct) {
-    sensors.Tiller_ADC = InputWord(std::trunc(r.spoilerHandle_pct * kTillerUnitsPerPercent));
+    sensors.Tiller_ADC = SaturatingCast<uint16_t>(std::trunc(r.spoilerHandle_pct * kTillerUnitsPerPercent));
     a.spoilerHandle_pct = r.spoilerHandle_pct;
   }
 
   // 8. Toe brakes.
   if (r.brakeLeft != a.brakeLeft) {
-    sensors.BrakeL0_ADC = sensors.BrakeL1_ADC = InputWord(std::trunc(r.brakeLeft * 65535.0));
+    sensors.BrakeL0_ADC = sensors.BrakeL1_ADC = SaturatingCast<uint16_t>(std::trunc(r.brakeLeft * 65535.0));
     a.brakeLeft = r.brakeLeft;
   }
   if (r.brakeRight != a.brakeRight) {
-    sensors.BrakeR0_ADC = sensors.BrakeR1_ADC = InputWord(std::trunc(r.brakeRight * 65535.0));
+    sensors.BrakeR0_ADC = sensors.BrakeR1_ADC = SaturatingCast<uint16_t>(std::trunc(r.brakeRight * 65535.0));
     a.brakeRight = r.brakeRight;
   }
 

@@ -4,15 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-// A host value replaces the held one only when it is finite: one NaN or
-// infinity from the host would otherwise stay in every filter and integer
-// field it reaches. False (and held unchanged) for a value not taken.
-template <class T>
-inline bool TakeFinite(T& held, T value) {
-  if (!std::isfinite(value)) return false;
-  held = value;
-  return true;
-}
+#include "framework/SaturatingCast.h"
 
 // trunc(v) modulo 65536; 0 for a value that is not a number.
 inline uint16_t KeyOf(double v) {
@@ -23,16 +15,7 @@ inline uint16_t KeyOf(double v) {
 }
 
 // A host value taken into a byte field: truncated toward zero, held in 0..255.
-inline uint8_t ByteOf(double v) {
-  if (!(v > 0.0)) return 0;
-  if (v >= 255.0) return 255;
-  return static_cast<uint8_t>(v);
-}
+inline uint8_t ByteOf(double v) { return SaturatingCast<uint8_t>(v); }
 
 // trunc(v) as a 32-bit integer, held in its range; 0 for a value that is not a number.
-inline int32_t Int32Of(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
+inline int32_t Int32Of(double v) { return SaturatingCast<int32_t>(v); }
