@@ -139,6 +139,19 @@ void ApplyOverheat(uint8_t failure, FluidNode& node) {
   if (failure & kFailOverheat) node.TemperatureC = kOverheatDegC;
 }
 
+// A network record is its nodes back to back; whole-network work (the
+// invariant, the starting fill) goes through a copy as one array.
+template <class Network>
+struct NodeArray {
+  static constexpr int kCount = static_cast<int>(sizeof(Network) / sizeof(FluidNode));
+  static_assert(sizeof(Network) == kCount * sizeof(FluidNode));
+  FluidNode nodes[kCount];
+
+  explicit NodeArray(const Network& network) { std::memcpy(static_cast<void*>(nodes), &network, sizeof network); }
+  void CopyTo(Network& network) const { std::memcpy(static_cast<void*>(&network), nodes, sizeof network); }
+  double Quantity() const { return FluidNetworkQuantity(nodes, kCount); }
+};
+
 // Runs one network's links in the order given, each node returning to the
 // reservoir and leaking into the leakage node, after the reservoir's own leak.
 // Debug and sanitizer builds check that the pass only moved fluid.
@@ -147,26 +160,25 @@ struct Link {
   FluidNode* node;
 };
 template <class Network, size_t N>
-void FlowNetwork(Network& network, FluidNode& reservoir, FluidNode& leakage, const Link (&links)[N],
+void FlowNetwork([[maybe_unused]] Network& network, FluidNode& reservoir, FluidNode& leakage, const Link (&links)[N],
                  const FluidNetworkScales& scales) {
-  constexpr int kNodes = static_cast<int>(sizeof(Network) / sizeof(FluidNode));
-  const FluidNode* nodes = reinterpret_cast<const FluidNode*>(&network);
 #ifndef NDEBUG
-  const double quantity_before = FluidNetworkQuantity(nodes, kNodes);
+  const double quantity_before = NodeArray<Network>(network).Quantity();
 #endif
   ConnectNodes(nullptr, &reservoir, nullptr, &leakage, scales);
   for (const Link& link : links) ConnectNodes(link.upstream, link.node, &reservoir, &leakage, scales);
-  assert(FluidNetworkIsSound(nodes, kNodes, quantity_before));
-  (void)nodes;
-  (void)kNodes;
+#ifndef NDEBUG
+  const NodeArray<Network> after(network);
+  assert(FluidNetworkIsSound(after.nodes, after.kCount, quantity_before));
+#endif
 }
 
 // Sets every node but the reservoir to half its capacity.
 template <class Network>
 void FillHalf(Network& network) {
-  FluidNode* nodes = reinterpret_cast<FluidNode*>(&network);
-  const int count = static_cast<int>(sizeof(Network) / sizeof(FluidNode));
-  for (int i = 1; i < count; ++i) nodes[i].Quantity = nodes[i].Capacity / 2.0;
+  NodeArray<Network> a(network);
+  for (int i = 1; i < a.kCount; ++i) a.nodes[i].Quantity = a.nodes[i].Capacity / 2.0;
+  a.CopyTo(network);
 }
 
 // Takes a double from another block only when it is finite.
@@ -364,9 +376,9 @@ void CHydraulicSystem::UpdateSystem2() {
   // The transfer unit's pump, turned by the N1 motor.
   if (fail.PTUFail & kFailDead) out.PTU_Operating = 0;
   n.PTU_PUMP.DrivePercent = PowerTransferPumpDrive(out.PTU_Operating != 0, h.systemN1.PRESS_RELIEF_VLV.Pressure);
-  n.PTU_PUMP_CHK_VLV.ConductanceNext = CheckValveConductance(
-      n.PTU_PUMP_CHK_VLV.Pressure, n.ISOL_VLV.Pressure, n.PTU_PUMP.DrivePercent, kMinPtuPumpDrivePercent,
-      kPtuPumpCheckOpen);
+  n.PTU_PUMP_CHK_VLV.ConductanceNext =
+      CheckValveConductance(n.PTU_PUMP_CHK_VLV.Pressure, n.ISOL_VLV.Pressure, n.PTU_PUMP.DrivePercent,
+                            kMinPtuPumpDrivePercent, kPtuPumpCheckOpen);
 
   // Unlike N1's, a failed N2 isolation valve shuts also without power.
   const bool is_iso_shut =
@@ -406,7 +418,8 @@ void CHydraulicSystem::UpdateSystem3() {
 
   // N3 backs up the elevators: its valve opens in the air when N1 or N2 loses
   // pressure or both engines lose oil pressure, or on its switch.
-  const bool is_main_low = out.N1_MAIN_HYD_PRESS_PSI < kN3LowMainPressPsi || out.N2_MAIN_HYD_PRESS_PSI < kN3LowMainPressPsi;
+  const bool is_main_low =
+      out.N1_MAIN_HYD_PRESS_PSI < kN3LowMainPressPsi || out.N2_MAIN_HYD_PRESS_PSI < kN3LowMainPressPsi;
   const bool is_oil_low = in_.oil_press_psi[0] < kLowOilPressPsi && in_.oil_press_psi[1] < kLowOilPressPsi;
   const bool opens = (!is_on_ground && (is_main_low || is_oil_low)) || h.controls_.n3_isol_vlv_open_switch != 0;
   const bool is_open = is_powered && opens;
@@ -414,8 +427,8 @@ void CHydraulicSystem::UpdateSystem3() {
   out.N3_FSW_LIGHT = is_open ? 1 : 0;
 
   const bool is_enabled = is_open && !(fail.N3DCMPFail & kFailDead);
-  const bool is_running = DcMotorPumpRuns(is_enabled, (fail.N3DCMPFail & kFailDcmpRuns) != 0,
-                                          out.N3_DCMP_OPERATES != 0, out.N3_ACC_PRESS_PSI);
+  const bool is_running = DcMotorPumpRuns(is_enabled, (fail.N3DCMPFail & kFailDcmpRuns) != 0, out.N3_DCMP_OPERATES != 0,
+                                          out.N3_ACC_PRESS_PSI);
   out.N3_DCMP_OPERATES = is_running ? 1 : 0;
   n.DCMP.DrivePercent = is_running ? 100.0 : 0.0;
   cb.load = static_cast<uint8_t>(n.DCMP.DrivePercent / 100.0 * kDcmpFullLoad);
@@ -528,7 +541,7 @@ void CHydraulicSystem::ResetQuantities() {
 void CHydraulicSystem::UpdateLightTest() {
   HydraulicalSystemOuts& out = Hyd().outs_;
   uint8_t* const lamps[] = {&out.Hyd_FSOV_1_closed_light, &out.Hyd_FSOV_1_open_light, &out.Hyd_FSOV_2_closed_light,
-                            &out.Hyd_FSOV_2_open_light,   &out.N3_FSW_LIGHT,           &out.stby_hydr_ON_indicator,
+                            &out.Hyd_FSOV_2_open_light,   &out.N3_FSW_LIGHT,          &out.stby_hydr_ON_indicator,
                             &out.PTU_Operating_light};
   const bool is_test = electrics_->out.adv_test != 0;
   for (uint8_t* lamp : lamps)

@@ -33,8 +33,9 @@ bool PowerTransferOperates(const PowerTransferInputs& in) {
 double PowerTransferMotorReturn(bool is_operating, double n2_pump_check_psi, double edp_check_conductance_next) {
   double conductance = 0.0;
   if (is_operating)
-    conductance = (std::min(kMotorFullDemandPsi - n2_pump_check_psi, 0.0) * kMotorDemandPerPsi + kMotorBaseConductance) *
-                  kMotorDisplacement;
+    conductance =
+        (std::min(kMotorFullDemandPsi - n2_pump_check_psi, 0.0) * kMotorDemandPerPsi + kMotorBaseConductance) *
+        kMotorDisplacement;
   return CheckValveMinimumReturn(conductance, edp_check_conductance_next);
 }
 

@@ -15,8 +15,8 @@ constexpr int32_t kIsolationLowPressPsi = 1000;
 
 }  // namespace
 
-double CheckValveConductance(double valve_psi, double outlet_psi, double pump_drive_percent,
-                             double min_drive_percent, double open_conductance) {
+double CheckValveConductance(double valve_psi, double outlet_psi, double pump_drive_percent, double min_drive_percent,
+                             double open_conductance) {
   if (outlet_psi > valve_psi || pump_drive_percent < min_drive_percent) return 0.0;
   return open_conductance;
 }

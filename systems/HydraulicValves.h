@@ -7,8 +7,8 @@
 // A check valve passes only while its pump delivers (drive at least
 // min_drive_percent) and its outlet pressure is not above its own; otherwise
 // the link is shut.
-double CheckValveConductance(double valve_psi, double outlet_psi, double pump_drive_percent,
-                             double min_drive_percent, double open_conductance);
+double CheckValveConductance(double valve_psi, double outlet_psi, double pump_drive_percent, double min_drive_percent,
+                             double open_conductance);
 
 // The pressure-relief valve returns fluid to the reservoir in step with the
 // pressure above its setting, and a little all the time.

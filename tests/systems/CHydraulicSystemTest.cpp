@@ -1,5 +1,3 @@
-#include "systems/CHydraulicSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "blocks/FireSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/PSEUSystemData.h"
+#include "systems/CHydraulicSystem.h"
 #include "tests/systems/SystemTestBed.h"
 
 namespace {
@@ -450,12 +449,9 @@ TEST_F(CHydraulicSystemTest, FailuresActOnTheirChangeOnly) {
     FluidNode* node;
     double leak;
   } const rows[] = {
-      {&fail_.N1EDPFail, &hyd_->systemN1.EDP, 0.2},
-      {&fail_.N1SPUFail, &hyd_->systemN1.SPU, 0.1},
-      {&fail_.PTUFail, &hyd_->systemN1.PTU_MOTOR, 0.2},
-      {&fail_.N2ReservoirLeak, &hyd_->systemN2.Reservoir, -0.2},
-      {&fail_.N2EDPFail, &hyd_->systemN2.EDP, 0.2},
-      {&fail_.N3ReservoirLeak, &hyd_->systemN3.Reservoir, -0.2},
+      {&fail_.N1EDPFail, &hyd_->systemN1.EDP, 0.2},          {&fail_.N1SPUFail, &hyd_->systemN1.SPU, 0.1},
+      {&fail_.PTUFail, &hyd_->systemN1.PTU_MOTOR, 0.2},      {&fail_.N2ReservoirLeak, &hyd_->systemN2.Reservoir, -0.2},
+      {&fail_.N2EDPFail, &hyd_->systemN2.EDP, 0.2},          {&fail_.N3ReservoirLeak, &hyd_->systemN3.Reservoir, -0.2},
       {&fail_.N3DCMPFail, &hyd_->systemN3.DCMP, 1.0 / 15.0},
   };
   for (const Row& r : rows) {
@@ -507,9 +503,9 @@ TEST_F(CHydraulicSystemTest, LampTestLightsEveryLampAtTheAdvisoryBrightness) {
   electrics_->out.adv_test = 1;
   electrics_->out.advcau_bright = 255;
   RunPasses(1);
-  for (uint8_t lamp : {out_.Hyd_FSOV_1_closed_light, out_.Hyd_FSOV_1_open_light, out_.Hyd_FSOV_2_closed_light,
-                       out_.Hyd_FSOV_2_open_light, out_.N3_FSW_LIGHT, out_.stby_hydr_ON_indicator,
-                       out_.PTU_Operating_light})
+  for (uint8_t lamp :
+       {out_.Hyd_FSOV_1_closed_light, out_.Hyd_FSOV_1_open_light, out_.Hyd_FSOV_2_closed_light,
+        out_.Hyd_FSOV_2_open_light, out_.N3_FSW_LIGHT, out_.stby_hydr_ON_indicator, out_.PTU_Operating_light})
     EXPECT_EQ(lamp, 255);
   EXPECT_EQ(out_.PTU_Operating, 0) << "the test lights lamps, not functions";
   electrics_->out.adv_test = 0;

@@ -142,16 +142,34 @@ TEST(HydraulicPiecesTest, PowerTransferUnitRunsExactlyWhenItsConditionsHold) {
       {change(ground, [](auto& in) { in.flaps_cmd = 0.05; }), false, "ground: flaps at 0.05"},
       {change(ground, [](auto& in) { in.n1_main_press_psi = 2400; }), false, "ground: N1 at 2400"},
       {change(ground, [](auto& in) { in.n2_reservoir_percent = 2; }), false, "ground: N2 reservoir empty"},
-      {change(ground, [](auto& in) { in.n2_edp_press_psi = 0; in.flaps_cmd = 0; }), false,
-       "ground: low N2 pump pressure alone does not start it"},
+      {change(ground,
+              [](auto& in) {
+                in.n2_edp_press_psi = 0;
+                in.flaps_cmd = 0;
+              }),
+       false, "ground: low N2 pump pressure alone does not start it"},
       {air, true, "air: N2 pump pressure low"},
       {change(air, [](auto& in) { in.n2_edp_press_psi = 800; }), false, "air: N2 pump at 800"},
-      {change(air, [](auto& in) { in.n2_edp_press_psi = 3000; in.flaps_cmd = 0.06; in.is_park_brake_set = true; }),
+      {change(air,
+              [](auto& in) {
+                in.n2_edp_press_psi = 3000;
+                in.flaps_cmd = 0.06;
+                in.is_park_brake_set = true;
+              }),
        true, "air: flaps out, the parking brake does not count"},
-      {change(air, [](auto& in) { in.is_switch_on = true; in.n1_main_press_psi = 0; in.n2_reservoir_percent = 0; }),
+      {change(air,
+              [](auto& in) {
+                in.is_switch_on = true;
+                in.n1_main_press_psi = 0;
+                in.n2_reservoir_percent = 0;
+              }),
        true, "switch on runs it whatever the pressures"},
-      {change(air, [](auto& in) { in.is_switch_on = true; in.is_available = false; }), false,
-       "unpowered or failed"},
+      {change(air,
+              [](auto& in) {
+                in.is_switch_on = true;
+                in.is_available = false;
+              }),
+       false, "unpowered or failed"},
   };
   for (const Row& r : rows) EXPECT_EQ(PowerTransferOperates(r.in), r.expected) << r.note;
 }
