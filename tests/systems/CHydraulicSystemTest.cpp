@@ -134,8 +134,8 @@ TEST_F(CHydraulicSystemTest, NetworksStartWithTheirNodeTablesAndStartingQuantiti
 TEST_F(CHydraulicSystemTest, EngineDrivenPumpPressureRisesWithTheEngineAndHoldsAgainstActuatorDemand) {
   // GIVEN stopped engines: nothing above the lines' own fill pressure.
   RunPasses(100);
-  EXPECT_LT(out_.N1_MAIN_HYD_PRESS_PSI, 200);
-  EXPECT_LT(out_.N2_MAIN_HYD_PRESS_PSI, 200);
+  EXPECT_LT(+out_.N1_MAIN_HYD_PRESS_PSI, 200);
+  EXPECT_LT(+out_.N2_MAIN_HYD_PRESS_PSI, 200);
   EXPECT_EQ(out_.N1_MAIN_HYD_PRESS_avail, 1);
   EXPECT_EQ(out_.N2_MAIN_HYD_PRESS_avail, 1);
 
@@ -145,41 +145,41 @@ TEST_F(CHydraulicSystemTest, EngineDrivenPumpPressureRisesWithTheEngineAndHoldsA
     SetEngines(rpm, 0);
     RunPasses(400);
     SCOPED_TRACE(::testing::Message() << rpm << " rpm");
-    EXPECT_GT(out_.N1_MAIN_HYD_PRESS_PSI, previous_n1 + 300);
-    EXPECT_GT(out_.N2_MAIN_HYD_PRESS_PSI, previous_n2 + 300);
-    EXPECT_GE(out_.N1_EDP_PRESS_PSI, out_.N1_MAIN_HYD_PRESS_PSI) << "the pump side leads the system";
+    EXPECT_GT(+out_.N1_MAIN_HYD_PRESS_PSI, previous_n1 + 300);
+    EXPECT_GT(+out_.N2_MAIN_HYD_PRESS_PSI, previous_n2 + 300);
+    EXPECT_GE(+out_.N1_EDP_PRESS_PSI, +out_.N1_MAIN_HYD_PRESS_PSI) << "the pump side leads the system";
     previous_n1 = out_.N1_MAIN_HYD_PRESS_PSI;
     previous_n2 = out_.N2_MAIN_HYD_PRESS_PSI;
   }
-  EXPECT_GT(out_.N1_MAIN_HYD_PRESS_PSI, 2900);
-  EXPECT_GT(out_.N2_MAIN_HYD_PRESS_PSI, 2900);
+  EXPECT_GT(+out_.N1_MAIN_HYD_PRESS_PSI, 2900);
+  EXPECT_GT(+out_.N2_MAIN_HYD_PRESS_PSI, 2900);
   EXPECT_EQ(out_.N1_HYD_PRIORITY_VLV_OPEN, 1);
   EXPECT_EQ(out_.N1_HYD_ISO_VLV_OPEN, 1);
   EXPECT_EQ(out_.N2_HYD_ISO_VLV_OPEN, 1);
-  EXPECT_GT(out_.PKBRK_ACC_PRESS_PSI, 2500) << "the parking-brake accumulator charges";
+  EXPECT_GT(+out_.PKBRK_ACC_PRESS_PSI, 2500) << "the parking-brake accumulator charges";
 
   // WHEN the flight controls draw fluid through the rudder actuators, THEN
   // the pumps hold the systems' pressure.
   hyd_->systemN1.RUDDER_LOWER_ACT.ConductanceReturn = 0.002;
   hyd_->systemN2.RUDDER_UPPER_ACT.ConductanceReturn = 0.002;
   RunPasses(400);
-  EXPECT_GT(out_.N1_MAIN_HYD_PRESS_PSI, 2500);
-  EXPECT_GT(out_.N2_MAIN_HYD_PRESS_PSI, 2500);
-  EXPECT_GT(hyd_->systemN1.RUDDER_LOWER_ACT.Pressure, 2000.0);
+  EXPECT_GT(+out_.N1_MAIN_HYD_PRESS_PSI, 2500);
+  EXPECT_GT(+out_.N2_MAIN_HYD_PRESS_PSI, 2500);
+  EXPECT_GT(+hyd_->systemN1.RUDDER_LOWER_ACT.Pressure, 2000.0);
 
   // WHEN the engines stop on the ground, THEN the pressures bleed away
   // through the actuators, while the parking-brake accumulator keeps its
   // charge behind its check valve.
   SetEngines(0, 0);
   RunPasses(1500);
-  EXPECT_LT(out_.N1_MAIN_HYD_PRESS_PSI, 1000);
-  EXPECT_LT(out_.N2_MAIN_HYD_PRESS_PSI, 1000);
+  EXPECT_LT(+out_.N1_MAIN_HYD_PRESS_PSI, 1000);
+  EXPECT_LT(+out_.N2_MAIN_HYD_PRESS_PSI, 1000);
   EXPECT_EQ(out_.N1_HYD_ISO_VLV_OPEN, 0) << "isolated for lack of pressure on the ground";
   EXPECT_EQ(out_.N2_HYD_ISO_VLV_OPEN, 0);
   EXPECT_EQ(out_.N1_HYD_PRIORITY_VLV_OPEN, 0);
-  EXPECT_GT(out_.PKBRK_ACC_PRESS_PSI, 2500);
+  EXPECT_GT(+out_.PKBRK_ACC_PRESS_PSI, 2500);
   EXPECT_EQ(out_.PTU_Operating, 0);
-  EXPECT_EQ(electrics_->out.acA.K7a.State, 0) << "no standby demand on the ground";
+  EXPECT_EQ(+electrics_->out.acA.K7a.State, 0) << "no standby demand on the ground";
 
   // The elevator drain compensator is connected to nothing.
   EXPECT_EQ(+hyd_->systemN2.ELEV_DRAIN_COMPENSATOR.Quantity, 0.125);
@@ -190,37 +190,37 @@ TEST_F(CHydraulicSystemTest, StandbyPumpRunsThroughK7aAfterEightPassesOfDemand) 
   fc_->sensors.FlapsInput = 1;
   // WHEN seven passes ask, THEN the contactor stays open; the eighth closes it.
   RunPasses(7);
-  EXPECT_EQ(electrics_->out.acA.K7a.State, 0);
+  EXPECT_EQ(+electrics_->out.acA.K7a.State, 0);
   EXPECT_EQ(+hyd_->systemN1.SPU.DrivePercent, 0.0);
   RunPasses(1);
-  EXPECT_EQ(electrics_->out.acA.K7a.State, 1);
-  EXPECT_EQ(electrics_->out.acB.K7a.State, 1);
-  EXPECT_EQ(electrics_->out.acC.K7a.State, 1);
+  EXPECT_EQ(+electrics_->out.acA.K7a.State, 1);
+  EXPECT_EQ(+electrics_->out.acB.K7a.State, 1);
+  EXPECT_EQ(+electrics_->out.acC.K7a.State, 1);
   EXPECT_EQ(+hyd_->systemN1.SPU.DrivePercent, 100.0);
 
   // One pass without demand opens it and starts the count again.
   fc_->sensors.FlapsInput = 0;
   RunPasses(1);
-  EXPECT_EQ(electrics_->out.acA.K7a.State, 0);
+  EXPECT_EQ(+electrics_->out.acA.K7a.State, 0);
   EXPECT_EQ(+hyd_->systemN1.SPU.DrivePercent, 0.0);
   fc_->sensors.FlapsInput = 1;
   RunPasses(7);
-  EXPECT_EQ(electrics_->out.acA.K7a.State, 0);
+  EXPECT_EQ(+electrics_->out.acA.K7a.State, 0);
   RunPasses(1);
-  EXPECT_EQ(electrics_->out.acA.K7a.State, 1);
+  EXPECT_EQ(+electrics_->out.acA.K7a.State, 1);
 
   // The pump pressurises N1 through its check valve.
   RunPasses(400);
-  EXPECT_GT(out_.N1_STBY_HYD_PRESS_PSI, 2500);
-  EXPECT_LE(out_.N1_STBY_HYD_PRESS_PSI, 3800);
-  EXPECT_GT(out_.N1_MAIN_HYD_PRESS_PSI, 2500);
+  EXPECT_GT(+out_.N1_STBY_HYD_PRESS_PSI, 2500);
+  EXPECT_LE(+out_.N1_STBY_HYD_PRESS_PSI, 3800);
+  EXPECT_GT(+out_.N1_MAIN_HYD_PRESS_PSI, 2500);
   EXPECT_EQ(out_.N1_STBY_HYD_PRESS_avail, 1);
   EXPECT_EQ(out_.stby_hydr_ON_indicator, 0) << "the lamp shows the switch, not the demand";
 
   // Without one motor phase, or failed, the pump stops with K7A closed.
   electrics_->CBs.RCCB_b.powered = 0;
   RunPasses(1);
-  EXPECT_EQ(electrics_->out.acA.K7a.State, 1);
+  EXPECT_EQ(+electrics_->out.acA.K7a.State, 1);
   EXPECT_EQ(+hyd_->systemN1.SPU.DrivePercent, 0.0);
   electrics_->CBs.RCCB_b.powered = 1;
   fail_.N1SPUFail = 2;
@@ -231,7 +231,7 @@ TEST_F(CHydraulicSystemTest, StandbyPumpRunsThroughK7aAfterEightPassesOfDemand) 
   fail_.N1SPUFail = 0;
   electrics_->CBs.RightDC[4][15].powered = 0;
   RunPasses(10);
-  EXPECT_EQ(electrics_->out.acA.K7a.State, 0);
+  EXPECT_EQ(+electrics_->out.acA.K7a.State, 0);
 }
 
 TEST_F(CHydraulicSystemTest, StandbyPumpComesOnInTheAirWhenTheEnginePumpLosesPressure) {
@@ -239,13 +239,13 @@ TEST_F(CHydraulicSystemTest, StandbyPumpComesOnInTheAirWhenTheEnginePumpLosesPre
   RunPasses(400);
   pseu_->outputs.WOW = 0;
   RunPasses(20);
-  EXPECT_EQ(electrics_->out.acA.K7a.State, 0);
+  EXPECT_EQ(+electrics_->out.acA.K7a.State, 0);
   // Engine 1 stops in flight.
   SetEngine(0, 0, 0);
   RunPasses(300);
-  EXPECT_LT(out_.N1_EDP_PRESS_PSI, 900);
-  EXPECT_EQ(electrics_->out.acA.K7a.State, 1);
-  EXPECT_GT(out_.N1_MAIN_HYD_PRESS_PSI, 2400) << "the standby pump holds N1";
+  EXPECT_LT(+out_.N1_EDP_PRESS_PSI, 900);
+  EXPECT_EQ(+electrics_->out.acA.K7a.State, 1);
+  EXPECT_GT(+out_.N1_MAIN_HYD_PRESS_PSI, 2400) << "the standby pump holds N1";
 }
 
 TEST_F(CHydraulicSystemTest, FireHandleClosesTheShutOffValveAndStopsTheEnginePump) {
@@ -268,7 +268,7 @@ TEST_F(CHydraulicSystemTest, FireHandleClosesTheShutOffValveAndStopsTheEnginePum
   EXPECT_EQ(out_.N2_FSW_CLOSED_SIGNAL, 0) << "engine 2's valve stays open";
   EXPECT_GT(+hyd_->systemN2.EDP.DrivePercent, 99.0);
   RunPasses(1000);
-  EXPECT_LT(out_.N1_EDP_PRESS_PSI, 900);
+  EXPECT_LT(+out_.N1_EDP_PRESS_PSI, 900);
 
   // Without its breaker the valve stays where it is and shows nothing.
   electrics_->CBs.RightDC[1][6].powered = 0;
@@ -316,7 +316,7 @@ TEST_F(CHydraulicSystemTest, PowerTransferUnitPressurisesN2FromN1) {
   electrics_->CBs.RightDC[8][11].powered = 0;  // transfer unit unpowered at first
   RunPasses(400);
   EXPECT_EQ(out_.PTU_Operating, 0);
-  EXPECT_LT(out_.N2_MAIN_HYD_PRESS_PSI, 500);
+  EXPECT_LT(+out_.N2_MAIN_HYD_PRESS_PSI, 500);
   EXPECT_EQ(+hyd_->systemN2.EDP.DrivePercent, 0.0);
   EXPECT_EQ(+hyd_->systemN2.EDP.ConductanceNext, 0.005);
 
@@ -327,8 +327,8 @@ TEST_F(CHydraulicSystemTest, PowerTransferUnitPressurisesN2FromN1) {
   EXPECT_EQ(out_.PTU_Operating_light, kBright);
   EXPECT_GT(+hyd_->systemN2.PTU_PUMP.DrivePercent, 80.0);
   RunPasses(400);
-  EXPECT_GT(out_.N2_MAIN_HYD_PRESS_PSI, 2000);
-  EXPECT_GT(out_.N1_MAIN_HYD_PRESS_PSI, 2400);
+  EXPECT_GT(+out_.N2_MAIN_HYD_PRESS_PSI, 2000);
+  EXPECT_GT(+out_.N1_MAIN_HYD_PRESS_PSI, 2400);
 
   // A failed unit stops in the same pass.
   fail_.PTUFail = 2;
@@ -353,21 +353,21 @@ TEST_F(CHydraulicSystemTest, N3PumpCyclesOnItsAccumulatorAndCountsItsRunningSeco
   while (out_.N3_DCMP_OPERATES && calls < 20000) {
     highest_psi = std::max(highest_psi, int32_t{out_.N3_ACC_PRESS_PSI});
     if (calls == 252) {
-      EXPECT_EQ(out_.N3_DCMP_TIMER_SEC, 1) << "the first second steps at call 127";
+      EXPECT_EQ(+out_.N3_DCMP_TIMER_SEC, 1) << "the first second steps at call 127";
     }
     if (calls == 254) {
-      EXPECT_EQ(out_.N3_DCMP_TIMER_SEC, 2);
+      EXPECT_EQ(+out_.N3_DCMP_TIMER_SEC, 2);
     }
     RunCalls(2);
     calls += 2;
   }
   ASSERT_EQ(out_.N3_DCMP_OPERATES, 0);
   EXPECT_GT(calls, 254) << "the pump ran long enough to show the timer";
-  EXPECT_GT(out_.N3_ACC_PRESS_PSI, 3250);
+  EXPECT_GT(+out_.N3_ACC_PRESS_PSI, 3250);
   EXPECT_LE(highest_psi, 3250);
-  EXPECT_EQ(out_.N3_DCMP_TIMER_SEC, 0) << "the timer resets when the pump stops";
+  EXPECT_EQ(+out_.N3_DCMP_TIMER_SEC, 0) << "the timer resets when the pump stops";
   EXPECT_EQ(electrics_->CBs.RightDC[7][12].load, 0);
-  EXPECT_GT(out_.N3_MAIN_HYD_PRESS_PSI, 3000) << "the elevators have pressure";
+  EXPECT_GT(+out_.N3_MAIN_HYD_PRESS_PSI, 3000) << "the elevators have pressure";
 
   // The elevators draw on the accumulator; the pump stays off inside the band
   // and starts again below 2600 psi.
@@ -379,7 +379,7 @@ TEST_F(CHydraulicSystemTest, N3PumpCyclesOnItsAccumulatorAndCountsItsRunningSeco
     calls += 2;
   }
   ASSERT_EQ(out_.N3_DCMP_OPERATES, 1);
-  EXPECT_LT(out_.N3_ACC_PRESS_PSI, 2600);
+  EXPECT_LT(+out_.N3_ACC_PRESS_PSI, 2600);
   EXPECT_GE(lowest_psi, 2600);
 
   // Closing the valve stops the pump; the accumulator holds behind it.
@@ -391,7 +391,7 @@ TEST_F(CHydraulicSystemTest, N3PumpCyclesOnItsAccumulatorAndCountsItsRunningSeco
   EXPECT_EQ(out_.N3_DCMP_OPERATES, 0);
   const int32_t held_psi = out_.N3_ACC_PRESS_PSI;
   RunCalls(400);
-  EXPECT_NEAR(out_.N3_ACC_PRESS_PSI, held_psi, 50);
+  EXPECT_NEAR(+out_.N3_ACC_PRESS_PSI, held_psi, 50);
 }
 
 TEST_F(CHydraulicSystemTest, N3ValveOpensInTheAirOnLowSystemOrOilPressure) {
@@ -555,7 +555,7 @@ TEST_F(CHydraulicSystemTest, ReadingsStayInRangeAndBadInputsAreNotTaken) {
   RunPasses(5);
   EXPECT_EQ(+hyd_->systemN1.EDP.DrivePercent, 100.0) << "the last speed stays";
   EXPECT_EQ(+hyd_->systemN1.EDP.ConductanceNext, 0.025);
-  EXPECT_TRUE(std::isfinite(hyd_->systemN1.FSOV.TemperatureC));
+  EXPECT_TRUE(std::isfinite(+hyd_->systemN1.FSOV.TemperatureC));
 }
 
 }  // namespace
