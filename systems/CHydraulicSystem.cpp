@@ -227,6 +227,7 @@ CHydraulicSystem::Inputs CHydraulicSystem::GatherInputs() {
   TakeFinite(in.FlapsPos_cmd, flightControls_->out.FlapsPos_cmd);
   in.ParkBrakeSet = flightControls_->out.ParkBrakeSet;
   TakeFinite(in.OAT_C, fde_->environmentalData.OAT_C);
+  in.failures = block_->failures;
   return in;
 }
 
@@ -244,14 +245,16 @@ void CHydraulicSystem::Update() {
   FlowSystem3();
   ResetQuantities();
   UpdateLightTest();
-  previous_failures_ = Hyd().failures;
+  // The copy the pass acted on, not the live bytes: a failure written by the
+  // exchange while the pass ran is then seen as a change in the next pass.
+  previous_failures_ = in_.failures;
 }
 
 void CHydraulicSystem::UpdateSystem1() {
   HydraulicalSystemData& h = Hyd();
   HydraulicalSystemN1Components& n = h.systemN1;
   HydraulicalSystemOuts& out = h.outs_;
-  const HydraulicalSystemFailures& fail = h.failures;
+  const HydraulicalSystemFailures& fail = in_.failures;
   electricsCBsType& cbs = electrics_->CBs;
   const bool is_on_ground = in_.WOW != 0;
   const bool has_lamp_power = IsPowered(cbs.LeftDC[7][8]);
@@ -348,7 +351,7 @@ void CHydraulicSystem::UpdateSystem2() {
   HydraulicalSystemData& h = Hyd();
   HydraulicalSystemN2Components& n = h.systemN2;
   HydraulicalSystemOuts& out = h.outs_;
-  const HydraulicalSystemFailures& fail = h.failures;
+  const HydraulicalSystemFailures& fail = in_.failures;
   electricsCBsType& cbs = electrics_->CBs;
   const bool is_on_ground = in_.WOW != 0;
   const bool has_lamp_power = IsPowered(cbs.LeftDC[7][8]);
@@ -406,7 +409,7 @@ void CHydraulicSystem::UpdateSystem3() {
   HydraulicalSystemData& h = Hyd();
   HydraulicalSystemN3Components& n = h.systemN3;
   HydraulicalSystemOuts& out = h.outs_;
-  const HydraulicalSystemFailures& fail = h.failures;
+  const HydraulicalSystemFailures& fail = in_.failures;
   electricsCBType& cb = electrics_->CBs.RightDC[7][12];
   const bool is_on_ground = in_.WOW != 0;
   const bool is_powered = IsPowered(cb);

@@ -33,8 +33,9 @@ class CHydraulicSystem
   void UpdateLightTest();
 
  private:
-  // Values of other blocks, copied at the start of a pass. Doubles that are
-  // not finite are not taken: the last finite value stays.
+  // Values of other blocks and the own failure bytes, copied at the start of
+  // a pass. Doubles that are not finite are not taken: the last finite value
+  // stays.
   struct Inputs {
     uint8_t handle_pulled[2];
     double NL_pct[2];
@@ -46,6 +47,7 @@ class CHydraulicSystem
     double FlapsPos_cmd;
     uint8_t ParkBrakeSet;
     double OAT_C;
+    HydraulicalSystemFailures failures;  // own bytes, written by the exchange and scripts
   };
   Inputs GatherInputs();
 
