@@ -58,18 +58,19 @@ TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
     for (size_t i = 0; i < kSystemSlotCount; ++i) EXPECT_NE(base.slot(i), nullptr) << "slot " << i;
     EXPECT_EQ(base.registry()->count(), 88);
     // Every system gets its own block first, so the block keys stand in the
-    // registry in construction order; ice protection fetches the air, stall,
-    // shared-cockpit and weather-engine blocks before their owners exist.
+    // registry in construction order; the air data system fetches the blocks
+    // it reads right after its own, and ice protection fetches the air, stall
+    // and weather-engine blocks before their owners exist.
     const std::vector<std::string> expected = {
-        "States System data", "Electrical System Data", "Airdata System data", "EFIS System data",
-        "FDE System data", "FADEC System data", "PSEU System data", "Fuel System data", "Fire System data",
-        "Clocks System data", "Antiice System data", "Air System data", "Stall System data",
-        "SharedCockpit System data", "ASN System data", "FDR System data", "HGS System data", "FMC System data", "Nav Data System data", "Nav System data", "Oil System data",
-        "Hydraulical System data", "CautionWarning System data", "PCU System data",
-        "FlightControls System data", "AHRS System data", "Sound System data", "CockpitInterface System data", "Instructor System data",
-        "Maintenance System data", "AFCS System data", "Cabin System data", "Scripting System data",
-        "EGPWS System data", "WXR System data", "TCAS System data", "Audio System data",
-        "Interface System data", "Joystick System data"};
+        "States System data", "Electrical System Data", "Airdata System data", "PSEU System data",
+        "FDE System data", "FlightControls System data", "Instructor System data", "Antiice System data",
+        "EFIS System data", "SharedCockpit System data", "FADEC System data", "Fuel System data",
+        "Fire System data", "Clocks System data", "Air System data", "Stall System data", "ASN System data",
+        "FDR System data", "HGS System data", "FMC System data", "Nav Data System data", "Nav System data",
+        "Oil System data", "Hydraulical System data", "CautionWarning System data", "PCU System data",
+        "AHRS System data", "Sound System data", "CockpitInterface System data", "Maintenance System data",
+        "AFCS System data", "Cabin System data", "Scripting System data", "EGPWS System data", "WXR System data",
+        "TCAS System data", "Audio System data", "Interface System data", "Joystick System data"};
     std::vector<std::string> blocks;
     for (int32_t i = 0; i < base.registry()->count(); ++i) {
       const std::string name = base.registry()->nameAt(i);
