@@ -173,7 +173,8 @@ void StepAirDataComputer(airdataDataADCType& adc, airdataDataADCType& other, int
   }
 
   ApplySettingRequests(adc, other, in);
-  out.barometric_correction = std::clamp(out.barometric_correction, kMinSetting_hpa, kMaxSetting_hpa);
+  const double setting_hpa = out.barometric_correction;  // a copy: std::clamp binds references
+  out.barometric_correction = std::clamp(setting_hpa, kMinSetting_hpa, kMaxSetting_hpa);
   state.last_setting_hpa = out.barometric_correction;
 
   out.overspeed = !out.testActive && out.IAS > out.VMO + 3.0;

@@ -65,10 +65,10 @@ TEST_F(AHRSBed, PowerOnTestAndAlignmentDecideValidityOnTheGroundAndInTheAir) {
     SetOnGround(r.is_on_ground);
     SetPowered(0, false);
     RunPasses(255);  // the hold-up from start runs out
-    ASSERT_EQ(Unit(0).powerHoldup, 0);
-    ASSERT_EQ(Unit(0).powerOnTestProgress, 625);
+    ASSERT_EQ(+Unit(0).powerHoldup, 0);
+    ASSERT_EQ(+Unit(0).powerOnTestProgress, 625);
     EXPECT_FALSE(IsValid(0));
-    EXPECT_EQ(Unit(0).outputs.alignIndicator, 0);
+    EXPECT_EQ(+Unit(0).outputs.alignIndicator, 0);
 
     SetPowered(0, true);
     int lit = 0, invalid = 0;
@@ -83,7 +83,7 @@ TEST_F(AHRSBed, PowerOnTestAndAlignmentDecideValidityOnTheGroundAndInTheAir) {
     // lit from the pass that starts the alignment until the count is out
     EXPECT_EQ(lit, r.align_passes - 1) << "ground " << r.is_on_ground;
     EXPECT_TRUE(IsValid(0));
-    EXPECT_EQ(Unit(0).powerHoldup, 59);
+    EXPECT_EQ(+Unit(0).powerHoldup, 59);
   }
 }
 
@@ -93,8 +93,8 @@ TEST_F(AHRSBed, AlignSwitchRestartsTheAlignment) {
   Unit(0).controls.AlignSwitchPressed = 1;
   // invalid for 2499 passes: the pass that restarts the count also takes its first step
   EXPECT_EQ(PassesUntilValid(0, 3000), 2500);
-  EXPECT_EQ(Unit(0).controls.AlignSwitchPressed, 0);
-  EXPECT_EQ(Unit(0).outputs.alignIndicator, kBright);
+  EXPECT_EQ(+Unit(0).controls.AlignSwitchPressed, 0);
+  EXPECT_EQ(+Unit(0).outputs.alignIndicator, kBright);
   EXPECT_TRUE(IsValid(1));  // the other unit is left alone
   // In the air the alignment runs longer but turns valid after the same 2500 passes
   SetOnGround(false);
@@ -116,7 +116,7 @@ TEST_F(AHRSBed, PowerInterruptionInsideTheHoldupChangesNothing) {
         EXPECT_TRUE(IsValid(0)) << "pass " << pass;
       }
     }
-    EXPECT_EQ(Unit(0).powerOnTestProgress, r.is_restarted ? 625 : 0);
+    EXPECT_EQ(+Unit(0).powerOnTestProgress, r.is_restarted ? 625 : 0);
     EXPECT_EQ(IsValid(0), !r.is_restarted);
     SetPowered(0, true);
     RunPasses(1);
@@ -153,17 +153,17 @@ TEST_F(AHRSBed, AttitudeRatesAndAccelerationsArePassedOn) {
   fde->pilot_acceleration_Z = 32.0;
   RunPasses(1);
   const AHRSOutputsType& o = Unit(1).outputs;
-  EXPECT_EQ(o.Pitch_rad, -0.1);
-  EXPECT_EQ(o.Bank_rad, 0.2);
-  EXPECT_EQ(o.speed_Roll, 0.01);
-  EXPECT_EQ(o.speed_Pitch, 0.02);
-  EXPECT_EQ(o.speed_Yaw, 0.03);
-  EXPECT_EQ(o.aux[0], 0.04);
-  EXPECT_EQ(o.aux[1], 0.05);
-  EXPECT_EQ(o.aux[2], 0.06);
-  EXPECT_EQ(o.accel_Long, 1.5);
-  EXPECT_EQ(o.accel_Lat, -0.5);
-  EXPECT_EQ(o.accel_Vert, 32.0);
+  EXPECT_EQ(+o.Pitch_rad, -0.1);
+  EXPECT_EQ(+o.Bank_rad, 0.2);
+  EXPECT_EQ(+o.speed_Roll, 0.01);
+  EXPECT_EQ(+o.speed_Pitch, 0.02);
+  EXPECT_EQ(+o.speed_Yaw, 0.03);
+  EXPECT_EQ(+o.aux[0], 0.04);
+  EXPECT_EQ(+o.aux[1], 0.05);
+  EXPECT_EQ(+o.aux[2], 0.06);
+  EXPECT_EQ(+o.accel_Long, 1.5);
+  EXPECT_EQ(+o.accel_Lat, -0.5);
+  EXPECT_EQ(+o.accel_Vert, 32.0);
   EXPECT_NEAR(o.THDG_rad, 90 * kRadPerDeg, 1e-12);
   EXPECT_NEAR(o.MHDG_rad, 85 * kRadPerDeg, 1e-12);
   EXPECT_NEAR(ahrs->AHRS_mag_input_from_FS_rad, 85 * kRadPerDeg, 1e-12);
@@ -173,9 +173,9 @@ TEST_F(AHRSBed, DirectionalGyroSlewsWithEitherSwitchAndHoldsWithBoth) {
   PowerUpAndAlign();
   Unit(0).controls.DGSwitchPressed = 1;
   RunPasses(1);
-  ASSERT_EQ(Unit(0).DG_mode, 1);
-  EXPECT_EQ(Unit(0).controls.DGSwitchPressed, 0);
-  EXPECT_EQ(Unit(0).outputs.DGIndicator, kBright);
+  ASSERT_EQ(+Unit(0).DG_mode, 1);
+  EXPECT_EQ(+Unit(0).controls.DGSwitchPressed, 0);
+  EXPECT_EQ(+Unit(0).outputs.DGIndicator, kBright);
   struct Row {
     uint8_t left, right;
     double change_deg;
@@ -191,13 +191,13 @@ TEST_F(AHRSBed, DirectionalGyroSlewsWithEitherSwitchAndHoldsWithBoth) {
   // Unit 2 is still slaved and did not slew
   Unit(1).controls.DGSlewRight_Switch_pressed = 1;
   RunPasses(10);
-  EXPECT_EQ(Unit(1).DGOffset, 0.0);
-  EXPECT_EQ(Unit(1).outputs.DGIndicator, 0);
+  EXPECT_EQ(+Unit(1).DGOffset, 0.0);
+  EXPECT_EQ(+Unit(1).outputs.DGIndicator, 0);
   // A second press leaves DG mode and drops the offset
   Unit(0).controls.DGSwitchPressed = 1;
   RunPasses(1);
-  EXPECT_EQ(Unit(0).DG_mode, 0);
-  EXPECT_EQ(Unit(0).DGOffset, 0.0);
+  EXPECT_EQ(+Unit(0).DG_mode, 0);
+  EXPECT_EQ(+Unit(0).DGOffset, 0.0);
   EXPECT_NEAR(Unit(0).outputs.THDG_rad, 90 * kRadPerDeg, 1e-12);
 }
 
@@ -225,7 +225,7 @@ TEST_F(AHRSBed, DirectionalGyroDriftsWithTheAccelerations) {
   fde->pilot_acceleration_Y = 1.0;
   Position().qDot_rps2 = 3.0;
   RunPasses(1);  // outputs now hold the accelerations; the drift used the old ones
-  EXPECT_EQ(Unit(0).DGOffset, 0.0);
+  EXPECT_EQ(+Unit(0).DGOffset, 0.0);
   RunPasses(1);
   EXPECT_NEAR(Unit(0).DGOffset, 6.0 / 10000000.0, 1e-18);
 }
@@ -237,18 +237,18 @@ TEST_F(AHRSBed, FluxValveFailureFreezesTheSlavedHeading) {
   Instruments().magHeading_rad = 115 * kRadPerDeg;
   RunPasses(3);
   const AHRSOutputsType& o = Unit(0).outputs;
-  EXPECT_EQ(o.hdg_Valid, 0);
-  EXPECT_EQ(o.att_Valid, 1);
-  EXPECT_EQ(o.slaveIndicator, kBright);
+  EXPECT_EQ(+o.hdg_Valid, 0);
+  EXPECT_EQ(+o.att_Valid, 1);
+  EXPECT_EQ(+o.slaveIndicator, kBright);
   EXPECT_NEAR(o.THDG_rad, 90 * kRadPerDeg, 1e-12);
   EXPECT_NEAR(o.MHDG_rad, 85 * kRadPerDeg, 1e-12);
   EXPECT_NEAR(Unit(1).outputs.THDG_rad, 120 * kRadPerDeg, 1e-12);  // unit 2 is slaved still
   // DG mode still works with a failed flux valve
   Unit(0).DG_mode = 1;
   RunPasses(1);
-  EXPECT_EQ(o.hdg_Valid, 1);
+  EXPECT_EQ(+o.hdg_Valid, 1);
   EXPECT_NEAR(o.THDG_rad, 120 * kRadPerDeg, 1e-12);
-  EXPECT_EQ(o.slaveIndicator, kBright);
+  EXPECT_EQ(+o.slaveIndicator, kBright);
 }
 
 TEST_F(AHRSBed, BasicModeWhenBothAirDataComputersAreInvalid) {
@@ -263,10 +263,10 @@ TEST_F(AHRSBed, BasicModeWhenBothAirDataComputersAreInvalid) {
     RunPasses(1);
     for (int n = 0; n < 2; ++n) {
       const AHRSOutputsType& o = Unit(n).outputs;
-      EXPECT_EQ(Unit(n).BASIC_mode, r.is_basic ? 1 : 0) << "unit " << n + 1;
-      EXPECT_EQ(o.basicIndicator, r.is_basic ? kBright : 0) << "unit " << n + 1;
-      EXPECT_EQ(o.vSpeed_Valid, r.is_basic ? 0 : 1) << "unit " << n + 1;
-      EXPECT_EQ(o.att_Valid, 1) << "unit " << n + 1;
+      EXPECT_EQ(+Unit(n).BASIC_mode, r.is_basic ? 1 : 0) << "unit " << n + 1;
+      EXPECT_EQ(+o.basicIndicator, r.is_basic ? kBright : 0) << "unit " << n + 1;
+      EXPECT_EQ(+o.vSpeed_Valid, r.is_basic ? 0 : 1) << "unit " << n + 1;
+      EXPECT_EQ(+o.att_Valid, 1) << "unit " << n + 1;
     }
   }
 }
@@ -287,8 +287,8 @@ TEST_F(AHRSBed, AltitudeComesFromTheOwnSideElseTheOtherAirDataComputer) {
     air_data->ADC[0].outputs.invalid = r.adc1_invalid;
     air_data->ADC[1].outputs.invalid = r.adc2_invalid;
     RunPasses(1);
-    EXPECT_EQ(Unit(0).altitudeOut, r.unit1_ft) << r.note;
-    EXPECT_EQ(Unit(1).altitudeOut, r.unit2_ft) << r.note;
+    EXPECT_EQ(+Unit(0).altitudeOut, r.unit1_ft) << r.note;
+    EXPECT_EQ(+Unit(1).altitudeOut, r.unit2_ft) << r.note;
   }
 }
 
@@ -306,7 +306,7 @@ TEST_F(AHRSBed, FailedUnitKeepsComputingButIsInvalid) {
   Position().pitch_rad = 0.05;
   RunPasses(1);
   EXPECT_FALSE(IsValid(1));
-  EXPECT_EQ(Unit(1).outputs.Pitch_rad, 0.05);
+  EXPECT_EQ(+Unit(1).outputs.Pitch_rad, 0.05);
   EXPECT_TRUE(IsValid(0));
 }
 
@@ -315,23 +315,23 @@ TEST_F(AHRSBed, UnpoweredUnitIsDarkAndDropsMomentaryPresses) {
   SetPowered(1, false);
   SetAdvisoryLights(kBright, 1);
   RunPasses(60);
-  ASSERT_EQ(Unit(1).powerHoldup, 0);
+  ASSERT_EQ(+Unit(1).powerHoldup, 0);
   const int32_t alignment = Unit(1).alignmentMode;  // counts stand still without power
   Unit(1).controls.DGSwitchPressed = 1;
   Unit(1).controls.AlignSwitchPressed = 1;
   RunPasses(1);
-  EXPECT_EQ(Unit(1).controls.DGSwitchPressed, 0);
-  EXPECT_EQ(Unit(1).controls.AlignSwitchPressed, 0);
-  EXPECT_EQ(Unit(1).DG_mode, 0);
-  EXPECT_EQ(Unit(1).alignmentMode, alignment);
+  EXPECT_EQ(+Unit(1).controls.DGSwitchPressed, 0);
+  EXPECT_EQ(+Unit(1).controls.AlignSwitchPressed, 0);
+  EXPECT_EQ(+Unit(1).DG_mode, 0);
+  EXPECT_EQ(+Unit(1).alignmentMode, alignment);
   const AHRSOutputsType& dark = Unit(1).outputs;
-  EXPECT_EQ(dark.DGIndicator + dark.alignIndicator + dark.slaveIndicator + dark.basicIndicator, 0);
+  EXPECT_EQ(+dark.DGIndicator + dark.alignIndicator + dark.slaveIndicator + dark.basicIndicator, 0);
   // the powered unit shows every light under the lamp test
   const AHRSOutputsType& lit = Unit(0).outputs;
-  EXPECT_EQ(lit.DGIndicator, kBright);
-  EXPECT_EQ(lit.alignIndicator, kBright);
-  EXPECT_EQ(lit.slaveIndicator, kBright);
-  EXPECT_EQ(lit.basicIndicator, kBright);
+  EXPECT_EQ(+lit.DGIndicator, kBright);
+  EXPECT_EQ(+lit.alignIndicator, kBright);
+  EXPECT_EQ(+lit.slaveIndicator, kBright);
+  EXPECT_EQ(+lit.basicIndicator, kBright);
 }
 
 TEST_F(AHRSBed, SlavedHeadingStepOfTheSecondUnitFollowsTheTurn) {
@@ -341,16 +341,16 @@ TEST_F(AHRSBed, SlavedHeadingStepOfTheSecondUnitFollowsTheTurn) {
   for (int i = 1; i <= 3; ++i) {
     Instruments().magHeading_rad = (85.0 - 0.5 * i) * kRadPerDeg;
     RunPasses(1);
-    EXPECT_EQ(Unit(1).headingStep, 31) << "pass " << i;
-    EXPECT_EQ(Unit(0).headingStep, 0) << "pass " << i;  // compares against its own stored heading
+    EXPECT_EQ(+Unit(1).headingStep, 31) << "pass " << i;
+    EXPECT_EQ(+Unit(0).headingStep, 0) << "pass " << i;  // compares against its own stored heading
   }
   // In DG mode the step only says which way the stored heading moved
   Unit(0).DG_mode = 1;
   Unit(1).DG_mode = 1;
   Instruments().magHeading_rad = 80 * kRadPerDeg;
   RunPasses(1);
-  EXPECT_EQ(Unit(0).headingStep, 1);
-  EXPECT_EQ(Unit(1).headingStep, 2);
+  EXPECT_EQ(+Unit(0).headingStep, 1);
+  EXPECT_EQ(+Unit(1).headingStep, 2);
 }
 
 TEST(AHRSHeadingStep, DifferenceInSixtyThirdsOfADegree) {

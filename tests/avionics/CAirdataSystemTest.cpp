@@ -54,7 +54,7 @@ TEST_F(AirdataBed, ComputesOnEveryFourthPassAtItsPhase) {
   SetAltitudeFt(3000);
   // WHEN the first passes run, THEN the first run is the third pass ((2 + counter) mod 4 = 0)
   RunPasses(2);
-  EXPECT_EQ(Adc(0).outputs.altitude, 0.0);
+  EXPECT_EQ(+Adc(0).outputs.altitude, 0.0);
   RunPasses(1);
   EXPECT_NEAR(Adc(0).outputs.altitude, 1000.0, 1e-9);
   RunPasses(3);
@@ -92,8 +92,8 @@ TEST_F(AirdataBed, BarometricSettingFiltersIntoTheAltitude) {
   // GIVEN a setting of 1023.25 hPa WHEN the filter has settled
   Adc(0).outputs.barometric_correction = 1023.25;
   Runs(1);
-  EXPECT_GT(Adc(0).outputs.altitude, 5000.0);  // on its way
-  EXPECT_LT(Adc(0).outputs.altitude, 5000.0 - PressureHeight_ft(1023.25) - 1.0);
+  EXPECT_GT(+Adc(0).outputs.altitude, 5000.0);  // on its way
+  EXPECT_LT(+Adc(0).outputs.altitude, 5000.0 - PressureHeight_ft(1023.25) - 1.0);
   Runs(60);
   // THEN the altitude reads higher by the pressure height of the setting
   EXPECT_NEAR(Adc(0).outputs.altitude, 5000.0 - PressureHeight_ft(1023.25), 1e-6);
@@ -122,7 +122,7 @@ TEST_F(AirdataBed, KnobStepsInBothUnitsStayWithinTheLimits) {
     Adc(0).controls.barometricCorrectionRotaryDelta = r.delta;
     Runs(1);
     EXPECT_NEAR(Adc(0).outputs.barometric_correction, r.expected_hpa, 1e-6) << r.note;
-    EXPECT_EQ(Adc(0).controls.barometricCorrectionRotaryDelta, 0) << r.note << ": consumed";
+    EXPECT_EQ(+Adc(0).controls.barometricCorrectionRotaryDelta, 0) << r.note << ": consumed";
     Runs(1);
     EXPECT_NEAR(Adc(0).outputs.barometric_correction, r.expected_hpa, 1e-6) << r.note << ": applied once";
   }
@@ -144,15 +144,15 @@ TEST_F(AirdataBed, SettingIsCopiedToTheOtherSideOnlyWhenSynchronisedAndAlone) {
     Adc(1).outputs.barometric_correction = 1000.0;
     Adc(1).controls.barometricCorrectionSTDPush = 1;
     Runs(1);
-    EXPECT_EQ(Adc(1).outputs.barometric_correction, 1013.25);
-    EXPECT_EQ(Adc(0).outputs.barometric_correction, r.is_copied ? 1013.25 : 1000.0)
+    EXPECT_EQ(+Adc(1).outputs.barometric_correction, 1013.25);
+    EXPECT_EQ(+Adc(0).outputs.barometric_correction, r.is_copied ? 1013.25 : 1000.0)
         << "sync " << int{r.sync} << " connected " << int{r.connected};
-    EXPECT_EQ(Adc(1).controls.barometricCorrectionSTDPush, 0);
+    EXPECT_EQ(+Adc(1).controls.barometricCorrectionSTDPush, 0);
     // the knob on side 1
     Adc(0).controls.barometricCorrectionRotaryDelta = -4;
     Runs(1);
-    EXPECT_EQ(Adc(0).outputs.barometric_correction, r.is_copied ? 1009.25 : 996.0);
-    EXPECT_EQ(Adc(1).outputs.barometric_correction, r.is_copied ? 1009.25 : 1013.25)
+    EXPECT_EQ(+Adc(0).outputs.barometric_correction, r.is_copied ? 1009.25 : 996.0);
+    EXPECT_EQ(+Adc(1).outputs.barometric_correction, r.is_copied ? 1009.25 : 1013.25)
         << "sync " << int{r.sync} << " connected " << int{r.connected};
   }
 }
@@ -164,8 +164,8 @@ TEST_F(AirdataBed, CopiedSettingIsLimitedEvenWhenTheOtherSideIsUnpowered) {
   Adc(0).outputs.barometric_correction = 1199.0;
   Adc(0).controls.barometricCorrectionRotaryDelta = 5;
   Runs(1);
-  EXPECT_EQ(Adc(0).outputs.barometric_correction, 1200.0);
-  EXPECT_EQ(Adc(1).outputs.barometric_correction, 1200.0);
+  EXPECT_EQ(+Adc(0).outputs.barometric_correction, 1200.0);
+  EXPECT_EQ(+Adc(1).outputs.barometric_correction, 1200.0);
 }
 
 TEST_F(AirdataBed, TestSwitchDrivesOnlyTheSelectedAdcOnTheGround) {
@@ -176,34 +176,34 @@ TEST_F(AirdataBed, TestSwitchDrivesOnlyTheSelectedAdcOnTheGround) {
   air_data->controls_Operational_Test_Switch = 2;
   Runs(20);
   const airdataDataOutputType& t = Adc(1).outputs;
-  EXPECT_EQ(t.testActive, 1);
-  EXPECT_EQ(t.TAS, 353.125);
-  EXPECT_EQ(t.Mach, 0.564);
-  EXPECT_EQ(t.VMO, 281.8);
-  EXPECT_EQ(t.SAT, -15.0);
-  EXPECT_EQ(t.TAT, 1.5);
-  EXPECT_EQ(t.barometric_correction, 989.7);
-  EXPECT_EQ(t.verticalSpeed, 0.0);
+  EXPECT_EQ(+t.testActive, 1);
+  EXPECT_EQ(+t.TAS, 353.125);
+  EXPECT_EQ(+t.Mach, 0.564);
+  EXPECT_EQ(+t.VMO, 281.8);
+  EXPECT_EQ(+t.SAT, -15.0);
+  EXPECT_EQ(+t.TAT, 1.5);
+  EXPECT_EQ(+t.barometric_correction, 989.7);
+  EXPECT_EQ(+t.verticalSpeed, 0.0);
   EXPECT_NEAR(t.IAS, 285.0, 1e-9);
-  EXPECT_EQ(t.overspeed, 0);
+  EXPECT_EQ(+t.overspeed, 0);
   // 15000 ft pressure altitude read at 989.7 hPa, the filter on its way there
-  EXPECT_LT(t.altitude, 15000.0);
-  EXPECT_GT(t.altitude, 15000.0 - PressureHeight_ft(989.7));
-  EXPECT_EQ(Adc(0).outputs.testActive, 0);
-  EXPECT_EQ(Adc(0).outputs.TAS, 160.0);
+  EXPECT_LT(+t.altitude, 15000.0);
+  EXPECT_GT(+t.altitude, 15000.0 - PressureHeight_ft(989.7));
+  EXPECT_EQ(+Adc(0).outputs.testActive, 0);
+  EXPECT_EQ(+Adc(0).outputs.TAS, 160.0);
   // WHEN released: eight more runs show the pattern, the last one sets standard
   air_data->controls_Operational_Test_Switch = 0;
   Runs(7);
-  EXPECT_EQ(t.testActive, 1);
-  EXPECT_EQ(t.barometric_correction, 989.7);
+  EXPECT_EQ(+t.testActive, 1);
+  EXPECT_EQ(+t.barometric_correction, 989.7);
   Runs(1);
-  EXPECT_EQ(t.testActive, 1);
-  EXPECT_EQ(t.barometric_correction, 1013.25);
+  EXPECT_EQ(+t.testActive, 1);
+  EXPECT_EQ(+t.barometric_correction, 1013.25);
   Runs(1);
-  EXPECT_EQ(t.testActive, 0);
-  EXPECT_EQ(t.TAS, 160.0);
-  EXPECT_EQ(t.barometric_correction, 1013.25);
-  EXPECT_EQ(Adc(1).testCountdown, 0);
+  EXPECT_EQ(+t.testActive, 0);
+  EXPECT_EQ(+t.TAS, 160.0);
+  EXPECT_EQ(+t.barometric_correction, 1013.25);
+  EXPECT_EQ(+Adc(1).testCountdown, 0);
 }
 
 TEST_F(AirdataBed, TestSwitchDoesNothingInTheAirWhenFailedOrOutOfRange) {
@@ -223,9 +223,9 @@ TEST_F(AirdataBed, TestSwitchDoesNothingInTheAirWhenFailedOrOutOfRange) {
     air_data->controls_Operational_Test_Switch = r.test_switch;
     Runs(3);
     for (int i = 0; i < 2; ++i) {
-      EXPECT_EQ(Adc(i).testCountdown, 0) << r.note << ", ADC " << i + 1;
-      EXPECT_EQ(Adc(i).outputs.testActive, 0) << r.note << ", ADC " << i + 1;
-      EXPECT_EQ(Adc(i).outputs.TAS, 160.0) << r.note << ", ADC " << i + 1;
+      EXPECT_EQ(+Adc(i).testCountdown, 0) << r.note << ", ADC " << i + 1;
+      EXPECT_EQ(+Adc(i).outputs.testActive, 0) << r.note << ", ADC " << i + 1;
+      EXPECT_EQ(+Adc(i).outputs.TAS, 160.0) << r.note << ", ADC " << i + 1;
     }
   }
 }
@@ -234,14 +234,14 @@ TEST_F(AirdataBed, LongHeldTestRaisesOverspeedAndTheTone) {
   SetOnGround(true);
   air_data->controls_Operational_Test_Switch = 1;
   Runs(159);
-  EXPECT_EQ(Adc(0).outputs.testActive, 1);
-  EXPECT_EQ(Adc(0).outputs.overspeed, 0);
-  EXPECT_EQ(air_data->output_WarningTone, 0);
+  EXPECT_EQ(+Adc(0).outputs.testActive, 1);
+  EXPECT_EQ(+Adc(0).outputs.overspeed, 0);
+  EXPECT_EQ(+air_data->output_WarningTone, 0);
   Runs(1);  // the 160th run held: 285 kt against the test VMO of 281.8 + 3
-  EXPECT_EQ(Adc(0).outputs.testActive, 0);
-  EXPECT_EQ(Adc(0).outputs.overspeed, 1);
-  EXPECT_EQ(air_data->output_WarningTone, 1);
-  EXPECT_EQ(Adc(1).outputs.overspeed, 0);
+  EXPECT_EQ(+Adc(0).outputs.testActive, 0);
+  EXPECT_EQ(+Adc(0).outputs.overspeed, 1);
+  EXPECT_EQ(+air_data->output_WarningTone, 1);
+  EXPECT_EQ(+Adc(1).outputs.overspeed, 0);
 }
 
 TEST_F(AirdataBed, OverspeedAgainstTheScheduleSoundsTheTone) {
@@ -249,12 +249,12 @@ TEST_F(AirdataBed, OverspeedAgainstTheScheduleSoundsTheTone) {
   Instruments().IAS_kt = 284;
   Runs(15);
   EXPECT_NEAR(Adc(0).outputs.VMO, 282.0, 1e-9);
-  EXPECT_EQ(Adc(0).outputs.overspeed, 0);  // within VMO + 3
+  EXPECT_EQ(+Adc(0).outputs.overspeed, 0);  // within VMO + 3
   Instruments().IAS_kt = 286;
   Runs(1);
-  EXPECT_EQ(Adc(0).outputs.overspeed, 1);
-  EXPECT_EQ(Adc(1).outputs.overspeed, 1);
-  EXPECT_EQ(air_data->output_WarningTone, 1);
+  EXPECT_EQ(+Adc(0).outputs.overspeed, 1);
+  EXPECT_EQ(+Adc(1).outputs.overspeed, 1);
+  EXPECT_EQ(+air_data->output_WarningTone, 1);
 }
 
 TEST(AirdataVmoSchedule, InterpolatesBetweenBreakpointsAndHoldsOutside) {
@@ -286,7 +286,7 @@ TEST_F(AirdataBed, GroundHoldsTheAirspeedAtItsFloor) {
     SetOnGround(r.is_on_ground);
     Runs(12);
     EXPECT_NEAR(Adc(0).outputs.IAS, r.expected_ias, 1e-9) << "ground " << r.is_on_ground;
-    EXPECT_EQ(Adc(1).outputs.TAS, r.expected_tas) << "ground " << r.is_on_ground;
+    EXPECT_EQ(+Adc(1).outputs.TAS, r.expected_tas) << "ground " << r.is_on_ground;
   }
   // An unpowered PSEU says nothing about the ground.
   SetOnGround(true);
@@ -307,9 +307,9 @@ TEST_F(AirdataBed, NoDisagreementAgainstAnInvalidSide) {
   antiice->outputs.icingLevelPitotTubeL = antiice->outputs.icingLevelPitotTubeR = 1.0;  // ADC 1 lags
   Adc(1).outputs.barometric_correction = 1050.0;  // ADC 2 reads about 1000 ft higher
   Runs(12);
-  ASSERT_EQ(Adc(0).outputs.IASdisagree, 1);
-  ASSERT_EQ(Adc(0).outputs.ALTdisagree, 1);
-  ASSERT_EQ(Adc(1).outputs.IASdisagree, 1);
+  ASSERT_EQ(+Adc(0).outputs.IASdisagree, 1);
+  ASSERT_EQ(+Adc(0).outputs.ALTdisagree, 1);
+  ASSERT_EQ(+Adc(1).outputs.IASdisagree, 1);
   struct Row {
     bool is_unpowered;
     uint8_t ext_failed;
@@ -320,13 +320,13 @@ TEST_F(AirdataBed, NoDisagreementAgainstAnInvalidSide) {
     SetBreakerPowered(kAdc2Row, 1, !r.is_unpowered);
     Adc(1).ext_failed = r.ext_failed;
     Runs(2);  // ADC 1 runs first and sees ADC 2's flags one run late
-    EXPECT_EQ(Adc(1).outputs.invalid, 1) << r.note;
-    EXPECT_EQ(Adc(0).outputs.IASdisagree, 0) << r.note;
-    EXPECT_EQ(Adc(0).outputs.ALTdisagree, 0) << r.note;
+    EXPECT_EQ(+Adc(1).outputs.invalid, 1) << r.note;
+    EXPECT_EQ(+Adc(0).outputs.IASdisagree, 0) << r.note;
+    EXPECT_EQ(+Adc(0).outputs.ALTdisagree, 0) << r.note;
     SetBreakerPowered(kAdc2Row, 1, true);
     Adc(1).ext_failed = 0;
     Runs(2);
-    EXPECT_EQ(Adc(0).outputs.IASdisagree, 1) << r.note << ", restored";
+    EXPECT_EQ(+Adc(0).outputs.IASdisagree, 1) << r.note << ", restored";
   }
 }
 
@@ -365,8 +365,8 @@ TEST_F(AirdataBed, IsolationValveChoosesCrossSideDataAndDrivesLightsAndLoad) {
       EXPECT_NEAR(Adc(i).outputs.IAS, ias, 1e-9) << r.note << ", ADC " << i + 1;
       EXPECT_NEAR(Adc(i).outputs.altitude, alt, 1e-9) << r.note << ", ADC " << i + 1;
     }
-    EXPECT_EQ(air_data->output_pitotStaticIsolationValveLightNorm, r.norm_light) << r.note;
-    EXPECT_EQ(air_data->output_pitotStaticIsolationValveLightIsol, r.isol_light) << r.note;
+    EXPECT_EQ(+air_data->output_pitotStaticIsolationValveLightNorm, r.norm_light) << r.note;
+    EXPECT_EQ(+air_data->output_pitotStaticIsolationValveLightIsol, r.isol_light) << r.note;
     EXPECT_EQ(BreakerLoad(kValveRow, 5), r.load) << r.note;
   }
 }
@@ -374,14 +374,14 @@ TEST_F(AirdataBed, IsolationValveChoosesCrossSideDataAndDrivesLightsAndLoad) {
 TEST_F(AirdataBed, PowerLossFreezesOutputsAndDropsTheFlags) {
   SetAltitudeFt(1500);
   Runs(1);
-  EXPECT_EQ(Adc(0).startupCountdown, 155);
-  EXPECT_EQ(Adc(0).PowerAvailable, 1);
+  EXPECT_EQ(+Adc(0).startupCountdown, 155);
+  EXPECT_EQ(+Adc(0).PowerAvailable, 1);
   Runs(10);
   EXPECT_EQ(BreakerLoad(kAdc1Row, 1), 127);
   EXPECT_EQ(BreakerLoad(kAdc2Row, 1), 127);
   Instruments().IAS_kt = 300;  // overspeed at low altitude
   Runs(10);
-  ASSERT_EQ(Adc(0).outputs.overspeed, 1);
+  ASSERT_EQ(+Adc(0).outputs.overspeed, 1);
   const airdataDataOutputType before = Adc(0).outputs;
 
   // WHEN ADC 1 loses power and the flight model moves on
@@ -390,26 +390,26 @@ TEST_F(AirdataBed, PowerLossFreezesOutputsAndDropsTheFlags) {
   Instruments().IAS_kt = 200;
   Runs(3);
   const airdataDataOutputType& out = Adc(0).outputs;
-  EXPECT_EQ(Adc(0).PowerAvailable, 0);
-  EXPECT_EQ(out.invalid, 1);
-  EXPECT_EQ(out.overspeed, 0);
-  EXPECT_EQ(out.IASdisagree, 0);
-  EXPECT_EQ(out.ALTdisagree, 0);
-  EXPECT_EQ(Adc(0).startupCountdown, 0);
-  EXPECT_EQ(out.altitude, before.altitude);
-  EXPECT_EQ(out.IAS, before.IAS);
-  EXPECT_EQ(out.TAS, before.TAS);
-  EXPECT_EQ(out.VMO, before.VMO);
+  EXPECT_EQ(+Adc(0).PowerAvailable, 0);
+  EXPECT_EQ(+out.invalid, 1);
+  EXPECT_EQ(+out.overspeed, 0);
+  EXPECT_EQ(+out.IASdisagree, 0);
+  EXPECT_EQ(+out.ALTdisagree, 0);
+  EXPECT_EQ(+Adc(0).startupCountdown, 0);
+  EXPECT_EQ(+out.altitude, +before.altitude);
+  EXPECT_EQ(+out.IAS, +before.IAS);
+  EXPECT_EQ(+out.TAS, +before.TAS);
+  EXPECT_EQ(+out.VMO, +before.VMO);
   EXPECT_EQ(BreakerLoad(kAdc1Row, 1), 127);  // the draw is written powered or not
   EXPECT_NEAR(Adc(1).outputs.altitude, 4000.0, 1e-9);  // ADC 2 goes on
-  EXPECT_EQ(Adc(1).outputs.ALTdisagree, 0);            // against an invalid ADC 1
-  EXPECT_EQ(air_data->output_WarningTone, 0);
+  EXPECT_EQ(+Adc(1).outputs.ALTdisagree, 0);            // against an invalid ADC 1
+  EXPECT_EQ(+air_data->output_WarningTone, 0);
 
   // Power back: computing again, the start-up countdown does not rerun
   SetBreakerPowered(kAdc1Row, 1, true);
   Runs(1);
-  EXPECT_EQ(out.invalid, 0);
-  EXPECT_EQ(Adc(0).startupCountdown, 0);
+  EXPECT_EQ(+out.invalid, 0);
+  EXPECT_EQ(+Adc(0).startupCountdown, 0);
   EXPECT_NEAR(out.altitude, before.altitude + 1000.0, 1e-9);
 }
 
@@ -417,10 +417,10 @@ TEST_F(AirdataBed, FailedComputerKeepsComputing) {
   Adc(0).ext_failed = 1;
   Instruments().IAS_kt = 300;
   Runs(12);
-  EXPECT_EQ(Adc(0).outputs.invalid, 1);
+  EXPECT_EQ(+Adc(0).outputs.invalid, 1);
   EXPECT_NEAR(Adc(0).outputs.IAS, 300.0, 1e-9);
-  EXPECT_EQ(Adc(0).outputs.overspeed, 1);
-  EXPECT_EQ(Adc(1).outputs.invalid, 0);
+  EXPECT_EQ(+Adc(0).outputs.overspeed, 1);
+  EXPECT_EQ(+Adc(1).outputs.invalid, 0);
 }
 
 TEST_F(AirdataBed, NonFiniteValuesAreNotCarriedIntoTheFollowers) {
@@ -437,7 +437,7 @@ TEST_F(AirdataBed, NonFiniteValuesAreNotCarriedIntoTheFollowers) {
   // A setting made non-finite from outside gives way to the last good one.
   Adc(1).outputs.barometric_correction = nan;
   Runs(1);
-  EXPECT_EQ(Adc(1).outputs.barometric_correction, 1013.25);
+  EXPECT_EQ(+Adc(1).outputs.barometric_correction, 1013.25);
   EXPECT_TRUE(std::isfinite(Adc(1).outputs.altitude));
   // and the values are taken again once they are finite
   SetAltitudeFt(2500);
