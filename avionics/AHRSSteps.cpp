@@ -118,8 +118,8 @@ void UpdateHeading(AHRSUnitType& unit, double& stored_mag_rad, uint8_t dg_presse
     unit.powerOnTestProgress = kAHRSPowerOnTestPasses;
     out.DGIndicator = out.alignIndicator = out.slaveIndicator = out.basicIndicator = 0;
   }
-  const bool is_aligning = in.is_on_ground ? unit.alignmentMode > kAlignedBelowGround
-                                           : unit.alignmentMode > kAlignedBelowAir;
+  const bool is_aligning =
+      in.is_on_ground ? unit.alignmentMode > kAlignedBelowGround : unit.alignmentMode > kAlignedBelowAir;
   if (unit.ext_failed || unit.powerHoldup == 0 || unit.powerOnTestProgress != 0 || is_aligning)
     out.att_Valid = out.hdg_Valid = out.vSpeed_Valid = 0;
 }

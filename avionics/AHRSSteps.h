@@ -9,8 +9,8 @@ struct AHRSInputs {
   double pitch_rad = 0;     // flight model, nose down positive
   double bank_rad = 0;      // left wing down positive
   double true_heading_rad = 0;
-  double rates[6] = {};     // the six rate values of the flight model's position record
-  double accel[3] = {};     // at the pilot's seat: X, Y, Z
+  double rates[6] = {};  // the six rate values of the flight model's position record
+  double accel[3] = {};  // at the pilot's seat: X, Y, Z
   double down_velocity_fps = 0;
   double magnetic_heading_rad = 0;
   bool is_on_ground = false;

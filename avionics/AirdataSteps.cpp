@@ -90,7 +90,8 @@ void ReadAirdataSensors(airdataDataSensorsType& sensors, AirdataSideState& side,
     side.pressure_offset_ft = PressureHeight_ft(p);
     side.offset_pressure_hpa = p;
   }
-  sensors.pressureAltitude = FiniteOr(in.altitude_m * kFeetPerMetre + side.pressure_offset_ft, sensors.pressureAltitude);
+  sensors.pressureAltitude =
+      FiniteOr(in.altitude_m * kFeetPerMetre + side.pressure_offset_ft, sensors.pressureAltitude);
   sensors.IAS = FiniteOr(in.ias_kt, sensors.IAS);
   sensors.Mach = FiniteOr(in.mach, sensors.Mach);
   sensors.TAS = FiniteOr(in.tas_kt, sensors.TAS);

@@ -7,20 +7,20 @@
 
 // What an air data pass takes from the other systems' blocks.
 struct AirdataInputs {
-  bool is_valve_powered = false;      // LeftDC[10] cell 5
-  bool is_adc_powered[2] = {};        // Avionics[7] cell 1, Avionics[6] cell 1
-  uint8_t advcau_bright = 0;          // advisory light brightness
-  uint8_t adv_test = 0;               // advisory light test
-  bool is_on_ground = false;          // weight on wheels from a powered PSEU
-  double altitude_m = 0;              // flight model, above sea level
+  bool is_valve_powered = false;  // LeftDC[10] cell 5
+  bool is_adc_powered[2] = {};    // Avionics[7] cell 1, Avionics[6] cell 1
+  uint8_t advcau_bright = 0;      // advisory light brightness
+  uint8_t adv_test = 0;           // advisory light test
+  bool is_on_ground = false;      // weight on wheels from a powered PSEU
+  double altitude_m = 0;          // flight model, above sea level
   double ias_kt = 0;
   double mach = 0;
   double tas_kt = 0;
   double oat_degc = 0;
   double sea_level_pressure_hpa = 0;
-  double icing_pitot_left = 0;        // 0 = no ice
+  double icing_pitot_left = 0;  // 0 = no ice
   double icing_pitot_right = 0;
-  bool is_knob_in_hpa = false;        // else one knob step is 0.01 inHg
+  bool is_knob_in_hpa = false;  // else one knob step is 0.01 inHg
   bool is_setting_synchronised = false;
   bool is_shared_cockpit_connected = false;
 };
@@ -65,7 +65,7 @@ double PressureHeight_ft(double pressure_hpa);
 
 // What the isolation valve step decides besides its lights.
 struct IsolationValveResult {
-  uint8_t load = 0;           // the valve breaker's load byte
+  uint8_t load = 0;            // the valve breaker's load byte
   bool is_cross_side = false;  // the ADCs take the cross-side values
 };
 
