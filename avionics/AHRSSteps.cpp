@@ -84,8 +84,8 @@ void UpdateHeading(AHRSUnitType& unit, double& stored_mag_rad, uint8_t dg_presse
       out.hdg_Valid = 0;  // the headings freeze at their last values
     } else {
       // Unit 1 compares against what unit 2 stored in the previous pass,
-      // which is its own stored heading, so its step reads 0; kept so,
-      // as nothing reads unit 1's step.
+      // which equals its own stored heading, so its step reads 0. Kept: it
+      // follows from the units' order, which also gives unit 2 its step.
       unit.headingStep = HeadingStep(s.lastMagHeading, stored_mag_rad);
       stored_mag_rad = mag_rad;
       s.lastMagHeading = mag_rad;

@@ -158,9 +158,10 @@ void StepAirDataComputer(airdataDataADCType& adc, airdataDataADCType& other, int
   adc.previousAltitude = out.altitude;
   if (adc.testCountdown != 0) out.verticalSpeed = 0.0;
 
-  // Two follower steps a run. Pitot icing acts on ADC 1's follower only, with
-  // the left tube's ice in the first step and the right tube's in the second:
-  // ADC 2 has always been modelled with clear tubes.
+  // Two follower steps a run. Pitot icing acts on ADC 1's follower only, the
+  // left tube's ice in the first step and the right tube's in the second;
+  // kept so, as it makes an iced pitot show as a disagreement between the
+  // sides rather than as two equally wrong airspeeds.
   const bool is_iced_side = side == 0;
   out.IAS = FollowIas(out.IAS, src.ias_kt, is_iced_side, in.icing_pitot_left);
   out.IAS = FollowIas(out.IAS, src.ias_kt, is_iced_side, in.icing_pitot_right);

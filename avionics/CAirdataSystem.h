@@ -30,8 +30,9 @@ class CAirdataSystem : public BlockSystem<AirdataSystemData, GetAirdataSystemDat
   ElectricalSystemData* electricsData_;  // the computers and the valve write their breaker loads
   const PSEUSystemData* PSEU_;
   const FDESystemData* fdeData_;
-  // Fetched but read by no step: fetching them keeps the order in which the
-  // blocks come into being the same whichever system is built first.
+  // Fetched but read by no step: fetching them here keeps the order in which
+  // the blocks and their descriptor records enter the registry, which the
+  // variable exchange and the situation files walk.
   const FlightControlsSystemData* FlightControls_;
   const InstructorSystemData* Instructor_;
   const AntiiceSystemData* Antiice_;

@@ -300,6 +300,25 @@ TEST_F(AHRSBed, VerticalSpeedIsFilteredFromTheDownwardVelocity) {
   EXPECT_NEAR(Unit(0).outputs.vSpeed, -600.0, 1e-6);
 }
 
+TEST_F(AHRSBed, NonFiniteFlightModelValuesLeaveTheLastOnes) {
+  PowerUpAndAlign();
+  Unit(0).DG_mode = 1;
+  Position().vDown_fps = 10.0;
+  RunPasses(5);
+  const double vspeed = Unit(0).outputs.vSpeed;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Position().vDown_fps = nan;
+  Position().heading_rad = nan;
+  Instruments().magHeading_rad = nan;
+  fde->pilot_acceleration_X = nan;
+  RunPasses(3);
+  EXPECT_EQ(+Unit(0).outputs.vSpeed, vspeed);
+  EXPECT_NEAR(Unit(0).outputs.THDG_rad, 90 * kRadPerDeg, 1e-12);
+  EXPECT_NEAR(Unit(1).outputs.MHDG_rad, 85 * kRadPerDeg, 1e-12);
+  EXPECT_TRUE(std::isfinite(Unit(0).DGOffset));
+  EXPECT_TRUE(std::isfinite(Unit(0).outputs.accel_Long));
+}
+
 TEST_F(AHRSBed, FailedUnitKeepsComputingButIsInvalid) {
   PowerUpAndAlign();
   Unit(1).ext_failed = 1;
