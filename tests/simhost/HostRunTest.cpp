@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "blocks/AHRSSystemData.h"
+#include "blocks/AirdataSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "host/gauges/DisplayGauges.h"
 #include "module/HostPort.h"
@@ -108,4 +110,37 @@ TEST_F(HostRunTest, AParkedAircraftEndsTheStartRepositionAndTheDisplaysDraw) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_GT(g_pfd_draws.load(), 0) << "the PFD renderer was never called";
+}
+
+TEST_F(HostRunTest, OnGroundPowerBothAirDataComputersReadTheFieldAndBothAttitudeReferencesAlign) {
+  // The stand-in world parks the aircraft at a field 500 m high; its ground
+  // power connects after about 18.5 s, then the air data computers run their
+  // start-up and the attitude references their power-up test and alignment.
+  const double field_ft = world.Get("GROUND ALTITUDE", "Feet");
+  ASSERT_GT(field_ft, 1000.0);
+  const AirdataSystemData* air = ModuleBlocks().airData_;
+  const AHRSSystemData* ahrs = ModuleBlocks().AHRS_;
+  ASSERT_NE(air, nullptr);
+  ASSERT_NE(ahrs, nullptr);
+  auto aligned = [&] {
+    for (const AHRSUnitType& unit : ahrs->AHRS)
+      if (unit.outputs.att_Valid == 0 || unit.outputs.hdg_Valid == 0) return false;
+    return true;
+  };
+  auto powered = [&] { return air->ADC[0].PowerAvailable != 0 && air->ADC[1].PowerAvailable != 0; };
+  // Two simulated minutes at most: power, the power-up test and the ground alignment.
+  const int limit = static_cast<int>(120.0 / kFrame_s);
+  int frames = 0;
+  bool was_invalid = false;
+  while (!(powered() && was_invalid && aligned()) && frames < limit) {
+    Frame();
+    ++frames;
+    if (powered() && !aligned()) was_invalid = true;
+  }
+  EXPECT_TRUE(was_invalid) << "the references test and align once powered";
+  EXPECT_TRUE(aligned()) << "after " << frames * kFrame_s << " s";
+  for (const airdataDataADCType& adc : air->ADC) {
+    EXPECT_EQ(adc.PowerAvailable, 1);
+    EXPECT_NEAR(adc.outputs.altitude, field_ft, 50.0) << "ADC " << +adc.sideIndex;
+  }
 }
