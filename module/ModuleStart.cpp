@@ -6,6 +6,7 @@
 #include "blocks/StatesSystemData.h"
 #include "display/DisplayBlockPointers.h"
 #include "module/CKVZ7Base.h"
+#include "host/cockpit/CockpitVarsCore.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "module/ModuleBlocks.h"
 #include "module/ModuleEntry.h"
@@ -62,6 +63,10 @@ void GaugeModuleStop() {
   delete g_base;
   g_base = nullptr;
   ModuleBlocks() = {};
+  // The cockpit groups' change detectors and ids go back to their load-time
+  // state: kept, a second start in the same process took the new panel's
+  // zeros for switch moves and turned the batteries off.
+  ResetCockpitVarsToLoadState();
   OffsetLinkExchangeClose();
   g_started = false;
 }
