@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "flightdynamics/FGState.h"
 #include "flightdynamics/initialization/FGInitialCondition.h"
 #include "flightdynamics/models/FGFCS.h"
@@ -124,7 +126,7 @@ TEST_F(KVZ2R9, RestsOnItsGearAtMaximumTakeOffWeight) {
   EXPECT_NEAR(total, weight_lbs, 0.01 * weight_lbs);
   EXPECT_GT(nose / total, 0.05);
   EXPECT_LT(nose / total, 0.15);
-  RecordProperty("nose_share_pct", std::to_string(100.0 * nose / total));
-  RecordProperty("main_compression_ft", std::to_string(gear.GetGearUnit(1)->GetCompLen()));
+  std::printf("at %.0f lb: %.1f %% on the nose, compression nose %.3f ft, mains %.3f ft\n", weight_lbs,
+              100.0 * nose / total, gear.GetGearUnit(0)->GetCompLen(), gear.GetGearUnit(1)->GetCompLen());
   EXPECT_NEAR(exec.GetPropagate()->GetUVW(1), 0.0, 0.01);  // at rest
 }
