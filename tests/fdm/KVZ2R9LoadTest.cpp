@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "flightdynamics/FGState.h"
+#include "flightdynamics/input_output/FGConsoleCapture.h"
 #include "flightdynamics/initialization/FGInitialCondition.h"
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/FGGroundReactions.h"
@@ -10,6 +11,7 @@
 #include "flightdynamics/models/FGPropagate.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "tests/fdm/KVZ2R9Aircraft.h"
+#include "tests/fdm/TurbopropAircraft.h"
 
 using namespace flightdynamics;
 
@@ -129,4 +131,17 @@ TEST_F(KVZ2R9, RestsOnItsGearAtMaximumTakeOffWeight) {
   std::printf("at %.0f lb: %.1f %% on the nose, compression nose %.3f ft, mains %.3f ft\n", weight_lbs,
               100.0 * nose / total, gear.GetGearUnit(0)->GetCompLen(), gear.GetGearUnit(1)->GetCompLen());
   EXPECT_NEAR(exec.GetPropagate()->GetUVW(1), 0.0, 0.01);  // at rest
+}
+
+// A propeller file the propeller cannot run with fails the whole aircraft.
+TEST(PropellerDefinition, APropellerWithoutItsPowerCoefficientFailsTheAircraft) {
+  FGFDMExec exec;
+  FGConsoleCapture console;
+  flightdynamics::FG2StageTurboprop::RegisterEngineType();
+  EXPECT_FALSE(LoadTurboprop(exec, TurbopropFolder() / "Engines", "NOPOWERPROP"));
+  EXPECT_NE(exec.GetLoadError().find("NoPowerProp.xml:3: propeller \"NoPower\" has no table C_POWER"),
+            std::string::npos)
+      << exec.GetLoadError();
+  EXPECT_TRUE(console.Contains(exec.GetLoadError()));
+  EXPECT_EQ(exec.GetPropulsion(), nullptr);
 }
