@@ -256,7 +256,13 @@ TEST_F(KVZ2R9Flight, TakesOffAtMaximumWeightWithTakeOffFlaps) {
   EXPECT_LT(lift_off_kcas, 135.0);
   EXPECT_GE(lift_off_m, 700.0);
   EXPECT_LE(lift_off_m, 1300.0);
-  std::printf("rotation %.1f KCAS, lift-off %.1f KCAS at %.0f m\n", rotation_kcas, lift_off_kcas, lift_off_m);
+  // Take-off power held through the roll.
+  for (int e = 0; e < 2; ++e) {
+    EXPECT_NEAR(TorquePct(e), 100.0, 5.0) << e;
+    EXPECT_NEAR(prop[e]->GetRPM(), 1020.0, 15.0) << e;
+  }
+  std::printf("rotation %.1f KCAS, lift-off %.1f KCAS at %.0f m; torque %.1f %%, %.0f rpm, thrust %.0f lbs\n",
+              rotation_kcas, lift_off_kcas, lift_off_m, TorquePct(0), prop[0]->GetRPM(), prop[0]->GetThrust());
 }
 
 // Climb power: 85 % torque (as much as the engines give at altitude) at

@@ -145,3 +145,57 @@ TEST(PropellerDefinition, APropellerWithoutItsPowerCoefficientFailsTheAircraft) 
   EXPECT_TRUE(console.Contains(exec.GetLoadError()));
   EXPECT_EQ(exec.GetPropulsion(), nullptr);
 }
+
+TEST_F(KVZ2R9, BridgeInputsReachLiftDragRollAndYaw) {
+  FGInitialCondition& ic = *exec.GetIC();
+  ic.SetLatitudeRadIC(0.8);
+  ic.SetAltitudeASLFtIC(5000.0);
+  ic.SetThetaDegIC(3.0);
+  ic.SetUBodyFpsIC(300.0);
+  ic.SetWBodyFpsIC(15.0);
+  exec.GetState()->Initialize(&ic);
+  exec.Run();
+  exec.Setdt(0.0);  // the same state evaluated again after each change
+  auto value = [&](const char* name) { return pm.GetDouble(name); };
+  const double lift = value("aero/force/Lift_wing"), drag = value("aero/force/Drag_wing");
+  const double roll = value("aero/moment/Roll"), yaw = value("aero/moment/Yaw");
+  ASSERT_GT(lift, 10000.0);
+
+  bridge.values[0] = 0.8;  // left wing lift factor
+  exec.Run();
+  EXPECT_NEAR(value("aero/force/Lift_wing"), 0.9 * lift, 1e-6 * lift);
+  EXPECT_LT(value("aero/moment/Roll"), roll - 1000.0);  // the left wing drops
+  bridge.values[0] = 1.0;
+
+  bridge.values[2] = 0.5;  // left wing lift addition
+  exec.Run();
+  EXPECT_GT(value("aero/force/Lift_addition"), 0.0);
+  EXPECT_GT(value("aero/moment/Roll"), roll);
+  bridge.values[2] = 0.0;
+
+  bridge.values[4] = 1.5;  // left wing drag factor
+  exec.Run();
+  EXPECT_NEAR(value("aero/force/Drag_wing"), 1.25 * drag, 1e-6 * drag);
+  EXPECT_LT(value("aero/moment/Yaw"), yaw);  // the nose goes left
+  bridge.values[4] = 1.0;
+
+  bridge.values[6] = -20000.0;  // engine yaw-moment correction, ft*lbs
+  exec.Run();
+  EXPECT_DOUBLE_EQ(value("aero/moment/Yaw_engine_correction"), -20000.0);
+}
+
+TEST_F(KVZ2R9, PushbackForceMovesItAndFlapsAndSpeedBrakeStayAsSet) {
+  FGInitialCondition& ic = *exec.GetIC();
+  ic.SetLatitudeRadIC(0.8);
+  exec.Run();
+  ic.SetAltitudeASLFtIC((exec.GetMassBalance()->GetXYZcg(3) + 30.0) / 12.0 + 0.02);
+  exec.GetState()->Initialize(&ic);
+  Seconds(3.0);
+  pm.SetDouble("fcs/flap-pos-deg", 15.0);
+  pm.SetDouble("fcs/speedbrake-pos-norm", 0.225);
+  bridge.values[7] = -4000.0;  // lbs, backward
+  Seconds(5.0);
+  EXPECT_LT(exec.GetPropagate()->GetUVW(1), -0.5);
+  EXPECT_DOUBLE_EQ(pm.GetDouble("fcs/flap-pos-deg"), 15.0);
+  EXPECT_DOUBLE_EQ(pm.GetDouble("fcs/speedbrake-pos-norm"), 0.225);
+}
