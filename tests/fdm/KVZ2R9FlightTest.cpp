@@ -138,9 +138,12 @@ struct KVZ2R9Flight : ::testing::Test {
       pitch_target_rad = speed_pitch_integral_rad + 0.004 * error_kt;
     }
     if (pilot_on) {
+      // Gains fall with dynamic pressure above 130 KCAS, as the elevator's power grows.
+      double kcas = std::max(Kcas(), 130.0);
+      double gain = 130.0 * 130.0 / (kcas * kcas);
       double error_rad = pm.GetDouble("attitude/theta-rad") - pitch_target_rad;
-      elevator_integral = std::clamp(elevator_integral + 1.0 * error_rad * kDt, -1.0, 1.0);
-      double cmd = 10.0 * error_rad + 4.0 * pm.GetDouble("velocities/q-rad_sec") + elevator_integral;
+      elevator_integral = std::clamp(elevator_integral + gain * error_rad * kDt, -1.0, 1.0);
+      double cmd = gain * (10.0 * error_rad + 4.0 * pm.GetDouble("velocities/q-rad_sec")) + elevator_integral;
       fcs.SetDeCmd(std::clamp(cmd, -1.0, 1.0));
     }
   }
@@ -283,4 +286,60 @@ TEST_F(KVZ2R9Flight, StillClimbsAt20000Ft) {
   EXPECT_LT(climb.from_ft, 20000.0);
   EXPECT_GT(climb.to_ft, 20000.0);
   EXPECT_GT(climb.fpm, 300.0);
+}
+
+// Maximum power at 850 rpm, level at 25000 ft and about 60000 lb: the public
+// figures give a cruise of up to about 360 KTAS.
+TEST_F(KVZ2R9Flight, CruisesAtAbout360KtasAt25000Ft) {
+  LoadToMTOW(exec);
+  for (int i = 1; i < 8; ++i) exec.GetMassBalance()->SetPointMassWeight(i, 1500.0);
+  Flaps(0.0);
+  GearDrag(false);
+  const double kAltitude_ft = 25000.0;
+  InTheAir(kAltitude_ft, 220.0, 2.0);
+  EnginesRunning(90.0, 850.0, 50.0);
+  torque_target_pct = 100.0;  // more than the engines give up there
+  rpm_target = 850.0;
+  min_blade_deg = 10.0;
+  // The pilot holds the altitude through the vertical speed.
+  double pitch_integral_rad = pitch_target_rad;
+  for (int i = 0; i < static_cast<int>(400.0 / kDt); ++i) {
+    double vs_error_fps = std::clamp(0.1 * (kAltitude_ft - AltitudeFt()), -20.0, 20.0) - ClimbFpm() / 60.0;
+    pitch_integral_rad += 0.0003 * vs_error_fps * kDt;
+    pitch_target_rad = pitch_integral_rad + 0.002 * vs_error_fps;
+    Step();
+  }
+  double ktas = exec.GetAuxiliary()->GetVtrueKTS();
+  std::printf("cruise at %.0f ft, %.0f lb: %.0f KTAS (%.0f KCAS), torque %.0f %%, %.0f lb/h per engine\n", AltitudeFt(),
+              exec.GetMassBalance()->GetWeight(), ktas, Kcas(), TorquePct(0), engine[0]->GetFuelFlowRate());
+  EXPECT_NEAR(AltitudeFt(), kAltitude_ft, 50.0);
+  EXPECT_GT(ktas, 340.0);
+  EXPECT_LT(ktas, 375.0);
+}
+
+// At the maximum landing weight (28010 kg) with landing flaps and the gear
+// down, the wing's greatest lift gives a stall of 100..110 KCAS.
+TEST_F(KVZ2R9Flight, StallsAt100To110KcasAtLandingWeightWithLandingFlaps) {
+  LoadToMTOW(exec);
+  for (int t = 0; t < 2; ++t) exec.GetPropulsion()->GetTank(t)->SetContents(4482.0);  // fuel burnt
+  Flaps(35.0);
+  GearDrag(true);
+  InTheAir(1000.0, 110.0, 0.0);
+  const double weight_lbs = exec.GetMassBalance()->GetWeight();
+  EXPECT_NEAR(weight_lbs * 0.453592, 28010.0, 60.0);
+  exec.Setdt(0.0);  // each angle of attack evaluated at the same state
+  double cl_max = 0.0;
+  for (double alpha_rad = 0.15; alpha_rad < 0.35; alpha_rad += 0.005) {
+    FGInitialCondition& ic = *exec.GetIC();
+    ic.SetUBodyFpsIC(180.0 * std::cos(alpha_rad));
+    ic.SetWBodyFpsIC(180.0 * std::sin(alpha_rad));
+    exec.GetState()->Initialize(&ic);
+    exec.Run();
+    cl_max = std::max(cl_max, pm.GetDouble("aero/function/CL-wing"));
+  }
+  // Calibrated is equivalent airspeed at these speeds: sea-level density.
+  double vs_kcas = std::sqrt(2.0 * weight_lbs / (0.0023769 * pm.GetDouble("metrics/Sw-sqft") * cl_max)) / 1.6878098571;
+  std::printf("CLmax %.2f at %.0f lb: stall %.1f KCAS\n", cl_max, weight_lbs, vs_kcas);
+  EXPECT_GE(vs_kcas, 100.0);
+  EXPECT_LE(vs_kcas, 110.0);
 }
