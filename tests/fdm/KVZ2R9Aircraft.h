@@ -20,9 +20,8 @@ inline std::filesystem::path InstallFolder() { return std::filesystem::path(Sour
 // tied read-only as the bridge ties them, at their neutral values.
 struct NeutralBridgeInputs {
   static constexpr const char* kNames[8] = {
-      "KVZ/WingLiftFactorLeft",  "KVZ/WingLiftFactorRight",       "KVZ/WingLiftAdditionLeft",
-      "KVZ/WingLiftAdditionRight", "KVZ/WingDragFactorLeft",      "KVZ/WingDragFactorRight",
-      "KVZ/EngineYawMomentCorrection", "KVZ/ExternalForce"};
+      "KVZ/WingLiftFactorLeft", "KVZ/WingLiftFactorRight", "KVZ/WingLiftAdditionLeft",      "KVZ/WingLiftAdditionRight",
+      "KVZ/WingDragFactorLeft", "KVZ/WingDragFactorRight", "KVZ/EngineYawMomentCorrection", "KVZ/ExternalForce"};
   std::array<double, 8> values{1.0, 1.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0};
   double Get(int i) const { return values[static_cast<size_t>(i)]; }
 

@@ -23,8 +23,8 @@ constexpr double kFullTorquePower = 450000.0;  // ft*lbf/s at 100 % torque
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kFtToM = 0.3048;
 
-// KVZ2R9 flown by the library with the module's engine model, at sea level in
-// the standard atmosphere. Small loops stand in for the systems that fly it:
+// KVZ2R9 flown by the library with the module's engine model in the standard
+// atmosphere, from the runway at sea level or from a given altitude. Small loops stand in for the systems that fly it:
 // per engine a FADEC (throttle toward a torque target) and a propeller control
 // (blade angle toward a propeller speed), and a pilot holding a pitch
 // attitude, optionally chosen to hold a calibrated airspeed.

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "flightdynamics/FGState.h"
-#include "flightdynamics/input_output/FGConsoleCapture.h"
 #include "flightdynamics/initialization/FGInitialCondition.h"
+#include "flightdynamics/input_output/FGConsoleCapture.h"
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/FGGroundReactions.h"
 #include "flightdynamics/models/FGLGear.h"

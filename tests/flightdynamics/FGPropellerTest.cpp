@@ -66,8 +66,7 @@ struct PropellerBed {
   std::unique_ptr<FGXMLElement> file;
   std::unique_ptr<FGPropeller> prop;
 
-  explicit PropellerBed(const std::string& file_text,
-                        const std::string& placement_text = "<thruster file=\"VP\"/>") {
+  explicit PropellerBed(const std::string& file_text, const std::string& placement_text = "<thruster file=\"VP\"/>") {
     exec.Setdt(0.008);
     placement = FGXMLReader::ReadString(placement_text, "aircraft.xml");
     file = FGXMLReader::ReadString(file_text, "VP.xml");
@@ -212,9 +211,7 @@ TEST(FGPropeller, PowerAndTorqueAtSpeedKeepFrictionOutOfTheTorque) {
 TEST(FGPropeller, SpeedIntegratesTheSurplusAndStopsBelowSevenTenthsRpm) {
   // From rest the excess torque is gearratio x surplus; rpm = that / ixx / 2pi x dt x 60.
   const double rpm_per_surplus = 2.0 / 100.0 / (2.0 * std::numbers::pi) * 0.008 * 60.0;
-  const struct {
-    double rpm, expected;
-  } rows[] = {{0.69, 0.0}, {0.7 + 1e-12, 0.7}, {5.0, 5.0}};
+  const struct { double rpm, expected; } rows[] = {{0.69, 0.0}, {0.7 + 1e-12, 0.7}, {5.0, 5.0}};
   for (const auto& row : rows) {
     PropellerBed bed(WithLogic(true));
     FGPropeller& p = *bed.prop;
@@ -302,16 +299,15 @@ TEST(FGPropeller, RefusesAFileItCannotRun) {
   const std::string good = WithLogic(true);
   const std::string c_thrust_start = "<table name=\"C_THRUST\">";
   std::string no_thrust = good;
-  no_thrust.erase(no_thrust.find(c_thrust_start), no_thrust.find("<table name=\"C_POWER\">") -
-                                                      no_thrust.find(c_thrust_start));
+  no_thrust.erase(no_thrust.find(c_thrust_start),
+                  no_thrust.find("<table name=\"C_POWER\">") - no_thrust.find(c_thrust_start));
   const struct {
     std::string text, placement, item;
   } rows[] = {
       {Replace(good, "<ixx unit=\"SLUG*FT2\"> 100 </ixx>", ""), "", "<ixx>"},
       {Replace(good, "<ixx unit=\"SLUG*FT2\"> 100 </ixx>", "<ixx> 0 </ixx>"), "", "<ixx> above 0"},
       {Replace(good, "<diameter unit=\"IN\"> 120 </diameter>", ""), "", "<diameter>"},
-      {Replace(good, "<diameter unit=\"IN\"> 120 </diameter>", "<diameter> -1 </diameter>"), "",
-       "<diameter> above 0"},
+      {Replace(good, "<diameter unit=\"IN\"> 120 </diameter>", "<diameter> -1 </diameter>"), "", "<diameter> above 0"},
       {Replace(good, "<numblades> 6 </numblades>", ""), "", "<numblades>"},
       {no_thrust, "", "C_THRUST"},
       {Replace(good, "C_POWER", "C_POW"), "", "C_POWER"},

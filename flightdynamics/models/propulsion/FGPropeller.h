@@ -94,9 +94,9 @@ class FGPropeller : public FGThruster {
   void SetReverseCoef(double coefficient) { Reverse_coef = coefficient; }
   double GetReverseCoef() const { return Reverse_coef; }
 
-  double BladeTC = 3.14;  // deg/s
-  double Pitch = 0.0;     // commanded blade angle, deg
-  double ActualPitch = 0.0;  // deg
+  double BladeTC = 3.14;           // deg/s
+  double Pitch = 0.0;              // commanded blade angle, deg
+  double ActualPitch = 0.0;        // deg
   double AeroPowerRequired = 0.0;  // ft*lbf/s, without shaft friction
   std::unique_ptr<FGTable> ShaftFriction;
   uint8_t IgnoreDefaultLogic = 0;
@@ -108,7 +108,7 @@ class FGPropeller : public FGThruster {
   double Advance = 0.0;  // 0..1
   bool Feathered = false;
   bool Reversed = false;
-  double Reverse_coef = 0.0;  // 0..1
+  double Reverse_coef = 0.0;              // 0..1
   double MinPitch = 0.0, MaxPitch = 0.0;  // deg
   double MinRPM = 0.0, MaxRPM = 0.0;
   double ReversePitch = 0.0;  // deg
