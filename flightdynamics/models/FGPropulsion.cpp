@@ -10,6 +10,7 @@
 #include "flightdynamics/input_output/FGXMLReader.h"
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/propulsion/FGEngine.h"
+#include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "flightdynamics/models/propulsion/FGStubEngine.h"
 #include "flightdynamics/models/propulsion/FGTank.h"
 #include "flightdynamics/models/propulsion/FGThruster.h"
@@ -50,6 +51,10 @@ std::vector<ThrusterTypeEntry>& ThrusterTypeTable() {
   static std::vector<ThrusterTypeEntry> table = {
       {"direct",
        [](FGFDMExec* e, FGXMLElement& el, int n) { return std::make_unique<FGThruster>(e, el, n); }},
+      {"propeller",
+       [](FGFDMExec* e, FGXMLElement& el, int n) -> std::unique_ptr<FGThruster> {
+         return std::make_unique<FGPropeller>(e, el, n);
+       }},
   };
   return table;
 }

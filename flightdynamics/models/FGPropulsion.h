@@ -44,7 +44,7 @@ class FGXMLElement;
 //       "turboprop_engine");                       (a new keyword goes after that row)
 //
 // Engines are numbered in document order. Thruster files are looked up the
-// same way in the thruster-type table ("direct" is built in). Each engine adds
+// same way in the thruster-type table ("direct" and "propeller" are built in). Each engine adds
 // one throttle to the flight controls (one throttle when there is no engine).
 //
 // Load returns false, after writing its console line, for an engine without

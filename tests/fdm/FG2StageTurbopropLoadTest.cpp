@@ -272,8 +272,10 @@ TEST(TurbopropConsole, ConstructionAndDestructionTracesFollowTheDebugLevel) {
 TEST_F(TurbopropEngine, LabelsAndValuesNameBothSpoolsThenTheThruster) {
   engine->NL = 31.5;
   engine->NH = 62.25;
-  EXPECT_EQ(engine->GetEngineLabels(","), "TP_NL[0],TP_NH[0],TestProp_Thrust[0]");
-  EXPECT_EQ(engine->GetEngineValues("|"), "31.5|62.25|0");
+  EXPECT_EQ(engine->GetEngineLabels(","),
+            "TP_NL[0],TP_NH[0],TestProp_Torque[0],TestProp_PFactor_Pitch[0],TestProp_PFactor_Yaw[0],"
+            "TestProp_Thrust[0],TestProp_RPM[0]");
+  EXPECT_EQ(engine->GetEngineValues("|"), "31.5|62.25|0|0|0|0|0");
 }
 
 TEST_F(TurbopropEngine, PowerAvailableRisesSteeperAbove077) {

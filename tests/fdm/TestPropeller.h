@@ -5,17 +5,14 @@
 #include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
 
-// A propeller for the engine model's tests, registered as "test_propeller":
-// the test sets the power it requires and its rpm; it keeps the power surplus
-// the engine hands it and gives a tenth of it back as thrust.
-//
-//   <test_propeller name="TestProp"> <gearratio> 2 </gearratio> </test_propeller>
+// A propeller for the engine model's tests, registered as "test_propeller"
+// and read as a propeller file: the test sets the power it requires and its
+// rpm; it keeps the power surplus the engine hands it and gives a tenth of it
+// back as thrust.
 class TestPropeller : public flightdynamics::FGPropeller {
  public:
   TestPropeller(flightdynamics::FGFDMExec* exec, flightdynamics::FGXMLElement& element, int number)
-      : FGPropeller(exec, element, number) {
-    if (element.FindElement("gearratio")) GearRatio = element.FindElementValueAsNumber("gearratio");
-  }
+      : FGPropeller(exec, element, number) {}
   double Calculate(double power_surplus) override {
     last_surplus = power_surplus;
     Thrust = power_surplus / 10.0;
