@@ -1,5 +1,6 @@
 #include "module/CKVZ7Base.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <atomic>
@@ -228,7 +229,11 @@ void CKVZ7Base::StartTickSource() {
       break;
     case 2:
       polling_thread_ = std::make_unique<CWorkerThread>([this] { PollTimerLoop(); });
-      polling_thread_->SetStopTimeout(options_.thread_stop_timeout_ms);
+      // The polling loop leaves as soon as it next runs, but at the lowest
+      // priority on a busy machine that can take longer than a shortened stop
+      // timeout; a stop that gave up on it would leave it polling this
+      // object's memory (and ticking a new base built at the same address).
+      polling_thread_->SetStopTimeout(std::max(options_.thread_stop_timeout_ms, CWorkerThread::kDefaultStopTimeout_ms));
       polling_thread_->Start(win32::THREAD_PRIORITY_LOWEST, s ? s->systemThreadsMask : 0);
       win32::ResumeThread(polling_thread_->Handle());
       break;
