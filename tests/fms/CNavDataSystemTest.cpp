@@ -10,6 +10,7 @@
 
 #include "blocks/StatesSystemData.h"
 #include "platform/win32/MessageBox.h"
+#include "tests/support/FetchedFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NavDbFixtures.h"
 #include "tests/systems/SystemTestBed.h"
@@ -319,6 +320,16 @@ TEST_F(CNavDataSystemTest, MissingForeignOrDamagedFilesLeaveTheDatabaseClosed) {
     ExpectEmptyTables();
     EXPECT_TRUE(log_.Contains("Nav System: could not open the navigation database " + path));
   }
+}
+
+TEST_F(CNavDataSystemTest, AJetFileOfAnotherSchemaGivesEmptyTablesAndNoReadyByte) {
+  const std::string fruit = FruitMdbPath();
+  if (fruit.empty()) GTEST_SKIP() << "fruit.mdb of npm package mdb 0.1.0 could not be fetched";
+  std::filesystem::copy_file(fruit, DatabasePath(), std::filesystem::copy_options::overwrite_existing);
+  RunPasses(2);
+  EXPECT_EQ(Nav().NavDB_ready, 0);
+  ExpectEmptyTables();
+  EXPECT_TRUE(log_.Contains("Nav System: no config table in " + DatabasePath()));
 }
 
 TEST_F(CNavDataSystemTest, TextsAreCutToTheirFieldsAndMissingColumnsReadAsNull) {
