@@ -38,9 +38,23 @@ std::vector<V> Ils(int id, int runway_id, V gs = R(3.0), V dme = I(1)) {
           R(270.0), I(50),      dme,          I(1640),   R(48.001), R(11.01), R(48.002), R(11.02)};
 }
 
-class CNavDataSystemTest : public SystemTestBed<CNavDataSystem> {
+// Runs a query of its own through the system's command, as the record queries
+// and the FMS code do before they call the row readers.
+class NavDataProbe : public CNavDataSystem {
+ public:
+  using CNavDataSystem::CNavDataSystem;
+  bool Query(const std::string& sql) { return Execute(sql) && command_.MoveFirst() == oledb::S_OK; }
+  bool Next() { return command_.MoveNext() == oledb::S_OK; }
+};
+
+template <class System>
+class NavDataTestBed : public SystemTestBed<System> {
  protected:
-  CNavDataSystemTest() {
+  using SystemTestBed<System>::registry_;
+  using SystemTestBed<System>::system_;
+  using SystemTestBed<System>::RunPasses;
+
+  NavDataTestBed() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = std::filesystem::current_path() / "navdata" / (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(folder_);
@@ -79,6 +93,9 @@ class CNavDataSystemTest : public SystemTestBed<CNavDataSystem> {
   std::filesystem::path folder_;
   LogCapture log_;
 };
+
+using CNavDataSystemTest = NavDataTestBed<CNavDataSystem>;
+using NavDataRowReaderTest = NavDataTestBed<NavDataProbe>;
 
 TEST_F(CNavDataSystemTest, RegistersItsLinkOnceAndRemovesItAtTeardown) {
   EXPECT_EQ(registry_.get<CNavDataSystem>("NavData Link"), system_.get());
@@ -406,6 +423,72 @@ TEST_F(CNavDataSystemTest, TheShippedDatabaseLoadsTheHomeAirportWithItsIls) {
   EXPECT_NEAR(runway.heading, ils.course, 0.5);
   EXPECT_EQ(ils.frequency, 11030);
   EXPECT_TRUE(log_.Contains("Nav System: database version 2412"));
+}
+
+TEST_F(CNavDataSystemTest, ASeededWorldDatabaseLoadsEveryTableInFull) {
+  ASSERT_EQ(WriteWorldNavDb(DatabasePath(), 7, {300, 120, 2, 4, 500}), "");
+  RunPasses(1);
+  EXPECT_EQ(Nav().NavDB_ready, 1);
+  EXPECT_EQ(Nav().NavaidsCount, 300u);
+  EXPECT_EQ(Nav().AirportsCount, 120u);
+  ASSERT_EQ(Nav().RunwaysCount, 240u);
+  ASSERT_EQ(Nav().ILSesCount, 60u);
+  // Every fourth runway has the ILS, and each runway its own airport.
+  for (uint32_t i = 0; i < Nav().ILSesCount; ++i) EXPECT_EQ(IlsArray()[i].runway_index, static_cast<int32_t>(4 * i + 3));
+  for (uint32_t i = 0; i < Nav().RunwaysCount; ++i) EXPECT_EQ(Runways()[i].airport_index, i / 2);
+}
+
+TEST_F(NavDataRowReaderTest, RowReadersFillTheWholeRecordFromTheCurrentRow) {
+  InstallTables({{"Navaids", {{I(42), T("TOOLONG"), I(5), T("A NAME LONGER THAN FIFTEEN"), I(0x3580000), I(0), T("L"),
+                               R(-45.0), R(170.0), I(-120)}}},
+                 {"Airports", {{I(9), T("HOMEFIELD"), T("XKHMX"), T("XK"), R(48.0), R(11.0), I(1640)}}},
+                 {"Runways", {{I(3), I(9), T("27LX"), R(269.5), I(70000), I(0), Null(), R(48.0), R(11.0), I(1650)}}},
+                 {"ILSes", {Ils(4, 3)}}});
+  RunPasses(1);
+  ASSERT_TRUE(system_->Query("SELECT * FROM Navaids"));
+  NavaidRow n;
+  system_->ReadNavaidRow(n);
+  EXPECT_STREQ(n.name, "A NAME LONGER T");
+  EXPECT_STREQ(n.ident, "TOOLO");
+  EXPECT_DOUBLE_EQ(n.latitude, -45.0 * kDegToRad);
+  EXPECT_DOUBLE_EQ(n.longitude, 170.0 * kDegToRad);
+  EXPECT_EQ(n.elevation_ft, -120);
+  EXPECT_EQ(n.frequency, 3580);
+  EXPECT_EQ(n.kind_flags, 0x0208);
+  EXPECT_EQ(n.ID, 42);
+  EXPECT_FALSE(system_->Next());
+
+  ASSERT_TRUE(system_->Query("SELECT * FROM Airports"));
+  AirportRow a;
+  system_->ReadAirportRow(a);
+  EXPECT_STREQ(a.name, "HOMEFIELD");
+  EXPECT_STREQ(a.icao, "XKHM");
+  EXPECT_EQ(a.elevation_ft, 1640);
+  EXPECT_EQ(a.ID, 9);
+
+  ASSERT_TRUE(system_->Query("SELECT * FROM Runways"));
+  RunwayRow r;
+  system_->ReadRunwayRow(r);
+  EXPECT_STREQ(r.designator, "27LX");
+  EXPECT_DOUBLE_EQ(r.heading, 269.5);
+  EXPECT_EQ(r.column5, 70000 & 0xFFFF);
+  EXPECT_EQ(r.elevation_ft, 1650);
+  EXPECT_EQ(r.AirportID, 9);
+  EXPECT_EQ(r.ID, 3);
+  EXPECT_STREQ(Runways()[0].designator, "27L");  // the array keeps three characters
+
+  ASSERT_TRUE(system_->Query("SELECT * FROM ILSes"));
+  IlsRow i;
+  system_->ReadIlsRow(i);
+  EXPECT_STREQ(i.ident, "IXHM");
+  EXPECT_DOUBLE_EQ(i.latitude2, 48.001 * kDegToRad);
+  EXPECT_DOUBLE_EQ(i.longitude3, 11.02 * kDegToRad);
+  EXPECT_EQ(i.elevation_ft, 1640);
+  EXPECT_DOUBLE_EQ(i.course_deg, 270.0);
+  EXPECT_EQ(i.glideslope, 300);
+  EXPECT_EQ(i.frequency, 11030);
+  EXPECT_EQ(i.flags, 0x71);
+  EXPECT_EQ(i.RunwayID, 3);
 }
 
 TEST_F(CNavDataSystemTest, TeardownFreesTheTablesAndClearsTheReadyByte) {
