@@ -448,7 +448,8 @@ void CNavDataSystem::NAVSystem() {
         out.glideslope = row.glideslope;
         out.frequency = row.frequency;
         out.flags = row.flags;
-        const auto it = runway_index.find(row.RunwayID);
+        const int32_t runway_id = row.RunwayID;  // a copy: packed fields bind no references
+        const auto it = runway_index.find(runway_id);
         out.runway_index = it == runway_index.end() ? -1 : it->second;
       });
 

@@ -97,15 +97,22 @@ class NavDataTestBed : public SystemTestBed<System> {
 using CNavDataSystemTest = NavDataTestBed<CNavDataSystem>;
 using NavDataRowReaderTest = NavDataTestBed<NavDataProbe>;
 
-TEST_F(CNavDataSystemTest, RegistersItsLinkOnceAndRemovesItAtTeardown) {
+TEST_F(CNavDataSystemTest, RegistersItsLinkOnlyWhenTheNameIsFree) {
   EXPECT_EQ(registry_.get<CNavDataSystem>("NavData Link"), system_.get());
-  // A second system finds the record taken and leaves it.
+  // A registry that already holds the name, even with no object, keeps its record.
+  CProp other;
+  other.addObject("NavData Link", nullptr);
   {
-    CNavDataSystem second(&registry_);
-    EXPECT_EQ(registry_.get<CNavDataSystem>("NavData Link"), system_.get());
-    // Its teardown removes the record, as the first one's would.
+    CNavDataSystem second(&other);
+    EXPECT_EQ(other.getObject("NavData Link"), nullptr);
+    int records = 0;
+    for (int32_t i = 0; i < other.count(); ++i) records += std::string(other.nameAt(i)) == "NavData Link";
+    EXPECT_EQ(records, 1);
   }
-  EXPECT_EQ(registry_.getObject("NavData Link"), nullptr);
+  // Its teardown removed the one record of that name.
+  EXPECT_EQ(other.getObject("NavData Link"), nullptr);
+  for (int32_t i = 0; i < other.count(); ++i) EXPECT_NE(std::string(other.nameAt(i)), "NavData Link");
+  ReleaseAllBlocks(other);
 }
 
 TEST_F(CNavDataSystemTest, VersionRuleSetsTheReadyByteOnlyFromASecondRowOfAtLeast1406) {
@@ -184,7 +191,7 @@ TEST_F(CNavDataSystemTest, NavaidKindFlagsFollowTheTypeAndClassColumns) {
   InstallTables({navaids});
   RunPasses(1);
   ASSERT_EQ(Nav().NavaidsCount, std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Navaids()[i].kind_flags, cases[i].flags) << "row " << i + 1;
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(+Navaids()[i].kind_flags, cases[i].flags) << "row " << i + 1;
 }
 
 TEST_F(CNavDataSystemTest, FrequenciesAreDecodedFromTheirHexadecimalDigits) {
@@ -214,10 +221,10 @@ TEST_F(CNavDataSystemTest, FrequenciesAreDecodedFromTheirHexadecimalDigits) {
   InstallTables({navaids, {"ILSes", {ils, ils_hex}}});
   RunPasses(1);
   ASSERT_EQ(Nav().NavaidsCount, std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Navaids()[i].frequency, cases[i].frequency) << cases[i].note;
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(+Navaids()[i].frequency, cases[i].frequency) << cases[i].note;
   ASSERT_EQ(Nav().ILSesCount, 2u);
-  EXPECT_EQ(IlsArray()[0].frequency, 11030);  // no NDB step for an ILS
-  EXPECT_EQ(IlsArray()[1].frequency, 11);     // "1105", then the letter B
+  EXPECT_EQ(+IlsArray()[0].frequency, 11030);  // no NDB step for an ILS
+  EXPECT_EQ(+IlsArray()[1].frequency, 11);     // "1105", then the letter B
 }
 
 TEST_F(CNavDataSystemTest, CoordinatesAreRadiansAndNullOnesAreZero) {
@@ -225,14 +232,14 @@ TEST_F(CNavDataSystemTest, CoordinatesAreRadiansAndNullOnesAreZero) {
                  {"Airports", {{I(1), T("A"), T("XKAA"), Null(), Null(), R(9.5), I(70000)}}}});
   RunPasses(1);
   ASSERT_EQ(Nav().NavaidsCount, 2u);
-  EXPECT_FLOAT_EQ(Navaids()[0].latitude, static_cast<float>(48.5 * kDegToRad));
-  EXPECT_FLOAT_EQ(Navaids()[0].longitude, static_cast<float>(-11.25 * kDegToRad));
-  EXPECT_EQ(Navaids()[1].latitude, 0.0f);
-  EXPECT_EQ(Navaids()[1].longitude, 0.0f);
+  EXPECT_FLOAT_EQ(+Navaids()[0].latitude, static_cast<float>(48.5 * kDegToRad));
+  EXPECT_FLOAT_EQ(+Navaids()[0].longitude, static_cast<float>(-11.25 * kDegToRad));
+  EXPECT_EQ(+Navaids()[1].latitude, 0.0f);
+  EXPECT_EQ(+Navaids()[1].longitude, 0.0f);
   ASSERT_EQ(Nav().AirportsCount, 1u);
-  EXPECT_EQ(Airports()[0].latitude, 0.0f);
-  EXPECT_FLOAT_EQ(Airports()[0].longitude, static_cast<float>(9.5 * kDegToRad));
-  EXPECT_EQ(Airports()[0].elevation_ft, 70000 & 0xFFFF);  // low 16 bits
+  EXPECT_EQ(+Airports()[0].latitude, 0.0f);
+  EXPECT_FLOAT_EQ(+Airports()[0].longitude, static_cast<float>(9.5 * kDegToRad));
+  EXPECT_EQ(+Airports()[0].elevation_ft, 70000 & 0xFFFF);  // low 16 bits
 }
 
 TEST_F(CNavDataSystemTest, RunwaysTakeTheirAirportByIdAndIdsOutsideTakeTheLast) {
@@ -241,17 +248,17 @@ TEST_F(CNavDataSystemTest, RunwaysTakeTheirAirportByIdAndIdsOutsideTakeTheLast) 
   RunPasses(1);
   ASSERT_EQ(Nav().RunwaysCount, 5u);
   const uint16_t expected[] = {0, 2, 2, 2, 2};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(Runways()[i].airport_index, expected[i]) << "runway " << i + 1;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(+Runways()[i].airport_index, expected[i]) << "runway " << i + 1;
   EXPECT_STREQ(Runways()[0].designator, "27");
-  EXPECT_FLOAT_EQ(Runways()[0].heading, 270.0f);
-  EXPECT_EQ(Runways()[0].column5, 6500);
+  EXPECT_FLOAT_EQ(+Runways()[0].heading, 270.0f);
+  EXPECT_EQ(+Runways()[0].column5, 6500);
 }
 
 TEST_F(CNavDataSystemTest, WithoutAirportsARunwayGetsNoAirportIndex) {
   InstallTables({{"Runways", {Runway(1, 1)}}});
   RunPasses(1);
   ASSERT_EQ(Nav().RunwaysCount, 1u);
-  EXPECT_EQ(Runways()[0].airport_index, 0xFFFF);
+  EXPECT_EQ(+Runways()[0].airport_index, 0xFFFF);
 }
 
 TEST_F(CNavDataSystemTest, IlsesFindTheFirstRunwayWithTheirRunwayId) {
@@ -260,18 +267,18 @@ TEST_F(CNavDataSystemTest, IlsesFindTheFirstRunwayWithTheirRunwayId) {
                  {"ILSes", {Ils(1, 20), Ils(2, 77), Ils(3, 10, R(0.0), I(0))}}});
   RunPasses(1);
   ASSERT_EQ(Nav().ILSesCount, 3u);
-  EXPECT_EQ(IlsArray()[0].runway_index, 1);
-  EXPECT_EQ(IlsArray()[1].runway_index, -1);
-  EXPECT_EQ(IlsArray()[2].runway_index, 0);
+  EXPECT_EQ(+IlsArray()[0].runway_index, 1);
+  EXPECT_EQ(+IlsArray()[1].runway_index, -1);
+  EXPECT_EQ(+IlsArray()[2].runway_index, 0);
   // Flags: category 1, localizer always, glideslope above 0, DME when column 11 is set.
-  EXPECT_EQ(IlsArray()[0].flags, 0x01 | 0x10 | 0x20 | 0x40);
-  EXPECT_EQ(IlsArray()[2].flags, 0x01 | 0x10);
-  EXPECT_EQ(IlsArray()[0].glideslope, 300);
+  EXPECT_EQ(+IlsArray()[0].flags, 0x01 | 0x10 | 0x20 | 0x40);
+  EXPECT_EQ(+IlsArray()[2].flags, 0x01 | 0x10);
+  EXPECT_EQ(+IlsArray()[0].glideslope, 300);
   EXPECT_STREQ(IlsArray()[0].ident, "IXHM");
-  EXPECT_DOUBLE_EQ(IlsArray()[0].latitude, 48.0 * kDegToRad);
-  EXPECT_FLOAT_EQ(IlsArray()[0].offsets[0], static_cast<float>(48.001 * kDegToRad - 48.0 * kDegToRad));
-  EXPECT_FLOAT_EQ(IlsArray()[0].offsets[3], static_cast<float>(11.02 * kDegToRad - 11.0 * kDegToRad));
-  EXPECT_FLOAT_EQ(IlsArray()[0].course, 270.0f);
+  EXPECT_DOUBLE_EQ(+IlsArray()[0].latitude, 48.0 * kDegToRad);
+  EXPECT_FLOAT_EQ(+IlsArray()[0].offsets[0], static_cast<float>(48.001 * kDegToRad - 48.0 * kDegToRad));
+  EXPECT_FLOAT_EQ(+IlsArray()[0].offsets[3], static_cast<float>(11.02 * kDegToRad - 11.0 * kDegToRad));
+  EXPECT_FLOAT_EQ(+IlsArray()[0].course, 270.0f);
 }
 
 TEST_F(CNavDataSystemTest, TwoRunwaysWithOneIdGiveTheFirst) {
@@ -290,7 +297,7 @@ TEST_F(CNavDataSystemTest, TwoRunwaysWithOneIdGiveTheFirst) {
                     false);
   RunPasses(1);
   ASSERT_EQ(Nav().ILSesCount, 1u);
-  EXPECT_EQ(IlsArray()[0].runway_index, 1);
+  EXPECT_EQ(+IlsArray()[0].runway_index, 1);
 }
 
 TEST_F(CNavDataSystemTest, EmptyTablesGiveEmptyArraysWithoutAMessage) {
@@ -359,9 +366,9 @@ TEST_F(CNavDataSystemTest, TextsAreCutToTheirFieldsAndMissingColumnsReadAsNull) 
   RunPasses(1);
   ASSERT_EQ(Nav().NavaidsCount, 1u);
   EXPECT_STREQ(Navaids()[0].ident, "ABCDE");
-  EXPECT_EQ(Navaids()[0].kind_flags, 0x0408);  // NDB, no class letter
-  EXPECT_EQ(Navaids()[0].frequency, 0);
-  EXPECT_EQ(Navaids()[0].latitude, 0.0f);
+  EXPECT_EQ(+Navaids()[0].kind_flags, 0x0408);  // NDB, no class letter
+  EXPECT_EQ(+Navaids()[0].frequency, 0);
+  EXPECT_EQ(+Navaids()[0].latitude, 0.0f);
   EXPECT_EQ(Nav().AirportsCount, 0u);  // no such table
 }
 
@@ -375,9 +382,9 @@ TEST_F(CNavDataSystemTest, UnexpectedColumnTypesFollowTheColumnRules) {
                     false);
   RunPasses(1);
   ASSERT_EQ(Nav().AirportsCount, 1u);
-  EXPECT_EQ(Airports()[0].latitude, 0.0f);
-  EXPECT_FLOAT_EQ(Airports()[0].longitude, static_cast<float>(11.0 * kDegToRad));
-  EXPECT_EQ(Airports()[0].elevation_ft, 'A' | 0 << 8);  // UTF-16 "A" as stored: 'A', 0
+  EXPECT_EQ(+Airports()[0].latitude, 0.0f);
+  EXPECT_FLOAT_EQ(+Airports()[0].longitude, static_cast<float>(11.0 * kDegToRad));
+  EXPECT_EQ(+Airports()[0].elevation_ft, 'A' | 0 << 8);  // UTF-16 "A" as stored: 'A', 0
 }
 
 TEST_F(CNavDataSystemTest, AFailedRunwayArrayLeavesRunwaysAndIlsesEmpty) {
@@ -414,14 +421,14 @@ TEST_F(CNavDataSystemTest, TheShippedDatabaseLoadsTheHomeAirportWithItsIls) {
   ASSERT_GT(Nav().AirportsCount, 0u);
   ASSERT_GT(Nav().ILSesCount, 0u);
   // The first airport lies at the default start position, 48 N 11 E.
-  EXPECT_NEAR(Airports()[0].latitude, 48.0 * kDegToRad, 1e-4);
-  EXPECT_NEAR(Airports()[0].longitude, 11.0 * kDegToRad, 1e-4);
+  EXPECT_NEAR(+Airports()[0].latitude, 48.0 * kDegToRad, 1e-4);
+  EXPECT_NEAR(+Airports()[0].longitude, 11.0 * kDegToRad, 1e-4);
   const NavDataIlsType& ils = IlsArray()[0];
-  ASSERT_GE(ils.runway_index, 0);
+  ASSERT_GE(+ils.runway_index, 0);
   const NavDataRunwayType& runway = Runways()[ils.runway_index];
-  EXPECT_EQ(runway.airport_index, 0);
-  EXPECT_NEAR(runway.heading, ils.course, 0.5);
-  EXPECT_EQ(ils.frequency, 11030);
+  EXPECT_EQ(+runway.airport_index, 0);
+  EXPECT_NEAR(+runway.heading, +ils.course, 0.5);
+  EXPECT_EQ(+ils.frequency, 11030);
   EXPECT_TRUE(log_.Contains("Nav System: database version 2412"));
 }
 
@@ -434,8 +441,8 @@ TEST_F(CNavDataSystemTest, ASeededWorldDatabaseLoadsEveryTableInFull) {
   ASSERT_EQ(Nav().RunwaysCount, 240u);
   ASSERT_EQ(Nav().ILSesCount, 60u);
   // Every fourth runway has the ILS, and each runway its own airport.
-  for (uint32_t i = 0; i < Nav().ILSesCount; ++i) EXPECT_EQ(IlsArray()[i].runway_index, static_cast<int32_t>(4 * i + 3));
-  for (uint32_t i = 0; i < Nav().RunwaysCount; ++i) EXPECT_EQ(Runways()[i].airport_index, i / 2);
+  for (uint32_t i = 0; i < Nav().ILSesCount; ++i) EXPECT_EQ(+IlsArray()[i].runway_index, static_cast<int32_t>(4 * i + 3));
+  for (uint32_t i = 0; i < Nav().RunwaysCount; ++i) EXPECT_EQ(+Runways()[i].airport_index, static_cast<int>(i / 2));
 }
 
 TEST_F(NavDataRowReaderTest, RowReadersFillTheWholeRecordFromTheCurrentRow) {
@@ -450,12 +457,12 @@ TEST_F(NavDataRowReaderTest, RowReadersFillTheWholeRecordFromTheCurrentRow) {
   system_->ReadNavaidRow(n);
   EXPECT_STREQ(n.name, "A NAME LONGER T");
   EXPECT_STREQ(n.ident, "TOOLO");
-  EXPECT_DOUBLE_EQ(n.latitude, -45.0 * kDegToRad);
-  EXPECT_DOUBLE_EQ(n.longitude, 170.0 * kDegToRad);
-  EXPECT_EQ(n.elevation_ft, -120);
-  EXPECT_EQ(n.frequency, 3580);
-  EXPECT_EQ(n.kind_flags, 0x0208);
-  EXPECT_EQ(n.ID, 42);
+  EXPECT_DOUBLE_EQ(+n.latitude, -45.0 * kDegToRad);
+  EXPECT_DOUBLE_EQ(+n.longitude, 170.0 * kDegToRad);
+  EXPECT_EQ(+n.elevation_ft, -120);
+  EXPECT_EQ(+n.frequency, 3580);
+  EXPECT_EQ(+n.kind_flags, 0x0208);
+  EXPECT_EQ(+n.ID, 42);
   EXPECT_FALSE(system_->Next());
 
   ASSERT_TRUE(system_->Query("SELECT * FROM Airports"));
@@ -463,32 +470,32 @@ TEST_F(NavDataRowReaderTest, RowReadersFillTheWholeRecordFromTheCurrentRow) {
   system_->ReadAirportRow(a);
   EXPECT_STREQ(a.name, "HOMEFIELD");
   EXPECT_STREQ(a.icao, "XKHM");
-  EXPECT_EQ(a.elevation_ft, 1640);
-  EXPECT_EQ(a.ID, 9);
+  EXPECT_EQ(+a.elevation_ft, 1640);
+  EXPECT_EQ(+a.ID, 9);
 
   ASSERT_TRUE(system_->Query("SELECT * FROM Runways"));
   RunwayRow r;
   system_->ReadRunwayRow(r);
   EXPECT_STREQ(r.designator, "27LX");
-  EXPECT_DOUBLE_EQ(r.heading, 269.5);
-  EXPECT_EQ(r.column5, 70000 & 0xFFFF);
-  EXPECT_EQ(r.elevation_ft, 1650);
-  EXPECT_EQ(r.AirportID, 9);
-  EXPECT_EQ(r.ID, 3);
+  EXPECT_DOUBLE_EQ(+r.heading, 269.5);
+  EXPECT_EQ(+r.column5, 70000 & 0xFFFF);
+  EXPECT_EQ(+r.elevation_ft, 1650);
+  EXPECT_EQ(+r.AirportID, 9);
+  EXPECT_EQ(+r.ID, 3);
   EXPECT_STREQ(Runways()[0].designator, "27L");  // the array keeps three characters
 
   ASSERT_TRUE(system_->Query("SELECT * FROM ILSes"));
   IlsRow i;
   system_->ReadIlsRow(i);
   EXPECT_STREQ(i.ident, "IXHM");
-  EXPECT_DOUBLE_EQ(i.latitude2, 48.001 * kDegToRad);
-  EXPECT_DOUBLE_EQ(i.longitude3, 11.02 * kDegToRad);
-  EXPECT_EQ(i.elevation_ft, 1640);
-  EXPECT_DOUBLE_EQ(i.course_deg, 270.0);
-  EXPECT_EQ(i.glideslope, 300);
-  EXPECT_EQ(i.frequency, 11030);
-  EXPECT_EQ(i.flags, 0x71);
-  EXPECT_EQ(i.RunwayID, 3);
+  EXPECT_DOUBLE_EQ(+i.latitude2, 48.001 * kDegToRad);
+  EXPECT_DOUBLE_EQ(+i.longitude3, 11.02 * kDegToRad);
+  EXPECT_EQ(+i.elevation_ft, 1640);
+  EXPECT_DOUBLE_EQ(+i.course_deg, 270.0);
+  EXPECT_EQ(+i.glideslope, 300);
+  EXPECT_EQ(+i.frequency, 11030);
+  EXPECT_EQ(+i.flags, 0x71);
+  EXPECT_EQ(+i.RunwayID, 3);
 }
 
 TEST_F(CNavDataSystemTest, TeardownFreesTheTablesAndClearsTheReadyByte) {
