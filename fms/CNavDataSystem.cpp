@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <unordered_map>
 
@@ -74,6 +75,8 @@ bool AllocateArray(int32_t n, uint32_t& handle, T*& array) {
   }
   return true;
 }
+
+constexpr auto kNoPreparation = [](int32_t) { return true; };
 
 void CopyText(char* out, size_t out_size, const char* in) {
   std::memset(out, 0, out_size);
@@ -334,9 +337,9 @@ void CNavDataSystem::ReadIlsRow(IlsRow& row) {
   row.RunwayID = ReadInt32(2);
 }
 
-template <class T, class Row, class Store>
+template <class T, class Row, class Prepare, class Store>
 bool CNavDataSystem::LoadTable(const char* table, const char* failure, uint32_t& handle, uint32_t& count,
-                               void (CNavDataSystem::*read)(Row&), Store store) {
+                               void (CNavDataSystem::*read)(Row&), Prepare prepare, Store store) {
   const bool ran = Execute(std::string("SELECT * FROM ") + table);
   const int32_t rows = ran ? CountRows() : 0;
   if (count != 0) FreeArray<T>(handle, count);
@@ -345,6 +348,11 @@ bool CNavDataSystem::LoadTable(const char* table, const char* failure, uint32_t&
   T* array = nullptr;
   if (!AllocateArray<T>(rows, handle, array)) {
     LogBaseError(failure);
+    command_.Close();
+    return false;
+  }
+  if (!prepare(rows)) {
+    FreeArray<T>(handle, count);
     command_.Close();
     return false;
   }
@@ -369,7 +377,7 @@ void CNavDataSystem::NAVSystem() {
 
   const bool navaids = LoadTable<NavDataNavaidType>(
       "Navaids", "NAVSystem: Could not allocate memory for the NavAids", d->Navaids, d->NavaidsCount,
-      &CNavDataSystem::ReadNavaidRow, [](NavDataNavaidType& out, const NavaidRow& row, uint32_t) {
+      &CNavDataSystem::ReadNavaidRow, kNoPreparation, [](NavDataNavaidType& out, const NavaidRow& row, uint32_t) {
         CopyText(out.ident, sizeof out.ident, row.ident);
         out.latitude = ToFloat(row.latitude);
         out.longitude = ToFloat(row.longitude);
@@ -381,7 +389,7 @@ void CNavDataSystem::NAVSystem() {
 
   const bool airports = LoadTable<NavDataAirportType>(
       "Airports", "NAVSystem: Could not allocate memory for the Airports", d->Airports, d->AirportsCount,
-      &CNavDataSystem::ReadAirportRow, [](NavDataAirportType& out, const AirportRow& row, uint32_t) {
+      &CNavDataSystem::ReadAirportRow, kNoPreparation, [](NavDataAirportType& out, const AirportRow& row, uint32_t) {
         CopyText(out.icao, sizeof out.icao, row.icao);
         out.latitude = ToFloat(row.latitude);
         out.longitude = ToFloat(row.longitude);
@@ -390,22 +398,18 @@ void CNavDataSystem::NAVSystem() {
   if (!airports) return;
 
   // The ILS rows find their runway by the runway's row ID, kept per array index.
-  int32_t* runway_ids = nullptr;
+  std::unique_ptr<int32_t[]> runway_ids;
   const uint32_t airport_count = d->AirportsCount;
-  const bool ran = Execute("SELECT * FROM Runways");
-  const int32_t runway_rows = ran ? CountRows() : 0;
-  command_.Close();
-  if (runway_rows > 0) {
-    runway_ids = new (std::nothrow) int32_t[static_cast<size_t>(runway_rows)]();
-    if (!runway_ids) {
-      LogBaseError("NAVSystem: Could not allocate memory for the Runways");
-      return;
-    }
-  }
   const bool runways = LoadTable<NavDataRunwayType>(
       "Runways", "NAVSystem: Could not allocate memory for the Runways", d->Runways, d->RunwaysCount,
       &CNavDataSystem::ReadRunwayRow,
-      [airport_count, runway_rows, runway_ids](NavDataRunwayType& out, const RunwayRow& row, uint32_t index) {
+      [&runway_ids](int32_t rows) {
+        if (rows == 0) return true;
+        runway_ids.reset(new (std::nothrow) int32_t[static_cast<size_t>(rows)]());
+        if (!runway_ids) LogBaseError("NAVSystem: Could not allocate memory for the runway IDs");
+        return runway_ids != nullptr;
+      },
+      [airport_count, &runway_ids](NavDataRunwayType& out, const RunwayRow& row, uint32_t index) {
         CopyText(out.designator, sizeof out.designator, row.designator);
         out.heading = ToFloat(row.heading);
         out.column5 = row.column5;
@@ -417,25 +421,23 @@ void CNavDataSystem::NAVSystem() {
           const uint32_t index_of_id = static_cast<uint32_t>(row.AirportID) - 1u;
           out.airport_index = static_cast<uint16_t>(std::min(index_of_id, airport_count - 1));
         } else {
-          out.airport_index = 0xFFFF;
+          out.airport_index = kNoAirportIndex;
         }
-        if (index < static_cast<uint32_t>(runway_rows)) runway_ids[index] = row.ID;
+        runway_ids[index] = row.ID;  // index < the counted rows the array was made for
       });
-  if (!runways) {
-    delete[] runway_ids;
-    return;
-  }
+  if (!runways) return;
 
   // The first runway with an ID wins, as a search from the front would find it.
   std::unordered_map<int32_t, int32_t> runway_index;
   runway_index.reserve(d->RunwaysCount);
-  const uint32_t kept_ids = std::min(d->RunwaysCount, static_cast<uint32_t>(std::max(runway_rows, 0)));
-  for (uint32_t i = 0; i < kept_ids; ++i) runway_index.emplace(runway_ids[i], static_cast<int32_t>(i));
-  delete[] runway_ids;
+  for (uint32_t i = 0; i < d->RunwaysCount; ++i) {  // never more than the counted rows
+    runway_index.emplace(runway_ids[i], static_cast<int32_t>(i));
+  }
+  runway_ids.reset();
 
   LoadTable<NavDataIlsType>(
       "ILSes", "NAVSystem: Could not allocate memory for the ILS", d->ILSes, d->ILSesCount, &CNavDataSystem::ReadIlsRow,
-      [&runway_index](NavDataIlsType& out, const IlsRow& row, uint32_t) {
+      kNoPreparation, [&runway_index](NavDataIlsType& out, const IlsRow& row, uint32_t) {
         CopyText(out.ident, sizeof out.ident, row.ident);
         out.latitude = row.latitude;
         out.longitude = row.longitude;

@@ -19,6 +19,8 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
  public:
   // Tables hold at most this many rows; a larger count from a file is cut here.
   static constexpr int32_t kMaxTableRows = 1'000'000;
+  // Airport index of a runway when there are no airports to point at.
+  static constexpr uint16_t kNoAirportIndex = 0xFFFF;
 
   explicit CNavDataSystem(CProp* registry);
   ~CNavDataSystem() override;
@@ -68,7 +70,9 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   uint8_t scanPhase = 0;
 
  private:
-  template <class T, class Row, class Store>
+  // One facility table: execute, count, allocate the array (and what prepare
+  // needs for the counted rows), then read at most that many rows.
+  template <class T, class Row, class Prepare, class Store>
   bool LoadTable(const char* table, const char* failure, uint32_t& handle, uint32_t& count,
-                 void (CNavDataSystem::*read)(Row&), Store store);
+                 void (CNavDataSystem::*read)(Row&), Prepare prepare, Store store);
 };

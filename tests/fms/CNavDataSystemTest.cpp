@@ -258,7 +258,7 @@ TEST_F(CNavDataSystemTest, WithoutAirportsARunwayGetsNoAirportIndex) {
   InstallTables({{"Runways", {Runway(1, 1)}}});
   RunPasses(1);
   ASSERT_EQ(Nav().RunwaysCount, 1u);
-  EXPECT_EQ(+Runways()[0].airport_index, 0xFFFF);
+  EXPECT_EQ(+Runways()[0].airport_index, CNavDataSystem::kNoAirportIndex);
 }
 
 TEST_F(CNavDataSystemTest, IlsesFindTheFirstRunwayWithTheirRunwayId) {
