@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/database/OleDb.h"
+
+// The two file backends behind the command. An opened file is held as an
+// opaque shared handle so that the data source, its sessions and a running
+// command can close in any order.
+namespace oledb::detail {
+
+std::shared_ptr<void> OpenSqliteFile(const std::string& path);  // null when it cannot be read
+std::unique_ptr<Backend> MakeSqliteBackend(std::shared_ptr<void> file);
+
+std::shared_ptr<void> OpenMdbFile(const std::string& path);
+std::unique_ptr<Backend> MakeMdbBackend(std::shared_ptr<void> file);
+
+// UTF-8 to UTF-16 code units as column bytes, at most kMaxValueBytes; a
+// malformed sequence gives U+FFFD.
+void AppendUtf16(std::vector<unsigned char>& out, std::string_view utf8);
+
+}  // namespace oledb::detail
