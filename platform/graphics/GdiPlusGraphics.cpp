@@ -1,0 +1,582 @@
+#include "platform/graphics/GdiPlusGraphics.h"
+
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
+#include <agg_gamma_functions.h>
+#include <agg_path_storage.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_u.h>
+#include <agg_trans_affine.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <vector>
+
+#include "platform/graphics/AggCanvas.h"
+#include "platform/graphics/ObjectTable.h"
+
+namespace gdiplus {
+
+using gdi::detail::DrawTarget;
+using gdi::detail::ObjectTable;
+
+namespace {
+
+// Device coordinates are held to this many pixels either side: the
+// rasteriser keeps coordinates in 24.8 fixed point inside a 32-bit integer.
+constexpr double kCoordinateLimit = 1 << 20;
+// GDI+'s default miter limit, in pen widths.
+constexpr double kMiterLimit = 10.0;
+// Bounds on how finely curves and round joins are cut, so a huge radius or
+// width costs a bounded number of vertices.
+constexpr int kMinCurveSteps = 8;
+constexpr int kMaxCurveSteps = 2048;
+constexpr double kMaxDeviceWidth = 1e4;
+
+struct Vec2 {
+  double x = 0;
+  double y = 0;
+};
+
+// One figure of a primitive, in world units.
+struct Figure {
+  std::vector<Vec2> points;
+  bool is_closed = false;
+};
+
+bool AreFinite(std::initializer_list<double> values) {
+  for (double value : values)
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+agg::trans_affine ToAffine(const double* m) { return agg::trans_affine(m[0], m[1], m[2], m[3], m[4], m[5]); }
+
+agg::trans_affine MappingAffine(const gdi::Mapping& mapping) {
+  const double sx = static_cast<double>(mapping.viewport_ext.cx) / mapping.window_ext.cx;
+  const double sy = static_cast<double>(mapping.viewport_ext.cy) / mapping.window_ext.cy;
+  return agg::trans_affine(sx, 0, 0, sy, mapping.viewport_org.x - mapping.window_org.x * sx,
+                           mapping.viewport_org.y - mapping.window_org.y * sy);
+}
+
+// How many device pixels one world unit spans at most.
+double DeviceScale(const agg::trans_affine& m) {
+  return std::max(std::hypot(m.sx, m.shy), std::hypot(m.shx, m.sy));
+}
+
+// Vertices of a source, transformed, with every coordinate held to the
+// rasteriser's range (a NaN, which finite inputs cannot give, becomes 0).
+template <class Source>
+class ClampedVertices {
+ public:
+  explicit ClampedVertices(Source& source) : source_(source) {}
+  void rewind(unsigned path_id) { source_.rewind(path_id); }
+  unsigned vertex(double* x, double* y) {
+    const unsigned command = source_.vertex(x, y);
+    if (agg::is_vertex(command)) {
+      *x = std::isnan(*x) ? 0 : std::clamp(*x, -kCoordinateLimit, kCoordinateLimit);
+      *y = std::isnan(*y) ? 0 : std::clamp(*y, -kCoordinateLimit, kCoordinateLimit);
+    }
+    return command;
+  }
+
+ private:
+  Source& source_;
+};
+
+agg::path_storage ToPath(const Figure& figure) {
+  agg::path_storage path;
+  if (figure.points.empty()) return path;
+  path.move_to(figure.points[0].x, figure.points[0].y);
+  for (size_t i = 1; i < figure.points.size(); ++i) path.line_to(figure.points[i].x, figure.points[i].y);
+  if (figure.is_closed) path.close_polygon();
+  return path;
+}
+
+Figure Transformed(const Figure& figure, const agg::trans_affine& m) {
+  Figure out = figure;
+  for (Vec2& p : out.points) m.transform(&p.x, &p.y);
+  return out;
+}
+
+// Points of the ellipse in the box from parameter t0 to t1 (radians,
+// clockwise on the y-down surface), cut finely enough for the device scale.
+void AppendEllipsePoints(std::vector<Vec2>& points, double x, double y, double width, double height, double t0,
+                         double t1, double device_scale) {
+  const double rx = width / 2;
+  const double ry = height / 2;
+  const double cx = x + rx;
+  const double cy = y + ry;
+  const double radius_px = std::max(std::fabs(rx), std::fabs(ry)) * device_scale;
+  const double step = radius_px > 0.125 ? std::acos(radius_px / (radius_px + 0.125)) * 2 : std::numbers::pi / 4;
+  const double turns = std::fabs(t1 - t0) / (2 * std::numbers::pi);
+  const double wanted = std::ceil(std::fabs(t1 - t0) / step);
+  const int steps = std::clamp(static_cast<int>(std::min(wanted, 1e6)), std::max(2, static_cast<int>(kMinCurveSteps * turns)),
+                               kMaxCurveSteps);
+  for (int i = 0; i <= steps; ++i) {
+    const double t = t0 + (t1 - t0) * i / steps;
+    points.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t)});
+  }
+}
+
+}  // namespace
+
+struct Graphics::Internals {
+  gdi::HDC dc;
+  SmoothingMode smoothing = SmoothingModeDefault;
+  CompositingQuality compositing = 0;
+  PixelOffsetMode pixel_offset = 0;
+  TextRenderingHint text_hint = 0;
+  double world[6] = {1, 0, 0, 1, 0, 0};
+  bool is_hdc_out = false;
+  // Coverage of the primitive being drawn, one byte per pixel of the target,
+  // zero outside the rows last touched.
+  std::vector<uint8_t> coverage;
+
+  bool IsAntiAliased() const { return smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeHighQuality; }
+};
+
+namespace {
+
+using Internals = Graphics::Internals;
+
+// Coverage of one primitive over the target: each shape is rasterised on its
+// own and the coverages merged by their maximum, so that caps, joins and the
+// stroke never add up at their overlaps.
+class Coverage {
+ public:
+  Coverage(std::vector<uint8_t>& buffer, int32_t width, int32_t height) : buffer_(buffer), width_(width), height_(height) {
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (buffer_.size() != size) buffer_.assign(size, 0);
+  }
+
+  template <class Source>
+  void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
+    agg::rasterizer_scanline_aa<> rasterizer;
+    rasterizer.clip_box(0, 0, width_, height_);
+    rasterizer.filling_rule(rule);
+    if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
+    ClampedVertices<Source> clamped(source);
+    rasterizer.add_path(clamped);
+    if (!rasterizer.rewind_scanlines()) return;
+    agg::scanline_u8 scanline;
+    scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+    while (rasterizer.sweep_scanline(scanline)) {
+      const int y = scanline.y();
+      if (y < 0 || y >= height_) continue;
+      auto span = scanline.begin();
+      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+        int x = span->x;
+        const int end = std::min(x + span->len, width_);
+        const uint8_t* covers = span->covers;
+        if (x < 0) {
+          covers -= x;
+          x = 0;
+        }
+        uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
+        for (int i = x; i < end; ++i, ++covers) row[i] = std::max(row[i], *covers);
+        if (x < end) {
+          bounds_.left = std::min(bounds_.left, x);
+          bounds_.right = std::max(bounds_.right, end);
+          bounds_.top = std::min(bounds_.top, y);
+          bounds_.bottom = std::max(bounds_.bottom, y + 1);
+        }
+      }
+    }
+  }
+
+  // Blends the colour through the coverage, clears the coverage, and gives
+  // the pixels it touched (empty when none).
+  gdi::RECT Composite(const DrawTarget& target, ARGB colour) {
+    gdi::RECT touched{};
+    if (bounds_.left >= bounds_.right) return touched;
+    const agg::rgba8 paint((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24);
+    bool any = false;
+    gdi::detail::DrawInto(target, [&](auto& renderer) {
+      for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
+        uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
+        int32_t first = bounds_.right;
+        int32_t last = bounds_.left - 1;
+        for (int32_t x = bounds_.left; x < bounds_.right; ++x) {
+          if (row[x] == 0) continue;
+          first = std::min(first, x);
+          last = x;
+        }
+        if (first > last) continue;
+        renderer.blend_solid_hspan(first, y, last - first + 1, paint, row + first);
+        if (!any) touched = gdi::RECT{first, y, last + 1, y + 1};
+        any = true;
+        touched.left = std::min(touched.left, first);
+        touched.right = std::max(touched.right, last + 1);
+        touched.bottom = y + 1;
+      }
+    });
+    Clear();
+    return touched;
+  }
+
+  void Clear() {
+    if (bounds_.left >= bounds_.right) return;
+    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y)
+      std::fill_n(&buffer_[static_cast<size_t>(y) * width_ + bounds_.left], bounds_.right - bounds_.left, 0);
+    bounds_ = kEmpty;
+  }
+
+ private:
+  static constexpr gdi::RECT kEmpty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  std::vector<uint8_t>& buffer_;
+  int32_t width_;
+  int32_t height_;
+  gdi::RECT bounds_ = kEmpty;
+};
+
+agg::line_join_e ToAggJoin(LineJoin join) {
+  switch (join) {
+    case LineJoinBevel:
+      return agg::bevel_join;
+    case LineJoinRound:
+      return agg::round_join;
+    case LineJoinMiterClipped:
+      return agg::miter_join;
+    case LineJoinMiter:
+      break;
+  }
+  return agg::miter_join_revert;  // a miter beyond the limit becomes a bevel
+}
+
+// Dash and gap lengths in pen widths.
+std::vector<double> DashPattern(DashStyle style) {
+  switch (style) {
+    case DashStyleDash:
+      return {3, 1};
+    case DashStyleDot:
+      return {1, 1};
+    case DashStyleDashDot:
+      return {3, 1, 1, 1};
+    case DashStyleDashDotDot:
+      return {3, 1, 1, 1, 1, 1};
+    case DashStyleSolid:
+      break;
+  }
+  return {};
+}
+
+// The cap at an open end p of a figure, where the stroke arrives going in
+// unit direction d; it extends beyond p by half the width.
+void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, agg::trans_affine after,
+            double approximation_scale, bool is_anti_aliased) {
+  const Vec2 n{-d.y * half_width, d.x * half_width};
+  const Vec2 e{d.x * half_width, d.y * half_width};
+  agg::path_storage shape;
+  switch (cap) {
+    case LineCapSquare:
+      shape.move_to(p.x + n.x, p.y + n.y);
+      shape.line_to(p.x + n.x + e.x, p.y + n.y + e.y);
+      shape.line_to(p.x - n.x + e.x, p.y - n.y + e.y);
+      shape.line_to(p.x - n.x, p.y - n.y);
+      break;
+    case LineCapTriangle:
+      shape.move_to(p.x + n.x, p.y + n.y);
+      shape.line_to(p.x + e.x, p.y + e.y);
+      shape.line_to(p.x - n.x, p.y - n.y);
+      break;
+    case LineCapRound: {
+      std::vector<Vec2> points;
+      AppendEllipsePoints(points, p.x - half_width, p.y - half_width, 2 * half_width, 2 * half_width, 0,
+                          2 * std::numbers::pi, approximation_scale);
+      shape.move_to(points[0].x, points[0].y);
+      for (const Vec2& q : points) shape.line_to(q.x, q.y);
+      break;
+    }
+    case LineCapFlat:
+      return;
+  }
+  shape.close_polygon();
+  agg::conv_transform<agg::path_storage> mapped(shape, after);
+  coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
+}
+
+// Unit direction from a to the first point of the run that differs from it;
+// false when all are the same point.
+template <class Iterator>
+bool DirectionFrom(Iterator from, Iterator end, Vec2* d) {
+  const Vec2 a = *from;
+  for (Iterator it = from; it != end; ++it) {
+    const double dx = it->x - a.x;
+    const double dy = it->y - a.y;
+    const double length = std::hypot(dx, dy);
+    if (length > 0 && std::isfinite(length)) {
+      *d = {dx / length, dy / length};
+      return true;
+    }
+  }
+  return false;
+}
+
+// Strokes a figure whose points are in the units the width is in, then maps
+// the outline with after.
+void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, double width,
+                  agg::trans_affine after, bool is_anti_aliased) {
+  if (figure.points.size() < 2) return;
+  const double scale = DeviceScale(after);
+  const double approximation_scale = std::clamp(std::min(scale, kMaxDeviceWidth / width), 1e-3, 1e3);
+  agg::path_storage path = ToPath(figure);
+  const std::vector<double> pattern = DashPattern(pen.GetDashStyle());
+  if (pattern.empty()) {
+    agg::conv_stroke<agg::path_storage> stroke(path);
+    stroke.width(width);
+    stroke.line_join(ToAggJoin(pen.GetLineJoin()));
+    stroke.line_cap(agg::butt_cap);
+    stroke.miter_limit(kMiterLimit);
+    stroke.approximation_scale(approximation_scale);
+    agg::conv_transform<decltype(stroke)> mapped(stroke, after);
+    coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
+  } else {
+    agg::conv_dash<agg::path_storage> dash(path);
+    const double unit = std::max(width, 1e-3);
+    for (size_t i = 0; i + 1 < pattern.size(); i += 2) dash.add_dash(pattern[i] * unit, pattern[i + 1] * unit);
+    agg::conv_stroke<decltype(dash)> stroke(dash);
+    stroke.width(width);
+    stroke.line_join(ToAggJoin(pen.GetLineJoin()));
+    stroke.line_cap(pen.GetDashCap() == DashCapRound ? agg::round_cap : agg::butt_cap);
+    stroke.miter_limit(kMiterLimit);
+    stroke.approximation_scale(approximation_scale);
+    agg::conv_transform<decltype(stroke)> mapped(stroke, after);
+    coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
+  }
+  if (figure.is_closed) return;
+  Vec2 d;
+  if (DirectionFrom(figure.points.begin(), figure.points.end(), &d))
+    AddCap(coverage, pen.GetStartCap(), figure.points.front(), {-d.x, -d.y}, width / 2, after, approximation_scale,
+           is_anti_aliased);
+  if (DirectionFrom(figure.points.rbegin(), figure.points.rend(), &d))
+    AddCap(coverage, pen.GetEndCap(), figure.points.back(), {-d.x, -d.y}, width / 2, after, approximation_scale,
+           is_anti_aliased);
+}
+
+// What one drawing call does, before it touches pixels.
+struct Primitive {
+  Figure figure;
+  const Pen* pen = nullptr;  // stroke with it, or else fill
+  ARGB colour = 0;
+  agg::filling_rule_e rule = agg::fill_non_zero;
+};
+
+// Pixel centres lie on integer device coordinates, so the anti-aliased
+// raster moves every shape by half a pixel. The aliased one keeps a pixel
+// when a shape covers at least half of it; moving shapes by a quarter pixel
+// only makes an edge on a whole coordinate take the pixels right of and
+// below it, corners included (a rectangle 0..10 fills pixels 0..9, a line of
+// width 1 on y = 2 fills row 2 alone).
+double PixelShift(bool is_anti_aliased) { return is_anti_aliased ? 0.5 : 0.25; }
+
+Status RenderPrimitive(Internals& internals, const Primitive& primitive) {
+  if (internals.is_hdc_out) return ObjectBusy;
+  DrawTarget target;
+  {
+    ObjectTable& table = ObjectTable::Instance();
+    auto lock = table.Lock();
+    if (!table.DrawTargetOf(internals.dc.value, &target)) return InvalidParameter;
+  }
+  if ((primitive.colour >> 24) == 0) return Ok;
+  if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) return Ok;
+  const bool is_anti_aliased = internals.IsAntiAliased();
+  agg::trans_affine full = ToAffine(internals.world);
+  full *= MappingAffine(target.mapping);
+  const double shift = PixelShift(is_anti_aliased);
+  full *= agg::trans_affine_translation(shift, shift);
+
+  Coverage coverage(internals.coverage, target.width, target.height);
+  if (primitive.pen != nullptr) {
+    const double width = primitive.pen->GetWidth();
+    if (width > 0)
+      StrokeFigure(coverage, primitive.figure, *primitive.pen, width, full, is_anti_aliased);
+    else  // one device pixel whatever the transform
+      StrokeFigure(coverage, Transformed(primitive.figure, full), *primitive.pen, 1.0, agg::trans_affine(),
+                   is_anti_aliased);
+  } else {
+    agg::path_storage path = ToPath(primitive.figure);
+    agg::conv_transform<agg::path_storage> mapped(path, full);
+    coverage.Add(mapped, is_anti_aliased, primitive.rule);
+  }
+  coverage.Composite(target, primitive.colour);
+  return Ok;
+}
+
+template <class P>
+Figure FigureOf(const P* points, int32_t count, bool is_closed) {
+  Figure figure;
+  figure.is_closed = is_closed;
+  figure.points.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) figure.points.push_back({static_cast<double>(points[i].X), static_cast<double>(points[i].Y)});
+  return figure;
+}
+
+template <class P>
+bool ArePointsFinite(const P* points, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    if (!AreFinite({static_cast<double>(points[i].X), static_cast<double>(points[i].Y)})) return false;
+  return true;
+}
+
+Figure RectangleFigure(double x, double y, double width, double height) {
+  return Figure{{{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}}, true};
+}
+
+// The whole ellipse in the box, cut for the current transform and mapping.
+Figure EllipseFigure(const Internals& internals, double x, double y, double width, double height) {
+  double scale = DeviceScale(ToAffine(internals.world));
+  {
+    ObjectTable& table = ObjectTable::Instance();
+    auto lock = table.Lock();
+    DrawTarget target;
+    if (table.DrawTargetOf(internals.dc.value, &target)) {
+      agg::trans_affine full = ToAffine(internals.world);
+      full *= MappingAffine(target.mapping);
+      scale = DeviceScale(full);
+    }
+  }
+  Figure figure;
+  figure.is_closed = true;
+  AppendEllipsePoints(figure.points, x, y, width, height, 0, 2 * std::numbers::pi, scale);
+  figure.points.pop_back();  // the last point repeats the first
+  return figure;
+}
+
+}  // namespace
+
+Graphics::Graphics(gdi::HDC dc) : internals_(std::make_unique<Internals>()) {
+  internals_->dc = dc;
+  ObjectTable& table = ObjectTable::Instance();
+  auto lock = table.Lock();
+  DrawTarget target;
+  if (!table.DrawTargetOf(dc.value, &target)) Fail(InvalidParameter);
+}
+
+Graphics::~Graphics() = default;
+
+Status Graphics::SetSmoothingMode(SmoothingMode mode) {
+  if (mode < SmoothingModeDefault || mode > SmoothingModeAntiAlias) return Fail(InvalidParameter);
+  internals_->smoothing = mode;
+  return Ok;
+}
+SmoothingMode Graphics::GetSmoothingMode() const { return internals_->smoothing; }
+
+Status Graphics::SetCompositingQuality(CompositingQuality quality) {
+  internals_->compositing = quality;
+  return Ok;
+}
+CompositingQuality Graphics::GetCompositingQuality() const { return internals_->compositing; }
+
+Status Graphics::SetPixelOffsetMode(PixelOffsetMode mode) {
+  internals_->pixel_offset = mode;
+  return Ok;
+}
+PixelOffsetMode Graphics::GetPixelOffsetMode() const { return internals_->pixel_offset; }
+
+Status Graphics::SetTextRenderingHint(TextRenderingHint hint) {
+  internals_->text_hint = hint;
+  return Ok;
+}
+TextRenderingHint Graphics::GetTextRenderingHint() const { return internals_->text_hint; }
+
+Status Graphics::SetTransform(const Matrix* matrix) {
+  if (matrix == nullptr) return Fail(InvalidParameter);
+  std::copy(matrix->Elements(), matrix->Elements() + 6, internals_->world);
+  return Ok;
+}
+
+Status Graphics::ResetTransform() {
+  const double identity[6] = {1, 0, 0, 1, 0, 0};
+  std::copy(identity, identity + 6, internals_->world);
+  return Ok;
+}
+
+Status Graphics::GetTransform(Matrix* matrix) const {
+  if (matrix == nullptr) return InvalidParameter;
+  const double* w = internals_->world;
+  return matrix->SetElements(static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2]),
+                             static_cast<float>(w[3]), static_cast<float>(w[4]), static_cast<float>(w[5]));
+}
+
+Status Graphics::DrawLine(const Pen* pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return DrawLine(pen, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
+}
+
+Status Graphics::DrawLine(const Pen* pen, float x1, float y1, float x2, float y2) {
+  if (pen == nullptr || !AreFinite({x1, y1, x2, y2})) return Fail(InvalidParameter);
+  return Keep(RenderPrimitive(*internals_, Primitive{Figure{{{x1, y1}, {x2, y2}}, false}, pen, pen->GetColor()}));
+}
+
+Status Graphics::DrawLines(const Pen* pen, const Point* points, int32_t count) {
+  if (pen == nullptr || count < 2 || points == nullptr) return Fail(InvalidParameter);
+  return Keep(RenderPrimitive(*internals_, Primitive{FigureOf(points, count, false), pen, pen->GetColor()}));
+}
+
+Status Graphics::DrawLines(const Pen* pen, const PointF* points, int32_t count) {
+  if (pen == nullptr || count < 2 || points == nullptr || !ArePointsFinite(points, count)) return Fail(InvalidParameter);
+  return Keep(RenderPrimitive(*internals_, Primitive{FigureOf(points, count, false), pen, pen->GetColor()}));
+}
+
+Status Graphics::FillRectangle(const SolidBrush* brush, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return FillRectangle(brush, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                       static_cast<float>(height));
+}
+
+Status Graphics::FillRectangle(const SolidBrush* brush, float x, float y, float width, float height) {
+  if (brush == nullptr || !AreFinite({x, y, width, height})) return Fail(InvalidParameter);
+  return Keep(RenderPrimitive(*internals_, Primitive{RectangleFigure(x, y, width, height), nullptr, brush->GetColor()}));
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return DrawEllipse(pen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                     static_cast<float>(height));
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, float x, float y, float width, float height) {
+  if (pen == nullptr || !AreFinite({x, y, width, height})) return Fail(InvalidParameter);
+  return Keep(RenderPrimitive(*internals_,
+                              Primitive{EllipseFigure(*internals_, x, y, width, height), pen, pen->GetColor()}));
+}
+
+Status Graphics::FillEllipse(const SolidBrush* brush, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return FillEllipse(brush, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                     static_cast<float>(height));
+}
+
+Status Graphics::FillEllipse(const SolidBrush* brush, float x, float y, float width, float height) {
+  if (brush == nullptr || !AreFinite({x, y, width, height})) return Fail(InvalidParameter);
+  return Keep(RenderPrimitive(
+      *internals_, Primitive{EllipseFigure(*internals_, x, y, width, height), nullptr, brush->GetColor()}));
+}
+
+Status Graphics::FillPolygon(const SolidBrush* brush, const Point* points, int32_t count, FillMode mode) {
+  if (brush == nullptr || count < 3 || points == nullptr) return Fail(InvalidParameter);
+  return Keep(RenderPrimitive(*internals_, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
+                                                     mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
+}
+
+Status Graphics::FillPolygon(const SolidBrush* brush, const PointF* points, int32_t count, FillMode mode) {
+  if (brush == nullptr || count < 3 || points == nullptr || !ArePointsFinite(points, count))
+    return Fail(InvalidParameter);
+  return Keep(RenderPrimitive(*internals_, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
+                                                     mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
+}
+
+gdi::HDC Graphics::GetHDC() {
+  if (internals_->is_hdc_out) {
+    Fail(ObjectBusy);
+    return {};
+  }
+  internals_->is_hdc_out = true;
+  return internals_->dc;
+}
+
+void Graphics::ReleaseHDC(gdi::HDC dc) {
+  if (dc == internals_->dc) internals_->is_hdc_out = false;
+}
+
+}  // namespace gdiplus
