@@ -7,4 +7,5 @@
 #include "platform/graphics/GdiObjects.h"
 #include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Mapping.h"
+#include "platform/graphics/Region.h"
 #include "platform/graphics/Rgb555.h"

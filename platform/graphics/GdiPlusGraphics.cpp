@@ -17,6 +17,7 @@
 
 #include "platform/graphics/AggCanvas.h"
 #include "platform/graphics/ObjectTable.h"
+#include "platform/graphics/RegionShapes.h"
 
 namespace gdiplus {
 
@@ -132,6 +133,12 @@ struct Graphics::Internals {
   TextRenderingHint text_hint = 0;
   double world[6] = {1, 0, 0, 1, 0, 0};
   bool is_hdc_out = false;
+  bool has_clip = false;
+  std::vector<gdi::detail::RegionShape> clip_shapes;
+  // The clip as one byte per pixel (0 or 1), built for the target's size.
+  std::vector<uint8_t> clip_mask;
+  int32_t clip_mask_width = 0;
+  int32_t clip_mask_height = 0;
   // Coverage of the primitive being drawn, one byte per pixel of the target,
   // zero outside the rows last touched.
   std::vector<uint8_t> coverage;
@@ -190,7 +197,7 @@ class Coverage {
 
   // Blends the colour through the coverage, clears the coverage, and gives
   // the pixels it touched (empty when none).
-  gdi::RECT Composite(const DrawTarget& target, ARGB colour) {
+  gdi::RECT Composite(const DrawTarget& target, ARGB colour, const uint8_t* clip_mask) {
     gdi::RECT touched{};
     if (bounds_.left >= bounds_.right) return touched;
     const agg::rgba8 paint((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24);
@@ -198,6 +205,10 @@ class Coverage {
     gdi::detail::DrawInto(target, [&](auto& renderer) {
       for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
         uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
+        if (clip_mask != nullptr) {
+          const uint8_t* inside = clip_mask + static_cast<size_t>(y) * width_;
+          for (int32_t x = bounds_.left; x < bounds_.right; ++x) row[x] = inside[x] ? row[x] : 0;
+        }
         int32_t first = bounds_.right;
         int32_t last = bounds_.left - 1;
         for (int32_t x = bounds_.left; x < bounds_.right; ++x) {
@@ -373,6 +384,27 @@ struct Primitive {
 // width 1 on y = 2 fills row 2 alone).
 double PixelShift(bool is_anti_aliased) { return is_anti_aliased ? 0.5 : 0.25; }
 
+// The clip's pixel mask for the target, rebuilt when the target's size
+// changed; null without a clip.
+const uint8_t* ClipMask(Internals& internals, const DrawTarget& target) {
+  if (!internals.has_clip) return nullptr;
+  if (internals.clip_mask_width != target.width || internals.clip_mask_height != target.height) {
+    internals.clip_mask.assign(static_cast<size_t>(target.width) * static_cast<size_t>(target.height), 0);
+    for (const gdi::detail::RegionShape& shape : internals.clip_shapes) {
+      const int32_t top = std::max(shape.box.top, 0);
+      const int32_t bottom = std::min(shape.box.bottom, target.height);
+      const int32_t left = std::max(shape.box.left, 0);
+      const int32_t right = std::min(shape.box.right, target.width);
+      for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x)
+          if (gdi::detail::ShapeHolds(shape, x, y)) internals.clip_mask[static_cast<size_t>(y) * target.width + x] = 1;
+    }
+    internals.clip_mask_width = target.width;
+    internals.clip_mask_height = target.height;
+  }
+  return internals.clip_mask.data();
+}
+
 Status RenderPrimitive(Internals& internals, const Primitive& primitive) {
   if (internals.is_hdc_out) return ObjectBusy;
   DrawTarget target;
@@ -402,7 +434,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive) {
     agg::conv_transform<agg::path_storage> mapped(path, full);
     coverage.Add(mapped, is_anti_aliased, primitive.rule);
   }
-  coverage.Composite(target, primitive.colour);
+  coverage.Composite(target, primitive.colour, ClipMask(internals, target));
   return Ok;
 }
 
@@ -426,23 +458,72 @@ Figure RectangleFigure(double x, double y, double width, double height) {
   return Figure{{{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}}, true};
 }
 
+// Device pixels per world unit under the current transform and mapping.
+double CurrentDeviceScale(const Internals& internals) {
+  agg::trans_affine full = ToAffine(internals.world);
+  ObjectTable& table = ObjectTable::Instance();
+  auto lock = table.Lock();
+  DrawTarget target;
+  if (table.DrawTargetOf(internals.dc.value, &target)) full *= MappingAffine(target.mapping);
+  return DeviceScale(full);
+}
+
 // The whole ellipse in the box, cut for the current transform and mapping.
 Figure EllipseFigure(const Internals& internals, double x, double y, double width, double height) {
-  double scale = DeviceScale(ToAffine(internals.world));
-  {
-    ObjectTable& table = ObjectTable::Instance();
-    auto lock = table.Lock();
-    DrawTarget target;
-    if (table.DrawTargetOf(internals.dc.value, &target)) {
-      agg::trans_affine full = ToAffine(internals.world);
-      full *= MappingAffine(target.mapping);
-      scale = DeviceScale(full);
-    }
-  }
   Figure figure;
   figure.is_closed = true;
-  AppendEllipsePoints(figure.points, x, y, width, height, 0, 2 * std::numbers::pi, scale);
+  AppendEllipsePoints(figure.points, x, y, width, height, 0, 2 * std::numbers::pi, CurrentDeviceScale(internals));
   figure.points.pop_back();  // the last point repeats the first
+  return figure;
+}
+
+// The ellipse parameter of the point where the ray from the centre at angle
+// a meets the ellipse; it turns with a, never more than a quarter apart.
+double ParameterOfAngle(double a, double rx, double ry) {
+  if (rx == ry) return a;
+  const double t = std::atan2(std::fabs(rx) * std::sin(a), std::fabs(ry) * std::cos(a));
+  return t + 2 * std::numbers::pi * std::round((a - t) / (2 * std::numbers::pi));
+}
+
+Figure ArcFigure(const Internals& internals, double x, double y, double width, double height, double start_deg,
+                 double sweep_deg) {
+  sweep_deg = std::clamp(sweep_deg, -360.0, 360.0);
+  // Folding the start keeps the angles small whatever the caller passed.
+  start_deg = std::fmod(start_deg, 360.0);
+  const double a0 = start_deg * std::numbers::pi / 180;
+  const double a1 = (start_deg + sweep_deg) * std::numbers::pi / 180;
+  Figure figure;
+  figure.is_closed = false;
+  AppendEllipsePoints(figure.points, x, y, width, height, ParameterOfAngle(a0, width / 2, height / 2),
+                      ParameterOfAngle(a1, width / 2, height / 2), CurrentDeviceScale(internals));
+  return figure;
+}
+
+// Cardinal spline through the points: segment i runs from p[i] to p[i+1]
+// with control points p[i] + k (p[i+1] - p[i-1]) and p[i+1] - k (p[i+2] -
+// p[i]), k = tension / 3, the end points standing in for missing neighbours.
+Figure CurveFigure(const std::vector<Vec2>& p, double tension, double device_scale) {
+  const double k = tension / 3;
+  Figure figure;
+  figure.points.push_back(p[0]);
+  const size_t last = p.size() - 1;
+  for (size_t i = 0; i < last; ++i) {
+    const Vec2& before = p[i == 0 ? 0 : i - 1];
+    const Vec2& after = p[std::min(i + 2, last)];
+    const Vec2 b0 = p[i];
+    const Vec2 b3 = p[i + 1];
+    const Vec2 b1{b0.x + k * (b3.x - before.x), b0.y + k * (b3.y - before.y)};
+    const Vec2 b2{b3.x - k * (after.x - b0.x), b3.y - k * (after.y - b0.y)};
+    const double length_px = (std::hypot(b1.x - b0.x, b1.y - b0.y) + std::hypot(b2.x - b1.x, b2.y - b1.y) +
+                              std::hypot(b3.x - b2.x, b3.y - b2.y)) * device_scale;
+    const int steps = std::clamp(static_cast<int>(std::min(std::ceil(length_px / 3), 1e6)), 4, 256);
+    for (int step = 1; step <= steps; ++step) {
+      const double t = static_cast<double>(step) / steps;
+      const double u = 1 - t;
+      const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+      figure.points.push_back({w0 * b0.x + w1 * b1.x + w2 * b2.x + w3 * b3.x, w0 * b0.y + w1 * b1.y + w2 * b2.y + w3 * b3.y});
+    }
+  }
   return figure;
 }
 
@@ -565,6 +646,55 @@ Status Graphics::FillPolygon(const SolidBrush* brush, const PointF* points, int3
   return Keep(RenderPrimitive(*internals_, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
                                                      mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
 }
+
+Status Graphics::DrawArc(const Pen* pen, int32_t x, int32_t y, int32_t width, int32_t height, float start_deg,
+                         float sweep_deg) {
+  return DrawArc(pen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                 static_cast<float>(height), start_deg, sweep_deg);
+}
+
+Status Graphics::DrawArc(const Pen* pen, float x, float y, float width, float height, float start_deg,
+                         float sweep_deg) {
+  if (pen == nullptr || !AreFinite({x, y, width, height, start_deg, sweep_deg})) return Fail(InvalidParameter);
+  return Keep(RenderPrimitive(
+      *internals_, Primitive{ArcFigure(*internals_, x, y, width, height, start_deg, sweep_deg), pen, pen->GetColor()}));
+}
+
+Status Graphics::DrawCurve(const Pen* pen, const Point* points, int32_t count, float tension) {
+  if (pen == nullptr || count < 2 || points == nullptr) return Fail(InvalidParameter);
+  std::vector<PointF> floats;
+  for (int32_t i = 0; i < count; ++i) floats.push_back({static_cast<float>(points[i].X), static_cast<float>(points[i].Y)});
+  return DrawCurve(pen, floats.data(), count, tension);
+}
+
+Status Graphics::DrawCurve(const Pen* pen, const PointF* points, int32_t count, float tension) {
+  if (pen == nullptr || count < 2 || points == nullptr || !ArePointsFinite(points, count) || !std::isfinite(tension))
+    return Fail(InvalidParameter);
+  const Figure through = FigureOf(points, count, false);
+  return Keep(RenderPrimitive(
+      *internals_, Primitive{CurveFigure(through.points, tension, CurrentDeviceScale(*internals_)), pen, pen->GetColor()}));
+}
+
+Status Graphics::SetClip(gdi::HRGN region, CombineMode mode) {
+  if (mode != CombineModeReplace) return Fail(NotImplemented);
+  ObjectTable& table = ObjectTable::Instance();
+  auto lock = table.Lock();
+  const gdi::detail::RegionObject* found = table.Find<gdi::detail::RegionObject>(region.value);
+  if (found == nullptr) return Fail(InvalidParameter);
+  internals_->clip_shapes = found->shapes;
+  internals_->has_clip = true;
+  internals_->clip_mask_width = 0;  // rebuilt at the next drawing
+  internals_->clip_mask_height = 0;
+  return Ok;
+}
+
+Status Graphics::ResetClip() {
+  internals_->has_clip = false;
+  internals_->clip_shapes.clear();
+  return Ok;
+}
+
+bool Graphics::IsClipped() const { return internals_->has_clip; }
 
 gdi::HDC Graphics::GetHDC() {
   if (internals_->is_hdc_out) {

@@ -57,6 +57,25 @@ class Graphics : public CountedObject {
   Status FillPolygon(const SolidBrush* brush, const Point* points, int32_t count, FillMode mode = FillModeAlternate);
   Status FillPolygon(const SolidBrush* brush, const PointF* points, int32_t count, FillMode mode = FillModeAlternate);
 
+  // The arc of the ellipse in the box from the start angle over the sweep
+  // (degrees, clockwise from +x on the y-down surface, measured as the
+  // angle of the ray from the centre; sweeps beyond a full turn draw one).
+  Status DrawArc(const Pen* pen, int32_t x, int32_t y, int32_t width, int32_t height, float start_deg,
+                 float sweep_deg);
+  Status DrawArc(const Pen* pen, float x, float y, float width, float height, float start_deg, float sweep_deg);
+  // A cardinal spline through count points (at least 2), drawn as cubic
+  // Béziers whose control points lie tension / 3 of the neighbours' chord
+  // from each point.
+  Status DrawCurve(const Pen* pen, const Point* points, int32_t count, float tension = 0.5f);
+  Status DrawCurve(const Pen* pen, const PointF* points, int32_t count, float tension = 0.5f);
+
+  // Clips to a copy of the GDI region, in device pixels (the world transform
+  // and the mapping do not apply to it); only replacing is offered. The
+  // region may be deleted afterwards.
+  Status SetClip(gdi::HRGN region, CombineMode mode = CombineModeReplace);
+  Status ResetClip();
+  bool IsClipped() const;
+
   // The current device context; ReleaseHDC gives it back. Drawing is never
   // deferred here, so this is the point where everything drawn before is in
   // the pixels. Null, with ObjectBusy, while it is already handed out.
