@@ -2,6 +2,7 @@
 // Everything the drawing stand-in offers, for code that draws.
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Brush.h"
+#include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Fill.h"
 #include "platform/graphics/GdiObjects.h"

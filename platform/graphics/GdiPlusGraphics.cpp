@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/graphics/AggCanvas.h"
+#include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/ObjectTable.h"
 #include "platform/graphics/RegionShapes.h"
 
@@ -133,6 +134,7 @@ struct Graphics::Internals {
   TextRenderingHint text_hint = 0;
   double world[6] = {1, 0, 0, 1, 0, 0};
   bool is_hdc_out = false;
+  gdi::CallRecorder* recorder = nullptr;
   bool has_clip = false;
   std::vector<gdi::detail::RegionShape> clip_shapes;
   // The clip as one byte per pixel (0 or 1), built for the target's size.
@@ -405,7 +407,7 @@ const uint8_t* ClipMask(Internals& internals, const DrawTarget& target) {
   return internals.clip_mask.data();
 }
 
-Status RenderPrimitive(Internals& internals, const Primitive& primitive) {
+Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RECT* bounds) {
   if (internals.is_hdc_out) return ObjectBusy;
   DrawTarget target;
   {
@@ -434,8 +436,81 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive) {
     agg::conv_transform<agg::path_storage> mapped(path, full);
     coverage.Add(mapped, is_anti_aliased, primitive.rule);
   }
-  coverage.Composite(target, primitive.colour, ClipMask(internals, target));
+  *bounds = coverage.Composite(target, primitive.colour, ClipMask(internals, target));
   return Ok;
+}
+
+// One drawing call as the recorder sees it; the arguments are only gathered
+// while a recorder is attached.
+struct Call {
+  const char* operation;
+  const Pen* pen = nullptr;
+  const SolidBrush* brush = nullptr;
+  std::vector<double> arguments;
+};
+
+Call MakeCall(const Internals& internals, const char* operation, const Pen* pen, const SolidBrush* brush,
+              std::initializer_list<double> arguments) {
+  Call call{operation, pen, brush, {}};
+  if (internals.recorder != nullptr) call.arguments = arguments;
+  return call;
+}
+
+template <class P>
+Call MakePointsCall(const Internals& internals, const char* operation, const Pen* pen, const SolidBrush* brush,
+                    const P* points, int32_t count) {
+  Call call{operation, pen, brush, {static_cast<double>(count)}};
+  if (internals.recorder == nullptr) return call;
+  for (int32_t i = 0; points != nullptr && i < count; ++i) {
+    call.arguments.push_back(points[i].X);
+    call.arguments.push_back(points[i].Y);
+  }
+  return call;
+}
+
+void Record(Internals& internals, Call& call, Status status, bool is_dropped, const gdi::RECT& bounds) {
+  gdi::CallRecord& record = internals.recorder->records.emplace_back();
+  record.operation = call.operation;
+  record.arguments = std::move(call.arguments);
+  std::copy(internals.world, internals.world + 6, record.world);
+  {
+    ObjectTable& table = ObjectTable::Instance();
+    auto lock = table.Lock();
+    DrawTarget target;
+    if (table.DrawTargetOf(internals.dc.value, &target)) {
+      const agg::trans_affine m = MappingAffine(target.mapping);
+      const double mapping[6] = {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty};
+      std::copy(mapping, mapping + 6, record.mapping);
+    }
+  }
+  record.smoothing_mode = internals.smoothing;
+  if (call.pen != nullptr) {
+    const Pen& pen = *call.pen;
+    record.has_pen = true;
+    record.pen = gdi::RecordedPen{pen.GetColor(),     pen.GetWidth(),   pen.GetLineJoin(), pen.GetStartCap(),
+                                  pen.GetEndCap(),    pen.GetDashCap(), pen.GetAlignment(), pen.GetDashStyle()};
+  }
+  if (call.brush != nullptr) {
+    record.has_brush = true;
+    record.brush_colour = call.brush->GetColor();
+  }
+  record.is_clipped = internals.has_clip;
+  if (internals.has_clip) record.clip_bounds = gdi::detail::RegionBounds(internals.clip_shapes);
+  record.bounds = bounds;
+  record.is_dropped = is_dropped;
+  record.status = status;
+}
+
+Status Refuse(Internals& internals, Call& call, Status status) {
+  if (internals.recorder != nullptr) Record(internals, call, status, true, gdi::RECT{});
+  return status;
+}
+
+Status Render(Internals& internals, Call& call, const Primitive& primitive) {
+  gdi::RECT bounds{};
+  const Status status = RenderPrimitive(internals, primitive, &bounds);
+  if (internals.recorder != nullptr) Record(internals, call, status, status != Ok, bounds);
+  return status;
 }
 
 template <class P>
@@ -588,18 +663,22 @@ Status Graphics::DrawLine(const Pen* pen, int32_t x1, int32_t y1, int32_t x2, in
 }
 
 Status Graphics::DrawLine(const Pen* pen, float x1, float y1, float x2, float y2) {
-  if (pen == nullptr || !AreFinite({x1, y1, x2, y2})) return Fail(InvalidParameter);
-  return Keep(RenderPrimitive(*internals_, Primitive{Figure{{{x1, y1}, {x2, y2}}, false}, pen, pen->GetColor()}));
+  Call call = MakeCall(*internals_, "DrawLine", pen, nullptr, {x1, y1, x2, y2});
+  if (pen == nullptr || !AreFinite({x1, y1, x2, y2})) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{Figure{{{x1, y1}, {x2, y2}}, false}, pen, pen->GetColor()}));
 }
 
 Status Graphics::DrawLines(const Pen* pen, const Point* points, int32_t count) {
-  if (pen == nullptr || count < 2 || points == nullptr) return Fail(InvalidParameter);
-  return Keep(RenderPrimitive(*internals_, Primitive{FigureOf(points, count, false), pen, pen->GetColor()}));
+  Call call = MakePointsCall(*internals_, "DrawLines", pen, nullptr, points, count);
+  if (pen == nullptr || count < 2 || points == nullptr) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, false), pen, pen->GetColor()}));
 }
 
 Status Graphics::DrawLines(const Pen* pen, const PointF* points, int32_t count) {
-  if (pen == nullptr || count < 2 || points == nullptr || !ArePointsFinite(points, count)) return Fail(InvalidParameter);
-  return Keep(RenderPrimitive(*internals_, Primitive{FigureOf(points, count, false), pen, pen->GetColor()}));
+  Call call = MakePointsCall(*internals_, "DrawLines", pen, nullptr, points, count);
+  if (pen == nullptr || count < 2 || points == nullptr || !ArePointsFinite(points, count))
+    return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, false), pen, pen->GetColor()}));
 }
 
 Status Graphics::FillRectangle(const SolidBrush* brush, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -608,8 +687,9 @@ Status Graphics::FillRectangle(const SolidBrush* brush, int32_t x, int32_t y, in
 }
 
 Status Graphics::FillRectangle(const SolidBrush* brush, float x, float y, float width, float height) {
-  if (brush == nullptr || !AreFinite({x, y, width, height})) return Fail(InvalidParameter);
-  return Keep(RenderPrimitive(*internals_, Primitive{RectangleFigure(x, y, width, height), nullptr, brush->GetColor()}));
+  Call call = MakeCall(*internals_, "FillRectangle", nullptr, brush, {x, y, width, height});
+  if (brush == nullptr || !AreFinite({x, y, width, height})) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{RectangleFigure(x, y, width, height), nullptr, brush->GetColor()}));
 }
 
 Status Graphics::DrawEllipse(const Pen* pen, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -618,9 +698,10 @@ Status Graphics::DrawEllipse(const Pen* pen, int32_t x, int32_t y, int32_t width
 }
 
 Status Graphics::DrawEllipse(const Pen* pen, float x, float y, float width, float height) {
-  if (pen == nullptr || !AreFinite({x, y, width, height})) return Fail(InvalidParameter);
-  return Keep(RenderPrimitive(*internals_,
-                              Primitive{EllipseFigure(*internals_, x, y, width, height), pen, pen->GetColor()}));
+  Call call = MakeCall(*internals_, "DrawEllipse", pen, nullptr, {x, y, width, height});
+  if (pen == nullptr || !AreFinite({x, y, width, height})) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(
+      Render(*internals_, call, Primitive{EllipseFigure(*internals_, x, y, width, height), pen, pen->GetColor()}));
 }
 
 Status Graphics::FillEllipse(const SolidBrush* brush, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -629,22 +710,25 @@ Status Graphics::FillEllipse(const SolidBrush* brush, int32_t x, int32_t y, int3
 }
 
 Status Graphics::FillEllipse(const SolidBrush* brush, float x, float y, float width, float height) {
-  if (brush == nullptr || !AreFinite({x, y, width, height})) return Fail(InvalidParameter);
-  return Keep(RenderPrimitive(
-      *internals_, Primitive{EllipseFigure(*internals_, x, y, width, height), nullptr, brush->GetColor()}));
+  Call call = MakeCall(*internals_, "FillEllipse", nullptr, brush, {x, y, width, height});
+  if (brush == nullptr || !AreFinite({x, y, width, height})) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call,
+                     Primitive{EllipseFigure(*internals_, x, y, width, height), nullptr, brush->GetColor()}));
 }
 
 Status Graphics::FillPolygon(const SolidBrush* brush, const Point* points, int32_t count, FillMode mode) {
-  if (brush == nullptr || count < 3 || points == nullptr) return Fail(InvalidParameter);
-  return Keep(RenderPrimitive(*internals_, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
-                                                     mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
+  Call call = MakePointsCall(*internals_, "FillPolygon", nullptr, brush, points, count);
+  if (brush == nullptr || count < 3 || points == nullptr) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
+                                                  mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
 }
 
 Status Graphics::FillPolygon(const SolidBrush* brush, const PointF* points, int32_t count, FillMode mode) {
+  Call call = MakePointsCall(*internals_, "FillPolygon", nullptr, brush, points, count);
   if (brush == nullptr || count < 3 || points == nullptr || !ArePointsFinite(points, count))
-    return Fail(InvalidParameter);
-  return Keep(RenderPrimitive(*internals_, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
-                                                     mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
+    return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
+                                                  mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
 }
 
 Status Graphics::DrawArc(const Pen* pen, int32_t x, int32_t y, int32_t width, int32_t height, float start_deg,
@@ -655,24 +739,28 @@ Status Graphics::DrawArc(const Pen* pen, int32_t x, int32_t y, int32_t width, in
 
 Status Graphics::DrawArc(const Pen* pen, float x, float y, float width, float height, float start_deg,
                          float sweep_deg) {
-  if (pen == nullptr || !AreFinite({x, y, width, height, start_deg, sweep_deg})) return Fail(InvalidParameter);
-  return Keep(RenderPrimitive(
-      *internals_, Primitive{ArcFigure(*internals_, x, y, width, height, start_deg, sweep_deg), pen, pen->GetColor()}));
+  Call call = MakeCall(*internals_, "DrawArc", pen, nullptr, {x, y, width, height, start_deg, sweep_deg});
+  if (pen == nullptr || !AreFinite({x, y, width, height, start_deg, sweep_deg}))
+    return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call,
+                     Primitive{ArcFigure(*internals_, x, y, width, height, start_deg, sweep_deg), pen, pen->GetColor()}));
 }
 
 Status Graphics::DrawCurve(const Pen* pen, const Point* points, int32_t count, float tension) {
-  if (pen == nullptr || count < 2 || points == nullptr) return Fail(InvalidParameter);
   std::vector<PointF> floats;
-  for (int32_t i = 0; i < count; ++i) floats.push_back({static_cast<float>(points[i].X), static_cast<float>(points[i].Y)});
-  return DrawCurve(pen, floats.data(), count, tension);
+  for (int32_t i = 0; points != nullptr && i < count; ++i)
+    floats.push_back({static_cast<float>(points[i].X), static_cast<float>(points[i].Y)});
+  return DrawCurve(pen, points != nullptr ? floats.data() : nullptr, count, tension);
 }
 
 Status Graphics::DrawCurve(const Pen* pen, const PointF* points, int32_t count, float tension) {
+  Call call = MakePointsCall(*internals_, "DrawCurve", pen, nullptr, points, count);
+  if (internals_->recorder != nullptr) call.arguments.push_back(tension);
   if (pen == nullptr || count < 2 || points == nullptr || !ArePointsFinite(points, count) || !std::isfinite(tension))
-    return Fail(InvalidParameter);
+    return Keep(Refuse(*internals_, call, InvalidParameter));
   const Figure through = FigureOf(points, count, false);
-  return Keep(RenderPrimitive(
-      *internals_, Primitive{CurveFigure(through.points, tension, CurrentDeviceScale(*internals_)), pen, pen->GetColor()}));
+  return Keep(Render(*internals_, call,
+                     Primitive{CurveFigure(through.points, tension, CurrentDeviceScale(*internals_)), pen, pen->GetColor()}));
 }
 
 Status Graphics::SetClip(gdi::HRGN region, CombineMode mode) {
@@ -697,16 +785,26 @@ Status Graphics::ResetClip() {
 bool Graphics::IsClipped() const { return internals_->has_clip; }
 
 gdi::HDC Graphics::GetHDC() {
+  Call call = MakeCall(*internals_, "GetHDC", nullptr, nullptr, {});
   if (internals_->is_hdc_out) {
-    Fail(ObjectBusy);
+    Keep(Refuse(*internals_, call, ObjectBusy));
     return {};
   }
   internals_->is_hdc_out = true;
+  if (internals_->recorder != nullptr) Record(*internals_, call, Ok, false, gdi::RECT{});
   return internals_->dc;
 }
 
 void Graphics::ReleaseHDC(gdi::HDC dc) {
-  if (dc == internals_->dc) internals_->is_hdc_out = false;
+  Call call = MakeCall(*internals_, "ReleaseHDC", nullptr, nullptr, {static_cast<double>(dc.value)});
+  if (dc != internals_->dc || !internals_->is_hdc_out) {
+    Refuse(*internals_, call, InvalidParameter);
+    return;
+  }
+  internals_->is_hdc_out = false;
+  if (internals_->recorder != nullptr) Record(*internals_, call, Ok, false, gdi::RECT{});
 }
+
+void Graphics::AttachRecorder(gdi::CallRecorder* recorder) { internals_->recorder = recorder; }
 
 }  // namespace gdiplus

@@ -20,6 +20,10 @@
 // the picture are clamped to a range the rasteriser holds. A colour with
 // alpha 0 draws nothing. While the device context is handed out (GetHDC),
 // drawing calls fail with ObjectBusy.
+namespace gdi {
+struct CallRecorder;
+}
+
 namespace gdiplus {
 
 class Graphics : public CountedObject {
@@ -81,6 +85,10 @@ class Graphics : public CountedObject {
   // the pixels. Null, with ObjectBusy, while it is already handed out.
   gdi::HDC GetHDC();
   void ReleaseHDC(gdi::HDC dc);
+
+  // Every drawing call (and GetHDC, ReleaseHDC) appends a record to it, and
+  // is drawn as well; null detaches. See CallRecorder.h.
+  void AttachRecorder(gdi::CallRecorder* recorder);
 
   struct Internals;
 
