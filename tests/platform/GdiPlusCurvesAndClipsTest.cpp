@@ -16,6 +16,8 @@ TEST_F(GdiPlusCurves, ArcsRunClockwiseFromPlusXAsGoldenPicture) {
   DrawingSurface surface(80, 40);
   Graphics graphics(surface.dc());
   graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
   Pen pen(kOpaqueWhite, 2);
   pen.SetStartCap(LineCapRound);
   pen.SetEndCap(LineCapFlat);
@@ -24,6 +26,9 @@ TEST_F(GdiPlusCurves, ArcsRunClockwiseFromPlusXAsGoldenPicture) {
   pen.SetColor(kOpaqueGreen);
   EXPECT_EQ(graphics.DrawArc(&pen, 42.0f, 8.0f, 34.0f, 24.0f, 180.0f, 180.0f), Ok);
   EXPECT_TRUE(MatchesGolden("arcs", surface.Picture()));
+  ExpectDrawnCalls(recorder, {"DrawArc", "DrawArc"});
+  EXPECT_EQ(recorder.records[1].arguments, (std::vector<double>{42, 8, 34, 24, 180, 180}));
+  EXPECT_LE(recorder.records[1].bounds.bottom, 22) << "only the top half (centre y 20, half a pen below it)";
 
   EXPECT_TRUE(surface.IsLit(30, 30)) << "45 degrees: below right of the centre (20, 20)";
   EXPECT_FALSE(surface.IsLit(30, 9)) << "-45 degrees is not swept";
@@ -62,12 +67,17 @@ TEST_F(GdiPlusCurves, CardinalCurvePassesThroughItsPointsAsGoldenPicture) {
   DrawingSurface surface(80, 40);
   Graphics graphics(surface.dc());
   graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
   Pen pen(kOpaqueWhite, 2);
   const PointF points[] = {{5, 30}, {20, 8}, {40, 30}, {60, 8}, {75, 30}};
   EXPECT_EQ(graphics.DrawCurve(&pen, points, 5), Ok);
   Pen marker(kOpaqueAmber, 1);
   for (const PointF& p : points) graphics.DrawLine(&marker, p.X - 1, p.Y, p.X + 1, p.Y);
   EXPECT_TRUE(MatchesGolden("cardinal_curve", surface.Picture()));
+  ExpectDrawnCalls(recorder, {"DrawCurve", "DrawLine", "DrawLine", "DrawLine", "DrawLine", "DrawLine"});
+  EXPECT_EQ(recorder.records[0].arguments,
+            (std::vector<double>{5, 5, 30, 20, 8, 40, 30, 60, 8, 75, 30, 0.5}));
 
   DrawingSurface plain(80, 40);
   Graphics plain_graphics(plain.dc());
@@ -99,11 +109,23 @@ TEST_F(GdiPlusCurves, ClipOfARectangleOredWithAnEllipseAsGoldenPicture) {
   EXPECT_TRUE(gdi::DeleteObject(clip)) << "the clip keeps its own copy";
   EXPECT_TRUE(gdi::DeleteObject(ellipse));
 
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
   SolidBrush brush(kOpaqueGreen);
   EXPECT_EQ(graphics.FillRectangle(&brush, 0, 0, 64, 40), Ok);
   Pen pen(kOpaqueWhite, 3);
   EXPECT_EQ(graphics.DrawLine(&pen, 0, 0, 64, 40), Ok);
   EXPECT_TRUE(MatchesGolden("clip_rect_or_ellipse", surface.Picture()));
+  ExpectDrawnCalls(recorder, {"FillRectangle", "DrawLine"});
+  for (const gdi::CallRecord& record : recorder.records) {
+    EXPECT_TRUE(record.is_clipped);
+    EXPECT_EQ(record.clip_bounds.left, 4);
+    EXPECT_EQ(record.clip_bounds.right, 60);
+    EXPECT_EQ(record.clip_bounds.bottom, 36);
+    EXPECT_GE(record.bounds.left, 4) << record.operation << " stays inside the clip";
+    EXPECT_LE(record.bounds.bottom, 36) << record.operation;
+  }
+  graphics.AttachRecorder(nullptr);
   EXPECT_TRUE(surface.IsLit(4, 4));
   EXPECT_FALSE(surface.IsLit(3, 4));
   EXPECT_FALSE(surface.IsLit(30, 4)) << "right of the rectangle, above the ellipse";

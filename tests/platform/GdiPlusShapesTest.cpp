@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -17,6 +19,8 @@ TEST_F(GdiPlusShapes, PenJoinsAndCapsAsGoldenPicture) {
   DrawingSurface surface(96, 64);
   Graphics graphics(surface.dc());
   graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
   Pen pen(kOpaqueWhite, 7);
 
   // Joins: miter, bevel, round on the same sharp corner.
@@ -39,6 +43,11 @@ TEST_F(GdiPlusShapes, PenJoinsAndCapsAsGoldenPicture) {
   graphics.DrawLine(&guide, 20, 36, 20, 62);
   graphics.DrawLine(&guide, 76, 36, 76, 62);
   EXPECT_TRUE(MatchesGolden("pen_joins_caps", surface.Picture()));
+  ExpectDrawnCalls(recorder, {"DrawLines", "DrawLines", "DrawLines", "DrawLine", "DrawLine", "DrawLine", "DrawLine",
+                              "DrawLine"});
+  EXPECT_EQ(recorder.records[1].pen.line_join, LineJoinBevel);
+  EXPECT_EQ(recorder.records[4].pen.start_cap, LineCapSquare);
+  EXPECT_EQ(recorder.records[5].pen.end_cap, LineCapRound);
 
   // The flat cap stops at the end point, the square one half a width past it.
   EXPECT_EQ(surface.Pixel(18, 40), 0);
@@ -50,24 +59,49 @@ TEST_F(GdiPlusShapes, EllipsesOutlinedAndFilledAsGoldenPicture) {
   DrawingSurface surface(64, 40);
   Graphics graphics(surface.dc());
   graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
   Pen pen(kOpaqueWhite, 2);
   SolidBrush brush(kOpaqueAmber);
   EXPECT_EQ(graphics.FillEllipse(&brush, 4, 4, 24, 32), Ok);
   EXPECT_EQ(graphics.DrawEllipse(&pen, 34.5f, 8.5f, 26.0f, 20.0f), Ok);
   EXPECT_TRUE(MatchesGolden("ellipses", surface.Picture()));
+  ExpectDrawnCalls(recorder, {"FillEllipse", "DrawEllipse"});
+  EXPECT_EQ(recorder.records[0].bounds.left, 4) << "x 4..28: pixel 4 half-covered";
+  EXPECT_EQ(recorder.records[0].bounds.right, 29);
   EXPECT_NE(surface.Pixel(16, 20), 0) << "inside the filled one";
   EXPECT_EQ(surface.Pixel(47, 18), 0) << "inside the outlined one";
+}
+
+TEST_F(GdiPlusShapes, APictureOnePixelOffFailsItsGoldenAndLeavesBothPictures) {
+  // Rewriting the goldens would store the shifted picture.
+  if (std::getenv(kUpdateGoldensVariable) != nullptr) GTEST_SKIP() << "goldens are being rewritten";
+  DrawingSurface surface(64, 40);
+  Graphics graphics(surface.dc());
+  graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+  Pen pen(kOpaqueWhite, 2);
+  SolidBrush brush(kOpaqueAmber);
+  graphics.FillEllipse(&brush, 5, 4, 24, 32);  // one pixel right of the golden's
+  graphics.DrawEllipse(&pen, 35.5f, 8.5f, 26.0f, 20.0f);
+  const ::testing::AssertionResult result = MatchesGolden("ellipses", surface.Picture());
+  EXPECT_FALSE(result) << "the tolerance must not hide a one-pixel shift";
+  EXPECT_TRUE(std::filesystem::remove("ellipses.actual.png"));
+  EXPECT_TRUE(std::filesystem::remove("ellipses.diff.png"));
 }
 
 TEST_F(GdiPlusShapes, EvenOddPolygonLeavesTheInnerRingAHole) {
   DrawingSurface surface(40, 40);
   Graphics graphics(surface.dc());
   graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
   SolidBrush brush(kOpaqueGreen);
   // One figure: the outer square, then the inner one in the same direction.
   const Point ring[] = {{4, 4}, {36, 4}, {36, 36}, {4, 36}, {4, 4}, {14, 14}, {26, 14}, {26, 26}, {14, 26}, {14, 14}};
   EXPECT_EQ(graphics.FillPolygon(&brush, ring, 10), Ok);
   EXPECT_TRUE(MatchesGolden("polygon_even_odd", surface.Picture()));
+  ExpectDrawnCalls(recorder, {"FillPolygon"});
+  EXPECT_EQ(recorder.records[0].arguments.size(), 21u) << "the count and ten points";
   EXPECT_EQ(surface.Pixel(20, 20), 0) << "the hole";
   EXPECT_NE(surface.Pixel(8, 20), 0);
 
@@ -75,6 +109,51 @@ TEST_F(GdiPlusShapes, EvenOddPolygonLeavesTheInnerRingAHole) {
   Graphics winding_graphics(winding.dc());
   EXPECT_EQ(winding_graphics.FillPolygon(&brush, ring, 10, FillModeWinding), Ok);
   EXPECT_NE(winding.Pixel(20, 20), 0) << "no hole with the winding rule";
+}
+
+TEST_F(GdiPlusShapes, DashedLinesLeaveGapsOfThePenWidth) {
+  // Dash 3 widths, gap 1: with width 2, 6 pixels on and 2 off.
+  DrawingSurface surface(40, 10);
+  Graphics graphics(surface.dc());
+  Pen pen(kOpaqueWhite, 2);
+  pen.SetDashStyle(DashStyleDash);
+  EXPECT_EQ(graphics.DrawLine(&pen, 0, 5, 40, 5), Ok);
+  for (int32_t x = 0; x < 40; ++x) EXPECT_EQ(surface.IsLit(x, 5), x % 8 < 6) << x;
+
+  DrawingSurface dotted(40, 10);
+  Graphics dotted_graphics(dotted.dc());
+  pen.SetDashStyle(DashStyleDot);
+  EXPECT_EQ(dotted_graphics.DrawLine(&pen, 0, 5, 40, 5), Ok);
+  EXPECT_EQ(dotted.LitInRow(5), 20);
+  EXPECT_EQ(pen.SetDashStyle(static_cast<DashStyle>(9)), InvalidParameter);
+  EXPECT_EQ(pen.GetDashStyle(), DashStyleDot);
+}
+
+TEST_F(GdiPlusShapes, MatrixOperationsAppendOrPrepend) {
+  Matrix matrix;
+  EXPECT_TRUE(matrix.IsIdentity());
+  matrix.Translate(10, 0, MatrixOrderAppend);
+  matrix.Rotate(90, MatrixOrderAppend);  // (x, y) -> (-y, x) after the shift
+  float e[6];
+  matrix.GetElements(e);
+  EXPECT_NEAR(e[0], 0, 1e-6);
+  EXPECT_NEAR(e[1], 1, 1e-6);
+  EXPECT_NEAR(e[2], -1, 1e-6);
+  EXPECT_NEAR(e[3], 0, 1e-6);
+  EXPECT_NEAR(e[4], 0, 1e-5);
+  EXPECT_NEAR(e[5], 10, 1e-5);
+  Matrix prepended;
+  prepended.Translate(10, 0);
+  prepended.Rotate(90);  // rotation first, then the shift
+  prepended.GetElements(e);
+  EXPECT_NEAR(e[4], 10, 1e-5);
+  EXPECT_NEAR(e[5], 0, 1e-5);
+  EXPECT_EQ(matrix.Rotate(std::numeric_limits<float>::quiet_NaN()), InvalidParameter);
+  EXPECT_EQ(matrix.GetLastStatus(), InvalidParameter);
+  matrix.GetElements(e);
+  EXPECT_NEAR(e[5], 10, 1e-5) << "unchanged";
+  matrix.Reset();
+  EXPECT_TRUE(matrix.IsIdentity());
 }
 
 TEST_F(GdiPlusShapes, AlphaZeroLeavesTheSurfaceUnchanged) {

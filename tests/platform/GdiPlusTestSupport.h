@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GdiPlusGraphics.h"
 #include "tests/support/GoldenPicture.h"
@@ -94,3 +96,15 @@ class NoLeakedObjects : public ::testing::Test {
 inline constexpr gdiplus::ARGB kOpaqueWhite = 0xFFF8F8F8;
 inline constexpr gdiplus::ARGB kOpaqueGreen = 0xFF00F800;
 inline constexpr gdiplus::ARGB kOpaqueAmber = 0xFFF8D040;
+
+// The recorder holds exactly these calls, in order, none of them dropped,
+// each with pixels written.
+inline void ExpectDrawnCalls(const gdi::CallRecorder& recorder, const std::vector<std::string>& operations) {
+  std::vector<std::string> recorded;
+  for (const gdi::CallRecord& record : recorder.records) {
+    recorded.push_back(record.operation);
+    EXPECT_FALSE(record.is_dropped) << record.operation;
+    EXPECT_LT(record.bounds.left, record.bounds.right) << record.operation << " wrote no pixel";
+  }
+  EXPECT_EQ(recorded, operations);
+}
