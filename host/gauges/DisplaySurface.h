@@ -11,6 +11,7 @@
 // atomics (the pixels are complete before ready is set, the copy before shown).
 #include <cstdint>
 
+#include "platform/graphics/GdiPlusGraphics.h"
 #include "platform/graphics/GdiTypes.h"
 
 namespace gauge {
@@ -19,12 +20,11 @@ struct ImageBuffer;
 }  // namespace gauge
 class GraphicalSubsystem;
 
-// The drawing context a renderer draws through for one surface; made by
-// CreateDisplayGraphics and owned by the surface.
-struct DisplayGraphics {
-  gdi::HDC dc;
-  int32_t smoothing_mode;  // GraphicalSubsystem::kSmoothing...
-  int32_t last_status;     // 0 = ok
+// The GDI+ graphics a renderer draws through for one surface, over the
+// surface's memory DC; made by CreateDisplayGraphics and owned by the
+// surface. It keeps the status of its last failing call.
+struct DisplayGraphics : gdiplus::Graphics {
+  using gdiplus::Graphics::Graphics;
 };
 
 // Which display variant a renderer draws: the popups always pass kPopupWindow.
@@ -76,7 +76,10 @@ void FreeDisplaySurface(DisplaySurface* surface, bool wait_for_render = false);
 // pixel size, halftone stretching.
 void PrepareDisplayDC(DisplaySurface* surface);
 
-// The drawing context for a memory DC; null without a drawing object.
+// The graphics for a memory DC with the display settings: compositing
+// quality 1, pixel offset mode 2, the drawing object's smoothing mode, text
+// rendering hint 4; its DC is taken and given back once. Null without a
+// drawing object.
 DisplayGraphics* CreateDisplayGraphics(GraphicalSubsystem* drawing, gdi::HDC dc);
 void DeleteDisplayGraphics(DisplayGraphics* graphics);
 

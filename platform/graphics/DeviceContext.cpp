@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/graphics/Brush.h"
+#include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/ObjectTable.h"
 
 namespace gdi {
@@ -172,6 +173,13 @@ bool SetViewportOrgEx(HDC dc, int32_t x, int32_t y, POINT* previous) {
 bool GetWindowExtEx(HDC dc, SIZE* out) { return GetExtent(dc, &Mapping::window_ext, out); }
 
 bool GetViewportExtEx(HDC dc, SIZE* out) { return GetExtent(dc, &Mapping::viewport_ext, out); }
+
+bool AttachRecorder(HDC dc, CallRecorder* recorder) {
+  return WithContext(dc, false, [&](DeviceContextObject& context) {
+    context.recorder = recorder;
+    return true;
+  });
+}
 
 bool LPtoDP(HDC dc, POINT* points, int count) {
   return ConvertPoints(dc, points, count, [](const Mapping& mapping, POINT p) { return mapping.ToDevice(p); });

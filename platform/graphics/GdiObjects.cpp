@@ -30,7 +30,7 @@ uint32_t GetObjectType(HDC dc) { return GetObjectType(HGDIOBJ{dc.value}); }
 size_t LiveObjectCount() {
   ObjectTable& table = ObjectTable::Instance();
   auto lock = table.Lock();
-  return table.LiveCount();
+  return table.LiveCount() + detail::CountedLiveObjects();
 }
 
 }  // namespace gdi

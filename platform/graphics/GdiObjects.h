@@ -7,7 +7,7 @@
 // Operations on every drawing object, and what tests look at.
 namespace gdi {
 
-// Frees a bitmap or brush. False for a null, stale or unknown handle and for
+// Frees a bitmap, brush or region. False for a null, stale or unknown handle and for
 // an object still selected into a device context (select the previous object
 // back first). A stock object is left alone and gives true.
 bool DeleteObject(HGDIOBJ object);
@@ -16,7 +16,8 @@ bool DeleteObject(HGDIOBJ object);
 uint32_t GetObjectType(HGDIOBJ object);
 uint32_t GetObjectType(HDC dc);
 
-// Device contexts and drawing objects alive now, stock objects not counted:
+// Device contexts, drawing objects and GDI+ objects alive now, stock
+// objects not counted:
 // a test compares it before and after to find leaks.
 size_t LiveObjectCount();
 

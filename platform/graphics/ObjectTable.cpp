@@ -1,6 +1,7 @@
 #include "platform/graphics/ObjectTable.h"
 
 #include <array>
+#include <atomic>
 #include <utility>
 
 #include "platform/graphics/Brush.h"
@@ -14,7 +15,12 @@ uint32_t MakeHandle(uint32_t type, uint8_t generation, uint32_t index) {
   return (type << 24) | (static_cast<uint32_t>(generation) << 16) | (index + 1);
 }
 
+std::atomic<int64_t> counted_live_objects{0};
+
 }  // namespace
+
+void CountLiveObject(int delta) { counted_live_objects += delta; }
+size_t CountedLiveObjects() { return static_cast<size_t>(counted_live_objects.load()); }
 
 ObjectTable& ObjectTable::Instance() {
   static ObjectTable table;
@@ -99,6 +105,7 @@ bool ObjectTable::DrawTargetOf(uint32_t dc, DrawTarget* out) {
   const BitmapObject* bitmap = Find<BitmapObject>(context->bitmap);
   *out = DrawTarget{};
   out->mapping = context->mapping;
+  out->recorder = context->recorder;
   if (bitmap != nullptr) {
     out->pixels = bitmap->pixels.get();
     out->width = bitmap->width;

@@ -17,7 +17,16 @@
 // (selection, deletion) happens under the table's lock. Drawing itself takes
 // what it needs under the lock and writes the pixels after releasing it: an
 // owner never frees a surface while its drawing can run.
+namespace gdi {
+struct CallRecorder;
+}
+
 namespace gdi::detail {
+
+// Objects that live outside the table (the GDI+ objects) count themselves
+// here, so LiveObjectCount covers them too.
+void CountLiveObject(int delta);
+size_t CountedLiveObjects();
 
 struct GdiObject {
   explicit GdiObject(uint32_t object_type) : type(object_type) {}
@@ -53,6 +62,21 @@ struct BrushObject final : GdiObject {
   COLORREF colour = 0;
 };
 
+// A GDI region in device pixels: the union of its shapes. Pixel (x, y) is
+// in a rectangle when left <= x < right and top <= y < bottom, and in an
+// ellipse when its centre (x + 0.5, y + 0.5) lies in the ellipse inscribed
+// in the shape's box.
+struct RegionShape {
+  bool is_ellipse = false;
+  RECT box;
+};
+
+struct RegionObject final : GdiObject {
+  static constexpr uint32_t kType = OBJ_REGION;
+  RegionObject() : GdiObject(kType) {}
+  std::vector<RegionShape> shapes;  // empty shapes are not kept
+};
+
 struct DeviceContextObject final : GdiObject {
   static constexpr uint32_t kType = OBJ_MEMDC;
   DeviceContextObject() : GdiObject(kType) {}
@@ -61,6 +85,7 @@ struct DeviceContextObject final : GdiObject {
   int background_mode = OPAQUE;
   int stretch_mode = BLACKONWHITE;
   Mapping mapping;
+  CallRecorder* recorder = nullptr;
 };
 
 // What a drawing call needs from its context, copied out under the lock.
@@ -72,6 +97,7 @@ struct DrawTarget {
   uint16_t bits_per_pixel = 0;
   bool is_top_down = false;
   Mapping mapping;
+  CallRecorder* recorder = nullptr;
 };
 
 class ObjectTable {

@@ -10,32 +10,9 @@
 #include <vector>
 
 #include "platform/graphics/Gdi.h"
+#include "tests/support/Picture.h"
 
 namespace {
-
-struct DecodedPng {
-  bool ok = false;
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint32_t format = 0;
-  std::vector<uint8_t> rgb;
-};
-
-DecodedPng ReadPng(const std::string& path) {
-  DecodedPng decoded;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return decoded;
-  decoded.width = image.width;
-  decoded.height = image.height;
-  decoded.format = image.format;  // as stored in the file
-  image.format = PNG_FORMAT_RGB;
-  decoded.rgb.resize(PNG_IMAGE_SIZE(image));
-  decoded.ok = png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return decoded;
-}
 
 bool FileExists(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -53,11 +30,12 @@ TEST(PngWriter, WritesEightBitRgbFromRgb555RowsWithTheirStride) {
   const std::string path = "png_writer_colours.png";
   ASSERT_EQ(gdi::WritePngRgb555(path, 3, 2, 8, pixels), gdi::PngWriteResult::kOk);
 
-  const DecodedPng png = ReadPng(path);
-  ASSERT_TRUE(png.ok);
-  EXPECT_EQ(png.width, 3u);
-  EXPECT_EQ(png.height, 2u);
-  EXPECT_EQ(png.format, static_cast<uint32_t>(PNG_FORMAT_RGB)) << "no alpha, no palette, 8 bits";
+  RgbPicture png;
+  uint32_t format = 0;
+  ASSERT_TRUE(ReadPng(path, &png, &format));
+  EXPECT_EQ(png.width, 3);
+  EXPECT_EQ(png.height, 2);
+  EXPECT_EQ(format, static_cast<uint32_t>(PNG_FORMAT_RGB)) << "no alpha, no palette, 8 bits";
   const std::vector<uint8_t> expected = {
       255, 0,   0,   0,   255, 0,   0,   0, 255,  // red, green, blue
       255, 255, 255, 0,   0,   0,   132, 132, 132,  // white, black, mid grey with bit 15 set
@@ -87,10 +65,10 @@ TEST(PngWriter, ADrawnSurfaceComesOutAsDrawn) {
   ASSERT_EQ(gdi::WritePngRgb555(path, described.bmWidth, described.bmHeight, described.bmWidthBytes,
                                 described.bmBits),
             gdi::PngWriteResult::kOk);
-  const DecodedPng png = ReadPng(path);
-  ASSERT_TRUE(png.ok);
-  ASSERT_EQ(png.width, 245u);
-  ASSERT_EQ(png.height, 309u);
+  RgbPicture png;
+  ASSERT_TRUE(ReadPng(path, &png));
+  ASSERT_EQ(png.width, 245);
+  ASSERT_EQ(png.height, 309);
   size_t lit = 0;
   for (size_t i = 0; i < png.rgb.size(); ++i) lit += png.rgb[i] != 0;
   EXPECT_EQ(lit, 1u);

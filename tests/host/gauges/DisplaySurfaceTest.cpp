@@ -84,8 +84,27 @@ TEST_F(DisplaySurfaceTest, MapsLogicalSpaceOntoTheElementsPixels) {
   EXPECT_EQ(corners[2], (gdi::POINT{245, 309}));
 
   ASSERT_NE(surface.graphics, nullptr);
-  EXPECT_EQ(surface.graphics->dc, surface.memory_dc);
-  EXPECT_EQ(surface.graphics->smoothing_mode, GraphicalSubsystem::kSmoothingAntiAlias);
+  const gdi::HDC dc = surface.graphics->GetHDC();
+  EXPECT_EQ(dc, surface.memory_dc);
+  surface.graphics->ReleaseHDC(dc);
+  EXPECT_EQ(surface.graphics->GetSmoothingMode(), GraphicalSubsystem::kSmoothingAntiAlias);
+  EXPECT_EQ(surface.graphics->GetCompositingQuality(), 1);
+  EXPECT_EQ(surface.graphics->GetPixelOffsetMode(), 2);
+  EXPECT_EQ(surface.graphics->GetTextRenderingHint(), 4);
+  EXPECT_EQ(surface.graphics->GetLastStatus(), gdiplus::Ok);
+}
+
+TEST_F(DisplaySurfaceTest, TheGraphicsDrawsInLogicalUnitsIntoTheSurface) {
+  GraphicalSubsystem drawing;
+  DisplayBlocks().graphics = &drawing;
+  TestElement e(250, 334);
+  ASSERT_TRUE(CreateDisplaySurface(&surface, &e.element, 1000, 1336));  // a quarter pixel per unit
+  gdiplus::SolidBrush brush(0xFFF8F8F8);
+  EXPECT_EQ(surface.graphics->FillRectangle(&brush, 400, 400, 40, 80), gdiplus::Ok);
+  EXPECT_EQ(SurfacePixel(surface, 100, 100), 0x7FFF);
+  EXPECT_EQ(SurfacePixel(surface, 109, 119), 0x7FFF);
+  EXPECT_EQ(SurfacePixel(surface, 110, 100), 0);
+  EXPECT_EQ(SurfacePixel(surface, 99, 100), 0);
 }
 
 TEST_F(DisplaySurfaceTest, WithoutDrawingObjectTheSurfaceHasNoGraphics) {

@@ -1,0 +1,810 @@
+#include "platform/graphics/GdiPlusGraphics.h"
+
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
+#include <agg_gamma_functions.h>
+#include <agg_path_storage.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_u.h>
+#include <agg_trans_affine.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <vector>
+
+#include "platform/graphics/AggCanvas.h"
+#include "platform/graphics/CallRecorder.h"
+#include "platform/graphics/ObjectTable.h"
+#include "platform/graphics/RegionShapes.h"
+
+namespace gdiplus {
+
+using gdi::detail::DrawTarget;
+using gdi::detail::ObjectTable;
+
+namespace {
+
+// Device coordinates are held to this many pixels either side: the
+// rasteriser keeps coordinates in 24.8 fixed point inside a 32-bit integer.
+constexpr double kCoordinateLimit = 1 << 20;
+// GDI+'s default miter limit, in pen widths.
+constexpr double kMiterLimit = 10.0;
+// Bounds on how finely curves and round joins are cut, so a huge radius or
+// width costs a bounded number of vertices.
+constexpr int kMinCurveSteps = 8;
+constexpr int kMaxCurveSteps = 2048;
+constexpr double kMaxDeviceWidth = 1e4;
+
+struct Vec2 {
+  double x = 0;
+  double y = 0;
+};
+
+// One figure of a primitive, in world units.
+struct Figure {
+  std::vector<Vec2> points;
+  bool is_closed = false;
+};
+
+bool AreFinite(std::initializer_list<double> values) {
+  for (double value : values)
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+agg::trans_affine ToAffine(const double* m) { return agg::trans_affine(m[0], m[1], m[2], m[3], m[4], m[5]); }
+
+agg::trans_affine MappingAffine(const gdi::Mapping& mapping) {
+  const double sx = static_cast<double>(mapping.viewport_ext.cx) / mapping.window_ext.cx;
+  const double sy = static_cast<double>(mapping.viewport_ext.cy) / mapping.window_ext.cy;
+  return agg::trans_affine(sx, 0, 0, sy, mapping.viewport_org.x - mapping.window_org.x * sx,
+                           mapping.viewport_org.y - mapping.window_org.y * sy);
+}
+
+// How many device pixels one world unit spans at most.
+double DeviceScale(const agg::trans_affine& m) {
+  return std::max(std::hypot(m.sx, m.shy), std::hypot(m.shx, m.sy));
+}
+
+// Vertices of a source, transformed, with every coordinate held to the
+// rasteriser's range (a NaN, which finite inputs cannot give, becomes 0).
+template <class Source>
+class ClampedVertices {
+ public:
+  explicit ClampedVertices(Source& source) : source_(source) {}
+  void rewind(unsigned path_id) { source_.rewind(path_id); }
+  unsigned vertex(double* x, double* y) {
+    const unsigned command = source_.vertex(x, y);
+    if (agg::is_vertex(command)) {
+      *x = std::isnan(*x) ? 0 : std::clamp(*x, -kCoordinateLimit, kCoordinateLimit);
+      *y = std::isnan(*y) ? 0 : std::clamp(*y, -kCoordinateLimit, kCoordinateLimit);
+    }
+    return command;
+  }
+
+ private:
+  Source& source_;
+};
+
+agg::path_storage ToPath(const Figure& figure) {
+  agg::path_storage path;
+  if (figure.points.empty()) return path;
+  path.move_to(figure.points[0].x, figure.points[0].y);
+  for (size_t i = 1; i < figure.points.size(); ++i) path.line_to(figure.points[i].x, figure.points[i].y);
+  if (figure.is_closed) path.close_polygon();
+  return path;
+}
+
+Figure Transformed(const Figure& figure, const agg::trans_affine& m) {
+  Figure out = figure;
+  for (Vec2& p : out.points) m.transform(&p.x, &p.y);
+  return out;
+}
+
+// Points of the ellipse in the box from parameter t0 to t1 (radians,
+// clockwise on the y-down surface), cut finely enough for the device scale.
+void AppendEllipsePoints(std::vector<Vec2>& points, double x, double y, double width, double height, double t0,
+                         double t1, double device_scale) {
+  const double rx = width / 2;
+  const double ry = height / 2;
+  const double cx = x + rx;
+  const double cy = y + ry;
+  const double radius_px = std::max(std::fabs(rx), std::fabs(ry)) * device_scale;
+  const double step = radius_px > 0.125 ? std::acos(radius_px / (radius_px + 0.125)) * 2 : std::numbers::pi / 4;
+  const double turns = std::fabs(t1 - t0) / (2 * std::numbers::pi);
+  const double wanted = std::ceil(std::fabs(t1 - t0) / step);
+  const int steps = std::clamp(static_cast<int>(std::min(wanted, 1e6)), std::max(2, static_cast<int>(kMinCurveSteps * turns)),
+                               kMaxCurveSteps);
+  for (int i = 0; i <= steps; ++i) {
+    const double t = t0 + (t1 - t0) * i / steps;
+    points.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t)});
+  }
+}
+
+}  // namespace
+
+struct Graphics::Internals {
+  gdi::HDC dc;
+  SmoothingMode smoothing = SmoothingModeDefault;
+  CompositingQuality compositing = 0;
+  PixelOffsetMode pixel_offset = 0;
+  TextRenderingHint text_hint = 0;
+  double world[6] = {1, 0, 0, 1, 0, 0};
+  bool is_hdc_out = false;
+  gdi::CallRecorder* recorder = nullptr;
+  bool has_clip = false;
+  std::vector<gdi::detail::RegionShape> clip_shapes;
+  // The clip as one byte per pixel (0 or 1), built for the target's size.
+  std::vector<uint8_t> clip_mask;
+  int32_t clip_mask_width = 0;
+  int32_t clip_mask_height = 0;
+  // Coverage of the primitive being drawn, one byte per pixel of the target,
+  // zero outside the rows last touched.
+  std::vector<uint8_t> coverage;
+
+  bool IsAntiAliased() const { return smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeHighQuality; }
+};
+
+namespace {
+
+using Internals = Graphics::Internals;
+
+// Coverage of one primitive over the target: each shape is rasterised on its
+// own and the coverages merged by their maximum, so that caps, joins and the
+// stroke never add up at their overlaps.
+class Coverage {
+ public:
+  Coverage(std::vector<uint8_t>& buffer, int32_t width, int32_t height) : buffer_(buffer), width_(width), height_(height) {
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (buffer_.size() != size) buffer_.assign(size, 0);
+  }
+
+  template <class Source>
+  void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
+    agg::rasterizer_scanline_aa<> rasterizer;
+    rasterizer.clip_box(0, 0, width_, height_);
+    rasterizer.filling_rule(rule);
+    if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
+    ClampedVertices<Source> clamped(source);
+    rasterizer.add_path(clamped);
+    if (!rasterizer.rewind_scanlines()) return;
+    agg::scanline_u8 scanline;
+    scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+    while (rasterizer.sweep_scanline(scanline)) {
+      const int y = scanline.y();
+      if (y < 0 || y >= height_) continue;
+      auto span = scanline.begin();
+      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+        int x = span->x;
+        const int end = std::min(x + span->len, width_);
+        const uint8_t* covers = span->covers;
+        if (x < 0) {
+          covers -= x;
+          x = 0;
+        }
+        uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
+        for (int i = x; i < end; ++i, ++covers) row[i] = std::max(row[i], *covers);
+        if (x < end) {
+          bounds_.left = std::min(bounds_.left, x);
+          bounds_.right = std::max(bounds_.right, end);
+          bounds_.top = std::min(bounds_.top, y);
+          bounds_.bottom = std::max(bounds_.bottom, y + 1);
+        }
+      }
+    }
+  }
+
+  // Blends the colour through the coverage, clears the coverage, and gives
+  // the pixels it touched (empty when none).
+  gdi::RECT Composite(const DrawTarget& target, ARGB colour, const uint8_t* clip_mask) {
+    gdi::RECT touched{};
+    if (bounds_.left >= bounds_.right) return touched;
+    const agg::rgba8 paint((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24);
+    bool any = false;
+    gdi::detail::DrawInto(target, [&](auto& renderer) {
+      for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
+        uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
+        if (clip_mask != nullptr) {
+          const uint8_t* inside = clip_mask + static_cast<size_t>(y) * width_;
+          for (int32_t x = bounds_.left; x < bounds_.right; ++x) row[x] = inside[x] ? row[x] : 0;
+        }
+        int32_t first = bounds_.right;
+        int32_t last = bounds_.left - 1;
+        for (int32_t x = bounds_.left; x < bounds_.right; ++x) {
+          if (row[x] == 0) continue;
+          first = std::min(first, x);
+          last = x;
+        }
+        if (first > last) continue;
+        renderer.blend_solid_hspan(first, y, last - first + 1, paint, row + first);
+        if (!any) touched = gdi::RECT{first, y, last + 1, y + 1};
+        any = true;
+        touched.left = std::min(touched.left, first);
+        touched.right = std::max(touched.right, last + 1);
+        touched.bottom = y + 1;
+      }
+    });
+    Clear();
+    return touched;
+  }
+
+  void Clear() {
+    if (bounds_.left >= bounds_.right) return;
+    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y)
+      std::fill_n(&buffer_[static_cast<size_t>(y) * width_ + bounds_.left], bounds_.right - bounds_.left, 0);
+    bounds_ = kEmpty;
+  }
+
+ private:
+  static constexpr gdi::RECT kEmpty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  std::vector<uint8_t>& buffer_;
+  int32_t width_;
+  int32_t height_;
+  gdi::RECT bounds_ = kEmpty;
+};
+
+agg::line_join_e ToAggJoin(LineJoin join) {
+  switch (join) {
+    case LineJoinBevel:
+      return agg::bevel_join;
+    case LineJoinRound:
+      return agg::round_join;
+    case LineJoinMiterClipped:
+      return agg::miter_join;
+    case LineJoinMiter:
+      break;
+  }
+  return agg::miter_join_revert;  // a miter beyond the limit becomes a bevel
+}
+
+// Dash and gap lengths in pen widths.
+std::vector<double> DashPattern(DashStyle style) {
+  switch (style) {
+    case DashStyleDash:
+      return {3, 1};
+    case DashStyleDot:
+      return {1, 1};
+    case DashStyleDashDot:
+      return {3, 1, 1, 1};
+    case DashStyleDashDotDot:
+      return {3, 1, 1, 1, 1, 1};
+    case DashStyleSolid:
+      break;
+  }
+  return {};
+}
+
+// The cap at an open end p of a figure, where the stroke arrives going in
+// unit direction d; it extends beyond p by half the width.
+void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, agg::trans_affine after,
+            double approximation_scale, bool is_anti_aliased) {
+  const Vec2 n{-d.y * half_width, d.x * half_width};
+  const Vec2 e{d.x * half_width, d.y * half_width};
+  agg::path_storage shape;
+  switch (cap) {
+    case LineCapSquare:
+      shape.move_to(p.x + n.x, p.y + n.y);
+      shape.line_to(p.x + n.x + e.x, p.y + n.y + e.y);
+      shape.line_to(p.x - n.x + e.x, p.y - n.y + e.y);
+      shape.line_to(p.x - n.x, p.y - n.y);
+      break;
+    case LineCapTriangle:
+      shape.move_to(p.x + n.x, p.y + n.y);
+      shape.line_to(p.x + e.x, p.y + e.y);
+      shape.line_to(p.x - n.x, p.y - n.y);
+      break;
+    case LineCapRound: {
+      std::vector<Vec2> points;
+      AppendEllipsePoints(points, p.x - half_width, p.y - half_width, 2 * half_width, 2 * half_width, 0,
+                          2 * std::numbers::pi, approximation_scale);
+      shape.move_to(points[0].x, points[0].y);
+      for (const Vec2& q : points) shape.line_to(q.x, q.y);
+      break;
+    }
+    case LineCapFlat:
+      return;
+  }
+  shape.close_polygon();
+  agg::conv_transform<agg::path_storage> mapped(shape, after);
+  coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
+}
+
+// Unit direction from a to the first point of the run that differs from it;
+// false when all are the same point.
+template <class Iterator>
+bool DirectionFrom(Iterator from, Iterator end, Vec2* d) {
+  const Vec2 a = *from;
+  for (Iterator it = from; it != end; ++it) {
+    const double dx = it->x - a.x;
+    const double dy = it->y - a.y;
+    const double length = std::hypot(dx, dy);
+    if (length > 0 && std::isfinite(length)) {
+      *d = {dx / length, dy / length};
+      return true;
+    }
+  }
+  return false;
+}
+
+// Strokes a figure whose points are in the units the width is in, then maps
+// the outline with after.
+void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, double width,
+                  agg::trans_affine after, bool is_anti_aliased) {
+  if (figure.points.size() < 2) return;
+  const double scale = DeviceScale(after);
+  const double approximation_scale = std::clamp(std::min(scale, kMaxDeviceWidth / width), 1e-3, 1e3);
+  agg::path_storage path = ToPath(figure);
+  const std::vector<double> pattern = DashPattern(pen.GetDashStyle());
+  if (pattern.empty()) {
+    agg::conv_stroke<agg::path_storage> stroke(path);
+    stroke.width(width);
+    stroke.line_join(ToAggJoin(pen.GetLineJoin()));
+    stroke.line_cap(agg::butt_cap);
+    stroke.miter_limit(kMiterLimit);
+    stroke.approximation_scale(approximation_scale);
+    agg::conv_transform<decltype(stroke)> mapped(stroke, after);
+    coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
+  } else {
+    agg::conv_dash<agg::path_storage> dash(path);
+    const double unit = std::max(width, 1e-3);
+    for (size_t i = 0; i + 1 < pattern.size(); i += 2) dash.add_dash(pattern[i] * unit, pattern[i + 1] * unit);
+    agg::conv_stroke<decltype(dash)> stroke(dash);
+    stroke.width(width);
+    stroke.line_join(ToAggJoin(pen.GetLineJoin()));
+    stroke.line_cap(pen.GetDashCap() == DashCapRound ? agg::round_cap : agg::butt_cap);
+    stroke.miter_limit(kMiterLimit);
+    stroke.approximation_scale(approximation_scale);
+    agg::conv_transform<decltype(stroke)> mapped(stroke, after);
+    coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
+  }
+  if (figure.is_closed) return;
+  Vec2 d;
+  if (DirectionFrom(figure.points.begin(), figure.points.end(), &d))
+    AddCap(coverage, pen.GetStartCap(), figure.points.front(), {-d.x, -d.y}, width / 2, after, approximation_scale,
+           is_anti_aliased);
+  if (DirectionFrom(figure.points.rbegin(), figure.points.rend(), &d))
+    AddCap(coverage, pen.GetEndCap(), figure.points.back(), {-d.x, -d.y}, width / 2, after, approximation_scale,
+           is_anti_aliased);
+}
+
+// What one drawing call does, before it touches pixels.
+struct Primitive {
+  Figure figure;
+  const Pen* pen = nullptr;  // stroke with it, or else fill
+  ARGB colour = 0;
+  agg::filling_rule_e rule = agg::fill_non_zero;
+};
+
+// Pixel centres lie on integer device coordinates, so the anti-aliased
+// raster moves every shape by half a pixel. The aliased one keeps a pixel
+// when a shape covers at least half of it; moving shapes by a quarter pixel
+// only makes an edge on a whole coordinate take the pixels right of and
+// below it, corners included (a rectangle 0..10 fills pixels 0..9, a line of
+// width 1 on y = 2 fills row 2 alone).
+double PixelShift(bool is_anti_aliased) { return is_anti_aliased ? 0.5 : 0.25; }
+
+// The clip's pixel mask for the target, rebuilt when the target's size
+// changed; null without a clip.
+const uint8_t* ClipMask(Internals& internals, const DrawTarget& target) {
+  if (!internals.has_clip) return nullptr;
+  if (internals.clip_mask_width != target.width || internals.clip_mask_height != target.height) {
+    internals.clip_mask.assign(static_cast<size_t>(target.width) * static_cast<size_t>(target.height), 0);
+    for (const gdi::detail::RegionShape& shape : internals.clip_shapes) {
+      const int32_t top = std::max(shape.box.top, 0);
+      const int32_t bottom = std::min(shape.box.bottom, target.height);
+      const int32_t left = std::max(shape.box.left, 0);
+      const int32_t right = std::min(shape.box.right, target.width);
+      for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x)
+          if (gdi::detail::ShapeHolds(shape, x, y)) internals.clip_mask[static_cast<size_t>(y) * target.width + x] = 1;
+    }
+    internals.clip_mask_width = target.width;
+    internals.clip_mask_height = target.height;
+  }
+  return internals.clip_mask.data();
+}
+
+Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RECT* bounds) {
+  if (internals.is_hdc_out) return ObjectBusy;
+  DrawTarget target;
+  {
+    ObjectTable& table = ObjectTable::Instance();
+    auto lock = table.Lock();
+    if (!table.DrawTargetOf(internals.dc.value, &target)) return InvalidParameter;
+  }
+  if ((primitive.colour >> 24) == 0) return Ok;
+  if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) return Ok;
+  const bool is_anti_aliased = internals.IsAntiAliased();
+  agg::trans_affine full = ToAffine(internals.world);
+  full *= MappingAffine(target.mapping);
+  const double shift = PixelShift(is_anti_aliased);
+  full *= agg::trans_affine_translation(shift, shift);
+
+  Coverage coverage(internals.coverage, target.width, target.height);
+  if (primitive.pen != nullptr) {
+    const double width = primitive.pen->GetWidth();
+    if (width > 0)
+      StrokeFigure(coverage, primitive.figure, *primitive.pen, width, full, is_anti_aliased);
+    else  // one device pixel whatever the transform
+      StrokeFigure(coverage, Transformed(primitive.figure, full), *primitive.pen, 1.0, agg::trans_affine(),
+                   is_anti_aliased);
+  } else {
+    agg::path_storage path = ToPath(primitive.figure);
+    agg::conv_transform<agg::path_storage> mapped(path, full);
+    coverage.Add(mapped, is_anti_aliased, primitive.rule);
+  }
+  *bounds = coverage.Composite(target, primitive.colour, ClipMask(internals, target));
+  return Ok;
+}
+
+// One drawing call as the recorder sees it; the arguments are only gathered
+// while a recorder is attached.
+struct Call {
+  const char* operation;
+  const Pen* pen = nullptr;
+  const SolidBrush* brush = nullptr;
+  std::vector<double> arguments;
+};
+
+Call MakeCall(const Internals& internals, const char* operation, const Pen* pen, const SolidBrush* brush,
+              std::initializer_list<double> arguments) {
+  Call call{operation, pen, brush, {}};
+  if (internals.recorder != nullptr) call.arguments = arguments;
+  return call;
+}
+
+template <class P>
+Call MakePointsCall(const Internals& internals, const char* operation, const Pen* pen, const SolidBrush* brush,
+                    const P* points, int32_t count) {
+  Call call{operation, pen, brush, {static_cast<double>(count)}};
+  if (internals.recorder == nullptr) return call;
+  for (int32_t i = 0; points != nullptr && i < count; ++i) {
+    call.arguments.push_back(points[i].X);
+    call.arguments.push_back(points[i].Y);
+  }
+  return call;
+}
+
+void Record(Internals& internals, Call& call, Status status, bool is_dropped, const gdi::RECT& bounds) {
+  gdi::CallRecord& record = internals.recorder->records.emplace_back();
+  record.operation = call.operation;
+  record.arguments = std::move(call.arguments);
+  std::copy(internals.world, internals.world + 6, record.world);
+  {
+    ObjectTable& table = ObjectTable::Instance();
+    auto lock = table.Lock();
+    DrawTarget target;
+    if (table.DrawTargetOf(internals.dc.value, &target)) {
+      const agg::trans_affine m = MappingAffine(target.mapping);
+      const double mapping[6] = {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty};
+      std::copy(mapping, mapping + 6, record.mapping);
+    }
+  }
+  record.smoothing_mode = internals.smoothing;
+  if (call.pen != nullptr) {
+    const Pen& pen = *call.pen;
+    record.has_pen = true;
+    record.pen = gdi::RecordedPen{pen.GetColor(),     pen.GetWidth(),   pen.GetLineJoin(), pen.GetStartCap(),
+                                  pen.GetEndCap(),    pen.GetDashCap(), pen.GetAlignment(), pen.GetDashStyle()};
+  }
+  if (call.brush != nullptr) {
+    record.has_brush = true;
+    record.brush_colour = call.brush->GetColor();
+  }
+  record.is_clipped = internals.has_clip;
+  if (internals.has_clip) record.clip_bounds = gdi::detail::RegionBounds(internals.clip_shapes);
+  record.bounds = bounds;
+  record.is_dropped = is_dropped;
+  record.status = status;
+}
+
+Status Refuse(Internals& internals, Call& call, Status status) {
+  if (internals.recorder != nullptr) Record(internals, call, status, true, gdi::RECT{});
+  return status;
+}
+
+Status Render(Internals& internals, Call& call, const Primitive& primitive) {
+  gdi::RECT bounds{};
+  const Status status = RenderPrimitive(internals, primitive, &bounds);
+  if (internals.recorder != nullptr) Record(internals, call, status, status != Ok, bounds);
+  return status;
+}
+
+template <class P>
+Figure FigureOf(const P* points, int32_t count, bool is_closed) {
+  Figure figure;
+  figure.is_closed = is_closed;
+  figure.points.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) figure.points.push_back({static_cast<double>(points[i].X), static_cast<double>(points[i].Y)});
+  return figure;
+}
+
+template <class P>
+bool ArePointsFinite(const P* points, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    if (!AreFinite({static_cast<double>(points[i].X), static_cast<double>(points[i].Y)})) return false;
+  return true;
+}
+
+Figure RectangleFigure(double x, double y, double width, double height) {
+  return Figure{{{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}}, true};
+}
+
+// Device pixels per world unit under the current transform and mapping.
+double CurrentDeviceScale(const Internals& internals) {
+  agg::trans_affine full = ToAffine(internals.world);
+  ObjectTable& table = ObjectTable::Instance();
+  auto lock = table.Lock();
+  DrawTarget target;
+  if (table.DrawTargetOf(internals.dc.value, &target)) full *= MappingAffine(target.mapping);
+  return DeviceScale(full);
+}
+
+// The whole ellipse in the box, cut for the current transform and mapping.
+Figure EllipseFigure(const Internals& internals, double x, double y, double width, double height) {
+  Figure figure;
+  figure.is_closed = true;
+  AppendEllipsePoints(figure.points, x, y, width, height, 0, 2 * std::numbers::pi, CurrentDeviceScale(internals));
+  figure.points.pop_back();  // the last point repeats the first
+  return figure;
+}
+
+// The ellipse parameter of the point where the ray from the centre at angle
+// a meets the ellipse; it turns with a, never more than a quarter apart.
+double ParameterOfAngle(double a, double rx, double ry) {
+  if (rx == ry) return a;
+  const double t = std::atan2(std::fabs(rx) * std::sin(a), std::fabs(ry) * std::cos(a));
+  return t + 2 * std::numbers::pi * std::round((a - t) / (2 * std::numbers::pi));
+}
+
+Figure ArcFigure(const Internals& internals, double x, double y, double width, double height, double start_deg,
+                 double sweep_deg) {
+  sweep_deg = std::clamp(sweep_deg, -360.0, 360.0);
+  // Folding the start keeps the angles small whatever the caller passed.
+  start_deg = std::fmod(start_deg, 360.0);
+  const double a0 = start_deg * std::numbers::pi / 180;
+  const double a1 = (start_deg + sweep_deg) * std::numbers::pi / 180;
+  Figure figure;
+  figure.is_closed = false;
+  AppendEllipsePoints(figure.points, x, y, width, height, ParameterOfAngle(a0, width / 2, height / 2),
+                      ParameterOfAngle(a1, width / 2, height / 2), CurrentDeviceScale(internals));
+  return figure;
+}
+
+// Cardinal spline through the points: segment i runs from p[i] to p[i+1]
+// with control points p[i] + k (p[i+1] - p[i-1]) and p[i+1] - k (p[i+2] -
+// p[i]), k = tension / 3, the end points standing in for missing neighbours.
+Figure CurveFigure(const std::vector<Vec2>& p, double tension, double device_scale) {
+  const double k = tension / 3;
+  Figure figure;
+  figure.points.push_back(p[0]);
+  const size_t last = p.size() - 1;
+  for (size_t i = 0; i < last; ++i) {
+    const Vec2& before = p[i == 0 ? 0 : i - 1];
+    const Vec2& after = p[std::min(i + 2, last)];
+    const Vec2 b0 = p[i];
+    const Vec2 b3 = p[i + 1];
+    const Vec2 b1{b0.x + k * (b3.x - before.x), b0.y + k * (b3.y - before.y)};
+    const Vec2 b2{b3.x - k * (after.x - b0.x), b3.y - k * (after.y - b0.y)};
+    const double length_px = (std::hypot(b1.x - b0.x, b1.y - b0.y) + std::hypot(b2.x - b1.x, b2.y - b1.y) +
+                              std::hypot(b3.x - b2.x, b3.y - b2.y)) * device_scale;
+    const int steps = std::clamp(static_cast<int>(std::min(std::ceil(length_px / 3), 1e6)), 4, 256);
+    for (int step = 1; step <= steps; ++step) {
+      const double t = static_cast<double>(step) / steps;
+      const double u = 1 - t;
+      const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+      figure.points.push_back({w0 * b0.x + w1 * b1.x + w2 * b2.x + w3 * b3.x, w0 * b0.y + w1 * b1.y + w2 * b2.y + w3 * b3.y});
+    }
+  }
+  return figure;
+}
+
+}  // namespace
+
+Graphics::Graphics(gdi::HDC dc) : internals_(std::make_unique<Internals>()) {
+  internals_->dc = dc;
+  ObjectTable& table = ObjectTable::Instance();
+  auto lock = table.Lock();
+  DrawTarget target;
+  if (!table.DrawTargetOf(dc.value, &target)) Fail(InvalidParameter);
+}
+
+Graphics::~Graphics() = default;
+
+Status Graphics::SetSmoothingMode(SmoothingMode mode) {
+  if (mode < SmoothingModeDefault || mode > SmoothingModeAntiAlias) return Fail(InvalidParameter);
+  internals_->smoothing = mode;
+  return Ok;
+}
+SmoothingMode Graphics::GetSmoothingMode() const { return internals_->smoothing; }
+
+Status Graphics::SetCompositingQuality(CompositingQuality quality) {
+  internals_->compositing = quality;
+  return Ok;
+}
+CompositingQuality Graphics::GetCompositingQuality() const { return internals_->compositing; }
+
+Status Graphics::SetPixelOffsetMode(PixelOffsetMode mode) {
+  internals_->pixel_offset = mode;
+  return Ok;
+}
+PixelOffsetMode Graphics::GetPixelOffsetMode() const { return internals_->pixel_offset; }
+
+Status Graphics::SetTextRenderingHint(TextRenderingHint hint) {
+  internals_->text_hint = hint;
+  return Ok;
+}
+TextRenderingHint Graphics::GetTextRenderingHint() const { return internals_->text_hint; }
+
+Status Graphics::SetTransform(const Matrix* matrix) {
+  if (matrix == nullptr) return Fail(InvalidParameter);
+  std::copy(matrix->Elements(), matrix->Elements() + 6, internals_->world);
+  return Ok;
+}
+
+Status Graphics::ResetTransform() {
+  const double identity[6] = {1, 0, 0, 1, 0, 0};
+  std::copy(identity, identity + 6, internals_->world);
+  return Ok;
+}
+
+Status Graphics::GetTransform(Matrix* matrix) const {
+  if (matrix == nullptr) return InvalidParameter;
+  const double* w = internals_->world;
+  return matrix->SetElements(static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2]),
+                             static_cast<float>(w[3]), static_cast<float>(w[4]), static_cast<float>(w[5]));
+}
+
+Status Graphics::DrawLine(const Pen* pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return DrawLine(pen, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
+}
+
+Status Graphics::DrawLine(const Pen* pen, float x1, float y1, float x2, float y2) {
+  Call call = MakeCall(*internals_, "DrawLine", pen, nullptr, {x1, y1, x2, y2});
+  if (pen == nullptr || !AreFinite({x1, y1, x2, y2})) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{Figure{{{x1, y1}, {x2, y2}}, false}, pen, pen->GetColor()}));
+}
+
+Status Graphics::DrawLines(const Pen* pen, const Point* points, int32_t count) {
+  Call call = MakePointsCall(*internals_, "DrawLines", pen, nullptr, points, count);
+  if (pen == nullptr || count < 2 || points == nullptr) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, false), pen, pen->GetColor()}));
+}
+
+Status Graphics::DrawLines(const Pen* pen, const PointF* points, int32_t count) {
+  Call call = MakePointsCall(*internals_, "DrawLines", pen, nullptr, points, count);
+  if (pen == nullptr || count < 2 || points == nullptr || !ArePointsFinite(points, count))
+    return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, false), pen, pen->GetColor()}));
+}
+
+Status Graphics::FillRectangle(const SolidBrush* brush, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return FillRectangle(brush, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                       static_cast<float>(height));
+}
+
+Status Graphics::FillRectangle(const SolidBrush* brush, float x, float y, float width, float height) {
+  Call call = MakeCall(*internals_, "FillRectangle", nullptr, brush, {x, y, width, height});
+  if (brush == nullptr || !AreFinite({x, y, width, height})) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{RectangleFigure(x, y, width, height), nullptr, brush->GetColor()}));
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return DrawEllipse(pen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                     static_cast<float>(height));
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, float x, float y, float width, float height) {
+  Call call = MakeCall(*internals_, "DrawEllipse", pen, nullptr, {x, y, width, height});
+  if (pen == nullptr || !AreFinite({x, y, width, height})) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(
+      Render(*internals_, call, Primitive{EllipseFigure(*internals_, x, y, width, height), pen, pen->GetColor()}));
+}
+
+Status Graphics::FillEllipse(const SolidBrush* brush, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return FillEllipse(brush, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                     static_cast<float>(height));
+}
+
+Status Graphics::FillEllipse(const SolidBrush* brush, float x, float y, float width, float height) {
+  Call call = MakeCall(*internals_, "FillEllipse", nullptr, brush, {x, y, width, height});
+  if (brush == nullptr || !AreFinite({x, y, width, height})) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call,
+                     Primitive{EllipseFigure(*internals_, x, y, width, height), nullptr, brush->GetColor()}));
+}
+
+Status Graphics::FillPolygon(const SolidBrush* brush, const Point* points, int32_t count, FillMode mode) {
+  Call call = MakePointsCall(*internals_, "FillPolygon", nullptr, brush, points, count);
+  if (brush == nullptr || count < 3 || points == nullptr) return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
+                                                  mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
+}
+
+Status Graphics::FillPolygon(const SolidBrush* brush, const PointF* points, int32_t count, FillMode mode) {
+  Call call = MakePointsCall(*internals_, "FillPolygon", nullptr, brush, points, count);
+  if (brush == nullptr || count < 3 || points == nullptr || !ArePointsFinite(points, count))
+    return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
+                                                  mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
+}
+
+Status Graphics::DrawArc(const Pen* pen, int32_t x, int32_t y, int32_t width, int32_t height, float start_deg,
+                         float sweep_deg) {
+  return DrawArc(pen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                 static_cast<float>(height), start_deg, sweep_deg);
+}
+
+Status Graphics::DrawArc(const Pen* pen, float x, float y, float width, float height, float start_deg,
+                         float sweep_deg) {
+  Call call = MakeCall(*internals_, "DrawArc", pen, nullptr, {x, y, width, height, start_deg, sweep_deg});
+  if (pen == nullptr || !AreFinite({x, y, width, height, start_deg, sweep_deg}))
+    return Keep(Refuse(*internals_, call, InvalidParameter));
+  return Keep(Render(*internals_, call,
+                     Primitive{ArcFigure(*internals_, x, y, width, height, start_deg, sweep_deg), pen, pen->GetColor()}));
+}
+
+Status Graphics::DrawCurve(const Pen* pen, const Point* points, int32_t count, float tension) {
+  std::vector<PointF> floats;
+  for (int32_t i = 0; points != nullptr && i < count; ++i)
+    floats.push_back({static_cast<float>(points[i].X), static_cast<float>(points[i].Y)});
+  return DrawCurve(pen, points != nullptr ? floats.data() : nullptr, count, tension);
+}
+
+Status Graphics::DrawCurve(const Pen* pen, const PointF* points, int32_t count, float tension) {
+  Call call = MakePointsCall(*internals_, "DrawCurve", pen, nullptr, points, count);
+  if (internals_->recorder != nullptr) call.arguments.push_back(tension);
+  if (pen == nullptr || count < 2 || points == nullptr || !ArePointsFinite(points, count) || !std::isfinite(tension))
+    return Keep(Refuse(*internals_, call, InvalidParameter));
+  const Figure through = FigureOf(points, count, false);
+  return Keep(Render(*internals_, call,
+                     Primitive{CurveFigure(through.points, tension, CurrentDeviceScale(*internals_)), pen, pen->GetColor()}));
+}
+
+Status Graphics::SetClip(gdi::HRGN region, CombineMode mode) {
+  if (mode != CombineModeReplace) return Fail(NotImplemented);
+  ObjectTable& table = ObjectTable::Instance();
+  auto lock = table.Lock();
+  const gdi::detail::RegionObject* found = table.Find<gdi::detail::RegionObject>(region.value);
+  if (found == nullptr) return Fail(InvalidParameter);
+  internals_->clip_shapes = found->shapes;
+  internals_->has_clip = true;
+  internals_->clip_mask_width = 0;  // rebuilt at the next drawing
+  internals_->clip_mask_height = 0;
+  return Ok;
+}
+
+Status Graphics::ResetClip() {
+  internals_->has_clip = false;
+  internals_->clip_shapes.clear();
+  return Ok;
+}
+
+bool Graphics::IsClipped() const { return internals_->has_clip; }
+
+gdi::HDC Graphics::GetHDC() {
+  Call call = MakeCall(*internals_, "GetHDC", nullptr, nullptr, {});
+  if (internals_->is_hdc_out) {
+    Keep(Refuse(*internals_, call, ObjectBusy));
+    return {};
+  }
+  internals_->is_hdc_out = true;
+  if (internals_->recorder != nullptr) Record(*internals_, call, Ok, false, gdi::RECT{});
+  return internals_->dc;
+}
+
+void Graphics::ReleaseHDC(gdi::HDC dc) {
+  Call call = MakeCall(*internals_, "ReleaseHDC", nullptr, nullptr, {static_cast<double>(dc.value)});
+  if (dc != internals_->dc || !internals_->is_hdc_out) {
+    Refuse(*internals_, call, InvalidParameter);
+    return;
+  }
+  internals_->is_hdc_out = false;
+  if (internals_->recorder != nullptr) Record(*internals_, call, Ok, false, gdi::RECT{});
+}
+
+void Graphics::AttachRecorder(gdi::CallRecorder* recorder) { internals_->recorder = recorder; }
+
+}  // namespace gdiplus

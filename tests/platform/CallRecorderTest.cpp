@@ -1,0 +1,192 @@
+#include "platform/graphics/CallRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "tests/platform/GdiPlusTestSupport.h"
+
+namespace {
+
+using namespace gdiplus;
+
+class CallRecorderTest : public NoLeakedObjects {};
+
+std::vector<std::string> Operations(const gdi::CallRecorder& recorder) {
+  std::vector<std::string> names;
+  for (const gdi::CallRecord& record : recorder.records) names.push_back(record.operation);
+  return names;
+}
+
+TEST_F(CallRecorderTest, EveryPrimitiveIsRecordedAndDrawn) {
+  DrawingSurface surface(80, 60);
+  surface.MapLogical(40, 30);  // two pixels per unit
+  Graphics graphics(surface.dc());
+  graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
+
+  Pen pen(kOpaqueWhite, 2);
+  pen.SetLineJoin(LineJoinBevel);
+  pen.SetStartCap(LineCapSquare);
+  pen.SetEndCap(LineCapRound);
+  SolidBrush brush(kOpaqueGreen);
+  const Point polyline[] = {{2, 2}, {10, 2}, {10, 8}};
+  const Point polygon[] = {{20, 2}, {30, 2}, {25, 10}};
+  const PointF curve[] = {{2, 20}, {10, 14}, {18, 20}};
+  graphics.DrawLine(&pen, 1, 12, 15, 12);
+  graphics.DrawLines(&pen, polyline, 3);
+  graphics.FillRectangle(&brush, 32, 2, 6, 4);
+  graphics.DrawEllipse(&pen, 20.0f, 14.0f, 8.0f, 6.0f);
+  graphics.FillEllipse(&brush, 30, 14, 8, 8);
+  graphics.FillPolygon(&brush, polygon, 3);
+  graphics.DrawArc(&pen, 2, 22, 10, 6, 0.0f, 180.0f);
+  graphics.DrawCurve(&pen, curve, 3);
+  const gdi::HDC dc = graphics.GetHDC();
+  graphics.ReleaseHDC(dc);
+
+  EXPECT_EQ(Operations(recorder),
+            (std::vector<std::string>{"DrawLine", "DrawLines", "FillRectangle", "DrawEllipse", "FillEllipse",
+                                      "FillPolygon", "DrawArc", "DrawCurve", "GetHDC", "ReleaseHDC"}));
+  for (const gdi::CallRecord& record : recorder.records) {
+    EXPECT_FALSE(record.is_dropped) << record.operation;
+    EXPECT_EQ(record.status, Ok) << record.operation;
+    EXPECT_EQ(record.mapping[0], 2.0) << record.operation;
+    EXPECT_EQ(record.mapping[3], 2.0) << record.operation;
+    EXPECT_EQ(record.smoothing_mode, SmoothingModeAntiAlias);
+    if (record.operation.rfind("Draw", 0) == 0) {
+      // Every stroke lies inside the picture: its bounds are not empty.
+      EXPECT_LT(record.bounds.left, record.bounds.right) << record.operation;
+      EXPECT_LT(record.bounds.top, record.bounds.bottom) << record.operation;
+    }
+  }
+  const gdi::CallRecord& line = recorder.records[0];
+  EXPECT_EQ(line.arguments, (std::vector<double>{1, 12, 15, 12}));
+  ASSERT_TRUE(line.has_pen);
+  EXPECT_FALSE(line.has_brush);
+  EXPECT_EQ(line.pen.colour, kOpaqueWhite);
+  EXPECT_EQ(line.pen.width, 2.0f);
+  EXPECT_EQ(line.pen.line_join, LineJoinBevel);
+  EXPECT_EQ(line.pen.start_cap, LineCapSquare);
+  EXPECT_EQ(line.pen.end_cap, LineCapRound);
+  // Units 1..15 are pixels 2..30; the square cap adds a unit (2 pixels) at
+  // the start, the round one at the end; the pen is 2 units (4 pixels) wide.
+  EXPECT_NEAR(line.bounds.left, 0, 1);
+  EXPECT_NEAR(line.bounds.right, 33, 1);
+  EXPECT_NEAR(line.bounds.top, 22, 1);
+  EXPECT_NEAR(line.bounds.bottom, 27, 1);
+
+  const gdi::CallRecord& polyline_record = recorder.records[1];
+  EXPECT_EQ(polyline_record.arguments, (std::vector<double>{3, 2, 2, 10, 2, 10, 8}));
+  const gdi::CallRecord& rectangle = recorder.records[2];
+  ASSERT_TRUE(rectangle.has_brush);
+  EXPECT_EQ(rectangle.brush_colour, kOpaqueGreen);
+  // Pixels 64..76 x 4..12: anti-aliased, the edges on whole coordinates
+  // half-cover the pixels on both sides.
+  EXPECT_EQ(rectangle.bounds.left, 64);
+  EXPECT_EQ(rectangle.bounds.right, 77);
+  EXPECT_EQ(rectangle.bounds.top, 4);
+  EXPECT_EQ(rectangle.bounds.bottom, 13);
+  EXPECT_EQ(recorder.records[6].arguments, (std::vector<double>{2, 22, 10, 6, 0, 180}));
+  EXPECT_EQ(recorder.records[7].arguments.back(), 0.5) << "the curve's tension";
+
+  // And drawn: the rectangle's pixels are green.
+  EXPECT_EQ(surface.Pixel(70, 8), gdi::ToRgb555(gdi::RGB(0, 0xF8, 0)));
+}
+
+TEST_F(CallRecorderTest, TransformAndClipAreRecordedAsResolved) {
+  DrawingSurface surface(40, 40);
+  Graphics graphics(surface.dc());
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
+  Matrix matrix;
+  matrix.Translate(-20, -20, MatrixOrderAppend);
+  matrix.Rotate(90, MatrixOrderAppend);
+  matrix.Translate(20, 20, MatrixOrderAppend);
+  graphics.SetTransform(&matrix);
+  const gdi::HRGN clip = gdi::CreateRectRgn(0, 0, 20, 40);
+  graphics.SetClip(clip);
+  gdi::DeleteObject(clip);
+  SolidBrush brush(kOpaqueWhite);
+  graphics.FillRectangle(&brush, 10, 18, 20, 4);  // turned upright: x 18..21, y 10..29
+
+  ASSERT_EQ(recorder.records.size(), 1u);
+  const gdi::CallRecord& record = recorder.records[0];
+  EXPECT_NEAR(record.world[0], 0, 1e-9);
+  EXPECT_NEAR(record.world[1], 1, 1e-9);
+  EXPECT_NEAR(record.world[2], -1, 1e-9);
+  EXPECT_NEAR(record.world[4], 40, 1e-9);
+  EXPECT_TRUE(record.is_clipped);
+  EXPECT_EQ(record.clip_bounds.right, 20);
+  EXPECT_EQ(record.bounds.left, 18);
+  EXPECT_EQ(record.bounds.right, 20) << "the clip cut it at x 20";
+  EXPECT_EQ(record.bounds.top, 10);
+  EXPECT_EQ(record.bounds.bottom, 30);
+}
+
+TEST_F(CallRecorderTest, RefusedCallsAreRecordedAsDroppedAndDrawNothing) {
+  DrawingSurface surface(20, 20);
+  Graphics graphics(surface.dc());
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
+  Pen pen(kOpaqueWhite, 1);
+  const Point one[] = {{1, 1}};
+  graphics.DrawLine(&pen, 0.0f, std::numeric_limits<float>::quiet_NaN(), 5.0f, 5.0f);
+  graphics.DrawLines(&pen, one, 1);
+  const gdi::HDC dc = graphics.GetHDC();
+  graphics.DrawLine(&pen, 0, 5, 10, 5);  // busy while the context is out
+  graphics.ReleaseHDC(dc);
+  Pen clear(0x00FFFFFF, 1);
+  graphics.DrawLine(&clear, 0, 5, 10, 5);  // alpha 0: drawn, but no pixel changes
+
+  ASSERT_EQ(recorder.records.size(), 6u);
+  EXPECT_TRUE(recorder.records[0].is_dropped);
+  EXPECT_EQ(recorder.records[0].status, InvalidParameter);
+  EXPECT_TRUE(recorder.records[1].is_dropped);
+  EXPECT_EQ(recorder.records[1].arguments, (std::vector<double>{1, 1, 1}));
+  EXPECT_TRUE(recorder.records[3].is_dropped);
+  EXPECT_EQ(recorder.records[3].status, ObjectBusy);
+  EXPECT_FALSE(recorder.records[5].is_dropped);
+  EXPECT_EQ(recorder.records[5].bounds.right, 0) << "nothing written";
+  EXPECT_EQ(surface.LitCount(), 0);
+}
+
+TEST_F(CallRecorderTest, DetachedNothingIsRecorded) {
+  DrawingSurface surface(20, 20);
+  Graphics graphics(surface.dc());
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
+  graphics.AttachRecorder(nullptr);
+  Pen pen(kOpaqueWhite, 1);
+  graphics.DrawLine(&pen, 0, 5, 10, 5);
+  EXPECT_TRUE(recorder.records.empty());
+  EXPECT_EQ(surface.LitInRow(5), 10);
+}
+
+TEST_F(CallRecorderTest, GdiFillsOnTheContextAreRecorded) {
+  DrawingSurface surface(20, 20);
+  surface.MapLogical(10, 10);
+  gdi::CallRecorder recorder;
+  ASSERT_TRUE(gdi::AttachRecorder(surface.dc(), &recorder));
+  EXPECT_FALSE(gdi::AttachRecorder(gdi::HDC{}, &recorder));
+  const gdi::HBRUSH brush = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+  const gdi::RECT rect{2, 3, 20, 5};  // runs off the right edge
+  gdi::FillRect(surface.dc(), &rect, brush);
+  gdi::ClearBitmap(surface.dc(), 0);
+  gdi::DeleteObject(brush);
+
+  ASSERT_EQ(Operations(recorder), (std::vector<std::string>{"FillRect", "ClearBitmap"}));
+  const gdi::CallRecord& fill = recorder.records[0];
+  EXPECT_EQ(fill.arguments, (std::vector<double>{2, 3, 20, 5}));
+  EXPECT_EQ(fill.brush_colour, gdi::RGB(255, 0, 0));
+  EXPECT_EQ(fill.mapping[0], 2.0);
+  EXPECT_EQ(fill.bounds.left, 4);
+  EXPECT_EQ(fill.bounds.top, 6);
+  EXPECT_EQ(fill.bounds.right, 20) << "held to the bitmap";
+  EXPECT_EQ(fill.bounds.bottom, 10);
+  EXPECT_EQ(recorder.records[1].bounds.right, 20);
+  gdi::AttachRecorder(surface.dc(), nullptr);
+}
+
+}  // namespace

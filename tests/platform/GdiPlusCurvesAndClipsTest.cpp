@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/platform/GdiPlusTestSupport.h"
+
+namespace {
+
+using namespace gdiplus;
+
+class GdiPlusCurves : public NoLeakedObjects {};
+class GdiRegions : public NoLeakedObjects {};
+
+TEST_F(GdiPlusCurves, ArcsRunClockwiseFromPlusXAsGoldenPicture) {
+  DrawingSurface surface(80, 40);
+  Graphics graphics(surface.dc());
+  graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
+  Pen pen(kOpaqueWhite, 2);
+  pen.SetStartCap(LineCapRound);
+  pen.SetEndCap(LineCapFlat);
+  // A quarter circle from +x down to +y, and the top half of an ellipse.
+  EXPECT_EQ(graphics.DrawArc(&pen, 5, 5, 30, 30, 0.0f, 90.0f), Ok);
+  pen.SetColor(kOpaqueGreen);
+  EXPECT_EQ(graphics.DrawArc(&pen, 42.0f, 8.0f, 34.0f, 24.0f, 180.0f, 180.0f), Ok);
+  EXPECT_TRUE(MatchesGolden("arcs", surface.Picture()));
+  ExpectDrawnCalls(recorder, {"DrawArc", "DrawArc"});
+  EXPECT_EQ(recorder.records[1].arguments, (std::vector<double>{42, 8, 34, 24, 180, 180}));
+  EXPECT_LE(recorder.records[1].bounds.bottom, 22) << "only the top half (centre y 20, half a pen below it)";
+
+  EXPECT_TRUE(surface.IsLit(30, 30)) << "45 degrees: below right of the centre (20, 20)";
+  EXPECT_FALSE(surface.IsLit(30, 9)) << "-45 degrees is not swept";
+  EXPECT_TRUE(surface.IsLit(59, 8)) << "the top of the ellipse";
+  EXPECT_FALSE(surface.IsLit(59, 31)) << "its bottom is not swept";
+}
+
+TEST_F(GdiPlusCurves, ArcAnglesOfAnEllipseAreAnglesOfTheRayFromItsCentre) {
+  // rx 30, ry 10 about (30, 10). The point (45, 18.7) lies at 30 degrees
+  // seen from the centre (at 60 degrees of the ellipse's parameter).
+  DrawingSurface surface(64, 24);
+  Graphics graphics(surface.dc());
+  Pen pen(kOpaqueWhite, 2);
+  EXPECT_EQ(graphics.DrawArc(&pen, 0, 0, 60, 20, 0.0f, 45.0f), Ok);
+  EXPECT_TRUE(surface.IsLit(45, 19));
+  EXPECT_FALSE(surface.IsLit(35, 20)) << "63 degrees seen from the centre";
+
+  // Sweeps beyond a turn draw the whole ellipse once; a negative sweep runs
+  // counter-clockwise.
+  DrawingSurface full(64, 24);
+  Graphics full_graphics(full.dc());
+  EXPECT_EQ(full_graphics.DrawArc(&pen, 0, 0, 60, 20, 10.0f, 1000.0f), Ok);
+  EXPECT_TRUE(full.IsLit(30, 0));
+  EXPECT_TRUE(full.IsLit(30, 19));
+  DrawingSurface back(64, 24);
+  Graphics back_graphics(back.dc());
+  EXPECT_EQ(back_graphics.DrawArc(&pen, 0, 0, 60, 20, 0.0f, -90.0f), Ok);
+  EXPECT_TRUE(back.IsLit(30, 0)) << "up through -90";
+  EXPECT_FALSE(back.IsLit(30, 19));
+
+  EXPECT_EQ(graphics.DrawArc(&pen, 0, 0, 60, 20, 0.0f, std::numeric_limits<float>::infinity()), InvalidParameter);
+  EXPECT_EQ(graphics.DrawArc(&pen, 0, 0, 60, 20, std::numeric_limits<float>::quiet_NaN(), 10.0f), InvalidParameter);
+}
+
+TEST_F(GdiPlusCurves, CardinalCurvePassesThroughItsPointsAsGoldenPicture) {
+  DrawingSurface surface(80, 40);
+  Graphics graphics(surface.dc());
+  graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
+  Pen pen(kOpaqueWhite, 2);
+  const PointF points[] = {{5, 30}, {20, 8}, {40, 30}, {60, 8}, {75, 30}};
+  EXPECT_EQ(graphics.DrawCurve(&pen, points, 5), Ok);
+  Pen marker(kOpaqueAmber, 1);
+  for (const PointF& p : points) graphics.DrawLine(&marker, p.X - 1, p.Y, p.X + 1, p.Y);
+  EXPECT_TRUE(MatchesGolden("cardinal_curve", surface.Picture()));
+  ExpectDrawnCalls(recorder, {"DrawCurve", "DrawLine", "DrawLine", "DrawLine", "DrawLine", "DrawLine"});
+  EXPECT_EQ(recorder.records[0].arguments,
+            (std::vector<double>{5, 5, 30, 20, 8, 40, 30, 60, 8, 75, 30, 0.5}));
+
+  DrawingSurface plain(80, 40);
+  Graphics plain_graphics(plain.dc());
+  EXPECT_EQ(plain_graphics.DrawCurve(&pen, points, 5), Ok);
+  for (int i = 1; i < 4; ++i)  // the ends have flat caps: the stroke stops on them
+    EXPECT_TRUE(plain.IsLit(static_cast<int>(points[i].X), static_cast<int>(points[i].Y))) << points[i].X;
+  EXPECT_TRUE(plain.IsLit(30, 19) || plain.IsLit(30, 20)) << "between the points the curve runs on";
+  EXPECT_EQ(plain_graphics.DrawCurve(&pen, points, 1), InvalidParameter);
+}
+
+TEST_F(GdiPlusCurves, TwoPointCurveIsTheStraightLine) {
+  DrawingSurface surface(20, 20);
+  Graphics graphics(surface.dc());
+  Pen pen(kOpaqueWhite, 1);
+  const Point points[] = {{2, 10}, {17, 10}};
+  EXPECT_EQ(graphics.DrawCurve(&pen, points, 2), Ok);
+  EXPECT_EQ(surface.LitInRow(10), 15);
+  EXPECT_EQ(surface.LitCount(), 15);
+}
+
+TEST_F(GdiPlusCurves, ClipOfARectangleOredWithAnEllipseAsGoldenPicture) {
+  DrawingSurface surface(64, 40);
+  Graphics graphics(surface.dc());
+  graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+  const gdi::HRGN clip = gdi::CreateRectRgn(4, 4, 30, 20);
+  const gdi::HRGN ellipse = gdi::CreateEllipticRgn(24, 10, 60, 36);
+  EXPECT_EQ(gdi::CombineRgn(clip, clip, ellipse, gdi::RGN_OR), gdi::COMPLEXREGION);
+  EXPECT_EQ(graphics.SetClip(clip), Ok);
+  EXPECT_TRUE(gdi::DeleteObject(clip)) << "the clip keeps its own copy";
+  EXPECT_TRUE(gdi::DeleteObject(ellipse));
+
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
+  SolidBrush brush(kOpaqueGreen);
+  EXPECT_EQ(graphics.FillRectangle(&brush, 0, 0, 64, 40), Ok);
+  Pen pen(kOpaqueWhite, 3);
+  EXPECT_EQ(graphics.DrawLine(&pen, 0, 0, 64, 40), Ok);
+  EXPECT_TRUE(MatchesGolden("clip_rect_or_ellipse", surface.Picture()));
+  ExpectDrawnCalls(recorder, {"FillRectangle", "DrawLine"});
+  for (const gdi::CallRecord& record : recorder.records) {
+    EXPECT_TRUE(record.is_clipped);
+    EXPECT_EQ(record.clip_bounds.left, 4);
+    EXPECT_EQ(record.clip_bounds.right, 60);
+    EXPECT_EQ(record.clip_bounds.bottom, 36);
+    EXPECT_GE(record.bounds.left, 4) << record.operation << " stays inside the clip";
+    EXPECT_LE(record.bounds.bottom, 36) << record.operation;
+  }
+  graphics.AttachRecorder(nullptr);
+  EXPECT_TRUE(surface.IsLit(4, 4));
+  EXPECT_FALSE(surface.IsLit(3, 4));
+  EXPECT_FALSE(surface.IsLit(30, 4)) << "right of the rectangle, above the ellipse";
+  EXPECT_TRUE(surface.IsLit(42, 23)) << "the ellipse's centre";
+  EXPECT_FALSE(surface.IsLit(25, 35)) << "the ellipse's box corner";
+
+  EXPECT_EQ(graphics.ResetClip(), Ok);
+  EXPECT_EQ(graphics.FillRectangle(&brush, 0, 0, 64, 40), Ok);
+  EXPECT_EQ(surface.LitCount(), 64 * 40);
+}
+
+TEST_F(GdiPlusCurves, ClipsAreInDevicePixelsWhateverTheMapping) {
+  DrawingSurface surface(40, 40);
+  surface.MapLogical(20, 20);  // two pixels per unit
+  Graphics graphics(surface.dc());
+  const gdi::HRGN clip = gdi::CreateRectRgn(0, 0, 10, 10);
+  graphics.SetClip(clip);
+  gdi::DeleteObject(clip);
+  SolidBrush brush(kOpaqueWhite);
+  graphics.FillRectangle(&brush, 0, 0, 20, 20);
+  EXPECT_EQ(surface.LitCount(), 100);
+  EXPECT_EQ(graphics.SetClip(gdi::HRGN{}), InvalidParameter);
+  EXPECT_TRUE(graphics.IsClipped()) << "a failing call changes nothing";
+}
+
+TEST_F(GdiRegions, RectanglesAndEllipsesCombineByOr) {
+  const gdi::HRGN rect = gdi::CreateRectRgn(10, 10, 2, 4);  // turned the right way round
+  const gdi::HRGN ellipse = gdi::CreateEllipticRgn(0, 0, 10, 6);
+  const gdi::HRGN both = gdi::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(gdi::GetObjectType(rect), gdi::OBJ_REGION);
+  gdi::RECT box;
+  EXPECT_EQ(gdi::GetRgnBox(rect, &box), gdi::SIMPLEREGION);
+  EXPECT_EQ(box.left, 2);
+  EXPECT_EQ(box.bottom, 10);
+  EXPECT_EQ(gdi::GetRgnBox(both, &box), gdi::NULLREGION);
+  EXPECT_TRUE(gdi::PtInRegion(rect, 2, 4));
+  EXPECT_FALSE(gdi::PtInRegion(rect, 10, 9)) << "right and bottom are outside";
+  EXPECT_TRUE(gdi::PtInRegion(ellipse, 5, 3));
+  EXPECT_FALSE(gdi::PtInRegion(ellipse, 0, 0));
+
+  EXPECT_EQ(gdi::CombineRgn(both, rect, ellipse, gdi::RGN_OR), gdi::COMPLEXREGION);
+  EXPECT_TRUE(gdi::PtInRegion(both, 9, 9));
+  EXPECT_TRUE(gdi::PtInRegion(both, 1, 3));
+  EXPECT_FALSE(gdi::PtInRegion(both, 0, 9));
+  EXPECT_EQ(gdi::GetRgnBox(both, &box), gdi::COMPLEXREGION);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 10);
+  EXPECT_EQ(box.bottom, 10);
+  EXPECT_EQ(gdi::CombineRgn(both, rect, ellipse, gdi::RGN_AND), gdi::ERROR) << "only OR and COPY";
+  EXPECT_TRUE(gdi::PtInRegion(both, 1, 3)) << "unchanged";
+
+  EXPECT_TRUE(gdi::DeleteObject(rect));
+  EXPECT_FALSE(gdi::DeleteObject(rect)) << "stale";
+  EXPECT_EQ(gdi::CombineRgn(both, rect, ellipse, gdi::RGN_OR), gdi::ERROR);
+  EXPECT_FALSE(gdi::PtInRegion(rect, 5, 5));
+  EXPECT_EQ(gdi::GetRgnBox(rect, &box), gdi::ERROR);
+  EXPECT_TRUE(gdi::DeleteObject(ellipse));
+  EXPECT_TRUE(gdi::DeleteObject(both));
+}
+
+}  // namespace
