@@ -147,6 +147,16 @@ TEST_F(FADECFlightModelLoopTest, WithoutTheFlightModelTheTorqueGovernorGivesNoDe
   EXPECT_EQ(system_->TorqueDemand(59, e1), 0);
   fde_->flightModel = handle_ + 1;  // a handle that names nothing
   EXPECT_EQ(system_->TorqueDemand(59, e1), 0);
+
+  // A flight model with one engine only.
+  flightdynamics::FGFDMExec single;
+  const std::filesystem::path folder = std::filesystem::path(TestFixturesDir()) / "systems/fadec";
+  ASSERT_TRUE(single.LoadModel(folder, folder / "Engines", folder, "FADECONE", false)) << single.GetLoadError();
+  single.GetPropulsion()->GetEngine(0)->Calculate();
+  const uint32_t single_handle = ExecutiveHandles::Register(&single);
+  fde_->flightModel = single_handle;
+  EXPECT_EQ(system_->TorqueDemand(59, e1), 0);
+  ExecutiveHandles::Release(single_handle);
 }
 
 }  // namespace
