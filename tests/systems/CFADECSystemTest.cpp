@@ -71,21 +71,21 @@ class CFADECSystemTest : public SystemTestBed<CFADECSystem> {
 };
 
 TEST_F(CFADECSystemTest, ResetLeavesBleedMaximumAndARandomPropellerPosition) {
-  EXPECT_EQ(Engine(0).bleed_mode, 3);
-  EXPECT_EQ(Engine(1).bleed_mode, 3);
-  EXPECT_LT(Engine(0).prop_rotation, 256);
-  EXPECT_LT(Engine(1).prop_rotation, 256);
+  EXPECT_EQ(+Engine(0).bleed_mode, 3);
+  EXPECT_EQ(+Engine(1).bleed_mode, 3);
+  EXPECT_LT(+Engine(0).prop_rotation, 256);
+  EXPECT_LT(+Engine(1).prop_rotation, 256);
 }
 
 TEST_F(CFADECSystemTest, NothingRunsWhileTheFlightModelIsNotLoaded) {
   fde_->modelLoaded = 0;
   RunPasses(3);
-  EXPECT_EQ(Engine(0).pass_count, 0u);
-  EXPECT_EQ(Engine(0).sensors.Nh, 0.0);
+  EXPECT_EQ(+Engine(0).pass_count, 0u);
+  EXPECT_EQ(+Engine(0).sensors.Nh, 0.0);
   fde_->modelLoaded = 1;
   RunPasses(1);
-  EXPECT_EQ(Engine(0).pass_count, 1u);
-  EXPECT_EQ(Engine(0).sensors.Nh, 70.0);
+  EXPECT_EQ(+Engine(0).pass_count, 1u);
+  EXPECT_EQ(+Engine(0).sensors.Nh, 70.0);
 }
 
 TEST_F(CFADECSystemTest, SensorsComeFromTheFlightModelOilSystemAndPropellerControl) {
@@ -104,26 +104,26 @@ TEST_F(CFADECSystemTest, SensorsComeFromTheFlightModelOilSystemAndPropellerContr
   RunPasses(1);
 
   const FADEC_engines_type_engine_sensors s = Engine(1).sensors;
-  EXPECT_EQ(s.Nh, 45.0);
+  EXPECT_EQ(+s.Nh, 45.0);
   EXPECT_DOUBLE_EQ(s.NL, 40.0);
-  EXPECT_EQ(s.NL_raw, 81.0);
-  EXPECT_EQ(s.prop_rpm, 1020);
-  EXPECT_EQ(s.fuel_quantity, -12);
-  EXPECT_EQ(s.prop_trq, 55.0);
-  EXPECT_EQ(s.prop_trq_raw, 56.0);
-  EXPECT_EQ(s.engine_base_temp, 17.0);
-  EXPECT_EQ(s.oil_press, 61.0);
-  EXPECT_EQ(s.oil_temp, 72.0);
-  EXPECT_EQ(Engine(1).uptrim, 1);
+  EXPECT_EQ(+s.NL_raw, 81.0);
+  EXPECT_EQ(+s.prop_rpm, 1020);
+  EXPECT_EQ(+s.fuel_quantity, -12);
+  EXPECT_EQ(+s.prop_trq, 55.0);
+  EXPECT_EQ(+s.prop_trq_raw, 56.0);
+  EXPECT_EQ(+s.engine_base_temp, 17.0);
+  EXPECT_EQ(+s.oil_press, 61.0);
+  EXPECT_EQ(+s.oil_temp, 72.0);
+  EXPECT_EQ(+Engine(1).uptrim, 1);
 
   // NH below 4 % reads 0; a value that is not a number keeps the last one.
   p.NH_pct = 3.9;
   p.ITT_C = std::nan("");
   p.propRPM = 1e12;
   RunPasses(1);
-  EXPECT_EQ(Engine(1).sensors.Nh, 0.0);
-  EXPECT_EQ(Engine(1).sensors.ITT, 600.0);
-  EXPECT_EQ(Engine(1).sensors.prop_rpm, INT16_MAX);
+  EXPECT_EQ(+Engine(1).sensors.Nh, 0.0);
+  EXPECT_EQ(+Engine(1).sensors.ITT, 600.0);
+  EXPECT_EQ(+Engine(1).sensors.prop_rpm, INT16_MAX);
 }
 
 // One row per lever setting: mode, governing and references of that pass.
@@ -170,37 +170,37 @@ TEST_F(CFADECSystemTest, ModesAndReferencesFollowTheLevers) {
     fde_->engine_Params[0].propRPM = r.prop_rpm;
     RunPasses(1);
     const FADEC_engines_type& e = Engine(0);
-    EXPECT_EQ(e.int_system_mode, r.mode) << r.note;
-    EXPECT_EQ(e.Nh_system_mode, r.nh_mode) << r.note;
-    EXPECT_EQ(e.prop_system_mode, r.prop_mode) << r.note;
+    EXPECT_EQ(+e.int_system_mode, r.mode) << r.note;
+    EXPECT_EQ(+e.Nh_system_mode, r.nh_mode) << r.note;
+    EXPECT_EQ(+e.prop_system_mode, r.prop_mode) << r.note;
     if (r.np_ref >= 0) {
-      EXPECT_EQ(e.Np_ref, r.np_ref) << r.note;
+      EXPECT_EQ(+e.Np_ref, r.np_ref) << r.note;
     }
     EXPECT_NEAR(e.blade_ref, r.blade_ref_dgr * kDeg, 1e-6) << r.note;
     if (r.trq_target >= 0) {
       EXPECT_NEAR(e.trq_target, r.trq_target, 1e-4) << r.note;
     }
-    EXPECT_EQ(e.PL_flight_idle_ref, r.wow ? 0.0 : 33.5) << r.note;
+    EXPECT_EQ(+e.PL_flight_idle_ref, r.wow ? 0.0 : 33.5) << r.note;
   }
 }
 
 TEST_F(CFADECSystemTest, UnderSpeedProtectionWaitsOutTheFeatherTimer) {
   Engine(0).CL_in_pos = 1;
   RunPasses(1);
-  EXPECT_EQ(Engine(0).Np_USP, 0);
-  EXPECT_EQ(Engine(0).Nh_USP, 1);
+  EXPECT_EQ(+Engine(0).Np_USP, 0);
+  EXPECT_EQ(+Engine(0).Nh_USP, 1);
   Engine(0).CL_in_pos = 4;
   RunPasses(159);
-  EXPECT_EQ(Engine(0).Np_USP, 0);
-  EXPECT_EQ(Engine(0).feather_timer, 0);
+  EXPECT_EQ(+Engine(0).Np_USP, 0);
+  EXPECT_EQ(+Engine(0).feather_timer, 0);
   RunPasses(1);
-  EXPECT_EQ(Engine(0).Np_USP, 1);
+  EXPECT_EQ(+Engine(0).Np_USP, 1);
 
   fde_->engine_Params[0].NH_pct = 59.4;
   fde_->engine_Params[0].propRPM = 499;
   RunPasses(1);
-  EXPECT_EQ(Engine(0).Nh_USP, 0);
-  EXPECT_EQ(Engine(0).Np_USP, 0);
+  EXPECT_EQ(+Engine(0).Nh_USP, 0);
+  EXPECT_EQ(+Engine(0).Np_USP, 0);
 }
 
 // The floors lift a governed demand that is too low; the NH limit caps them
@@ -254,24 +254,24 @@ TEST_F(CFADECSystemTest, TheDemandIsZeroUntilTheFlightModelGivesItsEngineValues)
   Engine(0).CL_in_pos = 1;  // NH governing toward 64.1 %
   fde_->engine_Params[0].NH_pct = 64.1;
   RunPasses(1);
-  EXPECT_EQ(Engine(0).out.fuel_demand, 1679);
+  EXPECT_EQ(+Engine(0).out.fuel_demand, 1679);
   fde_->engine_Params[0].NHspan_pct = 0;
   RunPasses(1);
-  EXPECT_EQ(Engine(0).out.fuel_demand, 0);
+  EXPECT_EQ(+Engine(0).out.fuel_demand, 0);
   fde_->engine_Params[0].NHspan_pct = 40;
   fde_->engine_Params[0].NHfast_pct = 59.7;  // the engine model below idle
   RunPasses(1);
-  EXPECT_EQ(Engine(0).out.fuel_demand, 0);
+  EXPECT_EQ(+Engine(0).out.fuel_demand, 0);
 }
 
 TEST_F(CFADECSystemTest, LowOilPressureZeroesTheDemandButLeavesTheFuelOn) {
   Engine(0).CL_in_pos = 1;
   RunPasses(1);
-  EXPECT_GT(Engine(0).out.fuel_demand, 0);
+  EXPECT_GT(+Engine(0).out.fuel_demand, 0);
   oil_->outs_.oil_pressure_psi[0] = 54.9;
   RunPasses(1);
-  EXPECT_EQ(Engine(0).out.fuel_demand, 0);
-  EXPECT_EQ(Engine(0).out.fuel_on, 1.0);
+  EXPECT_EQ(+Engine(0).out.fuel_demand, 0);
+  EXPECT_EQ(+Engine(0).out.fuel_on, 1.0);
 }
 
 TEST_F(CFADECSystemTest, EachFuelCutReasonShutsTheFuelOff) {
@@ -293,11 +293,11 @@ TEST_F(CFADECSystemTest, EachFuelCutReasonShutsTheFuelOff) {
   };
   for (const Row& r : rows) {
     RunPasses(1);
-    ASSERT_EQ(Engine(r.engine).out.fuel_on, 1.0) << r.note;
+    ASSERT_EQ(+Engine(r.engine).out.fuel_on, 1.0) << r.note;
     r.apply(*this);
     RunPasses(1);
-    EXPECT_EQ(Engine(r.engine).out.fuel_on, 0.0) << r.note;
-    EXPECT_EQ(Engine(1 - r.engine).out.fuel_on, 1.0) << r.note;
+    EXPECT_EQ(+Engine(r.engine).out.fuel_on, 0.0) << r.note;
+    EXPECT_EQ(+Engine(1 - r.engine).out.fuel_on, 1.0) << r.note;
     // Back to the running engine.
     fuel_->systems[r.engine].FuelQuantity_Kgs = 1000;
     fuel_->systems[r.engine].engineRunning = 1;
@@ -312,24 +312,24 @@ TEST_F(CFADECSystemTest, EachFuelCutReasonShutsTheFuelOff) {
   fuel_->systems[0].engineRunning = 0;
   fuel_->systems[0].AuxFuelPumpOperating = 1;
   RunPasses(1);
-  EXPECT_EQ(Engine(0).out.fuel_on, 1.0);
+  EXPECT_EQ(+Engine(0).out.fuel_on, 1.0);
 }
 
 TEST_F(CFADECSystemTest, OverTemperatureShutsTheEngineDownUntilItHasStopped) {
   fde_->engine_Params[0].ITT_C = 911;
   RunPasses(511);
-  EXPECT_EQ(Engine(0).out.fuel_on, 1.0);
+  EXPECT_EQ(+Engine(0).out.fuel_on, 1.0);
   RunPasses(1);
-  EXPECT_EQ(Engine(0).out.fuel_on, 0.0);
+  EXPECT_EQ(+Engine(0).out.fuel_on, 0.0);
   fde_->engine_Params[0].ITT_C = 600;
   fde_->engine_Params[0].FF_pph = 1;
   RunPasses(1);
-  EXPECT_EQ(Engine(0).out.fuel_on, 0.0);
+  EXPECT_EQ(+Engine(0).out.fuel_on, 0.0);
   fde_->engine_Params[0].FF_pph = 0.9;
   RunPasses(1);
-  EXPECT_EQ(Engine(0).out.fuel_on, 0.0);  // cleared after this pass's cut
+  EXPECT_EQ(+Engine(0).out.fuel_on, 0.0);  // cleared after this pass's cut
   RunPasses(1);
-  EXPECT_EQ(Engine(0).out.fuel_on, 1.0);
+  EXPECT_EQ(+Engine(0).out.fuel_on, 1.0);
 }
 
 TEST_F(CFADECSystemTest, AnUnpoweredFadecCutsItsCommandsAndSetsItsFailureBit) {
@@ -340,37 +340,37 @@ TEST_F(CFADECSystemTest, AnUnpoweredFadecCutsItsCommandsAndSetsItsFailureBit) {
   Engine(0).FADEC_starter_power_available = 1;
   fadec_->start_selector = 1;
   RunPasses(1);
-  ASSERT_GT(Engine(0).out.fuel_demand, 0);
+  ASSERT_GT(+Engine(0).out.fuel_demand, 0);
   const double blade_cmd = Engine(0).out.blade_cmd;
 
   PowerBreakers(0, false);
   RunPasses(1);
   const FADEC_engines_type& e = Engine(0);
-  EXPECT_EQ(e.FADEC_electrical_power_available, 0);
-  EXPECT_EQ(e.FADEC_failure, 1u << 4);
-  EXPECT_EQ(e.out.fuel_demand, 0);
-  EXPECT_EQ(e.out.fuel_on, 0);
-  EXPECT_EQ(e.out.starter, 0);
-  EXPECT_EQ(e.out.ignition, 0);
-  EXPECT_EQ(e.out.blade_cmd, blade_cmd);
-  EXPECT_EQ(fadec_->start_selector, 0);
-  EXPECT_EQ(Engine(1).FADEC_failure, 0u);
+  EXPECT_EQ(+e.FADEC_electrical_power_available, 0);
+  EXPECT_EQ(+e.FADEC_failure, 1u << 4);
+  EXPECT_EQ(+e.out.fuel_demand, 0);
+  EXPECT_EQ(+e.out.fuel_on, 0);
+  EXPECT_EQ(+e.out.starter, 0);
+  EXPECT_EQ(+e.out.ignition, 0);
+  EXPECT_EQ(+e.out.blade_cmd, blade_cmd);
+  EXPECT_EQ(+fadec_->start_selector, 0);
+  EXPECT_EQ(+Engine(1).FADEC_failure, 0u);
 
   // NH is not read while unpowered, so a spooling engine does not help.
   fde_->engine_Params[0].NH_pct = 30;
   RunPasses(1);
-  EXPECT_EQ(e.FADEC_failure, 1u << 4);
+  EXPECT_EQ(+e.FADEC_failure, 1u << 4);
 
   electrics_->CBs.RightDC[4][9].powered = 1;
   RunPasses(1);
-  EXPECT_EQ(e.FADEC_failure, 0u);
-  EXPECT_EQ(e.sensors.Nh, 30.0);
+  EXPECT_EQ(+e.FADEC_failure, 0u);
+  EXPECT_EQ(+e.sensors.Nh, 30.0);
   // Above 20 % NH the engine feeds its own FADEC.
   PowerBreakers(0, false);
   RunPasses(1);
-  EXPECT_EQ(e.FADEC_electrical_power_available, 1);
-  EXPECT_EQ(electrics_->CBs.LeftDC[4][9].load, 63);
-  EXPECT_EQ(electrics_->CBs.RightDC[4][10].load, 63);
+  EXPECT_EQ(+e.FADEC_electrical_power_available, 1);
+  EXPECT_EQ(+electrics_->CBs.LeftDC[4][9].load, 63);
+  EXPECT_EQ(+electrics_->CBs.RightDC[4][10].load, 63);
 }
 
 TEST_F(CFADECSystemTest, EverySixtyFourthPassKeepsThePowerFlag) {
@@ -378,23 +378,23 @@ TEST_F(CFADECSystemTest, EverySixtyFourthPassKeepsThePowerFlag) {
   RunPasses(63);
   PowerBreakers(0, false);
   RunPasses(1);
-  EXPECT_EQ(Engine(0).pass_count, 64u);
-  EXPECT_EQ(Engine(0).FADEC_electrical_power_available, 1);
+  EXPECT_EQ(+Engine(0).pass_count, 64u);
+  EXPECT_EQ(+Engine(0).FADEC_electrical_power_available, 1);
   RunPasses(1);
-  EXPECT_EQ(Engine(0).FADEC_electrical_power_available, 0);
+  EXPECT_EQ(+Engine(0).FADEC_electrical_power_available, 0);
 }
 
 TEST_F(CFADECSystemTest, TheGlobalRatingRequestReachesBothEnginesAndClearsAfterFifteenPasses) {
   fadec_->controls.global_engine_rating_mode_override_requested = 5;
   RunPasses(1);
-  EXPECT_EQ(Engine(0).engine_rating_mode_override_requested, 5);
-  EXPECT_EQ(Engine(1).engine_rating_mode_override_requested, 5);
+  EXPECT_EQ(+Engine(0).engine_rating_mode_override_requested, 5);
+  EXPECT_EQ(+Engine(1).engine_rating_mode_override_requested, 5);
   RunPasses(13);
-  EXPECT_EQ(fadec_->controls.global_engine_rating_mode_override_requested, 5);
+  EXPECT_EQ(+fadec_->controls.global_engine_rating_mode_override_requested, 5);
   RunPasses(1);
-  EXPECT_EQ(fadec_->controls.global_engine_rating_mode_override_requested, 0);
+  EXPECT_EQ(+fadec_->controls.global_engine_rating_mode_override_requested, 0);
   RunPasses(1);
-  EXPECT_EQ(Engine(0).engine_rating_mode_override_requested, 0);
+  EXPECT_EQ(+Engine(0).engine_rating_mode_override_requested, 0);
 }
 
 TEST_F(CFADECSystemTest, TheBladeCommandFollowsTheReferenceAndTheGovernor) {
@@ -470,8 +470,8 @@ TEST_F(CFADECLeverTest, RawLeverInputsMapThroughEachEnginesCalibration) {
     e.controls.prop = r.prop;
     RunPasses(1);
     EXPECT_NEAR(e.PL_in_dgr, r.pl_dgr, 1e-9) << r.note;
-    EXPECT_EQ(e.CL_in_pos, r.cl_pos) << r.note;
-    EXPECT_EQ(e.controls.prop, r.prop) << r.note;
+    EXPECT_EQ(+e.CL_in_pos, r.cl_pos) << r.note;
+    EXPECT_EQ(+e.controls.prop, r.prop) << r.note;
   }
 }
 
@@ -486,16 +486,16 @@ TEST_F(CFADECLeverTest, APositionSetInTheCockpitMovesTheRawInputToItsCalibration
     FADEC_engines_type& e = fadec_->FADEC_engines[r.engine];
     e.controls.prop = 5000;  // at 1020
     RunPasses(1);
-    ASSERT_EQ(e.CL_in_pos, 4);
+    ASSERT_EQ(+e.CL_in_pos, 4);
     e.CL_in_pos = r.clicked;
     RunPasses(1);
-    EXPECT_EQ(e.CL_in_pos, r.clicked) << int{r.clicked};
-    EXPECT_EQ(e.controls.prop, r.raw) << int{r.clicked};
-    EXPECT_EQ(e.CL_changed, 1);
+    EXPECT_EQ(+e.CL_in_pos, r.clicked) << int{r.clicked};
+    EXPECT_EQ(+e.controls.prop, r.raw) << int{r.clicked};
+    EXPECT_EQ(+e.CL_changed, 1);
     RunPasses(1);
-    EXPECT_EQ(e.CL_in_pos, r.clicked) << int{r.clicked};
-    EXPECT_EQ(e.controls.prop, r.raw) << int{r.clicked};
-    EXPECT_EQ(e.CL_changed, 0);
+    EXPECT_EQ(+e.CL_in_pos, r.clicked) << int{r.clicked};
+    EXPECT_EQ(+e.controls.prop, r.raw) << int{r.clicked};
+    EXPECT_EQ(+e.CL_changed, 0);
   }
 }
 
@@ -530,7 +530,7 @@ TEST_F(CFADECLeverTest, TaxiThrustSteersAndTheControlLockHoldsTheLevers) {
   fadec_->FADEC_engines[0].controls.throttle = 11000;
   fc->sensors.controlLockOn = 1;
   RunPasses(1);
-  EXPECT_EQ(fadec_->FADEC_engines[0].PL_in_dgr, 46.5);
+  EXPECT_EQ(+fadec_->FADEC_engines[0].PL_in_dgr, 46.5);
 }
 
 }  // namespace

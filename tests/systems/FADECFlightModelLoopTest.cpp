@@ -122,11 +122,11 @@ TEST_F(FADECFlightModelLoopTest, TorqueIsGovernedToTheLeverTargetAndNhToItsRefer
   RunLoop(600);  // 19.2 s
 
   const FADEC_engines_type& e1 = fadec_->FADEC_engines[0];
-  EXPECT_EQ(e1.Nh_system_mode, 2);
+  EXPECT_EQ(+e1.Nh_system_mode, 2);
   EXPECT_NEAR(e1.trq_target, 59.3939, 1e-3);
   EXPECT_NEAR(fde_->engine_Params[0].torque_pct, 59.3939, 0.05);
   EXPECT_GT(engine_[0]->NH, 80.0);
-  EXPECT_EQ(fadec_->FADEC_engines[1].Nh_system_mode, 0);
+  EXPECT_EQ(+fadec_->FADEC_engines[1].Nh_system_mode, 0);
   EXPECT_NEAR(engine_[1]->NH, 64.1, 0.05);
 
   // A new lever angle: the torque follows to its new target.
