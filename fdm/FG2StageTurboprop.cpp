@@ -218,6 +218,8 @@ double FG2StageTurboprop::Spool() {
 
   const double idle_power = IdleThrustLookup->GetValue() * MilThrust;
   const double full_power_increment = (MilThrust - idle_power) * MilThrustLookup->GetValue();
+  IdlePower = idle_power;
+  FullPowerIncrement = full_power_increment;
 
   NH = RateSeek(NH, NHfast, delay, 3.0 * delay);
   NL = RateSeek(NL, NLfast, delay, 2.4 * delay);

@@ -100,6 +100,10 @@ class FG2StageTurboprop : public FGEngine {
   double OilPressure_psi;
   double OilTemp_degK;
   double BleedDemand;
+  // The two terms of the last step's shaft power, power = FullPowerIncrement
+  // * n^2 + IdlePower [ft*lbf/s]; the FADEC's torque governor inverts it.
+  double IdlePower = 0.0;
+  double FullPowerIncrement = 0.0;
   double correctedTSFC;
   double FuelFlowFactor;
 

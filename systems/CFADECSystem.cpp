@@ -1,5 +1,347 @@
 #include "systems/CFADECSystem.h"
 
-CFADECSystem::CFADECSystem(CProp* registry) : BlockSystem(registry, 4) { constructed = 1; }
+#include <algorithm>
+#include <cmath>
 
-void CFADECSystem::Update() {}
+#include "blocks/AirdataSystemData.h"
+#include "blocks/AntiiceSystemData.h"
+#include "blocks/ElectricalSystemData.h"
+#include "blocks/FDESystemData.h"
+#include "blocks/FireSystemData.h"
+#include "blocks/FlightControlsSystemData.h"
+#include "blocks/FuelSystemData.h"
+#include "blocks/OilSystemData.h"
+#include "blocks/PCUSystemData.h"
+#include "blocks/PSEUSystemData.h"
+#include "blocks/SharedCockpitSystemData.h"
+#include "blocks/SoundSystemData.h"
+#include "blocks/StatesSystemData.h"
+#include "fdm/FG2StageTurboprop.h"
+#include "flightdynamics/FGFDMExec.h"
+#include "flightdynamics/models/FGPropulsion.h"
+#include "flightdynamics/models/propulsion/FGPropeller.h"
+#include "framework/HandleTable.h"
+#include "framework/SaturatingCast.h"
+#include "systems/FADECBladeCommand.h"
+#include "systems/FADECControlLaws.h"
+#include "systems/FADECFuelDemand.h"
+
+namespace {
+
+using ExecutiveHandles = HandleTable<flightdynamics::FGFDMExec>;
+
+// Tiller deflection -> lever-angle offset [degrees] for steering by thrust.
+constexpr LookupCurve TaxiDifferentialThrustCurve = {
+    {-0.75, -0.2, 0, 0.2, 0.75, 0.75, 0.75, 0.75},
+    {-3, 0, 0, 0, 2, 2, 2, 2},
+};
+// NH [%] -> factor on the NL indication, which reads 0 until the engine turns.
+constexpr LookupCurve NlScaleCurve = {
+    {0, 30, 60, 60, 60, 60, 60, 60},
+    {0, 0, 1, 1, 1, 1, 1, 1},
+};
+
+constexpr uint32_t kFailureFuelShutOff = 1u << 0;
+constexpr uint32_t kFailureUnpowered = 1u << 4;
+constexpr uint8_t kBreakerLoad = 63;
+constexpr double kSelfPoweredNhPct = 20.0;
+constexpr double kTaxiThrustMinNhPct = 40.0;
+constexpr double kControlLockMaxDgr = 46.5;
+constexpr double kIdleNhTargetPct = 64.1;
+constexpr int kNhUnderSpeedPropRpm = 600;
+constexpr double kPropUnderSpeedTargetRpm = 660.0;
+constexpr double kEngineAtIdleNhPct = 59.8;
+constexpr double kFuelOnMinNhPct = 15.0;
+constexpr double kMinOilPressurePsi = 55.0;
+constexpr double kMinFeedTankKg = 5.0;
+constexpr double kIntakeIceLimit = 0.75;
+constexpr double kOverTemperatureC = 910.0;
+constexpr uint16_t kOverTemperaturePasses = 512;
+constexpr double kEngineStoppedFlowPph = 1.0;
+constexpr uint8_t kOverrideHoldPasses = 16;
+constexpr double kMinNhReadPct = 4.0;
+
+// `value` when it is finite, else `held`: a NaN from the flight model keeps
+// the previous reading.
+double FiniteOr(double held, double value) {
+  TakeFinite(held, value);
+  return held;
+}
+
+// The curve read backwards: the same interpolation with x and y exchanged.
+double EvaluateReverse(const LookupCurve& curve, double value) {
+  LookupCurve reversed;
+  for (int i = 0; i < 8; ++i) {
+    reversed.x[i] = curve.y[i];
+    reversed.y[i] = curve.x[i];
+  }
+  return reversed.Evaluate(value);
+}
+
+}  // namespace
+
+CFADECSystem::CFADECSystem(CProp* registry, Random15& random)
+    : BlockSystem(registry, 4),
+      random_(random),
+      states_(GetStatesSystemData(registry)),
+      airdata_(GetAirdataSystemData(registry)),
+      electrics_(GetElectricalSystemData(registry)),
+      oil_(GetOilSystemData(registry)),
+      fire_(GetFireSystemData(registry)),
+      fde_(GetFDESystemData(registry)),
+      pcu_(GetPCUSystemData(registry)),
+      antiice_(GetAntiiceSystemData(registry)),
+      sound_(GetSoundSystemData(registry)),
+      pseu_(GetPSEUSystemData(registry)),
+      flight_controls_(GetFlightControlsSystemData(registry)),
+      fuel_(GetFuelSystemData(registry)),
+      shared_cockpit_(GetSharedCockpitSystemData(registry)) {
+  if (block_) Reset();
+  constructed = 1;
+}
+
+int CFADECSystem::Index(const FADEC_engines_type& e) const { return &e == &block_->FADEC_engines[1] ? 1 : 0; }
+
+void CFADECSystem::Reset() {
+  ResetEngine(block_->FADEC_engines[0]);
+  ResetEngine(block_->FADEC_engines[1]);
+}
+
+void CFADECSystem::ResetEngine(FADEC_engines_type& e) {
+  e.engine_rating_mode = 0;
+  e.engine_rating_procent = 0;
+  e.limits.oil_temp_min = 0.0;
+  e.sensors = {};
+  e.bleed_mode = 3;
+  // A random start, so that the two propellers do not turn in step.
+  e.prop_rotation = static_cast<uint16_t>(random_.Next() % 256);
+}
+
+void CFADECSystem::Update() {
+  if (!block_ || !states_ || !airdata_ || !electrics_ || !oil_ || !fire_ || !fde_ || !pcu_ || !antiice_ ||
+      !sound_ || !pseu_ || !flight_controls_ || !fuel_ || !shared_cockpit_)
+    return;
+  if (fde_->modelLoaded != 0) UpdateEngines();
+}
+
+void CFADECSystem::UpdateEngines() {
+  uint8_t& global = block_->controls.global_engine_rating_mode_override_requested;
+  const uint8_t g = global;
+  if (g != lastGlobalOverride) {
+    block_->FADEC_engines[0].engine_rating_mode_override_requested = g;
+    block_->FADEC_engines[1].engine_rating_mode_override_requested = g;
+    if (g != 0) overrideClearCountdown = kOverrideHoldPasses;
+  }
+  lastGlobalOverride = g;
+  if (overrideClearCountdown != 0) {
+    --overrideClearCountdown;
+    if (overrideClearCountdown == 1) global = 0;
+  }
+  UpdateEngine(block_->FADEC_engines[0]);
+  UpdateEngine(block_->FADEC_engines[1]);
+}
+
+void CFADECSystem::UpdateEngine(FADEC_engines_type& e) {
+  ++e.pass_count;
+  if (e.pass_count % 64 != 0) UpdatePowerAvailable(e);
+  ReadControlInputs(e);
+  if (e.FADEC_electrical_power_available) {
+    e.FADEC_failure &= ~kFailureUnpowered;
+    ReadEngineSensors(e);
+    UpdateStartLogic(e);
+    ComputeControlLaws(e);
+    SelectFuelDemand(e);
+    UpdatePropPitchCommand(e);
+    UpdateTemperatureBand(e);
+    if (e.pass_count % 32 != 0) UpdateRatingLimits(e);
+    return;
+  }
+  // Unpowered: the engine runs down; the blade command keeps its last value.
+  e.out.fuel_demand = 0.0;
+  e.out.fuel_on = 0.0;
+  e.out.starter = 0;
+  e.out.ignition = 0;
+  e.FADEC_failure |= kFailureUnpowered;
+  const uint8_t own_selector = Index(e) == 0 ? 1 : 2;
+  if (e.FADEC_starter_power_available && block_->start_selector == own_selector) block_->start_selector = 0;
+}
+
+void CFADECSystem::UpdatePowerAvailable(FADEC_engines_type& e) {
+  const int column = Index(e) == 0 ? 9 : 10;
+  electricsCBType& left = electrics_->CBs.LeftDC[4][column];
+  electricsCBType& right = electrics_->CBs.RightDC[4][column];
+  left.load = kBreakerLoad;
+  right.load = kBreakerLoad;
+  // Above 20 % NH the engine's own generator feeds its FADEC. NH is read only
+  // on powered passes, so an unpowered FADEC judges by its last reading.
+  e.FADEC_electrical_power_available =
+      (left.powered != 0 || right.powered != 0 || e.sensors.Nh > kSelfPoweredNhPct) ? 1 : 0;
+}
+
+void CFADECSystem::ReadControlInputs(FADEC_engines_type& e) {
+  const int i = Index(e);
+  if (block_->QTGEngineControl == 0) {
+    // Every seat works stand-alone: the lever angle is always this seat's own,
+    // and it is published for a peer without ever being taken back.
+    double pl = block_->PL_curve[i].Evaluate(static_cast<double>(e.controls.throttle));
+    shared_cockpit_->SCPower.power_lever_angle[i] = static_cast<float>(pl);
+
+    const FADEC_engines_type& e0 = block_->FADEC_engines[0];
+    const FADEC_engines_type& e1 = block_->FADEC_engines[1];
+    if (pseu_->outputs.WOW != 0 && block_->auto_differential_thrust_on_taxi != 0 &&
+        e0.sensors.Nh > kTaxiThrustMinNhPct && e1.sensors.Nh > kTaxiThrustMinNhPct) {
+      const double tiller = FiniteOr(0.0, flight_controls_->sensors.Tiller);
+      const double d = TaxiDifferentialThrustCurve.Evaluate(tiller);
+      pl += i == 0 ? d : -d;
+    }
+    if (flight_controls_->sensors.controlLockOn != 0) pl = std::min(pl, kControlLockMaxDgr);
+    e.PL_in_dgr = pl;
+
+    const LookupCurve& cl_curve = block_->CL_curve[i];
+    uint8_t p = SaturatingCast<uint8_t>(std::floor(cl_curve.Evaluate(static_cast<double>(e.controls.prop)) + 0.5));
+    if (p != lastRawCLPos[i]) {
+      e.CL_in_pos = p;  // the lever moved
+    } else if (e.CL_in_pos != p) {
+      // Set from elsewhere (a cockpit click) while the raw input stood still:
+      // the raw input follows the position.
+      p = e.CL_in_pos;
+      const double raw = EvaluateReverse(cl_curve, p);
+      e.controls.prop = raw > 0.0 ? SaturatingCast<int32_t>(raw) : 0;
+    }
+    lastRawCLPos[i] = p;
+  }
+  e.CL_changed = e.CL_in_pos != e.CL_prev_pos ? 1 : 0;
+  e.CL_prev_pos = e.CL_in_pos;
+  // The autofeather test must see a lever change on every pass it runs.
+  const uint16_t af_test = pcu_->AF_test_counter;
+  if (af_test >= 1 && af_test <= 31) e.CL_changed = 1;
+}
+
+void CFADECSystem::ReadEngineSensors(FADEC_engines_type& e) {
+  const int i = Index(e);
+  const FDEEngineParamsData p = fde_->engine_Params[i];
+  FADEC_engines_type_engine_sensors s = e.sensors;
+  s.FF = FiniteOr(s.FF, p.FF_pph);
+  if (std::isfinite(p.fuelQuantity_lbs)) s.fuel_quantity = SaturatingCast<int16_t>(p.fuelQuantity_lbs);
+  s.engine_base_temp = FiniteOr(s.engine_base_temp, p.engineBaseTemp_C);
+  s.ITT = FiniteOr(s.ITT, p.ITT_C);
+  if (std::isfinite(p.NH_pct)) {
+    s.Nh = p.NH_pct < kMinNhReadPct ? 0.0 : p.NH_pct;
+    // The scale takes the NH as given, before small values read 0.
+    s.NL = FiniteOr(s.NL, p.NL_pct * NlScaleCurve.Evaluate(p.NH_pct));
+  }
+  s.Nh_target = FiniteOr(s.Nh_target, p.NHfast_pct);
+  s.NL_raw = FiniteOr(s.NL_raw, p.NLraw_pct);
+  if (std::isfinite(p.propRPM)) s.prop_rpm = SaturatingCast<int16_t>(std::floor(p.propRPM + 0.5));
+  s.prop_trq = FiniteOr(s.prop_trq, p.torqueFiltered_pct);
+  s.prop_trq_raw = FiniteOr(s.prop_trq_raw, p.torque_pct);
+  s.oil_temp = FiniteOr(s.oil_temp, double{oil_->outs_.oil_temperature_degc[i]});
+  s.oil_press = FiniteOr(s.oil_press, double{oil_->outs_.oil_pressure_psi[i]});
+  e.sensors = s;
+  e.uptrim = pcu_->PCUs[i].outs_.uptrim;
+}
+
+void CFADECSystem::ComputeControlLaws(FADEC_engines_type& e) {
+  const bool is_on_ground = pseu_->outputs.WOW != 0;
+  fadec::SelectModesAndReferences(e, block_->trq_target_curve, block_->Np_ref_curve, is_on_ground);
+  UpdateEngineRating(e);
+  fadec::UpdateUnderSpeedProtection(e);
+}
+
+int16_t CFADECSystem::ScaleDemand(double nh_target_pct, const FADEC_engines_type& e) const {
+  const FDEEngineParamsData& p = fde_->engine_Params[Index(e)];
+  return fadec::ScaleDemandCounts(nh_target_pct, p.idleNH_pct, p.NHspan_pct, e.sensors.Nh);
+}
+
+double CFADECSystem::TorqueDemand(double torque_target_pct, const FADEC_engines_type& e) const {
+  if (e.sensors.prop_rpm < 500) return 0.0;
+  // The governor inverts the power relation of the engine model itself, so it
+  // needs the flight model's engines 0 and 1, each the module's engine driving
+  // a propeller; anything else gives no demand.
+  flightdynamics::FGFDMExec* exec = ExecutiveHandles::Resolve(fde_->flightModel);
+  if (!exec || !exec->GetPropulsion()) return 0.0;
+  const flightdynamics::FGPropulsion& propulsion = *exec->GetPropulsion();
+  if (propulsion.GetNumEngines() < 2) return 0.0;
+  const int i = Index(e);
+  const auto* engine = dynamic_cast<const flightdynamics::FG2StageTurboprop*>(propulsion.GetEngine(i));
+  if (!engine || !dynamic_cast<const flightdynamics::FGPropeller*>(engine->GetThruster())) return 0.0;
+
+  fadec::TorqueEngineTerms terms{};
+  terms.IdleNH = engine->IdleNH;
+  terms.NH_factor = engine->NH_factor;
+  terms.BleedDemand = engine->BleedDemand;
+  terms.idle_power = engine->IdlePower;
+  terms.full_power_increment = engine->FullPowerIncrement;
+  // The propeller model holds no shaft-friction table yet; a propeller
+  // without one counts as turning without friction.
+  terms.shaft_friction = 0.0;
+  double nh_target = 0.0;
+  if (!fadec::TorqueNhTarget(torque_target_pct, e.sensors.prop_trq_raw, fullTorquePower, terms, nh_target))
+    return 0.0;
+  return ScaleDemand(nh_target, e);
+}
+
+double CFADECSystem::PropSpeedDemand(double speed_target_rpm, const FADEC_engines_type& e) const {
+  return fadec::PropSpeedDemandCounts(speed_target_rpm, e.sensors.prop_rpm,
+                                      fde_->engine_Params[Index(e)].excessTorque, e.out.fuel_demand);
+}
+
+void CFADECSystem::SelectFuelDemand(FADEC_engines_type& e) {
+  const int i = Index(e);
+  double d = 0.0;
+  switch (e.Nh_system_mode) {
+    case 0: d = ScaleDemand(kIdleNhTargetPct, e); break;
+    case 1: d = PropSpeedDemand(e.Np_ref, e); break;
+    case 2: d = TorqueDemand(e.trq_target, e); break;
+    default: break;
+  }
+  if (e.Nh_USP) {
+    const double u = e.sensors.prop_rpm < kNhUnderSpeedPropRpm ? ScaleDemand(kIdleNhTargetPct, e) : 0.0;
+    d = std::max(d, u);
+  }
+  if (e.Np_USP) d = std::max(d, PropSpeedDemand(kPropUnderSpeedTargetRpm, e));
+  d = std::min(d, static_cast<double>(ScaleDemand(e.limits.Nh_limit, e)));
+  e.out.fuel_demand = std::clamp(d, 0.0, fadec::kMaxDemand);
+  // Until the engine model has reached idle it takes no demand.
+  if (e.sensors.Nh_target < kEngineAtIdleNhPct) e.out.fuel_demand = 0.0;
+  e.out.fuel_on = (e.int_system_mode > 0 && e.sensors.Nh >= kFuelOnMinNhPct) ? 1.0 : 0.0;
+
+  // Without oil pressure the engine is held at the engine model's idle.
+  const double oil_pressure_psi = oil_->outs_.oil_pressure_psi[i];
+  if (oil_pressure_psi < kMinOilPressurePsi) e.out.fuel_demand = 0.0;
+
+  const FUELSysType& feed = fuel_->systems[i];
+  const double precipitation = i == 0 ? double{antiice_->outputs.enginePrecipitationAccumul_L}
+                                      : double{antiice_->outputs.enginePrecipitationAccumul_R};
+  const uint8_t handle = i == 0 ? fire_->controls.handle1_pulled : fire_->controls.handle2_pulled;
+  const double feed_kg = feed.FuelQuantity_Kgs;
+  if (feed_kg < kMinFeedTankKg || (feed.engineRunning == 0 && feed.AuxFuelPumpOperating == 0) ||
+      (e.FADEC_failure & kFailureFuelShutOff) != 0 || precipitation > kIntakeIceLimit || handle != 0)
+    e.out.fuel_on = 0.0;
+
+  // Over-temperature: 512 passes above 910 degrees C shut the engine down
+  // until it has stopped.
+  if (e.sensors.ITT > kOverTemperatureC) {
+    if (ittOverCount[i] < kOverTemperaturePasses) ++ittOverCount[i];
+    if (ittOverCount[i] >= kOverTemperaturePasses) ittShutdown[i] = 1;
+  } else {
+    ittOverCount[i] = 0;
+  }
+  if (ittShutdown[i]) e.out.fuel_on = 0.0;
+  if (e.sensors.FF < kEngineStoppedFlowPph) ittShutdown[i] = 0;
+}
+
+void CFADECSystem::UpdatePropPitchCommand(FADEC_engines_type& e) {
+  const int i = Index(e);
+  const SinglePCUType& unit = pcu_->PCUs[i];
+  const fadec::GovernedPropeller prop{e.sensors.prop_rpm, FiniteOr(0.0, fde_->engine_Params[i].excessTorque)};
+  const fadec::PropControlUnitInputs pcu{unit.feather_latch != 0, unit.OSG_available != 0, unit.OSG_rpm};
+  double blade_cmd = e.out.blade_cmd;
+  fadec::UpdateBladeCommand(blade_cmd, e.prop_system_mode, e.blade_ref, e.Np_ref, prop, pcu);
+  e.out.blade_cmd = blade_cmd;
+}
+
+void CFADECSystem::UpdateStartLogic(FADEC_engines_type&) {}
+void CFADECSystem::UpdateEngineRating(FADEC_engines_type&) {}
+void CFADECSystem::UpdateTemperatureBand(FADEC_engines_type&) {}
+void CFADECSystem::UpdateRatingLimits(FADEC_engines_type&) {}

@@ -1,0 +1,64 @@
+#include "systems/FADECBladeCommand.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fadec {
+namespace {
+
+constexpr double k16_5Dgr = 0.2879793265790644;
+constexpr double k18_5Dgr = 0.32288591161895097;
+constexpr double k75Dgr = 1.3089969389957472;
+constexpr double k80Dgr = 1.3962634015954636;
+constexpr double k0_05Dgr = 0.0008726646259971648;
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kSignalPerStep = 750.0;
+constexpr double kStepLimit = 6.25;
+constexpr double kDegreesPerStep = 0.075;
+constexpr double kOverSpeedRpm = 720.0;
+constexpr double kOverSpeedTargetRpm = 1020.0;
+constexpr double kOSGMarginRpm = 200.0;
+
+}  // namespace
+
+double GovernBladeAngle(double& blade_cmd, double speed_target_rpm, double min_angle, double sign,
+                        const GovernedPropeller& prop) {
+  if (blade_cmd > k80Dgr) blade_cmd = k16_5Dgr;
+  const double v = GovernorErrorCurve.Evaluate(speed_target_rpm - prop.prop_rpm) - prop.excess_torque;
+  const double r = std::clamp(v / kSignalPerStep, -kStepLimit, kStepLimit) * kDegreesPerStep;
+  double a = std::clamp(std::fabs(blade_cmd) - r * kDegToRad, 0.0, k75Dgr);
+  a = std::max(a, min_angle);
+  return sign * a;
+}
+
+void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blade_ref, int16_t Np_ref,
+                        const GovernedPropeller& prop, const PropControlUnitInputs& pcu) {
+  double p = blade_cmd;
+  if (prop_system_mode == 0) {
+    p = blade_ref;
+  } else if (prop_system_mode == 1) {
+    p = blade_ref;
+    const double g = pcu.is_feather_latched ? 0.0 : GovernBladeAngle(blade_cmd, Np_ref, k16_5Dgr, 1.0, prop);
+    p = std::max(p, g);
+  }
+
+  if (prop_system_mode == 0 && std::abs(prop.prop_rpm) > kOverSpeedRpm) {
+    const double r = GovernBladeAngle(blade_cmd, kOverSpeedTargetRpm, k18_5Dgr, p > 0.0 ? 1.0 : -1.0, prop);
+    if (std::fabs(r) > std::fabs(p)) p = r;
+  }
+
+  // Never exactly flat: the sign of the command tells forward from reverse.
+  if (std::fabs(p) < k0_05Dgr) p = p >= 0.0 ? k0_05Dgr : -k0_05Dgr;
+
+  if (pcu.is_OSG_available && prop.prop_rpm > static_cast<double>(pcu.OSG_rpm) - kOSGMarginRpm) {
+    const double osg_rpm = pcu.OSG_rpm;
+    if (p >= 0.0) {
+      p = std::max(p, GovernBladeAngle(blade_cmd, osg_rpm, p, 1.0, prop));
+    } else {
+      p = std::min(p, -GovernBladeAngle(blade_cmd, osg_rpm, -p, 1.0, prop));
+    }
+  }
+  blade_cmd = p;
+}
+
+}  // namespace fadec

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+
+#include "framework/LookupCurves.h"
+
+// The blade-angle command of one engine: a blade-angle reference, the
+// propeller-speed governor that integrates through the command itself, and
+// the over-speed limits. Angles in radians.
+namespace fadec {
+
+// Propeller speed error [rpm] -> governor signal.
+inline constexpr LookupCurve GovernorErrorCurve = {
+    {-200, -100, -50, 0, 50, 100, 200, 200},
+    {-20000, -15000, -7000, 0, 7000, 15000, 20000, 20000},
+};
+
+// The governor's view of the propeller, for one pass.
+struct GovernedPropeller {
+  int prop_rpm;
+  double excess_torque;
+};
+
+// One governor step from the present command `blade_cmd` toward the speed
+// `speed_target_rpm`: at most 0.46875 degrees a pass, held to 0..75 degrees
+// and not below `min_angle`, with the sign `sign`. A command past 80 degrees
+// (feathered) restarts from 16.5 degrees.
+double GovernBladeAngle(double& blade_cmd, double speed_target_rpm, double min_angle, double sign,
+                        const GovernedPropeller& prop);
+
+// What the command step takes from the propeller control unit.
+struct PropControlUnitInputs {
+  bool is_feather_latched;
+  bool is_OSG_available;
+  int32_t OSG_rpm;
+};
+
+// The command of one pass for blade governing mode `prop_system_mode`,
+// written into `blade_cmd`.
+void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blade_ref, int16_t Np_ref,
+                        const GovernedPropeller& prop, const PropControlUnitInputs& pcu);
+
+}  // namespace fadec

@@ -1,0 +1,23 @@
+#pragma once
+#include "blocks/FADECSystemData.h"
+
+// Control modes and governor references of one engine's FADEC, from the
+// condition-lever position and the power-lever angle. Recomputed from scratch
+// on every powered pass; only the feather timer carries over.
+namespace fadec {
+
+inline constexpr double kDegToRad = 0.017453292519943295;
+inline constexpr double kAirFlightIdleDgr = 33.5;  // lowest effective lever angle in the air
+inline constexpr double kReverseEndDgr = 18.5;     // reverse range ends here
+inline constexpr int32_t kFeatherPasses = 160;
+
+// Modes, fuel and blade governing, under-speed flags and the torque target,
+// propeller speed and blade-angle references of one pass, before the rating.
+void SelectModesAndReferences(FADEC_engines_type& e, const LookupCurve& trq_target_curve,
+                              const LookupCurve& Np_ref_curve, bool is_on_ground);
+
+// After the rating: propeller under-speed protection waits out the feather
+// timer, which then counts down.
+void UpdateUnderSpeedProtection(FADEC_engines_type& e);
+
+}  // namespace fadec

@@ -1,0 +1,68 @@
+#include "systems/FADECFuelDemand.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/SaturatingCast.h"
+
+namespace fadec {
+namespace {
+
+constexpr double kDemandSpan = 16384.0;
+constexpr double kNhErrorBandPct = 1.0;
+constexpr double kNhErrorGain = 100.0;  // counts per percent
+constexpr double kSpeedSignalLimit = 20000.0;
+constexpr double kSpeedGovernorGain = 0.05;
+constexpr double kOverSpeedMarginRpm = 100.0;
+constexpr int kGovernorMinRpm = 240;
+constexpr double kTorqueErrorBandPct = 1.5;
+constexpr double kMaxTorqueTargetPct = 140.0;
+constexpr double kMaxNhTargetPct = 110.0;
+
+}  // namespace
+
+int16_t ScaleDemandCounts(double nh_target_pct, double idle_nh_pct, double nh_span_pct, double nh_pct) {
+  if (idle_nh_pct > nh_target_pct) return 0;
+  if (!(nh_span_pct > 0.0)) return 0;
+  double d = std::trunc((nh_target_pct - idle_nh_pct) / nh_span_pct * kDemandSpan);
+  const double error = nh_target_pct - nh_pct;
+  if (std::fabs(error) > kNhErrorBandPct) d = std::trunc(d + error * kNhErrorGain);
+  // A NaN fails both tests and gives 0, like an undefined target.
+  if (!(d > 0.0)) return 0;
+  return SaturatingCast<int16_t>(std::min(d, kMaxDemand));
+}
+
+double PropSpeedDemandCounts(double speed_target_rpm, int prop_rpm, double excess_torque,
+                             double present_demand) {
+  if (prop_rpm < 500) return 0.0;
+  double g = PropSpeedDemandCurve.Evaluate(speed_target_rpm - prop_rpm) - excess_torque;
+  g = std::clamp(g, -kSpeedSignalLimit, kSpeedSignalLimit);
+  if (prop_rpm > speed_target_rpm + kOverSpeedMarginRpm) g = std::min(g, 0.0);
+  if (prop_rpm <= kGovernorMinRpm) return 0.0;
+  const double d = present_demand + kSpeedGovernorGain * g;
+  if (!(d > 0.0)) return 0.0;
+  return std::trunc(std::min(d, kMaxDemand));
+}
+
+bool TorqueNhTarget(double torque_target_pct, double torque_raw_pct, double full_torque_power,
+                    const TorqueEngineTerms& engine, double& nh_target_pct) {
+  if (!(engine.full_power_increment > 0.0)) return false;
+  double q = torque_target_pct;
+  const double error = q - torque_raw_pct;
+  if (std::fabs(error) > kTorqueErrorBandPct) q += 2.0 * error;
+  q = std::clamp(q, 0.0, kMaxTorqueTargetPct);
+  const double shaft_power = full_torque_power / 100.0 * q - engine.shaft_friction;
+  const double a = (shaft_power / (1.0 - engine.BleedDemand + 0.000001) - engine.idle_power) /
+                   engine.full_power_increment;
+  const double n = a > 0.0 ? std::sqrt(a) : 0.0;
+  double h = (engine.IdleNH / (engine.NH_factor + 0.000000001) + n) * engine.NH_factor;
+  if (engine.IdleNH > h) {
+    h = engine.IdleNH;
+  } else {
+    h = std::min(h, kMaxNhTargetPct);
+  }
+  nh_target_pct = h;
+  return true;
+}
+
+}  // namespace fadec

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+#include "framework/LookupCurves.h"
+
+// The fuel-demand governors of one engine. A demand is a count 0..16383 that
+// the flight-dynamics bridge scales to the engine model's throttle, which
+// drives the NH target linearly from idle NH to maximum NH.
+namespace fadec {
+
+inline constexpr double kMaxDemand = 16383.0;
+
+// Propeller speed error [rpm] -> demand change.
+inline constexpr LookupCurve PropSpeedDemandCurve = {
+    {-300, -200, -20, 0, 20, 200, 300, 300},
+    {-20000, -10000, -3000, 0, 3000, 10000, 20000, 20000},
+};
+
+// The demand that sets the NH target `nh_target_pct`, pushed by 100 counts per
+// percent of NH error beyond 1 %. 0 below idle NH, and 0 while the span is not
+// above 0 (the flight model has not yet given its first engine output).
+int16_t ScaleDemandCounts(double nh_target_pct, double idle_nh_pct, double nh_span_pct, double nh_pct);
+
+// The integrating propeller-speed governor: the present demand moved by a
+// twentieth of the speed-error signal less the excess torque.
+double PropSpeedDemandCounts(double speed_target_rpm, int prop_rpm, double excess_torque,
+                             double present_demand);
+
+// What the torque governor takes from the engine model of its engine.
+struct TorqueEngineTerms {
+  double IdleNH;                // percent
+  double NH_factor;             // percent NH per unit of throttle
+  double BleedDemand;           // share of shaft power taken as bleed, 0..1
+  double idle_power;            // ft*lbf/s, kept by the engine's last step
+  double full_power_increment;  // ft*lbf/s, power = increment * n^2 + idle power
+  double shaft_friction;        // ft*lbf/s at the present propeller speed
+};
+
+// The NH target that gives the torque `torque_target_pct`, found by inverting
+// the engine model's power relation; the target is overdriven by twice an
+// error beyond 1.5 %. Returns false when the engine cannot give a target (a
+// full-power increment not above 0).
+bool TorqueNhTarget(double torque_target_pct, double torque_raw_pct, double full_torque_power,
+                    const TorqueEngineTerms& engine, double& nh_target_pct);
+
+}  // namespace fadec

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "systems/FADECBladeCommand.h"
+#include "systems/FADECControlLaws.h"
+#include "systems/FADECFuelDemand.h"
+
+namespace {
+
+constexpr double kDeg = fadec::kDegToRad;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(FADECScaleDemand, GivesTheCountsOfAnNhTargetWithAPushOnLargeErrors) {
+  struct Row {
+    double target, idle, span, nh;
+    int expected;
+    const char* note;
+  };
+  const Row rows[] = {
+      {64.1, 60, 40, 64.1, 1679, "4.1 / 40 x 16384, no error"},
+      {64.1, 60, 40, 64.6, 1679, "error 0.5 %: no push"},
+      {64, 60, 40, 62, 1838, "error 2 %: 200 counts more"},
+      {64, 60, 40, 66, 1438, "error -2 %: 200 counts less"},
+      {61, 60, 40, 80, 0, "a push below 0 gives 0"},
+      {59, 60, 40, 59, 0, "target below idle"},
+      {110, 60, 40, 100, 16383, "held at the top"},
+      {64.1, 60, 0, 64.1, 0, "no span yet: no engine output from the flight model"},
+      {64.1, 60, -5, 64.1, 0, "negative span"},
+      {kNaN, 60, 40, 64.1, 0, "target not a number"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(fadec::ScaleDemandCounts(r.target, r.idle, r.span, r.nh), r.expected) << r.note;
+}
+
+TEST(FADECPropSpeedDemand, IntegratesTheSpeedErrorIntoThePresentDemand) {
+  struct Row {
+    double target;
+    int rpm;
+    double excess, present, expected;
+    const char* note;
+  };
+  const Row rows[] = {
+      {900, 750, 0, 1000, 1402, "150 rpm low: g 8055.6, 402 counts a pass"},
+      {900, 1000, -10000, 1000, 1194, "100 rpm high, excess torque pushing up"},
+      {900, 1001, -10000, 1000, 1000, "101 rpm high: signal held at 0 or below"},
+      {900, 499, 0, 1000, 0, "propeller below 500 rpm"},
+      {900, 600, 0, 16000, 16383, "300 rpm low, at most 1000 a pass, held at the top"},
+      {900, 1200, 0, 500, 0, "300 rpm high: held at 0"},
+      {900, 900, 50000, 5000, 4000, "signal limited to -20000"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(fadec::PropSpeedDemandCounts(r.target, r.rpm, r.excess, r.present), r.expected) << r.note;
+}
+
+// An engine of 60000 ft*lbf/s at idle NH 60 % and 600000 at 100 %.
+constexpr fadec::TorqueEngineTerms kEngine = {60, 40, 0, 60000, 540000, 0};
+
+double NhTarget(double target, double raw, const fadec::TorqueEngineTerms& engine = kEngine) {
+  double h = -1;
+  EXPECT_TRUE(fadec::TorqueNhTarget(target, raw, 450000, engine, h));
+  return h;
+}
+
+TEST(FADECTorqueDemand, InvertsTheEnginePowerRelation) {
+  const double n = std::sqrt((450000 * 0.593939 - 60000) / 540000.0);
+  EXPECT_NEAR(NhTarget(59.3939, 59.3939), 60 + 40 * n, 1e-4);
+  EXPECT_NEAR(NhTarget(600000 / 4500.0, 600000 / 4500.0), 100, 1e-4) << "full power at full NH";
+  EXPECT_EQ(NhTarget(5, 5), 60) << "below idle power: idle NH";
+  EXPECT_NEAR(NhTarget(200, 200), 60 + 40 * std::sqrt((630000 - 60000) / 540000.0), 1e-4) << "held at 140 %";
+
+  // Torque 2 % low: the target used is 4 % higher; within 1.5 % it is not.
+  EXPECT_EQ(NhTarget(50, 48), NhTarget(54, 54));
+  EXPECT_EQ(NhTarget(50, 49), NhTarget(50, 50));
+
+  // (The tolerances above allow for the small terms that keep the inverse
+  // away from a division by zero.)
+  // Bleed takes its share of the shaft power; friction adds to the load.
+  fadec::TorqueEngineTerms bleed = kEngine;
+  bleed.BleedDemand = 0.1;
+  EXPECT_NEAR(NhTarget(50, 50, bleed), 60 + 40 * std::sqrt((225000 / (0.9 + 1e-6) - 60000) / 540000), 1e-4);
+  fadec::TorqueEngineTerms friction = kEngine;
+  friction.shaft_friction = 22500;
+  EXPECT_NEAR(NhTarget(50, 50, friction), NhTarget(45, 45), 1e-9);
+
+  fadec::TorqueEngineTerms no_power = kEngine;
+  no_power.full_power_increment = 0;
+  double h = 0;
+  EXPECT_FALSE(fadec::TorqueNhTarget(50, 50, 450000, no_power, h));
+}
+
+TEST(FADECGovernBladeAngle, MovesAtMostAFixedStepAPassWithinItsBounds) {
+  struct Row {
+    double cmd_dgr, target;
+    int rpm;
+    double excess, min_dgr, sign, expected_dgr, cmd_after_dgr;
+    const char* note;
+  };
+  const Row rows[] = {
+      {20, 1020, 920, 0, 16.5, 1, 19.53125, 20, "100 rpm low: finer by 0.46875"},
+      {16.6, 1020, 920, 0, 16.5, 1, 16.5, 16.6, "not below the minimum"},
+      {20, 1020, 1120, 0, 16.5, 1, 20.46875, 20, "100 rpm high: coarser"},
+      {20, 1020, 1000, 0, 16.5, 1, 20 - 2800 / 750.0 * 0.075, 20, "20 rpm low: proportional"},
+      {20, 1020, 1000, 2800, 16.5, 1, 20, 20, "excess torque cancels the error"},
+      {74.9, 1020, 1220, 0, 0, 1, 75, 74.9, "held at 75"},
+      {0.2, 1020, 820, 0, 0, 1, 0, 0.2, "held at 0"},
+      {-20, 1020, 920, 0, 16.5, -1, -19.53125, -20, "reverse: magnitude governed, sign given"},
+      {85, 1020, 920, 0, 16.5, 1, 16.5, 16.5, "feathered: restarts from 16.5"},
+  };
+  for (const Row& r : rows) {
+    double cmd = r.cmd_dgr * kDeg;
+    const double a = fadec::GovernBladeAngle(cmd, r.target, r.min_dgr * kDeg, r.sign, {r.rpm, r.excess});
+    EXPECT_NEAR(a / kDeg, r.expected_dgr, 1e-9) << r.note;
+    EXPECT_NEAR(cmd / kDeg, r.cmd_after_dgr, 1e-9) << r.note;
+  }
+}
+
+TEST(FADECBladeCommand, CombinesReferenceGovernorAndOverSpeedLimits) {
+  struct Row {
+    uint8_t mode;
+    double ref_dgr;
+    int16_t np_ref;
+    int rpm;
+    bool latched, osg;
+    int32_t osg_rpm;
+    double cmd_dgr, expected_dgr;
+    const char* note;
+  };
+  const Row rows[] = {
+      {0, -0.01, 1020, 0, false, false, 0, 0, -0.05, "never flat: -0.05"},
+      {0, 0, 1020, 0, false, false, 0, 5, 0.05, "0 gives +0.05"},
+      {0, 0.04, 1020, 0, false, false, 0, 5, 0.05, "small positive"},
+      {0, 10, 1020, 800, false, false, 0, 10, 18.5, "over 720 rpm: at least 18.5"},
+      {0, -10, 1020, 800, false, false, 0, -10, -18.5, "over 720 rpm in reverse"},
+      {0, 30, 1020, 800, false, false, 0, 30, 30, "over-speed rule weaker than the reference"},
+      {1, 18.5, 1020, 920, false, false, 0, 40, 39.53125, "governor above the reference"},
+      {1, 18.5, 1020, 920, true, false, 0, 40, 18.5, "feather latch: reference"},
+      {2, 18.5, 1020, 920, false, false, 0, 33, 33, "other modes keep the command"},
+      {0, 10, 1020, 650, false, true, 800, 30, 29.53125, "overspeed governor within 200 rpm"},
+      {0, -10, 1020, 650, false, true, 800, -30, -29.53125, "overspeed governor in reverse"},
+      {0, 10, 1020, 650, false, false, 800, 30, 10, "overspeed governor not available"},
+      {0, 10, 1020, 600, false, true, 800, 30, 10, "200 rpm below it: not yet"},
+  };
+  for (const Row& r : rows) {
+    double cmd = r.cmd_dgr * kDeg;
+    fadec::UpdateBladeCommand(cmd, r.mode, r.ref_dgr * kDeg, r.np_ref, {r.rpm, 0.0},
+                              {r.latched, r.osg, r.osg_rpm});
+    EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
+  }
+}
+
+}  // namespace
