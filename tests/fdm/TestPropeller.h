@@ -6,7 +6,7 @@
 #include "flightdynamics/models/propulsion/FGPropeller.h"
 
 // A propeller for the engine model's tests, registered as "test_propeller":
-// the test sets the power it requires and its rpm; it keeps the power surplus
+// the test sets the power it requires and its rpm (so may a saved state); it keeps the power surplus
 // the engine hands it and gives a tenth of it back as thrust.
 //
 //   <test_propeller name="TestProp"> <gearratio> 2 </gearratio> </test_propeller>
@@ -23,6 +23,7 @@ class TestPropeller : public flightdynamics::FGPropeller {
   }
   double GetPowerRequired() override { return power_required; }
   double GetRPM() const override { return rpm; }
+  void SetRPM(double r) override { rpm = r; }
 
   static void Register() {
     flightdynamics::FGPropulsion::RegisterThrusterType(
