@@ -90,7 +90,8 @@ CFDESystem::CFDESystem(CProp* registry) : BlockSystem(registry, 0) {
   if (block_) {
     // modelLoaded was cleared before the load above and keeps its result.
     block_->ForceZeroElevation_FSI = 0;
-    for (double& angle : block_->wheelRotation_dgr) angle = 0.0;
+    // Element by element: the packed block's doubles take no references.
+    for (int i = 0; i < 3; ++i) block_->wheelRotation_dgr[i] = 0.0;
     block_->settleCounter = 255;
     // Kept as given: the first pass overwrites both.
     block_->position.az_fps2 = 32.0;
