@@ -1,24 +1,127 @@
 #pragma once
-#include <array>
 #include <cstdint>
 
 #include "blocks/FDESystemData.h"
+#include "flightdynamics/math/FGColumnVector3.h"
 #include "framework/BlockSystem.h"
 
-// The flight-dynamics bridge: loads the aircraft into the flight model, feeds
-// it every tick and writes its results into "FDE System data".
+namespace flightdynamics {
+class FGFDMExec;
+}
+class CFDEGroundCallback;
+struct StatesSystemData;
+struct FlightControlsSystemData;
+struct InstructorSystemData;
+struct FADECSystemData;
+struct ElectricalSystemData;
+struct PCUSystemData;
+struct FuelSystemData;
+struct AFCSSystemData;
+struct AntiiceSystemData;
+struct SharedCockpitSystemData;
+struct NavDataSystemData;
+
+// The flight-dynamics bridge: owns the flight-dynamics executive, loads the
+// aircraft from the install folder into it, publishes eight of its values to
+// the aircraft definition as read-only properties, and on every pass moves
+// the other systems' outputs into the model, steps it (or places it at the
+// host's state) and writes the results into "FDE System data".
 class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFDESystemData> {
  public:
-  // Per engine 130 bytes of engine and propeller state, then 3 gear-contact bytes.
-  static constexpr uint16_t kSavedStateBytes = 263;
+  // Unload waits this long for a pass still running, then goes on: the
+  // worker threads are given the same time to stop.
+  static constexpr uint32_t kBusyWaitTimeout_ms = 2000;
+  // Load failures are logged on each of the first attempts (one second of
+  // passes), then once every so many, so the error log stays bounded.
+  static constexpr uint32_t kLoadFailureLogEvery = 125;
 
   explicit CFDESystem(CProp* registry);
   ~CFDESystem() override;
   void Update() override;
 
-  static uint16_t SaveState(void* buffer, uint32_t capacity, CProp* registry);
-  static uint16_t LoadState(void* buffer, uint32_t capacity, CProp* registry);
+  uint8_t EnsureModelLoaded();
+  bool LoadModel();
+  void Reload();
+  // x: the host's ground elevation under the aircraft, metres.
+  void SetGroundElevation(double x);
+
+  static double CelsiusToRankine(double celsius) { return celsius * 1.8 + 491.67; }
+
+  // The published values (getters of the read-only "KVZ/..." properties).
+  double FdeWingLiftFactorLeft() const { return wingLiftFactorLeft; }
+  double FdeWingLiftFactorRight() const { return wingLiftFactorRight; }
+  double FdeWingLiftAdditionLeft() const { return wingLiftAdditionLeft; }
+  double FdeWingLiftAdditionRight() const { return wingLiftAdditionRight; }
+  double FdeWingDragFactorLeft() const { return wingDragFactorLeft; }
+  double FdeWingDragFactorRight() const { return wingDragFactorRight; }
+  double FdeEngineYawMomentCorrection() const;
+  double FdeExternalForce() const { return externalForce; }
+
+  flightdynamics::FGFDMExec* FlightModel() const { return exec_; }
+  double GroundElevation_m() const { return groundElevation_m; }
+  // The structural Z location (inches) of contact units 1, 2, 9 and 10 at load.
+  double ContactZ(int i) const { return contactZ[i]; }
+  void RequestReload() { reloadRequest = 1; }
 
  private:
-  std::array<uint8_t, kSavedStateBytes> saved_state_{};
+  void TieProperties();
+  void UntieProperties();
+  void DestroyFlightModel();
+
+  // The steps of a pass, in their order; those still empty are filled in by
+  // the inputs, reposition and outputs code.
+  void ApplyInputs();            // controls, gear, engines, fuel, wing, eyepoint, wind
+  void RepositionOrStep();       // the reposition test, then a reposition or a normal step
+  void CountAirborneTime();
+  void FollowHolds();            // hold requests and shared-cockpit following
+  void WriteStateOutputs();
+  void WriteEngineAndAirOutputs();  // engine, air data, environment, magnetic variation
+  void FinishPass();             // transport delay, confirmation, sun, pushback, shared-cockpit output
+
+  double groundElevation_m = 0.0;  // read by the ground callback through a pointer
+  double magVarLatitude = 0.0;
+  double magVarLongitude = 0.0;
+  double magVarAltitude_ft = 0.0;
+  int32_t magVarDateKey = 0;
+  CFDEGroundCallback* groundCallback = nullptr;  // owned by the executive
+
+  StatesSystemData* StatesData_;
+  FADECSystemData* FADEC_;
+  ElectricalSystemData* electricsData_;
+  PCUSystemData* PCU_;
+  FlightControlsSystemData* FlightControls_;
+  InstructorSystemData* Instructor_;
+  FuelSystemData* Fuel_;
+  AFCSSystemData* AFCS_;
+  AntiiceSystemData* Antiice_;
+  SharedCockpitSystemData* SharedCockpit_;
+  NavDataSystemData* NavData_;
+
+  double wingLiftFactorLeft = 1.0;
+  double wingLiftFactorRight = 1.0;
+  double wingLiftAdditionLeft = 0.0;
+  double wingLiftAdditionRight = 0.0;
+  double wingDragFactorLeft = 1.0;
+  double wingDragFactorRight = 1.0;
+  double externalForce = 0.0;  // pushback
+  double propwashLiftGain = 2.0;
+  flightdynamics::FGColumnVector3 savedBodyVelocity;
+  double fullTorquePower = 450000.0;  // ft*lbf/s at 100 % torque
+  uint8_t reloadRequest = 0;
+  double lastWindDirection = 0.0;
+  double lastWindSpeed = 0.0;
+  int32_t transportDelayPasses = 0;
+  uint16_t sunCounter = 0;
+  double lastHostOAT = 0.0;
+  double buffetLeft = 0.0;
+  double buffetRight = 0.0;
+  double sunHeading = 0.0;
+  double windNorth_fps = 0.0;
+  double windEast_fps = 0.0;
+  double windDown_fps = 0.0;
+  double turbulenceFilter[4] = {};
+  double contactZ[4] = {};  // inches
+
+  flightdynamics::FGFDMExec* exec_ = nullptr;  // owned; its handle stands in the block
+  uint32_t load_failures_ = 0;
 };

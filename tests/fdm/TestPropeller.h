@@ -7,7 +7,7 @@
 
 // A propeller for the engine model's tests, registered as "test_propeller"
 // and read as a propeller file: the test sets the power it requires and its
-// rpm; it keeps the power surplus the engine hands it and gives a tenth of it
+// rpm (so may a saved state); it keeps the power surplus the engine hands it and gives a tenth of it
 // back as thrust.
 class TestPropeller : public flightdynamics::FGPropeller {
  public:
@@ -20,6 +20,7 @@ class TestPropeller : public flightdynamics::FGPropeller {
   }
   double GetPowerRequired() override { return power_required; }
   double GetRPM() const override { return rpm; }
+  void SetRPM(double r) override { rpm = r; }
 
   static void Register() {
     flightdynamics::FGPropulsion::RegisterThrusterType(

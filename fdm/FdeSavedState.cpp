@@ -1,0 +1,171 @@
+#include "fdm/FdeSavedState.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "blocks/FDESystemData.h"
+#include "fdm/FG2StageTurboprop.h"
+#include "fdm/FlightModelHandles.h"
+#include "flightdynamics/FGFDMExec.h"
+#include "flightdynamics/models/FGGroundReactions.h"
+#include "flightdynamics/models/FGLGear.h"
+#include "flightdynamics/models/FGPropulsion.h"
+#include "flightdynamics/models/propulsion/FGPropeller.h"
+#include "framework/ErrorLog.h"
+
+using flightdynamics::FG2StageTurboprop;
+using flightdynamics::FGFDMExec;
+using flightdynamics::FGLGear;
+using flightdynamics::FGPropeller;
+
+namespace {
+
+constexpr uint16_t kRecordBytes = sizeof(FdeStateRecord);
+
+FG2StageTurboprop* Engine(FGFDMExec* exec, int e) {
+  flightdynamics::FGPropulsion* propulsion = exec ? exec->GetPropulsion() : nullptr;
+  if (!propulsion || e >= static_cast<int>(propulsion->GetNumEngines())) return nullptr;
+  return dynamic_cast<FG2StageTurboprop*>(propulsion->GetEngine(e));
+}
+
+FGLGear* Contact(FGFDMExec* exec, int i) {
+  flightdynamics::FGGroundReactions* ground = exec ? exec->GetGroundReactions() : nullptr;
+  if (!ground || i >= ground->GetNumGearUnits()) return nullptr;
+  return ground->GetGearUnit(i);
+}
+
+FGFDMExec* FlightModel(const FDESystemData& d) { return FlightModelHandles::Resolve(d.flightModel); }
+
+void CopyPosition(FDESystemData& d) { std::memcpy(&d.position_loopback, &d.position, sizeof d.position); }
+
+FdeEngineStateRecord SaveEngine(FG2StageTurboprop* engine) {
+  FdeEngineStateRecord r{};
+  if (!engine) return r;  // an aircraft without this engine saves zeros
+  r.ITT = engine->ITT;
+  r.Ignition = engine->Ignition;
+  r.NHfast = engine->NHfast;
+  r.NH = engine->NH;
+  r.NLfast = engine->NLfast;
+  r.NL = engine->NL;
+  r.OilPressure_psi = engine->OilPressure_psi;
+  r.OilTemp_degK = engine->OilTemp_degK;
+  r.Combustion = engine->Combustion;
+  r.Cutoff = engine->Cutoff;
+  r.EngineRPM = engine->EngineRPM;
+  r.Seized = engine->Seized;
+  r.Stalled = engine->Stalled;
+  r.Starter = engine->GetStarter();
+  r.TAT = engine->TAT;
+  r.Throttle = engine->GetThrottle();
+  r.ThrottlePos = engine->ThrottlePos;
+  // The propeller model keeps no blade angles or excess torque of its own
+  // yet: those places hold 0 and are not restored.
+  if (auto* propeller = dynamic_cast<FGPropeller*>(engine->GetThruster())) {
+    r.Feathered = propeller->GetFeather();
+    r.RPM = propeller->GetRPM();
+  }
+  return r;
+}
+
+// What a load mends, reported in one log line.
+struct LoadCounts {
+  int32_t not_finite = 0;
+  int32_t flags_mended = 0;
+};
+
+// A non-finite saved value is not applied: the member keeps its value.
+void TakeDouble(double& member, double saved, LoadCounts& counts) {
+  if (std::isfinite(saved)) {
+    member = saved;
+  } else {
+    ++counts.not_finite;
+  }
+}
+
+// Any non-zero flag byte reads as set.
+bool TakeFlag(uint8_t saved, LoadCounts& counts) {
+  if (saved > 1) ++counts.flags_mended;
+  return saved != 0;
+}
+
+void LoadEngine(FG2StageTurboprop* engine, const FdeEngineStateRecord& r, LoadCounts& counts) {
+  if (!engine) return;
+  TakeDouble(engine->ITT, r.ITT, counts);
+  engine->Ignition = r.Ignition;
+  TakeDouble(engine->NHfast, r.NHfast, counts);
+  TakeDouble(engine->NH, r.NH, counts);
+  TakeDouble(engine->NLfast, r.NLfast, counts);
+  TakeDouble(engine->NL, r.NL, counts);
+  TakeDouble(engine->OilPressure_psi, r.OilPressure_psi, counts);
+  TakeDouble(engine->OilTemp_degK, r.OilTemp_degK, counts);
+  engine->Combustion = TakeFlag(r.Combustion, counts);
+  engine->Cutoff = TakeFlag(r.Cutoff, counts);
+  TakeDouble(engine->EngineRPM, r.EngineRPM, counts);
+  engine->Seized = TakeFlag(r.Seized, counts);
+  engine->Stalled = TakeFlag(r.Stalled, counts);
+  engine->SetStarter(TakeFlag(r.Starter, counts));
+  TakeDouble(engine->TAT, r.TAT, counts);
+  double throttle = engine->GetThrottle();
+  TakeDouble(throttle, r.Throttle, counts);
+  engine->SetThrottle(throttle);
+  TakeDouble(engine->ThrottlePos, r.ThrottlePos, counts);
+  if (auto* propeller = dynamic_cast<FGPropeller*>(engine->GetThruster())) {
+    propeller->SetFeather(TakeFlag(r.Feathered, counts));
+    double rpm = propeller->GetRPM();
+    TakeDouble(rpm, r.RPM, counts);
+    propeller->SetRPM(rpm);
+  }
+}
+
+}  // namespace
+
+uint16_t FdeSaveState(void* buffer, uint32_t capacity, CProp* registry) {
+  FDESystemData* d = GetFDESystemData(registry);
+  if (!d) return 0;
+  CopyPosition(*d);
+  if (!buffer) return kRecordBytes;
+  if (static_cast<uint16_t>(capacity) < kRecordBytes) {
+    LogBaseError("fdeSystem: not enough space to save state");
+    return 0;
+  }
+
+  FGFDMExec* exec = FlightModel(*d);
+  FdeStateRecord record{};
+  for (int e = 0; e < 2; ++e) record.engines[e] = SaveEngine(Engine(exec, e));
+  for (int i = 0; i < 3; ++i) {
+    const FGLGear* unit = Contact(exec, i);
+    record.wow[i] = unit && unit->GetWOW() ? 1 : 0;
+  }
+  std::memcpy(buffer, &record, kRecordBytes);
+
+  // The model goes back to where it was when the state was taken until the
+  // host connector completes the reposition handshake.
+  std::atomic_ref<uint8_t>(d->commendReposition).store(1);
+  CopyPosition(*d);
+  return kRecordBytes;
+}
+
+uint16_t FdeLoadState(void* buffer, uint32_t capacity, CProp* registry) {
+  if (!buffer) return kRecordBytes;
+  if (static_cast<uint16_t>(capacity) < kRecordBytes) {
+    LogBaseError("fdeSystem: not enough space to load  state");
+    return 0;
+  }
+  FDESystemData* d = GetFDESystemData(registry);
+  if (!d) return 0;
+
+  FdeStateRecord record;
+  std::memcpy(&record, buffer, kRecordBytes);
+  FGFDMExec* exec = FlightModel(*d);
+  LoadCounts counts;
+  for (int e = 0; e < 2; ++e) LoadEngine(Engine(exec, e), record.engines[e], counts);
+  for (int i = 0; i < 3; ++i) {
+    const bool wow = TakeFlag(record.wow[i], counts);
+    if (FGLGear* unit = Contact(exec, i)) unit->SetWOW(wow);
+  }
+  if (counts.not_finite != 0 || counts.flags_mended != 0)
+    LogBaseError("fdeSystem: loaded state had values not finite (kept) and flag bytes read as set", counts.not_finite,
+                 counts.flags_mended);
+  return kRecordBytes;
+}
