@@ -20,7 +20,7 @@
 // top, engine and propeller files in Engines/. The project's own aircraft
 // takes the fixture's place with this one line once it is in the tree.
 inline std::filesystem::path BridgeInstallFolder() {
-  return std::filesystem::path(TestFixturesDir()) / "fdm/install";
+  return std::filesystem::path(SourceDir()) / "aircraft";
 }
 
 // A registry with the states block pointing at `folder`, and the bridge on it.

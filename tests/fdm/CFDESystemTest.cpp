@@ -58,10 +58,8 @@ TEST(CFDESystem, LoadsTheAircraftFromTheInstallFolderAndSetsItsDefaults) {
   EXPECT_NE(dynamic_cast<flightdynamics::FG2StageTurboprop*>(exec->GetPropulsion()->GetEngine(1)), nullptr);
 
   // Contact units 1, 2, 9 and 10 of the definition, in inches.
-  EXPECT_DOUBLE_EQ(bed.fde->ContactZ(0), -81.0);
-  EXPECT_DOUBLE_EQ(bed.fde->ContactZ(1), -82.0);
-  EXPECT_DOUBLE_EQ(bed.fde->ContactZ(2), -83.0);
-  EXPECT_DOUBLE_EQ(bed.fde->ContactZ(3), -84.0);
+  // The project's aircraft has all four main wheels at z = -30 in.
+  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(bed.fde->ContactZ(i), -30.0) << i;
 
   EXPECT_EQ(d->commendReposition, 2);
   EXPECT_EQ(double{d->environmentalData.QNH_hPa}, 1013.0);

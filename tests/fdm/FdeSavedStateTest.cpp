@@ -23,7 +23,7 @@ using Buffer = std::array<uint8_t, 300>;
 FG2StageTurboprop& Engine(BridgeBed& bed, int e) {
   return *dynamic_cast<FG2StageTurboprop*>(bed.fde->FlightModel()->GetPropulsion()->GetEngine(e));
 }
-TestPropeller& Propeller(BridgeBed& bed, int e) { return *dynamic_cast<TestPropeller*>(Engine(bed, e).GetThruster()); }
+flightdynamics::FGPropeller& Propeller(BridgeBed& bed, int e) { return *dynamic_cast<flightdynamics::FGPropeller*>(Engine(bed, e).GetThruster()); }
 flightdynamics::FGLGear& Contact(BridgeBed& bed, int i) {
   return *bed.fde->FlightModel()->GetGroundReactions()->GetGearUnit(i);
 }
@@ -50,7 +50,7 @@ void FillState(BridgeBed& bed) {
     engine.SetThrottle(0.4 + e * 0.125);
     engine.ThrottlePos = 0.45 + e * 0.125;
     Propeller(bed, e).SetFeather(e == 1);
-    Propeller(bed, e).rpm = 1019.75 + e;
+    Propeller(bed, e).SetRPM(1019.75 + e);
   }
   Contact(bed, 0).SetWOW(true);
   Contact(bed, 1).SetWOW(false);
