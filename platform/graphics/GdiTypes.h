@@ -17,6 +17,7 @@ struct HGDIOBJ {
 };
 struct HBITMAP : HGDIOBJ {};
 struct HBRUSH : HGDIOBJ {};
+struct HFONT : HGDIOBJ {};
 
 // A device context is not a drawing object: it is made by CreateCompatibleDC
 // and ended by DeleteDC, never selected or passed to DeleteObject.
@@ -40,6 +41,8 @@ template <>
 inline constexpr uint32_t kObjectTypeOf<HBITMAP> = OBJ_BITMAP;
 template <>
 inline constexpr uint32_t kObjectTypeOf<HBRUSH> = OBJ_BRUSH;
+template <>
+inline constexpr uint32_t kObjectTypeOf<HFONT> = OBJ_FONT;
 
 inline constexpr uint32_t ObjectTypeOfHandle(uint32_t value) { return value >> 24; }
 
