@@ -2,6 +2,11 @@
 
 #include <agg_trans_affine.h>
 
+#include <agg_path_storage.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_u.h>
+
 #include <cmath>
 
 #include "platform/graphics/AggCanvas.h"
@@ -128,21 +133,56 @@ Status MeasureString(const char16_t* text, int32_t length, const Font& font, con
   return Ok;
 }
 
+namespace {
+
+bool TargetOf(gdi::HDC dc, gdi::detail::DrawTarget* target) {
+  gdi::detail::ObjectTable& table = gdi::detail::ObjectTable::Instance();
+  auto lock = table.Lock();
+  return table.DrawTargetOf(dc.value, target);
+}
+
+agg::trans_affine ToDevice(const WorldTransform& world, const gdi::detail::DrawTarget& target) {
+  agg::trans_affine to_device(world.m11, world.m12, world.m21, world.m22, world.dx, world.dy);
+  to_device *= gdi::fonts::MappingTransform(target.mapping);
+  return to_device;
+}
+
+agg::rgba8 FromArgb(uint32_t argb) {
+  return agg::rgba8((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
+}
+
+}  // namespace
+
+Status FillTextBox(const TextGraphics& graphics, float x, float y, float width, float height, uint32_t argb) {
+  gdi::detail::DrawTarget target;
+  if (!TargetOf(graphics.dc, &target)) return InvalidParameter;
+  const agg::rgba8 colour = FromArgb(argb);
+  if (colour.a == 0 || !(width > 0) || !(height > 0)) return Ok;
+  const agg::trans_affine to_device = ToDevice(graphics.world, target);
+  agg::path_storage box;
+  double corners[4][2] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+  for (auto& corner : corners) to_device.transform(&corner[0], &corner[1]);
+  box.move_to(corners[0][0], corners[0][1]);
+  for (int i = 1; i < 4; ++i) box.line_to(corners[i][0], corners[i][1]);
+  box.close_polygon();
+  agg::rasterizer_scanline_aa<> rasterizer;
+  rasterizer.add_path(box);
+  gdi::detail::DrawInto(target, [&](auto& renderer) {
+    agg::scanline_u8 scanline;
+    agg::render_scanlines_aa_solid(rasterizer, scanline, renderer, colour);
+  });
+  return Ok;
+}
+
 Status DrawString(gdi::HDC dc, const WorldTransform& world, const char16_t* text, int32_t length, const Font& font,
                   float x, float y, const StringFormat*, uint32_t argb) {
   if (length != 0 && text == nullptr) return InvalidParameter;
   if (!font.IsAvailable()) return font.GetLastStatus();
   gdi::detail::DrawTarget target;
-  {
-    gdi::detail::ObjectTable& table = gdi::detail::ObjectTable::Instance();
-    auto lock = table.Lock();
-    if (!table.DrawTargetOf(dc.value, &target)) return InvalidParameter;
-  }
-  agg::trans_affine to_device(world.m11, world.m12, world.m21, world.m22, world.dx, world.dy);
-  to_device *= gdi::fonts::MappingTransform(target.mapping);
-  const agg::rgba8 colour((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
-  gdi::fonts::DrawTextLine(target, to_device, ToTextFont(font), gdi::fonts::FromUtf16(text, Length16(text, length)),
-                           x, y, colour, {});
+  if (!TargetOf(dc, &target)) return InvalidParameter;
+  const agg::rgba8 colour = FromArgb(argb);
+  const std::u32string line = gdi::fonts::FromUtf16(text, Length16(text, length));
+  gdi::fonts::DrawTextLine(target, ToDevice(world, target), ToTextFont(font), line, x, y, colour, {});
   return Ok;
 }
 

@@ -144,11 +144,26 @@ struct WorldTransform {
   float m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
 };
 
+// What the text calls need of a GDI+ graphics: the device context it draws
+// on and its world transform.
+struct TextGraphics {
+  gdi::HDC dc;
+  WorldTransform world;
+};
+
+// Fills the rectangle (world units) with the colour through the world
+// transform and the DC's mapping; the box behind a text.
+Status FillTextBox(const TextGraphics& graphics, float x, float y, float width, float height, uint32_t argb);
+
 // Draws a line with its line box's top-left at (x, y) in world units, glyphs
 // on the baseline one ascent below, through the world transform and the
 // DC's mapping onto the bitmap selected into the DC; no wrapping or clipping.
 // argb's alpha is the opacity: 0 draws nothing.
 Status DrawString(gdi::HDC dc, const WorldTransform& world, const char16_t* text, int32_t length, const Font& font,
                   float x, float y, const StringFormat* format, uint32_t argb);
+inline Status DrawString(const TextGraphics& graphics, const char16_t* text, int32_t length, const Font& font, float x,
+                         float y, const StringFormat* format, uint32_t argb) {
+  return DrawString(graphics.dc, graphics.world, text, length, font, x, y, format, argb);
+}
 
 }  // namespace gdiplus

@@ -214,6 +214,21 @@ TEST(GdiText, DrawTextClipsToItsRectangleUnlessAskedNotTo) {
   EXPECT_GT(surface.InkBox().right, 60);
 }
 
+TEST(GdiText, AFontWidthScalesTheAdvances) {
+  TextTestSurface surface(20, 20);
+  gdi::SIZE extents[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const gdi::HFONT font = gdi::CreateFontA(16, 5 * (i + 1), 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::DEFAULT_CHARSET, 0,
+                                             0, 0, 0, "DejaVu Sans");
+    const gdi::HGDIOBJ previous = gdi::SelectObject(surface.dc(), font);
+    gdi::GetTextExtentPoint32A(surface.dc(), "ALT 2500", 8, &extents[i]);
+    gdi::SelectObject(surface.dc(), previous);
+    gdi::DeleteObject(font);
+  }
+  EXPECT_NEAR(extents[1].cx, 2 * extents[0].cx, 1);
+  EXPECT_EQ(extents[0].cy, extents[1].cy);
+}
+
 TEST(GdiText, TheMappingScalesTextLikeEverythingElse) {
   TextTestSurface surface(100, 60);
   gdi::SetMapMode(surface.dc(), gdi::MM_ANISOTROPIC);
