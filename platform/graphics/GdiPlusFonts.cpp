@@ -161,11 +161,16 @@ Status FillTextBox(const TextGraphics& graphics, float x, float y, float width, 
   const agg::trans_affine to_device = ToDevice(graphics.world, target);
   agg::path_storage box;
   double corners[4][2] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
-  for (auto& corner : corners) to_device.transform(&corner[0], &corner[1]);
+  for (auto& corner : corners) {
+    to_device.transform(&corner[0], &corner[1]);
+    corner[0] = gdi::fonts::ClampDeviceCoordinate(corner[0]);
+    corner[1] = gdi::fonts::ClampDeviceCoordinate(corner[1]);
+  }
   box.move_to(corners[0][0], corners[0][1]);
   for (int i = 1; i < 4; ++i) box.line_to(corners[i][0], corners[i][1]);
   box.close_polygon();
   agg::rasterizer_scanline_aa<> rasterizer;
+  rasterizer.clip_box(0, 0, target.width, target.height);
   rasterizer.add_path(box);
   gdi::detail::DrawInto(target, [&](auto& renderer) {
     agg::scanline_u8 scanline;

@@ -2,7 +2,9 @@
 
 #include <agg_conv_transform.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -98,6 +100,10 @@ fonts::PixelClip DeviceRect(const agg::trans_affine& to_device, double left, dou
   to_device.transform(&x2, &y2);
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
+  x1 = fonts::ClampDeviceCoordinate(x1);
+  y1 = fonts::ClampDeviceCoordinate(y1);
+  x2 = fonts::ClampDeviceCoordinate(x2);
+  y2 = fonts::ClampDeviceCoordinate(y2);
   return {static_cast<int>(std::floor(x1 + 0.5)), static_cast<int>(std::floor(y1 + 0.5)),
           static_cast<int>(std::floor(x2 + 0.5)), static_cast<int>(std::floor(y2 + 0.5))};
 }
@@ -171,7 +177,8 @@ HFONT CreateFontA(int32_t height, int32_t width, int32_t, int32_t, int32_t weigh
                   uint32_t clip_precision, uint32_t quality, uint32_t pitch_and_family, const char* face_name) {
   auto font = std::make_unique<FontObject>();
   font->height = height;
-  font->width = width < 0 ? -width : width;
+  // The width's sign is ignored; the most negative value has no positive twin.
+  font->width = width >= 0 ? width : (width == INT32_MIN ? INT32_MAX : -width);
   font->weight = weight == 0 ? FW_NORMAL : weight;
   font->is_italic = italic != 0;
   font->is_underlined = underline != 0;

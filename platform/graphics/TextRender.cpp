@@ -67,6 +67,22 @@ class PathCursor {
   unsigned next_ = 0;
 };
 
+template <class Source>
+class ClampedVertices {
+ public:
+  explicit ClampedVertices(Source& source) : source_(source) {}
+  void rewind(unsigned path_id) { source_.rewind(path_id); }
+  unsigned vertex(double* x, double* y) {
+    const unsigned command = source_.vertex(x, y);
+    *x = ClampDeviceCoordinate(*x);
+    *y = ClampDeviceCoordinate(*y);
+    return command;
+  }
+
+ private:
+  Source& source_;
+};
+
 std::string ToUtf8(std::u32string_view text) {
   std::string out;
   for (char32_t c : text) {
@@ -95,13 +111,21 @@ double FaceScale(const TextFont& font) {
 
 }  // namespace
 
+double ClampDeviceCoordinate(double v) {
+  constexpr double kLimit = 1 << 20;
+  if (!(v > -kLimit)) return -kLimit;  // NaN goes here too
+  return v < kLimit ? v : kLimit;
+}
+
 void SetTextObserver(TextObserver observer) {
   Observer& o = TheObserver();
   std::lock_guard lock(o.mutex);
   o.observer = std::move(observer);
 }
 
-double TextAscent(const TextFont& font) { return font.face.regular ? font.face.regular->ascent() * FaceScale(font) : 0; }
+double TextAscent(const TextFont& font) {
+  return font.face.regular ? font.face.regular->ascent() * FaceScale(font) : 0;
+}
 
 double TextLineHeight(const TextFont& font) {
   if (!font.face.regular) return 0;
@@ -131,6 +155,9 @@ void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_
   TextRecord record{font.requested_face, font.face.name, {}, font.em_size, font.is_bold, ToUtf8(text), x, y};
 
   agg::rasterizer_scanline_aa<> rasterizer;
+  // Glyphs far outside the picture (a huge font, a far transform) cost
+  // nothing: the rasterizer keeps only what lands on the target.
+  rasterizer.clip_box(0, 0, target.width, target.height);
   const double baseline = y + TextAscent(font);
   double pen_x = x;
   for (char32_t c : text) {
@@ -145,7 +172,8 @@ void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_
     PathCursor path(choice.glyph->path);
     agg::conv_transform<PathCursor> placed(path, glyph_to_device);
     agg::conv_curve<agg::conv_transform<PathCursor>> curved(placed);
-    rasterizer.add_path(curved);
+    ClampedVertices<decltype(curved)> clamped(curved);
+    rasterizer.add_path(clamped);
     pen_x += choice.glyph->advance * choice.scale * font.x_scale;
   }
 

@@ -31,6 +31,11 @@ double MeasureAdvance(const TextFont& font, std::u32string_view text);
 // The affine map from logical units to pixels of a device context.
 agg::trans_affine MappingTransform(const Mapping& mapping);
 
+// Device coordinates are held to a range the rasterizer's integer cells can
+// take: a huge font or position would otherwise convert out of range. The
+// picture lies well inside, so only geometry far off it is bent.
+double ClampDeviceCoordinate(double v);
+
 // Pixel rectangle, right and bottom outside; no clip when empty.
 struct PixelClip {
   int left = 0, top = 0, right = 0, bottom = 0;

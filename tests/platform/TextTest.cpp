@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -227,6 +230,18 @@ TEST(GdiText, AFontWidthScalesTheAdvances) {
   }
   EXPECT_NEAR(extents[1].cx, 2 * extents[0].cx, 1);
   EXPECT_EQ(extents[0].cy, extents[1].cy);
+}
+
+TEST(GdiText, ExtremeFontSizesDrawWithoutTrouble) {
+  TextTestSurface surface(40, 20);
+  gdi::SetTextColor(surface.dc(), kWhite);
+  for (const auto& [height, width] : {std::pair{INT32_MIN, INT32_MIN}, std::pair{INT32_MAX, 0}, std::pair{1, INT32_MAX}}) {
+    const gdi::HFONT font = gdi::CreateFontA(height, width, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+    const gdi::HGDIOBJ previous = gdi::SelectObject(surface.dc(), font);
+    EXPECT_TRUE(gdi::TextOutA(surface.dc(), 0, 0, "W", 1));
+    gdi::SelectObject(surface.dc(), previous);
+    gdi::DeleteObject(font);
+  }
 }
 
 TEST(GdiText, TheMappingScalesTextLikeEverythingElse) {
