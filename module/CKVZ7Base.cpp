@@ -24,6 +24,8 @@
 #include "blocks/StatesSystemData.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
+#include "platform/graphics/GdiPlusFonts.h"
+#include "resources/ModuleResources.h"
 #include "fdm/CFDESystem.h"
 #include "fms/CFMSSystem.h"
 #include "fms/CNavDataSystem.h"
@@ -130,8 +132,10 @@ CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_
   states_system->ReadSystemSettings();
 
   fonts_ = new FontsSubsystem;
-  fonts_->Build();
-  registry_->addObject("Fonts Subsystem", fonts_);
+  fonts_->stringFormat = new gdiplus::StringFormat(0, 0);
+  fonts_->instance = resources::ModuleInstance();
+  LoadEmbeddedFonts(*fonts_);
+  registry_->addObject(kFontsSubsystemKey, fonts_);
 
   ComputeThreadMasks();
   ConstructSystems();
@@ -160,7 +164,7 @@ CKVZ7Base::~CKVZ7Base() {
 
   DestroySystems();
   if (fonts_) {
-    registry_->removeObject("Fonts Subsystem");
+    registry_->removeObject(kFontsSubsystemKey);
     delete fonts_;
     fonts_ = nullptr;
   }

@@ -82,6 +82,7 @@ HDC CreateCompatibleDC(HDC dc) {
   if (handle == 0) return {};
   Reselect(table, fresh.bitmap, table.stock_bitmap());
   Reselect(table, fresh.brush, table.stock_brush(WHITE_BRUSH));
+  Reselect(table, fresh.font, table.stock_font());
   return HDC{handle};
 }
 
@@ -92,6 +93,7 @@ bool DeleteDC(HDC dc) {
   if (context == nullptr) return false;
   Reselect(table, context->bitmap, 0);
   Reselect(table, context->brush, 0);
+  Reselect(table, context->font, 0);
   table.Remove(dc.value);
   return true;
 }
@@ -108,6 +110,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
       return HGDIOBJ{Reselect(table, context->bitmap, object.value)};
     case OBJ_BRUSH:
       return HGDIOBJ{Reselect(table, context->brush, object.value)};
+    case OBJ_FONT:
+      return HGDIOBJ{Reselect(table, context->font, object.value)};
     default:
       return {};
   }
@@ -117,6 +121,7 @@ HGDIOBJ GetCurrentObject(HDC dc, uint32_t object_type) {
   return WithContext(dc, HGDIOBJ{}, [&](DeviceContextObject& context) {
     if (object_type == OBJ_BITMAP) return HGDIOBJ{context.bitmap};
     if (object_type == OBJ_BRUSH) return HGDIOBJ{context.brush};
+    if (object_type == OBJ_FONT) return HGDIOBJ{context.font};
     return HGDIOBJ{};
   });
 }

@@ -14,11 +14,11 @@ HDC CreateCompatibleDC(HDC dc);
 // released, so they can then be deleted.
 bool DeleteDC(HDC dc);
 
-// Selects a bitmap or brush and returns the object it replaces; null (and no
+// Selects a bitmap, brush or font and returns the object it replaces; null (and no
 // change) when either handle is not valid or the bitmap is selected into
 // another context.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-// The selected object of the given type (OBJ_BITMAP or OBJ_BRUSH).
+// The selected object of the given type (OBJ_BITMAP, OBJ_BRUSH or OBJ_FONT).
 HGDIOBJ GetCurrentObject(HDC dc, uint32_t object_type);
 
 // Each setter returns the previous mode, or 0 (and no change) for an invalid

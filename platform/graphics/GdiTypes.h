@@ -18,6 +18,7 @@ struct HGDIOBJ {
 struct HBITMAP : HGDIOBJ {};
 struct HBRUSH : HGDIOBJ {};
 struct HRGN : HGDIOBJ {};
+struct HFONT : HGDIOBJ {};
 
 // A device context is not a drawing object: it is made by CreateCompatibleDC
 // and ended by DeleteDC, never selected or passed to DeleteObject.
@@ -43,6 +44,8 @@ template <>
 inline constexpr uint32_t kObjectTypeOf<HBRUSH> = OBJ_BRUSH;
 template <>
 inline constexpr uint32_t kObjectTypeOf<HRGN> = OBJ_REGION;
+template <>
+inline constexpr uint32_t kObjectTypeOf<HFONT> = OBJ_FONT;
 
 inline constexpr uint32_t ObjectTypeOfHandle(uint32_t value) { return value >> 24; }
 

@@ -47,6 +47,14 @@ ObjectTable::ObjectTable() {
   auto hollow = std::make_unique<BrushObject>();
   hollow->is_hollow = true;
   stock_brushes_.push_back(AddStock(std::move(hollow)));
+
+  // The font a fresh context draws with: the platform's system font, which
+  // resolves to the fallback face here.
+  auto font = std::make_unique<FontObject>();
+  font->height = 16;
+  font->weight = 700;
+  font->face_name = "System";
+  stock_font_ = AddStock(std::move(font));
 }
 
 uint32_t ObjectTable::AddStock(std::unique_ptr<GdiObject> object) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Bitmap.h"
@@ -77,11 +78,34 @@ struct RegionObject final : GdiObject {
   std::vector<RegionShape> shapes;  // empty shapes are not kept
 };
 
+// A logical font: what CreateFont asked for. The face is looked up by name
+// when text is drawn, so a font made before its face was registered works.
+struct FontObject final : GdiObject {
+  static constexpr uint32_t kType = OBJ_FONT;
+  FontObject() : GdiObject(kType) {}
+  int32_t height = 0;  // > 0 cell height, < 0 em height, 0 the default (logical units)
+  int32_t width = 0;   // average character width; 0 the face's own
+  int32_t weight = 400;
+  uint8_t is_italic = 0;
+  uint8_t is_underlined = 0;
+  uint8_t is_struck_out = 0;
+  uint8_t char_set = 0;
+  uint8_t out_precision = 0;
+  uint8_t clip_precision = 0;
+  uint8_t quality = 0;
+  uint8_t pitch_and_family = 0;
+  std::string face_name;
+};
+
 struct DeviceContextObject final : GdiObject {
   static constexpr uint32_t kType = OBJ_MEMDC;
   DeviceContextObject() : GdiObject(kType) {}
   uint32_t bitmap = 0;  // every memory context starts on the stock 1 x 1 bitmap
   uint32_t brush = 0;   // and on the stock white brush
+  uint32_t font = 0;    // and on the stock system font
+  COLORREF text_colour = RGB(0, 0, 0);
+  COLORREF background_colour = RGB(255, 255, 255);
+  uint32_t text_align = 0;  // TA_LEFT | TA_TOP
   int background_mode = OPAQUE;
   int stretch_mode = BLACKONWHITE;
   Mapping mapping;
@@ -123,6 +147,7 @@ class ObjectTable {
 
   uint32_t stock_bitmap() const { return stock_bitmap_; }
   uint32_t stock_brush(int index) const;
+  uint32_t stock_font() const { return stock_font_; }
 
   static constexpr uint32_t kCapacity = 0xFFFF;
 
@@ -142,6 +167,7 @@ class ObjectTable {
   size_t live_count_ = 0;  // objects that are not stock
   uint32_t stock_bitmap_ = 0;
   std::vector<uint32_t> stock_brushes_;
+  uint32_t stock_font_ = 0;
 };
 
 }  // namespace gdi::detail

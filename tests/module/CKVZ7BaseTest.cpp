@@ -11,7 +11,9 @@
 
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "display/FontsSubsystem.h"
 #include "framework/CProp.h"
+#include "platform/graphics/GdiPlusFonts.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/ProcessAffinity.h"
 #include "platform/win32/ProcessorIdentity.h"
@@ -84,6 +86,21 @@ TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
   const std::vector<size_t> teardown = {2,  1,  3,  4,  6,  16, 15, 14, 7,  8,  9,  10, 11, 12, 13, 17, 18, 19, 20, 22,
                                         21, 23, 25, 24, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 35, 37, 39, 38, 5,  0};
   EXPECT_EQ(g_teardown, teardown);
+}
+
+TEST_F(CKVZ7BaseTest, TheFontTableIsFilledFromTheModuleResourcesWithoutTheDrawingObject) {
+  win32::ClearRecordedMessageBoxes();
+  CKVZ7Base base(MakeInstall("fonts", "[SYSTEM]\nTimingSource=3\n"), Fast());
+  EXPECT_EQ(base.registry()->getObject("Graphical Subsystem"), nullptr);
+  auto* fonts = base.registry()->get<FontsSubsystem>("Fonts Subsystem");
+  ASSERT_NE(fonts, nullptr);
+  ASSERT_NE(fonts->stringFormat, nullptr);
+  EXPECT_EQ(fonts->stringFormat->GetFormatFlags(), 0);
+  EXPECT_EQ(fonts->stringFormat->GetLanguage(), 0);
+  EXPECT_NE(fonts->instance, nullptr);
+  for (int cell : {12, 19, 26, 29, 32}) EXPECT_EQ(fonts->Font(cell)->GetLastStatus(), gdiplus::Ok) << cell;
+  EXPECT_TRUE(fonts->GdiFont(11));
+  EXPECT_TRUE(win32::RecordedMessageBoxes().empty());
 }
 
 TEST_F(CKVZ7BaseTest, WorkerMasksLeaveOutTheProcessorThatBuiltTheModule) {

@@ -1,0 +1,59 @@
+#pragma once
+// Internal to the drawing stand-in's text sources: FreeType and AGG are heavy,
+// and no public header pulls them in.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <agg_path_storage.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace gdi::fonts {
+
+// One glyph in font units, y up as the file has it.
+struct GlyphOutline {
+  agg::path_storage path;
+  double advance = 0;
+};
+
+// A parsed font file with its outline cache. Outlines are kept unscaled, one
+// per character and weight, so every size and every mapping of every surface
+// draws from the same cache; the size is applied as a transform.
+class FontFace {
+ public:
+  FontFace(std::shared_ptr<const std::vector<unsigned char>> bytes, FT_Face face);
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+
+  const std::string& family_name() const { return family_name_; }
+  const std::vector<unsigned char>& bytes() const { return *bytes_; }
+  double units_per_em() const { return units_per_em_; }
+  // Cell ascent and descent (both positive) and the average character width,
+  // in font units, as the platform's text metrics take them.
+  double ascent() const { return ascent_; }
+  double descent() const { return descent_; }
+  double average_width() const { return average_width_; }
+
+  bool HasGlyph(char32_t c) const;
+  // The cached outline, emboldened when asked; null when the face has no
+  // glyph for the character. The pointer stays valid while the face lives.
+  const GlyphOutline* Glyph(char32_t c, bool embolden) const;
+
+ private:
+  std::shared_ptr<const std::vector<unsigned char>> bytes_;
+  FT_Face face_;
+  std::string family_name_;
+  double units_per_em_ = 2048;
+  double ascent_ = 0;
+  double descent_ = 0;
+  double average_width_ = 0;
+  mutable std::mutex mutex_;  // FreeType faces are not thread-safe
+  mutable std::map<std::pair<char32_t, bool>, std::unique_ptr<GlyphOutline>> glyphs_;
+};
+
+}  // namespace gdi::fonts

@@ -1,0 +1,280 @@
+#include "platform/graphics/FontFaces.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+
+#include "platform/graphics/FontFace.h"
+#include "resources/EmbeddedFontFiles.h"
+
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace gdi::fonts {
+namespace {
+
+constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+
+// Opening and closing faces goes through the one library object, which
+// FreeType does not guard; drawing locks only the face it uses.
+struct Library {
+  std::mutex mutex;
+  FT_Library library = nullptr;
+  Library() { FT_Init_FreeType(&library); }
+  ~Library() { FT_Done_FreeType(library); }
+};
+
+Library& TheLibrary() {
+  static Library library;
+  return library;
+}
+
+// Parsed faces by content, so that the same file registered again (or
+// carried by several resources) is parsed once.
+struct ParsedFaces {
+  std::mutex mutex;
+  std::unordered_multimap<size_t, std::weak_ptr<FontFace>> by_hash;
+};
+
+ParsedFaces& Parsed() {
+  static ParsedFaces* parsed = new ParsedFaces;  // outlives every face, whatever the exit order
+  return *parsed;
+}
+
+size_t HashBytes(const unsigned char* bytes, size_t size) {
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes), size));
+}
+
+// A file FreeType opens can still be cut short behind its tables; loading the
+// last glyph reaches the end of the outline data, so a truncated file fails here.
+bool IsUsable(FT_Face face) {
+  if (!FT_IS_SCALABLE(face) || face->num_glyphs <= 0 || face->family_name == nullptr || face->units_per_EM == 0)
+    return false;
+  return FT_Load_Glyph(face, static_cast<FT_UInt>(face->num_glyphs - 1), kLoadFlags) == 0;
+}
+
+struct OutlineSink {
+  agg::path_storage* path;
+  bool is_open = false;
+};
+
+int MoveTo(const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  if (sink->is_open) sink->path->close_polygon();
+  sink->path->move_to(to->x, to->y);
+  sink->is_open = true;
+  return 0;
+}
+int LineTo(const FT_Vector* to, void* user) {
+  static_cast<OutlineSink*>(user)->path->line_to(to->x, to->y);
+  return 0;
+}
+int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+  static_cast<OutlineSink*>(user)->path->curve3(control->x, control->y, to->x, to->y);
+  return 0;
+}
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  static_cast<OutlineSink*>(user)->path->curve4(c1->x, c1->y, c2->x, c2->y, to->x, to->y);
+  return 0;
+}
+
+struct InstalledFace {
+  const char* name;
+  resources::FontFile regular;
+  std::optional<resources::FontFile> bold;
+};
+
+// The faces every machine has: the system's own are embedded, so pictures do
+// not depend on what is installed.
+const InstalledFace kInstalledFaces[] = {
+    {"DejaVu Sans", resources::FontFile::kDejaVuSans, resources::FontFile::kDejaVuSansBold},
+    {"DejaVu Sans Mono", resources::FontFile::kDejaVuSansMono, resources::FontFile::kDejaVuSansMonoBold},
+    {"Arial", resources::FontFile::kLiberationSans, resources::FontFile::kLiberationSansBold},
+    {"Quartz", resources::FontFile::kDseg7Classic, std::nullopt},
+};
+
+std::shared_ptr<FontFace> ParseEmbedded(resources::FontFile file) {
+  const resources::FontFileBytes bytes = resources::EmbeddedFontFile(file);
+  return ParseFace(bytes.bytes, bytes.size);
+}
+
+}  // namespace
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+FontFace::FontFace(std::shared_ptr<const std::vector<unsigned char>> bytes, FT_Face face)
+    : bytes_(std::move(bytes)), face_(face), family_name_(face->family_name) {
+  units_per_em_ = face->units_per_EM;
+  ascent_ = face->ascender;
+  descent_ = -face->descender;
+  average_width_ = units_per_em_ / 2;
+  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 != nullptr) {
+    if (os2->usWinAscent + os2->usWinDescent > 0) {
+      ascent_ = os2->usWinAscent;
+      descent_ = os2->usWinDescent;
+    }
+    if (os2->xAvgCharWidth > 0) average_width_ = os2->xAvgCharWidth;
+  }
+}
+
+FontFace::~FontFace() {
+  Library& library = TheLibrary();
+  std::lock_guard lock(library.mutex);
+  FT_Done_Face(face_);
+}
+
+bool FontFace::HasGlyph(char32_t c) const {
+  std::lock_guard lock(mutex_);
+  return FT_Get_Char_Index(face_, c) != 0;
+}
+
+const GlyphOutline* FontFace::Glyph(char32_t c, bool embolden) const {
+  std::lock_guard lock(mutex_);
+  auto& slot = glyphs_[{c, embolden}];
+  if (slot) return slot.get();
+  const FT_UInt index = FT_Get_Char_Index(face_, c);
+  if (index == 0 || FT_Load_Glyph(face_, index, kLoadFlags) != 0) {
+    glyphs_.erase({c, embolden});
+    return nullptr;
+  }
+  auto glyph = std::make_unique<GlyphOutline>();
+  glyph->advance = static_cast<double>(face_->glyph->advance.x);
+  FT_Outline& outline = face_->glyph->outline;
+  if (embolden) {
+    // About the stem growth of a bold cut: a 24th of the em.
+    const FT_Pos strength = static_cast<FT_Pos>(units_per_em_ / 24);
+    FT_Outline_Embolden(&outline, strength);
+    glyph->advance += static_cast<double>(strength);
+  }
+  static const FT_Outline_Funcs kFuncs = {MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+  OutlineSink sink{&glyph->path};
+  FT_Outline_Decompose(&outline, &kFuncs, &sink);
+  if (sink.is_open) glyph->path.close_polygon();
+  slot = std::move(glyph);
+  return slot.get();
+}
+
+std::shared_ptr<FontFace> ParseFace(const void* bytes, size_t size) {
+  // Font files of a few bytes cannot hold a table directory; above 64 MiB is
+  // no font the module carries.
+  constexpr size_t kMinBytes = 12;
+  constexpr size_t kMaxBytes = size_t{64} << 20;
+  if (bytes == nullptr || size < kMinBytes || size > kMaxBytes) return nullptr;
+  const auto* data = static_cast<const unsigned char*>(bytes);
+  const size_t hash = HashBytes(data, size);
+  ParsedFaces& parsed = Parsed();
+  std::lock_guard parsed_lock(parsed.mutex);
+  auto [first, last] = parsed.by_hash.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    if (auto face = it->second.lock(); face && face->bytes().size() == size &&
+                                       std::memcmp(face->bytes().data(), data, size) == 0)
+      return face;
+  }
+  // Memory fonts are copied, as the platform does: the caller may free its bytes.
+  auto copy = std::make_shared<const std::vector<unsigned char>>(data, data + size);
+  Library& library = TheLibrary();
+  std::lock_guard lock(library.mutex);
+  if (library.library == nullptr) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library.library, copy->data(), static_cast<FT_Long>(copy->size()), 0, &face) != 0)
+    return nullptr;
+  if (!IsUsable(face)) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  // The face's destructor takes the library lock itself.
+  std::shared_ptr<FontFace> made;
+  {
+    auto* raw = new FontFace(std::move(copy), face);
+    made = std::shared_ptr<FontFace>(raw);
+  }
+  parsed.by_hash.emplace(hash, made);
+  return made;
+}
+
+FaceRegistry& FaceRegistry::Process() {
+  static FaceRegistry* registry = new FaceRegistry;  // lives to process end, as memory fonts do
+  return *registry;
+}
+
+FaceRegistry::FaceRegistry() { SeedInstalledFaces(); }
+
+void FaceRegistry::SeedInstalledFaces() {
+  for (const InstalledFace& installed : kInstalledFaces) {
+    std::shared_ptr<FontFace> regular = ParseEmbedded(installed.regular);
+    if (!regular) continue;
+    std::lock_guard lock(mutex_);
+    AddLocked(installed.name, regular);
+    AddLocked(regular->family_name(), regular);
+    if (installed.bold) {
+      if (std::shared_ptr<FontFace> bold = ParseEmbedded(*installed.bold))
+        bold_by_family_[LowerCase(regular->family_name())] = bold;
+    }
+    if (!fallback_ && LowerCase(regular->family_name()) == LowerCase(kFallbackFamily)) fallback_ = regular;
+  }
+}
+
+void FaceRegistry::AddLocked(const std::string& name, const std::shared_ptr<FontFace>& face) {
+  by_name_[LowerCase(name)] = face;
+}
+
+bool FaceRegistry::AddMemoryFont(const void* bytes, size_t size, const char* face_name) {
+  std::shared_ptr<FontFace> face = ParseFace(bytes, size);
+  if (!face) return false;
+  std::lock_guard lock(mutex_);
+  AddLocked(face->family_name(), face);
+  if (face_name != nullptr && *face_name != '\0') AddLocked(face_name, face);
+  return true;
+}
+
+ResolvedFace FaceRegistry::MakeResolved(const std::string& name, const std::shared_ptr<FontFace>& face) const {
+  ResolvedFace resolved{name, face, nullptr, false};
+  if (auto bold = bold_by_family_.find(LowerCase(face->family_name())); bold != bold_by_family_.end())
+    resolved.bold = bold->second;
+  return resolved;
+}
+
+std::optional<ResolvedFace> FaceRegistry::Find(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  auto found = by_name_.find(LowerCase(name));
+  if (found == by_name_.end()) return std::nullopt;
+  return MakeResolved(std::string(name), found->second);
+}
+
+ResolvedFace FaceRegistry::Resolve(std::string_view name) const {
+  if (std::optional<ResolvedFace> found = Find(name)) return *found;
+  std::lock_guard lock(mutex_);
+  ResolvedFace resolved = MakeResolved(kFallbackFamily, fallback_);
+  resolved.is_fallback = true;
+  return resolved;
+}
+
+size_t FaceRegistry::Count() const {
+  std::lock_guard lock(mutex_);
+  return by_name_.size();
+}
+
+void FaceRegistry::Forget(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  by_name_.erase(LowerCase(name));
+}
+
+std::shared_ptr<FontFace> BoldFileFor(const FontFace& face) {
+  FaceRegistry& registry = FaceRegistry::Process();
+  std::lock_guard lock(registry.mutex_);
+  auto found = registry.bold_by_family_.find(LowerCase(face.family_name()));
+  return found != registry.bold_by_family_.end() ? found->second : nullptr;
+}
+
+std::shared_ptr<FontFace> FallbackFace() {
+  FaceRegistry& registry = FaceRegistry::Process();
+  std::lock_guard lock(registry.mutex_);
+  return registry.fallback_;
+}
+
+}  // namespace gdi::fonts

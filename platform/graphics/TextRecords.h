@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the text path tells an observer (the call recorder, tests) about every
+// line it draws: the face asked for, the faces that drew it, size, style,
+// string and position.
+namespace gdi::fonts {
+
+struct TextRecord {
+  std::string requested_face;
+  std::string resolved_face;              // the registered name, or the fallback family
+  std::vector<std::string> used_families;  // the file families glyphs came from, in first use
+  double em_size = 0;                      // logical units
+  bool is_bold = false;
+  std::string text;  // UTF-8
+  double x = 0;      // top-left of the line box, logical units
+  double y = 0;
+};
+
+using TextObserver = std::function<void(const TextRecord&)>;
+// One observer for the process; an empty function removes it.
+void SetTextObserver(TextObserver observer);
+
+}  // namespace gdi::fonts

@@ -1,0 +1,230 @@
+#include "platform/graphics/TextRender.h"
+
+#include <agg_conv_curve.h>
+#include <agg_conv_transform.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_u.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "platform/graphics/AggCanvas.h"
+#include "platform/graphics/FontFace.h"
+
+namespace gdi::fonts {
+namespace {
+
+struct Observer {
+  std::mutex mutex;
+  TextObserver observer;
+};
+
+Observer& TheObserver() {
+  static Observer* observer = new Observer;
+  return *observer;
+}
+
+// One glyph chosen for a character: its face, whether the outline must be
+// emboldened, and the scale from font units to logical units.
+struct GlyphChoice {
+  const GlyphOutline* glyph = nullptr;
+  const FontFace* face = nullptr;
+  double scale = 0;
+};
+
+GlyphChoice Choose(const TextFont& font, char32_t c, const std::shared_ptr<FontFace>& fallback) {
+  auto pick = [&](const std::shared_ptr<FontFace>& regular, const std::shared_ptr<FontFace>& bold) -> GlyphChoice {
+    if (!regular) return {};
+    const FontFace& face = font.is_bold && bold ? *bold : *regular;
+    const bool embolden = font.is_bold && !bold;
+    if (const GlyphOutline* glyph = face.Glyph(c, embolden))
+      return {glyph, &face, font.em_size / face.units_per_em()};
+    return {};
+  };
+  GlyphChoice choice = pick(font.face.regular, font.face.bold);
+  // A glyph the face lacks (the seven-segment face has few letters) comes
+  // from the fallback face, so no character silently disappears.
+  if (choice.glyph == nullptr && fallback && fallback != font.face.regular)
+    choice = pick(fallback, BoldFileFor(*fallback));
+  return choice;
+}
+
+// The cached outlines are shared between threads, and a path's own vertex
+// walk keeps its position inside it; each draw walks it with a cursor of its own.
+class PathCursor {
+ public:
+  explicit PathCursor(const agg::path_storage& path) : path_(path) {}
+  void rewind(unsigned) { next_ = 0; }
+  unsigned vertex(double* x, double* y) {
+    if (next_ >= path_.total_vertices()) return agg::path_cmd_stop;
+    return path_.vertex(next_++, x, y);
+  }
+
+ private:
+  const agg::path_storage& path_;
+  unsigned next_ = 0;
+};
+
+template <class Source>
+class ClampedVertices {
+ public:
+  explicit ClampedVertices(Source& source) : source_(source) {}
+  void rewind(unsigned path_id) { source_.rewind(path_id); }
+  unsigned vertex(double* x, double* y) {
+    const unsigned command = source_.vertex(x, y);
+    *x = ClampDeviceCoordinate(*x);
+    *y = ClampDeviceCoordinate(*y);
+    return command;
+  }
+
+ private:
+  Source& source_;
+};
+
+std::string ToUtf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+double FaceScale(const TextFont& font) {
+  return font.face.regular ? font.em_size / font.face.regular->units_per_em() : 0;
+}
+
+}  // namespace
+
+double ClampDeviceCoordinate(double v) {
+  constexpr double kLimit = 1 << 20;
+  if (!(v > -kLimit)) return -kLimit;  // NaN goes here too
+  return v < kLimit ? v : kLimit;
+}
+
+void SetTextObserver(TextObserver observer) {
+  Observer& o = TheObserver();
+  std::lock_guard lock(o.mutex);
+  o.observer = std::move(observer);
+}
+
+double TextAscent(const TextFont& font) {
+  return font.face.regular ? font.face.regular->ascent() * FaceScale(font) : 0;
+}
+
+double TextLineHeight(const TextFont& font) {
+  if (!font.face.regular) return 0;
+  return (font.face.regular->ascent() + font.face.regular->descent()) * FaceScale(font);
+}
+
+double MeasureAdvance(const TextFont& font, std::u32string_view text) {
+  const std::shared_ptr<FontFace> fallback = FallbackFace();
+  double width = 0;
+  for (char32_t c : text) {
+    const GlyphChoice choice = Choose(font, c, fallback);
+    if (choice.glyph != nullptr) width += choice.glyph->advance * choice.scale * font.x_scale;
+  }
+  return width;
+}
+
+agg::trans_affine MappingTransform(const Mapping& mapping) {
+  const double sx = static_cast<double>(mapping.viewport_ext.cx) / mapping.window_ext.cx;
+  const double sy = static_cast<double>(mapping.viewport_ext.cy) / mapping.window_ext.cy;
+  return agg::trans_affine(sx, 0, 0, sy, mapping.viewport_org.x - mapping.window_org.x * sx,
+                           mapping.viewport_org.y - mapping.window_org.y * sy);
+}
+
+void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,
+                  std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip) {
+  const std::shared_ptr<FontFace> fallback = FallbackFace();
+  TextRecord record{font.requested_face, font.face.name, {}, font.em_size, font.is_bold, ToUtf8(text), x, y};
+
+  agg::rasterizer_scanline_aa<> rasterizer;
+  // Glyphs far outside the picture (a huge font, a far transform) cost
+  // nothing: the rasterizer keeps only what lands on the target.
+  rasterizer.clip_box(0, 0, target.width, target.height);
+  const double baseline = y + TextAscent(font);
+  double pen_x = x;
+  for (char32_t c : text) {
+    const GlyphChoice choice = Choose(font, c, fallback);
+    if (choice.glyph == nullptr) continue;
+    const std::string& family = choice.face->family_name();
+    if (std::find(record.used_families.begin(), record.used_families.end(), family) == record.used_families.end())
+      record.used_families.push_back(family);
+    agg::trans_affine glyph_to_device = agg::trans_affine_scaling(choice.scale * font.x_scale, -choice.scale);
+    glyph_to_device *= agg::trans_affine_translation(pen_x, baseline);
+    glyph_to_device *= to_device;
+    PathCursor path(choice.glyph->path);
+    agg::conv_transform<PathCursor> placed(path, glyph_to_device);
+    agg::conv_curve<agg::conv_transform<PathCursor>> curved(placed);
+    ClampedVertices<decltype(curved)> clamped(curved);
+    rasterizer.add_path(clamped);
+    pen_x += choice.glyph->advance * choice.scale * font.x_scale;
+  }
+
+  if (colour.a != 0) {
+    DrawInto(target, [&](auto& renderer) {
+      if (!clip.IsEmpty()) renderer.clip_box(clip.left, clip.top, clip.right - 1, clip.bottom - 1);
+      agg::scanline_u8 scanline;
+      agg::render_scanlines_aa_solid(rasterizer, scanline, renderer, colour);
+    });
+  }
+
+  TextObserver observer;
+  {
+    Observer& o = TheObserver();
+    std::lock_guard lock(o.mutex);
+    observer = o.observer;
+  }
+  if (observer) observer(record);
+}
+
+std::u32string DecodeWindows1252(const char* text, size_t length) {
+  // 0x80..0x9F differ from Latin-1; 0 marks the five unassigned codes, kept as
+  // their own value as the platform's conversion does.
+  static constexpr std::array<char16_t, 32> k80To9F = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::u32string out;
+  if (text == nullptr) return out;
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    out += byte >= 0x80 && byte <= 0x9F ? static_cast<char32_t>(k80To9F[byte - 0x80]) : static_cast<char32_t>(byte);
+  }
+  return out;
+}
+
+std::u32string FromUtf16(const char16_t* text, size_t length) {
+  std::u32string out;
+  if (text == nullptr) return out;
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    const char32_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      out += 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+      ++i;
+    } else {
+      out += unit;
+    }
+  }
+  return out;
+}
+
+}  // namespace gdi::fonts

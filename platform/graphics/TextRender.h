@@ -1,0 +1,55 @@
+#pragma once
+// Internal to the drawing stand-in: lays out and draws one line of text with
+// FreeType outlines through AGG. GDI's TextOut and DrawText and GDI+'s
+// DrawString all come here.
+#include <agg_color_rgba.h>
+#include <agg_trans_affine.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/FontFaces.h"
+#include "platform/graphics/ObjectTable.h"
+#include "platform/graphics/TextRecords.h"
+
+namespace gdi::fonts {
+
+struct TextFont {
+  std::string requested_face;
+  ResolvedFace face;
+  double em_size = 16;  // logical units
+  double x_scale = 1;   // GDI fonts with a width of their own are narrowed or widened
+  bool is_bold = false;
+};
+
+// Line metrics in logical units.
+double TextAscent(const TextFont& font);
+double TextLineHeight(const TextFont& font);
+// The sum of the advances: where the next character would start.
+double MeasureAdvance(const TextFont& font, std::u32string_view text);
+
+// The affine map from logical units to pixels of a device context.
+agg::trans_affine MappingTransform(const Mapping& mapping);
+
+// Device coordinates are held to a range the rasterizer's integer cells can
+// take: a huge font or position would otherwise convert out of range. The
+// picture lies well inside, so only geometry far off it is bent.
+double ClampDeviceCoordinate(double v);
+
+// Pixel rectangle, right and bottom outside; no clip when empty.
+struct PixelClip {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+};
+
+// Draws the line with the top of its line box at (x, y) in logical units and
+// the glyphs on the baseline one ascent below, through to_device onto the
+// target, and tells the text observer. Nothing is drawn for alpha 0.
+void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,
+                  std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip);
+
+// Windows-1252 to code points, as the platform reads 8-bit text.
+std::u32string DecodeWindows1252(const char* text, size_t length);
+std::u32string FromUtf16(const char16_t* text, size_t length);
+
+}  // namespace gdi::fonts
