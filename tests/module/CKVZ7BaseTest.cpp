@@ -66,9 +66,9 @@ TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
         "FlightControls System data", "Fuel System data", "Clocks System data", "Stall System data",
         "SharedCockpit System data", "ASN System data", "FDR System data", "HGS System data",
         "AHRS System data", "Audio System data", "FMC System data", "Nav Data System data", "Oil System data",
-        "PCU System data", "Hydraulical System data", "CautionWarning System data",
+        "PCU System data", "Hydraulical System data", "CautionWarning System data", "AFCS System data",
         "CockpitInterface System data", "Instructor System data", "Maintenance System data",
-        "AFCS System data", "Scripting System data", "EGPWS System data", "WXR System data",
+        "Scripting System data", "EGPWS System data", "WXR System data",
         "TCAS System data", "Interface System data", "Joystick System data"};
     std::vector<std::string> blocks;
     for (int32_t i = 0; i < base.registry()->count(); ++i) {
