@@ -14,6 +14,7 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/HydraulicalSystemData.h"
 #include "blocks/PSEUSystemData.h"
+#include "blocks/SharedCockpitSystemData.h"
 #include "blocks/StallSystemData.h"
 #include "framework/Random.h"
 #include "tests/systems/SystemTestBed.h"
@@ -279,6 +280,61 @@ TEST_F(FlightControlsBed, SurfaceMovementReachesTheActuatorNodesAsFluidDemand) {
   fc.sensors.Elevator0_ADC = fc.sensors.Elevator1_ADC = Word(0.0);
   RunPasses(1);
   EXPECT_NEAR(hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn, 0.2 * 0.3, 1e-6);
+}
+
+TEST_F(FlightControlsBed, HandFlownRollCommandHasADeadBandAndTheSpoilersShare) {
+  struct Row {
+    double wheel;
+    float spoiler_li;
+    double cmd;
+    const char* note;
+  };
+  const Row rows[] = {{0.02, 0.0f, 0.0, "inside the dead band"},
+                      {0.5, 0.0f, 0.47, "moved toward 0 by the band"},
+                      {-0.5, 0.0f, -0.47, "either side"},
+                      {0.5, 1.0f, 0.472, "the left inboard spoiler adds its share"}};
+  for (const Row& r : rows) {
+    fc.out.Spoilers_LI_cmd = r.spoiler_li;
+    fc.sensors.Aileron0_ADC = fc.sensors.Aileron1_ADC = Word(r.wheel);
+    RunPasses(1);
+    EXPECT_NEAR(fc.out.Aileron_cmd, r.cmd, 1e-4) << r.note;
+  }
+}
+
+TEST_F(FlightControlsBed, TheYawDamperActsInFlightAndGivesWayToLargeRudder) {
+  afcs.outputs.YD_engaged = 3;
+  afcs.outputs.yaw_damper_cmd = 0.1;
+  RunPasses(1);
+  EXPECT_NEAR(fc.out.Rudder_cmd, 0.1 * 6.666 * 0.15, 1e-5);
+  fde.gearContactC = 1;  // on the nose wheel the damper is off
+  RunPasses(1);
+  EXPECT_EQ(fc.out.Rudder_cmd, 0.0f);
+  fde.gearContactC = 0;
+  fc.sensors.Rudder0_ADC = fc.sensors.Rudder1_ADC = Word(0.2);
+  RunPasses(1);
+  EXPECT_NEAR(fc.out.Rudder_cmd, 0.2, 1e-4);
+}
+
+TEST_F(FlightControlsBed, ASlaveSeatTakesTheMastersControlsAndTheHarderBrakes) {
+  auto& sc = *GetSharedCockpitSystemData(&registry_);
+  fc.sensors.Elevator0_ADC = Word(0.4);
+  fc.sensors.BrakeL0_ADC = fc.sensors.BrakeL1_ADC = 65535;
+  RunPasses(1);
+  // A stand-alone seat publishes its values.
+  EXPECT_NEAR(sc.SCFCS.elevator, 0.4, 1e-4);
+  EXPECT_FLOAT_EQ(sc.SCFCS.brake_left, 1.0f);
+  EXPECT_FLOAT_EQ(sc.SCSlave.brake_left, 1.0f);
+
+  sc.connected = 1;
+  sc.FCSStatus = 'S';
+  sc.SCFCS.elevator = -0.2f;
+  sc.SCFCS.rudder = 0.1f;
+  sc.SCFCS.brake_right = 0.6f;
+  RunPasses(1);
+  EXPECT_NEAR(fc.sensors.Elevator0, -0.2, 1e-6);
+  EXPECT_NEAR(fc.sensors.Rudder1, 0.1, 1e-6);
+  EXPECT_NEAR(fc.out.BrakeR_cmd, 0.6 * 0.6, 1e-4);
+  EXPECT_FLOAT_EQ(sc.SCFCS.elevator, -0.2f);  // the master's value is left alone
 }
 
 TEST_F(FlightControlsBed, RudderAuthorityGrowsWithActuatorPressure) {
