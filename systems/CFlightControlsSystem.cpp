@@ -53,9 +53,11 @@ CFlightControlsSystem::CFlightControlsSystem(CProp* registry, Random15& random)
   if (!block_ || !fdeData_) return;
   FlightControlsSystemData& fc = *block_;
   auto& p = fc.ini_params;
-  p.ElevatorIndScale = 1.0 / std::max(fdeData_->elevatorEffectiveness, 0.1);
+  const double elevator_effectiveness = fdeData_->elevatorEffectiveness;
+  const double rudders_effectiveness = fdeData_->ruddersEffectiveness;
+  p.ElevatorIndScale = 1.0 / std::max(elevator_effectiveness, 0.1);
   p.AileronIndScale = 2.0;
-  p.RudderIndScale = 0.92 / std::max(fdeData_->ruddersEffectiveness, 0.1);
+  p.RudderIndScale = 0.92 / std::max(rudders_effectiveness, 0.1);
 
   auto& s = fc.sensors;
   s.Elevator0_ADC = CentreWord(p.ELEVATOR0_CENTER);

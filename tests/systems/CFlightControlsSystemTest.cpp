@@ -43,18 +43,15 @@ class FlightControlsBed : public SystemTestBed<CFlightControlsSystem> {
         stall(*GetStallSystemData(&registry_)),
         fadec(*GetFADECSystemData(&registry_)),
         pseu(*GetPSEUSystemData(&registry_)) {
-    auto& p = fc.ini_params;
-    for (double* c : {&p.ELEVATOR0_CENTER, &p.ELEVATOR1_CENTER, &p.AILERON0_CENTER, &p.AILERON1_CENTER,
-                      &p.RUDDER0_CENTER, &p.RUDDER1_CENTER, &p.TILLER_CENTER})
-      *c = kCentre;
-    for (double* d : {&p.ELEVATOR0_DEFLECTION, &p.ELEVATOR1_DEFLECTION, &p.AILERON0_DEFLECTION, &p.AILERON1_DEFLECTION,
-                      &p.RUDDER0_DEFLECTION, &p.RUDDER1_DEFLECTION, &p.TILLER_DEFLECTION})
-      *d = kDeflection;
-    for (double* on : {&p.BRAKEL0_ON, &p.BRAKER0_ON, &p.BRAKEL1_ON, &p.BRAKER1_ON}) *on = 65535.0;
+    auto& p = fc.ini_params;  // packed: set field by field, never through pointers
+    p.ELEVATOR0_CENTER = p.ELEVATOR1_CENTER = p.AILERON0_CENTER = p.AILERON1_CENTER = kCentre;
+    p.RUDDER0_CENTER = p.RUDDER1_CENTER = p.TILLER_CENTER = kCentre;
+    p.ELEVATOR0_DEFLECTION = p.ELEVATOR1_DEFLECTION = p.AILERON0_DEFLECTION = p.AILERON1_DEFLECTION = kDeflection;
+    p.RUDDER0_DEFLECTION = p.RUDDER1_DEFLECTION = p.TILLER_DEFLECTION = kDeflection;
+    p.BRAKEL0_ON = p.BRAKER0_ON = p.BRAKEL1_ON = p.BRAKER1_ON = 65535.0;
     auto& s = fc.sensors;
-    for (uint16_t* w : {&s.Elevator0_ADC, &s.Elevator1_ADC, &s.Aileron0_ADC, &s.Aileron1_ADC, &s.Rudder0_ADC,
-                        &s.Rudder1_ADC, &s.Tiller_ADC})
-      *w = kCentre;
+    s.Elevator0_ADC = s.Elevator1_ADC = s.Aileron0_ADC = s.Aileron1_ADC = kCentre;
+    s.Rudder0_ADC = s.Rudder1_ADC = s.Tiller_ADC = kCentre;
     SetAllActuatorPressures(3000.0);
     auto& cb = electrics.CBs;
     for (electricsCBType* c : {&cb.LeftDC[4][7], &cb.RightDC[4][7], &cb.LeftDC[4][6], &cb.LeftDC[8][7],
@@ -114,33 +111,33 @@ TEST(FlightControlsCalibration, AxisAndBrakeCurvesFollowTheirCalibration) {
 }
 
 TEST_F(FlightControlsBed, ConstructionSetsIndicationScalesAndStartValues) {
-  EXPECT_DOUBLE_EQ(fc.ini_params.ElevatorIndScale, 1.0 / fde.elevatorEffectiveness);
-  EXPECT_DOUBLE_EQ(fc.ini_params.AileronIndScale, 2.0);
-  EXPECT_DOUBLE_EQ(fc.ini_params.RudderIndScale, 0.92 / fde.ruddersEffectiveness);
-  EXPECT_EQ(fc.sensors.steeringSwitch, 1);
-  EXPECT_EQ(fc.sensors.GearHandlePos, 1);
-  EXPECT_FLOAT_EQ(fc.out.brake_L_temp_dgr, 1.5f);
+  EXPECT_DOUBLE_EQ(+fc.ini_params.ElevatorIndScale, 1.0 / fde.elevatorEffectiveness);
+  EXPECT_DOUBLE_EQ(+fc.ini_params.AileronIndScale, 2.0);
+  EXPECT_DOUBLE_EQ(+fc.ini_params.RudderIndScale, 0.92 / fde.ruddersEffectiveness);
+  EXPECT_EQ(+fc.sensors.steeringSwitch, 1);
+  EXPECT_EQ(+fc.sensors.GearHandlePos, 1);
+  EXPECT_FLOAT_EQ(+fc.out.brake_L_temp_dgr, 1.5f);
 }
 
 TEST_F(FlightControlsBed, SeatsAreCoupledUnlessTheDisconnectHandlesArePulled) {
   fc.sensors.Elevator0_ADC = Word(0.6);
   fc.sensors.Aileron1_ADC = Word(-0.4);
   RunPasses(1);
-  EXPECT_NEAR(fc.sensors.Elevator0, 0.3, 1e-4);
-  EXPECT_NEAR(fc.sensors.Elevator1, 0.3, 1e-4);
-  EXPECT_NEAR(fc.sensors.Aileron0, -0.2, 1e-4);
-  EXPECT_NEAR(fc.sensors.Aileron1, -0.2, 1e-4);
-  EXPECT_NEAR(fc.out.Elevator_cmd, 0.3, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator0, 0.3, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator1, 0.3, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Aileron0, -0.2, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Aileron1, -0.2, 1e-4);
+  EXPECT_NEAR(+fc.out.Elevator_cmd, 0.3, 1e-4);
 
   fc.sensors.ElevatorDisconnect_switch = 1;
   fc.sensors.AileronDisconnect_switch = 1;
   RunPasses(1);
-  EXPECT_NEAR(fc.sensors.Elevator0, 0.6, 1e-4);
-  EXPECT_NEAR(fc.sensors.Elevator1, 0.0, 1e-4);
-  EXPECT_NEAR(fc.sensors.Aileron0, 0.0, 1e-4);
-  EXPECT_NEAR(fc.sensors.Aileron1, -0.4, 1e-4);
-  EXPECT_NEAR(fc.out.ElevatorL_pos, 0.6, 1e-4);
-  EXPECT_NEAR(fc.out.ElevatorR_pos, 0.0, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator0, 0.6, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator1, 0.0, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Aileron0, 0.0, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Aileron1, -0.4, 1e-4);
+  EXPECT_NEAR(+fc.out.ElevatorL_pos, 0.6, 1e-4);
+  EXPECT_NEAR(+fc.out.ElevatorR_pos, 0.0, 1e-4);
 }
 
 TEST_F(FlightControlsBed, ASeatWithoutCalibrationFollowsTheOther) {
@@ -148,15 +145,15 @@ TEST_F(FlightControlsBed, ASeatWithoutCalibrationFollowsTheOther) {
   fc.sensors.Elevator0_ADC = Word(0.5);
   fc.sensors.Elevator1_ADC = Word(-1.0);
   RunPasses(1);
-  EXPECT_NEAR(fc.sensors.Elevator1_dmd, 0.5, 1e-4);
-  EXPECT_NEAR(fc.sensors.Elevator1, 0.5, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator1_dmd, 0.5, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator1, 0.5, 1e-4);
 
   fc.ini_params.ELEVATOR0_DEFLECTION = 0.0;  // neither calibrated
   fc.sensors.Elevator0_ADC = Word(0.9);
   fc.sensors.Elevator1_ADC = Word(0.9);
   RunPasses(1);
-  EXPECT_EQ(fc.sensors.Elevator0, 0.0);
-  EXPECT_EQ(fc.out.Elevator_cmd, 0.0f);
+  EXPECT_EQ(+fc.sensors.Elevator0, 0.0);
+  EXPECT_EQ(+fc.out.Elevator_cmd, 0.0f);
 }
 
 TEST_F(FlightControlsBed, AnUnchangedRawWordKeepsAnOverrideValueUntilTheWordMoves) {
@@ -166,11 +163,11 @@ TEST_F(FlightControlsBed, AnUnchangedRawWordKeepsAnOverrideValueUntilTheWordMove
   RunPasses(1);
   fc.QTGFlightControls = 0;
   RunPasses(3);
-  EXPECT_NEAR(fc.sensors.Elevator0_dmd, 0.7, 1e-9);
-  EXPECT_NEAR(fc.out.Elevator_cmd, 0.7, 1e-6);
+  EXPECT_NEAR(+fc.sensors.Elevator0_dmd, 0.7, 1e-9);
+  EXPECT_NEAR(+fc.out.Elevator_cmd, 0.7, 1e-6);
   fc.sensors.Elevator0_ADC = Word(0.1);
   RunPasses(1);
-  EXPECT_NEAR(fc.sensors.Elevator0_dmd, 0.1, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator0_dmd, 0.1, 1e-4);
 }
 
 TEST_F(FlightControlsBed, TheAutopilotServosMoveBothColumnsAndWheelsByTheirIncrements) {
@@ -178,17 +175,17 @@ TEST_F(FlightControlsBed, TheAutopilotServosMoveBothColumnsAndWheelsByTheirIncre
   afcs.outputs.pitch_servo_cmd = 0.01;
   afcs.outputs.roll_servo_cmd = -0.02;
   RunPasses(10);
-  EXPECT_NEAR(fc.sensors.Elevator0, 0.1, 1e-9);
-  EXPECT_NEAR(fc.sensors.Elevator1, 0.1, 1e-9);
-  EXPECT_NEAR(fc.sensors.Aileron0, -0.2, 1e-9);
-  EXPECT_NEAR(fc.sensors.Aileron1, -0.2, 1e-9);
-  EXPECT_NEAR(fc.out.Aileron_cmd, -0.2, 1e-6);  // no dead band with the autopilot flying
+  EXPECT_NEAR(+fc.sensors.Elevator0, 0.1, 1e-9);
+  EXPECT_NEAR(+fc.sensors.Elevator1, 0.1, 1e-9);
+  EXPECT_NEAR(+fc.sensors.Aileron0, -0.2, 1e-9);
+  EXPECT_NEAR(+fc.sensors.Aileron1, -0.2, 1e-9);
+  EXPECT_NEAR(+fc.out.Aileron_cmd, -0.2, 1e-6);  // no dead band with the autopilot flying
 
   // Releasing the servos gives the controls back to the pilots' inputs.
   afcs.outputs.TCS_active = 1;
   RunPasses(1);
-  EXPECT_EQ(fc.sensors.Elevator0, 0.0);
-  EXPECT_EQ(fc.sensors.Aileron0, 0.0);
+  EXPECT_EQ(+fc.sensors.Elevator0, 0.0);
+  EXPECT_EQ(+fc.sensors.Aileron0, 0.0);
 }
 
 TEST_F(FlightControlsBed, WithTheAutopilotOnTheAileronDisconnectFreezesTheLeftWheelAndZeroesTheRight) {
@@ -197,24 +194,24 @@ TEST_F(FlightControlsBed, WithTheAutopilotOnTheAileronDisconnectFreezesTheLeftWh
   RunPasses(4);
   fc.sensors.AileronDisconnect_switch = 1;
   RunPasses(5);
-  EXPECT_NEAR(fc.sensors.Aileron0, 0.2, 1e-9);
-  EXPECT_EQ(fc.sensors.Aileron1, 0.0);
+  EXPECT_NEAR(+fc.sensors.Aileron0, 0.2, 1e-9);
+  EXPECT_EQ(+fc.sensors.Aileron1, 0.0);
 }
 
 TEST_F(FlightControlsBed, AutopilotControlPositionsSettleAtTwiceAndSixTimesTheirCommands) {
   fc.sensors.Elevator0_ADC = fc.sensors.Elevator1_ADC = Word(0.1);
   fc.sensors.Aileron0_ADC = fc.sensors.Aileron1_ADC = Word(0.1);
   RunPasses(1);
-  EXPECT_EQ(fc.out.APColumnPos, 0.0f);
+  EXPECT_EQ(+fc.out.APColumnPos, 0.0f);
   EngageAutopilot();  // with no servo increments the controls stay where they are
   RunPasses(5000);
-  EXPECT_NEAR(fc.out.Elevator_cmd, 0.1, 1e-4);
-  EXPECT_NEAR(fc.out.APColumnPos, 0.2, 1e-3);
-  EXPECT_NEAR(fc.out.APWheelPos, 0.6, 1e-3);
+  EXPECT_NEAR(+fc.out.Elevator_cmd, 0.1, 1e-4);
+  EXPECT_NEAR(+fc.out.APColumnPos, 0.2, 1e-3);
+  EXPECT_NEAR(+fc.out.APWheelPos, 0.6, 1e-3);
   afcs.outputs.AP_engaged = 0;
   RunPasses(1);
-  EXPECT_EQ(fc.out.APColumnPos, 0.0f);
-  EXPECT_EQ(fc.out.APWheelPos, 0.0f);
+  EXPECT_EQ(+fc.out.APColumnPos, 0.0f);
+  EXPECT_EQ(+fc.out.APWheelPos, 0.0f);
 }
 
 TEST_F(FlightControlsBed, ThePusherPushesNoseDownFromTheSixtyFourthPassOfItsSignal) {
@@ -222,15 +219,15 @@ TEST_F(FlightControlsBed, ThePusherPushesNoseDownFromTheSixtyFourthPassOfItsSign
   stall.SPM[1].valid = 1;
   stall.SPM[1].stick_pusher_signal = 1;
   RunPasses(63);
-  EXPECT_NEAR(fc.sensors.Elevator0, 0.5, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator0, 0.5, 1e-4);
   RunPasses(1);
-  EXPECT_NEAR(fc.sensors.Elevator0, 0.25, 1e-4);
-  EXPECT_NEAR(fc.sensors.Elevator1, 0.25, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator0, 0.25, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator1, 0.25, 1e-4);
 
   // A signal from a module that is not valid does not push.
   stall.SPM[1].valid = 0;
   RunPasses(1);
-  EXPECT_NEAR(fc.sensors.Elevator0, 0.5, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Elevator0, 0.5, 1e-4);
 }
 
 TEST_F(FlightControlsBed, ElevatorsHoldWithoutPressureInFlightAndSagOnTheGround) {
@@ -240,18 +237,18 @@ TEST_F(FlightControlsBed, ElevatorsHoldWithoutPressureInFlightAndSagOnTheGround)
   air_data.ADC[0].outputs.IAS = 120.0;
   fc.sensors.Elevator0_ADC = fc.sensors.Elevator1_ADC = Word(-0.4);
   RunPasses(10);
-  EXPECT_NEAR(fc.out.ElevatorL_pos, 0.4, 1e-4);
-  EXPECT_NEAR(fc.out.ElevatorR_pos, -0.4, 1e-4);
-  EXPECT_NEAR(fc.out.Elevator_cmd, 0.0, 1e-4);
+  EXPECT_NEAR(+fc.out.ElevatorL_pos, 0.4, 1e-4);
+  EXPECT_NEAR(+fc.out.ElevatorR_pos, -0.4, 1e-4);
+  EXPECT_NEAR(+fc.out.Elevator_cmd, 0.0, 1e-4);
 
   air_data.ADC[0].outputs.IAS = 30.0;
   RunPasses(1);
-  EXPECT_NEAR(fc.out.ElevatorL_pos, 0.4 * 100.0 / 101.0, 1e-4);
+  EXPECT_NEAR(+fc.out.ElevatorL_pos, 0.4 * 100.0 / 101.0, 1e-4);
 
   // One actuator with pressure is enough.
   hyd.systemN3.LH_ELEVATOR_INBD_ACT.Pressure = 351.0;
   RunPasses(1);
-  EXPECT_NEAR(fc.out.ElevatorL_pos, -0.4, 1e-4);
+  EXPECT_NEAR(+fc.out.ElevatorL_pos, -0.4, 1e-4);
 }
 
 TEST_F(FlightControlsBed, SurfaceMovementReachesTheActuatorNodesAsFluidDemand) {
@@ -261,25 +258,25 @@ TEST_F(FlightControlsBed, SurfaceMovementReachesTheActuatorNodesAsFluidDemand) {
   fc.sensors.Rudder0_ADC = fc.sensors.Rudder1_ADC = Word(0.4);
   RunPasses(1);
   const double a = 0.2 * 0.03;
-  EXPECT_NEAR(hyd.systemN1.LH_ELEVATOR_OUTBD_ACT.ConductanceReturn, a / 2, 1e-6);
-  EXPECT_NEAR(hyd.systemN2.LH_ELEVATOR_INBD_ACT.ConductanceReturn, a / 2, 1e-6);
-  EXPECT_NEAR(hyd.systemN3.LH_ELEVATOR_INBD_ACT.ConductanceReturn, a / 4, 1e-6);
+  EXPECT_NEAR(+hyd.systemN1.LH_ELEVATOR_OUTBD_ACT.ConductanceReturn, a / 2, 1e-6);
+  EXPECT_NEAR(+hyd.systemN2.LH_ELEVATOR_INBD_ACT.ConductanceReturn, a / 2, 1e-6);
+  EXPECT_NEAR(+hyd.systemN3.LH_ELEVATOR_INBD_ACT.ConductanceReturn, a / 4, 1e-6);
   for (double r : {hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn,
                    hyd.systemN2.RH_ELEVATOR_INBD_ACT.ConductanceReturn,
                    hyd.systemN3.RH_ELEVATOR_INBD_ACT.ConductanceReturn})
     EXPECT_NEAR(r, a, 1e-6);
-  EXPECT_NEAR(hyd.systemN2.RUDDER_UPPER_ACT.ConductanceReturn, 0.4 * 0.0015, 1e-6);
-  EXPECT_NEAR(hyd.systemN1.RUDDER_LOWER_ACT.ConductanceReturn, 0.4 * 0.0015, 1e-6);
+  EXPECT_NEAR(+hyd.systemN2.RUDDER_UPPER_ACT.ConductanceReturn, 0.4 * 0.0015, 1e-6);
+  EXPECT_NEAR(+hyd.systemN1.RUDDER_LOWER_ACT.ConductanceReturn, 0.4 * 0.0015, 1e-6);
 
   // At rest the right side uses nothing; the left N3 actuator keeps its leak.
   hyd.outs_.N3_FSW_CLOSED_SIGNAL = 1;
   RunPasses(1);
-  EXPECT_EQ(hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn, 0.0);
-  EXPECT_DOUBLE_EQ(hyd.systemN3.LH_ELEVATOR_INBD_ACT.ConductanceReturn, 0.00015);
-  EXPECT_EQ(hyd.systemN2.RUDDER_UPPER_ACT.ConductanceReturn, 0.0);
+  EXPECT_EQ(+hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn, 0.0);
+  EXPECT_DOUBLE_EQ(+hyd.systemN3.LH_ELEVATOR_INBD_ACT.ConductanceReturn, 0.00015);
+  EXPECT_EQ(+hyd.systemN2.RUDDER_UPPER_ACT.ConductanceReturn, 0.0);
   fc.sensors.Elevator0_ADC = fc.sensors.Elevator1_ADC = Word(0.0);
   RunPasses(1);
-  EXPECT_NEAR(hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn, 0.2 * 0.3, 1e-6);
+  EXPECT_NEAR(+hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn, 0.2 * 0.3, 1e-6);
 }
 
 TEST_F(FlightControlsBed, HandFlownRollCommandHasADeadBandAndTheSpoilersShare) {
@@ -297,7 +294,7 @@ TEST_F(FlightControlsBed, HandFlownRollCommandHasADeadBandAndTheSpoilersShare) {
     fc.out.Spoilers_LI_cmd = r.spoiler_li;
     fc.sensors.Aileron0_ADC = fc.sensors.Aileron1_ADC = Word(r.wheel);
     RunPasses(1);
-    EXPECT_NEAR(fc.out.Aileron_cmd, r.cmd, 1e-4) << r.note;
+    EXPECT_NEAR(+fc.out.Aileron_cmd, r.cmd, 1e-4) << r.note;
   }
 }
 
@@ -305,14 +302,14 @@ TEST_F(FlightControlsBed, TheYawDamperActsInFlightAndGivesWayToLargeRudder) {
   afcs.outputs.YD_engaged = 3;
   afcs.outputs.yaw_damper_cmd = 0.1;
   RunPasses(1);
-  EXPECT_NEAR(fc.out.Rudder_cmd, 0.1 * 6.666 * 0.15, 1e-5);
+  EXPECT_NEAR(+fc.out.Rudder_cmd, 0.1 * 6.666 * 0.15, 1e-5);
   fde.gearContactC = 1;  // on the nose wheel the damper is off
   RunPasses(1);
-  EXPECT_EQ(fc.out.Rudder_cmd, 0.0f);
+  EXPECT_EQ(+fc.out.Rudder_cmd, 0.0f);
   fde.gearContactC = 0;
   fc.sensors.Rudder0_ADC = fc.sensors.Rudder1_ADC = Word(0.2);
   RunPasses(1);
-  EXPECT_NEAR(fc.out.Rudder_cmd, 0.2, 1e-4);
+  EXPECT_NEAR(+fc.out.Rudder_cmd, 0.2, 1e-4);
 }
 
 TEST_F(FlightControlsBed, ASlaveSeatTakesTheMastersControlsAndTheHarderBrakes) {
@@ -321,9 +318,9 @@ TEST_F(FlightControlsBed, ASlaveSeatTakesTheMastersControlsAndTheHarderBrakes) {
   fc.sensors.BrakeL0_ADC = fc.sensors.BrakeL1_ADC = 65535;
   RunPasses(1);
   // A stand-alone seat publishes its values.
-  EXPECT_NEAR(sc.SCFCS.elevator, 0.4, 1e-4);
-  EXPECT_FLOAT_EQ(sc.SCFCS.brake_left, 1.0f);
-  EXPECT_FLOAT_EQ(sc.SCSlave.brake_left, 1.0f);
+  EXPECT_NEAR(+sc.SCFCS.elevator, 0.4, 1e-4);
+  EXPECT_FLOAT_EQ(+sc.SCFCS.brake_left, 1.0f);
+  EXPECT_FLOAT_EQ(+sc.SCSlave.brake_left, 1.0f);
 
   sc.connected = 1;
   sc.FCSStatus = 'S';
@@ -331,10 +328,10 @@ TEST_F(FlightControlsBed, ASlaveSeatTakesTheMastersControlsAndTheHarderBrakes) {
   sc.SCFCS.rudder = 0.1f;
   sc.SCFCS.brake_right = 0.6f;
   RunPasses(1);
-  EXPECT_NEAR(fc.sensors.Elevator0, -0.2, 1e-6);
-  EXPECT_NEAR(fc.sensors.Rudder1, 0.1, 1e-6);
-  EXPECT_NEAR(fc.out.BrakeR_cmd, 0.6 * 0.6, 1e-4);
-  EXPECT_FLOAT_EQ(sc.SCFCS.elevator, -0.2f);  // the master's value is left alone
+  EXPECT_NEAR(+fc.sensors.Elevator0, -0.2, 1e-6);
+  EXPECT_NEAR(+fc.sensors.Rudder1, 0.1, 1e-6);
+  EXPECT_NEAR(+fc.out.BrakeR_cmd, 0.6 * 0.6, 1e-4);
+  EXPECT_FLOAT_EQ(+sc.SCFCS.elevator, -0.2f);  // the master's value is left alone
 }
 
 TEST_F(FlightControlsBed, RudderAuthorityGrowsWithActuatorPressure) {
@@ -354,7 +351,7 @@ TEST_F(FlightControlsBed, RudderAuthorityGrowsWithActuatorPressure) {
     hyd.systemN2.RUDDER_UPPER_ACT.Pressure = hyd.systemN1.RUDDER_LOWER_ACT.Pressure = r.psi;
     fc.sensors.Rudder0_ADC = fc.sensors.Rudder1_ADC = Word(0.5);
     RunPasses(1);
-    EXPECT_NEAR(fc.out.Rudder_cmd, r.rudder, 1e-4) << r.note;
+    EXPECT_NEAR(+fc.out.Rudder_cmd, r.rudder, 1e-4) << r.note;
   }
 }
 
@@ -362,68 +359,68 @@ TEST_F(FlightControlsBed, RudderCommandWithTrimStaysWithinTheFlapLimit) {
   fc.out.rudderTrim_cmd = 0.5f;
   fc.sensors.Rudder0_ADC = fc.sensors.Rudder1_ADC = Word(1.0);
   RunPasses(1);
-  EXPECT_FLOAT_EQ(fc.out.Rudder_cmd, 0.6f);
+  EXPECT_FLOAT_EQ(+fc.out.Rudder_cmd, 0.6f);
   fc.sensors.FlapsInput = 2;
   RunPasses(1);
-  EXPECT_FLOAT_EQ(fc.out.Rudder_cmd, 0.9f);
+  EXPECT_FLOAT_EQ(+fc.out.Rudder_cmd, 0.9f);
   fc.sensors.Rudder0_ADC = fc.sensors.Rudder1_ADC = Word(-1.0);
   RunPasses(1);
-  EXPECT_NEAR(fc.out.Rudder_cmd, -0.5, 1e-4);
+  EXPECT_NEAR(+fc.out.Rudder_cmd, -0.5, 1e-4);
 }
 
 TEST_F(FlightControlsBed, PitchTrimRunsOnItsBreakersAndTakesTheAutopilotIncrement) {
   fc.FCECU.pitch_trim_rate = 0.002;
   RunPasses(1);
-  EXPECT_EQ(fc.out.ElevatorTrimByte, 127);
+  EXPECT_EQ(+fc.out.ElevatorTrimByte, 127);
 
   fc.sensors.ElevatorTrimUp = 1;
   RunPasses(50);
-  EXPECT_NEAR(fc.out.ElevatorTrim_cmd, 0.1, 1e-5);
-  EXPECT_EQ(fc.out.ElevatorTrimByte, static_cast<uint8_t>(127 - 127 * fc.out.ElevatorTrim_cmd));
-  EXPECT_EQ(afcs.inputs.AP_disengage, 1);
-  EXPECT_EQ(electrics.CBs.LeftDC[4][7].load, 63);
-  EXPECT_EQ(electrics.CBs.RightDC[4][7].load, 63);
+  EXPECT_NEAR(+fc.out.ElevatorTrim_cmd, 0.1, 1e-5);
+  EXPECT_EQ(+fc.out.ElevatorTrimByte, static_cast<uint8_t>(127 - 127 * fc.out.ElevatorTrim_cmd));
+  EXPECT_EQ(+afcs.inputs.AP_disengage, 1);
+  EXPECT_EQ(+electrics.CBs.LeftDC[4][7].load, 63);
+  EXPECT_EQ(+electrics.CBs.RightDC[4][7].load, 63);
 
   // Without power the switch moves nothing, and the motor draws nothing once
   // the trim stood still for a pass.
   electrics.CBs.LeftDC[4][7].powered = electrics.CBs.RightDC[4][7].powered = 0;
   RunPasses(2);
-  EXPECT_NEAR(fc.out.ElevatorTrim_cmd, 0.1, 1e-5);
-  EXPECT_EQ(electrics.CBs.LeftDC[4][7].load, 0);
+  EXPECT_NEAR(+fc.out.ElevatorTrim_cmd, 0.1, 1e-5);
+  EXPECT_EQ(+electrics.CBs.LeftDC[4][7].load, 0);
 
   fc.sensors.ElevatorTrimUp = 0;
   electrics.CBs.RightDC[4][7].powered = 1;
   EngageAutopilot();
   afcs.outputs.pitch_trim_cmd = -0.05;
   RunPasses(1);
-  EXPECT_NEAR(fc.out.ElevatorTrim_cmd, 0.05, 1e-5);
-  EXPECT_EQ(afcs.outputs.pitch_trim_cmd, 0.0);  // consumed
+  EXPECT_NEAR(+fc.out.ElevatorTrim_cmd, 0.05, 1e-5);
+  EXPECT_EQ(+afcs.outputs.pitch_trim_cmd, 0.0);  // consumed
   RunPasses(1);
-  EXPECT_NEAR(fc.out.ElevatorTrim_cmd, 0.05, 1e-5);
+  EXPECT_NEAR(+fc.out.ElevatorTrim_cmd, 0.05, 1e-5);
 
   fc.sensors.ElevatorTrimDn = 1;
   fc.FCECU.pitch_trim_rate = 1.0;
   RunPasses(3);
-  EXPECT_FLOAT_EQ(fc.out.ElevatorTrim_cmd, -1.0f);
-  EXPECT_EQ(fc.out.ElevatorTrimByte, 254);
+  EXPECT_FLOAT_EQ(+fc.out.ElevatorTrim_cmd, -1.0f);
+  EXPECT_EQ(+fc.out.ElevatorTrimByte, 254);
 }
 
 TEST_F(FlightControlsBed, AileronTrimMovesOnItsBreakerAndDisconnectCentresIt) {
   fc.sensors.AileronTrimHandlePos = 2;
   RunPasses(100);
-  EXPECT_NEAR(fc.aileronTrim_effect, 0.1, 1e-9);
-  EXPECT_NEAR(fc.out.aileronTrim_out_gauge, 138, 1);
-  EXPECT_NEAR(fc.out.aileronTrim_cmd, 0.025, 1e-6);
-  EXPECT_EQ(electrics.CBs.LeftDC[8][7].load, 2);
+  EXPECT_NEAR(+fc.aileronTrim_effect, 0.1, 1e-9);
+  EXPECT_NEAR(+fc.out.aileronTrim_out_gauge, 138, 1);
+  EXPECT_NEAR(+fc.out.aileronTrim_cmd, 0.025, 1e-6);
+  EXPECT_EQ(+electrics.CBs.LeftDC[8][7].load, 2);
 
   electrics.CBs.LeftDC[8][7].powered = 0;
   RunPasses(10);
-  EXPECT_NEAR(fc.aileronTrim_effect, 0.1, 1e-9);
-  EXPECT_EQ(fc.out.aileronTrim_out_gauge, 0);
+  EXPECT_NEAR(+fc.aileronTrim_effect, 0.1, 1e-9);
+  EXPECT_EQ(+fc.out.aileronTrim_out_gauge, 0);
 
   fc.sensors.AileronDisconnect_switch = 1;
   RunPasses(1);
-  EXPECT_EQ(fc.aileronTrim_effect, 0.0);
+  EXPECT_EQ(+fc.aileronTrim_effect, 0.0);
 }
 
 TEST_F(FlightControlsBed, RudderTrimStepsByHandlePositionWithItsIndicator) {
@@ -435,37 +432,37 @@ TEST_F(FlightControlsBed, RudderTrimStepsByHandlePositionWithItsIndicator) {
     fc.out.rudderTrim_cmd = 0.0f;
     fc.sensors.RudderTrimHandlePos = r.handle;
     RunPasses(100);
-    EXPECT_NEAR(fc.out.rudderTrim_cmd, 100 * r.per_pass, 1e-5) << +r.handle;
-    EXPECT_EQ(electrics.CBs.LeftDC[7][6].load, 51);
-    EXPECT_EQ(electrics.CBs.LeftDC[7][7].load, 2);
+    EXPECT_NEAR(+fc.out.rudderTrim_cmd, 100 * r.per_pass, 1e-5) << +r.handle;
+    EXPECT_EQ(+electrics.CBs.LeftDC[7][6].load, 51);
+    EXPECT_EQ(+electrics.CBs.LeftDC[7][7].load, 2);
   }
-  EXPECT_NEAR(fc.out.rudderTrim_out_gauge, 140, 1);
+  EXPECT_NEAR(+fc.out.rudderTrim_out_gauge, 140, 1);
   fc.sensors.RudderTrimHandlePos = 0;
   electrics.CBs.LeftDC[7][7].powered = 0;
   RunPasses(1);
-  EXPECT_EQ(electrics.CBs.LeftDC[7][6].load, 0);
-  EXPECT_EQ(fc.out.rudderTrim_out_gauge, 0);
+  EXPECT_EQ(+electrics.CBs.LeftDC[7][6].load, 0);
+  EXPECT_EQ(+fc.out.rudderTrim_out_gauge, 0);
 }
 
 TEST_F(FlightControlsBed, ToeBrakesOfBothSeatsAreAveragedAndScaledByTemperature) {
   fc.sensors.BrakeL0_ADC = 65535;
   RunPasses(1);
   // Half a pedal at a warm brake: 0.5 x min(0.5 x 1, 1).
-  EXPECT_NEAR(fc.out.BrakeL_cmd, 0.25, 1e-4);
-  EXPECT_EQ(fc.out.BrakeR_cmd, 0.0f);
+  EXPECT_NEAR(+fc.out.BrakeL_cmd, 0.25, 1e-4);
+  EXPECT_EQ(+fc.out.BrakeR_cmd, 0.0f);
 
   // Cold brakes grip half.
   fc.out.brake_L_temp_dgr = 0.0f;
   fc.sensors.BrakeL1_ADC = 65535;
   RunPasses(1);
-  EXPECT_NEAR(fc.out.BrakeL_cmd, 0.5, 1e-4);
-  EXPECT_NEAR(fc.out.BrakeEffectivenessL, 0.5, 1e-4);
+  EXPECT_NEAR(+fc.out.BrakeL_cmd, 0.5, 1e-4);
+  EXPECT_NEAR(+fc.out.BrakeEffectivenessL, 0.5, 1e-4);
 
   // An ON calibration of 0 reads no brake.
   fc.ini_params.BRAKER0_ON = 0.0;
   fc.sensors.BrakeR0_ADC = 65535;
   RunPasses(1);
-  EXPECT_EQ(fc.sensors.BrakeR0, 0.0);
+  EXPECT_EQ(+fc.sensors.BrakeR0, 0.0);
 }
 
 TEST_F(FlightControlsBed, ParkingBrakeSetsOnlyWithAccumulatorPressureAndHoldsAfterwards) {
@@ -473,42 +470,42 @@ TEST_F(FlightControlsBed, ParkingBrakeSetsOnlyWithAccumulatorPressureAndHoldsAft
   node.Pressure = 850.0;
   fc.sensors.PBrake_handle = 255;
   RunPasses(3);
-  EXPECT_EQ(fc.out.ParkBrakeSet, 0);
-  EXPECT_EQ(node.ConductanceReturn, 0.0);
+  EXPECT_EQ(+fc.out.ParkBrakeSet, 0);
+  EXPECT_EQ(+node.ConductanceReturn, 0.0);
 
   node.Pressure = 900.0;
   RunPasses(1);
-  EXPECT_EQ(fc.out.ParkBrakeSet, 1);
-  EXPECT_DOUBLE_EQ(node.ConductanceReturn, 0.00065);
-  EXPECT_FLOAT_EQ(fc.out.BrakeL_cmd, 1.0f);
-  EXPECT_FLOAT_EQ(fc.out.BrakeR_cmd, 1.0f);
-  EXPECT_FLOAT_EQ(fc.out.brake_L_temp_dgr, static_cast<float>(1.0 * 0.99968));
+  EXPECT_EQ(+fc.out.ParkBrakeSet, 1);
+  EXPECT_DOUBLE_EQ(+node.ConductanceReturn, 0.00065);
+  EXPECT_FLOAT_EQ(+fc.out.BrakeL_cmd, 1.0f);
+  EXPECT_FLOAT_EQ(+fc.out.BrakeR_cmd, 1.0f);
+  EXPECT_FLOAT_EQ(+fc.out.brake_L_temp_dgr, static_cast<float>(1.0 * 0.99968));
 
   node.Pressure = 0.0;
   RunPasses(10);
-  EXPECT_EQ(fc.out.ParkBrakeSet, 1);
-  EXPECT_NEAR(node.ConductanceReturn, 0.00065 - 10 * 5e-6, 1e-12);
+  EXPECT_EQ(+fc.out.ParkBrakeSet, 1);
+  EXPECT_NEAR(+node.ConductanceReturn, 0.00065 - 10 * 5e-6, 1e-12);
 
   fc.sensors.PBrake_handle = 0;
   RunPasses(1);
-  EXPECT_EQ(fc.out.ParkBrakeSet, 0);
-  EXPECT_EQ(fc.out.BrakeL_cmd, 0.0f);
+  EXPECT_EQ(+fc.out.ParkBrakeSet, 0);
+  EXPECT_EQ(+fc.out.BrakeL_cmd, 0.0f);
 }
 
 TEST_F(FlightControlsBed, BrakesHeatWhileBrakingARollingWheelAndCool) {
   fde.wheelSpeed_fps[1] = 100.0;
   fc.sensors.BrakeL0_ADC = fc.sensors.BrakeL1_ADC = 65535;
   RunPasses(1);
-  EXPECT_NEAR(fc.out.brake_L_temp_dgr, (1.5 + 0.0016) * 0.99968, 1e-6);
-  EXPECT_NEAR(fc.out.brake_R_temp_dgr, 1.5 * 0.99968, 1e-6);
+  EXPECT_NEAR(+fc.out.brake_L_temp_dgr, (1.5 + 0.0016) * 0.99968, 1e-6);
+  EXPECT_NEAR(+fc.out.brake_R_temp_dgr, 1.5 * 0.99968, 1e-6);
   RunPasses(2000);
-  EXPECT_FLOAT_EQ(fc.out.brake_L_temp_dgr, 2.5f);  // limited
+  EXPECT_FLOAT_EQ(+fc.out.brake_L_temp_dgr, 2.5f);  // limited
 
   // A lost brake neither heats nor brakes.
   fc.failures.gear_failureL = 0x04;
   RunPasses(1);
-  EXPECT_NEAR(fc.out.brake_L_temp_dgr, 2.5 * 0.99968, 1e-5);
-  EXPECT_EQ(fc.out.BrakeL_cmd, 0.0f);
+  EXPECT_NEAR(+fc.out.brake_L_temp_dgr, 2.5 * 0.99968, 1e-5);
+  EXPECT_EQ(+fc.out.BrakeL_cmd, 0.0f);
 }
 
 TEST_F(FlightControlsBed, AnOverheatedBrakeSeizesOnTheGroundUntilTheAircraftIsFast) {
@@ -516,13 +513,13 @@ TEST_F(FlightControlsBed, AnOverheatedBrakeSeizesOnTheGroundUntilTheAircraftIsFa
   fc.out.brake_R_temp_dgr = 2.0f;
   pseu.outputs.WOW = 1;
   RunPasses(1);
-  EXPECT_EQ(fc.failures.brakeR_overheat, 1);
-  EXPECT_EQ(fc.failures.gear_failureR, 0x08 | 0x02);
-  EXPECT_FLOAT_EQ(fc.out.BrakeR_cmd, 1.0f);  // seized
+  EXPECT_EQ(+fc.failures.brakeR_overheat, 1);
+  EXPECT_EQ(+fc.failures.gear_failureR, 0x08 | 0x02);
+  EXPECT_FLOAT_EQ(+fc.out.BrakeR_cmd, 1.0f);  // seized
 
   fde.flightInstrumentData.IAS_kt = 61.0;
   RunPasses(1);
-  EXPECT_EQ(fc.failures.brakeR_overheat, 0);
+  EXPECT_EQ(+fc.failures.brakeR_overheat, 0);
 }
 
 TEST_F(FlightControlsBed, SteeringFromFullLeftToFullRightTakesFiveHundredPasses) {
@@ -532,19 +529,19 @@ TEST_F(FlightControlsBed, SteeringFromFullLeftToFullRightTakesFiveHundredPasses)
   for (int i = 0; i < 8; ++i) {
     fc.sensors.Tiller_ADC = static_cast<uint16_t>(Word(1.0) - i);
     RunPasses(1);
-    EXPECT_EQ(fc.sensors.Tiller, 0.0) << i;
+    EXPECT_EQ(+fc.sensors.Tiller, 0.0) << i;
   }
   fc.out.Steering_cmd = -1.0f;
   fc.sensors.Tiller_ADC = Word(1.0);
   RunPasses(499);
-  EXPECT_LT(fc.out.Steering_cmd, 1.0f);
+  EXPECT_LT(+fc.out.Steering_cmd, 1.0f);
   RunPasses(1);
-  EXPECT_NEAR(fc.out.Steering_cmd, 1.0, 1e-3);
+  EXPECT_NEAR(+fc.out.Steering_cmd, 1.0, 1e-3);
 
   // The steering switch off leaves no demand.
   fc.sensors.steeringSwitch = 0;
   RunPasses(10);
-  EXPECT_NEAR(fc.out.Steering_cmd, 1.0 - 10 * 0.004, 1e-3);
+  EXPECT_NEAR(+fc.out.Steering_cmd, 1.0 - 10 * 0.004, 1e-3);
 }
 
 TEST_F(FlightControlsBed, PedalsSteerAFractionOfTheRudderAndTheTillerOnlyAtTaxiSpeed) {
@@ -552,7 +549,7 @@ TEST_F(FlightControlsBed, PedalsSteerAFractionOfTheRudderAndTheTillerOnlyAtTaxiS
   fc.sensors.Rudder0_ADC = fc.sensors.Rudder1_ADC = Word(0.47);
   fc.sensors.Aileron0_ADC = Word(0.5);
   RunPasses(300);
-  EXPECT_NEAR(fc.out.Steering_cmd, 0.47 / 4.7 + 0.5, 1e-3);
+  EXPECT_NEAR(+fc.out.Steering_cmd, 0.47 / 4.7 + 0.5, 1e-3);
 
   struct Row {
     double ias_kt, lever_dgr, tiller;
@@ -568,7 +565,7 @@ TEST_F(FlightControlsBed, PedalsSteerAFractionOfTheRudderAndTheTillerOnlyAtTaxiS
     RunPasses(1);
     fc.sensors.Aileron0_ADC = static_cast<uint16_t>(Word(0.3) + 1);  // a change is needed to read the axis
     RunPasses(1);
-    EXPECT_NEAR(fc.sensors.Tiller, r.tiller, 1e-3) << r.note;
+    EXPECT_NEAR(+fc.sensors.Tiller, r.tiller, 1e-3) << r.note;
   }
 }
 
@@ -577,10 +574,10 @@ TEST_F(FlightControlsBed, TheLampTestLightsEveryLampAndLitLampsTakeTheBrightness
   fc.FCECU.gaugedata.elev_trim_off_light = 1;
   fc.FCECU.gaugedata.rudder_H_PCU_push_light = 2;  // not lit by its logic
   RunPasses(1);
-  EXPECT_EQ(fc.out.gearL_locked_ind, kBright);
-  EXPECT_EQ(fc.out.gearR_locked_ind, 0);
-  EXPECT_EQ(fc.FCECU.gaugedata.elev_trim_off_light, kBright);
-  EXPECT_EQ(fc.FCECU.gaugedata.rudder_H_PCU_push_light, 2);
+  EXPECT_EQ(+fc.out.gearL_locked_ind, kBright);
+  EXPECT_EQ(+fc.out.gearR_locked_ind, 0);
+  EXPECT_EQ(+fc.FCECU.gaugedata.elev_trim_off_light, kBright);
+  EXPECT_EQ(+fc.FCECU.gaugedata.rudder_H_PCU_push_light, 2);
 
   electrics.out.adv_test = 1;
   RunPasses(1);
@@ -594,9 +591,9 @@ TEST_F(FlightControlsBed, WithRudderFromAileronsTheAileronAxisMovesPedalsAndTill
   fc.ini_params.RuderToAilerons = 1;
   fc.sensors.Aileron0_ADC = fc.sensors.Aileron1_ADC = Word(0.5);
   RunPasses(1);
-  EXPECT_EQ(fc.sensors.Tiller_ADC, Word(0.5));
-  EXPECT_NEAR(fc.sensors.Rudder0, 0.5, 1e-4);
-  EXPECT_NEAR(fc.sensors.Rudder1, 0.5, 1e-4);
+  EXPECT_EQ(+fc.sensors.Tiller_ADC, Word(0.5));
+  EXPECT_NEAR(+fc.sensors.Rudder0, 0.5, 1e-4);
+  EXPECT_NEAR(+fc.sensors.Rudder1, 0.5, 1e-4);
 }
 
 // The control-position filters start after a random delay of one to eight
