@@ -142,6 +142,15 @@ FlightControlsInputs CFlightControlsSystem::GatherInputs() const {
   in.power_lever_dgr[1] = FADEC_->FADEC_engines[1].PL_in_dgr;
   in.is_engine_control_driven = FADEC_->QTGEngineControl != 0;
   in.is_weight_on_wheels = PSEU_->outputs.WOW != 0;
+
+  in.inbd_spoilers_psi = n1.INBD_ROLL_SPOILERS_ACT.Pressure;
+  in.outbd_spoilers_psi = n2.OUTBD_ROLL_SPOILERS_ACT.Pressure;
+  in.flaps_psi = n1.FLAPS_ACT.Pressure;
+  in.n1_edp_psi = Hydraulical_->outs_.N1_EDP_PRESS_PSI;
+  in.adc1_ias_kt = airData_->ADC[1].outputs.IAS;
+  in.is_flap_control_powered = cb.LeftDC[7][11].powered != 0;
+  in.is_flap_ind_left_powered = cb.LeftDC[7][12].powered != 0;
+  in.is_flap_ind_right_powered = cb.RightDC[7][6].powered != 0;
   return in;
 }
 
@@ -170,12 +179,16 @@ void CFlightControlsSystem::WriteForeignOutputs(const FlightControlsSharedCockpi
   n2.RUDDER_UPPER_ACT.ConductanceReturn = w.rudder_upper_return;
   n1.RUDDER_LOWER_ACT.ConductanceReturn = w.rudder_lower_return;
   n2.PARK_BRAKES_ACT.ConductanceReturn = w.park_brake_return;
+  n1.INBD_ROLL_SPOILERS_ACT.ConductanceReturn = w.inbd_spoilers_return;
+  n2.OUTBD_ROLL_SPOILERS_ACT.ConductanceReturn = w.outbd_spoilers_return;
+  if (w.has_flaps_return) n1.FLAPS_ACT.ConductanceReturn = w.flaps_return;
 
   electricsCBsType& cb = electricsData_->CBs;
   cb.LeftDC[4][7].load = cb.RightDC[4][7].load = w.pitch_trim_load;
   cb.LeftDC[8][7].load = w.aileron_trim_load;
   cb.LeftDC[7][6].load = w.rudder_trim_load;
   cb.LeftDC[7][7].load = w.rudder_trim_ind_load;
+  if (w.has_flap_control_load) cb.LeftDC[7][11].load = 0;
 
   AFCS_->outputs.pitch_trim_cmd = 0.0;  // consumed
   if (w.is_ap_disconnect_requested) AFCS_->inputs.AP_disengage = 1;
@@ -245,6 +258,10 @@ void CFlightControlsSystem::ReadRudderInputs() {
 void CFlightControlsSystem::UpdateBrakes() { StepBrakes(*block_, state_, inputs_, sc_, writes_); }
 
 void CFlightControlsSystem::UpdateNoseSteering() { StepNoseSteering(*block_, state_, inputs_, sc_); }
+
+void CFlightControlsSystem::UpdateSpoilers() { StepSpoilers(*block_, inputs_, writes_); }
+
+void CFlightControlsSystem::UpdateFlaps() { StepFlaps(*block_, inputs_, writes_); }
 
 void CFlightControlsSystem::SmoothSurfaceCommand() { StepAutopilotPositions(*block_, inputs_); }
 

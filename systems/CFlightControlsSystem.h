@@ -40,8 +40,8 @@ class CFlightControlsSystem
   void ReadRudderInputs();
   void UpdateBrakes();
   void UpdateNoseSteering();
-  void UpdateSpoilers() {}
-  void UpdateFlaps() {}
+  void UpdateSpoilers();
+  void UpdateFlaps();
   void UpdateLandingGear() {}
   void UpdateGearWarning() {}
   void UpdateFCECU() {}

@@ -56,6 +56,16 @@ struct FlightControlsInputs {
   double power_lever_dgr[2] = {};
   bool is_engine_control_driven = false;  // test driver moves the levers
   bool is_weight_on_wheels = false;
+
+  // Spoilers and flaps.
+  double inbd_spoilers_psi = 0.0;   // N1
+  double outbd_spoilers_psi = 0.0;  // N2
+  double flaps_psi = 0.0;           // N1
+  double n1_edp_psi = 0.0;
+  double adc1_ias_kt = 0.0;
+  bool is_flap_control_powered = false;  // LeftDC[7][11]
+  bool is_flap_ind_left_powered = false;   // LeftDC[7][12]
+  bool is_flap_ind_right_powered = false;  // RightDC[7][6]
 };
 
 // Shared-cockpit values: read at the start of a pass, the steps replace or
@@ -85,6 +95,11 @@ struct FlightControlsForeignWrites {
   uint8_t rudder_trim_load = 0;
   uint8_t rudder_trim_ind_load = 0;
   bool is_ap_disconnect_requested = false;
+  double inbd_spoilers_return = 0.0;   // N1
+  double outbd_spoilers_return = 0.0;  // N2
+  bool has_flaps_return = false;       // the flap step ran and owns the flap node's demand
+  double flaps_return = 0.0;           // N1
+  bool has_flap_control_load = false;
 };
 
 // The steps' state between passes.
@@ -134,6 +149,8 @@ void StepBrakes(FlightControlsSystemData& fc, FlightControlsState& st, const Fli
                 FlightControlsSharedCockpit& sc, FlightControlsForeignWrites& w);
 void StepNoseSteering(FlightControlsSystemData& fc, FlightControlsState& st, const FlightControlsInputs& in,
                       FlightControlsSharedCockpit& sc);
+void StepSpoilers(FlightControlsSystemData& fc, const FlightControlsInputs& in, FlightControlsForeignWrites& w);
+void StepFlaps(FlightControlsSystemData& fc, const FlightControlsInputs& in, FlightControlsForeignWrites& w);
 void StepAutopilotPositions(FlightControlsSystemData& fc, const FlightControlsInputs& in);
 void StepLightTest(FlightControlsSystemData& fc, const FlightControlsInputs& in);
 void StepCommandFilters(FlightControlsSystemData& fc, FlightControlsState& st, const FlightControlsInputs& in);

@@ -55,7 +55,8 @@ class FlightControlsBed : public SystemTestBed<CFlightControlsSystem> {
     SetAllActuatorPressures(3000.0);
     auto& cb = electrics.CBs;
     for (electricsCBType* c : {&cb.LeftDC[4][7], &cb.RightDC[4][7], &cb.LeftDC[4][6], &cb.LeftDC[8][7],
-                               &cb.LeftDC[7][5], &cb.LeftDC[7][6], &cb.LeftDC[7][7]})
+                               &cb.LeftDC[7][5], &cb.LeftDC[7][6], &cb.LeftDC[7][7], &cb.LeftDC[7][11],
+                               &cb.LeftDC[7][12], &cb.RightDC[7][6]})
       c->powered = 1;
     electrics.out.advcau_bright = kBright;
     fde.commendReposition = 0;  // flying, not being placed by the host
@@ -68,6 +69,9 @@ class FlightControlsBed : public SystemTestBed<CFlightControlsSystem> {
     hyd.systemN3.RH_ELEVATOR_INBD_ACT.Pressure = psi;
     hyd.systemN2.RUDDER_UPPER_ACT.Pressure = psi;
     hyd.systemN1.RUDDER_LOWER_ACT.Pressure = psi;
+    hyd.systemN1.INBD_ROLL_SPOILERS_ACT.Pressure = psi;
+    hyd.systemN2.OUTBD_ROLL_SPOILERS_ACT.Pressure = psi;
+    hyd.systemN1.FLAPS_ACT.Pressure = psi;
   }
   void SetLeftElevatorPressures(double psi) {
     hyd.systemN1.LH_ELEVATOR_OUTBD_ACT.Pressure = psi;
@@ -290,6 +294,8 @@ TEST_F(FlightControlsBed, HandFlownRollCommandHasADeadBandAndTheSpoilersShare) {
                       {0.5, 0.0f, 0.47, "moved toward 0 by the band"},
                       {-0.5, 0.0f, -0.47, "either side"},
                       {0.5, 1.0f, 0.472, "the left inboard spoiler adds its share"}};
+  // Without pressure the spoilers stay down, so only the value set here counts.
+  hyd.systemN1.INBD_ROLL_SPOILERS_ACT.Pressure = hyd.systemN2.OUTBD_ROLL_SPOILERS_ACT.Pressure = 0.0;
   for (const Row& r : rows) {
     fc.out.Spoilers_LI_cmd = r.spoiler_li;
     fc.sensors.Aileron0_ADC = fc.sensors.Aileron1_ADC = Word(r.wheel);
@@ -594,6 +600,120 @@ TEST_F(FlightControlsBed, WithRudderFromAileronsTheAileronAxisMovesPedalsAndTill
   EXPECT_EQ(+fc.sensors.Tiller_ADC, Word(0.5));
   EXPECT_NEAR(+fc.sensors.Rudder0, 0.5, 1e-4);
   EXPECT_NEAR(+fc.sensors.Rudder1, 0.5, 1e-4);
+}
+
+TEST_F(FlightControlsBed, RollSpoilersFollowTheWheelsThroughTheirCurve) {
+  struct Row {
+    double wheel0, wheel1;
+    float li, lo, ri, ro;
+    const char* note;
+  };
+  const Row rows[] = {
+      {0.2, -0.2, 0.0f, 0.0f, 0.0f, 0.0f, "inside +-0.2 no spoiler"},
+      {-0.9, -0.9, 0.5f, 0.5f, 0.0f, 0.0f, "left wheel down raises the left pair"},
+      {0.9, 0.9, 0.0f, 0.0f, 0.5f, 0.5f, "right wheel down raises the right pair"},
+      {-0.55, -0.55, 0.25f, 0.25f, 0.0f, 0.0f, "half way up the curve"},
+      {-1.0, -1.0, 0.5f, 0.5f, 0.0f, 0.0f, "past the end, held"},
+  };
+  fc.sensors.ElevatorDisconnect_switch = 1;
+  for (const Row& r : rows) {
+    fc.sensors.AileronDisconnect_switch = 1;  // each seat keeps its own wheel
+    fc.sensors.Aileron0_ADC = Word(r.wheel0);
+    fc.sensors.Aileron1_ADC = Word(r.wheel1);
+    RunPasses(1);
+    EXPECT_NEAR(+fc.out.Spoilers_LI_cmd, r.li, 1e-4) << r.note;
+    EXPECT_NEAR(+fc.out.Spoilers_LO_cmd, r.lo, 1e-4) << r.note;
+    EXPECT_NEAR(+fc.out.Spoilers_RI_cmd, r.ri, 1e-4) << r.note;
+    EXPECT_NEAR(+fc.out.Spoilers_RO_cmd, r.ro, 1e-4) << r.note;
+  }
+  EXPECT_NEAR(+hyd.systemN1.INBD_ROLL_SPOILERS_ACT.ConductanceReturn, 0.5 * 0.0005, 1e-9);
+}
+
+TEST_F(FlightControlsBed, SpoilersLockOutboardAtSpeedDeployOnTheGroundAndDropWithoutPressure) {
+  fc.sensors.Aileron0_ADC = fc.sensors.Aileron1_ADC = Word(-0.9);
+  air_data.ADC[0].outputs.IAS = 170.0;
+  RunPasses(1);
+  EXPECT_NEAR(+fc.out.Spoilers_LI_cmd, 0.5, 1e-4);
+  EXPECT_EQ(+fc.out.Spoilers_LO_cmd, 0.0f);
+
+  fc.FCECU.ground_spoilers_deploy = 1;
+  RunPasses(1);
+  for (float c : {fc.out.Spoilers_LI_cmd, fc.out.Spoilers_LO_cmd, fc.out.Spoilers_RI_cmd, fc.out.Spoilers_RO_cmd})
+    EXPECT_EQ(c, 1.0f);
+
+  // A shut-off pair retracts gradually; a jammed spoiler stays; no pressure drops it.
+  fc.FCECU.spoiler_1_off = 1;
+  fc.failures.induced_spoilerRO_failure = 1;
+  hyd.systemN2.OUTBD_ROLL_SPOILERS_ACT.Pressure = 800.0;
+  RunPasses(2);
+  EXPECT_NEAR(+fc.out.Spoilers_LI_cmd, 0.5625, 1e-6);
+  EXPECT_EQ(+fc.out.Spoilers_LO_cmd, 0.0f);
+  EXPECT_EQ(+fc.out.Spoilers_RO_cmd, 1.0f);
+}
+
+TEST_F(FlightControlsBed, FlapsRunAtThePressureRateFasterBeyondSeventeenDegreesAndStopAtTheLever) {
+  struct Row {
+    double psi, rate;
+    const char* note;
+  };
+  const Row rows[] = {{2500.0, 0.00021048, "full pressure"},
+                      {1250.0, 0.00010524, "half pressure, half rate"},
+                      {800.0, 0.0, "at 800 psi no drive"}};
+  for (const Row& r : rows) {
+    fc.out.FlapL_pos = fc.out.FlapR_pos = 0.0f;
+    hyd.systemN1.FLAPS_ACT.Pressure = r.psi;
+    fc.sensors.FlapsInput = 4;
+    RunPasses(10);
+    EXPECT_NEAR(+fc.out.FlapL_pos, 10 * r.rate, 1e-6) << r.note;
+    EXPECT_NEAR(+fc.out.FlapR_pos, 10 * r.rate, 1e-6) << r.note;
+    EXPECT_EQ(+fc.FCU.FlapFault, r.rate == 0.0 ? 1 : 0) << r.note;
+  }
+  hyd.systemN1.FLAPS_ACT.Pressure = 3000.0;
+  fc.out.FlapL_pos = fc.out.FlapR_pos = 0.3f;
+  RunPasses(1);
+  EXPECT_NEAR(+fc.out.FlapL_pos, 0.3 + 4 * 0.00021048, 1e-6);
+  RunPasses(1000);
+  EXPECT_FLOAT_EQ(+fc.out.FlapL_pos, 0.610865f);
+  EXPECT_FLOAT_EQ(+fc.out.FlapsPos_cmd, static_cast<float>(0.610865 * 1.637));
+  EXPECT_EQ(+fc.FCU.FlapAngleL_dgr, 34);  // 34.99... truncated
+  EXPECT_EQ(+hyd.systemN1.FLAPS_ACT.ConductanceReturn, 0.0);  // at rest
+  EXPECT_EQ(+fc.FSI_flaps_pos_override, 4.0);
+
+  // Above the placard speed of full flap (about 158 kt) the overspeed shows.
+  air_data.ADC[0].outputs.IAS = 157.0;
+  RunPasses(1);
+  EXPECT_EQ(+fc.FCU.FlapOverspeed, 0);
+  air_data.ADC[0].outputs.IAS = 159.0;
+  RunPasses(1);
+  EXPECT_EQ(+fc.FCU.FlapOverspeed, 1);
+}
+
+TEST_F(FlightControlsBed, AFlapSplitLatchesTheAsymmetryAndStopsBothFlaps) {
+  fc.sensors.FlapsInput = 2;
+  fc.out.FlapL_pos = 0.05f;
+  fc.out.FlapR_pos = static_cast<float>(0.05 + 1.6 / 57.29579);
+  RunPasses(1);
+  EXPECT_EQ(+fc.FCU.FlapAsymmetry, 1);
+  const float left = fc.out.FlapL_pos, right = fc.out.FlapR_pos;
+  RunPasses(20);
+  EXPECT_EQ(+fc.out.FlapL_pos, left);
+  EXPECT_EQ(+fc.out.FlapR_pos, right);
+  EXPECT_EQ(+fc.FCU.FlapFault, 1);
+
+  // Without the flap-control breaker nothing in the flap step runs.
+  electrics.CBs.LeftDC[7][11].powered = 0;
+  fc.FCU.FlapFault = 0;
+  RunPasses(1);
+  EXPECT_EQ(+fc.FCU.FlapFault, 0);
+}
+
+TEST_F(FlightControlsBed, ALostFlapIndicationChannelShowsAFaultAndOverspeed) {
+  electrics.CBs.RightDC[7][6].powered = 0;
+  RunPasses(1);
+  EXPECT_EQ(+fc.FCU.FlapIndL_valid, 1);
+  EXPECT_EQ(+fc.FCU.FlapIndR_valid, 0);
+  EXPECT_EQ(+fc.FCU.FlapFault, 1);
+  EXPECT_EQ(+fc.FCU.FlapOverspeed, 1);
 }
 
 // The control-position filters start after a random delay of one to eight
