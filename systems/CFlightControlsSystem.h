@@ -1,9 +1,72 @@
 #pragma once
 #include "blocks/FlightControlsSystemData.h"
 #include "framework/BlockSystem.h"
+#include "framework/Random.h"
+#include "systems/FlightControlsSteps.h"
 
-class CFlightControlsSystem : public BlockSystem<FlightControlsSystemData, GetFlightControlsSystemData, ReleaseFlightControlsSystemData> {
+struct StatesSystemData;
+struct ElectricalSystemData;
+struct FADECSystemData;
+struct FDESystemData;
+struct AFCSSystemData;
+struct HydraulicalSystemData;
+struct AirdataSystemData;
+struct PSEUSystemData;
+struct AirSystemData;
+struct StallSystemData;
+struct NavSystemData;
+struct AntiiceSystemData;
+struct SoundSystemData;
+struct SharedCockpitSystemData;
+
+// Event-log hook of the flight-control unit's monitor; records nothing.
+void NullLog(CProp* registry, const char* message);
+
+// Turns the pilots' controls into surface, trim, brake and steering commands
+// for the flight model, with the hydraulic actuators' authority and demand.
+class CFlightControlsSystem
+    : public BlockSystem<FlightControlsSystemData, GetFlightControlsSystemData, ReleaseFlightControlsSystemData> {
  public:
-  explicit CFlightControlsSystem(CProp* registry);
+  explicit CFlightControlsSystem(CProp* registry, Random15& random = ModuleRandom());
   void Update() override;
+
+ private:
+  FlightControlsInputs GatherInputs() const;
+  FlightControlsSharedCockpit GatherSharedCockpit() const;
+  void WriteForeignOutputs(const FlightControlsSharedCockpit& sc, const FlightControlsForeignWrites& w);
+
+  void ReadElevatorInputs();
+  void ReadAileronInputs();
+  void ReadRudderInputs();
+  void UpdateBrakes();
+  void UpdateNoseSteering();
+  void UpdateSpoilers();
+  void UpdateFlaps();
+  void UpdateLandingGear() {}
+  void UpdateGearWarning() {}
+  void UpdateFCECU() {}
+  void SmoothSurfaceCommand();
+  void UpdateLightTest();
+  void UpdateCommandFilters();
+
+  // Fetched in this order after the own block.
+  const StatesSystemData* StatesData_;
+  ElectricalSystemData* electricsData_;  // breaker loads
+  const FADECSystemData* FADEC_;
+  const FDESystemData* fdeData_;
+  AFCSSystemData* AFCS_;  // consumes the pitch-trim increment, requests disengage
+  HydraulicalSystemData* Hydraulical_;  // actuator fluid demand
+  const AirdataSystemData* airData_;
+  const PSEUSystemData* PSEU_;
+  const AirSystemData* Air_;
+  const StallSystemData* Stall_;
+  const NavSystemData* Nav_;
+  const AntiiceSystemData* Antiice_;
+  const SoundSystemData* Sound_;
+  SharedCockpitSystemData* SharedCockpit_;  // this seat's control values
+
+  FlightControlsState state_;
+  FlightControlsInputs inputs_;
+  FlightControlsSharedCockpit sc_;
+  FlightControlsForeignWrites writes_;
 };
