@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "blocks/FDESystemData.h"
 #include "blocks/InterfaceSystemData.h"
+#include "blocks/StatesSystemData.h"
 #include "module/CKVZ7Base.h"
 #include "framework/CProp.h"
 #include "framework/SaveState.h"
@@ -72,6 +74,12 @@ int32_t Describe(char* text, int32_t capacity) {
     out += line;
     if (const InterfaceSystemData* data = Interface()) {
       std::snprintf(line, sizeof line, "kvz27: %d descriptor records collected\n", data->recordCount);
+      out += line;
+    }
+    if (const FDESystemData* fde = ModuleBlocks().fdeData_) {
+      const char* title = ModuleBlocks().StatesData_ ? ModuleBlocks().StatesData_->productId : "";
+      std::snprintf(line, sizeof line, fde->modelLoaded ? "kvz27: flight model %s loaded\n" : "kvz27: flight model %s not loaded\n",
+                    title);
       out += line;
     }
   } else {

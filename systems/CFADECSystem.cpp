@@ -20,7 +20,7 @@
 #include "flightdynamics/FGFDMExec.h"
 #include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
-#include "framework/HandleTable.h"
+#include "fdm/FlightModelHandles.h"
 #include "framework/SaturatingCast.h"
 #include "systems/FADECBladeCommand.h"
 #include "systems/FADECControlLaws.h"
@@ -28,7 +28,8 @@
 
 namespace {
 
-using ExecutiveHandles = HandleTable<flightdynamics::FGFDMExec>;
+// The bridge registers its executive in this table; the block holds the handle.
+using ExecutiveHandles = FlightModelHandles;
 
 // Tiller deflection -> lever-angle offset [degrees] for steering by thrust.
 constexpr LookupCurve TaxiDifferentialThrustCurve = {

@@ -11,7 +11,7 @@
 #include "flightdynamics/FGFDMExec.h"
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/FGPropulsion.h"
-#include "framework/HandleTable.h"
+#include "fdm/FlightModelHandles.h"
 #include "systems/CFADECSystem.h"
 #include "tests/fdm/TestPropeller.h"
 #include "tests/support/SourcePaths.h"
@@ -19,7 +19,8 @@
 
 namespace {
 
-using ExecutiveHandles = HandleTable<flightdynamics::FGFDMExec>;
+// The bridge registers its executive in this table; the block holds the handle.
+using ExecutiveHandles = FlightModelHandles;
 
 // The FADEC on a flight model of its own: two engines of the module's model
 // on test propellers whose speed the test holds (the blade angle is the
