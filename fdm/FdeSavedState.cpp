@@ -59,11 +59,12 @@ FdeEngineStateRecord SaveEngine(FG2StageTurboprop* engine) {
   r.TAT = engine->TAT;
   r.Throttle = engine->GetThrottle();
   r.ThrottlePos = engine->ThrottlePos;
-  // The propeller model keeps no blade angles or excess torque of its own
-  // yet: those places hold 0 and are not restored.
   if (auto* propeller = dynamic_cast<FGPropeller*>(engine->GetThruster())) {
     r.Feathered = propeller->GetFeather();
     r.RPM = propeller->GetRPM();
+    r.ExcessTorque = propeller->GetExcessTorque();
+    r.ActualPitch = propeller->GetActualPitch();
+    r.Pitch = propeller->GetPitch();
   }
   return r;
 }
@@ -115,6 +116,13 @@ void LoadEngine(FG2StageTurboprop* engine, const FdeEngineStateRecord& r, LoadCo
     double rpm = propeller->GetRPM();
     TakeDouble(rpm, r.RPM, counts);
     propeller->SetRPM(rpm);
+    double torque = propeller->GetExcessTorque(), actual = propeller->GetActualPitch(), pitch = propeller->GetPitch();
+    TakeDouble(torque, r.ExcessTorque, counts);
+    TakeDouble(actual, r.ActualPitch, counts);
+    TakeDouble(pitch, r.Pitch, counts);
+    propeller->SetExcessTorque(torque);
+    propeller->SetActualPitch(actual);
+    propeller->SetPitch(pitch);
   }
 }
 

@@ -51,6 +51,9 @@ void FillState(BridgeBed& bed) {
     engine.ThrottlePos = 0.45 + e * 0.125;
     Propeller(bed, e).SetFeather(e == 1);
     Propeller(bed, e).SetRPM(1019.75 + e);
+    Propeller(bed, e).SetExcessTorque(120.5 + e);
+    Propeller(bed, e).SetActualPitch(21.25 + e);
+    Propeller(bed, e).SetPitch(22.5 + e);
   }
   Contact(bed, 0).SetWOW(true);
   Contact(bed, 1).SetWOW(false);
@@ -157,6 +160,9 @@ TEST(FdeSavedState, ARecordSavedFromOneBridgeLoadsIntoAnotherByteForByte) {
   EXPECT_EQ(Engine(to, 1).GetThrottle(), 0.525);
   EXPECT_TRUE(Propeller(to, 1).GetFeather());
   EXPECT_EQ(Propeller(to, 0).GetRPM(), 1019.75);
+  EXPECT_EQ(Propeller(to, 1).GetExcessTorque(), 121.5);
+  EXPECT_EQ(Propeller(to, 1).GetActualPitch(), 22.25);
+  EXPECT_EQ(Propeller(to, 0).GetPitch(), 22.5);
   EXPECT_TRUE(Contact(to, 2).GetWOW());
 
   Buffer again{};

@@ -76,8 +76,11 @@ class FGPropeller : public FGThruster {
   double GetPitch() const { return Pitch; }
   void SetPitch(double pitch_deg) { Pitch = pitch_deg; }
   double GetActualPitch() const { return ActualPitch; }
+  // A restored saved state sets the blade angle and the torque it left with.
+  void SetActualPitch(double pitch_deg) { ActualPitch = pitch_deg; }
   double GetAeroPowerRequired() const { return AeroPowerRequired; }
   double GetExcessTorque() const { return ExcessTorque; }
+  void SetExcessTorque(double torque) { ExcessTorque = torque; }
   double GetIxx() const { return Ixx; }
   double GetDiameter() const { return Diameter; }
   int GetNumBlades() const { return numBlades; }
