@@ -27,18 +27,20 @@ uint32_t LitSum(const CautionWarningSystemData& d, int first, int end) {
   return sum;
 }
 
+// A master light's fields, copied out of the packed block (its 32-bit sums
+// are not aligned) and back.
 struct MasterFields {
-  uint32_t& sum;
-  uint32_t& previous_sum;
-  uint32_t& baseline;
-  uint8_t& active;
-  uint8_t& chime;
-  uint8_t& light;
+  uint32_t sum;
+  uint32_t previous_sum;
+  uint32_t baseline;
+  uint8_t active;
+  uint8_t chime;
+  uint8_t light;
   uint8_t button;
 };
 
 // Returns true when the reset button acted.
-bool StepMaster(MasterFields m, uint32_t new_sum, bool is_powered) {
+bool StepMaster(MasterFields& m, uint32_t new_sum, bool is_powered) {
   if (!is_powered) {
     m.chime = 0;
     m.active = 0;
@@ -102,9 +104,15 @@ void StepCautionPanel(CautionWarningSystemData& d, CautionPanelState& state, con
     d.light_states[i] = powered && d.debounce_counters[i] > 1 ? kSteady : kOff;
   }
   const uint32_t caution_sum = LitSum(d, 0, kFuelingOn);
-  StepMaster({d.caution_sum, d.previous_caution_sum, d.caution_baseline, out.master_caution_active,
-              out.caution_chime_request, out.master_caution_light_blinking, d.controls_.master_caution_reset_button},
-             caution_sum, powered);
+  MasterFields caution{d.caution_sum,          d.previous_caution_sum,           d.caution_baseline,
+                       out.master_caution_active, out.caution_chime_request, out.master_caution_light_blinking,
+                       d.controls_.master_caution_reset_button};
+  StepMaster(caution, caution_sum, powered);
+  d.caution_sum = caution.sum;
+  d.previous_caution_sum = caution.previous_sum;
+  d.caution_baseline = caution.baseline;
+  out.master_caution_active = caution.active;
+  out.caution_chime_request = caution.chime;
   out.master_caution_light_blinking = out.master_caution_active == 1 && d.blink_phase == 1 ? 1 : 0;
   HoldButton(d.controls_.master_caution_reset_button, state.caution_hold_count);
 
@@ -114,10 +122,15 @@ void StepCautionPanel(CautionWarningSystemData& d, CautionPanelState& state, con
     if (d.debounce_counters[i] == 0 || !powered) d.light_states[i] = kOff;
   }
   const uint32_t warning_sum = LitSum(d, kFirstWarning, kLights);
-  const bool warning_reset =
-      StepMaster({d.warning_sum, d.previous_warning_sum, d.warning_baseline, out.master_warning_active,
-                  out.warning_chime_request, out.master_warning_light_blinking, d.controls_.master_warning_reset_button},
-                 warning_sum, powered);
+  MasterFields warning{d.warning_sum,          d.previous_warning_sum,           d.warning_baseline,
+                       out.master_warning_active, out.warning_chime_request, out.master_warning_light_blinking,
+                       d.controls_.master_warning_reset_button};
+  const bool warning_reset = StepMaster(warning, warning_sum, powered);
+  d.warning_sum = warning.sum;
+  d.previous_warning_sum = warning.previous_sum;
+  d.warning_baseline = warning.baseline;
+  out.master_warning_active = warning.active;
+  out.warning_chime_request = warning.chime;
   // Acknowledged warnings stop flashing.
   if (warning_reset)
     for (int i = kFirstWarning; i < kLights; ++i)

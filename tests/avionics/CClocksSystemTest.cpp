@@ -222,8 +222,8 @@ TEST_F(ClocksTest, APassGapResynchronisesTheSecondAndCountsOne) {
   clock().et_seconds = 0;
   Run(1);
   EXPECT_EQ(+clock().et_seconds, 1);
-  EXPECT_GE(clock().last_second_pass, now) << "taken from the current pass";
-  EXPECT_LT(clock().last_second_pass, now + kRate);
+  EXPECT_GE(+clock().last_second_pass, now) << "taken from the current pass";
+  EXPECT_LT(+clock().last_second_pass, now + kRate);
 }
 
 TEST_F(ClocksTest, TheLoadCallbackRestartsBothClocksSecondTiming) {
@@ -232,7 +232,7 @@ TEST_F(ClocksTest, TheLoadCallbackRestartsBothClocksSecondTiming) {
       reinterpret_cast<uint16_t (*)(void*, uint32_t, CProp*)>(bed.registry.getObject("LOADSTATE CLOCKS SYSTEM"));
   ASSERT_NE(callback, nullptr);
   EXPECT_EQ(callback(nullptr, 65535, &bed.registry), 0);
-  EXPECT_EQ(clock(0).pass_count, 0u);
-  EXPECT_EQ(clock(0).last_second_pass, 0u);
-  EXPECT_EQ(clock(1).last_second_pass, 0u);
+  EXPECT_EQ(+clock(0).pass_count, 0u);
+  EXPECT_EQ(+clock(0).last_second_pass, 0u);
+  EXPECT_EQ(+clock(1).last_second_pass, 0u);
 }
