@@ -10,6 +10,9 @@
 
 #include "blocks/AHRSSystemData.h"
 #include "blocks/AirdataSystemData.h"
+#include "blocks/CautionWarningSystemData.h"
+#include "blocks/ClocksSystemData.h"
+#include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "host/gauges/DisplayGauges.h"
 #include "module/HostPort.h"
@@ -76,6 +79,18 @@ class HostRunTest : public ::testing::Test {
     Call(gauge::PANEL_SERVICE_PRE_UPDATE);
     Call(gauge::PANEL_SERVICE_PRE_DRAW);
   }
+  // Frames until the condition holds, for at most limit_s simulated seconds.
+  template <class Condition>
+  bool FramesUntil(Condition done, double limit_s) {
+    for (int frames = 0; frames < static_cast<int>(limit_s / kFrame_s); ++frames) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+  // Cockpit input as the host thread writes it while the worker threads run.
+  static void Press(uint8_t& control, uint8_t value) { std::atomic_ref<uint8_t>(control).store(value); }
+  static uint8_t Read(const uint8_t& field) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(field)).load(); }
   uint8_t Reposition() const { return std::atomic_ref<uint8_t>(ModuleBlocks().fdeData_->commendReposition).load(); }
 
   simhost::HostPanelServices panel;
@@ -143,4 +158,66 @@ TEST_F(HostRunTest, OnGroundPowerBothAirDataComputersReadTheFieldAndBothAttitude
     EXPECT_EQ(adc.PowerAvailable, 1);
     EXPECT_NEAR(adc.outputs.altitude, field_ft, 50.0) << "ADC " << +adc.sideIndex;
   }
+}
+
+TEST_F(HostRunTest, LeavingSetOnTheCaptainsClockSetsTheHostsClock) {
+  // The host's clock events, as the connector sends them.
+  constexpr uint32_t kClockHoursEvent = 0x1021B;
+  constexpr uint32_t kClockMinutesEvent = 0x1021C;
+  ClocksType& clock = ModuleBlocks().Clocks_->clock[0];
+  ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected() && Read(clock.mode_state) == 3; }, 120.0))
+      << "the clock never showed UTC on power";
+
+  Press(clock.controls_.modeSwitchPos, 3);
+  ASSERT_TRUE(FramesUntil([&] { return Read(clock.set_field) == 1; }, 2.0));
+  Press(clock.controls_.ET_pressed, 1);  // to the UTC hours
+  ASSERT_TRUE(FramesUntil([&] { return Read(clock.set_field) == 2; }, 2.0));
+  const int hours_before = Read(clock.clock_time.hours);
+  const int minutes = Read(clock.clock_time.minutes);
+  Press(clock.controls_.CHR_pressed, 1);
+  ASSERT_TRUE(FramesUntil([&] { return Read(clock.controls_.CHR_pressed) == 0; }, 3.0));
+  FramesUntil([] { return false; }, 0.2);
+  const int hours_set = (hours_before + 1) % 24;
+  ASSERT_EQ(Read(clock.clock_time.hours), hours_set);
+
+  const size_t events_before = panel.key_events().size();
+  Press(clock.controls_.modeSwitchPos, 2);
+  auto sent = [&](uint32_t event, int value) {
+    const auto& events = panel.key_events();
+    for (size_t i = events_before; i < events.size(); ++i)
+      if (events[i].event_id == event && events[i].parameter == value) return true;
+    return false;
+  };
+  EXPECT_TRUE(FramesUntil([&] { return sent(kClockHoursEvent, hours_set); }, 5.0))
+      << "the host was never told the set hour " << hours_set;
+  EXPECT_TRUE(sent(kClockMinutesEvent, minutes));
+}
+
+TEST_F(HostRunTest, TheLampTestLatchesBothMasterLights) {
+  CautionWarningSystemData& cw = *ModuleBlocks().CautionWarning_;
+  ElectricalSystemData& electrics = *ModuleBlocks().electricsData_;
+  auto panel_powered = [&] {
+    auto& row = electrics.CBs.RightDC[4];
+    return Read(row[12].powered) != 0 || Read(row[13].powered) != 0;
+  };
+  ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected() && Reposition() < 2 && panel_powered(); }, 120.0))
+      << "the caution panel never got power";
+  // The parked aircraft has cautions and warnings of its own: acknowledge them first.
+  Press(cw.controls_.master_caution_reset_button, 255);
+  Press(cw.controls_.master_warning_reset_button, 255);
+  ASSERT_TRUE(FramesUntil(
+      [&] { return Read(cw.outs_.master_caution_active) == 0 && Read(cw.outs_.master_warning_active) == 0; }, 5.0));
+  FramesUntil([] { return false; }, 1.0);
+  ASSERT_EQ(Read(cw.outs_.master_caution_active), 0);
+  ASSERT_EQ(Read(cw.outs_.master_warning_active), 0);
+
+  Press(electrics.control.lightstest_sw, 2);
+  const bool latched = FramesUntil(
+      [&] { return Read(cw.outs_.master_caution_active) == 1 && Read(cw.outs_.master_warning_active) == 1; }, 5.0);
+  EXPECT_TRUE(latched) << "switch " << +Read(electrics.control.lightstest_sw) << " lit " << +Read(cw.lit_count)
+                       << " brightness " << +Read(electrics.out.advcau_bright);
+  const uint8_t bright = Read(electrics.out.advcau_bright);
+  EXPECT_TRUE(FramesUntil([&] { return Read(cw.outs_.light_outputs[20]) == bright; }, 1.0))
+      << "a caution without a condition of its own lights in the test";
+  Press(electrics.control.lightstest_sw, 0);
 }

@@ -3,6 +3,17 @@
 #include <cstring>
 
 #include "blocks/AHRSSystemData.h"
+#include "blocks/AirSystemData.h"
+#include "blocks/CabinSystemData.h"
+#include "blocks/EGPWSSystemData.h"
+#include "blocks/FADECSystemData.h"
+#include "blocks/FDRSystemData.h"
+#include "blocks/FireSystemData.h"
+#include "blocks/FuelSystemData.h"
+#include "blocks/HydraulicalSystemData.h"
+#include "blocks/PCUSystemData.h"
+#include "blocks/StallSystemData.h"
+#include "blocks/StatesSystemData.h"
 #include "blocks/AirdataSystemData.h"
 #include "blocks/AntiiceSystemData.h"
 #include "blocks/EFISSystemData.h"
@@ -25,7 +36,18 @@ AvionicsBlocks::AvionicsBlocks()
       efis(GetEFISSystemData(&registry)),
       shared_cockpit(GetSharedCockpitSystemData(&registry)),
       air_data(GetAirdataSystemData(&registry)),
-      ahrs(GetAHRSSystemData(&registry)) {}
+      ahrs(GetAHRSSystemData(&registry)),
+      hydraulics(GetHydraulicalSystemData(&registry)),
+      fadec(GetFADECSystemData(&registry)),
+      pcu(GetPCUSystemData(&registry)),
+      egpws(GetEGPWSSystemData(&registry)),
+      stall(GetStallSystemData(&registry)),
+      fuel(GetFuelSystemData(&registry)),
+      fdr(GetFDRSystemData(&registry)),
+      fire(GetFireSystemData(&registry)),
+      cabin(GetCabinSystemData(&registry)),
+      air(GetAirSystemData(&registry)),
+      states(GetStatesSystemData(&registry)) {}
 
 AvionicsBlocks::~AvionicsBlocks() { ReleaseAllBlocks(registry); }
 

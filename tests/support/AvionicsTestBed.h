@@ -20,6 +20,17 @@ struct EFISSystemData;
 struct SharedCockpitSystemData;
 struct AirdataSystemData;
 struct AHRSSystemData;
+struct HydraulicalSystemData;
+struct FADECSystemData;
+struct PCUSystemData;
+struct EGPWSSystemData;
+struct StallSystemData;
+struct FuelSystemData;
+struct FDRSystemData;
+struct FireSystemData;
+struct CabinSystemData;
+struct AirSystemData;
+struct StatesSystemData;
 
 // A registry with every block the avionics systems fetch, as their builders
 // leave them (no other system runs), and setters for what the tests feed in
@@ -54,6 +65,18 @@ class AvionicsBlocks {
   SharedCockpitSystemData* shared_cockpit;
   AirdataSystemData* air_data;
   AHRSSystemData* ahrs;
+  // Read by the caution lights, the clocks and the recorder panel.
+  HydraulicalSystemData* hydraulics;
+  FADECSystemData* fadec;
+  PCUSystemData* pcu;
+  EGPWSSystemData* egpws;
+  StallSystemData* stall;
+  FuelSystemData* fuel;
+  FDRSystemData* fdr;
+  FireSystemData* fire;
+  CabinSystemData* cabin;
+  AirSystemData* air;
+  StatesSystemData* states;
 };
 
 // The phase the module's schedule gives the class; fails the test when the
