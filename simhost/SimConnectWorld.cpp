@@ -416,4 +416,31 @@ bool SimConnectWorld::WeatherObservation(void* context, const char* icao, float,
   return true;
 }
 
+
+void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
+  constexpr uint32_t kClockHoursEvent = 0x1021B;
+  constexpr uint32_t kClockMinutesEvent = 0x1021C;
+  constexpr uint32_t kClockSecondsZeroEvent = 0x1007D;
+  const double day_start_s = std::floor(absolute_time_s_ / kSecondsPerDay) * kSecondsPerDay;
+  const double of_day_s = absolute_time_s_ - day_start_s;
+  const double hours = std::floor(of_day_s / 3600.0);
+  const double minutes = std::floor((of_day_s - hours * 3600.0) / 60.0);
+  const double seconds = of_day_s - hours * 3600.0 - minutes * 60.0;
+  switch (event_id) {
+    case kClockHoursEvent:
+      if (parameter < 0 || parameter > 23) return;
+      absolute_time_s_ = day_start_s + parameter * 3600.0 + minutes * 60.0 + seconds;
+      break;
+    case kClockMinutesEvent:
+      if (parameter < 0 || parameter > 59) return;
+      absolute_time_s_ = day_start_s + hours * 3600.0 + parameter * 60.0 + seconds;
+      break;
+    case kClockSecondsZeroEvent:
+      absolute_time_s_ = day_start_s + hours * 3600.0 + minutes * 60.0;
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace simhost

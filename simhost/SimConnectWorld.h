@@ -63,6 +63,10 @@ class SimConnectWorld {
   // the simulation runs, sends the frame event, answers the requests due and
   // delivers the messages.
   void Frame(double dt_s);
+  // A key event the module sent through the panel services: the clock's
+  // hour, minute and seconds-zero events set the world's time of day; other
+  // events change nothing here.
+  void ApplyKeyEvent(uint32_t event_id, int32_t parameter);
   bool ClientConnected() const { return client_connected_; }
   const std::string& ClientName() const { return client_name_; }
   // True on the one frame on which the client's connection was first seen.

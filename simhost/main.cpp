@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
   simhost::GaugeMouse mouse;
   simhost::GaugePictureSchedule pictures(options.png_folder, options.png_interval_s);
   size_t next_mouse_action = 0;
+  size_t applied_key_events = 0;
   const long frames = std::lround(options.run_time_s * kFrameRateHz);
   const auto start = std::chrono::steady_clock::now();
   double ticks_due = 0;
@@ -150,6 +151,9 @@ int main(int argc, char** argv) {
         std::printf("kvz27-host: mouse on %s at (%d, %d): %d handler calls\n", action.gauge_name.c_str(),
                     action.point.x, action.point.y, calls);
     }
+    // Key events the module sent since the last frame reach the world first.
+    for (; applied_key_events < panel.key_events().size(); ++applied_key_events)
+      world.ApplyKeyEvent(panel.key_events()[applied_key_events].event_id, panel.key_events()[applied_key_events].parameter);
     world.Frame(1.0 / kFrameRateHz);
     if (progress && world.ConnectedThisFrame())
       std::printf("kvz27-host: SimConnect client \"%s\" connected at t=%.2f s\n", world.ClientName().c_str(), t);

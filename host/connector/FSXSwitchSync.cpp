@@ -5,6 +5,7 @@
 // Most states go out as host key events; what the pilot changes on the host's
 // side comes back through its token variables.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -213,7 +214,8 @@ void FSXConnector::SyncHostSwitches() {
 
   // 9. Clock set by the clocks system.
   StatesSystemData& states = *StatesData_;
-  if (states.clockSetPending != 0) {
+  // The clocks system hands the request over with a release store of this byte.
+  if (std::atomic_ref<uint8_t>(states.clockSetPending).load() != 0) {
     const StatesTimeType& t = states.clockSetRequest;
     const int day = std::clamp<int>(t.day_of_the_month, 1, 31);
     const int month = std::clamp<int>(t.month + 1, 1, 12);  // the request counts months from 0
@@ -222,7 +224,7 @@ void FSXConnector::SyncHostSwitches() {
     TriggerHostKeyEvent(kClockHoursEvent, t.hours);
     TriggerHostKeyEvent(kClockMinutesEvent, t.minutes);
     TriggerHostKeyEvent(kClockSecondsZeroEvent, 1);
-    states.clockSetPending = 0;
+    std::atomic_ref<uint8_t>(states.clockSetPending).store(0);
   }
 
   // 10. Two host states the module needs switched on.

@@ -75,6 +75,10 @@ class HostRunTest : public ::testing::Test {
   // One host frame with the module's ticks due in it (8 ms each).
   void Frame() {
     kvz27_HostPort()->run_ticks(4);
+    // As kvz27-host does: the key events sent so far reach the world first.
+    for (; applied_key_events < panel.key_events().size(); ++applied_key_events)
+      world.ApplyKeyEvent(panel.key_events()[applied_key_events].event_id,
+                          panel.key_events()[applied_key_events].parameter);
     world.Frame(kFrame_s);
     Call(gauge::PANEL_SERVICE_PRE_UPDATE);
     Call(gauge::PANEL_SERVICE_PRE_DRAW);
@@ -96,6 +100,7 @@ class HostRunTest : public ::testing::Test {
   simhost::HostPanelServices panel;
   simhost::SimConnectWorld world;
   std::vector<gauge::GaugeHeader*> gauges;
+  size_t applied_key_events = 0;
 };
 
 }  // namespace
@@ -191,6 +196,10 @@ TEST_F(HostRunTest, LeavingSetOnTheCaptainsClockSetsTheHostsClock) {
   EXPECT_TRUE(FramesUntil([&] { return sent(kClockHoursEvent, hours_set); }, 5.0))
       << "the host was never told the set hour " << hours_set;
   EXPECT_TRUE(sent(kClockMinutesEvent, minutes));
+  Frame();
+  const double zulu_s = world.Get("ZULU TIME", "Seconds");
+  EXPECT_EQ(static_cast<int>(zulu_s / 3600.0), hours_set) << "the host's own clock follows";
+  EXPECT_EQ(static_cast<int>(zulu_s / 60.0) % 60, minutes);
 }
 
 TEST_F(HostRunTest, TheLampTestLatchesBothMasterLights) {
