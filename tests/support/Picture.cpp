@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/graphics/Rgb555.h"
+#include "platform/win32/FileReplacer.h"
 
 bool ReadPng(const std::string& path, RgbPicture* out, uint32_t* stored_format) {
   png_image image;
@@ -28,20 +29,17 @@ bool WritePng(const std::string& path, const RgbPicture& picture) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.rgb.size() != static_cast<size_t>(picture.width) * picture.height * 3)
     return false;
-  const std::string temporary = path + ".tmp";
+  win32::FileReplacer file(path);
+  if (!file.file()) return false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_RGB;
-  const bool written = png_image_write_to_file(&image, temporary.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
+  const bool written = png_image_write_to_stdio(&image, file.file(), 0, picture.rgb.data(), 0, nullptr) != 0;
   png_image_free(&image);
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return written && file.Commit();
 }
 
 RgbPicture PictureFromRgb555(int32_t width, int32_t height, int32_t stride_bytes, const void* pixels) {
