@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "framework/BinaryAngle.h"
+#include "framework/SaturatingCast.h"
 
 namespace {
 
@@ -13,7 +14,6 @@ constexpr double kBinaryUnitsPerRadian = 683548586.9710709;
 constexpr double kRadPerHeadingStep = 0.00027703638920544916;  // 1/63 degree
 constexpr double kDriftScale = 10000000.0;
 
-double FiniteOr(double value, double previous) { return std::isfinite(value) ? value : previous; }
 
 int32_t CountDown(int32_t count) { return count > 0 ? count - 1 : 0; }
 

@@ -1,5 +1,6 @@
 #include "avionics/AirdataSteps.h"
 
+#include "framework/SaturatingCast.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -15,7 +16,6 @@ T TakeRequest(T& request) {
   return std::atomic_ref<T>(request).exchange(0);
 }
 
-double FiniteOr(double value, double previous) { return std::isfinite(value) ? value : previous; }
 
 uint8_t Light(bool is_lit, const AirdataInputs& in) { return (is_lit || in.adv_test) ? in.advcau_bright : 0; }
 

@@ -21,9 +21,13 @@ constexpr T SaturatingCast(double v) {
 // A value replaces the held one only when it is finite: one NaN or infinity
 // would otherwise stay in every filter and integer field it reaches. False
 // (and held unchanged) for a value not taken.
-template <class T>
-inline bool TakeFinite(T& held, T value) {
+template <class T, class V>
+inline bool TakeFinite(T& held, V value) {
   if (!std::isfinite(value)) return false;
-  held = value;
+  held = static_cast<T>(value);
   return true;
 }
+
+// The value when it is finite, else the fallback (the previous reading, or a
+// neutral value).
+inline double FiniteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }

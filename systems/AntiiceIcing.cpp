@@ -1,5 +1,6 @@
 #include "systems/AntiiceIcing.h"
 
+#include "framework/SaturatingCast.h"
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +24,6 @@ void CountHeat(uint8_t& counter, bool is_on) {
   }
 }
 
-double FiniteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
 // Mist never goes below 0.
 double ReduceMist(double level, double amount) { return std::max(level - amount, 0.0); }
@@ -126,8 +126,8 @@ void StepIcing(AntiiceSystemData& antiice, AntiiceState& state, const IcingInput
   // where the air is dry; none at all from 15000 ft.
   // Both are truncated to whole numbers, so a value that is not finite counts as 0.
   const double mist_source =
-      FiniteOrZero(std::clamp((in.flight_deck_temperature_c - in.oat_c) * (in.moisture / 2 + 1) * 15.0, 0.0, 255.0));
-  const double height_above_5000_ft = FiniteOrZero(std::clamp(in.altitude_ft - 5000.0, 0.0, 10000.0));
+      FiniteOr(std::clamp((in.flight_deck_temperature_c - in.oat_c) * (in.moisture / 2 + 1) * 15.0, 0.0, 255.0), 0.0);
+  const double height_above_5000_ft = FiniteOr(std::clamp(in.altitude_ft - 5000.0, 0.0, 10000.0), 0.0);
   const int mist = static_cast<int>(mist_source) - static_cast<int>(height_above_5000_ft / 39.0);
   out.mistLevelAmbient = static_cast<int16_t>(std::max(mist, 0));
 

@@ -62,12 +62,6 @@ constexpr double kEngineStoppedFlowPph = 1.0;
 constexpr uint8_t kOverrideHoldPasses = 16;
 constexpr double kMinNhReadPct = 4.0;
 
-// `value` when it is finite, else `held`: a NaN from the flight model keeps
-// the previous reading.
-double FiniteOr(double held, double value) {
-  TakeFinite(held, value);
-  return held;
-}
 
 // The curve read backwards: the same interpolation with x and y exchanged.
 double EvaluateReverse(const LookupCurve& curve, double value) {
@@ -191,7 +185,7 @@ void CFADECSystem::ReadControlInputs(FADEC_engines_type& e) {
     const FADEC_engines_type& e1 = block_->FADEC_engines[1];
     if (pseu_->outputs.WOW != 0 && block_->auto_differential_thrust_on_taxi != 0 &&
         e0.sensors.Nh > kTaxiThrustMinNhPct && e1.sensors.Nh > kTaxiThrustMinNhPct) {
-      const double tiller = FiniteOr(0.0, flight_controls_->sensors.Tiller);
+      const double tiller = FiniteOr(flight_controls_->sensors.Tiller, 0.0);
       const double d = TaxiDifferentialThrustCurve.Evaluate(tiller);
       pl += i == 0 ? d : -d;
     }
@@ -222,22 +216,22 @@ void CFADECSystem::ReadEngineSensors(FADEC_engines_type& e) {
   const int i = Index(e);
   const FDEEngineParamsData p = fde_->engine_Params[i];
   FADEC_engines_type_engine_sensors s = e.sensors;
-  s.FF = FiniteOr(s.FF, p.FF_pph);
+  s.FF = FiniteOr(p.FF_pph, s.FF);
   if (std::isfinite(p.fuelQuantity_lbs)) s.fuel_quantity = SaturatingCast<int16_t>(p.fuelQuantity_lbs);
-  s.engine_base_temp = FiniteOr(s.engine_base_temp, p.engineBaseTemp_C);
-  s.ITT = FiniteOr(s.ITT, p.ITT_C);
+  s.engine_base_temp = FiniteOr(p.engineBaseTemp_C, s.engine_base_temp);
+  s.ITT = FiniteOr(p.ITT_C, s.ITT);
   if (std::isfinite(p.NH_pct)) {
     s.Nh = p.NH_pct < kMinNhReadPct ? 0.0 : p.NH_pct;
     // The scale takes the NH as given, before small values read 0.
-    s.NL = FiniteOr(s.NL, p.NL_pct * NlScaleCurve.Evaluate(p.NH_pct));
+    s.NL = FiniteOr(p.NL_pct * NlScaleCurve.Evaluate(p.NH_pct), s.NL);
   }
-  s.Nh_target = FiniteOr(s.Nh_target, p.NHfast_pct);
-  s.NL_raw = FiniteOr(s.NL_raw, p.NLraw_pct);
+  s.Nh_target = FiniteOr(p.NHfast_pct, s.Nh_target);
+  s.NL_raw = FiniteOr(p.NLraw_pct, s.NL_raw);
   if (std::isfinite(p.propRPM)) s.prop_rpm = SaturatingCast<int16_t>(std::floor(p.propRPM + 0.5));
-  s.prop_trq = FiniteOr(s.prop_trq, p.torqueFiltered_pct);
-  s.prop_trq_raw = FiniteOr(s.prop_trq_raw, p.torque_pct);
-  s.oil_temp = FiniteOr(s.oil_temp, double{oil_->outs_.oil_temperature_degc[i]});
-  s.oil_press = FiniteOr(s.oil_press, double{oil_->outs_.oil_pressure_psi[i]});
+  s.prop_trq = FiniteOr(p.torqueFiltered_pct, s.prop_trq);
+  s.prop_trq_raw = FiniteOr(p.torque_pct, s.prop_trq_raw);
+  s.oil_temp = FiniteOr(double{oil_->outs_.oil_temperature_degc[i]}, s.oil_temp);
+  s.oil_press = FiniteOr(double{oil_->outs_.oil_pressure_psi[i]}, s.oil_press);
   e.sensors = s;
   e.uptrim = pcu_->PCUs[i].outs_.uptrim;
 }
@@ -335,7 +329,7 @@ void CFADECSystem::SelectFuelDemand(FADEC_engines_type& e) {
 void CFADECSystem::UpdatePropPitchCommand(FADEC_engines_type& e) {
   const int i = Index(e);
   const SinglePCUType& unit = pcu_->PCUs[i];
-  const fadec::GovernedPropeller prop{e.sensors.prop_rpm, FiniteOr(0.0, fde_->engine_Params[i].excessTorque)};
+  const fadec::GovernedPropeller prop{e.sensors.prop_rpm, FiniteOr(fde_->engine_Params[i].excessTorque, 0.0)};
   const fadec::PropControlUnitInputs pcu{unit.feather_latch != 0, unit.OSG_available != 0, unit.OSG_rpm};
   double blade_cmd = e.out.blade_cmd;
   fadec::UpdateBladeCommand(blade_cmd, e.prop_system_mode, e.blade_ref, e.Np_ref, prop, pcu);

@@ -13,6 +13,7 @@
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "framework/SaturatingCast.h"
 #include "systems/HydraulicPowerTransfer.h"
 #include "systems/HydraulicPumps.h"
 #include "systems/HydraulicValves.h"
@@ -181,10 +182,6 @@ void FillHalf(Network& network) {
   a.CopyTo(network);
 }
 
-// Takes a double from another block only when it is finite.
-void TakeFinite(double& kept, double value) {
-  if (std::isfinite(value)) kept = value;
-}
 
 }  // namespace
 
