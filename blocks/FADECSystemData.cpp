@@ -6,6 +6,7 @@
 
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
+#include "framework/SaturatingCast.h"
 
 namespace {
 
@@ -71,13 +72,7 @@ void ReadCalibration(const SettingsTable* settings, const CalibrationKeys& keys,
 // A settings value stored in a byte: truncated toward zero, then kept to its
 // low eight bits. Values past the 32-bit range saturate there first, so the
 // conversion is defined for any input.
-uint8_t TruncateToByte(double value) {
-  if (std::isnan(value)) return 0;
-  const double truncated = std::trunc(value);
-  if (truncated <= -2147483648.0) return static_cast<uint8_t>(INT32_MIN);
-  if (truncated >= 2147483647.0) return static_cast<uint8_t>(INT32_MAX);
-  return static_cast<uint8_t>(static_cast<int32_t>(truncated));
-}
+uint8_t TruncateToByte(double value) { return static_cast<uint8_t>(SaturatingCast<int32_t>(value)); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
+#include "framework/SaturatingCast.h"
 
 namespace {
 
@@ -12,19 +13,7 @@ constexpr const char* kSection = "FLIGHTCONTROLS";
 // A byte setting is its value's integer part (toward zero) cut to 8 bits. A
 // value beyond the 32-bit range saturates first, since converting it directly
 // is undefined; not-a-number reads as 0.
-uint8_t TruncatedByte(double value) {
-  if (std::isnan(value)) return 0;
-  const double whole = std::trunc(value);
-  int32_t integer;
-  if (whole <= -2147483648.0) {
-    integer = INT32_MIN;
-  } else if (whole >= 2147483647.0) {
-    integer = INT32_MAX;
-  } else {
-    integer = static_cast<int32_t>(whole);
-  }
-  return static_cast<uint8_t>(integer);
-}
+uint8_t TruncatedByte(double value) { return static_cast<uint8_t>(SaturatingCast<int32_t>(value)); }
 
 void ReadCalibration(FlightControlsIniParamsType& p, const SettingsTable* settings) {
   auto get = [settings](const char* key) { return settings ? settings->GetDouble(kSection, key, 0.0) : 0.0; };

@@ -72,19 +72,10 @@ constexpr uint16_t kResetHoldPasses = 64;
 constexpr int32_t kN3LowMainPressPsi = 900;
 constexpr double kLowOilPressPsi = 44.0;
 
-// A reading [psi or degC] as the integer the indications carry: truncated
-// toward zero, held to the int32 range, and 0 for a value that is no number.
-int32_t TruncToInt32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
-
 // Reservoir contents in percent of full, 0..100. A reservoir under suction
 // reads 0 rather than wrapping in the byte.
 uint8_t ReservoirPercent(double quantity, double full) {
-  return static_cast<uint8_t>(std::clamp(TruncToInt32(quantity * 100.0 / full), 0, 100));
+  return static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(quantity * 100.0 / full), 0, 100));
 }
 
 bool IsPowered(const electricsCBType& cb) { return cb.powered != 0; }
@@ -96,7 +87,7 @@ struct ReservoirReading {
   uint8_t percent;
 };
 ReservoirReading UpdateReservoir(FluidNode& reservoir, double full) {
-  const int32_t temp_degc = TruncToInt32(reservoir.TemperatureC);
+  const int32_t temp_degc = SaturatingCast<int32_t>(reservoir.TemperatureC);
   if (reservoir.TemperatureC > kReservoirCoolAboveDegC) reservoir.TemperatureC *= kReservoirCoolFactor;
   return {temp_degc, ReservoirPercent(reservoir.Quantity, full)};
 }
@@ -270,7 +261,7 @@ void CHydraulicSystem::UpdateSystem1() {
   n.EDP_CHK_VLV.ConductanceNext = CheckValveConductance(n.EDP_CHK_VLV.Pressure, n.PRESS_RELIEF_VLV.Pressure,
                                                         n.EDP.DrivePercent, kMinCheckDrivePercent, kEdpCheckOpen);
 
-  out.N1_STBY_HYD_PRESS_PSI = TruncToInt32(std::min(double{n.SPU_CHK_VLV.Pressure}, kStandbyIndicationLimitPsi));
+  out.N1_STBY_HYD_PRESS_PSI = SaturatingCast<int32_t>(std::min(double{n.SPU_CHK_VLV.Pressure}, kStandbyIndicationLimitPsi));
   out.N1_STBY_HYD_PRESS_avail = cbs.LeftDC[4][16].powered;
 
   // Standby power unit: the demand closes contactor K7A in the three AC
@@ -306,8 +297,8 @@ void CHydraulicSystem::UpdateSystem1() {
                                                         n.SPU.DrivePercent, kMinCheckDrivePercent, kSpuCheckOpen);
 
   n.PRESS_RELIEF_VLV.ConductanceReturn = ReliefValveReturnConductance(n.PRESS_RELIEF_VLV.Pressure);
-  out.N1_MAIN_HYD_PRESS_PSI = TruncToInt32(std::min(double{n.PRESS_RELIEF_VLV.Pressure}, kIndicationLimitPsi));
-  out.N1_EDP_PRESS_PSI = TruncToInt32(std::min(double{n.EDP_CHK_VLV.Pressure}, kIndicationLimitPsi));
+  out.N1_MAIN_HYD_PRESS_PSI = SaturatingCast<int32_t>(std::min(double{n.PRESS_RELIEF_VLV.Pressure}, kIndicationLimitPsi));
+  out.N1_EDP_PRESS_PSI = SaturatingCast<int32_t>(std::min(double{n.EDP_CHK_VLV.Pressure}, kIndicationLimitPsi));
   out.N1_MAIN_HYD_PRESS_avail = cbs.LeftDC[8][6].powered;
 
   // Without power the isolation valve rests open, also when it has failed.
@@ -368,9 +359,9 @@ void CHydraulicSystem::UpdateSystem2() {
                                                         n.EDP.DrivePercent, kMinCheckDrivePercent, kEdpCheckOpen);
   n.PRESS_RELIEF_VLV.ConductanceReturn = ReliefValveReturnConductance(n.PRESS_RELIEF_VLV.Pressure);
 
-  out.N2_MAIN_HYD_PRESS_PSI = TruncToInt32(std::min(double{n.PRESS_RELIEF_VLV.Pressure}, kIndicationLimitPsi));
-  out.N2_EDP_PRESS_PSI = TruncToInt32(std::min(double{n.EDP_CHK_VLV.Pressure}, kIndicationLimitPsi));
-  out.PKBRK_ACC_PRESS_PSI = TruncToInt32(std::min(double{n.PARK_BRAKES_ACT.Pressure}, kIndicationLimitPsi));
+  out.N2_MAIN_HYD_PRESS_PSI = SaturatingCast<int32_t>(std::min(double{n.PRESS_RELIEF_VLV.Pressure}, kIndicationLimitPsi));
+  out.N2_EDP_PRESS_PSI = SaturatingCast<int32_t>(std::min(double{n.EDP_CHK_VLV.Pressure}, kIndicationLimitPsi));
+  out.PKBRK_ACC_PRESS_PSI = SaturatingCast<int32_t>(std::min(double{n.PARK_BRAKES_ACT.Pressure}, kIndicationLimitPsi));
   out.N2_MAIN_HYD_PRESS_avail = cbs.RightDC[8][12].powered;
 
   // The transfer unit's pump, turned by the N1 motor.
@@ -412,9 +403,9 @@ void CHydraulicSystem::UpdateSystem3() {
   const bool is_powered = IsPowered(cb);
 
   out.N3_HYD_QTY_PROC = ReservoirPercent(n.Reservoir.Quantity, kN3FullQuantity);
-  out.N3_MAIN_HYD_PRESS_PSI = TruncToInt32(n.LH_ELEVATOR_INBD_ACT.Pressure);
+  out.N3_MAIN_HYD_PRESS_PSI = SaturatingCast<int32_t>(n.LH_ELEVATOR_INBD_ACT.Pressure);
   out.N3_MAIN_HYD_PRESS_avail = 1;
-  out.N3_ACC_PRESS_PSI = TruncToInt32(n.ISOL_VLV.Pressure);
+  out.N3_ACC_PRESS_PSI = SaturatingCast<int32_t>(n.ISOL_VLV.Pressure);
 
   // N3 backs up the elevators: its valve opens in the air when N1 or N2 loses
   // pressure or both engines lose oil pressure, or on its switch.

@@ -16,6 +16,7 @@
 #include "blocks/SharedCockpitSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "framework/Random.h"
+#include "framework/SaturatingCast.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/FSXValueKeys.h"
 #include "host/connector/FlightModelLink.h"
@@ -61,7 +62,7 @@ void FSXConnector::HandleFrame(float frame_rate, float sim_speed) {
     StatesData_->N = SharedCockpitData_->masterEnv.simulation_rate;
   } else {
     const double n = std::floor(host_sim_rate_ + 0.5);
-    StatesData_->N = n >= 2147483647.0 ? 2147483647 : (n > -2147483648.0 ? static_cast<int32_t>(n) : INT32_MIN);
+    StatesData_->N = SaturatingCast<int32_t>(n);
     SharedCockpitData_->masterEnv.simulation_rate = static_cast<uint8_t>(StatesData_->N);
   }
 
