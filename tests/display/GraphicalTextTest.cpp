@@ -6,6 +6,7 @@
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
 #include "platform/graphics/GdiPlusFonts.h"
+#include "platform/graphics/GdiPlusGraphics.h"
 #include "platform/graphics/Text.h"
 #include "platform/graphics/TextRecords.h"
 #include "resources/ModuleResources.h"
@@ -32,11 +33,12 @@ class GraphicalTextTest : public ::testing::Test {
     table_.instance = resources::ModuleInstance();
     LoadEmbeddedFonts(table_);
   }
-  gdiplus::TextGraphics Target() const { return {surface_.dc(), {}}; }
+  gdiplus::Graphics* Target() { return &target_; }
 
   GraphicalSubsystem graphics_;
   FontsSubsystem table_;
   TextTestSurface surface_;
+  gdiplus::Graphics target_{surface_.dc()};
 };
 
 TEST(GraphicalSubsystemColour, ScaleColourKeepsFiveBitsPerChannelAndTheMask) {

@@ -51,6 +51,7 @@ class HostRunTest : public ::testing::Test {
     ModuleStartOptions options;
     options.manual_ticks = true;
     options.thread_stop_timeout_ms = 100;
+    options.drawing_startup_wait_ms = 0;
     options.install_folder = std::string(SourceDir()) + "/aircraft";
     SetModuleStartOptions(options);
     ASSERT_TRUE(world.Attach(&kvz27_SimConnectPort));
