@@ -211,15 +211,13 @@ class Coverage {
           const uint8_t* inside = clip_mask + static_cast<size_t>(y) * width_;
           for (int32_t x = bounds_.left; x < bounds_.right; ++x) row[x] = inside[x] ? row[x] : 0;
         }
-        int32_t first = bounds_.right;
-        int32_t last = bounds_.left - 1;
-        for (int32_t x = bounds_.left; x < bounds_.right; ++x) {
-          if (row[x] == 0) continue;
-          first = std::min(first, x);
-          last = x;
-        }
-        if (first > last) continue;
-        renderer.blend_solid_hspan(first, y, last - first + 1, paint, row + first);
+        // The covered span, found from both ends (a filled row stops at once).
+        int32_t first = bounds_.left;
+        while (first < bounds_.right && row[first] == 0) ++first;
+        if (first == bounds_.right) continue;
+        int32_t last = bounds_.right - 1;
+        while (row[last] == 0) --last;
+        BlendRow(renderer, row, first, last, y, paint);
         if (!any) touched = gdi::RECT{first, y, last + 1, y + 1};
         any = true;
         touched.left = std::min(touched.left, first);
@@ -229,6 +227,27 @@ class Coverage {
     });
     Clear();
     return touched;
+  }
+
+  // An opaque colour over full coverage is a plain copy, which large fills
+  // (a whole screen) spend most of their time on; the rest is blended.
+  template <class Renderer>
+  static void BlendRow(Renderer& renderer, const uint8_t* row, int32_t first, int32_t last, int32_t y,
+                       const agg::rgba8& paint) {
+    if (paint.a != 255) {
+      renderer.blend_solid_hspan(first, y, last - first + 1, paint, row + first);
+      return;
+    }
+    for (int32_t x = first; x <= last;) {
+      int32_t end = x;
+      const bool is_full = row[x] == 255;
+      while (end <= last && (row[end] == 255) == is_full) ++end;
+      if (is_full)
+        renderer.copy_hline(x, y, end - 1, paint);
+      else
+        renderer.blend_solid_hspan(x, y, end - x, paint, row + x);
+      x = end;
+    }
   }
 
   void Clear() {

@@ -111,6 +111,25 @@ TEST_F(GraphicalTextTest, NearlyBlackBackgroundDrawsABlackBoxOfTheMeasuredSize) 
   EXPECT_EQ(surface_.Pixel(10 + static_cast<int>(box.width) + 1, 5), 0x7FFF);
 }
 
+TEST_F(GraphicalTextTest, TheBackgroundBoxMovesWithTheAlignedText) {
+  const gdiplus::Font* font = table_.Font(26);
+  gdiplus::TextBox box{};
+  gdiplus::MeasureString(u"88", 2, *font, {0, 0, 1000, 100}, nullptr, &box);
+  for (uint8_t alignment : {1, 2}) {
+    surface_.Clear();
+    graphics_.DrawText(Target(), font, u"88", 2, 200, 5, 0x00FF00, alignment, 0xFFFFFF);
+    const float x = alignment == 1 ? 200 - box.width : 200 - box.width / 2;
+    // The box's top row holds no glyph: it starts at the truncated aligned x
+    // and is as wide as the truncated measure.
+    const int32_t left = static_cast<int32_t>(x);
+    const int32_t right = left + static_cast<int32_t>(box.width) - 1;
+    EXPECT_EQ(surface_.InkBox().left, left) << "alignment " << int{alignment};
+    EXPECT_EQ(surface_.Pixel(left, 5), 0x7FFF) << "white box, scaled to five bits";
+    EXPECT_EQ(surface_.Pixel(right, 5), 0x7FFF) << "alignment " << int{alignment};
+    EXPECT_EQ(surface_.Pixel(right + 1, 5), 0) << "alignment " << int{alignment};
+  }
+}
+
 TEST_F(GraphicalTextTest, NothingIsDrawnBeforeTheAlphaMaskOrForNoCharacters) {
   graphics_.alphaMask = 0;
   graphics_.DrawText(Target(), table_.Font(19), u"TOD", 3, 10, 5, 0xFFFFFF, 0, 0xFFFFFF);
