@@ -12,6 +12,7 @@
 #include "blocks/AirdataSystemData.h"
 #include "blocks/CautionWarningSystemData.h"
 #include "blocks/ClocksSystemData.h"
+#include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "host/gauges/DisplayGauges.h"
@@ -131,6 +132,38 @@ TEST_F(HostRunTest, AParkedAircraftEndsTheStartRepositionAndTheDisplaysDraw) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_GT(g_pfd_draws.load(), 0) << "the PFD renderer was never called";
+}
+
+TEST_F(HostRunTest, ThePfdWindowShowsThePictureTheEfisRecordAsksFor) {
+  // The module's own PFD entry, with the record's bytes as the EFIS system
+  // writes them during its power-up test: white with the green cross.
+  ResetDisplayRenderers();
+  EFISSystemData* efis = ModuleBlocks().EFISdata_;
+  ASSERT_NE(efis, nullptr);
+  Press(efis->PFD1_.brightness, 255);
+  Press(efis->PFD1_.formatFlags, 0x0A);
+  Press(efis->PFD1_.powered, 1);
+  ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected(); }, 30));
+  ASSERT_TRUE(FramesUntil([&] { return Reposition() < 2; }, 30));
+
+  // The window's element image, which the host's pre-draw fills from the surface.
+  const gauge::ImageBuffer& image = (*PFD1_gauge.elements_list)->image;
+  auto pixel = [&](int32_t x, int32_t y) { return image.pixels[static_cast<size_t>(y) * image.stride_bytes / 2 + x]; };
+  auto frames_until_corner = [&](uint16_t colour) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pixel(5, 5) != colour && std::chrono::steady_clock::now() < give_up) {
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pixel(5, 5) == colour;
+  };
+  ASSERT_TRUE(frames_until_corner(0x7FFF)) << "never white";
+  EXPECT_EQ(pixel(125, 140), 0x03E0) << "the cross's upright, green";
+
+  // Power gone: the entry clears the picture to black.
+  Press(efis->PFD1_.powered, 0);
+  EXPECT_TRUE(frames_until_corner(0x0000)) << "never black";
+  EXPECT_EQ(pixel(125, 140), 0x0000);
 }
 
 TEST_F(HostRunTest, OnGroundPowerBothAirDataComputersReadTheFieldAndBothAttitudeReferencesAlign) {
