@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/FontsSubsystem.h"
@@ -139,6 +140,18 @@ TEST_F(GraphicalTextTest, NothingIsDrawnBeforeTheAlphaMaskOrForNoCharacters) {
   EXPECT_EQ(surface_.InkCount(), 0);
   graphics_.DrawTextN(Target(), table_.Font(19), "TOD", 3, 10, 5, 0xFFFFFF, 0, 0);
   EXPECT_GT(surface_.InkCount(), 0);
+}
+
+TEST_F(GraphicalTextTest, LongerCountsAreCutTo255CharactersAndBadOnesDrawNothing) {
+  const std::string text(300, 'A');
+  TextLogForSlot log;
+  graphics_.DrawTextN(Target(), table_.Font(19), text.c_str(), 300, 0, 5, 0xFFFFFF, 0, 0);
+  graphics_.DrawTextN(Target(), table_.Font(19), text.c_str(), -5, 0, 5, 0xFFFFFF, 0, 0);
+  graphics_.DrawTextN(Target(), table_.Font(19), nullptr, 3, 0, 5, 0xFFFFFF, 0, 0);
+  std::vector<size_t> lengths;
+  for (const gdi::fonts::TextRecord& r : log.records) lengths.push_back(r.text.size());
+  EXPECT_EQ(lengths.front(), 255u);
+  for (size_t i = 1; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], 0u) << "call " << i;
 }
 
 TEST_F(GraphicalTextTest, GdiSlotsMadeBeforeTheFaceWasRegisteredDrawWithIt) {
