@@ -2,7 +2,8 @@
 // test pattern (white fill and green cross) through the PFD entry, on the
 // popup's surface and on a full-size surface of one pixel per unit, and a
 // frame of about a hundred short aligned strings in a display font cell on
-// the popup's surface. Each reports its share of the slot ("slot_share").
+// the popup's surface. Each reports its share of the slot in percent
+// ("slot_percent").
 // Budget on the development machine: the pattern under 1 ms at full size,
 // the text under 2 ms on the popup.
 #include <benchmark/benchmark.h>
@@ -67,9 +68,11 @@ class DisplayBench {
   DisplaySurface surface_{};
 };
 
+// Seconds per frame over the slot, in percent: the inverse of a rate of
+// (iterations x slot / 100) per second.
 void ReportSlotShare(benchmark::State& state) {
-  state.counters["slot_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRenderSlot_s,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["slot_percent"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRenderSlot_s / 100,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_TestPatternFrame(benchmark::State& state) {

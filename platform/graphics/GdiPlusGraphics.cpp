@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "platform/graphics/AggCanvas.h"
@@ -186,7 +188,11 @@ class Coverage {
           x = 0;
         }
         uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-        for (int i = x; i < end; ++i, ++covers) row[i] = std::max(row[i], *covers);
+        // The first shape lands on an empty buffer: a plain copy.
+        if (is_empty_)
+          std::memcpy(row + x, covers, static_cast<size_t>(end - x));
+        else
+          MergeCovers(row + x, covers, end - x);
         if (x < end) {
           bounds_.left = std::min(bounds_.left, x);
           bounds_.right = std::max(bounds_.right, end);
@@ -195,6 +201,13 @@ class Coverage {
         }
       }
     }
+    is_empty_ = false;
+  }
+
+  // The larger of the two coverages per pixel; the two never overlap (one is
+  // the buffer, the other the rasteriser's scanline), so it runs wide.
+  static void MergeCovers(uint8_t* __restrict into, const uint8_t* __restrict covers, int n) {
+    for (int i = 0; i < n; ++i) into[i] = std::max(into[i], covers[i]);
   }
 
   // Blends the colour through the coverage, clears the coverage, and gives
@@ -241,16 +254,39 @@ class Coverage {
     for (int32_t x = first; x <= last;) {
       int32_t end = x;
       const bool is_full = row[x] == 255;
+      if (is_full) {
+        // Eight covers at a time through the inside of a fill.
+        constexpr uint64_t kFull = ~uint64_t{0};
+        uint64_t word;
+        while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
+      }
       while (end <= last && (row[end] == 255) == is_full) ++end;
       if (is_full)
-        renderer.copy_hline(x, y, end - 1, paint);
+        CopyRun(renderer, x, end - x, y, paint);
       else
         renderer.blend_solid_hspan(x, y, end - x, paint, row + x);
       x = end;
     }
   }
 
+  // A plain fill of the 16-bit pixels, four at a time; AGG's own copy goes
+  // pixel by pixel.
+  template <class Renderer>
+  static void CopyRun(Renderer& renderer, int32_t x, int32_t length, int32_t y, const agg::rgba8& paint) {
+    if constexpr (std::is_same_v<typename Renderer::pixfmt_type, gdi::detail::PixfmtRgb555>) {
+      uint8_t* pixels = renderer.ren().pix_ptr(x, y);
+      const uint64_t pixel = gdi::detail::Rgb555Blender::make_pix(paint.r, paint.g, paint.b);
+      const uint64_t four = pixel * 0x0001000100010001ull;
+      int32_t i = 0;
+      for (; i + 4 <= length; i += 4) std::memcpy(pixels + 2 * i, &four, 8);
+      for (; i < length; ++i) std::memcpy(pixels + 2 * i, &four, 2);
+    } else {
+      renderer.copy_hline(x, y, x + length - 1, paint);
+    }
+  }
+
   void Clear() {
+    is_empty_ = true;
     if (bounds_.left >= bounds_.right) return;
     for (int32_t y = bounds_.top; y < bounds_.bottom; ++y)
       std::fill_n(&buffer_[static_cast<size_t>(y) * width_ + bounds_.left], bounds_.right - bounds_.left, 0);
@@ -260,6 +296,7 @@ class Coverage {
  private:
   static constexpr gdi::RECT kEmpty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   std::vector<uint8_t>& buffer_;
+  bool is_empty_ = true;  // no shape added since the buffer was last cleared
   int32_t width_;
   int32_t height_;
   gdi::RECT bounds_ = kEmpty;
