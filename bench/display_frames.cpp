@@ -8,6 +8,7 @@
 // the text under 2 ms on the popup.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -68,11 +69,11 @@ class DisplayBench {
   DisplaySurface surface_{};
 };
 
-// Seconds per frame over the slot, in percent: the inverse of a rate of
-// (iterations x slot / 100) per second.
-void ReportSlotShare(benchmark::State& state) {
-  state.counters["slot_percent"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRenderSlot_s / 100,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// Wall time per frame as a share of the slot, in percent.
+void ReportSlotShare(benchmark::State& state, std::chrono::steady_clock::time_point start) {
+  const double elapsed_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (state.iterations() > 0)
+    state.counters["slot_percent"] = elapsed_s / static_cast<double>(state.iterations()) / kRenderSlot_s * 100;
 }
 
 void BM_TestPatternFrame(benchmark::State& state) {
@@ -82,11 +83,12 @@ void BM_TestPatternFrame(benchmark::State& state) {
   pfd.brightness = 255;
   pfd.formatFlags = kTestPatternWhite | kTestPatternCross;
   DisplaySurface& surface = bench.surface();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const bool drawn = RenderPfd1(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
     benchmark::DoNotOptimize(drawn);
   }
-  ReportSlotShare(state);
+  ReportSlotShare(state, start);
 }
 // The popup's element, then one pixel per logical unit.
 BENCHMARK(BM_TestPatternFrame)->Args({245, 309})->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -100,6 +102,7 @@ void BM_TextFrame(benchmark::State& state) {
   // Ten columns of ten rows of readouts, each column with its own alignment.
   char texts[100][8];
   for (int i = 0; i < 100; ++i) std::snprintf(texts[i], sizeof texts[i], "%03d.%d", (i * 37) % 1000, i % 10);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) {
       const float x = 50.0f + 100.0f * static_cast<float>(i % 10);
@@ -108,7 +111,7 @@ void BM_TextFrame(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  ReportSlotShare(state);
+  ReportSlotShare(state, start);
 }
 BENCHMARK(BM_TextFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
