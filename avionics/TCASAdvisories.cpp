@@ -186,7 +186,10 @@ void CTCASSystem::EvaluateAdvisories() {
     // No green range can be formed: the RA ends at once.
     if (std::all_of(b.tcasVSColors, b.tcasVSColors + kBands, [](uint8_t c) { return c == kRed; })) state = 0;
 
-    // The band whose shown range holds own vertical speed.
+    // The band whose shown range (500 i - 5000 up to 500 i - 4500) holds own
+    // vertical speed. Adding a further half band, as rounding to the trial
+    // speeds would, put a speed of -100 ft/min into the band shown from 0 to
+    // +500 and missed a red band the needle stands in.
     const int own_band = std::clamp(static_cast<int>(std::floor((own.vs_fpm + 5000.0) / 500.0)), 0, kBands - 1);
     own_vs_in_red_ = b.tcasVSColors[own_band] == kRed ? 1 : 0;
 
@@ -264,9 +267,8 @@ void CTCASSystem::UpdateAdvisoryCallout() {
         code = crossing_ ? 13 : 10;
       }
     }
-  } else if (state == 2 && callout_previous_in_red_ == 0 && own_vs_in_red_ == 1) {
-    // Only while an RA stands: an RA suppressed by an inhibit keeps its bands
-    // for the cycle but must not sound a corrective message.
+  } else if (callout_previous_in_red_ == 0 && own_vs_in_red_ == 1) {
+    // Own vertical speed has entered a red band: a corrective message.
     if (std::fabs(target - own_vs) <= 500.0) {
       code = 1;
     } else if (target > 0.0) {
@@ -342,7 +344,9 @@ void CTCASSystem::RunTrainingScenario() {
       {{0, 2.25, 100.0, 0.0, 220.0, 5.0}, {}},
   };
   // The host traffic is set aside for the cycle; samples refill the table
-  // and the next cycle clears it again.
+  // and the next cycle clears it again. So the table is empty here and the
+  // at most two intruders always fit; the table's own limit stays in
+  // AddTrafficRecord all the same.
   b.tcasTrafficCount = 0;
   ScenarioIntruder intruders[2] = {kScenarios[scenario - 1][0], kScenarios[scenario - 1][1]};
   // Scenario 7's intruder turns into a descent once the meeting time has passed.

@@ -459,24 +459,42 @@ TEST_F(TCASTest, RaThresholdIsWiderWhileAnRaStands) {
   EXPECT_EQ(+tcas.TCAS_advisory_state, 2) << "held";
 }
 
-TEST_F(TCASTest, IncreaseClimbIsWithdrawnWithGearDownAndLandingFlaps) {
-  for (bool is_landing : {false, true}) {
-    bed.flight_controls->sensors.GearHandlePos = is_landing ? 1 : 0;
-    bed.flight_controls->sensors.FlapsInput = is_landing ? 2 : 0;
+// Own vertical speed entering a red band while a climb is the way out asks
+// for an increase of climb, which is withdrawn with gear down and landing
+// flaps. The red band is the one whose shown range holds the speed.
+TEST_F(TCASTest, EnteringRedAsksForIncreaseClimbUnlessLanding) {
+  struct Row {
+    double own_vs_fpm;
+    bool is_landing;
+    int code;
+    const char* note;
+  };
+  const Row rows[] = {
+      {-1250.0, false, 7, "in the red band -1500..-1000"},
+      {-1250.0, true, 0, "withdrawn with gear down and flaps beyond 1"},
+      {-600.0, false, 7, "in the red band -1000..-500"},
+      {-400.0, false, 0, "in the band -500..0, clear of red"},
+      {-2100.0, false, 0, "in the band -2500..-2000, clear of red"},
+  };
+  for (const Row& row : rows) {
+    bed.flight_controls->sensors.GearHandlePos = row.is_landing ? 1 : 0;
+    bed.flight_controls->sensors.FlapsInput = row.is_landing ? 2 : 0;
     tcas.tcasTrafficCount = 0;
     SetOwnVs(0.0);
     for (int i = 0; i < 12 && tcas.TCAS_advisory_state != 0; ++i) Cycle();
-    // Slightly below and level: the descents are red, the climbs green.
+    // Slightly below and level: the descents to its altitude are red
+    // (bands 6 to 8, -2000..-500 ft/min), the climbs green.
     Put(0, Record(800, 2.0, 0.0, -300.0, 180.0, 250));
     for (int i = 0; i < 5; ++i) Cycle();
     ASSERT_EQ(+tcas.TCAS_advisory_state, 2);
+    ASSERT_EQ(+tcas.tcasVSColors[5], 0);
+    for (int band : {6, 7, 8}) ASSERT_EQ(+tcas.tcasVSColors[band], 2) << band;
+    ASSERT_EQ(+tcas.tcasVSColors[9], 1);
     ASSERT_GT(bed.system->TargetVerticalSpeed_fpm(), 500.0);
     tcas.TCAS_aural_code = 0;
-    // Own aircraft now descends into the red bands.
-    ASSERT_EQ(+tcas.tcasVSColors[7], 2);
-    SetOwnVs(-1250.0);
+    SetOwnVs(row.own_vs_fpm);
     Cycle();
-    EXPECT_EQ(tcas.TCAS_aural_code, is_landing ? 0 : 7) << (is_landing ? "landing" : "clean");
+    EXPECT_EQ(tcas.TCAS_aural_code, row.code) << row.note;
   }
 }
 
