@@ -148,8 +148,8 @@ TEST_F(TCASTest, OwnAircraftEchoIsDroppedAndASampleALittleFartherAwayIsTaken) {
   near.alt = static_cast<float>(kOwnAlt_ft + 150.0);
   Offer(near, -10);
   ASSERT_EQ(+tcas.tcasTrafficCount, 1);
-  EXPECT_EQ(tcas.tcasTraffic[0].id, 11u);
-  EXPECT_EQ(tcas.tcasTraffic[0].vs, -600) << "feet per second become feet per minute";
+  EXPECT_EQ(+tcas.tcasTraffic[0].id, 11u);
+  EXPECT_EQ(+tcas.tcasTraffic[0].vs, -600) << "feet per second become feet per minute";
   EXPECT_EQ(+tcas.tcasSample.ready, 0);
 }
 
@@ -160,9 +160,9 @@ TEST_F(TCASTest, KnownAircraftUpdateInPlaceWhenNearlyFullAndNewOnesAreDroppedWhe
   TCASTrafficRecord moved = Record(105, 9.0, 45.0, 700.0, 90.0, 210);
   Offer(moved);
   EXPECT_EQ(+tcas.tcasTrafficCount, 26);
-  EXPECT_EQ(tcas.tcasTraffic[5].id, 105u);
+  EXPECT_EQ(+tcas.tcasTraffic[5].id, 105u);
   EXPECT_FLOAT_EQ(tcas.tcasTraffic[5].alt, moved.alt);
-  EXPECT_EQ(tcas.tcasTraffic[5].gs, 210);
+  EXPECT_EQ(+tcas.tcasTraffic[5].gs, 210);
 
   Offer(Record(200, 8.0, 0.0, 0.0, 0.0, 200));  // the 27th
   ASSERT_EQ(+tcas.tcasTrafficCount, 27);
@@ -171,7 +171,7 @@ TEST_F(TCASTest, KnownAircraftUpdateInPlaceWhenNearlyFullAndNewOnesAreDroppedWhe
   EXPECT_EQ(Find(201), -1);
   EXPECT_EQ(+tcas.tcasSample.ready, 0) << "the mailbox is free again";
   Offer(Record(200, 7.0, 0.0, 0.0, 0.0, 190));
-  EXPECT_EQ(tcas.tcasTraffic[26].gs, 190) << "a listed aircraft is still updated when full";
+  EXPECT_EQ(+tcas.tcasTraffic[26].gs, 190) << "a listed aircraft is still updated when full";
 }
 
 TEST_F(TCASTest, SampleWithNonFinitePositionIsDropped) {
@@ -193,7 +193,7 @@ TEST_F(TCASTest, LostTrafficIsRemovedKeepingTheOrder) {
   Cycle();
   ASSERT_EQ(+tcas.tcasTrafficCount, 8);
   const uint32_t expected[8] = {300, 301, 304, 305, 306, 307, 308, 309};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(tcas.tcasTraffic[i].id, expected[i]) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(+tcas.tcasTraffic[i].id, expected[i]) << i;
 }
 
 // Mode logic
@@ -327,9 +327,9 @@ TEST_F(TCASTest, TestInStandbyShowsThePatternThenAnEmptyList) {
     heard.push_back(tcas.TCAS_aural_code);
     tcas.TCAS_aural_code = 0;
     if (cycle == 0) {
-      EXPECT_EQ(tcas.tcasACForND[0].bearing, 32768) << "heading plus 90 degrees";
+      EXPECT_EQ(+tcas.tcasACForND[0].bearing, 32768) << "heading plus 90 degrees";
       EXPECT_EQ(+tcas.tcasACForND[1].status, 6);
-      EXPECT_EQ(tcas.tcasACForND[3].bearing, 16384 - 5461);
+      EXPECT_EQ(+tcas.tcasACForND[3].bearing, 16384 - 5461);
       EXPECT_EQ(tcas.tcasACForND[2].altitude, -10);
     }
   }
@@ -522,9 +522,9 @@ TEST_F(TCASTest, Scenario3FlownLevelGivesTaThenRaBeforeTheMeetingPointAndEnds) {
     if (!is_mirrored && slot.id == 0xFF000000u) {
       const int a = Find(0xFF000000u);
       ASSERT_GE(a, 0);
-      EXPECT_EQ(slot.gs10, 4500);
-      EXPECT_EQ(slot.vs, 1000);
-      EXPECT_EQ(slot.alt, static_cast<uint16_t>(tcas.tcasTraffic[a].alt));
+      EXPECT_EQ(+slot.gs10, 4500);
+      EXPECT_EQ(+slot.vs, 1000);
+      EXPECT_EQ(+slot.alt, static_cast<uint16_t>(tcas.tcasTraffic[a].alt));
       EXPECT_FLOAT_EQ(slot.lat, tcas.tcasTraffic[a].lat);
       is_mirrored = true;
     }
@@ -539,21 +539,21 @@ TEST_F(TCASTest, Scenario3FlownLevelGivesTaThenRaBeforeTheMeetingPointAndEnds) {
 
   for (int i = 0; i < 2 * 128; ++i) i % 64 == 0 ? Offer(host) : bed.RunPasses(1);
   ASSERT_EQ(+tcas.tcasTrafficCount, 1);
-  EXPECT_EQ(tcas.tcasTraffic[0].id, 42u);
-  EXPECT_EQ(tcas.tcasTrainingAC[0].id, 0u);
+  EXPECT_EQ(+tcas.tcasTraffic[0].id, 42u);
+  EXPECT_EQ(+tcas.tcasTrainingAC[0].id, 0u);
 }
 
 TEST_F(TCASTest, Scenario7IntruderDescendsOnceTheTimerPassesZero) {
   tcas.TCASScenarioInput = 7;
   Cycle();
   ASSERT_EQ(+tcas.tcasTrafficCount, 1);
-  EXPECT_EQ(tcas.tcasTraffic[0].vs, 0);
+  EXPECT_EQ(+tcas.tcasTraffic[0].vs, 0);
   EXPECT_NEAR(tcas.tcasTraffic[0].heading, 185.0 * kRadPerDeg, 1e-5);
   while (bed.system->ScenarioTimer_s() > 0.0) Cycle();
   Cycle();
-  EXPECT_EQ(tcas.tcasTraffic[0].vs, -2300);
+  EXPECT_EQ(+tcas.tcasTraffic[0].vs, -2300);
   EXPECT_NEAR(tcas.tcasTraffic[0].heading, 175.0 * kRadPerDeg, 1e-5);
-  EXPECT_EQ(tcas.tcasTrainingAC[0].gs10, 2200);
+  EXPECT_EQ(+tcas.tcasTrainingAC[0].gs10, 2200);
 }
 
 TEST_F(TCASTest, ScenarioNumberOutsideItsRangeReturnsToIdle) {
@@ -561,5 +561,5 @@ TEST_F(TCASTest, ScenarioNumberOutsideItsRangeReturnsToIdle) {
   Cycle();
   EXPECT_EQ(+tcas.TCASScenarioInput, 0);
   EXPECT_EQ(+tcas.tcasTrafficCount, 0);
-  EXPECT_EQ(tcas.tcasTrainingAC[0].id, 0u);
+  EXPECT_EQ(+tcas.tcasTrainingAC[0].id, 0u);
 }

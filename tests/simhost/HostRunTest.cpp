@@ -254,7 +254,7 @@ TEST_F(HostRunTest, WorldTrafficReachesTheTrafficComputersTable) {
       << +Read(tcas.tcasSample.ready) << " id " << tcas.tcasSample.id << ", reposition " << +Reposition();
   const TCASTrafficRecord& r = tcas.tcasTraffic[listed()];
   EXPECT_NEAR(r.alt, field_ft + 1000.0, 1.0);
-  EXPECT_EQ(r.gs, 200);
+  EXPECT_EQ(+r.gs, 200);
   EXPECT_NEAR(r.heading, std::numbers::pi, 1e-5);
   EXPECT_NEAR(r.lat, world.Traffic()[0].latitude_rad, 1e-4) << "where the world has it, give or take a few seconds";
   EXPECT_NEAR(r.lon, lon, 1e-6);
