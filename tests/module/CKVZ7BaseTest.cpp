@@ -131,7 +131,9 @@ TEST_F(CKVZ7BaseTest, EachTickSourceDrivesThePassesUntilTeardown) {
                    Fast(false));
     EXPECT_TRUE(base.has_tick_source());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((base.TickCount() < 5 || base.PassesRun(WorkerKind::kLow) == 0) && std::chrono::steady_clock::now() < deadline)
+    // Each worker thread's first pass can lag the ticks on a loaded machine.
+    while ((base.TickCount() < 5 || base.PassesRun(WorkerKind::kNormal) == 0 || base.PassesRun(WorkerKind::kLow) == 0) &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_GE(base.TickCount(), 5);
     EXPECT_GT(base.PassesRun(WorkerKind::kCritical), 0u);
