@@ -79,6 +79,7 @@ class FlightControlsBed : public SystemTestBed<CFlightControlsSystem> {
     hyd.systemN3.LH_ELEVATOR_INBD_ACT.Pressure = psi;
   }
   void EngageAutopilot() { afcs.outputs.AP_engaged = 3; }
+  void PowerFcecu() { electrics.CBs.LeftDC[3][12].powered = electrics.CBs.RightDC[6][11].powered = 1; }
 
   FlightControlsSystemData& fc;
   ElectricalSystemData& electrics;
@@ -577,12 +578,18 @@ TEST_F(FlightControlsBed, PedalsSteerAFractionOfTheRudderAndTheTillerOnlyAtTaxiS
 
 TEST_F(FlightControlsBed, TheLampTestLightsEveryLampAndLitLampsTakeTheBrightness) {
   fc.out.gearL_locked_ind = 1;
-  fc.FCECU.gaugedata.elev_trim_off_light = 1;
-  fc.FCECU.gaugedata.rudder_H_PCU_push_light = 2;  // not lit by its logic
+  PowerFcecu();
+  fc.FCECU.gaugedata.elev_trim_shutoff1_cmd = 1;  // lights the trim-off light
   RunPasses(1);
   EXPECT_EQ(+fc.out.gearL_locked_ind, kBright);
   EXPECT_EQ(+fc.out.gearR_locked_ind, 0);
   EXPECT_EQ(+fc.FCECU.gaugedata.elev_trim_off_light, kBright);
+
+  // A unit light holding anything but its logic's 1 is left alone.
+  fc.FCECU.gaugedata.rudder_H_PCU_push_light = 2;
+  FlightControlsInputs lit;
+  lit.advcau_bright = kBright;
+  StepLightTest(fc, lit);
   EXPECT_EQ(+fc.FCECU.gaugedata.rudder_H_PCU_push_light, 2);
 
   electrics.out.adv_test = 1;
@@ -636,16 +643,20 @@ TEST_F(FlightControlsBed, SpoilersLockOutboardAtSpeedDeployOnTheGroundAndDropWit
   EXPECT_NEAR(+fc.out.Spoilers_LI_cmd, 0.5, 1e-4);
   EXPECT_EQ(+fc.out.Spoilers_LO_cmd, 0.0f);
 
-  fc.FCECU.ground_spoilers_deploy = 1;
-  RunPasses(1);
+  // The electronic unit deploys them once both main wheels touch with the
+  // power levers back; the spoiler step follows on the next pass.
+  PowerFcecu();
+  pseu.sensors.WOW_L = pseu.sensors.WOW_R = 1;
+  RunPasses(2);
   for (float c : {fc.out.Spoilers_LI_cmd, fc.out.Spoilers_LO_cmd, fc.out.Spoilers_RI_cmd, fc.out.Spoilers_RO_cmd})
     EXPECT_EQ(c, 1.0f);
 
-  // A shut-off pair retracts gradually; a jammed spoiler stays; no pressure drops it.
-  fc.FCECU.spoiler_1_off = 1;
+  // A shut-off pair retracts gradually (from the pass after the button is
+  // taken); a jammed spoiler stays; no pressure drops it.
+  fc.FCECU.gaugedata.spoiler_1_shutoff_button = 1;
   fc.failures.induced_spoilerRO_failure = 1;
   hyd.systemN2.OUTBD_ROLL_SPOILERS_ACT.Pressure = 800.0;
-  RunPasses(2);
+  RunPasses(3);
   EXPECT_NEAR(+fc.out.Spoilers_LI_cmd, 0.5625, 1e-6);
   EXPECT_EQ(+fc.out.Spoilers_LO_cmd, 0.0f);
   EXPECT_EQ(+fc.out.Spoilers_RO_cmd, 1.0f);
