@@ -14,6 +14,7 @@
 #include "blocks/ClocksSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/FlightControlsSystemData.h"
 #include "host/gauges/DisplayGauges.h"
 #include "module/HostPort.h"
 #include "module/ModuleBlocks.h"
@@ -229,4 +230,28 @@ TEST_F(HostRunTest, TheLampTestLatchesBothMasterLights) {
   EXPECT_TRUE(FramesUntil([&] { return Read(cw.outs_.light_outputs[20]) == bright; }, 1.0))
       << "a caution without a condition of its own lights in the test";
   Press(electrics.control.lightstest_sw, 0);
+}
+
+TEST_F(HostRunTest, ThePitchTrimSwitchesRunAtTheUnitsRateOncePowered) {
+  FlightControlsSystemData& fc = *ModuleBlocks().FlightControls_;
+  ElectricalSystemData& electrics = *ModuleBlocks().electricsData_;
+  auto powered = [&] {
+    auto& cb = electrics.CBs;
+    return (Read(cb.LeftDC[4][7].powered) || Read(cb.RightDC[4][7].powered)) &&
+           (Read(cb.LeftDC[3][12].powered) || Read(cb.RightDC[6][11].powered)) && Read(cb.LeftDC[4][6].powered);
+  };
+  ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected() && Reposition() < 2 && powered(); }, 120.0))
+      << "the trim and the flight-control unit never got power";
+  Frame();
+  // Standing still: the slow-speed rate.
+  EXPECT_DOUBLE_EQ(fc.FCECU.pitch_trim_rate, 0.0009375);
+  EXPECT_EQ(Read(fc.out.ElevatorTrimByte), 127);
+
+  // The trim runs while the switch is held. With the autopilot off the host's
+  // trim drives the module's again on every data packet, so the indicator
+  // shows the few passes of one frame's travel.
+  Press(fc.sensors.ElevatorTrimUp, 1);
+  EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) < 127; }, 1.0));
+  Press(fc.sensors.ElevatorTrimUp, 0);
+  EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) == 127; }, 1.0));
 }
