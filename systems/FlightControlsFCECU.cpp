@@ -13,7 +13,7 @@ constexpr int kSpoilerIndStep = 6;           // indication counts per pass
 constexpr double kAsymmetryFastRad = 0.035;  // elevator split allowed above kAsymmetrySpeedKt
 constexpr double kAsymmetrySlow = 0.053;
 constexpr double kAsymmetrySpeedKt = 215.0;
-constexpr uint32_t kPushTrimPasses = 672;   // continuous trim that asks the crew to intervene
+constexpr uint32_t kPushTrimPasses = 672;  // continuous trim that asks the crew to intervene
 constexpr uint32_t kTrimInMotionPasses = 336;
 constexpr double kTrimRateSlow = 0.0009375;  // per pass, at low speed or with flaps out
 constexpr double kTrimRateFast = 0.000125;   // per pass, at high speed or flaps up
@@ -21,8 +21,8 @@ constexpr double kTrimRateSlowKt = 150.0;
 constexpr double kTrimRateFastKt = 250.0;
 constexpr int kTrimRateFlapDgr = 5;
 constexpr double kAdcDisagreeKt = 5.0;
-constexpr double kPcuPushPedal = 0.2;       // pedal that shows a failed PCU fighting it
-constexpr double kSpoilerPushWheel = 0.1;   // roll command that shows a jammed spoiler
+constexpr double kPcuPushPedal = 0.2;      // pedal that shows a failed PCU fighting it
+constexpr double kSpoilerPushWheel = 0.1;  // roll command that shows a jammed spoiler
 constexpr double kOutboardMaxSpeedKt = 170.0;
 constexpr double kFlightPowerLeverDgr = 47.0;
 constexpr double kGroundSpoilerDisarmKt = 40.0;
@@ -52,7 +52,8 @@ double PitchTrimRate(bool has_ias, double ias_kt, bool has_flaps, int flap_dgr) 
   if (has_ias) {
     if (ias_kt < kTrimRateSlowKt) return kTrimRateSlow;
     if (ias_kt > kTrimRateFastKt) return kTrimRateFast;
-    return kTrimRateSlow - (ias_kt - kTrimRateSlowKt) * (kTrimRateSlow - kTrimRateFast) / (kTrimRateFastKt - kTrimRateSlowKt);
+    return kTrimRateSlow -
+           (ias_kt - kTrimRateSlowKt) * (kTrimRateSlow - kTrimRateFast) / (kTrimRateFastKt - kTrimRateSlowKt);
   }
   if (has_flaps) return flap_dgr < kTrimRateFlapDgr ? kTrimRateFast : kTrimRateSlow;
   return kTrimRateSlow;
@@ -79,7 +80,8 @@ void StepTrimMonitor(FlightControlsSystemData& fc, FlightControlsState& st, cons
 void StepRudderPcus(FlightControlsSystemData& fc) {
   auto& u = fc.FCECU;
   auto& g = u.gaugedata;
-  const bool is_pedal_pushed = std::fabs(fc.sensors.Rudder0) > kPcuPushPedal || std::fabs(fc.sensors.Rudder1) > kPcuPushPedal;
+  const bool is_pedal_pushed =
+      std::fabs(fc.sensors.Rudder0) > kPcuPushPedal || std::fabs(fc.sensors.Rudder1) > kPcuPushPedal;
   if (g.rudder_H_PCU_shutoff_button && g.rudder_L_PCU_shutoff_button) {
     u.rudder_H_PCU_off = u.rudder_L_PCU_off = 0;
     g.rudder_H_PCU_push_light = g.rudder_L_PCU_push_light = 1;
@@ -126,7 +128,8 @@ void StepGroundSpoilers(FlightControlsSystemData& fc, const FlightControlsInputs
     g.spoilers_flighttaxi_switch = 1;
     w.is_click_requested = true;
   }
-  const bool is_taxiing = g.spoilers_flighttaxi_switch == 0 && in.is_weight_on_wheels && in.adc0_ias_kt < kGroundSpoilerDisarmKt;
+  const bool is_taxiing =
+      g.spoilers_flighttaxi_switch == 0 && in.is_weight_on_wheels && in.adc0_ias_kt < kGroundSpoilerDisarmKt;
   const bool is_idle = in.power_lever_dgr[0] < kFlightPowerLeverDgr && in.power_lever_dgr[1] < kFlightPowerLeverDgr;
   u.ground_spoilers_armed = is_taxiing && is_idle ? 0 : 1;
   u.ground_spoilers_deploy = u.ground_spoilers_armed && in.is_wow_left && in.is_wow_right && is_idle ? 1 : 0;

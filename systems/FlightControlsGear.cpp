@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "blocks/FlightControlsSystemData.h"
-#include "framework/SaturatingCast.h"
 #include "systems/FlightControlsSteps.h"
 
 namespace {
@@ -11,10 +10,10 @@ namespace {
 constexpr double kFeetPerMetre = 3.2808399;
 constexpr double kRadPerDeg = 0.017453292519943295;
 
-constexpr uint16_t kGearStepPasses = 5;     // the gear runs on every fifth pass
-constexpr double kGearMinPsi = 800.0;       // below this nothing moves
+constexpr uint16_t kGearStepPasses = 5;       // the gear runs on every fifth pass
+constexpr double kGearMinPsi = 800.0;         // below this nothing moves
 constexpr double kGearFullRangePsi = 1200.0;  // full rate 1200 psi above the minimum
-constexpr double kDoorRate = 0.0625;        // per gear step at full pressure
+constexpr double kDoorRate = 0.0625;          // per gear step at full pressure
 constexpr double kLegRate = 0.0078125;
 constexpr uint16_t kDoorCloseDelayDown = 224;  // gear steps the doors stay open after extension
 constexpr uint16_t kDoorCloseDelayUp = 8;      // and after retraction
@@ -152,19 +151,19 @@ void StepLandingGear(FlightControlsSystemData& fc, FlightControlsState& st, cons
 
   auto& failures = fc.failures;
   bool is_sound_due = false;
-  out.GearPosL = CollapseLeg(out.GearPosL, failures.gear_failureL, out.GearCollapsedL, is_sound_due,
-                             height_ft, in.bank_rad > kMainCollapseBankRad, kCollapsedMain);
-  out.GearPosR = CollapseLeg(out.GearPosR, failures.gear_failureR, out.GearCollapsedR, is_sound_due,
-                             height_ft, in.bank_rad < -kMainCollapseBankRad, kCollapsedMain);
-  out.GearPosC = CollapseLeg(out.GearPosC, failures.gear_failureC, out.GearCollapsedC, is_sound_due,
-                             height_ft, in.pitch_rad > kNoseCollapsePitchRad, kCollapsedNose);
+  out.GearPosL = CollapseLeg(out.GearPosL, failures.gear_failureL, out.GearCollapsedL, is_sound_due, height_ft,
+                             in.bank_rad > kMainCollapseBankRad, kCollapsedMain);
+  out.GearPosR = CollapseLeg(out.GearPosR, failures.gear_failureR, out.GearCollapsedR, is_sound_due, height_ft,
+                             in.bank_rad < -kMainCollapseBankRad, kCollapsedMain);
+  out.GearPosC = CollapseLeg(out.GearPosC, failures.gear_failureC, out.GearCollapsedC, is_sound_due, height_ft,
+                             in.pitch_rad > kNoseCollapsePitchRad, kCollapsedNose);
 
   // The sound system clears the request on its own thread.
   if (is_sound_due) std::atomic_ref<uint8_t>(out.GearCollapseSound).store(1, std::memory_order_release);
 
   w.has_gear_return = true;
-  w.gear_return = kLegInTransitReturn * (IsInTransit(out.GearPosL) + IsInTransit(out.GearPosR) +
-                                         IsInTransit(out.GearPosC));
+  w.gear_return =
+      kLegInTransitReturn * (IsInTransit(out.GearPosL) + IsInTransit(out.GearPosR) + IsInTransit(out.GearPosC));
 
   w.gear_lights_load = kGearLightsLoad;
   const bool is_lit = in.is_gear_lights_powered;

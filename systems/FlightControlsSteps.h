@@ -63,16 +63,16 @@ struct FlightControlsInputs {
   double flaps_psi = 0.0;           // N1
   double n1_edp_psi = 0.0;
   double adc1_ias_kt = 0.0;
-  bool is_flap_control_powered = false;  // LeftDC[7][11]
+  bool is_flap_control_powered = false;    // LeftDC[7][11]
   bool is_flap_ind_left_powered = false;   // LeftDC[7][12]
   bool is_flap_ind_right_powered = false;  // RightDC[7][6]
 
   // Landing gear and its warning.
-  double altitude_m = 0.0;      // flight model, above sea level
+  double altitude_m = 0.0;          // flight model, above sea level
   double ground_elevation_m = 0.0;  // reported by the host, above sea level
   double bank_rad = 0.0;
-  double pitch_rad = 0.0;       // nose down positive
-  double ldg_gear_psi = 0.0;    // N2
+  double pitch_rad = 0.0;     // nose down positive
+  double ldg_gear_psi = 0.0;  // N2
   bool is_alt_gear_selector_door_open = false;
   bool is_gear_lights_powered = false;   // RightDC[6][12] or RightDC[6][13]
   bool is_gear_warning_powered = false;  // LeftDC[10][9]
@@ -119,11 +119,11 @@ struct FlightControlsForeignWrites {
   bool has_flaps_return = false;       // the flap step ran and owns the flap node's demand
   double flaps_return = 0.0;           // N1
   bool has_flap_control_load = false;
-  bool has_gear_return = false;  // the gear step ran this pass
-  double gear_return = 0.0;      // N2 "LDG_GEAR_ACT"
-  uint8_t gear_lights_load = 0;  // LeftDC[6][4], written with the gear step
-  uint8_t fcecu_load = 0;        // both unit breakers
-  uint8_t rudder_pcu_load = 0;   // LeftDC[7][5]
+  bool has_gear_return = false;     // the gear step ran this pass
+  double gear_return = 0.0;         // N2 "LDG_GEAR_ACT"
+  uint8_t gear_lights_load = 0;     // LeftDC[6][4], written with the gear step
+  uint8_t fcecu_load = 0;           // both unit breakers
+  uint8_t rudder_pcu_load = 0;      // LeftDC[7][5]
   bool is_click_requested = false;  // the spoiler flight/taxi switch moved by itself
 };
 
