@@ -16,6 +16,7 @@
 #include "blocks/ClocksSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/FlightControlsSystemData.h"
 #include "blocks/TCASSystemData.h"
 #include "host/gauges/DisplayGauges.h"
 #include "module/HostPort.h"
@@ -258,4 +259,28 @@ TEST_F(HostRunTest, WorldTrafficReachesTheTrafficComputersTable) {
   EXPECT_NEAR(r.heading, std::numbers::pi, 1e-5);
   EXPECT_NEAR(r.lat, world.Traffic()[0].latitude_rad, 1e-4) << "where the world has it, give or take a few seconds";
   EXPECT_NEAR(r.lon, lon, 1e-6);
+}
+
+TEST_F(HostRunTest, ThePitchTrimSwitchesRunAtTheUnitsRateOncePowered) {
+  FlightControlsSystemData& fc = *ModuleBlocks().FlightControls_;
+  ElectricalSystemData& electrics = *ModuleBlocks().electricsData_;
+  auto powered = [&] {
+    auto& cb = electrics.CBs;
+    return (Read(cb.LeftDC[4][7].powered) || Read(cb.RightDC[4][7].powered)) &&
+           (Read(cb.LeftDC[3][12].powered) || Read(cb.RightDC[6][11].powered)) && Read(cb.LeftDC[4][6].powered);
+  };
+  ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected() && Reposition() < 2 && powered(); }, 120.0))
+      << "the trim and the flight-control unit never got power";
+  Frame();
+  // Standing still: the slow-speed rate.
+  EXPECT_DOUBLE_EQ(fc.FCECU.pitch_trim_rate, 0.0009375);
+  EXPECT_EQ(Read(fc.out.ElevatorTrimByte), 127);
+
+  // The trim runs while the switch is held. With the autopilot off the host's
+  // trim drives the module's again on every data packet, so the indicator
+  // shows the few passes of one frame's travel.
+  Press(fc.sensors.ElevatorTrimUp, 1);
+  EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) < 127; }, 1.0));
+  Press(fc.sensors.ElevatorTrimUp, 0);
+  EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) == 127; }, 1.0));
 }
