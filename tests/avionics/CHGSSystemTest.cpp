@@ -88,8 +88,8 @@ TEST_F(HGSTest, ConstructedDefaultsAndANormalRunNeverStepsTheComputer) {
   EXPECT_EQ(out().HUDActiveMode, 0);
   EXPECT_EQ(out().HUDStandbyMode, 1);
   EXPECT_EQ(out().HUDFlightRegime, 2);
-  EXPECT_EQ(out().RWYLength, 10000);
-  EXPECT_FLOAT_EQ(out().RWYAttDegrees, -3.0f);
+  EXPECT_EQ(+out().RWYLength, 10000);
+  EXPECT_FLOAT_EQ(+out().RWYAttDegrees, -3.0f);
   // The schedule's own calls only advance the pass counter.
   HGSSystemData before;
   std::memcpy(&before, &hgs(), sizeof before);
@@ -144,13 +144,13 @@ TEST_F(HGSTest, RunwayLengthElevationAndGlidePathEntries) {
   EXPECT_STREQ(hgs().editBuffer, "4000");
   hgs().HUDControls.keyCode = kEnter;  // below 5,000 ft: rejected, the line stays open
   Pass(2);
-  EXPECT_EQ(hgs().errorBlink, 64);
+  EXPECT_EQ(+hgs().errorBlink, 64);
   Pass(16);
-  EXPECT_EQ(hgs().errorBlink, 56);  // counting down on each panel run
+  EXPECT_EQ(+hgs().errorBlink, 56);  // counting down on each panel run
   EXPECT_EQ(out().editLine, 1);
-  EXPECT_EQ(out().RWYLength, 10000);
+  EXPECT_EQ(+out().RWYLength, 10000);
   Type("12500");  // five digits are taken at once
-  EXPECT_EQ(out().RWYLength, 12500);
+  EXPECT_EQ(+out().RWYLength, 12500);
   EXPECT_EQ(out().editLine, 0);
   EXPECT_EQ(out().editingMode, 0);
   EXPECT_EQ(hgs().editBuffer[0], '\0');
@@ -164,7 +164,7 @@ TEST_F(HGSTest, RunwayLengthElevationAndGlidePathEntries) {
   Press(kDim);
   EXPECT_STREQ(hgs().editBuffer, "-0");
   Type("0150");
-  EXPECT_EQ(out().RWYElevation, -150);
+  EXPECT_EQ(+out().RWYElevation, -150);
   EXPECT_EQ(out().forceElevationIndication, 1);
   EXPECT_EQ(out().editLine, 1);
   // On the ground the line closes.
@@ -174,7 +174,7 @@ TEST_F(HGSTest, RunwayLengthElevationAndGlidePathEntries) {
   Press(kRunway);
   Type("1200");
   Press(kEnter);
-  EXPECT_EQ(out().RWYElevation, 1200);
+  EXPECT_EQ(+out().RWYElevation, 1200);
   EXPECT_EQ(out().editLine, 0);
 
   // Glide path: 3, 0, 0 is "3.00", taken as -3.00; 9.99 as well; 0 is the limit.
@@ -182,11 +182,11 @@ TEST_F(HGSTest, RunwayLengthElevationAndGlidePathEntries) {
   Type("2");
   EXPECT_STREQ(hgs().editBuffer, "2.");
   Type("75");
-  EXPECT_FLOAT_EQ(out().RWYAttDegrees, -2.75f);
+  EXPECT_FLOAT_EQ(+out().RWYAttDegrees, -2.75f);
   EXPECT_EQ(out().editLine, 0);
   Press(kGs);
   Type("300");
-  EXPECT_FLOAT_EQ(out().RWYAttDegrees, -3.0f);
+  EXPECT_FLOAT_EQ(+out().RWYAttDegrees, -3.0f);
   // CLR on the glide path line clears the whole entry.
   Press(kGs);
   Type("4");
@@ -208,14 +208,14 @@ TEST_F(HGSTest, BrightnessKeysAndTheGroundTest) {
   Press(kBright);
   EXPECT_EQ(bed.efis->HGSPanel_brightness, 255);
   Press(kTest);  // in the air: nothing
-  EXPECT_EQ(out().testMode, 0);
+  EXPECT_EQ(+out().testMode, 0);
   bed.SetOnGround(true);
   Press(kClr);  // clear mode, then a test leaves it
   Press(kTest);
-  EXPECT_GT(out().testMode, 0);
+  EXPECT_GT(+out().testMode, 0);
   EXPECT_EQ(out().panelLamps[3], 200);
   Pass(4 * 70);
-  EXPECT_EQ(out().testMode, 0);
+  EXPECT_EQ(+out().testMode, 0);
   EXPECT_EQ(out().HUDActiveMode, 0);
   EXPECT_EQ(out().HUDStandbyMode, 1);
 }
@@ -317,7 +317,7 @@ TEST_F(HGSTakeoffTest, GuidanceArmsAlignsAndIsLost) {
   EXPECT_EQ(out().takeoffActive, 1);
   EXPECT_EQ(out().annunciators[5], 200);
   // Standing: the remaining runway is the length less 150 ft, in steps of 500.
-  EXPECT_EQ(out().remainingRunway, 10000);
+  EXPECT_EQ(+out().remainingRunway, 10000);
   // Rolling at 60 kt with the localizer lost: the lost annunciation below 80 kt.
   SetIas(60.0);
   bed.fde->GS = 60.0;
@@ -327,7 +327,7 @@ TEST_F(HGSTakeoffTest, GuidanceArmsAlignsAndIsLost) {
   EXPECT_EQ(out().takeoffActive, 0);
   EXPECT_EQ(out().annunciators[9], 200);
   EXPECT_EQ(out().annunciators[6], 0);
-  EXPECT_EQ(out().remainingRunway, 0);
+  EXPECT_EQ(+out().remainingRunway, 0);
   // Each condition of the guidance in turn.
   nav1().needle_avail = 1;
   Pass(8);
@@ -443,22 +443,22 @@ TEST_F(HGSApproachTest, FlareLatchesAndTheCuesStayInTheirLimits) {
   bed.fde->position.vDown_fps = std::sin(3.0 * kRadPerDeg) * 130.0 * 1.68780986;
   bed.fde->position.altitude_m = (500.0 + 300.0) / 3.2808399;
   Pass(2);
-  EXPECT_NEAR(out().fdVerticalCue, 0.0, 0.05);
+  EXPECT_NEAR(+out().fdVerticalCue, 0.0, 0.05);
   EXPECT_EQ(out().flareActive, 0);
   // At 50 ft the flare cue asks for less descent and latches.
   bed.fde->position.altitude_m = (500.0 + 50.0) / 3.2808399;
   nav->RadioAltimeters[0].altitude = 50.0;
   Pass(2);
   EXPECT_EQ(out().flareActive, 1);
-  EXPECT_LT(out().flareCue, 0.0f);
+  EXPECT_LT(+out().flareCue, 0.0f);
   Pass(2);
-  EXPECT_FLOAT_EQ(out().fdVerticalCue, out().flareCue);
+  EXPECT_FLOAT_EQ(+out().fdVerticalCue, +out().flareCue);
   Pass(8);
   EXPECT_EQ(out().annunciators[7], 200);
   // A wild command from the guidance module is held to the cue's range.
   afcs->FGM[0].bank_cmd = 1e6;
   Pass(2);
-  EXPECT_FLOAT_EQ(out().fdLateralCue, 5.0f);
+  EXPECT_FLOAT_EQ(+out().fdLateralCue, 5.0f);
 }
 
 TEST_F(HGSApproachTest, RunwayOutlineOnTheCentreLineIsSymmetricAndOnlyInItsBand) {
@@ -485,12 +485,12 @@ TEST_F(HGSApproachTest, RunwayOutlineOnTheCentreLineIsSymmetricAndOnlyInItsBand)
   ASSERT_EQ(out().HUDActiveMode, 1);
   EXPECT_EQ(out().runwayVisible, 1);
   // Near left and near right, far left and far right mirror about x = 0.
-  EXPECT_NEAR(out().runwayX[0], -out().runwayX[2], 1e-3);
-  EXPECT_NEAR(out().runwayX[1], -out().runwayX[3], 1e-3);
-  EXPECT_LT(out().runwayX[0], 0.0f);
-  EXPECT_NEAR(out().runwayY[0], out().runwayY[2], 1e-3);
+  EXPECT_NEAR(+out().runwayX[0], -+out().runwayX[2], 1e-3);
+  EXPECT_NEAR(+out().runwayX[1], -+out().runwayX[3], 1e-3);
+  EXPECT_LT(+out().runwayX[0], 0.0f);
+  EXPECT_NEAR(+out().runwayY[0], +out().runwayY[2], 1e-3);
   // The pair at the station's side of the runway, farther away, is the narrower one.
-  EXPECT_LT(std::fabs(out().runwayX[0]), std::fabs(out().runwayX[1]));
+  EXPECT_LT(std::fabs(+out().runwayX[0]), std::fabs(+out().runwayX[1]));
   EXPECT_GT(bed.system->ThresholdDistance(), 0.0);
   // Glideslope and localizer at one point: no NaN anywhere.
   nav1().gs_lat = nav1().station_lat;
@@ -518,15 +518,15 @@ TEST_F(HGSTest, SpeedReferenceFollowsV2AndTheReferenceBugs) {
   for (auto& adc : bed.air_data->ADC) adc.outputs.IAS = 100.0;
   Pass(8);
   ASSERT_EQ(out().HUDFlightRegime, 0);
-  EXPECT_EQ(out().speedReference, 120);  // V2 + 10
+  EXPECT_EQ(+out().speedReference, 120);  // V2 + 10
   bed.stall->REF_SPEED_switch = 1;
   Pass(4);
-  EXPECT_EQ(out().speedReference, 130);  // R1
+  EXPECT_EQ(+out().speedReference, 130);  // R1
   bed.stall->REF_SPEED_switch = 0;
   // Faster than V2 + 40 for longer than 375 passes: no reference.
   for (auto& adc : bed.air_data->ADC) adc.outputs.IAS = 160.0;
   Pass(400);
-  EXPECT_EQ(out().speedReference, 0);
+  EXPECT_EQ(+out().speedReference, 0);
   // Approach with the gear down: R2.
   bed.SetOnGround(false);
   e[0].sensors.prop_trq = 30.0;
@@ -535,12 +535,12 @@ TEST_F(HGSTest, SpeedReferenceFollowsV2AndTheReferenceBugs) {
   bed.flight_controls->sensors.GearHandlePos = 1;
   Pass(8);
   ASSERT_EQ(out().HUDFlightRegime, 2);
-  EXPECT_EQ(out().speedReference, 120);
+  EXPECT_EQ(+out().speedReference, 120);
   bugs.ref_bug_L_2_kts = 75;  // a reference below 80 is none
   bed.stall->REF_SPEED_switch = 0;
   bugs.ref_bug_L_2_kts = 79;
   Pass(4);
-  EXPECT_EQ(out().speedReference, 0);
+  EXPECT_EQ(+out().speedReference, 0);
 }
 
 TEST_F(HGSTest, PanelRedrawFollowsTheOutputChecksum) {
