@@ -54,7 +54,7 @@ struct CallRecorder {
   }
 };
 
-// Attaches a recorder to the context's GDI drawing calls (FillRect,
+// Attaches a recorder to the context's GDI drawing calls (FillRect, TextOut, DrawText,
 // ClearBitmap); null detaches. False for an invalid context.
 bool AttachRecorder(HDC dc, CallRecorder* recorder);
 

@@ -179,7 +179,8 @@ agg::path_storage TextOutlines(const agg::trans_affine& to_device, const TextFon
 }
 
 void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,
-                  std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip) {
+                  std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip,
+                  TextRecord* out) {
   TextRecord record;
   agg::path_storage outlines = TextOutlines(to_device, font, text, x, y, &record);
 
@@ -203,6 +204,7 @@ void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_
     observer = o.observer;
   }
   if (observer) observer(record);
+  if (out != nullptr) *out = std::move(record);
 }
 
 std::u32string DecodeWindows1252(const char* text, size_t length) {

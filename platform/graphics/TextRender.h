@@ -52,9 +52,11 @@ agg::path_storage TextOutlines(const agg::trans_affine& to_device, const TextFon
 
 // Draws the line with the top of its line box at (x, y) in logical units and
 // the glyphs on the baseline one ascent below, through to_device onto the
-// target, and tells the text observer. Nothing is drawn for alpha 0.
+// target, and tells the text observer (and record, when given). Nothing is
+// drawn for alpha 0.
 void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,
-                  std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip);
+                  std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip,
+                  TextRecord* record = nullptr);
 
 // Windows-1252 to code points, as the platform reads 8-bit text.
 std::u32string DecodeWindows1252(const char* text, size_t length);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/GdiPlusFonts.h"
+#include "platform/graphics/Text.h"
 #include "tests/platform/GdiPlusTestSupport.h"
 
 namespace {
@@ -252,6 +253,38 @@ TEST_F(CallRecorderTest, TextKeepsToTheGraphicsClip) {
   graphics.DrawString(u"HHH", 3, &font, PointF{2, 2}, nullptr, &brush);
   EXPECT_GT(surface.LitCount(), 0);
   for (int32_t x = 20; x < 80; ++x) EXPECT_EQ(surface.LitInColumn(x), 0) << x;
+}
+
+TEST_F(CallRecorderTest, GdiTextOnTheContextIsRecorded) {
+  DrawingSurface surface(120, 60);
+  gdi::CallRecorder recorder;
+  ASSERT_TRUE(gdi::AttachRecorder(surface.dc(), &recorder));
+  const gdi::HFONT font = gdi::CreateFontA(20, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::DEFAULT_CHARSET, 0, 0, 0, 0,
+                                           "Quartz");
+  const gdi::HGDIOBJ previous = gdi::SelectObject(surface.dc(), font);
+  gdi::SetBkMode(surface.dc(), gdi::TRANSPARENT);
+  gdi::SetTextColor(surface.dc(), gdi::RGB(0, 255, 0));
+  gdi::TextOutA(surface.dc(), 4, 2, "12@", 3);
+  gdi::RECT rect{0, 24, 60, 60};
+  gdi::DrawTextA(surface.dc(), "88 88 88", -1, &rect, gdi::DT_WORDBREAK);
+  gdi::SelectObject(surface.dc(), previous);
+  gdi::DeleteObject(font);
+  gdi::AttachRecorder(surface.dc(), nullptr);
+
+  ASSERT_EQ(Operations(recorder), (std::vector<std::string>{"TextOut", "DrawText"}));
+  const gdi::CallRecord& out = recorder.records[0];
+  EXPECT_EQ(out.arguments, (std::vector<double>{4, 2, 3}));
+  EXPECT_EQ(out.brush_colour, gdi::RGB(0, 255, 0));
+  ASSERT_TRUE(out.has_text);
+  EXPECT_EQ(out.text.text, "12@");
+  EXPECT_EQ(out.text.requested_face, "Quartz");
+  EXPECT_EQ(out.text.used_families, (std::vector<std::string>{"DSEG7 Classic", "DejaVu Sans"}))
+      << "the sign the seven-segment face lacks comes from the fallback";
+  const gdi::CallRecord& box = recorder.records[1];
+  EXPECT_EQ(box.arguments, (std::vector<double>{0, 24, 60, 60, double(gdi::DT_WORDBREAK)}));
+  EXPECT_EQ(box.text.text, "88 88 88");
+  EXPECT_EQ(box.text.y, 24);
+  EXPECT_GT(surface.LitCount(), 0) << "and drawn";
 }
 
 }  // namespace
