@@ -480,6 +480,20 @@ bool VectorCanvas::SetClipBox(double x1, double y1, double x2, double y2) {
 
 void VectorCanvas::ResetClipBox() { impl_->base.reset_clipping(true); }
 
+void VectorCanvas::ClipRasterizer(double x1, double y1, double x2, double y2) {
+  if (!AreFinite({x1, y1, x2, y2})) return;
+  if (x1 == x2 || y1 == y2) {
+    impl_->rasterizer.clip_box(0, 0, width_, height_);
+    return;
+  }
+  const agg::trans_affine to_device = impl_->viewport.to_affine();
+  to_device.transform(&x1, &y1);
+  to_device.transform(&x2, &y2);
+  using gdi::fonts::ClampDeviceCoordinate;
+  impl_->rasterizer.clip_box(ClampDeviceCoordinate(x1), ClampDeviceCoordinate(y1), ClampDeviceCoordinate(x2),
+                             ClampDeviceCoordinate(y2));
+}
+
 void VectorCanvas::Translate(double dx, double dy) {
   if (!AreFinite({dx, dy})) return;
   impl_->transform *= agg::trans_affine_translation(dx, dy);

@@ -95,6 +95,9 @@ class VectorCanvas {
   // meets the picture.
   bool SetClipBox(double x1, double y1, double x2, double y2);
   void ResetClipBox();
+  // Rasterises only inside the world box mapped through the world window
+  // (the transform does not apply); a box of 0 size gives the whole picture back.
+  void ClipRasterizer(double x1, double y1, double x2, double y2);
 
   void Translate(double dx, double dy);
   void Rotate(double degrees);

@@ -233,6 +233,16 @@ TEST(VectorCanvas, TheClipBoxKeepsEveryPixelOutsideItUntouched) {
   canvas.Clear();
   FillSquare(canvas, 16, 16, 16, kWhite);
   EXPECT_EQ(picture.LitCount(), 64 * 64);
+
+  // The rasteriser's own clip, through the world window as well.
+  canvas.Clear();
+  canvas.ClipRasterizer(0, 0, 8, 32);
+  FillSquare(canvas, 16, 16, 16, kWhite);
+  EXPECT_EQ(picture.LitCount(), 16 * 64);
+  EXPECT_EQ(picture.LitCount(16, 0, 64, 64), 0);
+  canvas.ClipRasterizer(0, 0, 0, 0);
+  FillSquare(canvas, 16, 16, 16, kWhite);
+  EXPECT_EQ(picture.LitCount(), 64 * 64);
 }
 
 TEST(VectorCanvas, DashesAlternateWithGapsOfTheSameLength) {
