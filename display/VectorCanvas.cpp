@@ -54,6 +54,7 @@ constexpr double kMaxDeviceEm = 2048;
 // World coordinates are held to this size: strokes are built in world units,
 // and a squared length beyond double's range would collapse a stroke.
 constexpr double kWorldLimit = 1e12;
+constexpr int32_t kMaxSide = 1 << 16;
 constexpr int kMinEllipseSteps = 8;
 constexpr int kMaxEllipseSteps = 4096;
 
@@ -198,7 +199,8 @@ struct VectorCanvas::Impl {
 VectorCanvas::VectorCanvas(void* pixels, int32_t width, int32_t height, double world_width, double world_height,
                            int32_t stride)
     : width_(std::max(width, 0)), height_(std::max(height, 0)) {
-  if (pixels == nullptr) width_ = height_ = 0;
+  // A picture larger than the rasteriser's range, or none, is drawn as empty.
+  if (pixels == nullptr || width_ > kMaxSide || height_ > kMaxSide) width_ = height_ = 0;
   if (stride < width_ * 2) stride = width_ * 2;
   impl_ = std::make_unique<Impl>(pixels, width_, height_, stride);
   impl_->world_width = world_width > 0 && std::isfinite(world_width) ? world_width : width_;

@@ -366,6 +366,15 @@ TEST(VectorCanvas, NonFiniteInputsDrawNothingAndHugeOnesAreHeld) {
   canvas.SetTransform(1e12, 0, 0, 1e12, 0, 0);
   EXPECT_EQ(canvas.DrawText(0, 0, "A", kWhite, 0), 0) << "an em of 10^13 pixels";
   EXPECT_GT(picture.LitCount(0, 9, 50, 11), 40);
+
+  // A picture wider than the rasteriser's range is taken as empty: nothing written.
+  Picture small(4, 4);
+  small.Set(3, 3, 0x1234);
+  VectorCanvas too_wide(small.data(), 1 << 20, 4);
+  too_wide.Clear();
+  too_wide.AddLine(0, 2, 4, 2, kWhite);
+  EXPECT_EQ(small.At(3, 3), 0x1234);
+  EXPECT_EQ(small.LitCount(), 1);
 }
 
 TEST(VectorCanvas, AtMost32FontsAndNamesShorterThan256Characters) {
