@@ -798,9 +798,13 @@ Status Graphics::DrawString(const char16_t* text, int32_t length, const Font* fo
   if (brush == nullptr || font == nullptr || (length != 0 && text == nullptr) || !AreFinite({origin.X, origin.Y}))
     return Keep(Refuse(*internals_, call, InvalidParameter));
   TextLine line{TextFontOf(*font), gdi::fonts::FromUtf16(text, count), origin.X, origin.Y, nullptr};
-  gdi::fonts::TextRecord record{line.font.requested_face, line.font.face.name, {}, line.font.em_size,
-                                line.font.is_bold, gdi::fonts::ToUtf8(line.text), origin.X, origin.Y};
-  if (internals_->recorder != nullptr) line.record = &record;
+  // Filled while drawing; a call that draws nothing still names what it asked for.
+  gdi::fonts::TextRecord record;
+  if (internals_->recorder != nullptr) {
+    record = {line.font.requested_face, line.font.face.name, {}, line.font.em_size, line.font.is_bold,
+              gdi::fonts::ToUtf8(line.text), origin.X, origin.Y};
+    line.record = &record;
+  }
   Status status = font->GetLastStatus();
   gdi::RECT bounds{};
   if (status == Ok) {
