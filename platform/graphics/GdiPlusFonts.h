@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/GdiPlusTypes.h"
 #include "platform/graphics/GdiTypes.h"
 
 // GDI+ text objects: font collections, families, fonts and string formats,
@@ -14,16 +15,6 @@ class FontFace;
 }
 
 namespace gdiplus {
-
-enum Status : int32_t {
-  Ok = 0,
-  GenericError = 1,
-  InvalidParameter = 2,
-  FileNotFound = 10,
-  FontFamilyNotFound = 14,
-  FontStyleNotFound = 15,
-  NotTrueTypeFont = 16,
-};
 
 enum FontStyle : int32_t {
   FontStyleRegular = 0,

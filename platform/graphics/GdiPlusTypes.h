@@ -13,6 +13,10 @@ enum Status : int32_t {
   ObjectBusy = 4,
   NotImplemented = 6,
   WrongState = 8,
+  FileNotFound = 10,
+  FontFamilyNotFound = 14,
+  FontStyleNotFound = 15,
+  NotTrueTypeFont = 16,
   GdiplusNotInitialized = 18,
 };
 
