@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -86,3 +87,12 @@ inline constexpr const char* kSoundIcpKey = "ICP Sound System";
 
 SoundSystemData* GetSoundSystemData(CProp* registry);
 void ReleaseSoundSystemData(CProp* registry);
+
+// Posts a click: the sound system takes the request on its own thread once
+// the id is not 0, so the id is published after the position.
+inline void PostSwitchSoundRequest(SoundSystemData& sound, uint16_t click_id, const sound3DPosType& where) {
+  sound.request_switch_pos = where;
+  auto* id = reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(&sound) +
+                                         offsetof(SoundSystemData, request_switch_sound));
+  std::atomic_ref<uint16_t>(*id).store(click_id, std::memory_order_release);
+}

@@ -17,6 +17,7 @@
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "systems/FADECControlLaws.h"
+#include "systems/FADECRatings.h"
 #include "tests/support/SourcePaths.h"
 #include "tests/systems/SystemTestBed.h"
 
@@ -337,7 +338,7 @@ TEST_F(CFADECSystemTest, AnUnpoweredFadecCutsItsCommandsAndSetsItsFailureBit) {
   Engine(0).CL_in_pos = 1;
   Engine(0).out.starter = 1;
   Engine(0).out.ignition = 1;
-  Engine(0).FADEC_starter_power_available = 1;
+  electrics_->CBs.LeftDC[6][8].powered = 1;  // starter power
   fadec_->start_selector = 1;
   RunPasses(1);
   ASSERT_GT(+Engine(0).out.fuel_demand, 0);
@@ -385,11 +386,24 @@ TEST_F(CFADECSystemTest, EverySixtyFourthPassKeepsThePowerFlag) {
 }
 
 TEST_F(CFADECSystemTest, TheGlobalRatingRequestReachesBothEnginesAndClearsAfterFifteenPasses) {
+  Engine(0).CL_in_pos = 3;
+  Engine(1).CL_in_pos = 3;
+  Engine(0).engine_rating_mode = fadec::kRatingMCR;
+  Engine(1).engine_rating_mode = fadec::kRatingMCR;
+  RunPasses(1);  // the lever change selects MCL; back to MCR by hand
+  Engine(0).engine_rating_mode = fadec::kRatingMCR;
+  Engine(1).engine_rating_mode = fadec::kRatingMCR;
   fadec_->controls.global_engine_rating_mode_override_requested = 5;
   RunPasses(1);
-  EXPECT_EQ(+Engine(0).engine_rating_mode_override_requested, 5);
-  EXPECT_EQ(+Engine(1).engine_rating_mode_override_requested, 5);
+  // Taken by both engines in the same pass, and consumed there.
+  EXPECT_EQ(+Engine(0).engine_rating_mode, fadec::kRatingMCL);
+  EXPECT_EQ(+Engine(1).engine_rating_mode, fadec::kRatingMCL);
+  EXPECT_EQ(+Engine(0).engine_rating_mode_override_requested, 0);
+  EXPECT_EQ(+Engine(1).engine_rating_mode_override_requested, 0);
+  // Held, it is not taken again.
+  Engine(0).engine_rating_mode = fadec::kRatingMCR;
   RunPasses(13);
+  EXPECT_EQ(+Engine(0).engine_rating_mode, fadec::kRatingMCR);
   EXPECT_EQ(+fadec_->controls.global_engine_rating_mode_override_requested, 5);
   RunPasses(1);
   EXPECT_EQ(+fadec_->controls.global_engine_rating_mode_override_requested, 0);
