@@ -395,7 +395,8 @@ void CFADECSystem::UpdateStartLogic(FADEC_engines_type& e) {
   }
   if (block_->start_selector == 0) block_->start_button = 0;
 
-  starter_breaker.load = (electrics_->sensors.eng1_starter != 0 || electrics_->sensors.eng2_starter != 0) ? 63 : 0;
+  starter_breaker.load =
+      (electrics_->sensors.eng1_starter != 0 || electrics_->sensors.eng2_starter != 0) ? kBreakerLoad : 0;
 
   const FADEC_engines_type& e0 = block_->FADEC_engines[0];
   const FADEC_engines_type& e1 = block_->FADEC_engines[1];
