@@ -27,7 +27,7 @@
 #include "systems/FADECControlLaws.h"
 #include "systems/FADECFuelDemand.h"
 #include "systems/FADECRatings.h"
-#include "systems/FADECStartLogic.h"
+#include "systems/FADECLimits.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "systems/FADECRatings.h"
-#include "systems/FADECStartLogic.h"
+#include "systems/FADECLimits.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "systems/FADECStartLogic.h"
+#include "systems/FADECLimits.h"
 
 #include <cmath>
 
