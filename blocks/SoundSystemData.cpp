@@ -1,6 +1,17 @@
 #include "blocks/SoundSystemData.h"
 
+#include <atomic>
+
 #include "framework/CProp.h"
+
+void PostSwitchSoundRequest(SoundSystemData& sound, uint16_t sound_id, const sound3DPosType& where) {
+  sound.request_switch_pos.x = where.x;
+  sound.request_switch_pos.y = where.y;
+  sound.request_switch_pos.z = where.z;
+  auto* id = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(&sound) +
+                                         offsetof(SoundSystemData, request_switch_sound));
+  std::atomic_ref<uint16_t>(*id).store(sound_id, std::memory_order_release);
+}
 
 SoundSystemData* GetSoundSystemData(CProp* registry) {
   if (auto* existing = registry->get<SoundSystemData>(kSoundBlockKey)) return existing;

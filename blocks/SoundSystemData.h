@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -86,3 +87,7 @@ inline constexpr const char* kSoundIcpKey = "ICP Sound System";
 
 SoundSystemData* GetSoundSystemData(CProp* registry);
 void ReleaseSoundSystemData(CProp* registry);
+
+// Posts a click: the control's position first, then the id, which the sound
+// system takes up on its own thread and clears.
+void PostSwitchSoundRequest(SoundSystemData& sound, uint16_t sound_id, const sound3DPosType& where);

@@ -20,3 +20,12 @@ inline uint32_t BinaryAngle32(double angle_rad) {
   if (low < 0.0) low += kTwoTo32;
   return static_cast<uint32_t>(low);
 }
+
+// The signed difference a - b of two angles on the 32-bit circle, in degrees
+// above -180 up to 180: both as binary angles, the low 32 bits of their
+// difference read unsigned.
+inline double BinaryAngleDifferenceDeg(double a_rad, double b_rad) {
+  const uint32_t diff = BinaryAngle32(a_rad) - BinaryAngle32(b_rad);
+  const double d = diff / (kBinaryAngleUnitsPerDegree);
+  return d > 180.0 ? d - 360.0 : d;
+}

@@ -77,6 +77,31 @@ bool ReadVariableAsDouble(const IcpDescriptor& d, double* value) {
   return true;
 }
 
+bool VariableHolds(const IcpDescriptor& d, double value) {
+  const KindName* k = Find(d.typeName);
+  if (!k || std::isnan(value)) return false;
+  auto within = [&](auto type_value) {
+    using T = decltype(type_value);
+    const double t = std::trunc(value);
+    return t >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+           t <= static_cast<double>(std::numeric_limits<T>::max());
+  };
+  switch (k->kind) {
+    case VariableKind::kU8: return within(uint8_t{});
+    case VariableKind::kI8: return within(int8_t{});
+    case VariableKind::kU16: return within(uint16_t{});
+    case VariableKind::kI16: return within(int16_t{});
+    case VariableKind::kI32: return within(int32_t{});
+    case VariableKind::kU32: return within(uint32_t{});
+    // The 64-bit limits round to doubles just past them: keep strictly inside.
+    case VariableKind::kI64: return std::fabs(value) < 9.2e18;
+    case VariableKind::kF32: return within(float{});
+    case VariableKind::kF64: return std::isfinite(value);
+    case VariableKind::kNone: return false;
+  }
+  return false;
+}
+
 bool WriteVariableFromDouble(const IcpDescriptor& d, double value) {
   const KindName* k = Find(d.typeName);
   if (!k || !d.address || d.size != k->size) return false;

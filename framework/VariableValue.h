@@ -13,6 +13,10 @@ VariableKind KindOfTypeName(const char* type_name);
 // Reads a described variable as a number, converted by its type name. False
 // for a variable that is not a number (or whose size disagrees with its type).
 bool ReadVariableAsDouble(const IcpDescriptor& variable, double* value);
+// Whether a described variable's type holds value as it stands (an integer
+// variable holds whole or fractional values within its type's range; NaN fits
+// none). False for a variable that is not a number.
+bool VariableHolds(const IcpDescriptor& variable, double value);
 // Writes a number into a described variable in its own type: integers are
 // truncated toward zero and saturate at the type's range; NaN writes 0.
 bool WriteVariableFromDouble(const IcpDescriptor& variable, double value);

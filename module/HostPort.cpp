@@ -41,6 +41,14 @@ bool ReadVariable(const char* name, double* value) {
   return d && ReadVariableAsDouble(*d, value);
 }
 
+int32_t WriteVariable(const char* name, double value) {
+  const IcpDescriptor* d = FindVariableByName(Interface(), name);
+  double now = 0;
+  if (!d || !ReadVariableAsDouble(*d, &now)) return 1;
+  if (!VariableHolds(*d, value)) return 2;
+  return WriteVariableFromDouble(*d, value) ? 0 : 1;
+}
+
 bool RequestSituation(const char* name, bool save) {
   InterfaceSystemData* data = Interface();
   if (!data || !name || std::strlen(name) >= sizeof data->situationFileName) return false;
@@ -92,7 +100,7 @@ int32_t Describe(char* text, int32_t capacity) {
 }
 
 const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks, ReadVariable, Describe,
-                               RequestSituation, SituationResult};
+                               RequestSituation, SituationResult, WriteVariable};
 
 }  // namespace
 

@@ -27,9 +27,13 @@ struct HostPort {
   // The outcome of the last request: 0 not served yet, 1 done, 2 the save
   // failed (the module's error log names the file and the error).
   int32_t (*situation_result)();
+  // Writes a described variable by its descriptor name, between ticks:
+  // 0 done, 1 no such variable or not a number, 2 the value is outside what
+  // the variable's type holds (nothing is written then).
+  int32_t (*write_variable)(const char* name, double value);
 };
 
-inline constexpr uint32_t kHostPortVersion = 2;
+inline constexpr uint32_t kHostPortVersion = 3;
 inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";
 using HostPortEntry = const HostPort* (*)();
 

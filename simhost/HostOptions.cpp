@@ -16,7 +16,7 @@ void PrintHostUsage() {
       "  --realtime        run on the module's own 8 ms clock in real time\n"
       "  --fast            drive the clock by hand as fast as possible (default)\n"
       "  --trace FILE      write the traced variables to FILE as CSV\n"
-      "  --var NAME        trace the described variable NAME (repeatable)\n"
+      "  --var NAME        trace the described variable NAME, lvar:NAME or host:NAME[@UNITS] (repeatable)\n"
       "  --verbose N       0 quiet, 1 progress (default), 2 detail\n"
       "  --click G:X,Y[:A]@T  mouse action A on gauge G at pixel (X, Y) at time T s (repeatable);\n"
       "                    A: click (default), press, release, right, middle, wheelup, wheeldown\n"
@@ -25,7 +25,10 @@ void PrintHostUsage() {
       "  --camera-service  offer the host's camera plug-in kit to the module\n"
       "  --host-build N    the host build number the module reads (0..65535)\n"
       "  --png DIR         write each gauge's element images as PNG files into DIR at the end\n"
-      "  --png-every SECONDS  also write them every SECONDS simulated seconds (name@<t>s.png)");
+      "  --png-every SECONDS  also write them every SECONDS simulated seconds (name@<t>s.png)\n"
+      "  --scenario FILE   play the steps of FILE (see README); the run ends after its last step\n"
+      "  --set REF=VALUE   before the first step set a described variable, lvar:NAME or an axis (repeatable)\n"
+      "  With a trace, its variables are also plotted into a PNG beside the CSV.");
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
@@ -56,6 +59,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
         std::fprintf(stderr, "kvz27-host: bad --time %s (seconds, 0 to %.0f)\n", v, kMaxRunTime_s);
         return false;
       }
+      o.run_time_given = true;
     } else if (!std::strcmp(arg, "--realtime")) {
       o.real_time = true;
     } else if (!std::strcmp(arg, "--fast")) {
@@ -115,6 +119,14 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
         std::fprintf(stderr, "kvz27-host: bad --png-every %s\n", v);
         return false;
       }
+    } else if (!std::strcmp(arg, "--scenario")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      o.scenario_path = v;
+    } else if (!std::strcmp(arg, "--set")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      o.set_options.push_back(v);
     } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
       PrintHostUsage();
       std::exit(0);

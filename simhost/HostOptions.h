@@ -13,9 +13,10 @@ struct HostOptions {
   std::string install_folder;    // the parent of the module's folder
   std::string module_path;       // default: <install>/gauges/libkvz27_main.so
   double run_time_s = 10.0;      // simulated seconds to fly
+  bool run_time_given = false;   // --time given: with a scenario, its upper bound
   bool real_time = false;        // false: manual ticks, as fast as possible
   std::string trace_path;        // CSV of the traced variables, one row per frame
-  std::vector<std::string> trace_variables;  // descriptor names
+  std::vector<std::string> trace_variables;  // descriptor names, lvar:NAME or host:NAME[@UNITS]
   int verbosity = 1;
   std::vector<MouseAction> mouse_actions;  // --click, in the order given
   bool camera_service = false;  // --camera-service: offer the camera plug-in kit (absent by default)
@@ -23,6 +24,33 @@ struct HostOptions {
   bool offset_link = false;      // serve the offset-link exchange area (the "UIPCMAIN" stand-in)
   std::string png_folder;        // --png: write the gauges' element images here as PNG at the end
   double png_interval_s = 0;     // --png-every: also every this many simulated seconds (0: only at the end)
+  std::string scenario_path;     // --scenario: the steps to play
+  std::vector<std::string> set_options;  // --set REF=VALUE, applied at the start in the order given
+};
+
+// With a scenario and no --time the run lasts until its last step, but no
+// longer than this many simulated seconds.
+inline constexpr double kScenarioRunTime_s = 3 * 3600.0;
+
+// What a scenario's trace shows when no --var names its variables: height,
+// speeds, both engines' NH, propeller speed, torque, ITT and fuel flow, and
+// the main buses.
+inline const std::vector<std::string> kDefaultTraceVariables = {
+    "host:PLANE_ALTITUDE@Feet",
+    "host:AIRSPEED_INDICATED@Knots",
+    "host:VERTICAL_SPEED@Feet_per_minute",
+    "FADEC_->FADEC_engines[0].sensors.Nh",
+    "FADEC_->FADEC_engines[1].sensors.Nh",
+    "FADEC_->FADEC_engines[0].sensors.prop_rpm",
+    "FADEC_->FADEC_engines[1].sensors.prop_rpm",
+    "FADEC_->FADEC_engines[0].sensors.prop_trq",
+    "FADEC_->FADEC_engines[1].sensors.prop_trq",
+    "FADEC_->FADEC_engines[0].sensors.ITT",
+    "FADEC_->FADEC_engines[1].sensors.ITT",
+    "FADEC_->FADEC_engines[0].sensors.FF",
+    "FADEC_->FADEC_engines[1].sensors.FF",
+    "electricsData_->out.LeftMainBus.Voltage",
+    "electricsData_->out.RightMainBus.Voltage",
 };
 
 // Parses the command line; false (with a message on stderr) on a bad option.

@@ -31,6 +31,12 @@ double HostPanelServices::NamedVariable(const std::string& name) const {
   return 0.0;
 }
 
+bool HostPanelServices::HasNamedVariable(const std::string& name) const {
+  for (const std::string& n : names_)
+    if (n == name) return true;
+  return false;
+}
+
 void HostPanelServices::SetNamedVariable(const std::string& name, double value) {
   values_[RegisterNamedVariable(name)] = value;
 }

@@ -24,6 +24,7 @@ class HostPanelServices {
   // Host-side access, for scenarios and the report.
   int32_t RegisterNamedVariable(const std::string& name);
   double NamedVariable(const std::string& name) const;
+  bool HasNamedVariable(const std::string& name) const;
   void SetNamedVariable(const std::string& name, double value);
   size_t NamedVariableCount() const { return names_.size(); }
   void SetToken(int32_t token_id, double value) { tokens_[token_id] = value; }

@@ -21,8 +21,12 @@
 #include "simhost/GaugePictures.h"
 #include "simhost/HostOptions.h"
 #include "simhost/HostPanelServices.h"
+#include "simhost/ModuleScenarioHost.h"
 #include "simhost/OffsetLinkHost.h"
+#include "simhost/Scenario.h"
+#include "simhost/ScenarioRunner.h"
 #include "simhost/SimConnectWorld.h"
+#include "simhost/TracePlot.h"
 
 namespace {
 
@@ -56,6 +60,39 @@ int main(int argc, char** argv) {
   }
   const bool progress = options.verbosity >= 1;
   bool failed = false;
+
+  // A scenario that does not parse stops the run before anything is loaded.
+  const bool scripted = !options.scenario_path.empty() || !options.set_options.empty();
+  simhost::Scenario scenario;
+  if (!options.scenario_path.empty()) {
+    std::string error;
+    if (!simhost::LoadScenario(options.scenario_path, scenario, &error)) {
+      std::fprintf(stderr, "kvz27-host: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  for (size_t i = options.set_options.size(); i-- > 0;) {
+    simhost::ScenarioStep step;
+    std::string error;
+    if (!simhost::ParseSetOption(options.set_options[i], step, &error)) {
+      std::fprintf(stderr, "kvz27-host: bad --set %s: %s\n", options.set_options[i].c_str(), error.c_str());
+      return 2;
+    }
+    scenario.steps.insert(scenario.steps.begin(), step);
+  }
+  if (scripted && !options.run_time_given) options.run_time_s = simhost::kScenarioRunTime_s;
+  // A scenario with a trace and no variables named traces what a flight shows.
+  if (scripted && !options.trace_path.empty() && options.trace_variables.empty())
+    options.trace_variables = simhost::kDefaultTraceVariables;
+  std::vector<simhost::VariableRef> trace_refs;
+  for (const std::string& name : options.trace_variables) {
+    simhost::VariableRef ref;
+    if (!simhost::ParseVariableRef(name, ref)) {
+      std::fprintf(stderr, "kvz27-host: bad --var %s\n", name.c_str());
+      return 2;
+    }
+    trace_refs.push_back(ref);
+  }
 
   // The trace is opened first, so that a file that cannot be made stops the
   // run before anything else happens; it replaces the old one at the end.
@@ -128,12 +165,18 @@ int main(int argc, char** argv) {
   simhost::GaugePictureSchedule pictures(options.png_folder, options.png_interval_s);
   size_t next_mouse_action = 0;
   size_t applied_key_events = 0;
+  simhost::ModuleScenarioHost scenario_host(port, panel, world, gauges, mouse,
+                                            options.png_folder.empty() ? options.install_folder + "/pictures"
+                                                                       : options.png_folder);
+  simhost::ScenarioRunner runner(std::move(scenario), scenario_host);
   const long frames = std::lround(options.run_time_s * kFrameRateHz);
+  double end_s = 0;
   const auto start = std::chrono::steady_clock::now();
   double ticks_due = 0;
   int32_t tick_count = 0;
   for (long frame = 1; frame <= frames; ++frame) {
     const double t = frame / kFrameRateHz;
+    end_s = t;
     if (manual) {
       ticks_due += 1.0 / kFrameRateHz / kTickPeriodS;
       const int32_t n = static_cast<int32_t>(ticks_due);
@@ -151,6 +194,22 @@ int main(int argc, char** argv) {
         std::printf("kvz27-host: mouse on %s at (%d, %d): %d handler calls\n", action.gauge_name.c_str(),
                     action.point.x, action.point.y, calls);
     }
+    // The scenario's steps due by this frame, like the pointer's: after the
+    // module's first ticks, once its variables are all registered.
+    if (frame == 1 && trace) {
+      // A traced name the module does not know is an error, and no panel.
+      for (size_t i = 0; i < trace_refs.size(); ++i) {
+        double value = 0;
+        if (scenario_host.Read(trace_refs[i], &value)) continue;
+        std::fprintf(stderr, "kvz27-host: no %s to trace\n", simhost::DescribeRef(trace_refs[i]).c_str());
+        options.trace_variables[i].clear();
+        failed = true;
+      }
+    }
+    if (scripted) {
+      if (frame == 1) runner.CheckNames();
+      runner.Frame(t, 1.0 / kFrameRateHz);
+    }
     // Key events the module sent since the last frame reach the world first.
     for (; applied_key_events < panel.key_events().size(); ++applied_key_events)
       world.ApplyKeyEvent(panel.key_events()[applied_key_events].event_id, panel.key_events()[applied_key_events].parameter);
@@ -163,10 +222,10 @@ int main(int argc, char** argv) {
     pictures.Frame(gauges, t);
     if (trace) {
       std::string row = TraceNumber(t);
-      for (const auto& name : options.trace_variables) {
+      for (const simhost::VariableRef& ref : trace_refs) {
         double value = 0;
         row += ',';
-        if (port && port->read_variable && port->read_variable(name.c_str(), &value)) row += TraceNumber(value);
+        if (scenario_host.Read(ref, &value)) row += TraceNumber(value);
       }
       row += '\n';
       trace->Write(row.data(), row.size());
@@ -177,6 +236,16 @@ int main(int argc, char** argv) {
       std::printf("\n");
       std::fflush(stdout);
     }
+    if (scripted && runner.Done()) break;
+  }
+  if (scripted) {
+    runner.Finish(end_s);
+    for (const std::string& failure : runner.Failures()) std::fprintf(stderr, "kvz27-host: %s\n", failure.c_str());
+    failed = failed || runner.Failed();
+    if (progress)
+      std::printf("kvz27-host: scenario %s: %s at t=%.1f s, %d expectations met, %zu failures\n",
+                  options.scenario_path.empty() ? "(--set only)" : options.scenario_path.c_str(),
+                  runner.Failed() ? "stopped" : "done", end_s, runner.ExpectationsMet(), runner.Failures().size());
   }
 
   // Save the situation as the host does when the pilot saves a flight.
@@ -230,12 +299,21 @@ int main(int argc, char** argv) {
   imports[0].table = nullptr;
   dlclose(module);
   bool traced = false;
+  std::string plot;
   if (trace) {
     traced = trace->Commit();
     if (!traced) {
       std::fprintf(stderr, "kvz27-host: cannot write the trace %s: %s\n", options.trace_path.c_str(),
                    trace->error().c_str());
       failed = true;
+    } else if (!options.trace_variables.empty()) {
+      std::string error;
+      plot = simhost::TracePlotPath(options.trace_path);
+      if (!simhost::PlotTrace(options.trace_path, options.trace_variables, plot, &error)) {
+        std::fprintf(stderr, "kvz27-host: no plot of the trace: %s\n", error.c_str());
+        plot.clear();
+        failed = true;
+      }
     }
   }
   if (progress) {
@@ -243,6 +321,9 @@ int main(int argc, char** argv) {
                 panel.key_events().size());
     if (saved) std::printf("kvz27-host: situation saved to %s.kz1 and .kz2\n", situation.c_str());
     if (traced) std::printf("kvz27-host: trace written to %s\n", options.trace_path.c_str());
+    if (!plot.empty()) std::printf("kvz27-host: plot written to %s\n", plot.c_str());
+    if (scenario_host.PicturesWritten() > 0)
+      std::printf("kvz27-host: %d scenario pictures written\n", scenario_host.PicturesWritten());
     std::printf("kvz27-host: module unloaded\n");
   }
   // Something asked for was not written: the run did not do its job.

@@ -1,6 +1,7 @@
 #include "systems/CFADECSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "blocks/AirdataSystemData.h"
@@ -25,6 +26,8 @@
 #include "systems/FADECBladeCommand.h"
 #include "systems/FADECControlLaws.h"
 #include "systems/FADECFuelDemand.h"
+#include "systems/FADECRatings.h"
+#include "systems/FADECLimits.h"
 
 namespace {
 
@@ -62,6 +65,22 @@ constexpr double kEngineStoppedFlowPph = 1.0;
 constexpr uint8_t kOverrideHoldPasses = 16;
 constexpr double kMinNhReadPct = 4.0;
 
+// Start panel.
+constexpr int kStarterBreakerRow = 6, kStarterBreakerColumn = 8;
+constexpr double kStartAbortNhPct = 48.0;
+constexpr double kStarterCutOutNhPct = 60.0;
+constexpr double kStartCompleteNhPct = 50.0;
+constexpr int32_t kStartTimerPasses = 420;
+constexpr uint16_t kSelectorClickSoundId = 2;
+constexpr sound3DPosType kStartSelectorPosition = {1.0, 0.7, -1.4};
+
+// A cockpit request byte, read on this thread while the host thread writes it.
+uint8_t LoadRequest(uint8_t& request) { return std::atomic_ref<uint8_t>(request).load(); }
+// Clears a request only when it still holds the value it was taken with, so a
+// new request written meanwhile is not lost.
+void ConsumeRequest(uint8_t& request, uint8_t taken) {
+  std::atomic_ref<uint8_t>(request).compare_exchange_strong(taken, 0);
+}
 
 // The curve read backwards: the same interpolation with x and y exchanged.
 double EvaluateReverse(const LookupCurve& curve, double value) {
@@ -336,7 +355,99 @@ void CFADECSystem::UpdatePropPitchCommand(FADEC_engines_type& e) {
   e.out.blade_cmd = blade_cmd;
 }
 
-void CFADECSystem::UpdateStartLogic(FADEC_engines_type&) {}
-void CFADECSystem::UpdateEngineRating(FADEC_engines_type&) {}
-void CFADECSystem::UpdateTemperatureBand(FADEC_engines_type&) {}
-void CFADECSystem::UpdateRatingLimits(FADEC_engines_type&) {}
+void CFADECSystem::UpdateStartLogic(FADEC_engines_type& e) {
+  const int i = Index(e);
+  const uint8_t own_selector = i == 0 ? 1 : 2;
+  electricsCBType& starter_breaker = electrics_->CBs.LeftDC[kStarterBreakerRow][kStarterBreakerColumn];
+  FADEC_controls_type& controls = block_->controls;
+
+  e.out.ignition = 0;
+  e.FADEC_starter_power_available =
+      (e.FADEC_electrical_power_available != 0 && starter_breaker.powered != 0) ? 1 : 0;
+  const bool has_starter_power = e.FADEC_starter_power_available != 0;
+
+  const uint8_t button_request = LoadRequest(controls.start_button_trigger);
+  const uint8_t selector_request = LoadRequest(controls.start_selector_trigger);
+  if (button_request != 0) block_->start_button = 1;
+  // A new selection replaces the old one at once.
+  if (selector_request != 0) block_->start_selector = selector_request;
+
+  const bool is_selected = block_->start_selector == own_selector;
+  // Selecting the other engine cancels a start that has not yet lit.
+  if (has_starter_power && e.start_timer > 0 && e.sensors.Nh < kStartAbortNhPct && !is_selected) e.start_timer = 0;
+  e.out.starter = (has_starter_power && (block_->start_button != 0 || e.out.starter != 0) && is_selected) ? 1 : 0;
+  if (is_selected && e.sensors.Nh < kStarterCutOutNhPct) e.start_timer = kStartTimerPasses;
+  e.start_timer = e.start_timer > 0 ? e.start_timer - 1 : 0;
+
+  // Ignition comes from the manual switches only.
+  if ((i == 0 ? controls.ignition1 : controls.ignition2) != 0) e.out.ignition = 1;
+
+  // The engine has lit: the button and, with starter power, the selector
+  // release themselves; the selector's return clicks.
+  bool is_selector_released = false;
+  if (e.sensors.Nh > kStartCompleteNhPct && is_selected) {
+    block_->start_button = 0;
+    if (has_starter_power) {
+      block_->start_selector = 0;
+      is_selector_released = true;
+      PostSwitchSoundRequest(*sound_, kSelectorClickSoundId, kStartSelectorPosition);
+    }
+  }
+  if (block_->start_selector == 0) block_->start_button = 0;
+
+  starter_breaker.load =
+      (electrics_->sensors.eng1_starter != 0 || electrics_->sensors.eng2_starter != 0) ? kBreakerLoad : 0;
+
+  const FADEC_engines_type& e0 = block_->FADEC_engines[0];
+  const FADEC_engines_type& e1 = block_->FADEC_engines[1];
+  const auto is_select_lit = [&](const FADEC_engines_type& engine) {
+    return engine.FADEC_starter_power_available != 0 && (block_->start_selector != 0 || engine.start_timer > 0);
+  };
+  const bool is_select_on = is_select_lit(e0) || is_select_lit(e1);
+  const bool is_start_on = block_->start_button != 0 &&
+                           (e0.FADEC_starter_power_available != 0 || e1.FADEC_starter_power_available != 0);
+
+  // A request released in the pass that took it (an engine already running)
+  // is consumed too: left standing it would select, release and click again
+  // on every pass.
+  if (selector_request != 0 && (selector_request == block_->start_selector || is_selector_released))
+    ConsumeRequest(controls.start_selector_trigger, selector_request);
+  if (button_request != 0 && (button_request == block_->start_button || block_->start_selector == 0))
+    ConsumeRequest(controls.start_button_trigger, button_request);
+
+  const uint8_t brightness = electrics_->out.advcau_bright;
+  block_->outputs.light_SELECT = is_select_on ? brightness : 0;
+  block_->outputs.light_START = is_start_on ? brightness : 0;
+}
+
+void CFADECSystem::UpdateEngineRating(FADEC_engines_type& e) {
+  const int i = Index(e);
+  const int other = 1 - i;
+  const uint16_t af_test = pcu_->AF_test_counter;
+  const fadec::RatingModeInputs mode_inputs{block_->FADEC_engines[other], fde_->engine_Params[other].excessTorque,
+                                            af_test, pseu_->outputs.WOW != 0};
+  fadec::SelectRatingMode(e, ratingState[i], mode_inputs);
+
+  const airdataDataADCType& adc = airdata_->ADC[i];
+  const AntiiceControlsType& deice = antiice_->controls;
+  const bool is_deice_on = deice.prop_timer_sw != 0 || (deice.airframe_mode_select_sw == 3 &&
+                                                        deice.airframe_manual_select_sw != 1 &&
+                                                        deice.airframe_manual_select_sw != 2);
+  const fadec::RatingConditions conditions{adc.outputs.SAT, adc.outputs.altitude, fde_->aircraftWeight_lbs,
+                                           is_deice_on};
+  fadec::UpdateRatingPercent(e, ratingState[i], conditions, af_test);
+  // Every seat works stand-alone: the percent is published for a peer and
+  // never taken back.
+  shared_cockpit_->SCPower.rating_percent[i] = e.engine_rating_procent;
+}
+
+void CFADECSystem::UpdateTemperatureBand(FADEC_engines_type& e) {
+  const airdataDataADCType& adc = airdata_->ADC[Index(e)];
+  e.out.temp_band = fadec::NextTemperatureBand(e.out.temp_band, adc.outputs.SAT, adc.sensors.IAS);
+}
+
+void CFADECSystem::UpdateRatingLimits(FADEC_engines_type& e) {
+  const double sat_degc = airdata_->ADC[Index(e)].outputs.SAT;
+  fadec::UpdateLimits(e.limits, e.engine_rating_mode, sat_degc, antiice_->controls.prop_timer_sw != 0,
+                      block_->Nh_limit_curve, block_->ITT_limit_curve);
+}

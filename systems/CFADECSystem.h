@@ -4,6 +4,7 @@
 #include "blocks/FADECSystemData.h"
 #include "framework/BlockSystem.h"
 #include "framework/Random.h"
+#include "systems/FADECRatings.h"
 
 struct StatesSystemData;
 struct AirdataSystemData;
@@ -49,8 +50,10 @@ class CFADECSystem : public BlockSystem<FADECSystemData, GetFADECSystemData, Rel
   void SelectFuelDemand(FADEC_engines_type& e);
   void UpdatePropPitchCommand(FADEC_engines_type& e);
 
-  // Start logic, limits, temperature band and ratings, filled in separately.
+  // The start panel (shared by both engines, so run in each engine's pass),
+  // starter and ignition.
   void UpdateStartLogic(FADEC_engines_type& e);
+  // The rating half of the control laws: mode, percent and torque bug.
   void UpdateEngineRating(FADEC_engines_type& e);
   void UpdateTemperatureBand(FADEC_engines_type& e);
   void UpdateRatingLimits(FADEC_engines_type& e);
@@ -74,12 +77,9 @@ class CFADECSystem : public BlockSystem<FADECSystemData, GetFADECSystemData, Rel
 
   double fullTorquePower = kFullTorquePower;
   int32_t lastRawCLPos[2] = {};
-  uint16_t mtopTimer[2] = {};
   uint16_t ittOverCount[2] = {};
   uint8_t ittShutdown[2] = {};
-  int32_t reducedNpLandingCount[2] = {};
-  uint8_t reductionDelay[2] = {};
-  uint8_t appliedReductionStep[2] = {};
+  fadec::EngineRatingState ratingState[2];  // MTOP timer, reduced-NP landing count, reduction delay and step
   uint8_t overrideClearCountdown = 0;
   uint8_t lastGlobalOverride = 0;
 };

@@ -151,6 +151,25 @@ FlightControlsInputs CFlightControlsSystem::GatherInputs() const {
   in.is_flap_control_powered = cb.LeftDC[7][11].powered != 0;
   in.is_flap_ind_left_powered = cb.LeftDC[7][12].powered != 0;
   in.is_flap_ind_right_powered = cb.RightDC[7][6].powered != 0;
+
+  in.altitude_m = fdeData_->position.altitude_m;
+  in.ground_elevation_m = fdeData_->reportedAGL_m;
+  in.bank_rad = fdeData_->position.bank_rad;
+  in.pitch_rad = fdeData_->position.pitch_rad;
+  in.ldg_gear_psi = n2.LDG_GEAR_ACT.Pressure;
+  in.is_alt_gear_selector_door_open = Hydraulical_->controls_.alt_ldg_selector_door != 0;
+  in.is_gear_lights_powered = cb.RightDC[6][12].powered != 0 || cb.RightDC[6][13].powered != 0;
+  in.is_gear_warning_powered = cb.LeftDC[10][9].powered != 0;
+  in.radio_altitude_prev_ft = Nav_->RadioAltimeters[0].altitude_prev;
+  in.prop_trq[0] = FADEC_->FADEC_engines[0].sensors.prop_trq;
+  in.prop_trq[1] = FADEC_->FADEC_engines[1].sensors.prop_trq;
+
+  in.is_fcecu_left_powered = cb.LeftDC[3][12].powered != 0;
+  in.is_fcecu_right_powered = cb.RightDC[6][11].powered != 0;
+  in.is_adc_valid[0] = airData_->ADC[0].outputs.invalid == 0;
+  in.is_adc_valid[1] = airData_->ADC[1].outputs.invalid == 0;
+  in.is_wow_left = PSEU_->sensors.WOW_L != 0;
+  in.is_wow_right = PSEU_->sensors.WOW_R != 0;
   return in;
 }
 
@@ -182,6 +201,7 @@ void CFlightControlsSystem::WriteForeignOutputs(const FlightControlsSharedCockpi
   n1.INBD_ROLL_SPOILERS_ACT.ConductanceReturn = w.inbd_spoilers_return;
   n2.OUTBD_ROLL_SPOILERS_ACT.ConductanceReturn = w.outbd_spoilers_return;
   if (w.has_flaps_return) n1.FLAPS_ACT.ConductanceReturn = w.flaps_return;
+  if (w.has_gear_return) n2.LDG_GEAR_ACT.ConductanceReturn = w.gear_return;
 
   electricsCBsType& cb = electricsData_->CBs;
   cb.LeftDC[4][7].load = cb.RightDC[4][7].load = w.pitch_trim_load;
@@ -189,6 +209,12 @@ void CFlightControlsSystem::WriteForeignOutputs(const FlightControlsSharedCockpi
   cb.LeftDC[7][6].load = w.rudder_trim_load;
   cb.LeftDC[7][7].load = w.rudder_trim_ind_load;
   if (w.has_flap_control_load) cb.LeftDC[7][11].load = 0;
+  if (w.has_gear_return) cb.LeftDC[6][4].load = w.gear_lights_load;
+  cb.LeftDC[3][12].load = cb.RightDC[6][11].load = w.fcecu_load;
+  cb.LeftDC[7][5].load = w.rudder_pcu_load;
+
+  // The spoiler flight/taxi switch is on the pedestal's left.
+  if (w.is_click_requested) PostSwitchSoundRequest(*Sound_, 2, {-2.3, -0.9, -2.7});
 
   AFCS_->outputs.pitch_trim_cmd = 0.0;  // consumed
   if (w.is_ap_disconnect_requested) AFCS_->inputs.AP_disengage = 1;
@@ -216,6 +242,7 @@ void CFlightControlsSystem::Update() {
   inputs_ = GatherInputs();
   sc_ = GatherSharedCockpit();
   writes_ = FlightControlsForeignWrites{};
+  events_ = FlightControlsEvents{};
 
   auto& s = block_->sensors;
   if (block_->ini_params.RuderToAilerons) {
@@ -237,6 +264,7 @@ void CFlightControlsSystem::Update() {
   UpdateLightTest();
   UpdateCommandFilters();
   WriteForeignOutputs(sc_, writes_);
+  for (int i = 0; i < events_.count; ++i) event_log_(registry_, events_.texts[i]);
 }
 
 void CFlightControlsSystem::ReadElevatorInputs() {
@@ -262,6 +290,12 @@ void CFlightControlsSystem::UpdateNoseSteering() { StepNoseSteering(*block_, sta
 void CFlightControlsSystem::UpdateSpoilers() { StepSpoilers(*block_, inputs_, writes_); }
 
 void CFlightControlsSystem::UpdateFlaps() { StepFlaps(*block_, inputs_, writes_); }
+
+void CFlightControlsSystem::UpdateLandingGear() { StepLandingGear(*block_, state_, inputs_, writes_); }
+
+void CFlightControlsSystem::UpdateGearWarning() { StepGearWarning(*block_, state_, inputs_); }
+
+void CFlightControlsSystem::UpdateFCECU() { StepFCECU(*block_, state_, inputs_, writes_, events_); }
 
 void CFlightControlsSystem::SmoothSurfaceCommand() { StepAutopilotPositions(*block_, inputs_); }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "blocks/FlightControlsSystemData.h"
 #include "framework/BlockSystem.h"
 #include "framework/Random.h"
@@ -21,6 +23,7 @@ struct SharedCockpitSystemData;
 
 // Event-log hook of the flight-control unit's monitor; records nothing.
 void NullLog(CProp* registry, const char* message);
+using FlightControlsEventLog = std::function<void(CProp* registry, const char* message)>;
 
 // Turns the pilots' controls into surface, trim, brake and steering commands
 // for the flight model, with the hydraulic actuators' authority and demand.
@@ -29,6 +32,8 @@ class CFlightControlsSystem
  public:
   explicit CFlightControlsSystem(CProp* registry, Random15& random = ModuleRandom());
   void Update() override;
+  // Where the monitor's event texts go; NullLog unless replaced.
+  void SetEventLog(FlightControlsEventLog log) { event_log_ = std::move(log); }
 
  private:
   FlightControlsInputs GatherInputs() const;
@@ -42,9 +47,9 @@ class CFlightControlsSystem
   void UpdateNoseSteering();
   void UpdateSpoilers();
   void UpdateFlaps();
-  void UpdateLandingGear() {}
-  void UpdateGearWarning() {}
-  void UpdateFCECU() {}
+  void UpdateLandingGear();
+  void UpdateGearWarning();
+  void UpdateFCECU();
   void SmoothSurfaceCommand();
   void UpdateLightTest();
   void UpdateCommandFilters();
@@ -62,11 +67,13 @@ class CFlightControlsSystem
   const StallSystemData* Stall_;
   const NavSystemData* Nav_;
   const AntiiceSystemData* Antiice_;
-  const SoundSystemData* Sound_;
+  SoundSystemData* Sound_;  // the flight/taxi switch's click
   SharedCockpitSystemData* SharedCockpit_;  // this seat's control values
 
   FlightControlsState state_;
   FlightControlsInputs inputs_;
   FlightControlsSharedCockpit sc_;
   FlightControlsForeignWrites writes_;
+  FlightControlsEvents events_;
+  FlightControlsEventLog event_log_ = NullLog;
 };

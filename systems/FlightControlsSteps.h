@@ -63,9 +63,28 @@ struct FlightControlsInputs {
   double flaps_psi = 0.0;           // N1
   double n1_edp_psi = 0.0;
   double adc1_ias_kt = 0.0;
-  bool is_flap_control_powered = false;  // LeftDC[7][11]
+  bool is_flap_control_powered = false;    // LeftDC[7][11]
   bool is_flap_ind_left_powered = false;   // LeftDC[7][12]
   bool is_flap_ind_right_powered = false;  // RightDC[7][6]
+
+  // Landing gear and its warning.
+  double altitude_m = 0.0;          // flight model, above sea level
+  double ground_elevation_m = 0.0;  // reported by the host, above sea level
+  double bank_rad = 0.0;
+  double pitch_rad = 0.0;     // nose down positive
+  double ldg_gear_psi = 0.0;  // N2
+  bool is_alt_gear_selector_door_open = false;
+  bool is_gear_lights_powered = false;   // RightDC[6][12] or RightDC[6][13]
+  bool is_gear_warning_powered = false;  // LeftDC[10][9]
+  double radio_altitude_prev_ft = 0.0;   // first radio altimeter, as of its previous update
+  double prop_trq[2] = {};               // torque percent
+
+  // Flight-control electronic unit.
+  bool is_fcecu_left_powered = false;   // LeftDC[3][12]
+  bool is_fcecu_right_powered = false;  // RightDC[6][11]
+  bool is_adc_valid[2] = {};            // air data computers not failed
+  bool is_wow_left = false;             // main-gear weight-on-wheels sensors
+  bool is_wow_right = false;
 };
 
 // Shared-cockpit values: read at the start of a pass, the steps replace or
@@ -100,6 +119,23 @@ struct FlightControlsForeignWrites {
   bool has_flaps_return = false;       // the flap step ran and owns the flap node's demand
   double flaps_return = 0.0;           // N1
   bool has_flap_control_load = false;
+  bool has_gear_return = false;     // the gear step ran this pass
+  double gear_return = 0.0;         // N2 "LDG_GEAR_ACT"
+  uint8_t gear_lights_load = 0;     // LeftDC[6][4], written with the gear step
+  uint8_t fcecu_load = 0;           // both unit breakers
+  uint8_t rudder_pcu_load = 0;      // LeftDC[7][5]
+  bool is_click_requested = false;  // the spoiler flight/taxi switch moved by itself
+};
+
+// Event texts of the electronic unit's monitor in one pass, handed to the
+// system's event-log hook after the steps.
+struct FlightControlsEvents {
+  static constexpr int kMaxEvents = 5;
+  const char* texts[kMaxEvents] = {};
+  int count = 0;
+  void Add(const char* text) {
+    if (count < kMaxEvents) texts[count++] = text;
+  }
 };
 
 // The steps' state between passes.
@@ -124,6 +160,22 @@ struct FlightControlsState {
   bool was_park_brake_set = false;
   uint8_t tiller_guard = kTillerGuardChanges;
   uint8_t filter_phase = 0;  // 0..7 at start, then 3..8
+
+  // Landing gear: the gear step runs on every fifth pass.
+  uint16_t gear_calls = 0;
+  uint16_t gear_counter[3] = {};  // door delays of the left, right and nose leg, in gear steps
+  uint8_t hand_pump_state = 0;    // alternate-extension pump stroke, 0 idle
+  bool is_gear_warning_muted = false;
+  uint16_t gear_warning_persistence = 0;
+  uint16_t gear_warning_test_timer = 0;
+
+  // Electronic unit.
+  static constexpr int32_t kTrimHoldOffPasses = 60;
+  double fcecu_last_pitch_trim = 0.0;
+  int32_t trim_hold_off = kTrimHoldOffPasses;
+  uint32_t continuous_trim = 0;
+  uint32_t antiskid_test = 0;
+  uint8_t last_antiskid_sw = 0;
 };
 
 // A calibrated axis: (raw - center) / deflection within -1..1, 0 without a
@@ -151,6 +203,11 @@ void StepNoseSteering(FlightControlsSystemData& fc, FlightControlsState& st, con
                       FlightControlsSharedCockpit& sc);
 void StepSpoilers(FlightControlsSystemData& fc, const FlightControlsInputs& in, FlightControlsForeignWrites& w);
 void StepFlaps(FlightControlsSystemData& fc, const FlightControlsInputs& in, FlightControlsForeignWrites& w);
+void StepLandingGear(FlightControlsSystemData& fc, FlightControlsState& st, const FlightControlsInputs& in,
+                     FlightControlsForeignWrites& w);
+void StepGearWarning(FlightControlsSystemData& fc, FlightControlsState& st, const FlightControlsInputs& in);
+void StepFCECU(FlightControlsSystemData& fc, FlightControlsState& st, const FlightControlsInputs& in,
+               FlightControlsForeignWrites& w, FlightControlsEvents& events);
 void StepAutopilotPositions(FlightControlsSystemData& fc, const FlightControlsInputs& in);
 void StepLightTest(FlightControlsSystemData& fc, const FlightControlsInputs& in);
 void StepCommandFilters(FlightControlsSystemData& fc, FlightControlsState& st, const FlightControlsInputs& in);

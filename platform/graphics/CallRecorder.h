@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/graphics/GdiTypes.h"
+#include "platform/graphics/TextRecords.h"
 
 // The call recorder: a test attaches one to a device context (GDI calls) or
 // to a GDI+ graphics, and every drawing call made there appends one record
@@ -38,6 +39,8 @@ struct CallRecord {
   RECT bounds{};       // device pixels written; all 0 when none was
   bool is_dropped = false;  // refused (bad input, busy, invalid context): nothing drawn
   int32_t status = 0;       // GDI+ status of the call (0 for GDI calls that worked)
+  bool has_text = false;    // a text call: what it asked for and what drew it
+  fonts::TextRecord text;
 };
 
 struct CallRecorder {
@@ -51,7 +54,7 @@ struct CallRecorder {
   }
 };
 
-// Attaches a recorder to the context's GDI drawing calls (FillRect,
+// Attaches a recorder to the context's GDI drawing calls (FillRect, TextOut, DrawText,
 // ClearBitmap); null detaches. False for an invalid context.
 bool AttachRecorder(HDC dc, CallRecorder* recorder);
 

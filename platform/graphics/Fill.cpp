@@ -9,11 +9,7 @@
 
 namespace gdi {
 
-using detail::BrushObject;
-using detail::DrawTarget;
-using detail::ObjectTable;
-
-namespace {
+namespace detail {
 
 CallRecord& AppendGdiRecord(const DrawTarget& target, const char* operation, std::vector<double> arguments) {
   CallRecord& record = target.recorder->records.emplace_back();
@@ -26,6 +22,15 @@ CallRecord& AppendGdiRecord(const DrawTarget& target, const char* operation, std
   std::copy(mapping, mapping + 6, record.mapping);
   return record;
 }
+
+}  // namespace detail
+
+using detail::AppendGdiRecord;
+using detail::BrushObject;
+using detail::DrawTarget;
+using detail::ObjectTable;
+
+namespace {
 
 // The part of a pixel rectangle inside the bitmap; all 0 when none is.
 RECT InsideBitmap(const DrawTarget& target, POINT top_left, POINT bottom_right) {

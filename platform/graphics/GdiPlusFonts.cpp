@@ -39,7 +39,9 @@ size_t Length16(const char16_t* text, int32_t length) {
   return n;
 }
 
-gdi::fonts::TextFont ToTextFont(const Font& font) {
+}  // namespace
+
+gdi::fonts::TextFont TextFontOf(const Font& font) {
   gdi::fonts::TextFont text_font;
   text_font.requested_face = font.FamilyName();
   text_font.face.name = font.FamilyName();
@@ -50,7 +52,6 @@ gdi::fonts::TextFont ToTextFont(const Font& font) {
   return text_font;
 }
 
-}  // namespace
 
 Status FontCollection::GetFamilies(int32_t count, FontFamily* out, int32_t* found) const {
   if (count < 0 || (count > 0 && out == nullptr) || found == nullptr) return last_status_ = InvalidParameter;
@@ -126,7 +127,7 @@ Status MeasureString(const char16_t* text, int32_t length, const Font& font, con
   if (bounds == nullptr || (length != 0 && text == nullptr)) return InvalidParameter;
   *bounds = TextBox{layout.x, layout.y, 0, 0};
   if (!font.IsAvailable()) return font.GetLastStatus();
-  const gdi::fonts::TextFont text_font = ToTextFont(font);
+  const gdi::fonts::TextFont text_font = TextFontOf(font);
   const std::u32string line = gdi::fonts::FromUtf16(text, Length16(text, length));
   bounds->width = static_cast<float>(gdi::fonts::MeasureAdvance(text_font, line));
   bounds->height = static_cast<float>(gdi::fonts::TextLineHeight(text_font));
@@ -187,7 +188,7 @@ Status DrawString(gdi::HDC dc, const WorldTransform& world, const char16_t* text
   if (!TargetOf(dc, &target)) return InvalidParameter;
   const agg::rgba8 colour = FromArgb(argb);
   const std::u32string line = gdi::fonts::FromUtf16(text, Length16(text, length));
-  gdi::fonts::DrawTextLine(target, ToDevice(world, target), ToTextFont(font), line, x, y, colour, {});
+  gdi::fonts::DrawTextLine(target, ToDevice(world, target), TextFontOf(font), line, x, y, colour, {});
   return Ok;
 }
 

@@ -19,8 +19,10 @@
 
 #include "platform/graphics/AggCanvas.h"
 #include "platform/graphics/CallRecorder.h"
+#include "platform/graphics/GdiPlusFonts.h"
 #include "platform/graphics/ObjectTable.h"
 #include "platform/graphics/RegionShapes.h"
+#include "platform/graphics/TextRender.h"
 
 namespace gdiplus {
 
@@ -427,11 +429,20 @@ void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, doub
 }
 
 // What one drawing call does, before it touches pixels.
+struct TextLine {
+  gdi::fonts::TextFont font;
+  std::u32string text;
+  double x = 0;
+  double y = 0;
+  gdi::fonts::TextRecord* record = nullptr;  // filled when given
+};
+
 struct Primitive {
   Figure figure;
   const Pen* pen = nullptr;  // stroke with it, or else fill
   ARGB colour = 0;
   agg::filling_rule_e rule = agg::fill_non_zero;
+  const TextLine* text = nullptr;  // glyph outlines in place of the figure
 };
 
 // Pixel centres lie on integer device coordinates, so the anti-aliased
@@ -471,11 +482,23 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     auto lock = table.Lock();
     if (!table.DrawTargetOf(internals.dc.value, &target)) return InvalidParameter;
   }
+  agg::trans_affine full = ToAffine(internals.world);
+  full *= MappingAffine(target.mapping);
+  if (primitive.text != nullptr) {
+    // Text keeps GDI text's placement (no pixel shift) and is always smoothed,
+    // so a line looks the same whichever call drew it.
+    const TextLine& line = *primitive.text;
+    agg::path_storage outlines = gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y, line.record);
+    if ((primitive.colour >> 24) == 0 || target.pixels == nullptr || target.width <= 0 || target.height <= 0)
+      return Ok;
+    Coverage coverage(internals.coverage, target.width, target.height);
+    coverage.Add(outlines, true, agg::fill_non_zero);
+    *bounds = coverage.Composite(target, primitive.colour, ClipMask(internals, target));
+    return Ok;
+  }
   if ((primitive.colour >> 24) == 0) return Ok;
   if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) return Ok;
   const bool is_anti_aliased = internals.IsAntiAliased();
-  agg::trans_affine full = ToAffine(internals.world);
-  full *= MappingAffine(target.mapping);
   const double shift = PixelShift(is_anti_aliased);
   full *= agg::trans_affine_translation(shift, shift);
 
@@ -817,6 +840,48 @@ Status Graphics::DrawCurve(const Pen* pen, const PointF* points, int32_t count, 
   const Figure through = FigureOf(points, count, false);
   return Keep(Render(*internals_, call,
                      Primitive{CurveFigure(through.points, tension, CurrentDeviceScale(*internals_)), pen, pen->GetColor()}));
+}
+
+Status Graphics::DrawString(const char16_t* text, int32_t length, const Font* font, const PointF& origin,
+                            const StringFormat*, const SolidBrush* brush) {
+  size_t count = 0;
+  if (text != nullptr) {
+    if (length >= 0) count = static_cast<size_t>(length);
+    else
+      while (text[count] != 0) ++count;
+  }
+  Call call = MakeCall(*internals_, "DrawString", nullptr, brush, {origin.X, origin.Y, static_cast<double>(count)});
+  if (brush == nullptr || font == nullptr || (length != 0 && text == nullptr) || !AreFinite({origin.X, origin.Y}))
+    return Keep(Refuse(*internals_, call, InvalidParameter));
+  TextLine line{TextFontOf(*font), gdi::fonts::FromUtf16(text, count), origin.X, origin.Y, nullptr};
+  // Filled while drawing; a call that draws nothing still names what it asked for.
+  gdi::fonts::TextRecord record;
+  if (internals_->recorder != nullptr) {
+    record = {line.font.requested_face, line.font.face.name, {}, line.font.em_size, line.font.is_bold,
+              gdi::fonts::ToUtf8(line.text), origin.X, origin.Y};
+    line.record = &record;
+  }
+  Status status = font->GetLastStatus();
+  gdi::RECT bounds{};
+  if (status == Ok) {
+    Primitive primitive;
+    primitive.colour = brush->GetColor();
+    primitive.text = &line;
+    status = RenderPrimitive(*internals_, primitive, &bounds);
+  }
+  if (internals_->recorder != nullptr) {
+    Record(*internals_, call, status, status != Ok, bounds);
+    gdi::CallRecord& recorded = internals_->recorder->records.back();
+    recorded.has_text = true;
+    recorded.text = std::move(record);
+  }
+  return Keep(status);
+}
+
+Status Graphics::MeasureString(const char16_t* text, int32_t length, const Font* font, const TextBox& layout,
+                               const StringFormat* format, TextBox* bounds) {
+  if (font == nullptr) return Fail(InvalidParameter);
+  return Keep(gdiplus::MeasureString(text, length, *font, layout, format, bounds));
 }
 
 Status Graphics::SetClip(gdi::HRGN region, CombineMode mode) {

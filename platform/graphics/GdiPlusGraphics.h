@@ -26,6 +26,10 @@ struct CallRecorder;
 
 namespace gdiplus {
 
+class Font;
+class StringFormat;
+struct TextBox;
+
 class Graphics : public CountedObject {
  public:
   // The status is InvalidParameter (and nothing is ever drawn) for an
@@ -72,6 +76,17 @@ class Graphics : public CountedObject {
   // from each point.
   Status DrawCurve(const Pen* pen, const Point* points, int32_t count, float tension = 0.5f);
   Status DrawCurve(const Pen* pen, const PointF* points, int32_t count, float tension = 0.5f);
+
+  // One line of text with its line box's top-left at the origin (world
+  // units) and the glyphs on the baseline one ascent below, in the brush's
+  // colour, through the world transform, the mapping and the clip; no
+  // wrapping. length -1 reads up to a terminating zero. Glyph edges are
+  // always smoothed and placed as GDI text places them.
+  Status DrawString(const char16_t* text, int32_t length, const Font* font, const PointF& origin,
+                    const StringFormat* format, const SolidBrush* brush);
+  // The line's box at the layout box's top-left: advance width and line height.
+  Status MeasureString(const char16_t* text, int32_t length, const Font* font, const TextBox& layout,
+                       const StringFormat* format, TextBox* bounds);
 
   // Clips to a copy of the GDI region, in device pixels (the world transform
   // and the mapping do not apply to it); only replacing is offered. The

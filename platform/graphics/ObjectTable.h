@@ -20,6 +20,7 @@
 // owner never frees a surface while its drawing can run.
 namespace gdi {
 struct CallRecorder;
+struct CallRecord;
 }
 
 namespace gdi::detail {
@@ -169,5 +170,9 @@ class ObjectTable {
   std::vector<uint32_t> stock_brushes_;
   uint32_t stock_font_ = 0;
 };
+
+// Appends a record of a GDI call on the target to its recorder (which must be
+// attached), with the context's mapping.
+CallRecord& AppendGdiRecord(const DrawTarget& target, const char* operation, std::vector<double> arguments);
 
 }  // namespace gdi::detail

@@ -2,6 +2,7 @@
 
 #include <agg_conv_transform.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/graphics/AggCanvas.h"
+#include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/FontFace.h"
 #include "platform/graphics/ObjectTable.h"
 #include "platform/graphics/TextRender.h"
@@ -117,13 +119,34 @@ void FillBox(const DrawTarget& target, const fonts::PixelClip& box, const fonts:
 }
 
 void DrawLine(const TextContext& context, const agg::trans_affine& to_device, const fonts::TextFont& font,
-              std::u32string_view line, double x, double y, const fonts::PixelClip& clip) {
+              std::u32string_view line, double x, double y, const fonts::PixelClip& clip,
+              fonts::TextRecord* record = nullptr) {
   if (context.background_mode == OPAQUE) {
     const double width = fonts::MeasureAdvance(font, line);
     FillBox(context.target, DeviceRect(to_device, x, y, x + width, y + fonts::TextLineHeight(font)), clip,
             context.background_colour);
   }
-  fonts::DrawTextLine(context.target, to_device, font, line, x, y, detail::ToAggColour(context.text_colour), clip);
+  fonts::DrawTextLine(context.target, to_device, font, line, x, y, detail::ToAggColour(context.text_colour), clip,
+                      record);
+}
+
+// One record of a text call for the context's recorder: what it asked for,
+// the faces its lines drew with and where its first line went.
+void RecordText(const TextContext& context, const char* operation, std::vector<double> arguments,
+                const std::vector<fonts::TextRecord>& lines, const fonts::TextFont& font, std::u32string_view all) {
+  CallRecord& record = detail::AppendGdiRecord(context.target, operation, std::move(arguments));
+  record.has_brush = true;
+  record.brush_colour = context.text_colour;
+  record.has_text = true;
+  record.text = lines.empty() ? fonts::TextRecord{font.requested_face, font.face.name, {}, font.em_size, font.is_bold,
+                                                  {}, 0, 0}
+                              : lines.front();
+  record.text.text = fonts::ToUtf8(all);
+  for (const fonts::TextRecord& line : lines)
+    for (const std::string& family : line.used_families)
+      if (std::find(record.text.used_families.begin(), record.text.used_families.end(), family) ==
+          record.text.used_families.end())
+        record.text.used_families.push_back(family);
 }
 
 // Lines of a DrawText call: broken at '\n' unless single-line, and between
@@ -254,7 +277,10 @@ bool TextOutA(HDC dc, int32_t x, int32_t y, const char* text, int32_t count) {
   else if (context.text_align & TA_RIGHT) left -= width;
   if ((context.text_align & TA_BASELINE) == TA_BASELINE) top -= fonts::TextAscent(font);
   else if (context.text_align & TA_BOTTOM) top -= fonts::TextLineHeight(font);
-  DrawLine(context, fonts::MappingTransform(context.target.mapping), font, line, left, top, {});
+  fonts::TextRecord drawn;
+  DrawLine(context, fonts::MappingTransform(context.target.mapping), font, line, left, top, {}, &drawn);
+  if (context.target.recorder != nullptr)
+    RecordText(context, "TextOut", {double(x), double(y), double(count)}, {drawn}, font, line);
   return true;
 }
 
@@ -294,19 +320,30 @@ int32_t DrawTextA(HDC dc, const char* text, int32_t count, RECT* rect, uint32_t 
     else if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - line_height) / 2;
   }
   const agg::trans_affine to_device = fonts::MappingTransform(context.target.mapping);
+  std::vector<fonts::TextRecord> drawn;
+  auto record = [&] {
+    if (context.target.recorder != nullptr)
+      RecordText(context, "DrawText",
+                 {double(rect->left), double(rect->top), double(rect->right), double(rect->bottom), double(format)},
+                 drawn, font, all);
+  };
   fonts::PixelClip clip;
   if (!(format & DT_NOCLIP)) {
     clip = DeviceRect(to_device, rect->left, rect->top, rect->right, rect->bottom);
-    if (clip.IsEmpty()) return static_cast<int32_t>(std::ceil(height));
+    if (clip.IsEmpty()) {
+      record();
+      return static_cast<int32_t>(std::ceil(height));
+    }
   }
   for (const std::u32string& line : lines) {
     const double line_width = fonts::MeasureAdvance(font, line);
     double left = rect->left;
     if (format & DT_CENTER) left += (width - line_width) / 2;
     else if (format & DT_RIGHT) left = rect->right - line_width;
-    DrawLine(context, to_device, font, line, left, top, clip);
+    DrawLine(context, to_device, font, line, left, top, clip, &drawn.emplace_back());
     top += line_height;
   }
+  record();
   return static_cast<int32_t>(std::ceil(height));
 }
 

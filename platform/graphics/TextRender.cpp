@@ -83,6 +83,18 @@ class ClampedVertices {
   Source& source_;
 };
 
+double FaceScale(const TextFont& font) {
+  return font.face.regular ? font.em_size / font.face.regular->units_per_em() : 0;
+}
+
+}  // namespace
+
+double ClampDeviceCoordinate(double v) {
+  constexpr double kLimit = 1 << 20;
+  if (!(v > -kLimit)) return -kLimit;  // NaN goes here too
+  return v < kLimit ? v : kLimit;
+}
+
 std::string ToUtf8(std::u32string_view text) {
   std::string out;
   for (char32_t c : text) {
@@ -103,18 +115,6 @@ std::string ToUtf8(std::u32string_view text) {
     }
   }
   return out;
-}
-
-double FaceScale(const TextFont& font) {
-  return font.face.regular ? font.em_size / font.face.regular->units_per_em() : 0;
-}
-
-}  // namespace
-
-double ClampDeviceCoordinate(double v) {
-  constexpr double kLimit = 1 << 20;
-  if (!(v > -kLimit)) return -kLimit;  // NaN goes here too
-  return v < kLimit ? v : kLimit;
 }
 
 void SetTextObserver(TextObserver observer) {
@@ -149,23 +149,22 @@ agg::trans_affine MappingTransform(const Mapping& mapping) {
                            mapping.viewport_org.y - mapping.window_org.y * sy);
 }
 
-void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,
-                  std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip) {
+agg::path_storage TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text,
+                               double x, double y, TextRecord* record) {
   const std::shared_ptr<FontFace> fallback = FallbackFace();
-  TextRecord record{font.requested_face, font.face.name, {}, font.em_size, font.is_bold, ToUtf8(text), x, y};
-
-  agg::rasterizer_scanline_aa<> rasterizer;
-  // Glyphs far outside the picture (a huge font, a far transform) cost
-  // nothing: the rasterizer keeps only what lands on the target.
-  rasterizer.clip_box(0, 0, target.width, target.height);
+  if (record != nullptr)
+    *record = TextRecord{font.requested_face, font.face.name, {}, font.em_size, font.is_bold, ToUtf8(text), x, y};
+  agg::path_storage outlines;
   const double baseline = y + TextAscent(font);
   double pen_x = x;
   for (char32_t c : text) {
     const GlyphChoice choice = Choose(font, c, fallback);
     if (choice.glyph == nullptr) continue;
-    const std::string& family = choice.face->family_name();
-    if (std::find(record.used_families.begin(), record.used_families.end(), family) == record.used_families.end())
-      record.used_families.push_back(family);
+    if (record != nullptr) {
+      const std::string& family = choice.face->family_name();
+      if (std::find(record->used_families.begin(), record->used_families.end(), family) == record->used_families.end())
+        record->used_families.push_back(family);
+    }
     agg::trans_affine glyph_to_device = agg::trans_affine_scaling(choice.scale * font.x_scale, -choice.scale);
     glyph_to_device *= agg::trans_affine_translation(pen_x, baseline);
     glyph_to_device *= to_device;
@@ -173,11 +172,24 @@ void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_
     agg::conv_transform<PathCursor> placed(path, glyph_to_device);
     agg::conv_curve<agg::conv_transform<PathCursor>> curved(placed);
     ClampedVertices<decltype(curved)> clamped(curved);
-    rasterizer.add_path(clamped);
+    outlines.concat_path(clamped);
     pen_x += choice.glyph->advance * choice.scale * font.x_scale;
   }
+  return outlines;
+}
+
+void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,
+                  std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip,
+                  TextRecord* out) {
+  TextRecord record;
+  agg::path_storage outlines = TextOutlines(to_device, font, text, x, y, &record);
 
   if (colour.a != 0) {
+    agg::rasterizer_scanline_aa<> rasterizer;
+    // Glyphs far outside the picture (a huge font, a far transform) cost
+    // nothing: the rasterizer keeps only what lands on the target.
+    rasterizer.clip_box(0, 0, target.width, target.height);
+    rasterizer.add_path(outlines);
     DrawInto(target, [&](auto& renderer) {
       if (!clip.IsEmpty()) renderer.clip_box(clip.left, clip.top, clip.right - 1, clip.bottom - 1);
       agg::scanline_u8 scanline;
@@ -192,6 +204,7 @@ void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_
     observer = o.observer;
   }
   if (observer) observer(record);
+  if (out != nullptr) *out = std::move(record);
 }
 
 std::u32string DecodeWindows1252(const char* text, size_t length) {

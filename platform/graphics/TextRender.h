@@ -3,6 +3,7 @@
 // FreeType outlines through AGG. GDI's TextOut and DrawText and GDI+'s
 // DrawString all come here.
 #include <agg_color_rgba.h>
+#include <agg_path_storage.h>
 #include <agg_trans_affine.h>
 
 #include <string>
@@ -42,14 +43,30 @@ struct PixelClip {
   bool IsEmpty() const { return right <= left || bottom <= top; }
 };
 
+// The outlines of the line's glyphs in device units, curves flattened and
+// coordinates clamped, with the top of its line box at (x, y) in logical
+// units and the glyphs on the baseline one ascent below; record, when given,
+// receives what was asked for and the faces the glyphs came from.
+agg::path_storage TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text,
+                               double x, double y, TextRecord* record);
+
 // Draws the line with the top of its line box at (x, y) in logical units and
 // the glyphs on the baseline one ascent below, through to_device onto the
-// target, and tells the text observer. Nothing is drawn for alpha 0.
+// target, and tells the text observer (and record, when given). Nothing is
+// drawn for alpha 0.
 void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,
-                  std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip);
+                  std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip,
+                  TextRecord* record = nullptr);
 
 // Windows-1252 to code points, as the platform reads 8-bit text.
 std::u32string DecodeWindows1252(const char* text, size_t length);
 std::u32string FromUtf16(const char16_t* text, size_t length);
+std::string ToUtf8(std::u32string_view text);
 
 }  // namespace gdi::fonts
+
+namespace gdiplus {
+class Font;
+// The face, size and style a GDI+ font draws with.
+gdi::fonts::TextFont TextFontOf(const Font& font);
+}  // namespace gdiplus

@@ -34,4 +34,16 @@ TEST(BinaryAngle, HugeAnglesWrapWithoutUndefinedConversion) {
   EXPECT_EQ(BinaryAngle32(two_to_70 / (kBinaryAngleUnitsPerDegree * kDegreesPerRadian)) % 65536u, 0u);
 }
 
+TEST(BinaryAngle, DifferencesOnTheCircleAreSignedAndWrapAcrossNorth) {
+  struct Row {
+    double a_deg, b_deg, expected_deg;
+  };
+  const Row rows[] = {{10.0, 350.0, 20.0}, {350.0, 10.0, -20.0}, {90.0, 90.0, 0.0}, {270.0, 90.0, 180.0}, {-5.0, 5.0, -10.0}};
+  // The circle is 104,858 units short of 2^32: a difference across north is
+  // off by those units, 0.0088 degrees.
+  for (const Row& r : rows)
+    EXPECT_NEAR(BinaryAngleDifferenceDeg(r.a_deg * kRadPerDeg, r.b_deg * kRadPerDeg), r.expected_deg, 0.009)
+        << r.a_deg << " - " << r.b_deg;
+}
+
 }  // namespace

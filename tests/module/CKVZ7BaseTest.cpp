@@ -69,7 +69,7 @@ TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
         "Instructor System data", "EFIS System data", "SharedCockpit System data", "PCU System data",
         "Fuel System data", "AFCS System data", "Nav Data System data", "Oil System data",
         "Clocks System data", "Stall System data", "ASN System data", "FDR System data", "HGS System data",
-        "AHRS System data", "Audio System data", "FMC System data", "Hydraulical System data",
+        "AHRS System data", "FMC System data", "Audio System data", "Hydraulical System data",
         "CautionWarning System data", "EGPWS System data", "CockpitInterface System data",
         "Maintenance System data", "Scripting System data", "WXR System data", "TCAS System data",
         "Interface System data", "Joystick System data"};
@@ -132,7 +132,9 @@ TEST_F(CKVZ7BaseTest, EachTickSourceDrivesThePassesUntilTeardown) {
                    Fast(false));
     EXPECT_TRUE(base.has_tick_source());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((base.TickCount() < 5 || base.PassesRun(WorkerKind::kLow) == 0) && std::chrono::steady_clock::now() < deadline)
+    // Each worker thread's first pass can lag the ticks on a loaded machine.
+    while ((base.TickCount() < 5 || base.PassesRun(WorkerKind::kNormal) == 0 || base.PassesRun(WorkerKind::kLow) == 0) &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_GE(base.TickCount(), 5);
     EXPECT_GT(base.PassesRun(WorkerKind::kCritical), 0u);

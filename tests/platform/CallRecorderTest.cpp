@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "platform/graphics/GdiPlusFonts.h"
+#include "platform/graphics/Text.h"
 #include "tests/platform/GdiPlusTestSupport.h"
 
 namespace {
@@ -187,6 +190,101 @@ TEST_F(CallRecorderTest, GdiFillsOnTheContextAreRecorded) {
   EXPECT_EQ(fill.bounds.bottom, 10);
   EXPECT_EQ(recorder.records[1].bounds.right, 20);
   gdi::AttachRecorder(surface.dc(), nullptr);
+}
+
+// Text is one more call of the graphics: recorded with what it asked for and
+// drawn with the same pixels as the line drawn on the context directly.
+TEST_F(CallRecorderTest, TextIsRecordedWithItsArgumentsAndStillDraws) {
+  const FontFamily family(u"DejaVu Sans");
+  const Font font(&family, 16, FontStyleBold);
+  const Font quartz_font(nullptr, 16);  // no family: refused, still recorded
+  DrawingSurface surface(90, 40);
+  DrawingSurface direct(90, 40);
+  surface.MapLogical(45, 20);  // two pixels per unit
+  direct.MapLogical(45, 20);
+  Graphics graphics(surface.dc());
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
+  Matrix shift;
+  shift.Translate(3, 1);
+  graphics.SetTransform(&shift);
+  SolidBrush brush(kOpaqueGreen);
+
+  ASSERT_EQ(graphics.DrawString(u"Hg1", -1, &font, PointF{2, 2}, nullptr, &brush), Ok);
+  EXPECT_NE(graphics.DrawString(u"H", 1, &quartz_font, PointF{2, 2}, nullptr, &brush), Ok);
+  EXPECT_EQ(graphics.DrawString(u"H", 1, &font, PointF{2, 2}, nullptr, nullptr), InvalidParameter);
+  graphics.AttachRecorder(nullptr);
+
+  ASSERT_EQ(Operations(recorder), (std::vector<std::string>{"DrawString", "DrawString", "DrawString"}));
+  const gdi::CallRecord& drawn = recorder.records[0];
+  EXPECT_EQ(drawn.arguments, (std::vector<double>{2, 2, 3}));
+  EXPECT_FALSE(drawn.is_dropped);
+  EXPECT_TRUE(drawn.has_brush);
+  EXPECT_EQ(drawn.brush_colour, kOpaqueGreen);
+  EXPECT_EQ(drawn.world[4], 3.0);
+  EXPECT_EQ(drawn.mapping[0], 2.0);
+  ASSERT_TRUE(drawn.has_text);
+  EXPECT_EQ(drawn.text.text, "Hg1");
+  EXPECT_EQ(drawn.text.requested_face, "DejaVu Sans");
+  EXPECT_EQ(drawn.text.em_size, 16);
+  EXPECT_TRUE(drawn.text.is_bold);
+  EXPECT_EQ(drawn.text.used_families, (std::vector<std::string>{"DejaVu Sans"}));
+  EXPECT_GE(drawn.bounds.left, 10) << "the transform and the mapping moved it";
+  EXPECT_LT(drawn.bounds.left, drawn.bounds.right);
+  EXPECT_TRUE(recorder.records[1].is_dropped);
+  EXPECT_TRUE(recorder.records[1].has_text);
+  EXPECT_TRUE(recorder.records[2].is_dropped);
+
+  EXPECT_EQ(DrawString(direct.dc(), {1, 0, 0, 1, 3, 1}, u"Hg1", -1, font, 2, 2, nullptr, kOpaqueGreen), Ok);
+  ASSERT_GT(surface.LitCount(), 0);
+  EXPECT_EQ(std::memcmp(surface.bytes(), direct.bytes(), surface.size_bytes()), 0);
+}
+
+// The graphics' clip holds text as it holds every other drawing.
+TEST_F(CallRecorderTest, TextKeepsToTheGraphicsClip) {
+  const FontFamily family(u"DejaVu Sans");
+  const Font font(&family, 30);
+  DrawingSurface surface(80, 40);
+  Graphics graphics(surface.dc());
+  const gdi::HRGN left_half = gdi::CreateRectRgn(0, 0, 20, 40);
+  graphics.SetClip(left_half);
+  gdi::DeleteObject(left_half);
+  SolidBrush brush(kOpaqueWhite);
+  graphics.DrawString(u"HHH", 3, &font, PointF{2, 2}, nullptr, &brush);
+  EXPECT_GT(surface.LitCount(), 0);
+  for (int32_t x = 20; x < 80; ++x) EXPECT_EQ(surface.LitInColumn(x), 0) << x;
+}
+
+TEST_F(CallRecorderTest, GdiTextOnTheContextIsRecorded) {
+  DrawingSurface surface(120, 60);
+  gdi::CallRecorder recorder;
+  ASSERT_TRUE(gdi::AttachRecorder(surface.dc(), &recorder));
+  const gdi::HFONT font = gdi::CreateFontA(20, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::DEFAULT_CHARSET, 0, 0, 0, 0,
+                                           "Quartz");
+  const gdi::HGDIOBJ previous = gdi::SelectObject(surface.dc(), font);
+  gdi::SetBkMode(surface.dc(), gdi::TRANSPARENT);
+  gdi::SetTextColor(surface.dc(), gdi::RGB(0, 255, 0));
+  gdi::TextOutA(surface.dc(), 4, 2, "12@", 3);
+  gdi::RECT rect{0, 24, 60, 60};
+  gdi::DrawTextA(surface.dc(), "88 88 88", -1, &rect, gdi::DT_WORDBREAK);
+  gdi::SelectObject(surface.dc(), previous);
+  gdi::DeleteObject(font);
+  gdi::AttachRecorder(surface.dc(), nullptr);
+
+  ASSERT_EQ(Operations(recorder), (std::vector<std::string>{"TextOut", "DrawText"}));
+  const gdi::CallRecord& out = recorder.records[0];
+  EXPECT_EQ(out.arguments, (std::vector<double>{4, 2, 3}));
+  EXPECT_EQ(out.brush_colour, gdi::RGB(0, 255, 0));
+  ASSERT_TRUE(out.has_text);
+  EXPECT_EQ(out.text.text, "12@");
+  EXPECT_EQ(out.text.requested_face, "Quartz");
+  EXPECT_EQ(out.text.used_families, (std::vector<std::string>{"DSEG7 Classic", "DejaVu Sans"}))
+      << "the sign the seven-segment face lacks comes from the fallback";
+  const gdi::CallRecord& box = recorder.records[1];
+  EXPECT_EQ(box.arguments, (std::vector<double>{0, 24, 60, 60, double(gdi::DT_WORDBREAK)}));
+  EXPECT_EQ(box.text.text, "88 88 88");
+  EXPECT_EQ(box.text.y, 24);
+  EXPECT_GT(surface.LitCount(), 0) << "and drawn";
 }
 
 }  // namespace

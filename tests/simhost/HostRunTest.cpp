@@ -2,7 +2,9 @@
 // own gauges, connector and render threads, as kvz27-host plays them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <numbers>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -15,6 +17,8 @@
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/FlightControlsSystemData.h"
+#include "blocks/TCASSystemData.h"
 #include "host/gauges/DisplayGauges.h"
 #include "module/HostPort.h"
 #include "module/ModuleBlocks.h"
@@ -263,4 +267,54 @@ TEST_F(HostRunTest, TheLampTestLatchesBothMasterLights) {
   EXPECT_TRUE(FramesUntil([&] { return Read(cw.outs_.light_outputs[20]) == bright; }, 1.0))
       << "a caution without a condition of its own lights in the test";
   Press(electrics.control.lightstest_sw, 0);
+}
+
+TEST_F(HostRunTest, WorldTrafficReachesTheTrafficComputersTable) {
+  ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected() && Reposition() < 2; }, 120.0));
+  // An aircraft about 3.4 nm north, 1000 ft above the field, coming south.
+  const double lat = world.Get("Plane Latitude", "Radians");
+  const double lon = world.Get("Plane Longitude", "Radians");
+  const double field_ft = world.Get("GROUND ALTITUDE", "Feet");
+  world.Traffic().push_back({4711, "N4711", lat + 0.001, lon, field_ft + 1000.0, std::numbers::pi, 200.0, 0.0});
+  const TCASSystemData& tcas = *ModuleBlocks().TCAS_;
+  auto listed = [&] {
+    const int count = std::min<int>(Read(tcas.tcasTrafficCount), TCASSystemData::kTraffic);
+    for (int i = 0; i < count; ++i)
+      if (tcas.tcasTraffic[i].id == 4711u) return i;
+    return -1;
+  };
+  // The connector scans the world for aircraft about every 20 s.
+  ASSERT_TRUE(FramesUntil([&] { return listed() >= 0; }, 45.0))
+      << "the aircraft never reached the table: listed " << +Read(tcas.tcasVisionPlaneCount) << ", mailbox "
+      << +Read(tcas.tcasSample.ready) << " id " << tcas.tcasSample.id << ", reposition " << +Reposition();
+  const TCASTrafficRecord& r = tcas.tcasTraffic[listed()];
+  EXPECT_NEAR(r.alt, field_ft + 1000.0, 1.0);
+  EXPECT_EQ(+r.gs, 200);
+  EXPECT_NEAR(r.heading, std::numbers::pi, 1e-5);
+  EXPECT_NEAR(r.lat, world.Traffic()[0].latitude_rad, 1e-4) << "where the world has it, give or take a few seconds";
+  EXPECT_NEAR(r.lon, lon, 1e-6);
+}
+
+TEST_F(HostRunTest, ThePitchTrimSwitchesRunAtTheUnitsRateOncePowered) {
+  FlightControlsSystemData& fc = *ModuleBlocks().FlightControls_;
+  ElectricalSystemData& electrics = *ModuleBlocks().electricsData_;
+  auto powered = [&] {
+    auto& cb = electrics.CBs;
+    return (Read(cb.LeftDC[4][7].powered) || Read(cb.RightDC[4][7].powered)) &&
+           (Read(cb.LeftDC[3][12].powered) || Read(cb.RightDC[6][11].powered)) && Read(cb.LeftDC[4][6].powered);
+  };
+  ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected() && Reposition() < 2 && powered(); }, 120.0))
+      << "the trim and the flight-control unit never got power";
+  Frame();
+  // Standing still: the slow-speed rate.
+  EXPECT_DOUBLE_EQ(fc.FCECU.pitch_trim_rate, 0.0009375);
+  EXPECT_EQ(Read(fc.out.ElevatorTrimByte), 127);
+
+  // The trim runs while the switch is held. With the autopilot off the host's
+  // trim drives the module's again on every data packet, so the indicator
+  // shows the few passes of one frame's travel.
+  Press(fc.sensors.ElevatorTrimUp, 1);
+  EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) < 127; }, 1.0));
+  Press(fc.sensors.ElevatorTrimUp, 0);
+  EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) == 127; }, 1.0));
 }

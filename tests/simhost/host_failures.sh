@@ -39,6 +39,33 @@ expect "trace on a full disk" 1 "No space left on device" "trace written" -- --t
 expect "pictures that cannot be written" 1 "gauge pictures could not be written" "" -- \
   --time 0.1 --png /dev/full/pictures
 
+# Scenarios: a file that does not parse stops the run before the module
+# loads; a name the module does not know, a failed expectation or a
+# condition that never comes true end it with status 1.
+scenario() { printf '%s\n' "$@" >"$work/s.scenario"; }
+scenario "at 2 rate 1" "at 1 rate 2"
+expect "scenario time going backwards" 2 "s.scenario:2: expected a time not before the earlier" "" -- \
+  --scenario "$work/s.scenario"
+expect "scenario file missing" 2 "$work/none.scenario: cannot be read" "" -- --scenario "$work/none.scenario"
+expect "bad --set" 2 "bad --set power1=200: expected power1 between 0 and 100" "" -- --set power1=200
+scenario "# names" "set electricsData_->no.such.switch 1"
+expect "scenario names an unknown variable" 1 "s.scenario:2: at t=0.00 s: no variable electricsData_->no.such.switch" \
+  "" -- --scenario "$work/s.scenario"
+scenario "at 0.5 expect electricsData_->out.LeftMainBus.Voltage between 100 and 200" "rate 1"
+expect "scenario expectation fails" 1 "s.scenario:1: at t=0.50 s: expected variable electricsData_->out.LeftMainBus.Voltage between 100 and 200, was" \
+  "" -- --scenario "$work/s.scenario"
+scenario "when host:PLANE_ALTITUDE@Feet > 1e6 within 0.5 rate 1"
+expect "scenario condition times out" 1 "s.scenario:1: at t=0.53 s: timed out after 0.5 s" "" -- \
+  --scenario "$work/s.scenario"
+scenario "set electricsData_->control.APU_PWR_SW 256"
+expect "scenario value out of range" 1 "256 is out of the range of variable electricsData_->control.APU_PWR_SW" "" -- \
+  --scenario "$work/s.scenario"
+expect "traced variable unknown" 1 "no variable no.such.value to trace" "" -- \
+  --time 0.1 --trace "$work/t.csv" --var "host:PLANE_ALTITUDE" --var no.such.value
+[ -s "$work/t.png" ] || { echo "FAIL: no plot of the known variable"; failures=$((failures + 1)); }
+expect "plot that cannot be written" 1 "no plot of the trace: the path holds control characters" "plot written" -- \
+  --time 0.1 --trace "$work/t$(printf '\001').csv" --var "host:PLANE_ALTITUDE"
+
 # A full disk under the situation save: the old files stay, nothing says saved.
 printf 'old' >"$work/run/kvz27-run.kz1"
 ln -s /dev/full "$work/run/kvz27-run.kz1.tmp"

@@ -17,58 +17,15 @@
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "systems/FADECControlLaws.h"
+#include "systems/FADECRatings.h"
 #include "tests/support/SourcePaths.h"
-#include "tests/systems/SystemTestBed.h"
+#include "tests/systems/FADECTestBed.h"
 
 namespace {
 
 constexpr double kDeg = fadec::kDegToRad;
 
-// The blocks the FADEC reads, set to a running engine: breakers powered, the
-// flight model's engine at 70 % NH with its propeller at 1000 rpm, oil
-// pressure, fuel in both tanks and the NH limit that the limit step writes.
-// Lever angle and position are set directly (outside lever control).
-class CFADECSystemTest : public SystemTestBed<CFADECSystem> {
- public:
-  CFADECSystemTest() {
-    fde_->modelLoaded = 1;
-    fadec_->QTGEngineControl = 1;
-    for (int i = 0; i < 2; ++i) {
-      PowerBreakers(i, true);
-      FDEEngineParamsData& p = fde_->engine_Params[i];
-      p.NH_pct = 70;
-      p.NHfast_pct = 70;
-      p.idleNH_pct = 60;
-      p.NHspan_pct = 40;
-      p.propRPM = 1000;
-      p.FF_pph = 500;
-      p.ITT_C = 600;
-      oil_->outs_.oil_pressure_psi[i] = 60;
-      fuel_->systems[i].FuelQuantity_Kgs = 1000;
-      fuel_->systems[i].engineRunning = 1;
-      fadec_->FADEC_engines[i].limits.Nh_limit = 98.85;
-      fadec_->FADEC_engines[i].CL_in_pos = 4;
-      fadec_->FADEC_engines[i].PL_in_dgr = 35;
-    }
-  }
-
-  void PowerBreakers(int engine, bool on) {
-    electrics_->CBs.LeftDC[4][9 + engine].powered = on;
-    electrics_->CBs.RightDC[4][9 + engine].powered = on;
-  }
-  FADEC_engines_type& Engine(int i) { return fadec_->FADEC_engines[i]; }
-
-  FADECSystemData* fadec_ = system_->block();
-  FDESystemData* fde_ = GetFDESystemData(&registry_);
-  ElectricalSystemData* electrics_ = GetElectricalSystemData(&registry_);
-  OilSystemData* oil_ = GetOilSystemData(&registry_);
-  FuelSystemData* fuel_ = GetFuelSystemData(&registry_);
-  FireSystemData* fire_ = GetFireSystemData(&registry_);
-  AntiiceSystemData* antiice_ = GetAntiiceSystemData(&registry_);
-  PCUSystemData* pcu_ = GetPCUSystemData(&registry_);
-  PSEUSystemData* pseu_ = GetPSEUSystemData(&registry_);
-  FlightControlsSystemData* flight_controls_ = GetFlightControlsSystemData(&registry_);
-};
+class CFADECSystemTest : public FADECTestBed {};
 
 TEST_F(CFADECSystemTest, ResetLeavesBleedMaximumAndARandomPropellerPosition) {
   EXPECT_EQ(+Engine(0).bleed_mode, 3);
@@ -337,7 +294,7 @@ TEST_F(CFADECSystemTest, AnUnpoweredFadecCutsItsCommandsAndSetsItsFailureBit) {
   Engine(0).CL_in_pos = 1;
   Engine(0).out.starter = 1;
   Engine(0).out.ignition = 1;
-  Engine(0).FADEC_starter_power_available = 1;
+  electrics_->CBs.LeftDC[6][8].powered = 1;  // starter power
   fadec_->start_selector = 1;
   RunPasses(1);
   ASSERT_GT(+Engine(0).out.fuel_demand, 0);
@@ -385,11 +342,24 @@ TEST_F(CFADECSystemTest, EverySixtyFourthPassKeepsThePowerFlag) {
 }
 
 TEST_F(CFADECSystemTest, TheGlobalRatingRequestReachesBothEnginesAndClearsAfterFifteenPasses) {
+  Engine(0).CL_in_pos = 3;
+  Engine(1).CL_in_pos = 3;
+  Engine(0).engine_rating_mode = fadec::kRatingMCR;
+  Engine(1).engine_rating_mode = fadec::kRatingMCR;
+  RunPasses(1);  // the lever change selects MCL; back to MCR by hand
+  Engine(0).engine_rating_mode = fadec::kRatingMCR;
+  Engine(1).engine_rating_mode = fadec::kRatingMCR;
   fadec_->controls.global_engine_rating_mode_override_requested = 5;
   RunPasses(1);
-  EXPECT_EQ(+Engine(0).engine_rating_mode_override_requested, 5);
-  EXPECT_EQ(+Engine(1).engine_rating_mode_override_requested, 5);
+  // Taken by both engines in the same pass, and consumed there.
+  EXPECT_EQ(+Engine(0).engine_rating_mode, fadec::kRatingMCL);
+  EXPECT_EQ(+Engine(1).engine_rating_mode, fadec::kRatingMCL);
+  EXPECT_EQ(+Engine(0).engine_rating_mode_override_requested, 0);
+  EXPECT_EQ(+Engine(1).engine_rating_mode_override_requested, 0);
+  // Held, it is not taken again.
+  Engine(0).engine_rating_mode = fadec::kRatingMCR;
   RunPasses(13);
+  EXPECT_EQ(+Engine(0).engine_rating_mode, fadec::kRatingMCR);
   EXPECT_EQ(+fadec_->controls.global_engine_rating_mode_override_requested, 5);
   RunPasses(1);
   EXPECT_EQ(+fadec_->controls.global_engine_rating_mode_override_requested, 0);

@@ -17,79 +17,9 @@
 #include "blocks/SharedCockpitSystemData.h"
 #include "blocks/StallSystemData.h"
 #include "framework/Random.h"
-#include "tests/systems/SystemTestBed.h"
+#include "tests/systems/FlightControlsTestBed.h"
 
 namespace {
-
-constexpr uint16_t kCentre = 32768;
-constexpr double kDeflection = 32760.0;
-constexpr uint8_t kBright = 128;
-
-// A word for a control position -1..1 with the host connector's scaling.
-uint16_t Word(double position) { return static_cast<uint16_t>(position * kDeflection + kCentre); }
-
-// The flight controls with the host connector's calibration on every axis,
-// full hydraulic pressure at every actuator, the trim breakers powered and the
-// aircraft standing still.
-class FlightControlsBed : public SystemTestBed<CFlightControlsSystem> {
- protected:
-  FlightControlsBed()
-      : fc(*system_->block()),
-        electrics(*GetElectricalSystemData(&registry_)),
-        afcs(*GetAFCSSystemData(&registry_)),
-        fde(*GetFDESystemData(&registry_)),
-        hyd(*GetHydraulicalSystemData(&registry_)),
-        air_data(*GetAirdataSystemData(&registry_)),
-        stall(*GetStallSystemData(&registry_)),
-        fadec(*GetFADECSystemData(&registry_)),
-        pseu(*GetPSEUSystemData(&registry_)) {
-    auto& p = fc.ini_params;  // packed: set field by field, never through pointers
-    p.ELEVATOR0_CENTER = p.ELEVATOR1_CENTER = p.AILERON0_CENTER = p.AILERON1_CENTER = kCentre;
-    p.RUDDER0_CENTER = p.RUDDER1_CENTER = p.TILLER_CENTER = kCentre;
-    p.ELEVATOR0_DEFLECTION = p.ELEVATOR1_DEFLECTION = p.AILERON0_DEFLECTION = p.AILERON1_DEFLECTION = kDeflection;
-    p.RUDDER0_DEFLECTION = p.RUDDER1_DEFLECTION = p.TILLER_DEFLECTION = kDeflection;
-    p.BRAKEL0_ON = p.BRAKER0_ON = p.BRAKEL1_ON = p.BRAKER1_ON = 65535.0;
-    auto& s = fc.sensors;
-    s.Elevator0_ADC = s.Elevator1_ADC = s.Aileron0_ADC = s.Aileron1_ADC = kCentre;
-    s.Rudder0_ADC = s.Rudder1_ADC = s.Tiller_ADC = kCentre;
-    SetAllActuatorPressures(3000.0);
-    auto& cb = electrics.CBs;
-    for (electricsCBType* c : {&cb.LeftDC[4][7], &cb.RightDC[4][7], &cb.LeftDC[4][6], &cb.LeftDC[8][7],
-                               &cb.LeftDC[7][5], &cb.LeftDC[7][6], &cb.LeftDC[7][7], &cb.LeftDC[7][11],
-                               &cb.LeftDC[7][12], &cb.RightDC[7][6]})
-      c->powered = 1;
-    electrics.out.advcau_bright = kBright;
-    fde.commendReposition = 0;  // flying, not being placed by the host
-  }
-
-  void SetAllActuatorPressures(double psi) {
-    SetLeftElevatorPressures(psi);
-    hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.Pressure = psi;
-    hyd.systemN2.RH_ELEVATOR_INBD_ACT.Pressure = psi;
-    hyd.systemN3.RH_ELEVATOR_INBD_ACT.Pressure = psi;
-    hyd.systemN2.RUDDER_UPPER_ACT.Pressure = psi;
-    hyd.systemN1.RUDDER_LOWER_ACT.Pressure = psi;
-    hyd.systemN1.INBD_ROLL_SPOILERS_ACT.Pressure = psi;
-    hyd.systemN2.OUTBD_ROLL_SPOILERS_ACT.Pressure = psi;
-    hyd.systemN1.FLAPS_ACT.Pressure = psi;
-  }
-  void SetLeftElevatorPressures(double psi) {
-    hyd.systemN1.LH_ELEVATOR_OUTBD_ACT.Pressure = psi;
-    hyd.systemN2.LH_ELEVATOR_INBD_ACT.Pressure = psi;
-    hyd.systemN3.LH_ELEVATOR_INBD_ACT.Pressure = psi;
-  }
-  void EngageAutopilot() { afcs.outputs.AP_engaged = 3; }
-
-  FlightControlsSystemData& fc;
-  ElectricalSystemData& electrics;
-  AFCSSystemData& afcs;
-  FDESystemData& fde;
-  HydraulicalSystemData& hyd;
-  AirdataSystemData& air_data;
-  StallSystemData& stall;
-  FADECSystemData& fadec;
-  PSEUSystemData& pseu;
-};
 
 TEST(FlightControlsCalibration, AxisAndBrakeCurvesFollowTheirCalibration) {
   struct Row {
@@ -577,12 +507,18 @@ TEST_F(FlightControlsBed, PedalsSteerAFractionOfTheRudderAndTheTillerOnlyAtTaxiS
 
 TEST_F(FlightControlsBed, TheLampTestLightsEveryLampAndLitLampsTakeTheBrightness) {
   fc.out.gearL_locked_ind = 1;
-  fc.FCECU.gaugedata.elev_trim_off_light = 1;
-  fc.FCECU.gaugedata.rudder_H_PCU_push_light = 2;  // not lit by its logic
+  PowerFcecu();
+  fc.FCECU.gaugedata.elev_trim_shutoff1_cmd = 1;  // lights the trim-off light
   RunPasses(1);
   EXPECT_EQ(+fc.out.gearL_locked_ind, kBright);
   EXPECT_EQ(+fc.out.gearR_locked_ind, 0);
   EXPECT_EQ(+fc.FCECU.gaugedata.elev_trim_off_light, kBright);
+
+  // A unit light holding anything but its logic's 1 is left alone.
+  fc.FCECU.gaugedata.rudder_H_PCU_push_light = 2;
+  FlightControlsInputs lit;
+  lit.advcau_bright = kBright;
+  StepLightTest(fc, lit);
   EXPECT_EQ(+fc.FCECU.gaugedata.rudder_H_PCU_push_light, 2);
 
   electrics.out.adv_test = 1;
@@ -636,16 +572,20 @@ TEST_F(FlightControlsBed, SpoilersLockOutboardAtSpeedDeployOnTheGroundAndDropWit
   EXPECT_NEAR(+fc.out.Spoilers_LI_cmd, 0.5, 1e-4);
   EXPECT_EQ(+fc.out.Spoilers_LO_cmd, 0.0f);
 
-  fc.FCECU.ground_spoilers_deploy = 1;
-  RunPasses(1);
+  // The electronic unit deploys them once both main wheels touch with the
+  // power levers back; the spoiler step follows on the next pass.
+  PowerFcecu();
+  pseu.sensors.WOW_L = pseu.sensors.WOW_R = 1;
+  RunPasses(2);
   for (float c : {fc.out.Spoilers_LI_cmd, fc.out.Spoilers_LO_cmd, fc.out.Spoilers_RI_cmd, fc.out.Spoilers_RO_cmd})
     EXPECT_EQ(c, 1.0f);
 
-  // A shut-off pair retracts gradually; a jammed spoiler stays; no pressure drops it.
-  fc.FCECU.spoiler_1_off = 1;
+  // A shut-off pair retracts gradually (from the pass after the button is
+  // taken); a jammed spoiler stays; no pressure drops it.
+  fc.FCECU.gaugedata.spoiler_1_shutoff_button = 1;
   fc.failures.induced_spoilerRO_failure = 1;
   hyd.systemN2.OUTBD_ROLL_SPOILERS_ACT.Pressure = 800.0;
-  RunPasses(2);
+  RunPasses(3);
   EXPECT_NEAR(+fc.out.Spoilers_LI_cmd, 0.5625, 1e-6);
   EXPECT_EQ(+fc.out.Spoilers_LO_cmd, 0.0f);
   EXPECT_EQ(+fc.out.Spoilers_RO_cmd, 1.0f);

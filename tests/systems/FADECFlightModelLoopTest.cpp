@@ -116,16 +116,18 @@ class FADECFlightModelLoopTest : public SystemTestBed<CFADECSystem> {
 };
 
 TEST_F(FADECFlightModelLoopTest, TorqueIsGovernedToTheLeverTargetAndNhToItsReference) {
-  // Engine 1 in flight at 60 degrees without a rating: torque target 59.39 %.
-  // Engine 2 at START/FEATHER: NH governed toward 64.1 %.
+  // Engine 1 in flight at 60 degrees with the condition lever at 1020, so in
+  // NTOP: 90 % of the lever's 59.39 %. Engine 2 at START/FEATHER: NH
+  // governed toward 64.1 %.
   SetLevers(0, 4, 60);
   SetLevers(1, 1, 60);
   RunLoop(600);  // 19.2 s
 
   const FADEC_engines_type& e1 = fadec_->FADEC_engines[0];
   EXPECT_EQ(+e1.Nh_system_mode, 2);
-  EXPECT_NEAR(e1.trq_target, 59.3939, 1e-3);
-  EXPECT_NEAR(fde_->engine_Params[0].torque_pct, 59.3939, 0.05);
+  EXPECT_EQ(+e1.engine_rating_procent, 90);
+  EXPECT_NEAR(e1.trq_target, 53.4545, 1e-3);
+  EXPECT_NEAR(fde_->engine_Params[0].torque_pct, 53.4545, 0.05);
   EXPECT_GT(engine_[0]->NH, 80.0);
   EXPECT_EQ(+fadec_->FADEC_engines[1].Nh_system_mode, 0);
   EXPECT_NEAR(engine_[1]->NH, 64.1, 0.05);
@@ -133,7 +135,7 @@ TEST_F(FADECFlightModelLoopTest, TorqueIsGovernedToTheLeverTargetAndNhToItsRefer
   // A new lever angle: the torque follows to its new target.
   SetLevers(0, 4, 45);
   RunLoop(600);
-  const double target = (45 - 35.5) / (85 - 35.5) * 120;
+  const double target = 0.9 * (45 - 35.5) / (85 - 35.5) * 120;
   EXPECT_NEAR(e1.trq_target, target, 1e-6);
   EXPECT_NEAR(fde_->engine_Params[0].torque_pct, target, 0.05);
 }

@@ -1,0 +1,141 @@
+// Cost of the whole module's 8 ms pass: every system of the module running
+// on the loaded aircraft, driven by the stand-in host as kvz27-host drives it
+// (one tick: its critical, normal and low passes on the calling thread). The
+// flight model's own step is timed beside it on the same aircraft, and its
+// share of the pass is reported as the counter fdm_share.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "flightdynamics/FGState.h"
+#include "flightdynamics/initialization/FGInitialCondition.h"
+#include "flightdynamics/models/FGFCS.h"
+#include "flightdynamics/models/FGPropagate.h"
+#include "flightdynamics/models/propulsion/FGPropeller.h"
+#include "blocks/FDESystemData.h"
+#include "module/HostPort.h"
+#include "module/ModuleBlocks.h"
+#include "platform/gauge/Gauge.h"
+#include "simhost/HostPanelServices.h"
+#include "simhost/SimConnectWorld.h"
+#include "tests/fdm/KVZ2R9Aircraft.h"
+
+extern "C" gauge::ImportEntry ImportTable[2];
+extern "C" gauge::Linkage Linkage;
+extern "C" const simconnect::SimConnectPort* kvz27_SimConnectPort();
+extern "C" const gauge::HostPort* kvz27_HostPort();
+
+using namespace flightdynamics;
+
+namespace {
+
+constexpr double kFrame_s = 1.0 / 30.0;
+
+// The module loaded and started by a host whose aircraft flies at 5,000 ft
+// and 180 kt, past its connection and start-up.
+class RunningModule {
+ public:
+  RunningModule() {
+    ImportTable[0].table = panel_.table();
+    kvz27_HostPort()->set_manual_ticks(true);
+    ModuleStartOptions options;
+    options.manual_ticks = true;
+    options.thread_stop_timeout_ms = 100;
+    options.install_folder = InstallFolder().string();
+    SetModuleStartOptions(options);
+    world_.Set("PLANE ALTITUDE", "Feet", 5000.0);
+    world_.Set("AIRSPEED TRUE", "Knots", 180.0);
+    world_.Set("VELOCITY BODY Z", "Knots", 180.0);
+    world_.Set("GEAR HANDLE POSITION", "Number", 0.0);
+    world_.Set("BRAKE PARKING POSITION", "Position", 0.0);
+    world_.Attach(&kvz27_SimConnectPort);
+    Linkage.module_init();
+    for (gauge::GaugeHeader** g = Linkage.gauge_header_list; *g; ++g) gauges_.push_back(*g);
+    Call(gauge::PANEL_SERVICE_POST_INSTALL);
+    Call(gauge::PANEL_SERVICE_CONNECT_TO_WINDOW);
+    // Twenty simulated seconds: connected, repositioned, powered.
+    for (int f = 0; f < 600; ++f) Frame();
+  }
+  ~RunningModule() {
+    Call(gauge::PANEL_SERVICE_PRE_KILL);
+    Linkage.module_deinit();
+    world_.Detach();
+    SetModuleStartOptions({});
+    ImportTable[0].table = nullptr;
+  }
+  void Frame() {
+    kvz27_HostPort()->run_ticks(4);
+    world_.Frame(kFrame_s);
+    Call(gauge::PANEL_SERVICE_PRE_UPDATE);
+  }
+  bool Flying() const { return ModuleBlocks().fdeData_ && ModuleBlocks().fdeData_->modelLoaded; }
+
+ private:
+  void Call(int32_t service) {
+    for (gauge::GaugeHeader* g : gauges_)
+      if (g->gauge_callback) g->gauge_callback(g, service, 0);
+  }
+  simhost::HostPanelServices panel_;
+  simhost::SimConnectWorld world_;
+  std::vector<gauge::GaugeHeader*> gauges_;
+};
+
+// The aircraft alone in the flight-dynamics library, climbing.
+bool LoadClimbing(FGFDMExec& exec, NeutralBridgeInputs& bridge) {
+  bridge.Tie(*exec.GetPropertyManager());
+  exec.Setdt(0.008);
+  if (!LoadKVZ2R9(exec)) return false;
+  exec.Run();
+  FGInitialCondition& ic = *exec.GetIC();
+  ic.SetAltitudeASLFtIC(5000.0);
+  ic.SetUBodyFpsIC(300.0);
+  exec.GetState()->Initialize(&ic);
+  for (int e = 0; e < 2; ++e) {
+    auto* engine = static_cast<FG2StageTurboprop*>(exec.GetPropulsion()->GetEngine(e));
+    auto* prop = static_cast<FGPropeller*>(engine->GetThruster());
+    engine->Combustion = true;
+    engine->NH = engine->NHfast = 85.0;
+    prop->RPM = 900.0;
+    prop->Pitch = prop->ActualPitch = 40.0;
+    exec.GetFCS()->SetThrottleCmd(e, 0.6);
+  }
+  for (int i = 0; i < 500; ++i) exec.Run();
+  return true;
+}
+
+void BM_ModulePass(benchmark::State& state) {
+  RunningModule module;
+  if (!module.Flying()) {
+    state.SkipWithError("the module did not load its flight model");
+    return;
+  }
+  FGFDMExec exec;
+  NeutralBridgeInputs bridge;
+  if (!LoadClimbing(exec, bridge)) {
+    state.SkipWithError(exec.GetLoadError().c_str());
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  double pass_s = 0, fdm_s = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    kvz27_HostPort()->run_ticks(1);
+    const auto t1 = Clock::now();
+    exec.Run();
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(exec.GetPropagate()->GetLocation());
+    pass_s += std::chrono::duration<double>(t1 - t0).count();
+    fdm_s += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["pass_us"] = pass_s / n * 1e6;
+  state.counters["fdm_step_us"] = fdm_s / n * 1e6;
+  state.counters["fdm_share"] = pass_s > 0 ? fdm_s / pass_s : 0.0;
+  bridge.Untie(*exec.GetPropertyManager());
+}
+BENCHMARK(BM_ModulePass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

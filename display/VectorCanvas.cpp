@@ -1,0 +1,519 @@
+#include "display/VectorCanvas.h"
+
+#include <agg_basics.h>
+#include <agg_conv_close_polygon.h>
+#include <agg_conv_curve.h>
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
+#include <agg_ellipse.h>
+#include <agg_font_cache_manager.h>
+#include <agg_font_freetype.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgb_packed.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+// The library's span walk reads its span pointers only after setting them,
+// which the optimiser cannot see.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <agg_scanline_boolean_algebra.h>
+#pragma GCC diagnostic pop
+#include <agg_scanline_u.h>
+#include <agg_trans_affine.h>
+#include <agg_trans_viewport.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "platform/graphics/FontFace.h"
+#include "platform/graphics/FontFaces.h"
+#include "platform/graphics/TextRender.h"
+
+namespace {
+
+using PixelFormat = agg::pixfmt_rgb555;
+using BaseRenderer = agg::renderer_base<PixelFormat>;
+using SolidRenderer = agg::renderer_scanline_aa_solid<BaseRenderer>;
+using Rasterizer = agg::rasterizer_scanline_aa<>;
+using FontEngine = agg::font_engine_freetype_int32;
+using FontCache = agg::font_cache_manager<FontEngine>;
+
+constexpr double kMinScale = 0.00001;
+// A dashed path is cut into at most this many dashes; a finer dash over a
+// long path would cost without end, so such a stroke is not drawn.
+constexpr double kMaxDashes = 100000;
+// Glyphs are built by the font engine in 26.6 fixed point; an em larger than
+// this many device pixels is not drawn.
+constexpr double kMaxDeviceEm = 2048;
+// World coordinates are held to this size: strokes are built in world units,
+// and a squared length beyond double's range would collapse a stroke.
+constexpr double kWorldLimit = 1e12;
+constexpr int32_t kMaxSide = 1 << 16;
+constexpr int kMinEllipseSteps = 8;
+constexpr int kMaxEllipseSteps = 4096;
+
+bool AreFinite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+double HeldWorld(double v) { return std::clamp(v, -kWorldLimit, kWorldLimit); }
+
+// Vertices of a source with every coordinate held to what the rasteriser's
+// fixed-point cells take.
+template <class Source>
+class Clamped {
+ public:
+  explicit Clamped(Source& source) : source_(source) {}
+  void rewind(unsigned path_id) { source_.rewind(path_id); }
+  unsigned vertex(double* x, double* y) {
+    const unsigned command = source_.vertex(x, y);
+    if (agg::is_vertex(command)) {
+      *x = gdi::fonts::ClampDeviceCoordinate(*x);
+      *y = gdi::fonts::ClampDeviceCoordinate(*y);
+    }
+    return command;
+  }
+
+ private:
+  Source& source_;
+};
+
+agg::rgba8 Opaque(uint32_t colour) {
+  return agg::rgba8((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, 0xFF);
+}
+
+// A non-zero colour is opaque; 0 stays transparent and draws nothing.
+agg::rgba8 StrokeColour(uint32_t colour) {
+  agg::rgba8 c = Opaque(colour);
+  if (colour == 0) c.a = 0;
+  return c;
+}
+
+// The step count the ellipse generator derives from the radii at scale 1,
+// held to a range so a huge radius costs a bounded number of vertices.
+unsigned EllipseSteps(double rx, double ry) {
+  const double ra = (std::fabs(rx) + std::fabs(ry)) / 2;
+  if (!(ra > 0)) return kMinEllipseSteps;
+  const double da = std::acos(ra / (ra + 0.125)) * 2;
+  const double steps = da > 0 ? std::round(2 * std::numbers::pi / da) : kMaxEllipseSteps;
+  return static_cast<unsigned>(std::clamp(steps, double{kMinEllipseSteps}, double{kMaxEllipseSteps}));
+}
+
+double PathLength(agg::path_storage& path) {
+  double length = 0;
+  double last_x = 0, last_y = 0;
+  path.rewind(0);
+  double x, y;
+  unsigned command;
+  while (!agg::is_stop(command = path.vertex(&x, &y))) {
+    if (agg::is_line_to(command)) length += std::hypot(x - last_x, y - last_y);
+    if (agg::is_vertex(command)) {
+      last_x = x;
+      last_y = y;
+    }
+  }
+  return length;
+}
+
+struct FontRecord {
+  bool in_use = false;
+  std::array<char, VectorCanvas::kMaxFaceName + 1> name{};
+  std::unique_ptr<FontEngine> engine;
+  std::unique_ptr<FontCache> cache;
+  // The registry face the engine reads its bytes from; held so they stay.
+  gdi::fonts::ResolvedFace face;
+  bool face_loaded = false;
+  bool face_failed = false;
+};
+
+}  // namespace
+
+struct VectorCanvas::Impl {
+  Impl(void* pixels, int32_t width, int32_t height, int32_t stride)
+      : buffer(static_cast<agg::int8u*>(pixels), static_cast<unsigned>(width), static_cast<unsigned>(height), stride),
+        format(buffer),
+        base(format),
+        solid(base) {
+    // Only what lands on the picture is rasterised, whatever the geometry's size.
+    rasterizer.clip_box(0, 0, width, height);
+    clip_rasterizer.clip_box(0, 0, width, height);
+  }
+
+  agg::rendering_buffer buffer;
+  PixelFormat format;
+  BaseRenderer base;
+  SolidRenderer solid;
+  Rasterizer rasterizer;
+  Rasterizer clip_rasterizer;
+  agg::scanline_u8 scanline;
+  agg::scanline_u8 clip_scanline;
+  agg::scanline_u8 result_scanline;
+  agg::path_storage path;
+  agg::path_storage clip_path;
+  agg::trans_viewport viewport;
+  agg::trans_affine transform;
+  std::array<FontRecord, kMaxFonts> fonts;
+  int32_t font_count = 0;
+  double world_width = 0;
+  double world_height = 0;
+
+  agg::trans_affine ToDevice() const {
+    agg::trans_affine m = transform;
+    m *= viewport.to_affine();
+    return m;
+  }
+
+  void EmptyPath() {
+    path.remove_all();
+    rasterizer.reset();
+  }
+
+  bool HasClip() { return clip_path.total_vertices() > 0; }
+
+  // Renders what the rasterizer holds, combined with the clip shape by the
+  // rule when there is one (rules outside the library's set draw unclipped).
+  void Render(agg::rgba8 colour, int32_t rule) {
+    solid.color(colour);
+    if (HasClip() && rule >= agg::sbool_or && rule <= agg::sbool_b_minus_a) {
+      clip_rasterizer.reset();
+      agg::trans_affine to_device = viewport.to_affine();
+      agg::conv_transform<agg::path_storage, agg::trans_affine> mapped(clip_path, to_device);
+      Clamped<decltype(mapped)> clamped(mapped);
+      clip_rasterizer.add_path(clamped);
+      agg::sbool_combine_shapes_aa(static_cast<agg::sbool_op_e>(rule), rasterizer, clip_rasterizer, scanline,
+                                   clip_scanline, result_scanline, solid);
+    } else {
+      agg::render_scanlines(rasterizer, scanline, solid);
+    }
+  }
+};
+
+VectorCanvas::VectorCanvas(void* pixels, int32_t width, int32_t height, double world_width, double world_height,
+                           int32_t stride)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+  // A picture larger than the rasteriser's range, or none, is drawn as empty.
+  if (pixels == nullptr || width_ > kMaxSide || height_ > kMaxSide) width_ = height_ = 0;
+  if (stride < width_ * 2) stride = width_ * 2;
+  impl_ = std::make_unique<Impl>(pixels, width_, height_, stride);
+  impl_->world_width = world_width > 0 && std::isfinite(world_width) ? world_width : width_;
+  impl_->world_height = world_height > 0 && std::isfinite(world_height) ? world_height : height_;
+  impl_->viewport.preserve_aspect_ratio(0.5, 0.5, agg::aspect_ratio_stretch);
+  impl_->viewport.device_viewport(0, 0, width_, height_);
+  impl_->viewport.world_viewport(0, 0, impl_->world_width, impl_->world_height);
+}
+
+VectorCanvas::~VectorCanvas() = default;
+
+void VectorCanvas::SetWorldWindow(double offset_x, double offset_y, double scale_x, double scale_y) {
+  if (!AreFinite({offset_x, offset_y})) return;
+  scale_x = scale_x >= kMinScale && std::isfinite(scale_x) ? scale_x : kMinScale;
+  scale_y = scale_y >= kMinScale && std::isfinite(scale_y) ? scale_y : kMinScale;
+  const double half_w = impl_->world_width / (2 * scale_x);
+  const double half_h = impl_->world_height / (2 * scale_y);
+  impl_->viewport.world_viewport(-offset_x - half_w, -offset_y - half_h, -offset_x + half_w, -offset_y + half_h);
+}
+
+void VectorCanvas::Clear() {
+  // Row by row through the stride, so padded rows are cleared to their last pixel.
+  for (int32_t y = 0; y < height_; ++y) std::memset(impl_->buffer.row_ptr(y), 0, static_cast<size_t>(width_) * 2);
+  impl_->EmptyPath();
+  impl_->transform.reset();
+}
+
+int32_t VectorCanvas::AddFont(const char* face_name) {
+  if (face_name == nullptr || impl_->font_count >= kMaxFonts) return -1;
+  const size_t length = strnlen(face_name, kMaxFaceName + 1);
+  if (length > kMaxFaceName) return -1;
+  FontRecord& record = impl_->fonts[static_cast<size_t>(impl_->font_count)];
+  record.engine = std::make_unique<FontEngine>();
+  record.cache = std::make_unique<FontCache>(*record.engine);
+  std::memcpy(record.name.data(), face_name, length);
+  record.name[length] = 0;
+  record.in_use = true;
+  ++impl_->font_count;
+  if (fontIndex == -1) fontIndex = 0;
+  return impl_->font_count - 1;
+}
+
+int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t colour, int32_t alignment) {
+  if (text == nullptr || text[0] == 0 || fontIndex < 0 || fontIndex >= impl_->font_count) return 0;
+  if (!AreFinite({x, y, textHeight})) return 0;
+  FontRecord& font = impl_->fonts[static_cast<size_t>(fontIndex)];
+  const agg::trans_affine matrix = impl_->ToDevice();
+  const double height = std::trunc(std::clamp(textHeight, 0.0, kMaxDeviceEm));
+  const double device_scale = std::max(std::hypot(matrix.sx, matrix.shy), std::hypot(matrix.shx, matrix.sy));
+  if (!(height > 0) || !(height * device_scale <= kMaxDeviceEm)) return 0;
+
+  // The face binds when it is first drawn: a face registered after AddFont
+  // is found; an unknown name draws in the fallback face.
+  if (!font.face_loaded && !font.face_failed) {
+    font.face = gdi::fonts::FaceRegistry::Process().Resolve(font.name.data());
+    const std::vector<unsigned char>* bytes = font.face.regular ? &font.face.regular->bytes() : nullptr;
+    font.face_loaded = bytes != nullptr &&
+                       font.engine->load_font(font.name.data(), 0, agg::glyph_ren_outline,
+                                              reinterpret_cast<const char*>(bytes->data()),
+                                              static_cast<long>(bytes->size()));
+    font.face_failed = !font.face_loaded;
+  }
+  if (!font.face_loaded) return 0;
+
+  FontEngine& engine = *font.engine;
+  engine.hinting(hinting != 0);
+  engine.height(height);
+  engine.width(0);  // the face's own width at that height
+  engine.flip_y(true);
+  // The engine takes the linear part; the pen carries the translation in
+  // double, so far positions never reach the engine's fixed point.
+  agg::trans_affine linear = matrix;
+  linear.tx = linear.ty = 0;
+  engine.transform(linear);
+  for (unsigned code = 32; code < 128; ++code) font.cache->glyph(code);
+
+  const std::u32string codes = gdi::fonts::DecodeWindows1252(text, std::strlen(text));
+  const gdi::fonts::FontFace& face = *font.face.regular;
+  double advance = 0;
+  for (char32_t c : codes) {
+    if (!face.HasGlyph(c)) continue;
+    if (const agg::glyph_cache* glyph = font.cache->glyph(c)) advance += glyph->advance_x;
+  }
+  double pen_x = x, pen_y = y;
+  matrix.transform(&pen_x, &pen_y);
+  if (alignment == 1) pen_x -= advance / 2;
+  else if (alignment == 2) pen_x -= advance;
+
+  CanvasRecord record;
+  record.kind = CanvasRecord::Kind::kText;
+  record.colour = colour;
+  record.clip_rule = clipRule;
+  record.is_clipped = impl_->HasClip();
+  record.text = text;
+  record.start_x = pen_x;
+  record.start_y = pen_y;
+  record.advance = advance;
+  record.face = font.face.name;
+  record.height = height;
+
+  const agg::rgba8 paint = StrokeColour(colour);
+  int32_t count = 0;
+  for (char32_t c : codes) {
+    if (!face.HasGlyph(c)) continue;
+    const agg::glyph_cache* glyph = font.cache->glyph(c);
+    if (glyph == nullptr) continue;
+    font.cache->init_embedded_adaptors(glyph, pen_x, pen_y);
+    agg::conv_curve<FontCache::path_adaptor_type> curves(font.cache->path_adaptor());
+    Clamped<decltype(curves)> clamped(curves);
+    impl_->rasterizer.reset();
+    impl_->rasterizer.add_path(clamped);
+    if (paint.a != 0) impl_->Render(paint, clipRule);
+    pen_x += glyph->advance_x;
+    pen_y += glyph->advance_y;
+    ++count;
+  }
+  impl_->rasterizer.reset();
+  record.glyphs = count;
+  if (observer_ != nullptr) observer_->records.push_back(std::move(record));
+  return count;
+}
+
+uint32_t VectorCanvas::ScaleColour(uint32_t colour, uint8_t brightness) {
+  const uint32_t b = brightness;
+  const uint32_t r = (((colour >> 16) & 0xFF) * b) >> 8;
+  const uint32_t g = (((colour >> 8) & 0xFF) * b) >> 8;
+  const uint32_t bl = ((colour & 0xFF) * b) >> 8;
+  return ((r << 16) | (g << 8) | bl) & 0xF8F8F8;
+}
+
+void VectorCanvas::AddLine(double x1, double y1, double x2, double y2, uint32_t colour) {
+  if (!AreFinite({x1, y1, x2, y2})) return;
+  if (batching == 0) impl_->EmptyPath();
+  if (x2 == kContinueLine) {
+    impl_->path.line_to(HeldWorld(x1), HeldWorld(y1));
+  } else {
+    impl_->path.move_to(HeldWorld(x1), HeldWorld(y1));
+    impl_->path.line_to(HeldWorld(x2), HeldWorld(y2));
+  }
+  if (batching == 0) RenderPath(colour, 0);
+}
+
+void VectorCanvas::AddEllipse(double cx, double cy, double rx, double ry, uint32_t colour) {
+  if (!AreFinite({cx, cy, rx, ry})) return;
+  if (batching == 0) impl_->EmptyPath();
+  agg::ellipse ellipse(HeldWorld(cx), HeldWorld(cy), HeldWorld(rx), HeldWorld(ry), EllipseSteps(rx, ry));
+  impl_->path.concat_path(ellipse);
+  if (batching == 0) RenderPath(colour, 0);
+}
+
+namespace {
+
+// The points of a list as one closed sub-path; false when the list holds
+// no point or a coordinate that is not finite.
+bool AppendPolygon(agg::path_storage& path, const double* points, int32_t byte_length) {
+  if (points == nullptr || byte_length < 16) return false;
+  const int32_t count = byte_length / 16;
+  for (int32_t i = 0; i < 2 * count; ++i)
+    if (!std::isfinite(points[i])) return false;
+  path.move_to(HeldWorld(points[0]), HeldWorld(points[1]));
+  for (int32_t i = 1; i < count; ++i) path.line_to(HeldWorld(points[2 * i]), HeldWorld(points[2 * i + 1]));
+  path.close_polygon();
+  return true;
+}
+
+bool AreFinitePoints(const double* points, int32_t byte_length) {
+  if (points == nullptr || byte_length < 16) return false;
+  for (int32_t i = 0; i < 2 * (byte_length / 16); ++i)
+    if (!std::isfinite(points[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+void VectorCanvas::AddPolygon(const double* points, int32_t byte_length, uint32_t colour, uint8_t fill) {
+  if (!AreFinitePoints(points, byte_length)) return;
+  if (batching == 0) impl_->EmptyPath();
+  AppendPolygon(impl_->path, points, byte_length);
+  if (fill != 0) impl_->path.close_polygon();
+  if (batching == 0) {
+    if (fill != 0) FillPath(colour);
+    else RenderPath(colour, 0);
+  }
+}
+
+void VectorCanvas::RenderPath(uint32_t colour, double dash) {
+  Impl& impl = *impl_;
+  agg::trans_affine matrix = impl.ToDevice();
+  impl.rasterizer.reset();
+  impl.rasterizer.filling_rule(agg::fill_non_zero);
+  const double width = std::isfinite(lineWidth) ? std::fabs(lineWidth) : 0;
+  bool drawable = std::isfinite(dash) && width > 0;
+  if (drawable && dash != 0) {
+    dash = std::fabs(dash);
+    drawable = PathLength(impl.path) / dash <= kMaxDashes;
+  }
+  CanvasRecord record;
+  record.kind = CanvasRecord::Kind::kStroke;
+  record.colour = colour;
+  record.dash = dash;
+  record.clip_rule = clipRule;
+  record.is_clipped = impl.HasClip();
+  if (drawable) {
+    if (dash == 0) {
+      agg::conv_stroke<agg::path_storage> stroke(impl.path);
+      stroke.width(width);
+      agg::conv_transform<decltype(stroke)> mapped(stroke, matrix);
+      Clamped<decltype(mapped)> clamped(mapped);
+      impl.rasterizer.add_path(clamped);
+    } else {
+      agg::conv_dash<agg::path_storage> dashes(impl.path);
+      dashes.remove_all_dashes();
+      dashes.add_dash(dash, dash);
+      agg::conv_stroke<decltype(dashes)> stroke(dashes);
+      stroke.width(width);
+      agg::conv_transform<decltype(stroke)> mapped(stroke, matrix);
+      Clamped<decltype(mapped)> clamped(mapped);
+      impl.rasterizer.add_path(clamped);
+    }
+    const agg::rgba8 paint = StrokeColour(colour);
+    if (paint.a != 0) impl.Render(paint, clipRule);
+  }
+  impl.path.remove_all();
+  impl.rasterizer.reset();
+  batching = 0;
+  if (observer_ != nullptr) observer_->records.push_back(std::move(record));
+}
+
+void VectorCanvas::FillPath(uint32_t colour) {
+  Impl& impl = *impl_;
+  impl.rasterizer.reset();
+  impl.rasterizer.filling_rule(agg::fill_non_zero);
+  agg::conv_close_polygon<agg::path_storage> closed(impl.path);
+  agg::trans_affine matrix = impl.ToDevice();
+  agg::conv_transform<decltype(closed)> mapped(closed, matrix);
+  Clamped<decltype(mapped)> clamped(mapped);
+  impl.rasterizer.add_path(clamped);
+  impl.Render(Opaque(colour), clipRule);
+  impl.rasterizer.reset();
+  batching = 0;
+  if (observer_ != nullptr) {
+    CanvasRecord record;
+    record.kind = CanvasRecord::Kind::kFill;
+    record.colour = colour;
+    record.clip_rule = clipRule;
+    record.is_clipped = impl.HasClip();
+    observer_->records.push_back(std::move(record));
+  }
+}
+
+void VectorCanvas::SetClipPolygon(const double* points, int32_t byte_length) {
+  if (!AreFinitePoints(points, byte_length)) return;
+  AppendPolygon(impl_->clip_path, points, byte_length);
+  if (batching == 0) impl_->path.remove_all();
+}
+
+void VectorCanvas::SetClipEllipse(double cx, double cy, double rx, double ry) {
+  if (!AreFinite({cx, cy, rx, ry})) return;
+  agg::ellipse ellipse(HeldWorld(cx), HeldWorld(cy), HeldWorld(rx), HeldWorld(ry), EllipseSteps(rx, ry));
+  impl_->clip_path.concat_path(ellipse);
+  impl_->clip_path.close_polygon();
+  if (batching == 0) impl_->path.remove_all();
+}
+
+void VectorCanvas::ClearClipPath() { impl_->clip_path.remove_all(); }
+
+bool VectorCanvas::SetClipBox(double x1, double y1, double x2, double y2) {
+  if (!AreFinite({x1, y1, x2, y2})) return false;
+  const agg::trans_affine to_device = impl_->viewport.to_affine();
+  to_device.transform(&x1, &y1);
+  to_device.transform(&x2, &y2);
+  auto pixel = [](double v) { return static_cast<int>(std::floor(gdi::fonts::ClampDeviceCoordinate(v))); };
+  const int left = pixel(std::min(x1, x2));
+  const int top = pixel(std::min(y1, y2));
+  const int right = pixel(std::max(x1, x2)) - 1;
+  const int bottom = pixel(std::max(y1, y2)) - 1;
+  return impl_->base.clip_box(left, top, right, bottom);
+}
+
+void VectorCanvas::ResetClipBox() { impl_->base.reset_clipping(true); }
+
+void VectorCanvas::ClipRasterizer(double x1, double y1, double x2, double y2) {
+  if (!AreFinite({x1, y1, x2, y2})) return;
+  if (x1 == x2 || y1 == y2) {
+    impl_->rasterizer.clip_box(0, 0, width_, height_);
+    return;
+  }
+  const agg::trans_affine to_device = impl_->viewport.to_affine();
+  to_device.transform(&x1, &y1);
+  to_device.transform(&x2, &y2);
+  using gdi::fonts::ClampDeviceCoordinate;
+  impl_->rasterizer.clip_box(ClampDeviceCoordinate(x1), ClampDeviceCoordinate(y1), ClampDeviceCoordinate(x2),
+                             ClampDeviceCoordinate(y2));
+}
+
+void VectorCanvas::Translate(double dx, double dy) {
+  if (!AreFinite({dx, dy})) return;
+  impl_->transform *= agg::trans_affine_translation(dx, dy);
+}
+
+void VectorCanvas::Rotate(double degrees) {
+  if (!std::isfinite(degrees)) return;
+  impl_->transform *= agg::trans_affine_rotation(degrees * std::numbers::pi / 180);
+}
+
+void VectorCanvas::ResetTransform() { impl_->transform.reset(); }
+
+void VectorCanvas::SetTransform(double sx, double shy, double shx, double sy, double tx, double ty) {
+  if (!AreFinite({sx, shy, shx, sy, tx, ty})) return;
+  impl_->transform = agg::trans_affine(sx, shy, shx, sy, tx, ty);
+}
+
+void VectorCanvas::BeginPath() {
+  impl_->EmptyPath();
+  batching = 1;
+}

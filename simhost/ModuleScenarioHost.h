@@ -1,0 +1,43 @@
+#pragma once
+// A scenario's host: the loaded module's described variables through its
+// host port, the 3-D cockpit's named variables through the panel services,
+// the aircraft's controls and the simulation rate through the world, and the
+// gauges under the host's pointer.
+#include <string>
+#include <vector>
+
+#include "module/HostPort.h"
+#include "platform/gauge/Gauge.h"
+#include "simhost/GaugeMouse.h"
+#include "simhost/HostPanelServices.h"
+#include "simhost/ScenarioRunner.h"
+#include "simhost/SimConnectWorld.h"
+
+namespace simhost {
+
+class ModuleScenarioHost : public ScenarioHost {
+ public:
+  ModuleScenarioHost(const gauge::HostPort* port, HostPanelServices& panel, SimConnectWorld& world,
+                     const std::vector<gauge::GaugeHeader*>& gauges, GaugeMouse& mouse, std::string picture_folder)
+      : port_(port), panel_(panel), world_(world), gauges_(gauges), mouse_(mouse),
+        picture_folder_(std::move(picture_folder)) {}
+
+  bool Read(const VariableRef& ref, double* value) override;
+  WriteResult Write(const VariableRef& ref, double value) override;
+  int Click(const MouseAction& action) override { return mouse_.Apply(gauges_, action); }
+  void SetRate(double rate) override { world_.SetSimulationRate(rate); }
+  void SetPaused(bool paused) override { world_.SetPaused(paused); }
+  bool TakePictures(const std::string& tag) override;
+  int PicturesWritten() const { return pictures_written_; }
+
+ private:
+  const gauge::HostPort* port_;
+  HostPanelServices& panel_;
+  SimConnectWorld& world_;
+  const std::vector<gauge::GaugeHeader*>& gauges_;
+  GaugeMouse& mouse_;
+  std::string picture_folder_;
+  int pictures_written_ = 0;
+};
+
+}  // namespace simhost

@@ -1,0 +1,48 @@
+#pragma once
+// The host's stand-in for a pilot hand flying by target: holds a pitch
+// attitude or a vertical speed through the elevator axis, and a bank through
+// the aileron axis, with small controllers of its own. Nothing here knows the
+// aircraft beyond its being a conventional one: the gains are soft enough for
+// any airliner's response.
+#include <optional>
+
+namespace simhost {
+
+struct PilotSenses {
+  double pitch_deg = 0;  // nose up positive
+  double bank_deg = 0;   // right wing down positive
+  double vertical_speed_fpm = 0;
+};
+
+struct PilotControls {
+  std::optional<double> elevator;  // -1..1, nose up positive
+  std::optional<double> aileron;   // -1..1, roll right positive
+};
+
+class PilotStandIn {
+ public:
+  void HoldPitch(double pitch_deg);
+  void HoldVerticalSpeed(double vertical_speed_fpm);
+  void HoldBank(double bank_deg);
+  void Release();
+  bool Flying() const { return pitch_mode_ != PitchMode::kOff || bank_held_; }
+
+  // One frame: the axis positions the pilot holds (none for a channel not held).
+  PilotControls Step(const PilotSenses& senses, double dt_s);
+
+ private:
+  enum class PitchMode { kOff, kPitch, kVerticalSpeed };
+  struct Loop {
+    double integral = 0;
+    std::optional<double> last_error;
+    void Reset() { *this = {}; }
+  };
+  PitchMode pitch_mode_ = PitchMode::kOff;
+  double pitch_target_deg_ = 0;
+  double vs_target_fpm_ = 0;
+  bool bank_held_ = false;
+  double bank_target_deg_ = 0;
+  Loop pitch_loop_, vs_loop_, bank_loop_;
+};
+
+}  // namespace simhost

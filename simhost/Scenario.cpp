@@ -1,0 +1,302 @@
+#include "simhost/Scenario.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace simhost {
+
+namespace {
+
+// A scenario is a page of text; anything far larger is not one.
+constexpr std::streamoff kMaxScenarioBytes = 1 << 20;
+
+const std::vector<ControlAxis> kAxes = {
+    {"elevator", "ELEVATOR POSITION", "Position", -1.0, 1.0},
+    {"aileron", "AILERON POSITION", "Position", -1.0, 1.0},
+    {"rudder", "RUDDER POSITION", "Position", -1.0, 1.0},
+    {"power1", "GENERAL ENG THROTTLE LEVER POSITION:1", "Percent", 0.0, 100.0},
+    {"power2", "GENERAL ENG THROTTLE LEVER POSITION:2", "Percent", 0.0, 100.0},
+    {"condition1", "GENERAL ENG PROPELLER LEVER POSITION:1", "Percent", 0.0, 100.0},
+    {"condition2", "GENERAL ENG PROPELLER LEVER POSITION:2", "Percent", 0.0, 100.0},
+    {"brake_left", "BRAKE LEFT POSITION", "Position", 0.0, 1.0},
+    {"brake_right", "BRAKE RIGHT POSITION", "Position", 0.0, 1.0},
+    {"parking_brake", "BRAKE PARKING POSITION", "Position", 0.0, 1.0},
+    // The host's spoiler axis is this aircraft's nose-wheel tiller.
+    {"tiller", "SPOILERS HANDLE POSITION", "Percent", 0.0, 100.0},
+};
+
+// The words of a line up to its comment; a word in double quotes may hold
+// spaces (descriptor names such as "fdeData_->prop_J [0]"). False on an
+// unclosed quote.
+bool Words(const std::string& line, std::vector<std::string>& words) {
+  words.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == '#') break;
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (c == '"') {
+      const size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) return false;
+      words.push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      size_t end = i;
+      while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])) && line[end] != '#') ++end;
+      words.push_back(line.substr(i, end - i));
+      i = end;
+    }
+  }
+  return true;
+}
+
+bool Number(const std::string& word, double* value) {
+  const char* begin = word.c_str();
+  char* end = nullptr;
+  const double v = std::strtod(begin, &end);
+  if (end == begin || *end || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParseVariableRef(const std::string& word, VariableRef& ref) {
+  auto rest = [&](size_t n) { return word.substr(n); };
+  if (word.rfind("lvar:", 0) == 0) {
+    ref = {VariableRef::Kind::kNamed, rest(5), {}};
+  } else if (word.rfind("host:", 0) == 0) {
+    std::string name = rest(5);
+    std::string units;
+    if (const size_t at = name.find('@'); at != std::string::npos) {
+      units = name.substr(at + 1);
+      name.resize(at);
+    }
+    for (char& c : name) c = c == '_' ? ' ' : c;
+    for (char& c : units) c = c == '_' ? ' ' : c;
+    ref = {VariableRef::Kind::kHost, name, units};
+  } else {
+    ref = {VariableRef::Kind::kDescribed, word, {}};
+  }
+  return !ref.name.empty();
+}
+
+namespace {
+
+bool ParseOp(const std::string& word, CompareOp* op) {
+  static const std::pair<const char*, CompareOp> kOps[] = {
+      {"<", CompareOp::kLess},    {"<=", CompareOp::kLessEqual}, {">", CompareOp::kGreater},
+      {">=", CompareOp::kGreaterEqual}, {"==", CompareOp::kEqual}, {"!=", CompareOp::kNotEqual}};
+  for (const auto& [text, value] : kOps)
+    if (word == text) {
+      *op = value;
+      return true;
+    }
+  return false;
+}
+
+// Parses the action words into step; returns what was expected, or empty.
+std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioStep& step) {
+  if (i >= w.size()) return "an action";
+  const std::string& verb = w[i];
+  const size_t n = w.size() - i;  // words of the action, the verb included
+  auto value_at = [&](size_t k) { return k < w.size() && Number(w[k], &step.value); };
+  if (verb == "lvar" || verb == "set") {
+    if (n != 3) return verb + " NAME VALUE";
+    step.action = verb == "lvar" ? ActionKind::kNamed : ActionKind::kDescribed;
+    step.target = {verb == "lvar" ? VariableRef::Kind::kNamed : VariableRef::Kind::kDescribed, w[i + 1], {}};
+    if (!value_at(i + 2)) return "a number after " + w[i + 1];
+    return {};
+  }
+  if (verb == "click") {
+    if (n != 2) return "click GAUGE:X,Y[:ACTION]";
+    std::string error;
+    if (!ParseMouseAction(w[i + 1] + "@0", step.click, &error)) return "click GAUGE:X,Y[:ACTION] (" + error + ")";
+    step.action = ActionKind::kClick;
+    return {};
+  }
+  if (verb == "axis") {
+    if (n != 3) return "axis AXIS VALUE";
+    const ControlAxis* axis = FindControlAxis(w[i + 1]);
+    if (!axis) {
+      std::string names;
+      for (const ControlAxis& a : kAxes) names += std::string(names.empty() ? "" : ", ") + a.name;
+      return "an axis (" + names + ")";
+    }
+    if (!value_at(i + 2)) return "a number after " + w[i + 1];
+    if (step.value < axis->minimum || step.value > axis->maximum) {
+      std::ostringstream range;
+      range << axis->name << " between " << axis->minimum << " and " << axis->maximum;
+      return range.str();
+    }
+    step.action = ActionKind::kAxis;
+    step.target = {VariableRef::Kind::kHost, axis->variable, axis->units};
+    step.text = axis->name;
+    return {};
+  }
+  if (verb == "rate") {
+    if (n != 2 || !value_at(i + 1) || !(step.value > 0) || step.value > 128) return "rate R (above 0, at most 128)";
+    step.action = ActionKind::kRate;
+    return {};
+  }
+  if (verb == "pause") {
+    if (n != 2 || (w[i + 1] != "on" && w[i + 1] != "off")) return "pause on|off";
+    step.action = ActionKind::kPause;
+    step.value = w[i + 1] == "on";
+    return {};
+  }
+  if (verb == "png") {
+    if (n > 2) return "png [TAG]";
+    step.action = ActionKind::kPicture;
+    if (n == 2) {
+      step.text = w[i + 1];
+      // The tag is part of a file name in the picture folder.
+      for (char c : step.text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return "a tag of letters, digits, - and _";
+    }
+    return {};
+  }
+  if (verb == "pilot") {
+    step.action = ActionKind::kPilot;
+    if (n == 2 && w[i + 1] == "off") return {};
+    if (n != 3) return "pilot pitch|bank|vs TARGET or pilot off";
+    if (w[i + 1] == "pitch") step.pilot = PilotMode::kPitch;
+    else if (w[i + 1] == "bank") step.pilot = PilotMode::kBank;
+    else if (w[i + 1] == "vs") step.pilot = PilotMode::kVerticalSpeed;
+    else return "pilot pitch|bank|vs TARGET or pilot off";
+    if (!value_at(i + 2)) return "a target after pilot " + w[i + 1];
+    return {};
+  }
+  if (verb == "expect") {
+    if (n != 6 || w[i + 2] != "between" || w[i + 4] != "and") return "expect REF between A and B";
+    if (!ParseVariableRef(w[i + 1], step.target)) return "a variable after expect";
+    if (!Number(w[i + 3], &step.low) || !Number(w[i + 5], &step.high) || step.low > step.high)
+      return "two numbers, the lower first, after between";
+    step.action = ActionKind::kExpect;
+    return {};
+  }
+  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect), not \"" + verb + "\"";
+}
+
+}  // namespace
+
+const std::vector<ControlAxis>& ControlAxes() { return kAxes; }
+
+const ControlAxis* FindControlAxis(const std::string& name) {
+  for (const ControlAxis& a : kAxes)
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+bool Compare(double value, CompareOp op, double number) {
+  switch (op) {
+    case CompareOp::kLess: return value < number;
+    case CompareOp::kLessEqual: return value <= number;
+    case CompareOp::kGreater: return value > number;
+    case CompareOp::kGreaterEqual: return value >= number;
+    case CompareOp::kEqual: return value == number;
+    case CompareOp::kNotEqual: return value != number;
+  }
+  return false;
+}
+
+std::string DescribeRef(const VariableRef& ref) {
+  switch (ref.kind) {
+    case VariableRef::Kind::kNamed: return "named variable " + ref.name;
+    case VariableRef::Kind::kHost: return "host variable " + ref.name + (ref.units.empty() ? "" : " (" + ref.units + ")");
+    case VariableRef::Kind::kDescribed: break;
+  }
+  return "variable " + ref.name;
+}
+
+bool ParseScenario(const std::string& text, const std::string& file, Scenario& scenario, std::string* error) {
+  scenario = {file, {}};
+  std::istringstream in(text);
+  double last_at = 0;
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::vector<std::string> w;
+    if (!Words(line, w)) {
+      if (error) *error = file + ":" + std::to_string(number) + ": expected a closing quote";
+      return false;
+    }
+    if (w.empty()) continue;
+    ScenarioStep step;
+    step.line = number;
+    size_t i = 0;
+    std::string expected;
+    if (w[0] == "at" || w[0] == "after") {
+      step.trigger = w[0] == "at" ? TriggerKind::kAt : TriggerKind::kAfter;
+      if (w.size() < 2 || !Number(w[1], &step.time_s) || step.time_s < 0) expected = "a time in seconds after " + w[0];
+      else if (step.trigger == TriggerKind::kAt && step.time_s < last_at)
+        expected = "a time not before the earlier \"at\" (time goes backwards)";
+      if (step.trigger == TriggerKind::kAt) last_at = step.time_s;
+      i = 2;
+    } else if (w[0] == "when") {
+      step.trigger = TriggerKind::kWhen;
+      if (w.size() < 6 || !ParseVariableRef(w[1], step.condition.ref) || !ParseOp(w[2], &step.condition.op) ||
+          !Number(w[3], &step.condition.number) || w[4] != "within" || !Number(w[5], &step.time_s) ||
+          !(step.time_s > 0))
+        expected = "when REF OP NUMBER within SECONDS";
+      i = 6;
+    }
+    if (expected.empty()) expected = ParseAction(w, i, step);
+    if (!expected.empty()) {
+      if (error) *error = file + ":" + std::to_string(number) + ": expected " + expected;
+      return false;
+    }
+    scenario.steps.push_back(step);
+  }
+  return true;
+}
+
+bool LoadScenario(const std::string& path, Scenario& scenario, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = path + ": cannot be read";
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxScenarioBytes) {
+    if (error) *error = path + ": not a scenario (larger than 1 MiB)";
+    return false;
+  }
+  in.seekg(0);
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), size);
+  if (!in) {
+    if (error) *error = path + ": cannot be read";
+    return false;
+  }
+  return ParseScenario(text, path, scenario, error);
+}
+
+bool ParseSetOption(const std::string& text, ScenarioStep& step, std::string* error) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    if (error) *error = "expected NAME=VALUE, lvar:NAME=VALUE or an axis (elevator=0.1)";
+    return false;
+  }
+  std::string name = text.substr(0, eq);
+  const std::string value = text.substr(eq + 1);
+  std::vector<std::string> words;
+  if (FindControlAxis(name)) words = {"axis", name, value};
+  else if (name.rfind("lvar:", 0) == 0) words = {"lvar", name.substr(5), value};
+  else words = {"set", name, value};
+  step = {};
+  const std::string expected = ParseAction(words, 0, step);
+  if (!expected.empty()) {
+    if (error) *error = "expected " + expected;
+    return false;
+  }
+  step.origin = "--set " + text;
+  return true;
+}
+
+}  // namespace simhost

@@ -1,0 +1,94 @@
+#pragma once
+// Scenario files of the stand-in host: a small line-based script of the
+// host's own that works the cockpit as a pilot does and checks what follows.
+//
+// Each line is one step; steps run in the order written, each after the one
+// before it is done. A step is a trigger and an action:
+//
+//   # a comment (also after a step); "a word in quotes" may hold spaces
+//   at 12.5 lvar ELEC_BATT_SW 1          wait for simulated time 12.5 s
+//   after 2 axis power1 60               wait 2 s after the previous step
+//   when host:PLANE_ALTITUDE > 1500 within 300 axis elevator 0
+//   expect FDE.out.NH[0] between 60 and 80
+//
+// Triggers: "at T" (absolute simulated seconds, never before an earlier
+// "at"), "after S", "when REF OP NUMBER within S" (OP one of < <= > >= == !=;
+// the run fails when S seconds pass first), or none (at once).
+// References: "lvar:NAME" a 3-D cockpit named variable, "host:NAME[@UNITS]"
+// a variable of the host's aircraft (underscores stand for spaces), any other
+// name a described variable of the module.
+// Actions: lvar NAME V | set NAME V (described variable) | click
+// GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
+// pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B.
+#include <string>
+#include <vector>
+
+#include "simhost/GaugeMouse.h"
+
+namespace simhost {
+
+struct VariableRef {
+  enum class Kind { kDescribed, kNamed, kHost };
+  Kind kind = Kind::kDescribed;
+  std::string name;   // host names with spaces restored
+  std::string units;  // host only; empty: as the host keeps it
+};
+
+// The control axes a scenario moves, as the host's own variables.
+struct ControlAxis {
+  const char* name;       // as written in a scenario
+  const char* variable;   // the host's variable
+  const char* units;
+  double minimum, maximum;
+};
+const std::vector<ControlAxis>& ControlAxes();
+const ControlAxis* FindControlAxis(const std::string& name);
+
+enum class TriggerKind { kNow, kAt, kAfter, kWhen };
+enum class CompareOp { kLess, kLessEqual, kGreater, kGreaterEqual, kEqual, kNotEqual };
+bool Compare(double value, CompareOp op, double number);
+
+struct Condition {
+  VariableRef ref;
+  CompareOp op = CompareOp::kGreater;
+  double number = 0;
+};
+
+enum class ActionKind { kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect };
+enum class PilotMode { kOff, kPitch, kBank, kVerticalSpeed };
+
+struct ScenarioStep {
+  int line = 0;
+  TriggerKind trigger = TriggerKind::kNow;
+  double time_s = 0;      // at / after / within
+  Condition condition;    // when
+  ActionKind action = ActionKind::kNamed;
+  VariableRef target;     // lvar, set, expect; axis (as the host's variable)
+  double value = 0;       // lvar, set, axis, rate, pause (1 on), pilot target
+  double low = 0, high = 0;  // expect
+  MouseAction click;
+  PilotMode pilot = PilotMode::kOff;
+  std::string text;       // png tag; the axis name as written
+  std::string origin;     // where the step came from when not a line of the file ("--set ...")
+};
+
+struct Scenario {
+  std::string file;
+  std::vector<ScenarioStep> steps;
+};
+
+// Parses a scenario's text; false with "FILE:LINE: what was expected" in
+// *error on the first line that does not parse.
+bool ParseScenario(const std::string& text, const std::string& file, Scenario& scenario, std::string* error);
+// Reads and parses a file; a file that cannot be read or is larger than a
+// scenario can sensibly be (1 MiB) is an error too.
+bool LoadScenario(const std::string& path, Scenario& scenario, std::string* error);
+// One "--set REF=VALUE" of the command line as a step at time 0: a named or
+// described variable, or an axis.
+bool ParseSetOption(const std::string& text, ScenarioStep& step, std::string* error);
+
+std::string DescribeRef(const VariableRef& ref);
+// "lvar:NAME", "host:NAME[@UNITS]" or a descriptor name.
+bool ParseVariableRef(const std::string& word, VariableRef& ref);
+
+}  // namespace simhost

@@ -1,0 +1,63 @@
+#pragma once
+// Plays a scenario against the host: one call per host frame runs the steps
+// that are due, flies the pilot stand-in and checks the expectations.
+#include <string>
+#include <vector>
+
+#include "simhost/PilotStandIn.h"
+#include "simhost/Scenario.h"
+
+namespace simhost {
+
+enum class WriteResult { kDone, kUnknown, kOutOfRange };
+
+// What the runner needs of the host and the module.
+class ScenarioHost {
+ public:
+  virtual ~ScenarioHost() = default;
+  // False when there is no such variable (or it is not a number).
+  virtual bool Read(const VariableRef& ref, double* value) = 0;
+  virtual WriteResult Write(const VariableRef& ref, double value) = 0;
+  // The number of handler calls the action made.
+  virtual int Click(const MouseAction& action) = 0;
+  virtual void SetRate(double rate) = 0;
+  virtual void SetPaused(bool paused) = 0;
+  // False when a picture could not be written.
+  virtual bool TakePictures(const std::string& tag) = 0;
+};
+
+class ScenarioRunner {
+ public:
+  ScenarioRunner(Scenario scenario, ScenarioHost& host) : scenario_(std::move(scenario)), host_(host) {}
+
+  // Once the module runs: every variable the scenario names must exist.
+  // False (with a message per unknown name) otherwise, and the run stops.
+  bool CheckNames();
+  // One host frame at simulated time t_s, dt_s after the last one.
+  void Frame(double t_s, double dt_s);
+  // The run ended at t_s: a step not yet reached is a failure.
+  void Finish(double t_s);
+
+  bool Done() const { return next_ >= scenario_.steps.size() || stopped_; }
+  bool Failed() const { return !failures_.empty(); }
+  // Every failure with its file, line, time and the value seen.
+  const std::vector<std::string>& Failures() const { return failures_; }
+  int ExpectationsMet() const { return met_; }
+
+ private:
+  bool Due(const ScenarioStep& step, double t_s);
+  void Run(const ScenarioStep& step, double t_s);
+  void Fail(const ScenarioStep& step, double t_s, const std::string& what);
+  void FlyPilot(double dt_s);
+
+  Scenario scenario_;
+  ScenarioHost& host_;
+  PilotStandIn pilot_;
+  size_t next_ = 0;
+  double previous_done_s_ = 0;  // when the step before the next one was done
+  bool stopped_ = false;
+  int met_ = 0;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace simhost

@@ -1,0 +1,276 @@
+// Scenario files: what parses, what each bad line says, and how the runner
+// plays the steps against a host double.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "simhost/PilotStandIn.h"
+#include "simhost/Scenario.h"
+#include "simhost/ScenarioRunner.h"
+
+namespace simhost {
+namespace {
+
+TEST(ScenarioParse, EveryTriggerAndActionOfAScript) {
+  const std::string text =
+      "# start-up\n"
+      "\n"
+      "at 1.5 set electricsData_->batterySw 1   # battery on\n"
+      "after 2 lvar R715_LANDLIGHT 1\n"
+      "when host:PLANE_ALTITUDE@Feet >= 1500 within 300 axis power1 75\n"
+      "click OVHD:10,20:press\n"
+      "rate 4\n"
+      "pause off\n"
+      "png after-start\n"
+      "pilot vs 1500\n"
+      "pilot off\n"
+      "expect \"fdeData_->prop_J [0]\" between 0.5 and 2.5\n";
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(ParseScenario(text, "s.txt", s, &error)) << error;
+  ASSERT_EQ(s.steps.size(), 10u);
+  EXPECT_EQ(s.steps[0].line, 3);
+  EXPECT_EQ(s.steps[0].trigger, TriggerKind::kAt);
+  EXPECT_EQ(s.steps[0].time_s, 1.5);
+  EXPECT_EQ(s.steps[0].action, ActionKind::kDescribed);
+  EXPECT_EQ(s.steps[0].target.name, "electricsData_->batterySw");
+  EXPECT_EQ(s.steps[1].trigger, TriggerKind::kAfter);
+  EXPECT_EQ(s.steps[1].target.kind, VariableRef::Kind::kNamed);
+  const ScenarioStep& when = s.steps[2];
+  EXPECT_EQ(when.trigger, TriggerKind::kWhen);
+  EXPECT_EQ(when.condition.ref.kind, VariableRef::Kind::kHost);
+  EXPECT_EQ(when.condition.ref.name, "PLANE ALTITUDE");
+  EXPECT_EQ(when.condition.ref.units, "Feet");
+  EXPECT_EQ(when.condition.op, CompareOp::kGreaterEqual);
+  EXPECT_EQ(when.time_s, 300);
+  EXPECT_EQ(when.action, ActionKind::kAxis);
+  EXPECT_EQ(when.target.name, "GENERAL ENG THROTTLE LEVER POSITION:1");
+  EXPECT_EQ(when.value, 75);
+  EXPECT_EQ(s.steps[3].click.gauge_name, "OVHD");
+  EXPECT_EQ(s.steps[3].click.kind, MouseActionKind::kPress);
+  EXPECT_EQ(s.steps[4].value, 4);
+  EXPECT_EQ(s.steps[6].text, "after-start");
+  EXPECT_EQ(s.steps[7].pilot, PilotMode::kVerticalSpeed);
+  EXPECT_EQ(s.steps[8].pilot, PilotMode::kOff);
+  EXPECT_EQ(s.steps[9].target.name, "fdeData_->prop_J [0]");
+  EXPECT_EQ(s.steps[9].low, 0.5);
+  EXPECT_EQ(s.steps[9].high, 2.5);
+}
+
+TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"at 5 rate 2\nat 4 rate 1\n", "f:2: expected a time not before the earlier \"at\" (time goes backwards)"},
+      {"jump 3\n", "f:1: expected an action (lvar, set, click, axis, rate, pause, png, pilot, expect), not \"jump\""},
+      {"axis power1 120\n", "f:1: expected power1 between 0 and 100"},
+      {"axis flaps 1\n", "f:1: expected an axis (elevator, aileron, rudder, power1, power2, condition1, condition2, "
+                         "brake_left, brake_right, parking_brake, tiller)"},
+      {"when X > 3 axis power1 3\n", "f:1: expected when REF OP NUMBER within SECONDS"},
+      {"when X ~ 3 within 5 rate 1\n", "f:1: expected when REF OP NUMBER within SECONDS"},
+      {"set X nan\n", "f:1: expected a number after X"},
+      {"at -1 rate 1\n", "f:1: expected a time in seconds after at"},
+      {"expect X between 5 and 1\n", "f:1: expected two numbers, the lower first, after between"},
+      {"expect \"X between 1 and 2\n", "f:1: expected a closing quote"},
+      {"png ../../etc/x\n", "f:1: expected a tag of letters, digits, - and _"},
+      {"rate 0\n", "f:1: expected rate R (above 0, at most 128)"},
+      {"click OVHD\n", "f:1: expected click GAUGE:X,Y[:ACTION] (missing GAUGE:)"},
+      {"at 3\n", "f:1: expected an action"},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    std::string error;
+    EXPECT_FALSE(ParseScenario(c.text, "f", s, &error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+}
+
+TEST(ScenarioParse, SetOptionsAndFiles) {
+  ScenarioStep step;
+  std::string error;
+  ASSERT_TRUE(ParseSetOption("elevator=-0.25", step, &error)) << error;
+  EXPECT_EQ(step.action, ActionKind::kAxis);
+  EXPECT_EQ(step.value, -0.25);
+  ASSERT_TRUE(ParseSetOption("lvar:R715_LANDLIGHT=1", step, &error));
+  EXPECT_EQ(step.action, ActionKind::kNamed);
+  EXPECT_EQ(step.origin, "--set lvar:R715_LANDLIGHT=1");
+  EXPECT_FALSE(ParseSetOption("=3", step, &error));
+  EXPECT_FALSE(ParseSetOption("tiller=x", step, &error));
+  EXPECT_EQ(error, "expected a number after tiller");
+
+  Scenario s;
+  EXPECT_FALSE(LoadScenario("/nonexistent/x.scenario", s, &error));
+  EXPECT_EQ(error, "/nonexistent/x.scenario: cannot be read");
+}
+
+// A host double: variables by name, a log of what the runner did.
+class FakeHost : public ScenarioHost {
+ public:
+  std::map<std::string, double> values;  // by name; host variables always exist
+  std::vector<std::string> log;
+  double limit = 1e9;  // described variables hold values up to this
+
+  bool Read(const VariableRef& ref, double* value) override {
+    auto it = values.find(ref.name);
+    if (it == values.end()) {
+      if (ref.kind != VariableRef::Kind::kHost) return false;
+      *value = 0;
+      return true;
+    }
+    *value = it->second;
+    return true;
+  }
+  WriteResult Write(const VariableRef& ref, double value) override {
+    if (ref.kind != VariableRef::Kind::kHost && !values.count(ref.name)) return WriteResult::kUnknown;
+    if (value > limit) return WriteResult::kOutOfRange;
+    values[ref.name] = value;
+    log.push_back(ref.name + "=" + std::to_string(static_cast<int>(value)));
+    return WriteResult::kDone;
+  }
+  int Click(const MouseAction& action) override {
+    log.push_back("click " + action.gauge_name);
+    return action.gauge_name == "NONE" ? 0 : 2;
+  }
+  void SetRate(double rate) override { log.push_back("rate " + std::to_string(static_cast<int>(rate))); }
+  void SetPaused(bool paused) override { log.push_back(paused ? "pause" : "run"); }
+  bool TakePictures(const std::string& tag) override {
+    log.push_back("png " + tag);
+    return true;
+  }
+};
+
+Scenario Parse(const std::string& text) {
+  Scenario s;
+  std::string error;
+  EXPECT_TRUE(ParseScenario(text, "s", s, &error)) << error;
+  return s;
+}
+
+// Frames of 0.1 s from 0.1 up to and including end_s.
+void Play(ScenarioRunner& runner, double end_s) {
+  for (int frame = 1; frame * 0.1 <= end_s + 1e-9 && !runner.Done(); ++frame) runner.Frame(frame * 0.1, 0.1);
+}
+
+TEST(ScenarioRunner, StepsRunInOrderEachAfterTheOneBefore) {
+  FakeHost host;
+  host.values["A"] = 0;
+  ScenarioRunner runner(Parse("at 0.3 set A 1\n"
+                              "after 0.5 rate 2\n"
+                              "when host:ALT > 100 within 5 pause on\n"
+                              "png x\n"
+                              "expect A between 1 and 1\n"),
+                        host);
+  ASSERT_TRUE(runner.CheckNames());
+  Play(runner, 0.25);
+  EXPECT_TRUE(host.log.empty());
+  Play(runner, 0.85);
+  ASSERT_EQ(host.log.size(), 2u);
+  EXPECT_EQ(host.log[1], "rate 2");
+  host.values["ALT"] = 150;
+  runner.Frame(1.0, 0.1);
+  EXPECT_TRUE(runner.Done());
+  EXPECT_FALSE(runner.Failed());
+  EXPECT_EQ(runner.ExpectationsMet(), 1);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"A=1", "rate 2", "pause", "png x"}));
+}
+
+TEST(ScenarioRunner, FailuresGiveLineTimeAndValue) {
+  {
+    FakeHost host;
+    host.values["A"] = 3;
+    ScenarioRunner runner(Parse("expect A between 4 and 5\nrate 2\n"), host);
+    Play(runner, 1);
+    // A failed expectation is reported and the script goes on.
+    ASSERT_EQ(runner.Failures().size(), 1u);
+    EXPECT_EQ(runner.Failures()[0], "s:1: at t=0.10 s: expected variable A between 4 and 5, was 3");
+    EXPECT_EQ(host.log.back(), "rate 2");
+  }
+  {
+    FakeHost host;
+    ScenarioRunner runner(Parse("\nwhen host:ALT > 100 within 1.5 rate 2\nrate 3\n"), host);
+    Play(runner, 5);
+    ASSERT_EQ(runner.Failures().size(), 1u);
+    EXPECT_EQ(runner.Failures()[0],
+              "s:2: at t=1.60 s: timed out after 1.5 s waiting for host variable ALT (last value 0)");
+    EXPECT_TRUE(runner.Done());
+    EXPECT_TRUE(host.log.empty());
+  }
+  {
+    FakeHost host;
+    host.values["B"] = 0;
+    ScenarioRunner runner(Parse("set B 1\nexpect NOPE between 0 and 1\nwhen lvar:GONE > 0 within 9 rate 2\n"), host);
+    EXPECT_FALSE(runner.CheckNames());
+    EXPECT_EQ(runner.Failures(), (std::vector<std::string>{"s:2: at t=0.00 s: no variable NOPE",
+                                                            "s:3: at t=0.00 s: no named variable GONE"}));
+    // Nothing runs after a name check failed.
+    Play(runner, 1);
+    EXPECT_TRUE(host.log.empty());
+  }
+  {
+    FakeHost host;
+    host.values["B"] = 0;
+    host.limit = 255;
+    ScenarioRunner runner(Parse("set B 300\nrate 2\n"), host);
+    Play(runner, 1);
+    EXPECT_EQ(runner.Failures(), (std::vector<std::string>{"s:1: at t=0.10 s: 300 is out of the range of variable B"}));
+    EXPECT_TRUE(host.log.empty());
+  }
+  {
+    FakeHost host;
+    ScenarioRunner runner(Parse("click NONE:1,1\nat 10 rate 2\n"), host);
+    Play(runner, 2);
+    runner.Finish(2);
+    EXPECT_EQ(runner.Failures(),
+              (std::vector<std::string>{"s:1: at t=0.10 s: no mouse area takes the click on NONE",
+                                        "s:2: at t=2.00 s: the run ended before this step was reached"}));
+  }
+}
+
+// A toy aircraft: pitch and bank follow their controls as a damped second
+// order response; the vertical speed follows the pitch.
+struct ToyAircraft {
+  double pitch = 0, pitch_rate = 0, bank = 0, bank_rate = 0, vs = 0;
+  void Step(const PilotControls& c, double dt) {
+    const double elevator = c.elevator.value_or(0), aileron = c.aileron.value_or(0);
+    // Without elevator the nose drops toward -2 degrees.
+    pitch_rate += (40.0 * elevator - 1.5 * pitch_rate - 0.8 * (pitch + 2.0)) * dt;
+    pitch += pitch_rate * dt;
+    bank_rate += (60.0 * aileron - 2.0 * bank_rate) * dt;
+    bank += bank_rate * dt;
+    vs += (400.0 * (pitch - 1.0) - vs) * dt;  // level at 1 degree nose up
+  }
+};
+
+TEST(PilotStandIn, HoldsPitchBankAndVerticalSpeedOnAToyAircraft) {
+  struct Case {
+    PilotMode mode;
+    double target;
+  };
+  for (const Case c : {Case{PilotMode::kPitch, 8.0}, Case{PilotMode::kBank, -25.0},
+                       Case{PilotMode::kVerticalSpeed, 1500.0}, Case{PilotMode::kVerticalSpeed, -800.0}}) {
+    PilotStandIn pilot;
+    if (c.mode == PilotMode::kPitch) pilot.HoldPitch(c.target);
+    if (c.mode == PilotMode::kBank) pilot.HoldBank(c.target);
+    if (c.mode == PilotMode::kVerticalSpeed) pilot.HoldVerticalSpeed(c.target);
+    ToyAircraft toy;
+    for (int i = 0; i < 30 * 60; ++i) toy.Step(pilot.Step({toy.pitch, toy.bank, toy.vs}, 1.0 / 30), 1.0 / 30);
+    const double seen = c.mode == PilotMode::kPitch ? toy.pitch : c.mode == PilotMode::kBank ? toy.bank : toy.vs;
+    const double tolerance = c.mode == PilotMode::kVerticalSpeed ? 50.0 : 0.5;
+    EXPECT_NEAR(seen, c.target, tolerance) << static_cast<int>(c.mode);
+  }
+  // A sense that is not a number moves nothing.
+  PilotStandIn pilot;
+  pilot.HoldPitch(5);
+  const PilotControls none = pilot.Step({NAN, 0, 0}, 0.1);
+  EXPECT_FALSE(none.elevator.has_value());
+  pilot.Release();
+  EXPECT_FALSE(pilot.Flying());
+}
+
+}  // namespace
+}  // namespace simhost
