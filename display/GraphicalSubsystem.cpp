@@ -64,16 +64,6 @@ constexpr gdiplus::CompositingQuality kDisplayCompositingQuality = 1;
 constexpr gdiplus::PixelOffsetMode kDisplayPixelOffsetMode = 2;
 constexpr gdiplus::TextRenderingHint kDisplayTextRenderingHint = 4;
 
-// What the text calls draw through: the graphics' context and its world
-// transform.
-gdiplus::TextGraphics TextTarget(const gdiplus::Graphics& graphics) {
-  gdiplus::Matrix world;
-  graphics.GetTransform(&world);
-  float m[6];
-  world.GetElements(m);
-  return {graphics.TargetDC(), {m[0], m[1], m[2], m[3], m[4], m[5]}};
-}
-
 }  // namespace
 
 GraphicalSubsystem::GraphicalSubsystem(uint32_t startup_wait_ms) : stringFormat(new gdiplus::StringFormat(0, 0)) {
@@ -221,24 +211,21 @@ void GraphicalSubsystem::DrawText(gdiplus::Graphics* graphics, const gdiplus::Fo
                                   int32_t length, float x, float y, uint32_t colour, uint8_t alignment,
                                   uint32_t background) {
   if (!graphics || !font) return;
-  const gdiplus::TextGraphics target = TextTarget(*graphics);
   if (alignment != 0 || background != 0) {
     gdiplus::TextBox box{};
-    gdiplus::MeasureString(text, length, *font, kMeasureBox, stringFormat.get(), &box);
+    graphics->MeasureString(text, length, font, kMeasureBox, stringFormat.get(), &box);
     if (alignment == 1) x -= box.width;
     else if (alignment == 2) x -= box.width / 2;
     // The box is at the truncated point with the truncated size; a background
     // of 0 means no box, so a black box is asked for as 0x000001.
     if (background != 0) {
       textBrush->SetColor(ScaleColour(background));
-      gdiplus::FillTextBox(target, static_cast<float>(static_cast<int32_t>(x)),
-                           static_cast<float>(static_cast<int32_t>(y)),
-                           static_cast<float>(static_cast<int32_t>(box.width)),
-                           static_cast<float>(static_cast<int32_t>(box.height)), textBrush->GetColor());
+      graphics->FillRectangle(textBrush.get(), static_cast<int32_t>(x), static_cast<int32_t>(y),
+                              static_cast<int32_t>(box.width), static_cast<int32_t>(box.height));
     }
   }
   textBrush->SetColor(ScaleColour(colour));
-  gdiplus::DrawString(target, text, length, *font, x, y, stringFormat.get(), textBrush->GetColor());
+  graphics->DrawString(text, length, font, gdiplus::PointF{x, y}, stringFormat.get(), textBrush.get());
 }
 
 void GraphicalSubsystem::DrawTextN(gdiplus::Graphics* graphics, const gdiplus::Font* font, const char* text,

@@ -926,8 +926,6 @@ void Graphics::ReleaseHDC(gdi::HDC dc) {
   if (internals_->recorder != nullptr) Record(*internals_, call, Ok, false, gdi::RECT{});
 }
 
-gdi::HDC Graphics::TargetDC() const { return internals_->dc; }
-
 void Graphics::AttachRecorder(gdi::CallRecorder* recorder) { internals_->recorder = recorder; }
 
 }  // namespace gdiplus

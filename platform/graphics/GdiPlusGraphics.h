@@ -100,8 +100,6 @@ class Graphics : public CountedObject {
   // the pixels. Null, with ObjectBusy, while it is already handed out.
   gdi::HDC GetHDC();
   void ReleaseHDC(gdi::HDC dc);
-  // The context drawn on, without handing it out (for the text calls).
-  gdi::HDC TargetDC() const;
 
   // Every drawing call (and GetHDC, ReleaseHDC) appends a record to it, and
   // is drawn as well; null detaches. See CallRecorder.h.

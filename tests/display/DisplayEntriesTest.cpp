@@ -309,15 +309,18 @@ TEST_F(DisplayEntriesTest, TheCrossIsDrawnWithFlatCapsAndItsOwnWidthsAndThePenKe
 }
 
 TEST_F(DisplayEntriesTest, AvailTakesTheFontPairMemberTheLastPageLeft) {
-  std::vector<gdi::fonts::TextRecord> texts;
-  gdi::fonts::SetTextObserver([&](const gdi::fonts::TextRecord& r) { texts.push_back(r); });
+  gdi::CallRecorder recorder;
+  surface_.graphics->AttachRecorder(&recorder);
   PowerPfd1(kTestPatternAvail);
   for (uint8_t selector : {0, 1}) {
     FontFaceSelector = selector;
     Table() = {};
     EXPECT_TRUE(RenderPfd1(surface_.memory_dc, surface_.graphics, &surface_, 0));
   }
-  gdi::fonts::SetTextObserver({});
+  surface_.graphics->AttachRecorder(nullptr);
+  std::vector<gdi::fonts::TextRecord> texts;
+  for (const gdi::CallRecord& r : recorder.records)
+    if (r.has_text) texts.push_back(r.text);
   ASSERT_EQ(texts.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(texts[i].text, "AVAIL");

@@ -121,10 +121,10 @@ TEST_F(DrawingRoutinesTest, TheTodSymbolIsACircleWithItsLabelUpAndToTheRight) {
   fonts.stringFormat = new gdiplus::StringFormat(0, 0);
   fonts.instance = resources::ModuleInstance();
   LoadEmbeddedFonts(fonts);
-  std::vector<gdi::fonts::TextRecord> texts;
-  gdi::fonts::SetTextObserver([&](const gdi::fonts::TextRecord& r) { texts.push_back(r); });
   DrawTodSymbol(drawing_, fonts, &graphics_, 60, 120);
-  gdi::fonts::SetTextObserver({});
+  std::vector<gdi::fonts::TextRecord> texts;
+  for (const gdi::CallRecord& r : recorder_.records)
+    if (r.has_text) texts.push_back(r.text);
   const auto ellipses = recorder_.Of("DrawEllipse");
   ASSERT_EQ(ellipses.size(), 1u);
   EXPECT_EQ(ellipses[0]->arguments, (std::vector<double>{44, 104, 32, 32}));

@@ -6,6 +6,7 @@
 
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
+#include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "platform/graphics/GdiPlusGraphics.h"
 #include "platform/graphics/Text.h"
@@ -144,12 +145,16 @@ TEST_F(GraphicalTextTest, NothingIsDrawnBeforeTheAlphaMaskOrForNoCharacters) {
 
 TEST_F(GraphicalTextTest, LongerCountsAreCutTo255CharactersAndBadOnesDrawNothing) {
   const std::string text(300, 'A');
-  TextLogForSlot log;
+  gdi::CallRecorder recorder;
+  target_.AttachRecorder(&recorder);
   graphics_.DrawTextN(Target(), table_.Font(19), text.c_str(), 300, 0, 5, 0xFFFFFF, 0, 0);
   graphics_.DrawTextN(Target(), table_.Font(19), text.c_str(), -5, 0, 5, 0xFFFFFF, 0, 0);
   graphics_.DrawTextN(Target(), table_.Font(19), nullptr, 3, 0, 5, 0xFFFFFF, 0, 0);
+  target_.AttachRecorder(nullptr);
   std::vector<size_t> lengths;
-  for (const gdi::fonts::TextRecord& r : log.records) lengths.push_back(r.text.size());
+  for (const gdi::CallRecord& r : recorder.records)
+    if (r.has_text) lengths.push_back(r.text.text.size());
+  ASSERT_FALSE(lengths.empty());
   EXPECT_EQ(lengths.front(), 255u);
   for (size_t i = 1; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], 0u) << "call " << i;
 }
