@@ -190,12 +190,12 @@ class Coverage {
           x = 0;
         }
         uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-        // The first shape lands on an empty buffer: a plain copy.
-        if (is_empty_)
-          std::memcpy(row + x, covers, static_cast<size_t>(end - x));
-        else
-          MergeCovers(row + x, covers, end - x);
         if (x < end) {
+          // The first shape lands on an empty buffer: a plain copy.
+          if (is_empty_)
+            std::memcpy(row + x, covers, static_cast<size_t>(end - x));
+          else
+            MergeCovers(row + x, covers, end - x);
           bounds_.left = std::min(bounds_.left, x);
           bounds_.right = std::max(bounds_.right, end);
           bounds_.top = std::min(bounds_.top, y);
@@ -206,8 +206,8 @@ class Coverage {
     is_empty_ = false;
   }
 
-  // The larger of the two coverages per pixel; the two never overlap (one is
-  // the buffer, the other the rasteriser's scanline), so it runs wide.
+  // The larger of the two coverages per pixel. The buffer and the
+  // rasteriser's scanline lie apart in memory, so the loop can run wide.
   static void MergeCovers(uint8_t* __restrict into, const uint8_t* __restrict covers, int n) {
     for (int i = 0; i < n; ++i) into[i] = std::max(into[i], covers[i]);
   }
