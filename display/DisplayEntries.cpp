@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "blocks/EFISSystemData.h"
@@ -56,12 +57,24 @@ void SetDisplayPenWidth(uint8_t variant) {
   if (GraphicalSubsystem* drawing = LoadDisplayPointer(DisplayBlocks().graphics)) drawing->pen->SetWidth(BasePenWidth);
 }
 
+uint32_t DisplayRedrawRow::Cell(const unsigned char* cells, uint8_t index) {
+  uint32_t value;
+  std::memcpy(&value, cells + sizeof value * index, sizeof value);
+  return value;
+}
+
+void DisplayRedrawRow::SetCell(unsigned char* cells, uint8_t index, uint32_t value) {
+  std::memcpy(cells + sizeof value * index, &value, sizeof value);
+}
+
 bool RenderDisplayFrame(GraphicalSubsystem& drawing, const FontsSubsystem* fonts, const DisplayRecordHead& record,
                         DisplayRedrawRow row, gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface,
                         uint8_t variant, DisplayPageRenderer page) {
   if (variant >= kDisplayVariantCount) return false;
   const uint32_t now = DisplayTickCount();
-  if (!IsRedrawDue(drawing, row.interval[variant], row.lastDraw[variant], now)) return false;
+  if (!IsRedrawDue(drawing, DisplayRedrawRow::Cell(row.interval, variant), DisplayRedrawRow::Cell(row.lastDraw, variant),
+                   now))
+    return false;
   StoreDisplayDrawBusy(1);
   SetDisplayPenWidth(variant);
 
@@ -78,13 +91,13 @@ bool RenderDisplayFrame(GraphicalSubsystem& drawing, const FontsSubsystem* fonts
     drawing.brightness = std::clamp(brightness, 0, 255);
     drawing.alphaMask = kOpaque;
     if (record.blank == 0) {
-      if ((record.formatFlags & kNormalPicture) == 0)
-        row.interval[variant] = DrawDisplayTestPattern(drawing, fonts, dc, graphics, record.formatFlags);
-      else
-        row.interval[variant] = page(dc, graphics, variant);
+      const uint32_t interval = (record.formatFlags & kNormalPicture) == 0
+                                    ? DrawDisplayTestPattern(drawing, fonts, dc, graphics, record.formatFlags)
+                                    : page(dc, graphics, variant);
+      DisplayRedrawRow::SetCell(row.interval, variant, interval);
     }
   }
-  row.lastDraw[variant] = now;
+  DisplayRedrawRow::SetCell(row.lastDraw, variant, now);
   StoreDisplayDrawBusy(0);
   return true;
 }
@@ -96,20 +109,26 @@ DisplayRecordHead HeadOf(const Record& r) {
   return {r.powered, r.brightness, r.blank, r.formatFlags};
 }
 
+// The row whose interval and last-draw cells start at the two offsets.
+DisplayRedrawRow RowAt(EFISSystemData& efis, size_t interval_offset, size_t last_draw_offset) {
+  auto* table = reinterpret_cast<unsigned char*>(&efis.DisplayRedrawTable);
+  return {table + interval_offset, table + last_draw_offset};
+}
+
 DisplayRedrawRow Pfd1Row(EFISSystemData& efis) {
-  return {efis.DisplayRedrawTable.PFD1_interval, efis.DisplayRedrawTable.PFD1_lastDraw};
+  return RowAt(efis, offsetof(DisplayRedrawTableType, PFD1_interval), offsetof(DisplayRedrawTableType, PFD1_lastDraw));
 }
 DisplayRedrawRow Pfd2Row(EFISSystemData& efis) {
-  return {efis.DisplayRedrawTable.PFD2_interval, efis.DisplayRedrawTable.PFD2_lastDraw};
+  return RowAt(efis, offsetof(DisplayRedrawTableType, PFD2_interval), offsetof(DisplayRedrawTableType, PFD2_lastDraw));
 }
 DisplayRedrawRow EdRow(EFISSystemData& efis) {
-  return {efis.DisplayRedrawTable.ED_interval, efis.DisplayRedrawTable.ED_lastDraw};
+  return RowAt(efis, offsetof(DisplayRedrawTableType, ED_interval), offsetof(DisplayRedrawTableType, ED_lastDraw));
 }
 DisplayRedrawRow Mfd1Row(EFISSystemData& efis) {
-  return {efis.DisplayRedrawTable.MFD1_interval, efis.DisplayRedrawTable.MFD1_lastDraw};
+  return RowAt(efis, offsetof(DisplayRedrawTableType, MFD1_interval), offsetof(DisplayRedrawTableType, MFD1_lastDraw));
 }
 DisplayRedrawRow Mfd2Row(EFISSystemData& efis) {
-  return {efis.DisplayRedrawTable.MFD2_interval, efis.DisplayRedrawTable.MFD2_lastDraw};
+  return RowAt(efis, offsetof(DisplayRedrawTableType, MFD2_interval), offsetof(DisplayRedrawTableType, MFD2_lastDraw));
 }
 
 bool IsRowDue(DisplayRedrawRow (*row_of)(EFISSystemData&), uint8_t variant) {
@@ -117,7 +136,8 @@ bool IsRowDue(DisplayRedrawRow (*row_of)(EFISSystemData&), uint8_t variant) {
   EFISSystemData* efis = DisplayBlocks().EFISdata_;
   if (!drawing || !efis || variant >= kDisplayVariantCount) return false;
   const DisplayRedrawRow row = row_of(*efis);
-  return IsRedrawDue(*drawing, row.interval[variant], row.lastDraw[variant], DisplayTickCount());
+  return IsRedrawDue(*drawing, DisplayRedrawRow::Cell(row.interval, variant), DisplayRedrawRow::Cell(row.lastDraw, variant),
+                     DisplayTickCount());
 }
 
 uint32_t DrawPfd1Page(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant) {

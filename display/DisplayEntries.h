@@ -59,10 +59,14 @@ struct DisplayRecordHead {
   uint8_t formatFlags;
 };
 
-// A row of DisplayRedrawTable: interval and last-draw cells by variant.
+// A row of DisplayRedrawTable: interval and last-draw cells by variant. The
+// block is packed, so the 32-bit cells may lie at any address and are read
+// and written through Cell and SetCell only.
 struct DisplayRedrawRow {
-  uint32_t* interval;
-  uint32_t* lastDraw;
+  unsigned char* interval;
+  unsigned char* lastDraw;
+  static uint32_t Cell(const unsigned char* cells, uint8_t index);
+  static void SetCell(unsigned char* cells, uint8_t index, uint32_t value);
 };
 
 // A screen's page: draws it and returns its redraw interval in ticks.

@@ -146,9 +146,9 @@ TEST_F(DisplayEntriesTest, APageAsksForItsIntervalAndTheVectorRateStretchesIt) {
   PowerPfd1(0x01);
   drawing_.VECTOR_RATE = 3;
   EXPECT_TRUE(RenderPfd1(surface_.memory_dc, surface_.graphics, &surface_, 0));
-  EXPECT_EQ(Table().PFD1_interval[0], 1u) << "the PFD format redraws every tick";
-  EXPECT_EQ(Table().PFD1_lastDraw[0], 1000u);
-  EXPECT_EQ(Table().PFD1_lastDraw[2], 0u) << "each place keeps its own cells";
+  EXPECT_EQ(uint32_t{Table().PFD1_interval[0]}, 1u) << "the PFD format redraws every tick";
+  EXPECT_EQ(uint32_t{Table().PFD1_lastDraw[0]}, 1000u);
+  EXPECT_EQ(uint32_t{Table().PFD1_lastDraw[2]}, 0u) << "each place keeps its own cells";
   g_now = 1007;
   EXPECT_FALSE(RenderPfd1(surface_.memory_dc, surface_.graphics, &surface_, 0));
   g_now = 1008;
@@ -158,7 +158,7 @@ TEST_F(DisplayEntriesTest, APageAsksForItsIntervalAndTheVectorRateStretchesIt) {
   efis_->PFD1_.formatFlags = kTestPatternWhite;
   g_now = 1016;
   EXPECT_TRUE(RenderPfd1(surface_.memory_dc, surface_.graphics, &surface_, 0));
-  EXPECT_EQ(Table().PFD1_interval[0], 2u);
+  EXPECT_EQ(uint32_t{Table().PFD1_interval[0]}, 2u);
   g_now = 1031;
   EXPECT_FALSE(IsPfd1RedrawDue(0));
   g_now = 1032;
@@ -172,7 +172,7 @@ TEST_F(DisplayEntriesTest, WhileAnEntryIsDrawingASecondReportsNotDueAndTouchesNo
   EXPECT_FALSE(RenderPfd2(surface_.memory_dc, surface_.graphics, &surface_, 2));
   EXPECT_FALSE(RenderPfd1(surface_.memory_dc, surface_.graphics, &surface_, 2));
   EXPECT_EQ(Centre(), 0x1234);
-  EXPECT_EQ(Table().PFD1_lastDraw[2], 0u);
+  EXPECT_EQ(uint32_t{Table().PFD1_lastDraw[2]}, 0u);
   // A gauge installation clears it; an entry clears it when it is done.
   ResetDisplayRenderState();
   EXPECT_EQ(LoadDisplayDrawBusy(), 0);
@@ -225,8 +225,8 @@ TEST_F(DisplayEntriesTest, UnpoweredAndBlankScreensAreClearedAndKeepTheirInterva
     Table().PFD1_lastDraw[1] = 990;
     Paint(0x1234);
     EXPECT_TRUE(RenderPfd1(surface_.memory_dc, surface_.graphics, &surface_, 1)) << row.name;
-    EXPECT_EQ(Table().PFD1_interval[1], row.interval) << row.name;
-    EXPECT_EQ(Table().PFD1_lastDraw[1], 1000u) << row.name;
+    EXPECT_EQ(uint32_t{Table().PFD1_interval[1]}, row.interval) << row.name;
+    EXPECT_EQ(uint32_t{Table().PFD1_lastDraw[1]}, 1000u) << row.name;
     EXPECT_EQ(drawing_.alphaMask, row.alpha_mask) << row.name;
     if (row.is_white)
       EXPECT_EQ(Centre(), 0x7FFF) << row.name << ": white held to five bits";
@@ -253,7 +253,7 @@ TEST_F(DisplayEntriesTest, WithoutTheDrawingObjectOrTheBlockTheEntriesDrawNothin
   DisplayBlocks().EFISdata_ = nullptr;
   EXPECT_FALSE(RenderPfd2(surface_.memory_dc, surface_.graphics, &surface_, 0));
   EXPECT_EQ(Centre(), 0x1234);
-  EXPECT_EQ(Table().PFD1_lastDraw[0], 0u);
+  EXPECT_EQ(uint32_t{Table().PFD1_lastDraw[0]}, 0u);
 }
 
 // Each flag byte through the popup's whole path: the entry, the drawing
@@ -281,7 +281,7 @@ TEST_F(DisplayEntriesTest, TheTestPatternOfEachFlagByteIsItsGoldenPicture) {
     char name[32];
     std::snprintf(name, sizeof name, "test_pattern_%02x", row.flags);
     EXPECT_TRUE(MatchesGolden(name, DrawThroughThePopup())) << row.name;
-    EXPECT_EQ(Table().PFD1_interval[2], 2u) << row.name;
+    EXPECT_EQ(uint32_t{Table().PFD1_interval[2]}, 2u) << row.name;
   }
 }
 
