@@ -52,10 +52,16 @@ bool IsRedrawDue(const GraphicalSubsystem& drawing, uint32_t interval, uint32_t 
   return now - last_draw >= ShiftedRedrawInterval(interval, drawing.VECTOR_RATE) && LoadDisplayDrawBusy() == 0;
 }
 
-void SetDisplayPenWidth(uint8_t variant) {
+namespace {
+
+void SetPenWidthFor(GraphicalSubsystem* drawing, uint8_t variant) {
   BasePenWidth = variant == 0 ? 2.0f : 1.0f;
-  if (GraphicalSubsystem* drawing = LoadDisplayPointer(DisplayBlocks().graphics)) drawing->pen->SetWidth(BasePenWidth);
+  if (drawing) drawing->pen->SetWidth(BasePenWidth);
 }
+
+}  // namespace
+
+void SetDisplayPenWidth(uint8_t variant) { SetPenWidthFor(LoadDisplayPointer(DisplayBlocks().graphics), variant); }
 
 uint32_t DisplayRedrawRow::Cell(const unsigned char* cells, uint8_t index) {
   uint32_t value;
@@ -76,7 +82,7 @@ bool RenderDisplayFrame(GraphicalSubsystem& drawing, const FontsSubsystem* fonts
                    now))
     return false;
   StoreDisplayDrawBusy(1);
-  SetDisplayPenWidth(variant);
+  SetPenWidthFor(&drawing, variant);
 
   if (surface) {
     if (surface->pixels && surface->image_bytes > 0)
