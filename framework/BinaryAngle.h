@@ -28,8 +28,9 @@ inline uint32_t BinaryAngle32(double angle_rad) {
 
 // a - b in degrees, reduced into -180..+180 through binary-angle counts: both
 // angles are brought into 0..360 first, the counts subtract modulo 2^32 and
-// are read back as degrees. The counts span 360.0088 degrees, so a negative
-// difference comes out 0.0088 degrees less negative.
+// are read back as degrees. The counts span 360.0088 degrees, so whenever b's
+// count is the larger the result comes out 0.0088 degrees above the true
+// difference.
 inline double BinaryAngleDifference_deg(double a_deg, double b_deg) {
   auto to_turn = [](double d) {
     d = std::fmod(d, 360.0);
