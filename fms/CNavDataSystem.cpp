@@ -15,6 +15,7 @@
 #include "framework/CProp.h"
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
+#include "fms/NavDataText.h"
 #include "platform/win32/MessageBox.h"
 
 namespace {
@@ -77,11 +78,6 @@ bool AllocateArray(int32_t n, uint32_t& handle, T*& array) {
 }
 
 constexpr auto kNoPreparation = [](int32_t) { return true; };
-
-void CopyText(char* out, size_t out_size, const char* in) {
-  std::memset(out, 0, out_size);
-  for (size_t i = 0; i + 1 < out_size && in[i] != '\0'; ++i) out[i] = in[i];
-}
 
 }  // namespace
 
@@ -147,8 +143,10 @@ void CNavDataSystem::OpenDatabase() {
   const std::string path = InstallPath(states_ ? states_->installFolder : "", "\\nav\\nd.mdb");
   oledb::HRESULT hr = oledb::E_FAIL;
   for (const char* provider : kProviders) {
-    const std::string init = std::string("Provider=") + provider + ";Data Source=" + oledb::QuoteInitValue(path) +
-                             ";User ID=admin;Password=;";
+    std::string init = std::string("Provider=") + provider + ";Data Source=" + oledb::QuoteInitValue(path) +
+                       ";User ID=admin;Password=;";
+    // Only the pilot-waypoint exchange writes; otherwise the file is only read.
+    if (pilotWaypointExchange_) init += "Mode=ReadWrite;";
     hr = data_source_.OpenFromInitializationString(init);
     if (hr == oledb::S_OK) break;
   }
@@ -185,9 +183,9 @@ void CNavDataSystem::OpenDatabase() {
   }
 }
 
-bool CNavDataSystem::Execute(const std::string& sql) {
+bool CNavDataSystem::Execute(const std::string& sql, std::vector<oledb::Parameter> parameters) {
   command_.Close();
-  return command_.Open(session_, sql) == oledb::S_OK;
+  return command_.Open(session_, sql, std::move(parameters)) == oledb::S_OK;
 }
 
 int32_t CNavDataSystem::CountRows() {
