@@ -11,6 +11,7 @@
 #include "blocks/NavSearchResult.h"
 #include "fms/NavDataRows.h"
 #include "framework/BlockSystem.h"
+#include "framework/Random.h"
 #include "platform/database/OleDb.h"
 
 struct FDESystemData;
@@ -18,6 +19,11 @@ struct StatesSystemData;
 
 // Where a record fetch copies the whole row: a record of the fetched table's
 // own row type, or nowhere. A record of another table's type is left alone.
+// 2 when a plan entry's leg ends at a fixed point, 1 at a computed point, 0
+// when it has no end point ("HA" and "HM" end at their fix only with a
+// constraint).
+uint8_t GetLegEndKind(const tFMS_waypoint& entry);
+
 using NavRowBuffer = std::variant<std::monostate, WaypointRow*, NavaidRow*, AirportRow*, RunwayRow*, TerminalRow*,
                                   tFMS_waypoint*, AirwayRow*, TerminalLegExRow*>;
 
@@ -66,7 +72,18 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   void ReadTerminalRow(TerminalRow& row);
   void ReadTerminalLegExRow(TerminalLegExRow& row);
   void ReadAirwayRow(AirwayRow& row);
+  // A "TerminalLegs" row as a plan entry with a new random id; the caller
+  // sets the entry kind.
   void ReadTerminalLegRow(tFMS_waypoint& row);
+
+  // The legs of a procedure, or of one of its transitions, as the current
+  // rows of the command: true on the first row, then NextRow until false
+  // (the command is then closed). CloseQuery ends a walk early.
+  bool SelectTerminalLegs(int32_t terminal_id, const char* transition = nullptr);
+  bool NextRow();
+  void CloseQuery();
+  // The generator of new plan-entry ids (the module's by default).
+  void SetRandom(Random15& random) { random_ = &random; }
 
   // Ties a unit's pilot-waypoint list to its file and its ID range of
   // "Waypoints". Disabled in the module: returns at once unless the exchange
@@ -121,6 +138,7 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   uint32_t rescanWait = 0;
   uint8_t scanPhase = 0;
   bool pilotWaypointExchange_ = false;
+  Random15* random_ = &ModuleRandom();
 
  private:
   // One facility table: execute, count, allocate the array (and what prepare
