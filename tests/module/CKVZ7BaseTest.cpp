@@ -68,9 +68,9 @@ TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
         "Instructor System data", "EFIS System data", "SharedCockpit System data", "PCU System data",
         "Fuel System data", "AFCS System data", "Nav Data System data", "Oil System data",
         "Clocks System data", "Stall System data", "ASN System data", "FDR System data", "HGS System data",
-        "AHRS System data", "Audio System data", "FMC System data", "Hydraulical System data",
-        "CautionWarning System data", "EGPWS System data", "CockpitInterface System data",
-        "Maintenance System data", "Scripting System data", "WXR System data", "TCAS System data",
+        "AHRS System data", "Audio System data", "FMC System data", "Scripting System data",
+        "TCAS System data", "Hydraulical System data", "CautionWarning System data", "EGPWS System data",
+        "CockpitInterface System data", "Maintenance System data", "WXR System data",
         "Interface System data", "Joystick System data"};
     std::vector<std::string> blocks;
     for (int32_t i = 0; i < base.registry()->count(); ++i) {
