@@ -93,7 +93,7 @@ TEST_F(CFMSSystemTest, ConstructionGivesBothUnitsTheirStartValues) {
     }
     EXPECT_DOUBLE_EQ(+f.fuel_onboard_lbs, -1.0);
     EXPECT_EQ(+f.total_fuel_flow, 0);
-    EXPECT_EQ(u.mainFlightPlan.count, 0);
+    EXPECT_EQ(+u.mainFlightPlan.count, 0);
   }
   EXPECT_EQ(Fmc().start_activator, 0);
   EXPECT_EQ(system_->WeightUnitFactor(), 1.0);

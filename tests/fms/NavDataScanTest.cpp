@@ -142,10 +142,10 @@ void ExpectClearedDefinition(const PilotWaypointType& w) {
   EXPECT_EQ(w.ident[0], '\0');
   EXPECT_EQ(w.reference1_ident[0], '\0');
   EXPECT_EQ(w.reference2_ident[0], '\0');
-  EXPECT_EQ(w.ID, 0);
-  EXPECT_EQ(w.radial1, -1);
-  EXPECT_EQ(w.radial2, -1);
-  EXPECT_EQ(w.distance1, -1);
+  EXPECT_EQ(+w.ID, 0);
+  EXPECT_EQ(+w.radial1, -1);
+  EXPECT_EQ(+w.radial2, -1);
+  EXPECT_EQ(+w.distance1, -1);
   for (double x : {+w.latitude, +w.longitude, +w.reference1_latitude, +w.reference1_longitude,
                    +w.reference2_latitude, +w.reference2_longitude}) {
     EXPECT_EQ(x, 1.239e-7);

@@ -142,7 +142,7 @@ TEST_F(TerminalLegsTest, ProcedureLegsAreSelectedByTerminalAndTransitionWithBoun
     for (bool more = system_->SelectTerminalLegs(terminal, transition); more; more = system_->NextRow()) {
       tFMS_waypoint e;
       system_->ReadTerminalLegRow(e);
-      rows.push_back(e.leg_row_id);
+      rows.push_back(+e.leg_row_id);
     }
     return rows;
   };
@@ -157,7 +157,7 @@ TEST_F(TerminalLegsTest, ProcedureLegsAreSelectedByTerminalAndTransitionWithBoun
   tFMS_waypoint leg;
   system_->FetchRecordById(6, 2, &s, &leg);
   EXPECT_STREQ(s.ident, "BBBBB");
-  EXPECT_EQ(s.kind, 0);  // the entry kind, which the inserting page sets
+  EXPECT_EQ(+s.kind, 0);  // the entry kind, which the inserting page sets
   EXPECT_EQ(+s.ID, 2);
   EXPECT_STREQ(leg.leg_code, "TF");
   EXPECT_EQ(+leg.leg_row_id, 2);
@@ -245,14 +245,14 @@ TEST_F(RouteFileTest, FilesOfAnotherSizeLeaveThePlanAndACountAbove128IsHeld) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(size, '\x01');
     log_.Clear();
     EXPECT_FALSE(ReadRouteFile(path, *plan)) << size;
-    EXPECT_EQ(plan->count, 3);
+    EXPECT_EQ(+plan->count, 3);
     EXPECT_EQ(log_.lines().size(), 1u);
   }
   EXPECT_FALSE(ReadRouteFile((folder_ / "missing.fpr").string(), *plan));
   // Count 0x0101 from a foreign file: no reader may walk past the 128 entries.
   std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(36089, '\x01');
   ASSERT_TRUE(ReadRouteFile(path, *plan));
-  EXPECT_EQ(plan->count, 128);
+  EXPECT_EQ(+plan->count, 128);
 }
 
 }  // namespace
