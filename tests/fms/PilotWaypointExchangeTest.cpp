@@ -144,6 +144,20 @@ TEST_F(PilotWaypointExchangeTest, SwitchedOnTheListsRoundTripThroughTheirFilesAn
   EXPECT_EQ(Rows(), rows);
 }
 
+TEST_F(PilotWaypointExchangeTest, AFailedSaveSaysSoOnceAndTheDatabaseIsStillRewritten) {
+  system_->EnablePilotWaypointExchange(true);
+  RunPasses(1);
+  std::filesystem::create_directories(File(0));  // a folder where the file should go: it cannot be replaced
+  SetList(0, {Waypoint("ALPHA", 1000007, 0.1, 0.2)});
+  log_.Clear();
+  system_->ImportPilotWaypoints(0);
+  ASSERT_EQ(log_.lines().size(), 1u);
+  EXPECT_NE(log_.lines()[0].find(File(0)), std::string::npos);
+  EXPECT_NE(log_.lines()[0].find("cannot"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(File(0)));
+  EXPECT_EQ(Rows()[1], "1000007 ALPHA ALPHA 5.729578 11.459156");
+}
+
 TEST_F(PilotWaypointExchangeTest, BadFilesAreIgnoredWithOneLineAndAMissingFileQuietly) {
   const std::string record = FileOf({Waypoint("PW1", 1000001, 0.8, 0.2)}).substr(4);
   auto header = [](uint32_t b) { return std::string(reinterpret_cast<const char*>(&b), 4); };
