@@ -15,7 +15,7 @@
 #include "framework/CProp.h"
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
-#include "fms/NavDataText.h"
+#include "fms/NavDataFields.h"
 #include "platform/win32/MessageBox.h"
 
 namespace {
@@ -30,13 +30,6 @@ bool HasRecordNamed(const CProp& registry, const char* name) {
     if (std::strcmp(registry.nameAt(i), name) == 0) return true;
   }
   return false;
-}
-
-// Narrowing of a value read from a file: the float range is held, so a wild
-// coordinate becomes a huge number rather than undefined behaviour.
-float ToFloat(double x) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  return static_cast<float>(std::clamp(x, -kMax, kMax));
 }
 
 // Truncation towards zero kept in 16 bits, as a 32-bit conversion would give;

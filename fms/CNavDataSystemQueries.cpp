@@ -3,7 +3,7 @@
 
 #include "blocks/StatesSystemData.h"
 #include "fms/CNavDataSystem.h"
-#include "fms/NavDataText.h"
+#include "fms/NavDataFields.h"
 #include "framework/MagneticVariation.h"
 
 namespace {

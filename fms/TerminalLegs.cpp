@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "fms/CNavDataSystem.h"
+#include "fms/NavDataFields.h"
 #include "fms/PlanEntryId.h"
 #include "framework/SaturatingCast.h"
 
@@ -89,8 +90,8 @@ void CNavDataSystem::ReadTerminalLegRow(tFMS_waypoint& row) {
   row.turn_direction = turn[0] == 'L' ? 1 : turn[0] == 'R' ? 2 : 0;
   double distance = ReadReal(16);
   if (distance == 0.0) distance = ReadReal(14);
-  row.distance = static_cast<float>(distance);
-  row.course = static_cast<float>(ReadReal(15));
+  row.distance = ToFloat(distance);
+  row.course = ToFloat(ReadReal(15));
   char altitude[19];
   ReadText(17, altitude, sizeof altitude);
   ReadAltitude(altitude, row);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "fms/FlightPlanFile.h"
 #include "fms/PlanEntryId.h"
@@ -129,6 +130,14 @@ TEST_F(TerminalLegsTest, NullAndMistypedColumnsGiveTheDefaults) {
   EXPECT_EQ(+e.course, 0.0f);
   EXPECT_EQ(+e.altitude, 5000);
   EXPECT_EQ(+e.leg_row_id, 1);
+
+  // Reals beyond the float fields are held to them.
+  ASSERT_TRUE(system_->Query("SELECT 1, 2, 3, 'FIX', 'TF', 6, 48.0, 11.0, 'L', 10, 0.0, 0.0, 1e300, 0.0, -1e300, "
+                             "1e300, NULL, NULL, 19, 0.0, 0.0"));
+  system_->ReadTerminalLegRow(e);
+  EXPECT_EQ(+e.distance, std::numeric_limits<float>::max());
+  EXPECT_EQ(+e.course, -std::numeric_limits<float>::max());
+  EXPECT_EQ(+e.radial, INT16_MAX);
 }
 
 TEST_F(TerminalLegsTest, ProcedureLegsAreSelectedByTerminalAndTransitionWithBoundValues) {
