@@ -6,6 +6,7 @@
 #include <atomic>
 #include <numbers>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,12 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/TCASSystemData.h"
+#include "blocks/FMCSystemData.h"
+#include "blocks/NavDataSystemData.h"
+#include "fms/CFMSSystem.h"
+#include "module/CKVZ7Base.h"
+#include "tools/NavDbWriter.h"
+#include "tests/support/NavDbFixtures.h"
 #include "host/gauges/DisplayGauges.h"
 #include "module/HostPort.h"
 #include "module/ModuleBlocks.h"
@@ -55,7 +62,7 @@ class HostRunTest : public ::testing::Test {
     ModuleStartOptions options;
     options.manual_ticks = true;
     options.thread_stop_timeout_ms = 100;
-    options.install_folder = std::string(SourceDir()) + "/aircraft";
+    options.install_folder = InstallFolder();
     SetModuleStartOptions(options);
     ASSERT_TRUE(world.Attach(&kvz27_SimConnectPort));
     Linkage.module_init();
@@ -64,6 +71,7 @@ class HostRunTest : public ::testing::Test {
     Call(gauge::PANEL_SERVICE_CONNECT_TO_WINDOW);
     DisplayRenderers().RenderPfd1 = CountPfdDraw;
   }
+  virtual std::string InstallFolder() { return std::string(SourceDir()) + "/aircraft"; }
   void TearDown() override {
     Call(gauge::PANEL_SERVICE_PRE_KILL);
     Linkage.module_deinit();
@@ -283,4 +291,42 @@ TEST_F(HostRunTest, ThePitchTrimSwitchesRunAtTheUnitsRateOncePowered) {
   EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) < 127; }, 1.0));
   Press(fc.sensors.ElevatorTrimUp, 0);
   EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) == 127; }, 1.0));
+}
+
+namespace {
+
+// The project's aircraft with the navigation database built from the shipped
+// SQL text, as the staged installation has it.
+class HostRunOnShippedDatabaseTest : public HostRunTest {
+ protected:
+  std::string InstallFolder() override {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::current_path() / "shipped_install";
+    fs::remove_all(folder);
+    fs::copy(fs::path(SourceDir()) / "aircraft", folder, fs::copy_options::recursive);
+    NavDbWriter writer((folder / "nav" / "nd.mdb").string());
+    writer.ExecFile(NavDbSchemaFile());
+    writer.ExecFile(NavDbDataFile());
+    writer.Commit();
+    EXPECT_EQ(writer.error(), "");
+    return folder.string();
+  }
+};
+
+}  // namespace
+
+TEST_F(HostRunOnShippedDatabaseTest, BothFmsUnitsGetThePowerUpKeyAndRunTheirPasses) {
+  const FMCSystemData* fmc = ModuleBlocks().FMC_;
+  ASSERT_NE(fmc, nullptr);
+  auto* fms = dynamic_cast<CFMSSystem*>(ModuleBase()->slot(14));
+  ASSERT_NE(fms, nullptr);
+  // 200 passes of the FMS, one every fourth tick, then the database is ready.
+  const bool keyed = FramesUntil([&] { return Read(fmc->start_activator) == CFMSSystem::kPowerUpDone; }, 30.0);
+  ASSERT_TRUE(keyed);
+  for (const FMCUnitType& unit : fmc->FMC) EXPECT_EQ(Read(unit.eventState.key_press_input), CFMSSystem::kKeyOnOff);
+  EXPECT_EQ(Read(ModuleBlocks().NavData_->NavDB_ready), 1);
+  const uint32_t before = fms->FmsPassCount();
+  EXPECT_GT(before, 0u);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_GT(fms->FmsPassCount(), before);
 }
