@@ -116,12 +116,15 @@ TEST_F(HostRunTest, AParkedAircraftEndsTheStartRepositionAndTheDisplaysDraw) {
     ++frames;
   }
   ASSERT_TRUE(world.ClientConnected());
+  // The bridge confirms each placement, so once the connector's hold has run
+  // out the model flies on its own (state 0).
   int after_connection = 0;
-  while (Reposition() >= 2 && after_connection < kRepositionHoldMessages) {
+  while (Reposition() != 0 && after_connection < 2 * kRepositionHoldMessages) {
     Frame();
     ++after_connection;
   }
-  EXPECT_LT(Reposition(), 2) << "still repositioning " << after_connection << " frames after the connection";
+  EXPECT_EQ(Reposition(), 0) << "still repositioning " << after_connection << " frames after the connection";
+  EXPECT_GE(after_connection, kRepositionHoldMessages / 2) << "the connector holds the model to the host first";
 
   // The render thread runs on its own: give it frames to be woken in.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
