@@ -1,5 +1,7 @@
 #include "fdm/CFDESystem.h"
 
+#include <simgear/magvar/coremag.hxx>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -78,6 +80,11 @@ CFDESystem::CFDESystem(CProp* registry) : BlockSystem(registry, 0), random_(&Mod
   Antiice_ = GetAntiiceSystemData(registry);
   SharedCockpit_ = GetSharedCockpitSystemData(registry);
   NavData_ = GetNavDataSystemData(registry);
+
+  // The magnetic-variation model fills hidden tables on its first call; it is
+  // made here, before the worker threads start, so no two threads race on it.
+  double field[6];
+  calc_magvar(0.0, 0.0, 0.0, static_cast<long>(yymmdd_to_julian_days(0, 1, 1)), field);
 
   exec_ = new FGFDMExec;
   if (block_) block_->flightModel = FlightModelHandles::Register(exec_);
@@ -273,13 +280,10 @@ void CFDESystem::Update() {
   FinishPass();
 }
 
-void CFDESystem::CountAirborneTime() {}
-void CFDESystem::WriteStateOutputs() {}
-void CFDESystem::WriteEngineAndAirOutputs() { ApplyLateInputs(); }
-
 void CFDESystem::FinishPass() {
   MeasureTransportDelay();
   if (AtomicLoad(block_->commendReposition) == 1) AtomicStore(block_->commendReposition_confirmation, 1);
+  UpdateSun();
   ApplyPushback();
   WriteSharedCockpitOutput();
 }

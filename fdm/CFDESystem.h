@@ -53,6 +53,12 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   // Moves the attitude quaternion and the location (and the body velocity
   // when asked) along their current rates by dt seconds; negative: back.
   static void ShiftPropagation(flightdynamics::FGPropagate& propagate, double dt_s, bool with_velocity);
+  // The magnetic variation's date key: year + 12 x month + 30 x day (GMT).
+  static int32_t MagVarDateKey(const StatesSystemData& states);
+  // The variation [rad, east positive] at a place on the GMT date, in the
+  // navigation database's year when its version names one.
+  static double ComputeMagVar(double latitude_rad, double longitude_rad, double altitude_m,
+                              const StatesSystemData& states, uint16_t navdb_version);
 
   // The published values (getters of the read-only "KVZ/..." properties).
   double FdeWingLiftFactorLeft() const { return wingLiftFactorLeft; }
@@ -109,6 +115,10 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   void MeasureTransportDelay();
   void ApplyPushback();
   void WriteSharedCockpitOutput();
+  void WriteEngineOutputs();
+  void WriteAirDataOutputs();
+  void UpdateMagVar();
+  void UpdateSun();
 
   double groundElevation_m = 0.0;  // read by the ground callback through a pointer
   double magVarLatitude = 0.0;

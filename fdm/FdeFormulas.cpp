@@ -89,3 +89,33 @@ double BinaryAngleDifference_rad(double a_rad, double b_rad) {
   const double r = static_cast<double>(d) / kUnitsPerRadian;
   return r > std::numbers::pi ? r - kTwoPi : r;
 }
+
+double StepEngineOutputs(FDEEngineParamsData& E, const EngineReadings& r, double OAT_C, double full_torque_power) {
+  const double floor_C = E.FF_pph > 156.0 ? IttFloorCurve.Evaluate(E.NH_pct) : OAT_C;
+  E.FF_pph = (r.fuel_flow_pph + 400.0 * E.FF_pph) / 401.0;
+  E.fuelQuantity_lbs = r.tank_lbs;
+  E.engineBaseTemp_C = OAT_C / 8.0 + 15.0;
+  // A failed ITT sensor reads faster and higher with the fuel flow.
+  const double t = std::max(r.ITT_C, 0.0);
+  if (!r.is_itt_sensor_failed) {
+    E.ITT_C = std::max((1200.0 * E.ITT_C + t) / 1201.0, 0.0);
+  } else {
+    const double k = std::clamp(E.FF_pph / 50.0, 1.0, 3.2);
+    E.ITT_C = std::max((300.0 * E.ITT_C + t * k) / 301.0, 0.0);
+  }
+  E.ITT_C = std::min(E.ITT_C, 915.0);
+  if (floor_C > E.ITT_C) E.ITT_C = (1200.0 * E.ITT_C + floor_C) / 1201.0;
+
+  E.NH_pct = (100.0 * E.NH_pct + r.NH_pct) / 101.0;
+  E.NHfast_pct = r.NHfast_pct;
+  E.NL_pct = (100.0 * E.NL_pct + r.NL_pct) / 101.0;
+  E.NLraw_pct = r.NL_pct;
+  E.propRPM = std::clamp(r.prop_rpm, 0.0, 1350.0);
+  E.torque_pct = std::clamp(r.aero_power_ftlbfps / (full_torque_power / 100.0), 0.0, 175.0);
+  E.torqueFiltered_pct = (100.0 * E.torqueFiltered_pct + E.torque_pct) / 101.0;
+  E.excessTorque = r.excess_torque;
+  E.idleNH_pct = r.idle_NH_pct;
+  E.NHspan_pct = r.NH_span_pct;
+  const double n = E.propRPM / 60.0;
+  return n > 0.0 && r.diameter_ft > 0.0 ? r.aero_u_fps / (r.diameter_ft * n) : 1000.0;
+}

@@ -4,6 +4,7 @@
 // flight model.
 #include <cstdint>
 
+#include "blocks/FDESystemData.h"
 #include "framework/LookupCurves.h"
 
 // Commanded blade angle [deg] from the propeller control's blade angle [deg].
@@ -29,6 +30,10 @@ inline constexpr LookupCurve CtOffsetCurve = {
 // Stall-buffet amplitude by angle of attack [deg].
 inline constexpr LookupCurve BuffetCurve = {
     {11.0, 13.0, 15.3, 16.0, 17.0, 18.0, 25.0, 40.0}, {0.0, 0.5, 1.0, 1.1, 1.2, 1.3, 1.4, 0.0}};
+
+// The lowest indicated ITT [deg C] of an engine burning fuel, by smoothed NH [%].
+inline constexpr LookupCurve IttFloorCurve = {
+    {11.0, 15.0, 30.0, 35.0, 40.0, 50.0, 60.0, 100.0}, {-15.0, 126.0, 278.0, 324.0, 356.0, 383.0, 397.3, 400.0}};
 
 // A table of seven rows by density altitude [ft], each row a curve over its
 // own four torque breakpoints [%] (padded to the curve's eight points).
@@ -74,3 +79,25 @@ TurbulenceOutput StepTurbulence(double filters[4], uint8_t level, const double r
 // angles, -pi..pi (its full turn is 360.0088 degrees, so results near +-180
 // degrees come out a little off).
 double BinaryAngleDifference_rad(double a_rad, double b_rad);
+
+// What the flight model gives of one engine and its propeller after a step.
+struct EngineReadings {
+  double fuel_flow_pph;
+  double tank_lbs;
+  double ITT_C;  // the engine model's, unsmoothed
+  double NH_pct, NHfast_pct, NL_pct;
+  double prop_rpm;
+  double aero_power_ftlbfps;  // the power the propeller's air load takes
+  double excess_torque;
+  double idle_NH_pct, NH_span_pct;
+  double aero_u_fps;  // longitudinal aerodynamic velocity
+  double diameter_ft;
+  bool is_itt_sensor_failed;
+};
+
+// One pass of an engine's published values from the last pass's and the
+// readings: the smoothed fuel flow, ITT (held at 915, with a floor at the
+// air temperature or, while fuel flows, the NH curve), spools, torque (a
+// percentage of full_torque_power, held to 0..175) and propeller speed.
+// Returns the advance ratio, 1000 for a propeller standing still.
+double StepEngineOutputs(FDEEngineParamsData& E, const EngineReadings& r, double OAT_C, double full_torque_power);

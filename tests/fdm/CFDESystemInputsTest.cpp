@@ -356,7 +356,7 @@ TEST(CFDESystemInputs, LateInputsWeightTemperaturePressureAndPushback) {
   bed.fde->Update();
   EXPECT_EQ(bed.exec()->GetMassBalance()->GetEmptyWeight(), 30000.0);
   EXPECT_EQ(bed.instructor->empty_weight_set, 0.0);
-  const double std_R = bed.exec()->GetAtmosphere()->GetStdTemperature(503.0 * 3.2808399);
+  const double std_R = bed.exec()->GetAtmosphere()->GetStdTemperature(d->position.altitude_m * 3.2808399);
   EXPECT_NEAR(bed.exec()->GetAtmosphere()->GetDeltaT(), CFDESystem::CelsiusToRankine(25.0) - std_R, 1e-9);
   // Flying, the pressure creeps toward the host's.
   EXPECT_NEAR(d->environmentalData.QNH_hPa, (500.0 * 1013.0 + 1023.0) / 501.0, 1e-9);

@@ -123,3 +123,57 @@ TEST(FdeFormulas, BinaryAngleDifferencesKeepTheHostsFullTurn) {
         << row.note;
   EXPECT_EQ(BinaryAngleDifference_rad(std::nan(""), 0.0), 0.0);
 }
+
+TEST(FdeFormulas, EngineOutputsFilterFloorAndLimit) {
+  EngineReadings r{};
+  r.prop_rpm = 0.0;
+  r.diameter_ft = 13.0;
+  r.aero_u_fps = 200.0;
+  FDEEngineParamsData E{};
+  EXPECT_EQ(StepEngineOutputs(E, r, 15.0, 450000.0), 1000.0) << "a propeller standing still";
+
+  // Little fuel flowing: the floor is the air temperature.
+  E = {};
+  E.FF_pph = 156.0;
+  E.NH_pct = 40.0;
+  StepEngineOutputs(E, r, 15.0, 450000.0);
+  EXPECT_NEAR(E.ITT_C, 15.0 / 1201.0, 1e-12);
+  // At 160 pph and NH 40 % the floor is 356 degrees.
+  E = {};
+  E.FF_pph = 160.0;
+  E.NH_pct = 40.0;
+  StepEngineOutputs(E, r, 15.0, 450000.0);
+  EXPECT_NEAR(E.ITT_C, 356.0 / 1201.0, 1e-9);
+
+  // A hot engine drives the indication up, but never past 915.
+  E = {};
+  E.ITT_C = 914.99;
+  r.ITT_C = 1000.0;
+  StepEngineOutputs(E, r, 15.0, 450000.0);
+  EXPECT_EQ(E.ITT_C, 915.0);
+  E.ITT_C = 500.0;
+  StepEngineOutputs(E, r, 15.0, 450000.0);
+  EXPECT_NEAR(E.ITT_C, (1200.0 * 500.0 + 1000.0) / 1201.0, 1e-9);
+  // With its sensor failed it reads faster, scaled by the fuel flow.
+  E = {};
+  E.ITT_C = 500.0;
+  E.FF_pph = 401.0 * 100.0 / 400.0;  // 100 pph after this pass's filter
+  r.is_itt_sensor_failed = true;
+  r.fuel_flow_pph = 0.0;
+  StepEngineOutputs(E, r, 15.0, 450000.0);
+  EXPECT_NEAR(E.ITT_C, (300.0 * 500.0 + 1000.0 * 2.0) / 301.0, 1e-9);
+  r.is_itt_sensor_failed = false;
+
+  // Torque from the propeller's air load, held at 175 %.
+  E = {};
+  r.aero_power_ftlbfps = 900000.0;
+  r.prop_rpm = 1200.0;
+  const double J = StepEngineOutputs(E, r, 15.0, 450000.0);
+  EXPECT_EQ(E.torque_pct, 175.0);
+  EXPECT_NEAR(E.torqueFiltered_pct, 175.0 / 101.0, 1e-12);
+  EXPECT_NEAR(J, 200.0 / (13.0 * 20.0), 1e-12);
+  r.prop_rpm = 2000.0;
+  StepEngineOutputs(E, r, 15.0, 450000.0);
+  EXPECT_EQ(E.propRPM, 1350.0);
+  EXPECT_NEAR(E.engineBaseTemp_C, 15.0 / 8.0 + 15.0, 1e-12);
+}
