@@ -36,6 +36,7 @@
 #include "host/peripherals/CASNSystem.h"
 #include "host/peripherals/CJoystickConnector.h"
 #include "host/peripherals/CSharedCockpitSystem.h"
+#include "framework/Random.h"
 #include "host/connector/FDEFlightModelLink.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/P3DConnector.h"
@@ -139,6 +140,9 @@ CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_
   registry_->addObject(kFontsSubsystemKey, fonts_);
 
   ComputeThreadMasks();
+  // Under the host's hand-driven clock a run is to repeat exactly, so the
+  // generator the states system seeded from the time of day starts fixed.
+  if (options_.manual_ticks) ModuleRandom().Seed(1);
   ConstructSystems();
 
   timing_source_ = states ? states->TimingSource : 0;

@@ -125,6 +125,14 @@ TEST_F(HostRunTest, AParkedAircraftEndsTheStartRepositionAndTheDisplaysDraw) {
   }
   EXPECT_EQ(Reposition(), 0) << "still repositioning " << after_connection << " frames after the connection";
   EXPECT_GE(after_connection, kRepositionHoldMessages / 2) << "the connector holds the model to the host first";
+  // Flying from the host's place, the model settles onto its gear and stays there.
+  for (int i = 0; i < 90; ++i) Frame();
+  const FDESystemData* fde = ModuleBlocks().fdeData_;
+  EXPECT_EQ(Reposition(), 0);
+  EXPECT_EQ(Read(fde->gearContactL), 1);
+  EXPECT_EQ(Read(fde->gearContactR), 1);
+  EXPECT_EQ(Read(fde->gearContactC), 1);
+  EXPECT_NEAR(fde->position.altitude_m, world.Get("GROUND ALTITUDE", "Feet") / 3.2808399, 10.0);
 
   // The render thread runs on its own: give it frames to be woken in.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
