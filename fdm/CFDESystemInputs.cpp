@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "blocks/AFCSSystemData.h"
@@ -49,12 +50,21 @@ constexpr int kGearUnits[3][2] = {{0, 8}, {1, 9}, {2, 10}};
 
 // The fuel system's transfer amount, taken and cleared in one locked step so
 // that each amount it computes moves fuel once, however many bridge passes
-// run before its next pass. The field of the packed block may sit at any
-// address; x86-64's locked exchange is atomic at any alignment.
-double TakeTransferKg(double& field) {
-  uint64_t zero = 0;
+// run before its next pass. The field of the packed block sits at an odd
+// address: x86-64's locked exchange is atomic there as long as the eight
+// bytes share a cache line (across two it would lock the bus). A field that
+// straddles one is read and cleared in two steps, which could lose an amount
+// written in between, never apply one twice.
+double TakeTransferKg(void* field) {
   uint64_t bits = 0;
-  __atomic_exchange(reinterpret_cast<uint64_t*>(static_cast<void*>(&field)), &zero, &bits, __ATOMIC_ACQ_REL);
+  const uint64_t zero = 0;
+  if ((reinterpret_cast<uintptr_t>(field) & 63u) <= 56u) {
+    uint64_t cleared = zero;
+    __atomic_exchange(static_cast<uint64_t*>(field), &cleared, &bits, __ATOMIC_ACQ_REL);
+  } else {
+    std::memcpy(&bits, field, sizeof bits);
+    std::memcpy(field, &zero, sizeof zero);
+  }
   double amount = 0.0;
   std::memcpy(&amount, &bits, sizeof amount);
   return std::isfinite(amount) ? amount : 0.0;
@@ -197,7 +207,8 @@ void CFDESystem::ApplyEngines() {
 }
 
 void CFDESystem::TransferFuel() {
-  const double transfer_kg = TakeTransferKg(Fuel_->fuel_to_transfer);
+  const double transfer_kg =
+      TakeTransferKg(reinterpret_cast<unsigned char*>(Fuel_) + offsetof(FuelSystemData, fuel_to_transfer));
   if (transfer_kg == 0.0) return;
   // Added to what the tanks hold now, so the fuel the engines burned since
   // the fuel system's last pass stays burned.

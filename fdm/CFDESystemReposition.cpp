@@ -100,7 +100,7 @@ void CFDESystem::PlaceAtHost() {
   if (propagate->GetDistanceAGL() < 20.0) {
     host.v_fps = 0.0;
     host.w_fps = 0.0;
-    host.u_fps = std::max(host.u_fps, 0.0);
+    host.u_fps = std::max(double{host.u_fps}, 0.0);
   }
   if (d.flightInstrumentData.TAS_kt < 60.0) {
     // A ground start: level, still, on its wheels with the gear down.
@@ -136,7 +136,7 @@ void CFDESystem::NormalStep() {
   if (d.settleCounter != 0) {
     // After a placement the motion comes in over the settle passes: each
     // pass takes back the share of the step not yet allowed.
-    const double k = std::min<uint16_t>(d.settleCounter, 255);
+    const double k = std::min(int{d.settleCounter}, 255);
     ShiftPropagation(*exec_->GetPropagate(), -kFlightModelStep_s * k / 255.0, false);
     d.settleCounter = static_cast<uint16_t>(d.settleCounter - 1);
   }

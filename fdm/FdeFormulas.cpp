@@ -103,7 +103,7 @@ double StepEngineOutputs(FDEEngineParamsData& E, const EngineReadings& r, double
     const double k = std::clamp(E.FF_pph / 50.0, 1.0, 3.2);
     E.ITT_C = std::max((300.0 * E.ITT_C + t * k) / 301.0, 0.0);
   }
-  E.ITT_C = std::min(E.ITT_C, 915.0);
+  E.ITT_C = std::min(double{E.ITT_C}, 915.0);
   if (floor_C > E.ITT_C) E.ITT_C = (1200.0 * E.ITT_C + floor_C) / 1201.0;
 
   E.NH_pct = (100.0 * E.NH_pct + r.NH_pct) / 101.0;

@@ -157,18 +157,18 @@ TEST(CFDESystemInputs, QuickStartSpinsTheSpoolsAndOnlyAGoverningPropellerIsSetAn
   bed.fadec->FADEC_engines[0].uptrim = bed.fadec->FADEC_engines[1].uptrim = 1;
   bed.instructor->engineQuickStartRequest = 1;
   bed.fde->Update();
-  EXPECT_EQ(bed.instructor->engineQuickStartRequest, 0);
+  EXPECT_EQ(+bed.instructor->engineQuickStartRequest, 0);
   // The pass's engine step runs after the request, so the spools already moved on a little.
   EXPECT_NEAR(bed.engine(0)->NH, 64.2, 2.0);
   EXPECT_NEAR(bed.engine(1)->NH, 63.5, 2.0);
   EXPECT_GT(bed.engine(0)->NH, bed.engine(1)->NH);
-  EXPECT_DOUBLE_EQ(bed.pcu->PCUs[0].outs_.real_prop_beta, 1.4);
+  EXPECT_DOUBLE_EQ(+bed.pcu->PCUs[0].outs_.real_prop_beta, 1.4);
   EXPECT_LT(bed.prop(0)->GetRPM(), 500.0);
-  EXPECT_DOUBLE_EQ(bed.pcu->PCUs[1].outs_.real_prop_beta, 0.3141592653589793);
+  EXPECT_DOUBLE_EQ(+bed.pcu->PCUs[1].outs_.real_prop_beta, 0.3141592653589793);
   EXPECT_GT(bed.prop(1)->GetRPM(), 900.0);
   for (int e = 0; e < 2; ++e) {
-    EXPECT_EQ(bed.pcu->PCUs[e].outs_.uptrim, 0) << e;
-    EXPECT_EQ(bed.fadec->FADEC_engines[e].uptrim, 0) << e;
+    EXPECT_EQ(+bed.pcu->PCUs[e].outs_.uptrim, 0) << e;
+    EXPECT_EQ(+bed.fadec->FADEC_engines[e].uptrim, 0) << e;
   }
 }
 
@@ -225,11 +225,11 @@ TEST(CFDESystemInputs, EachFuelTransferMovesItsMassOnceAndNoTankLeavesItsRange) 
   bed.tank(1)->SetContents(3000.0);
   bed.fuel->fuel_to_transfer = 10.0;  // kg into the left tank
   bed.RunPasses(8);                   // the fuel system runs once in eight bridge passes
-  EXPECT_EQ(bed.fuel->fuel_to_transfer, 0.0) << "taken";
+  EXPECT_EQ(double{bed.fuel->fuel_to_transfer}, 0.0) << "taken";
   EXPECT_NEAR(bed.tank(0)->GetContents(), 3000.0 + 10.0 / 0.453592, 1e-6);
   EXPECT_NEAR(bed.tank(1)->GetContents(), 3000.0 - 10.0 / 0.453592, 1e-6);
-  EXPECT_NEAR(bed.fuel->systems[0].FuelQuantity_Kgs, bed.tank(0)->GetContents() * 0.453592, 1e-9);
-  EXPECT_NEAR(bed.fuel->systems[1].FuelQuantity_Kgs, bed.tank(1)->GetContents() * 0.453592, 1e-9);
+  EXPECT_NEAR(+bed.fuel->systems[0].FuelQuantity_Kgs, bed.tank(0)->GetContents() * 0.453592, 1e-9);
+  EXPECT_NEAR(+bed.fuel->systems[1].FuelQuantity_Kgs, bed.tank(1)->GetContents() * 0.453592, 1e-9);
 
   // Into a nearly full left tank from a nearly empty right one.
   bed.tank(0)->SetContents(bed.tank(0)->GetCapacity() - 1.0);
@@ -342,9 +342,9 @@ TEST(CFDESystemInputs, FreezeStopsTheModelWhileItsTimeRuns) {
   const flightdynamics::FGColumnVector3 before = bed.exec()->GetPropagate()->GetLocation().GetECEF();
   const double time_s = bed.d->modelTime_s;
   bed.RunPasses(10);
-  EXPECT_NEAR(bed.d->modelTime_s, time_s + 0.08, 1e-9);
+  EXPECT_NEAR(+bed.d->modelTime_s, time_s + 0.08, 1e-9);
   EXPECT_EQ(bed.exec()->GetPropagate()->GetLocation().GetECEF(), before);
-  EXPECT_EQ(bed.d->modelStepping, 0);
+  EXPECT_EQ(+bed.d->modelStepping, 0);
 }
 
 TEST(CFDESystemInputs, LateInputsWeightTemperaturePressureAndPushback) {
@@ -355,14 +355,14 @@ TEST(CFDESystemInputs, LateInputsWeightTemperaturePressureAndPushback) {
   d->hostSeaLevelPressure_hPa = 1023.0;
   bed.fde->Update();
   EXPECT_EQ(bed.exec()->GetMassBalance()->GetEmptyWeight(), 30000.0);
-  EXPECT_EQ(bed.instructor->empty_weight_set, 0.0);
+  EXPECT_EQ(+bed.instructor->empty_weight_set, 0.0);
   const double std_R = bed.exec()->GetAtmosphere()->GetStdTemperature(d->position.altitude_m * 3.2808399);
   EXPECT_NEAR(bed.exec()->GetAtmosphere()->GetDeltaT(), CFDESystem::CelsiusToRankine(25.0) - std_R, 1e-9);
   // Flying, the pressure creeps toward the host's.
-  EXPECT_NEAR(d->environmentalData.QNH_hPa, (500.0 * 1013.0 + 1023.0) / 501.0, 1e-9);
+  EXPECT_NEAR(+d->environmentalData.QNH_hPa, (500.0 * 1013.0 + 1023.0) / 501.0, 1e-9);
   EXPECT_NEAR(bed.exec()->GetAtmosphere()->GetSLPressureDev(), (d->environmentalData.QNH_hPa - 1013.0) * 2.08854342,
               1e-9);
-  EXPECT_FLOAT_EQ(bed.sc->masterEnv.sea_level_pressure_hpa, 1023.0f) << "handed on for a slave seat";
+  EXPECT_FLOAT_EQ(+bed.sc->masterEnv.sea_level_pressure_hpa, 1023.0f) << "handed on for a slave seat";
 
   // A slave seat takes the master's pressure, at once while repositioning.
   bed.sc->connected = 1;
@@ -370,8 +370,8 @@ TEST(CFDESystemInputs, LateInputsWeightTemperaturePressureAndPushback) {
   bed.sc->masterEnv.sea_level_pressure_hpa = 990.0f;
   d->commendReposition = 2;
   bed.fde->Update();
-  EXPECT_EQ(d->hostSeaLevelPressure_hPa, 990.0);
-  EXPECT_EQ(d->environmentalData.QNH_hPa, 990.0);
+  EXPECT_EQ(+d->hostSeaLevelPressure_hPa, 990.0);
+  EXPECT_EQ(+d->environmentalData.QNH_hPa, 990.0);
 
   struct Row {
     uint8_t active;

@@ -76,13 +76,13 @@ struct ConnectorSide {
 TEST(CFDESystemReposition, StateTwoPlacesWithoutConfirmingAndStateOneConfirms) {
   RepositionBed bed;
   bed.PlaceAt(1000.0, 900.0, 300.0, 0.0, 0.0, 2);
-  EXPECT_EQ(bed.d->commendReposition_confirmation, 0);
+  EXPECT_EQ(+bed.d->commendReposition_confirmation, 0);
   EXPECT_EQ(bed.State(), 2) << "the bridge never lowers the state";
   EXPECT_NEAR(bed.propagate()->GetLatitude(), 0.83, 1e-9);
   EXPECT_NEAR(bed.propagate()->GetAltitudeASL(), 1000.0 * kFeetPerMetre, 1e-3);
   EXPECT_EQ(uint16_t{bed.d->settleCounter}, 255);
   bed.PlaceAt(1000.0, 900.0, 300.0, 0.0, 0.0, 1);
-  EXPECT_EQ(bed.d->commendReposition_confirmation, 1);
+  EXPECT_EQ(+bed.d->commendReposition_confirmation, 1);
   EXPECT_EQ(bed.State(), 1);
 }
 
@@ -92,9 +92,9 @@ TEST(CFDESystemReposition, AirborneAndGroundStarts) {
   bed.d->zeroElevationRequest = 1;
   bed.d->vision_GS = 0.0;
   bed.PlaceAt(12000.0 / kFeetPerMetre, 0.0, 0.0, 3.0, 4.0);
-  EXPECT_DOUBLE_EQ(bed.d->position_loopback.u_fps, 388.1963);
-  EXPECT_EQ(bed.d->position_loopback.v_fps, 0.0);
-  EXPECT_EQ(bed.d->position_loopback.w_fps, 0.0);
+  EXPECT_DOUBLE_EQ(+bed.d->position_loopback.u_fps, 388.1963);
+  EXPECT_EQ(+bed.d->position_loopback.v_fps, 0.0);
+  EXPECT_EQ(+bed.d->position_loopback.w_fps, 0.0);
   EXPECT_NEAR(bed.propagate()->GetUVW(1), 388.1963, 1e-3);
   EXPECT_NEAR(bed.propagate()->GetAltitudeASL(), 12000.0, 1e-3) << "the host's altitude, gear down or not";
   bed.d->zeroElevationRequest = 0;
@@ -104,29 +104,29 @@ TEST(CFDESystemReposition, AirborneAndGroundStarts) {
   bed.fc->out.GearPosL = bed.fc->out.GearPosR = bed.fc->out.GearPosC = 0.0f;
   bed.fc->sensors.GearHandlePos = 0;
   bed.PlaceAt(1000.0 + 80.0 / kFeetPerMetre, 1000.0, 20.0, 3.0, 4.0);
-  EXPECT_EQ(bed.d->position_loopback.u_fps, 20.0);
-  EXPECT_EQ(bed.d->position_loopback.v_fps, 3.0);
-  EXPECT_EQ(bed.d->position_loopback.w_fps, 4.0);
+  EXPECT_EQ(+bed.d->position_loopback.u_fps, 20.0);
+  EXPECT_EQ(+bed.d->position_loopback.v_fps, 3.0);
+  EXPECT_EQ(+bed.d->position_loopback.w_fps, 4.0);
   EXPECT_NEAR(bed.propagate()->GetUVW(2), 3.0, 1e-6);
-  EXPECT_EQ(bed.fc->out.GearPosL, 0.0f) << "at 60 kt or more the gear is left alone";
-  EXPECT_EQ(bed.fc->sensors.GearHandlePos, 0);
+  EXPECT_EQ(+bed.fc->out.GearPosL, 0.0f) << "at 60 kt or more the gear is left alone";
+  EXPECT_EQ(+bed.fc->sensors.GearHandlePos, 0);
 
   // The model now near its ground: sideways and vertical motion go, u stays positive.
   bed.PlaceAt(1002.0, 1000.0, 20.0, 3.0, 4.0);
   bed.PlaceAt(1002.0, 1000.0, -5.0, 3.0, 4.0);
-  EXPECT_EQ(bed.d->position_loopback.u_fps, 0.0);
-  EXPECT_EQ(bed.d->position_loopback.v_fps, 0.0);
-  EXPECT_EQ(bed.d->position_loopback.w_fps, 0.0);
+  EXPECT_EQ(+bed.d->position_loopback.u_fps, 0.0);
+  EXPECT_EQ(+bed.d->position_loopback.v_fps, 0.0);
+  EXPECT_EQ(+bed.d->position_loopback.w_fps, 0.0);
 
   // A slow aircraft is put on its gear; a still host velocity is placed as 1e-7.
   bed.d->flightInstrumentData.TAS_kt = 59.0;
   bed.PlaceAt(1001.0, 1000.0, 0.0, std::nan(""), 0.0);
-  EXPECT_EQ(bed.d->position_loopback.u_fps, 1e-07);
-  EXPECT_EQ(bed.d->position_loopback.v_fps, 0.0) << "a velocity that is not a number counts as 0";
-  EXPECT_EQ(bed.fc->out.GearPosL, 1.0f);
-  EXPECT_EQ(bed.fc->out.GearPosR, 1.0f);
-  EXPECT_EQ(bed.fc->out.GearPosC, 1.0f);
-  EXPECT_EQ(bed.fc->sensors.GearHandlePos, 1);
+  EXPECT_EQ(+bed.d->position_loopback.u_fps, 1e-07);
+  EXPECT_EQ(+bed.d->position_loopback.v_fps, 0.0) << "a velocity that is not a number counts as 0";
+  EXPECT_EQ(+bed.fc->out.GearPosL, 1.0f);
+  EXPECT_EQ(+bed.fc->out.GearPosR, 1.0f);
+  EXPECT_EQ(+bed.fc->out.GearPosC, 1.0f);
+  EXPECT_EQ(+bed.fc->sensors.GearHandlePos, 1);
 }
 
 TEST(CFDESystemReposition, AModelAtOrBelowTheHostsGroundTriggersAPlacement) {
@@ -142,7 +142,7 @@ TEST(CFDESystemReposition, AModelAtOrBelowTheHostsGroundTriggersAPlacement) {
     bed.d->position.altitude_m = row.model_m;  // the last pass's model altitude
     bed.fde->Update();
     EXPECT_EQ(bed.State(), row.expected) << row.model_m;
-    EXPECT_EQ(bed.d->commendReposition_confirmation, row.expected) << row.model_m;
+    EXPECT_EQ(+bed.d->commendReposition_confirmation, row.expected) << row.model_m;
   }
   // A slave seat follows its master and never triggers.
   RepositionBed bed;
@@ -186,7 +186,7 @@ TEST(CFDESystemReposition, TheHandshakeEndsAtZeroAndTheModelFliesOnFromTheHostWi
   ASSERT_EQ(bed.State(), 0) << "after " << packets << " packets";
   EXPECT_GE(packets, 128);
   connector.Packet(*bed.d);
-  EXPECT_EQ(bed.d->commendReposition_confirmation, 0) << "cleared by the connector in state 0";
+  EXPECT_EQ(+bed.d->commendReposition_confirmation, 0) << "cleared by the connector in state 0";
 
   // The first flown pass starts where the host's aircraft is.
   FGPropagate* p = bed.propagate();
@@ -234,14 +234,14 @@ TEST(CFDESystemReposition, TheTransportDelayCountsThePassesUntilTheAnswer) {
   bed.d->commendReposition = 0;
   bed.d->transportDelayTestRequested = 1;
   bed.fde->Update();
-  EXPECT_EQ(bed.d->transportDelayTestRequested, 0);
-  EXPECT_EQ(bed.d->transportDelayRunning, 1);
-  EXPECT_EQ(bed.d->position.heading_rad, 0.123456) << "the marker leaves with the position";
+  EXPECT_EQ(+bed.d->transportDelayTestRequested, 0);
+  EXPECT_EQ(+bed.d->transportDelayRunning, 1);
+  EXPECT_EQ(+bed.d->position.heading_rad, 0.123456) << "the marker leaves with the position";
   bed.RunPasses(9);
   bed.d->reportedAGL_m = 123.456;
   bed.fde->Update();
-  EXPECT_NEAR(bed.d->transportDelayTimeMs, 0.08, 1e-12);
-  EXPECT_EQ(bed.d->transportDelayRunning, 0);
+  EXPECT_NEAR(+bed.d->transportDelayTimeMs, 0.08, 1e-12);
+  EXPECT_EQ(+bed.d->transportDelayRunning, 0);
 }
 
 TEST(CFDESystemReposition, ASlaveSeatTakesTheMastersCheckedRecordAndAMasterWritesOne) {
@@ -255,7 +255,7 @@ TEST(CFDESystemReposition, ASlaveSeatTakesTheMastersCheckedRecordAndAMasterWrite
   EXPECT_EQ(sent.checksum, IcpChecksum(&sent, 64));
   EXPECT_NEAR(sent.altitude_ft, master.propagate()->GetAltitudeASL(), 1e-9);
   EXPECT_NEAR(sent.u_fps, master.propagate()->GetUVW(1), 1e-3);
-  EXPECT_FLOAT_EQ(master.sc->SCSecondary.body_accel_x_fps2, static_cast<float>(master.propagate()->GetUVWdot(1)));
+  EXPECT_FLOAT_EQ(+master.sc->SCSecondary.body_accel_x_fps2, static_cast<float>(master.propagate()->GetUVWdot(1)));
 
   RepositionBed slave;
   slave.PlaceAt(1000.0, 900.0, 100.0, 0.0, 0.0);
