@@ -277,7 +277,10 @@ void CFDESystem::ApplyWindAndTurbulence() {
   FDESystemData& d = *block_;
   const FDEEnvironmentalData& env = d.environmentalData;
   flightdynamics::FGAtmosphere* atmosphere = exec_->GetAtmosphere();
-  if (std::atomic_ref<uint8_t>(d.commendReposition).load() == 0 &&
+  // The host's wind is taken only when it is a number; the last one stays otherwise.
+  const bool is_wind_finite =
+      std::isfinite(env.windDirection_dgr) && std::isfinite(env.windSpeed_kt) && std::isfinite(env.verticalWind_kt);
+  if (std::atomic_ref<uint8_t>(d.commendReposition).load() == 0 && is_wind_finite &&
       (env.windDirection_dgr != lastWindDirection || env.windSpeed_kt != lastWindSpeed)) {
     const double s = env.windSpeed_kt * kFpsPerKt;
     const double dir = env.windDirection_dgr * 0.017453292222222222;

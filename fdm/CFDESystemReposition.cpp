@@ -76,9 +76,10 @@ void CFDESystem::PlaceAtHost() {
   if (!IsFinitePlacement(host)) return;
   const double h = host.altitude_m * kFeetPerMetre;
   const double g = groundElevation_m * kFeetPerMetre;
-  if (std::isnan(host.u_fps)) host.u_fps = 0.0;
-  if (std::isnan(host.v_fps)) host.v_fps = 0.0;
-  if (std::isnan(host.w_fps)) host.w_fps = 0.0;
+  // A host velocity that is not a number (or not finite) counts as still.
+  if (!std::isfinite(host.u_fps)) host.u_fps = 0.0;
+  if (!std::isfinite(host.v_fps)) host.v_fps = 0.0;
+  if (!std::isfinite(host.w_fps)) host.w_fps = 0.0;
 
   flightdynamics::FGInitialCondition* ic = exec_->GetIC();
   ic->SetThetaDegIC(-host.pitch_rad * kDegPerRad);

@@ -323,6 +323,17 @@ TEST(CFDESystemInputs, WindReachesTheAtmosphereAndTurbulenceFollowsTheSeed) {
   EXPECT_NEAR(calm(2), -16.878098571012, 1e-9) << "blowing west";
   EXPECT_NEAR(calm(3), 1.6878098571012, 1e-9);
 
+  // A host wind that is not a number is not taken.
+  {
+    InputsBed bed;
+    bed.d->environmentalData.windDirection_dgr = 90.0;
+    bed.d->environmentalData.windSpeed_kt = 10.0;
+    bed.RunPasses(2);
+    bed.d->environmentalData.windDirection_dgr = std::nan("");
+    bed.RunPasses(1);
+    EXPECT_NEAR(bed.exec()->GetAtmosphere()->GetWindNED(2), -16.878098571012, 1e-9);
+  }
+
   const flightdynamics::FGColumnVector3 a = wind_after(255, 7, 50);
   const flightdynamics::FGColumnVector3 b = wind_after(255, 7, 50);
   const flightdynamics::FGColumnVector3 c = wind_after(255, 8, 50);

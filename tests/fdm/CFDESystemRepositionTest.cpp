@@ -120,9 +120,10 @@ TEST(CFDESystemReposition, AirborneAndGroundStarts) {
 
   // A slow aircraft is put on its gear; a still host velocity is placed as 1e-7.
   bed.d->flightInstrumentData.TAS_kt = 59.0;
-  bed.PlaceAt(1001.0, 1000.0, 0.0, std::nan(""), 0.0);
+  bed.PlaceAt(1001.0, 1000.0, 0.0, std::nan(""), std::numeric_limits<double>::infinity());
   EXPECT_EQ(+bed.d->position_loopback.u_fps, 1e-07);
   EXPECT_EQ(+bed.d->position_loopback.v_fps, 0.0) << "a velocity that is not a number counts as 0";
+  EXPECT_EQ(+bed.d->position_loopback.w_fps, 0.0) << "and so does one that is not finite";
   EXPECT_EQ(+bed.fc->out.GearPosL, 1.0f);
   EXPECT_EQ(+bed.fc->out.GearPosR, 1.0f);
   EXPECT_EQ(+bed.fc->out.GearPosC, 1.0f);

@@ -34,6 +34,9 @@ TEST(FdeFormulas, ConstantCurvesGiveTheirTableValues) {
       {&CtOffsetCurve, 50.0, 0.0, "offset: none at power"},
       {&BuffetCurve, 14.15, 0.75, "buffet: between 13 and 15.3"},
       {&BuffetCurve, 32.5, 0.7, "buffet: fading to 40"},
+      {&IttFloorCurve, 5.0, -15.0, "ITT floor: below the range"},
+      {&IttFloorCurve, 40.0, 356.0, "ITT floor: breakpoint"},
+      {&IttFloorCurve, 80.0, 398.65, "ITT floor: between 60 and 100"},
   };
   for (const CurveRow& row : rows) EXPECT_NEAR(row.curve->Evaluate(row.x), row.expected, 1e-9) << row.note;
 }
