@@ -312,7 +312,8 @@ void CFDESystem::ApplyWindAndTurbulence() {
 void CFDESystem::ApplyLateInputs() {
   FDESystemData& d = *block_;
   if (Instructor_->empty_weight_set != 0.0) {
-    if (std::isfinite(Instructor_->empty_weight_set)) exec_->GetMassBalance()->SetEmptyWeight(Instructor_->empty_weight_set);
+    if (std::isfinite(Instructor_->empty_weight_set))
+      exec_->GetMassBalance()->SetEmptyWeight(Instructor_->empty_weight_set);
     Instructor_->empty_weight_set = 0.0;
   }
 
@@ -332,8 +333,8 @@ void CFDESystem::ApplyLateInputs() {
   }
   const double host_hPa = d.hostSeaLevelPressure_hPa;
   if (host_hPa != 0.0 && std::isfinite(host_hPa)) {
-    env.QNH_hPa = std::atomic_ref<uint8_t>(d.commendReposition).load() == 0 ? (500.0 * env.QNH_hPa + host_hPa) / 501.0
-                                                                          : host_hPa;
+    env.QNH_hPa =
+        std::atomic_ref<uint8_t>(d.commendReposition).load() == 0 ? (500.0 * env.QNH_hPa + host_hPa) / 501.0 : host_hPa;
   }
   atmosphere->SetSLPressureDev((env.QNH_hPa - 1013.0) * 2.08854342);
 }

@@ -1,11 +1,10 @@
 // The bridge's outputs: the flight model's results copied into "FDE System
 // data" (and the gear values of "FlightControls System data"), the magnetic
 // variation and the sun's position.
-#include <simgear/magvar/coremag.hxx>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <simgear/magvar/coremag.hxx>
 
 #include "blocks/FADECSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
@@ -97,9 +96,8 @@ void CFDESystem::WriteStateOutputs() {
   p.psiDot_rps = NumberOr(aux->GetEulerRates(3), 0.0);
   d.flightInstrumentData.beta_rad = aux->Getbeta();
 
-  d.flightInstrumentData.WDA_rad = d.flightInstrumentData.IAS_kt > 60.0
-                                       ? BinaryAngleDifference_rad(aux->GetGroundTrack(), p.heading_rad)
-                                       : 0.0;
+  d.flightInstrumentData.WDA_rad =
+      d.flightInstrumentData.IAS_kt > 60.0 ? BinaryAngleDifference_rad(aux->GetGroundTrack(), p.heading_rad) : 0.0;
   if (pass_counter % kWindComponentsEvery == 0) {
     FDEEnvironmentalData& env = d.environmentalData;
     const double a = BinaryAngleDifference_rad(p.heading_rad, env.windDirection_dgr * kRadPerDeg);
@@ -203,8 +201,8 @@ double CFDESystem::ComputeMagVar(double latitude_rad, double longitude_rad, doub
   // A navigation database's cycle names the year its variations belong to.
   int year = states.time_GMT.year;
   if (navdb_version / 100 >= 10) year = 2000 + navdb_version / 100;
-  const long date = static_cast<long>(
-      yymmdd_to_julian_days(year - 2000, states.time_GMT.month, states.time_GMT.day_of_the_month));
+  const long date =
+      static_cast<long>(yymmdd_to_julian_days(year - 2000, states.time_GMT.month, states.time_GMT.day_of_the_month));
   double field[6];
   return calc_magvar(latitude_rad, longitude_rad, altitude_m / 1000.0, date, field);
 }
@@ -219,7 +217,8 @@ void CFDESystem::UpdateMagVar() {
       std::fabs(magVarAltitude_ft - altitude_ft) <= kMagVarClimb_ft && key == magVarDateKey)
     return;
   if (!std::isfinite(p.latitude_rad) || !std::isfinite(p.longitude_rad) || !std::isfinite(p.altitude_m)) return;
-  const double var = ComputeMagVar(p.latitude_rad, p.longitude_rad, p.altitude_m, *StatesData_, NavData_->NavDB_version);
+  const double var =
+      ComputeMagVar(p.latitude_rad, p.longitude_rad, p.altitude_m, *StatesData_, NavData_->NavDB_version);
   if (std::isfinite(var)) d.flightInstrumentData.magVar_rad = var;
   magVarLatitude = p.latitude_rad;
   magVarLongitude = p.longitude_rad;

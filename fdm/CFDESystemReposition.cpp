@@ -164,8 +164,9 @@ void CFDESystem::FollowSharedCockpitMaster() {
   // A copy, so the checksum and the values come from the same bytes.
   const StateSystemSCPositionType rec = SharedCockpit_->SCPosition;
   if (IcpChecksum(&rec, 64) != rec.checksum) return;
-  const double values[] = {rec.latitude_rad, rec.longitude_rad, rec.altitude_ft, rec.u_fps, rec.v_fps, rec.w_fps,
-                           rec.quaternion[0], rec.quaternion[1], rec.quaternion[2], rec.quaternion[3]};
+  const double values[] = {rec.latitude_rad,  rec.longitude_rad, rec.altitude_ft,   rec.u_fps,
+                           rec.v_fps,         rec.w_fps,         rec.quaternion[0], rec.quaternion[1],
+                           rec.quaternion[2], rec.quaternion[3]};
   for (double v : values)
     if (!std::isfinite(v)) return;
   FGPropagate* propagate = exec_->GetPropagate();

@@ -10,30 +10,30 @@
 // Commanded blade angle [deg] from the propeller control's blade angle [deg].
 // On the ground the governor's low range is stretched, more so while either
 // propeller still turns slowly; in flight the fine range is compressed.
-inline constexpr LookupCurve BladeCommandCurveGroundLow = {
-    {-50.0, -4.713, 0.0, 12.5, 18.5, 90.0, 90.0, 90.0}, {-50.0, 2.5, 4.0, 16.0, 26.5, 90.0, 90.0, 90.0}};
-inline constexpr LookupCurve BladeCommandCurveGround = {
-    {-50.0, -4.713, 0.0, 12.5, 18.5, 90.0, 90.0, 90.0}, {-50.0, 2.5, 4.0, 12.5, 18.5, 90.0, 90.0, 90.0}};
-inline constexpr LookupCurve BladeCommandCurveFlight = {
-    {-50.0, 0.0, 9.0, 18.5, 90.0, 90.0, 90.0, 90.0}, {-50.0, 0.0, 8.0, 10.0, 90.0, 90.0, 90.0, 90.0}};
+inline constexpr LookupCurve BladeCommandCurveGroundLow = {{-50.0, -4.713, 0.0, 12.5, 18.5, 90.0, 90.0, 90.0},
+                                                           {-50.0, 2.5, 4.0, 16.0, 26.5, 90.0, 90.0, 90.0}};
+inline constexpr LookupCurve BladeCommandCurveGround = {{-50.0, -4.713, 0.0, 12.5, 18.5, 90.0, 90.0, 90.0},
+                                                        {-50.0, 2.5, 4.0, 12.5, 18.5, 90.0, 90.0, 90.0}};
+inline constexpr LookupCurve BladeCommandCurveFlight = {{-50.0, 0.0, 9.0, 18.5, 90.0, 90.0, 90.0, 90.0},
+                                                        {-50.0, 0.0, 8.0, 10.0, 90.0, 90.0, 90.0, 90.0}};
 
 // Thrust-coefficient factors: by density altitude [ft] (neutral), by advance
 // ratio (more static thrust), and the offset by smoothed torque [%] that trims
 // thrust at low power in flight.
 inline constexpr LookupCurve CtDensityAltitudeCurve = {
     {0.0, 4000.0, 8000.0, 12000.0, 16000.0, 20000.0, 22000.0, 25000.0}, {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}};
-inline constexpr LookupCurve CtAdvanceRatioCurve = {
-    {0.0, 0.5, 0.74, 1.8, 1.864, 1.9, 2.4, 2.4}, {1.4, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}};
-inline constexpr LookupCurve CtOffsetCurve = {
-    {1.0, 4.0, 6.0, 8.0, 10.0, 15.0, 20.0, 100.0}, {-0.025, -0.02, -0.015, -0.01, -0.005, -0.001, 0.0, 0.0}};
+inline constexpr LookupCurve CtAdvanceRatioCurve = {{0.0, 0.5, 0.74, 1.8, 1.864, 1.9, 2.4, 2.4},
+                                                    {1.4, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}};
+inline constexpr LookupCurve CtOffsetCurve = {{1.0, 4.0, 6.0, 8.0, 10.0, 15.0, 20.0, 100.0},
+                                              {-0.025, -0.02, -0.015, -0.01, -0.005, -0.001, 0.0, 0.0}};
 
 // Stall-buffet amplitude by angle of attack [deg].
-inline constexpr LookupCurve BuffetCurve = {
-    {11.0, 13.0, 15.3, 16.0, 17.0, 18.0, 25.0, 40.0}, {0.0, 0.5, 1.0, 1.1, 1.2, 1.3, 1.4, 0.0}};
+inline constexpr LookupCurve BuffetCurve = {{11.0, 13.0, 15.3, 16.0, 17.0, 18.0, 25.0, 40.0},
+                                            {0.0, 0.5, 1.0, 1.1, 1.2, 1.3, 1.4, 0.0}};
 
 // The lowest indicated ITT [deg C] of an engine burning fuel, by smoothed NH [%].
-inline constexpr LookupCurve IttFloorCurve = {
-    {11.0, 15.0, 30.0, 35.0, 40.0, 50.0, 60.0, 100.0}, {-15.0, 126.0, 278.0, 324.0, 356.0, 383.0, 397.3, 400.0}};
+inline constexpr LookupCurve IttFloorCurve = {{11.0, 15.0, 30.0, 35.0, 40.0, 50.0, 60.0, 100.0},
+                                              {-15.0, 126.0, 278.0, 324.0, 356.0, 383.0, 397.3, 400.0}};
 
 // A table of seven rows by density altitude [ft], each row a curve over its
 // own four torque breakpoints [%] (padded to the curve's eight points).

@@ -16,13 +16,13 @@
 #include "fdm/FG2StageTurboprop.h"
 #include "fdm/FdeFormulas.h"
 #include "flightdynamics/FGFDMExec.h"
-#include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/FGAtmosphere.h"
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/FGGroundReactions.h"
 #include "flightdynamics/models/FGLGear.h"
 #include "flightdynamics/models/FGMassBalance.h"
 #include "flightdynamics/models/FGPropagate.h"
+#include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGTank.h"
 #include "framework/Random.h"
 #include "tests/fdm/BridgeBed.h"
@@ -389,8 +389,8 @@ TEST(CFDESystemInputs, LateInputsWeightTemperaturePressureAndPushback) {
     double target_kt, force;
   };
   // The aircraft stands, so its ground speed is about 0.
-  for (const Row& row : {Row{1, 2.0, -2000.0}, Row{1, -3.0, 3000.0}, Row{1, 20.0, -5000.0}, Row{1, -20.0, 5000.0},
-                         Row{0, 20.0, 0.0}}) {
+  for (const Row& row :
+       {Row{1, 2.0, -2000.0}, Row{1, -3.0, 3000.0}, Row{1, 20.0, -5000.0}, Row{1, -20.0, 5000.0}, Row{0, 20.0, 0.0}}) {
     d->FSI_apply_pushback_speed_active = row.active;
     d->FSI_apply_pushback_speed = row.target_kt;
     bed.fde->Update();

@@ -2,10 +2,9 @@
 // entry so that the pass counter and with it the cadences advance.
 #include <gtest/gtest.h>
 
-#include <simgear/magvar/coremag.hxx>
-
 #include <cmath>
 #include <numbers>
+#include <simgear/magvar/coremag.hxx>
 
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/NavDataSystemData.h"
@@ -124,7 +123,8 @@ TEST(CFDESystemOutputs, FlyingTheStateAirborneTimeDriftAndWindComponents) {
   EXPECT_NEAR(+d.position.altitude_m, 3000.0, 30.0);
   const flightdynamics::FGAuxiliary* aux = bed.fde->FlightModel()->GetAuxiliary();
   EXPECT_GT(+d.flightInstrumentData.IAS_kt, 60.0);
-  EXPECT_DOUBLE_EQ(+d.flightInstrumentData.WDA_rad, BinaryAngleDifference_rad(aux->GetGroundTrack(), d.position.heading_rad));
+  EXPECT_DOUBLE_EQ(+d.flightInstrumentData.WDA_rad,
+                   BinaryAngleDifference_rad(aux->GetGroundTrack(), d.position.heading_rad));
   EXPECT_NEAR(+d.flightInstrumentData.track_rad, aux->GetGroundTrack(), 1e-12);
   // The last 32nd pass was pass 288.
   EXPECT_NEAR(+d.environmentalData.headwind_kt, 20.0, 1.0);
@@ -172,8 +172,9 @@ TEST(CFDESystemOutputs, TheMagneticVariationIsSimGearsAndIsRecomputedOnlyOnItsKe
   bed.Passes(1);
   EXPECT_EQ(CFDESystem::MagVarDateKey(*bed.states) - 2026, 942);
   const double january = d.flightInstrumentData.magVar_rad;
-  EXPECT_NEAR(january, CFDESystem::ComputeMagVar(d.position.latitude_rad, d.position.longitude_rad,
-                                                 d.position.altitude_m, *bed.states, 1006),
+  EXPECT_NEAR(january,
+              CFDESystem::ComputeMagVar(d.position.latitude_rad, d.position.longitude_rad, d.position.altitude_m,
+                                        *bed.states, 1006),
               1e-12);
   bed.states->time_GMT.month = 2;
   bed.states->time_GMT.day_of_the_month = 1;

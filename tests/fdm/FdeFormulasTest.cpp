@@ -1,8 +1,8 @@
-#include "fdm/FdeFormulas.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "fdm/FdeFormulas.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "fdm/SunPosition.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <numbers>
+
+#include "fdm/SunPosition.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ constexpr double kDeg = kPi / 180.0;
 struct Sun {
   double zenith, azimuth;
 };
-Sun ReferenceSun(int year, unsigned month, unsigned day, double local_hours, int behind_gmt_s, double lat,
-                 double lon) {
+Sun ReferenceSun(int year, unsigned month, unsigned day, double local_hours, int behind_gmt_s, double lat, double lon) {
   using namespace std::chrono;
   const sys_days date{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
   const sys_days new_year{std::chrono::year{year} / January / 1};
@@ -56,8 +55,8 @@ TEST(SunPosition, MatchesAnIndependentReckoningAtSeveralDatesAndPlaces) {
   };
   for (const Row& row : rows) {
     double zenith = -1.0, azimuth = -1.0;
-    ASSERT_TRUE(SunPosition(row.year, row.month, row.day, row.hour, row.minute, 0, row.behind_gmt_s,
-                            row.lat_deg * kDeg, row.lon_deg * kDeg, zenith, azimuth))
+    ASSERT_TRUE(SunPosition(row.year, row.month, row.day, row.hour, row.minute, 0, row.behind_gmt_s, row.lat_deg * kDeg,
+                            row.lon_deg * kDeg, zenith, azimuth))
         << row.note;
     const Sun ref = ReferenceSun(row.year, row.month, row.day, row.hour + row.minute / 60.0, row.behind_gmt_s,
                                  row.lat_deg * kDeg, row.lon_deg * kDeg);

@@ -1,5 +1,3 @@
-#include "host/connector/FDEFlightModelLink.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 #include "flightdynamics/models/FGPropagate.h"
 #include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGTank.h"
+#include "host/connector/FDEFlightModelLink.h"
 #include "tests/fdm/BridgeBed.h"
 
 namespace {
