@@ -89,8 +89,8 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   void UntieProperties();
   void DestroyFlightModel();
 
-  // The steps of a pass, in their order; those still empty are filled in by
-  // the inputs, reposition and outputs code.
+  // The steps of a pass, in their order (the inputs, reposition and outputs
+  // each have a source file of their own).
   void ApplyInputs();            // controls, gear, engines, fuel, wing, eyepoint, wind
   void RepositionOrStep();       // the reposition test, then a reposition or a normal step
   void CountAirborneTime();
@@ -111,7 +111,7 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   void PlaceAtHost();
   void NormalStep();
   void FollowSharedCockpitMaster();
-  void ApplyLateInputs();        // empty weight, temperature, sea-level pressure
+  void ApplyLateInputs();  // empty weight, temperature, sea-level pressure
   void MeasureTransportDelay();
   void ApplyPushback();
   void WriteSharedCockpitOutput();
