@@ -131,9 +131,12 @@ TEST_F(CKVZ7BaseTest, EachTickSourceDrivesThePassesUntilTeardown) {
                    Fast(false));
     EXPECT_TRUE(base.has_tick_source());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    // Each worker thread's first pass can lag the ticks on a loaded machine.
-    while ((base.TickCount() < 5 || base.PassesRun(WorkerKind::kNormal) == 0 || base.PassesRun(WorkerKind::kLow) == 0) &&
-           std::chrono::steady_clock::now() < deadline)
+    // Each thread's first pass may end after the others' on a loaded machine.
+    auto all_ran = [&] {
+      return base.PassesRun(WorkerKind::kCritical) > 0 && base.PassesRun(WorkerKind::kNormal) > 0 &&
+             base.PassesRun(WorkerKind::kLow) > 0;
+    };
+    while ((base.TickCount() < 5 || !all_ran()) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_GE(base.TickCount(), 5);
     EXPECT_GT(base.PassesRun(WorkerKind::kCritical), 0u);

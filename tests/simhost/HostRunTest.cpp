@@ -128,12 +128,23 @@ TEST_F(HostRunTest, AParkedAircraftEndsTheStartRepositionAndTheDisplaysDraw) {
     ++frames;
   }
   ASSERT_TRUE(world.ClientConnected());
+  // The bridge confirms each placement, so once the connector's hold has run
+  // out the model flies on its own (state 0).
   int after_connection = 0;
-  while (Reposition() >= 2 && after_connection < kRepositionHoldMessages) {
+  while (Reposition() != 0 && after_connection < 2 * kRepositionHoldMessages) {
     Frame();
     ++after_connection;
   }
-  EXPECT_LT(Reposition(), 2) << "still repositioning " << after_connection << " frames after the connection";
+  EXPECT_EQ(Reposition(), 0) << "still repositioning " << after_connection << " frames after the connection";
+  EXPECT_GE(after_connection, kRepositionHoldMessages / 2) << "the connector holds the model to the host first";
+  // Flying from the host's place, the model settles onto its gear and stays there.
+  for (int i = 0; i < 90; ++i) Frame();
+  const FDESystemData* fde = ModuleBlocks().fdeData_;
+  EXPECT_EQ(Reposition(), 0);
+  EXPECT_EQ(Read(fde->gearContactL), 1);
+  EXPECT_EQ(Read(fde->gearContactR), 1);
+  EXPECT_EQ(Read(fde->gearContactC), 1);
+  EXPECT_NEAR(fde->position.altitude_m, world.Get("GROUND ALTITUDE", "Feet") / 3.2808399, 10.0);
 
   // The render thread runs on its own: give it frames to be woken in.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
