@@ -80,16 +80,6 @@ TurbulenceOutput StepTurbulence(double filters[4], uint8_t level, const double r
           f[3] * k * 1.5,        f[2] * k * 3.0,        f[3] * k * 1.5};
 }
 
-double BinaryAngleDifference_rad(double a_rad, double b_rad) {
-  constexpr double kTwoPi = 2.0 * std::numbers::pi;
-  constexpr double kUnitsPerRadian = 683548586.9710709;
-  auto into_turn = [](double x) { return x < 0.0 ? x + kTwoPi : x > kTwoPi ? x - kTwoPi : x; };
-  // Unsigned subtraction wraps modulo 2^32, as the host's arithmetic does.
-  const uint32_t d = BinaryAngle32(into_turn(a_rad)) - BinaryAngle32(into_turn(b_rad));
-  const double r = static_cast<double>(d) / kUnitsPerRadian;
-  return r > std::numbers::pi ? r - kTwoPi : r;
-}
-
 double StepEngineOutputs(FDEEngineParamsData& E, const EngineReadings& r, double OAT_C, double full_torque_power) {
   const double floor_C = E.FF_pph > 156.0 ? IttFloorCurve.Evaluate(E.NH_pct) : OAT_C;
   E.FF_pph = (r.fuel_flow_pph + 400.0 * E.FF_pph) / 401.0;

@@ -1,4 +1,6 @@
 #pragma once
+// The binary-angle difference the outputs use is the framework's.
+#include "framework/BinaryAngle.h"
 // The bridge's constant curves and tables and the small formulas built on
 // them: pure functions of their arguments, so tests reach them without a
 // flight model.
@@ -74,11 +76,6 @@ struct TurbulenceOutput {
   double p_rps, q_rps, r_rps;
 };
 TurbulenceOutput StepTurbulence(double filters[4], uint8_t level, const double r[4]);
-
-// The difference a - b of two angles [rad] through the host's 32-bit binary
-// angles, -pi..pi (its full turn is 360.0088 degrees, so results near +-180
-// degrees come out a little off).
-double BinaryAngleDifference_rad(double a_rad, double b_rad);
 
 // What the flight model gives of one engine and its propeller after a step.
 struct EngineReadings {

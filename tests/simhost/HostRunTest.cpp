@@ -291,8 +291,11 @@ TEST_F(HostRunTest, ThePitchTrimSwitchesRunAtTheUnitsRateOncePowered) {
   ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected() && Reposition() < 2 && powered(); }, 120.0))
       << "the trim and the flight-control unit never got power";
   Frame();
-  // Standing still: the slow-speed rate.
-  EXPECT_DOUBLE_EQ(fc.FCECU.pitch_trim_rate, 0.0009375);
+  // Standing with the flaps up: the rate of the schedule's end points (the
+  // slow-speed one without air data, the flaps-up one once the flap angle
+  // is known), never 0.
+  const double rate = fc.FCECU.pitch_trim_rate;
+  EXPECT_TRUE(rate == 0.0009375 || rate == 0.000571875) << rate;
   EXPECT_EQ(Read(fc.out.ElevatorTrimByte), 127);
 
   // The trim runs while the switch is held. With the autopilot off the host's
