@@ -28,7 +28,11 @@ test: build build-asan
 # 25 s: long enough for the ground power unit to connect (after about 18.5 s).
 RUN_TRACE_VARS = $(foreach v,LeftMainBus RightMainBus LeftEssentialBus RightEssentialBus LeftSecondaryBus \
   RightSecondaryBus acA.LeftACBus acA.RightACBus,--var "electricsData_->out.$(v).Voltage") \
-  --var "electricsData_->out.advcau_bright"
+  --var "electricsData_->out.advcau_bright" \
+  $(foreach v,commendReposition position.latitude_rad position.longitude_rad position.altitude_m \
+  position.heading_rad reportedAGL_m gearContactC gearContactL gearContactR flightInstrumentData.IAS_kt GS \
+  environmentalData.OAT_C aircraftWeight_lbs pilot_acceleration_Z,--var "fdeData_->$(v)") \
+  --var "PSEU_->outputs.WOW"
 
 run: build
 	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/install --time 25 --trace $(BUILD_DIR)/trace.csv $(RUN_TRACE_VARS)

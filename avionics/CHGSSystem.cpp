@@ -419,7 +419,7 @@ void CHGSSystem::UpdateGuidanceCues() {
   if (!out.HUDCATIIIActive || out.aiiiRollout) flareLatched = 0;
   if (out.takeoffActive || out.aiiiRollout) {
     vertical = 0;
-    lateral = BinaryAngleDifferenceDeg(nav1.selected_course / kDegPerRad, ahrs.MHDG_rad) / 5.0 + nav1.cross_track * 50.0;
+    lateral = BinaryAngleDifference_deg(nav1.selected_course, ahrs.MHDG_rad * kDegPerRad) / 5.0 + nav1.cross_track * 50.0;
   }
   SharedCockpitSystemData& sc = *SharedCockpit_;
   if (sc.connected) {
@@ -456,7 +456,7 @@ double CHGSSystem::ThresholdDistance() const {
 }
 
 void CHGSSystem::ProjectToDisplay(const Corner& c, float* x, float* y) const {
-  const double r = BinaryAngleDifferenceDeg(fdeData_->position.heading_rad, Nav1(Nav_).loc_course / kDegPerRad) / kDegPerRad;
+  const double r = BinaryAngleDifference_rad(fdeData_->position.heading_rad, Nav1(Nav_).loc_course / kDegPerRad);
   const double theta = -AHRS_->AHRS[0].outputs.Pitch_rad;
   const double phi = -AHRS_->AHRS[0].outputs.Bank_rad;
   const double u = c.y * std::cos(theta) + c.z * std::sin(theta);
@@ -545,7 +545,7 @@ void CHGSSystem::UpdateTakeoffGuidance() {
                          out.RWYLength < 15000 && std::fabs(out.RWYElevation - nav1.station_elev) < 20.0 &&
                          d.computerPowerA && d.computerPowerB;
   out.takeoffAligned = available && std::fabs(nav1.needle) < 0.8 &&
-                       std::fabs(BinaryAngleDifferenceDeg(nav1.selected_course / kDegPerRad, AHRS_->AHRS[0].outputs.MHDG_rad)) <= 15.0;
+                       std::fabs(BinaryAngleDifference_deg(nav1.selected_course, MagneticHeadingDeg())) <= 15.0;
   if (out.HUDActiveMode == kPrimary) {
     out.takeoffActive = out.takeoffAligned;
     out.takeoffArmed = available && !out.takeoffAligned;
@@ -587,7 +587,7 @@ void CHGSSystem::UpdateApproachGuidance() {
   const bool available =
       (fgm[0].lat_armed == 1 || fgm[0].current_lat_mode == 5) &&
       (low || fgm[0].vert_armed == 1 || fgm[0].current_vert_mode == 5) && nav1.freq == nav2.freq &&
-      std::fabs(BinaryAngleDifferenceDeg(nav1.selected_course / kDegPerRad, ahrs[0].outputs.MHDG_rad)) <= 30.0 &&
+      std::fabs(BinaryAngleDifference_deg(nav1.selected_course, ahrs[0].outputs.MHDG_rad * kDegPerRad)) <= 30.0 &&
       fmc_approach == 20 && efis.ESCP_controls.EFIS_atthdg_source_selector == 0 &&
       efis.ESCP_controls.EFIS_adc_source_selector == 0 && efis.PFD1_.formatFlags == 1 && efis.PFD2_.formatFlags == 3 &&
       adc[0].outputs.invalid == 0 && adc[1].outputs.invalid == 0 && ahrs[0].outputs.att_Valid &&

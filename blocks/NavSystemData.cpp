@@ -8,11 +8,12 @@ NavSystemData* GetNavSystemData(CProp* registry) {
   if (!d) return nullptr;
 
   IcpTableBuilder b;
-  // Four nameless stretches of two sources each, from the start of the array
-  // (slots 0..7), one per phase. Name look-ups skip them; ids and situation
-  // files do not.
+  // Four nameless stretches of two sources each, slots 1 and 2 up to 7 and 8
+  // (the receivers and the FMS sources; slots 0 and 9 carry nothing), one per
+  // phase. Name look-ups skip them; ids and situation files do not.
   for (int pair = 0; pair < 4; ++pair) {
-    b.Add(&d->NavSources[2 * pair], 2 * sizeof(NavSourceType), 16, static_cast<uint16_t>(pair), nullptr, nullptr);
+    b.Add(&d->NavSources[1 + 2 * pair], 2 * sizeof(NavSourceType), 16, static_cast<uint16_t>(pair), nullptr,
+          nullptr);
   }
   MarkerBeaconSourceType& m = d->MarkerBeaconSource;
   ICP_ADD(b, d->RadioAltimeters, 4, 0x0000, "Nav_->RadioAltimeters", "struct RadioAltimeterType [2]");

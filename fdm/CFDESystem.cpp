@@ -1,5 +1,7 @@
 #include "fdm/CFDESystem.h"
 
+#include <simgear/magvar/coremag.hxx>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,12 +32,12 @@
 #include "flightdynamics/models/FGLGear.h"
 #include "framework/CProp.h"
 #include "framework/ErrorLog.h"
+#include "framework/Random.h"
 
 using flightdynamics::FGFDMExec;
 
 namespace {
 
-constexpr double kFlightModelStep_s = 0.008;
 // The contact units whose structural Z the gear failures move: the left and
 // right main gear's two units each.
 constexpr int kContactZUnits[4] = {1, 2, 9, 10};
@@ -65,7 +67,7 @@ std::string FieldText(const char* field, size_t size) { return std::string(field
 
 }  // namespace
 
-CFDESystem::CFDESystem(CProp* registry) : BlockSystem(registry, 0) {
+CFDESystem::CFDESystem(CProp* registry) : BlockSystem(registry, 0), random_(&ModuleRandom()) {
   if (block_) block_->modelLoaded = 0;
   StatesData_ = GetStatesSystemData(registry);
   FADEC_ = GetFADECSystemData(registry);
@@ -78,6 +80,11 @@ CFDESystem::CFDESystem(CProp* registry) : BlockSystem(registry, 0) {
   Antiice_ = GetAntiiceSystemData(registry);
   SharedCockpit_ = GetSharedCockpitSystemData(registry);
   NavData_ = GetNavDataSystemData(registry);
+
+  // The magnetic-variation model fills hidden tables on its first call; it is
+  // made here, before the worker threads start, so no two threads race on it.
+  double field[6];
+  calc_magvar(0.0, 0.0, 0.0, static_cast<long>(yymmdd_to_julian_days(0, 1, 1)), field);
 
   exec_ = new FGFDMExec;
   if (block_) block_->flightModel = FlightModelHandles::Register(exec_);
@@ -248,6 +255,12 @@ void CFDESystem::Update() {
   BusyScope busy(block_->updateBusy);
   // State 3: the host has the aircraft; the bridge leaves everything alone.
   if (AtomicLoad(block_->commendReposition) == 3) return;
+  if (!StatesData_ || !FADEC_ || !electricsData_ || !PCU_ || !FlightControls_ || !Instructor_ || !Fuel_ || !AFCS_ ||
+      !Antiice_ || !SharedCockpit_ || !NavData_)
+    return;
+  // The host connector's prediction moves the same model state between the
+  // host's frames; it waits while a pass works on the model.
+  std::lock_guard<std::mutex> lock(step_lock_);
   if (!EnsureModelLoaded()) return;
 
   block_->visionEyepointOffset = Instructor_ ? double{Instructor_->vision_eyepoint_offset} : 0.0;
@@ -267,10 +280,10 @@ void CFDESystem::Update() {
   FinishPass();
 }
 
-void CFDESystem::ApplyInputs() {}
-void CFDESystem::RepositionOrStep() {}
-void CFDESystem::CountAirborneTime() {}
-void CFDESystem::FollowHolds() {}
-void CFDESystem::WriteStateOutputs() {}
-void CFDESystem::WriteEngineAndAirOutputs() {}
-void CFDESystem::FinishPass() {}
+void CFDESystem::FinishPass() {
+  MeasureTransportDelay();
+  if (AtomicLoad(block_->commendReposition) == 1) AtomicStore(block_->commendReposition_confirmation, 1);
+  UpdateSun();
+  ApplyPushback();
+  WriteSharedCockpitOutput();
+}

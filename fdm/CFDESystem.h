@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 #include "blocks/FDESystemData.h"
 #include "flightdynamics/math/FGColumnVector3.h"
@@ -7,6 +8,7 @@
 
 namespace flightdynamics {
 class FGFDMExec;
+class FGPropagate;
 }
 class CFDEGroundCallback;
 struct StatesSystemData;
@@ -20,6 +22,7 @@ struct AFCSSystemData;
 struct AntiiceSystemData;
 struct SharedCockpitSystemData;
 struct NavDataSystemData;
+class Random15;
 
 // The flight-dynamics bridge: owns the flight-dynamics executive, loads the
 // aircraft from the install folder into it, publishes eight of its values to
@@ -34,6 +37,7 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   // Load failures are logged on each of the first attempts (one second of
   // passes), then once every so many, so the error log stays bounded.
   static constexpr uint32_t kLoadFailureLogEvery = 125;
+  static constexpr double kFlightModelStep_s = 0.008;
 
   explicit CFDESystem(CProp* registry);
   ~CFDESystem() override;
@@ -46,6 +50,15 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   void SetGroundElevation(double x);
 
   static double CelsiusToRankine(double celsius) { return celsius * 1.8 + 491.67; }
+  // Moves the attitude quaternion and the location (and the body velocity
+  // when asked) along their current rates by dt seconds; negative: back.
+  static void ShiftPropagation(flightdynamics::FGPropagate& propagate, double dt_s, bool with_velocity);
+  // The magnetic variation's date key: year + 12 x month + 30 x day (GMT).
+  static int32_t MagVarDateKey(const StatesSystemData& states);
+  // The variation [rad, east positive] at a place on the GMT date, in the
+  // navigation database's year when its version names one.
+  static double ComputeMagVar(double latitude_rad, double longitude_rad, double altitude_m,
+                              const StatesSystemData& states, uint16_t navdb_version);
 
   // The published values (getters of the read-only "KVZ/..." properties).
   double FdeWingLiftFactorLeft() const { return wingLiftFactorLeft; }
@@ -63,13 +76,21 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   double ContactZ(int i) const { return contactZ[i]; }
   void RequestReload() { reloadRequest = 1; }
 
+  // Held while the pass integrates, places or shifts the model and copies its
+  // state out, and by the host connector's visual-state prediction, which
+  // moves the same state on the host's thread.
+  std::mutex& StepLock() { return step_lock_; }
+  // The source of the buffet and turbulence noise and of the standstill
+  // airspeed; the module's generator unless a test gives its own.
+  void SetRandom(Random15& random) { random_ = &random; }
+
  private:
   void TieProperties();
   void UntieProperties();
   void DestroyFlightModel();
 
-  // The steps of a pass, in their order; those still empty are filled in by
-  // the inputs, reposition and outputs code.
+  // The steps of a pass, in their order (the inputs, reposition and outputs
+  // each have a source file of their own).
   void ApplyInputs();            // controls, gear, engines, fuel, wing, eyepoint, wind
   void RepositionOrStep();       // the reposition test, then a reposition or a normal step
   void CountAirborneTime();
@@ -77,6 +98,27 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   void WriteStateOutputs();
   void WriteEngineAndAirOutputs();  // engine, air data, environment, magnetic variation
   void FinishPass();             // transport delay, confirmation, sun, pushback, shared-cockpit output
+
+  void ApplyControls();
+  void ApplyGear();
+  void ApplyQuickStart();
+  void ApplyEngines();
+  void TransferFuel();
+  void ApplyWingCorrections();
+  void ApplyWindAndTurbulence();
+  bool IsSharedCockpitSlave() const;
+  void TriggerReposition();
+  void PlaceAtHost();
+  void NormalStep();
+  void FollowSharedCockpitMaster();
+  void ApplyLateInputs();  // empty weight, temperature, sea-level pressure
+  void MeasureTransportDelay();
+  void ApplyPushback();
+  void WriteSharedCockpitOutput();
+  void WriteEngineOutputs();
+  void WriteAirDataOutputs();
+  void UpdateMagVar();
+  void UpdateSun();
 
   double groundElevation_m = 0.0;  // read by the ground callback through a pointer
   double magVarLatitude = 0.0;
@@ -124,4 +166,6 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
 
   flightdynamics::FGFDMExec* exec_ = nullptr;  // owned; its handle stands in the block
   uint32_t load_failures_ = 0;
+  Random15* random_ = nullptr;
+  std::mutex step_lock_;
 };

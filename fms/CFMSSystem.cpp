@@ -1,19 +1,189 @@
 #include "fms/CFMSSystem.h"
 
+#include <atomic>
+#include <cstdio>
+
+#include "blocks/AFCSSystemData.h"
+#include "blocks/AHRSSystemData.h"
+#include "blocks/AirdataSystemData.h"
+#include "blocks/AudioSystemData.h"
+#include "blocks/CabinSystemData.h"
+#include "blocks/EFISSystemData.h"
+#include "blocks/ElectricalSystemData.h"
+#include "blocks/FADECSystemData.h"
+#include "blocks/FDESystemData.h"
+#include "blocks/FuelSystemData.h"
+#include "blocks/NavSystemData.h"
+#include "blocks/PSEUSystemData.h"
+#include "blocks/ScriptingSystemData.h"
+#include "blocks/SharedCockpitSystemData.h"
+#include "blocks/SoundSystemData.h"
+#include "blocks/StatesSystemData.h"
+#include "blocks/TCASSystemData.h"
+#include "fms/CNavDataSystem.h"
 #include "framework/CProp.h"
 
+namespace {
+
+constexpr const char* kLoadStateName = "LOADSTATE FMS SYSTEM";
+
+// The key-replication logs of the two CDUs, by bare name in the current
+// folder; a missing file is no error.
+void DeleteKeyLogs() {
+  std::remove("CKVZ27FMS1.log");
+  std::remove("CKVZ27FMS2.log");
+}
+
+}  // namespace
+
 CFMSSystem::CFMSSystem(CProp* registry) : BlockSystem(registry, 4) {
+  statesData = GetStatesSystemData(registry);
+  fdeData = GetFDESystemData(registry);
+  fadecData = GetFADECSystemData(registry);
+  airData = GetAirdataSystemData(registry);
+  AHRSSystemData* ahrs = GetAHRSSystemData(registry);
+  ahrsRecord[0] = ahrs ? &ahrs->AHRS[0] : nullptr;
+  ahrsRecord[1] = ahrs ? &ahrs->AHRS[1] : nullptr;
+  electricalData = GetElectricalSystemData(registry);
+  pseuData = GetPSEUSystemData(registry);
+  efisData = GetEFISSystemData(registry);
+  navData = GetNavSystemData(registry);
+  afcsData = GetAFCSSystemData(registry);
+  soundData = GetSoundSystemData(registry);
+  cabinData = GetCabinSystemData(registry);
+  scriptingData = GetScriptingSystemData(registry);
+  fuelData = GetFuelSystemData(registry);
+  audioData = GetAudioSystemData(registry);
+  sharedCockpitData = GetSharedCockpitSystemData(registry);
+  tcasData = GetTCASSystemData(registry);
+
   if (block_) {
     block_->FMC[0].num = 0;
     block_->FMC[1].num = 1;
+    for (int n = 0; n < FMCSystemData::kUnits; ++n) {
+      block_->FMC[n].sensorData.IRS_.ControlKnob = 1;  // NAV
+      ResetPath(n);
+      ResetVnav(n);
+      steeringEnabled[n] = 1;
+      steeringOwnVertical[n] = 0;
+      steeringGain = 1.75;
+      ResetPages(n);
+      ResetCdu(n);
+      ResetFuelAndPerf(n);
+      DeleteKeyLogs();
+    }
+    block_->start_activator = 0;
   }
-  registry->addObject("LOADSTATE FMS SYSTEM", reinterpret_cast<void*>(&CFMSSystem::LoadState));
+  cduWriteBlink = 0;
+  cduWriteReverse = 0;
+  registry->addObject(kLoadStateName, reinterpret_cast<void*>(&CFMSSystem::LoadState));
+  DeleteKeyLogs();
   constructed = 1;
+  if (block_) block_->pause_option = 0;
 }
 
 // The callback goes with the system, so a later load cannot reach a freed block.
-CFMSSystem::~CFMSSystem() { registry_->removeObject("LOADSTATE FMS SYSTEM"); }
+CFMSSystem::~CFMSSystem() { registry_->removeObject(kLoadStateName); }
 
-void CFMSSystem::Update() {}
+void CFMSSystem::ResetPath(int unit) {
+  FMCNavType& nav = block_->FMC[unit].nav;
+  nav.direct_to_entry_id = -1;
+  nav.FMCToChunk = -1;
+  nav.commandedHeading = 0;
+  nav.approachStatus = 0;
+}
+
+void CFMSSystem::ResetVnav(int unit) {
+  tFMS_vnav_type& vnav = block_->FMC[unit].vnav;
+  vnav.active_point.id = -1;
+  vnav.next_point.id = -1;
+  for (tFMS_vnav_point& p : vnav.points) p.id = -1;
+  vnav.default_VS = -1800;
+  vnav.default_FPA = -3.5f;
+  vnav.target_VS = -1800.0f;
+}
+
+void CFMSSystem::ResetPages(int unit) { block_->FMC[unit].eventState.init_accepted = 0; }
+
+void CFMSSystem::ResetCdu(int unit) {
+  FMCEventStateType& e = block_->FMC[unit].eventState;
+  e.selftest_countdown = 232;
+  e.page_id = 2;  // the configuration page comes first after the self-test
+  e.sub_page = 1;
+  e.return_depth = 0;
+  // The two units refresh their annunciators on different passes.
+  annunciatorPassCount[0] = 0;
+  annunciatorPassCount[1] = 8;
+}
+
+void CFMSSystem::ResetFuelAndPerf(int unit) {
+  FMC_fuel_type& f = block_->FMC[unit].fuel;
+  f.entry_option = 1;
+  f.pax_weight = 187;
+  f.basic_weight = 37438;
+  f.pax_count = -1;
+  f.pax_load = -1;
+  f.cargo = -1;
+  f.zero_fuel_weight = -1;
+  f.gross_weight = -1;
+  f.alternate_fuel_lbs = -1;
+  f.hold_fuel_lbs = -1;
+  f.extra_fuel_lbs = -1;
+  f.total_reserves = -1;
+  f.fuel_onboard_lbs = -1.0;
+  f.fuel_onboard_confirmed = 0;
+  for (int i = 0; i < FMC_fuel_type::kSources; ++i) {
+    f.fuel_flow[i] = 0;
+    f.flow_manual[i] = 0;
+    f.fuel_used[i] = 0.0;
+  }
+  f.total_fuel_flow = 0;
+  f.initial_fuel = 0.0;
+  f.entry_state = 0;
+  weightUnitFactor = efisData && efisData->FUEL_KG_UNITS ? kPoundsPerKilogram : 1.0;
+}
+
+void CFMSSystem::Update() {
+  FMCSystemData* d = block_;
+  if (!d) return;
+
+  // Both CDUs switch themselves on once, 200 passes after start.
+  if (d->start_activator < kPowerUpDone) {
+    ++d->start_activator;
+    if (d->start_activator == kPowerUpPasses) {
+      for (FMCUnitType& unit : d->FMC) std::atomic_ref<uint8_t>(unit.eventState.key_press_input).store(kKeyOnOff);
+      d->start_activator = kPowerUpDone;
+    }
+  }
+
+  if (!navDataLink) navDataLink = registry_->get<CNavDataSystem>("NavData Link");
+  if (!navDataLink || !navDataLink->block()) return;
+  if (std::atomic_ref<uint8_t>(navDataLink->block()->NavDB_ready).load() == 0) return;
+
+  // The clock of the slow work: bit k changes once every 2^k passes.
+  std::atomic_ref<uint32_t>(fmsPassCount).store(fmsPassCount + 1);
+  fmsChangedBits = fmsPassCount ^ fmsPrevPassCount;
+  fmsPrevPassCount = fmsPassCount;
+
+  RunUnit(d->FMC[0]);
+  RunUnit(d->FMC[1]);
+}
+
+// A unit's chain; its per-pass flags are cleared only after the whole chain,
+// so every step of the unit sees them, and the next unit starts clean.
+void CFMSSystem::RunUnit(FMCUnitType& unit) {
+  UpdateFmsSensors(unit);
+  ProcessCduKeys(unit);
+  UpdateFmsAnnunciators(unit);
+  RefreshCduPage(unit);
+  UpdateNavigation(unit);
+  UpdateVnav(unit);
+  ComputeLateralSteering(unit);
+  ComputeSteeringCommand(unit);
+  UpdateFuelRecords(unit);
+  legSequenced[UnitIndex(unit)] = 0;
+  unit.nav.load_flag = 0;
+  unit.mainFlightPlan.changed = 0;
+}
 
 uint16_t CFMSSystem::LoadState(void*, uint32_t, CProp*) { return 0; }

@@ -15,6 +15,7 @@
 #include "framework/CProp.h"
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
+#include "fms/NavDataFields.h"
 #include "platform/win32/MessageBox.h"
 
 namespace {
@@ -29,13 +30,6 @@ bool HasRecordNamed(const CProp& registry, const char* name) {
     if (std::strcmp(registry.nameAt(i), name) == 0) return true;
   }
   return false;
-}
-
-// Narrowing of a value read from a file: the float range is held, so a wild
-// coordinate becomes a huge number rather than undefined behaviour.
-float ToFloat(double x) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  return static_cast<float>(std::clamp(x, -kMax, kMax));
 }
 
 // Truncation towards zero kept in 16 bits, as a 32-bit conversion would give;
@@ -77,11 +71,6 @@ bool AllocateArray(int32_t n, uint32_t& handle, T*& array) {
 }
 
 constexpr auto kNoPreparation = [](int32_t) { return true; };
-
-void CopyText(char* out, size_t out_size, const char* in) {
-  std::memset(out, 0, out_size);
-  for (size_t i = 0; i + 1 < out_size && in[i] != '\0'; ++i) out[i] = in[i];
-}
 
 }  // namespace
 
@@ -147,8 +136,10 @@ void CNavDataSystem::OpenDatabase() {
   const std::string path = InstallPath(states_ ? states_->installFolder : "", "\\nav\\nd.mdb");
   oledb::HRESULT hr = oledb::E_FAIL;
   for (const char* provider : kProviders) {
-    const std::string init = std::string("Provider=") + provider + ";Data Source=" + oledb::QuoteInitValue(path) +
-                             ";User ID=admin;Password=;";
+    std::string init = std::string("Provider=") + provider + ";Data Source=" + oledb::QuoteInitValue(path) +
+                       ";User ID=admin;Password=;";
+    // Only the pilot-waypoint exchange writes; otherwise the file is only read.
+    if (pilotWaypointExchange_) init += "Mode=ReadWrite;";
     hr = data_source_.OpenFromInitializationString(init);
     if (hr == oledb::S_OK) break;
   }
@@ -185,9 +176,9 @@ void CNavDataSystem::OpenDatabase() {
   }
 }
 
-bool CNavDataSystem::Execute(const std::string& sql) {
+bool CNavDataSystem::Execute(const std::string& sql, std::vector<oledb::Parameter> parameters) {
   command_.Close();
-  return command_.Open(session_, sql) == oledb::S_OK;
+  return command_.Open(session_, sql, std::move(parameters)) == oledb::S_OK;
 }
 
 int32_t CNavDataSystem::CountRows() {

@@ -1,15 +1,31 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "blocks/FMSFlightPlan.h"
 #include "blocks/NavDataSystemData.h"
+#include "blocks/NavSearchResult.h"
 #include "fms/NavDataRows.h"
 #include "framework/BlockSystem.h"
+#include "framework/Random.h"
 #include "platform/database/OleDb.h"
 
 struct FDESystemData;
 struct StatesSystemData;
+
+// Where a record fetch copies the whole row: a record of the fetched table's
+// own row type, or nowhere. A record of another table's type is left alone.
+// 2 when a plan entry's leg ends at a fixed point, 1 at a computed point, 0
+// when it has no end point ("HA" and "HM" end at their fix only with a
+// constraint).
+uint8_t GetLegEndKind(const tFMS_waypoint& entry);
+
+using NavRowBuffer = std::variant<std::monostate, WaypointRow*, NavaidRow*, AirportRow*, RunwayRow*, TerminalRow*,
+                                  tFMS_waypoint*, AirwayRow*, TerminalLegExRow*>;
 
 // Owns the navigation database: opens it on the first normal pass, checks its
 // version, loads the four facility tables into the block's arrays and then
@@ -37,10 +53,63 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   void FreeFacilityTables();
   void CloseDatabase();
 
+  // One step of the in-range scan (at most kScanStepEntries array entries).
   void ScanInRangeFacilities();
   void ResetSearchState();
+  void ResetWaypointDefinition();
+
+  // Table index 1 "Waypoints", 2 "Navaids", 3 "Airports", 4 "Runways",
+  // 5 "Terminals", 6 "TerminalLegs", 12 "Airways", 20 "TerminalLegsEx"; the
+  // other indices up to 20 name no table (the summary comes back zeroed),
+  // those above 20 leave everything untouched.
+  void FetchRecordById(uint8_t table, int32_t id, NavRecordSummary* summary, NavRowBuffer row = {});
+  // The unit's first pilot waypoint with that ID, or null.
+  PilotWaypointType* FindListEntryById(uint8_t unit, int32_t id);
+  // Radians east positive at a position (radians) and altitude (feet) on the GMT date.
+  double GetMagneticVariation(double latitude, double longitude, int16_t altitude_ft);
+
+  void ReadWaypointRow(WaypointRow& row);
+  void ReadTerminalRow(TerminalRow& row);
+  void ReadTerminalLegExRow(TerminalLegExRow& row);
+  void ReadAirwayRow(AirwayRow& row);
+  // A "TerminalLegs" row as a plan entry with a new random id; the caller
+  // sets the entry kind.
+  void ReadTerminalLegRow(tFMS_waypoint& row);
+
+  // The legs of a procedure, or of one of its transitions, as the current
+  // rows of the command: true on the first row, then NextRow until false
+  // (the command is then closed). CloseQuery ends a walk early.
+  bool SelectTerminalLegs(int32_t terminal_id, const char* transition = nullptr);
+  bool NextRow();
+  void CloseQuery();
+  // The generator of new plan-entry ids (the module's by default).
+  void SetRandom(Random15& random) { random_ = &random; }
+
+  // Ties a unit's pilot-waypoint list to its file and its ID range of
+  // "Waypoints". Disabled in the module: returns at once unless the exchange
+  // was switched on (tests do).
+  void ImportPilotWaypoints(uint8_t unit);
+  // Switch it on before the first pass: the database then opens for writing.
+  void EnablePilotWaypointExchange(bool on) { pilotWaypointExchange_ = on; }
 
   bool IsOpened() const { return opened != 0; }
+
+  static constexpr uint32_t kRescanPasses = 13800;
+  static constexpr int kScanStepEntries = 20;
+  static constexpr uint32_t kInRangeMax = 1023;
+  static constexpr int kSearchSlots = 265;
+  static constexpr int kProcedureSlots = 1024;
+
+  // Search state of the two FMS units, read and written by the FMS and CDU code.
+  NavSearchResult searchResults[2][kSearchSlots] = {};
+  double searchDistances[2][kSearchSlots] = {};
+  uint16_t searchCount[2] = {};
+  char searchIdent[2][6] = {};
+  PilotWaypointType waypointDefinition = {};
+  std::unique_ptr<PilotWaypointType[]> pilotWaypoints[2];
+  uint16_t pilotWaypointCount[2] = {};
+  NavSearchResult procedureList[kProcedureSlots] = {};
+  int32_t procedureCount = 0;
 
  protected:
   // The column reading rules shared by every row reader: a null column, or an
@@ -53,7 +122,7 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   double ReadAngle(size_t ordinal);  // degrees in the row, radians out
   uint8_t ReadByte(size_t ordinal);
   // Executes sql on the one command; false when it could not run.
-  bool Execute(const std::string& sql);
+  bool Execute(const std::string& sql, std::vector<oledb::Parameter> parameters = {});
 
   StatesSystemData* states_;
   FDESystemData* fde_;
@@ -68,6 +137,8 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   uint32_t scanCursor = 0;
   uint32_t rescanWait = 0;
   uint8_t scanPhase = 0;
+  bool pilotWaypointExchange_ = false;
+  Random15* random_ = &ModuleRandom();
 
  private:
   // One facility table: execute, count, allocate the array (and what prepare

@@ -50,12 +50,83 @@ struct IlsRow {
   uint8_t flags;        // 0x10 localizer, 0x20 glideslope, 0x40 DME, low bits from the row
   int32_t RunwayID;
 };
+
+struct WaypointRow {
+  char name[16];
+  char ident[6];
+  double latitude;
+  double longitude;
+  int32_t ID;
+};
+
+struct TerminalRow {
+  uint8_t procedure_kind;  // 1 departure, 2 arrival, 3 approach
+  char name[12];
+  char icao[5];
+  char runway[4];
+  int32_t ID;
+  int32_t column8;
+};
+
+struct TerminalLegExRow {
+  uint8_t column2;  // the first byte of the row's second column
+  int32_t ID;
+};
+
+struct AirwayRow {
+  int32_t ID;
+  char name[7];
+};
+
+// What a record fetch by ID gives the CDU's facility pages.
+struct NavRecordSummary {
+  char name[16];
+  char ident[7];        // ident, ICAO code, runway designator or airway name
+  double latitude;
+  double longitude;
+  double frequency;     // navaids only
+  double elevation_ft;  // navaids, airports and runways
+  uint16_t kind;        // navaid kind flags, or the first byte of a procedure or leg record
+  uint8_t table;
+  int32_t ID;
+};
+
+// A pilot-defined waypoint. The same 76 bytes are a record of the pilot
+// waypoint files, so the layout is a stored format.
+struct PilotWaypointType {
+  static constexpr double kUnset = 1.239e-7;  // a coordinate not entered [rad]
+
+  char ident[6];
+  double latitude;
+  double longitude;
+  int32_t ID;  // 1,000,000.. for FMS 1, 2,000,000.. for FMS 2; 0 no database row
+  char reference1_ident[6];
+  double reference1_latitude;
+  double reference1_longitude;
+  char reference2_ident[6];
+  double reference2_latitude;
+  double reference2_longitude;
+  int16_t radial1;    // magnetic, tenths of a degree; -1 none
+  int16_t radial2;    // magnetic, tenths of a degree; -1 none
+  int16_t distance1;  // tenths of a nautical mile; -1 none
+};
 #pragma pack(pop)
 
 static_assert(sizeof(NavaidRow) == 50);
 static_assert(sizeof(AirportRow) == 45);
 static_assert(sizeof(RunwayRow) == 43);
 static_assert(sizeof(IlsRow) == 75);
+static_assert(sizeof(WaypointRow) == 42);
+static_assert(sizeof(TerminalRow) == 30);
+static_assert(sizeof(TerminalLegExRow) == 5);
+static_assert(sizeof(AirwayRow) == 11);
+static_assert(sizeof(NavRecordSummary) == 62);
+static_assert(sizeof(PilotWaypointType) == 76);
+static_assert(offsetof(PilotWaypointType, ID) == 22);
+static_assert(offsetof(PilotWaypointType, reference1_ident) == 26);
+static_assert(offsetof(PilotWaypointType, reference2_ident) == 48);
+static_assert(offsetof(PilotWaypointType, radial1) == 70);
+static_assert(offsetof(PilotWaypointType, distance1) == 74);
 
 // Kind flags of a navaid from its type column (null counts as 0) and the
 // first character of its class column (0 when there is none).

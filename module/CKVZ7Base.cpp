@@ -36,6 +36,8 @@
 #include "host/peripherals/CASNSystem.h"
 #include "host/peripherals/CJoystickConnector.h"
 #include "host/peripherals/CSharedCockpitSystem.h"
+#include "framework/Random.h"
+#include "host/connector/FDEFlightModelLink.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/P3DConnector.h"
 #include "platform/win32/MultimediaTimer.h"
@@ -138,6 +140,9 @@ CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_
   registry_->addObject(kFontsSubsystemKey, fonts_);
 
   ComputeThreadMasks();
+  // Under the host's hand-driven clock a run is to repeat exactly, so the
+  // generator the states system seeded from the time of day starts fixed.
+  if (options_.manual_ticks) ModuleRandom().Seed(1);
   ConstructSystems();
 
   timing_source_ = states ? states->TimingSource : 0;
@@ -202,14 +207,22 @@ void CKVZ7Base::ComputeThreadMasks() {
 
 void CKVZ7Base::ConstructSystems() {
   for (const SlotFactory& f : kConstructionOrder) slots_[f.slot] = f.make(registry_);
+  // The connector moves the host's loads into the bridge's model and predicts
+  // its visual state through this link.
+  if (auto* bridge = dynamic_cast<CFDESystem*>(slots_[4])) {
+    flight_model_link_ = std::make_unique<FDEFlightModelLink>(*bridge);
+    if (FSXConnector* connector = fsx_connector()) connector->SetFlightModelLink(flight_model_link_.get());
+  }
 }
 
 void CKVZ7Base::DestroySystems() {
+  if (FSXConnector* connector = fsx_connector()) connector->SetFlightModelLink(nullptr);
   for (uint8_t slot : kDestructionOrder) {
     if (auto observer = g_teardown_observer.load()) observer(slot);
     delete slots_[slot];
     slots_[slot] = nullptr;
   }
+  flight_model_link_.reset();
 }
 
 bool CKVZ7Base::has_tick_source() const {

@@ -11,6 +11,7 @@ class CWorkerThread;
 class CStatesSystem;
 class FontsSubsystem;
 class FSXConnector;
+class FlightModelLink;
 class P3DConnector;
 struct StatesSystemData;
 
@@ -91,5 +92,6 @@ class CKVZ7Base {
   std::unique_ptr<CWorkerThread> critical_thread_;
   std::unique_ptr<CWorkerThread> normal_thread_;
   std::unique_ptr<CWorkerThread> low_thread_;
+  std::unique_ptr<FlightModelLink> flight_model_link_;  // the connector's view of the bridge
   std::atomic<uint64_t> passes_[3] = {0, 0, 0};
 };

@@ -36,9 +36,41 @@ InterfaceSystemData* Interface() {
   return base ? base->registry()->get<InterfaceSystemData>(kInterfaceBlockKey) : nullptr;
 }
 
+// Flight-model values the host's trace may name although they are described
+// only as parts of a record (or not at all): what a pilot checks of the
+// aircraft standing or flying.
+struct BridgeTraceValue {
+  const char* name;
+  double (*read)(const FDESystemData&);
+};
+constexpr BridgeTraceValue kBridgeTraceValues[] = {
+    {"fdeData_->position.latitude_rad", [](const FDESystemData& d) { return double{d.position.latitude_rad}; }},
+    {"fdeData_->position.longitude_rad", [](const FDESystemData& d) { return double{d.position.longitude_rad}; }},
+    {"fdeData_->position.altitude_m", [](const FDESystemData& d) { return double{d.position.altitude_m}; }},
+    {"fdeData_->position.heading_rad", [](const FDESystemData& d) { return double{d.position.heading_rad}; }},
+    {"fdeData_->flightInstrumentData.IAS_kt",
+     [](const FDESystemData& d) { return double{d.flightInstrumentData.IAS_kt}; }},
+    {"fdeData_->flightInstrumentData.TAS_kt",
+     [](const FDESystemData& d) { return double{d.flightInstrumentData.TAS_kt}; }},
+    {"fdeData_->environmentalData.OAT_C", [](const FDESystemData& d) { return double{d.environmentalData.OAT_C}; }},
+    {"fdeData_->aircraftWeight_lbs", [](const FDESystemData& d) { return double{d.aircraftWeight_lbs}; }},
+    {"fdeData_->gearContactC", [](const FDESystemData& d) { return static_cast<double>(d.gearContactC); }},
+    {"fdeData_->gearContactL", [](const FDESystemData& d) { return static_cast<double>(d.gearContactL); }},
+    {"fdeData_->gearContactR", [](const FDESystemData& d) { return static_cast<double>(d.gearContactR); }},
+};
+
 bool ReadVariable(const char* name, double* value) {
-  const IcpDescriptor* d = FindVariableByName(Interface(), name);
-  return d && ReadVariableAsDouble(*d, value);
+  if (!name || !value) return false;
+  if (const IcpDescriptor* d = FindVariableByName(Interface(), name)) return ReadVariableAsDouble(*d, value);
+  const FDESystemData* fde = ModuleBase() ? ModuleBlocks().fdeData_ : nullptr;
+  if (!fde) return false;
+  for (const BridgeTraceValue& v : kBridgeTraceValues) {
+    if (std::strcmp(v.name, name) == 0) {
+      *value = v.read(*fde);
+      return true;
+    }
+  }
+  return false;
 }
 
 int32_t WriteVariable(const char* name, double value) {

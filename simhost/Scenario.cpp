@@ -26,6 +26,9 @@ const std::vector<ControlAxis> kAxes = {
     {"parking_brake", "BRAKE PARKING POSITION", "Position", 0.0, 1.0},
     // The host's spoiler axis is this aircraft's nose-wheel tiller.
     {"tiller", "SPOILERS HANDLE POSITION", "Percent", 0.0, 100.0},
+    // The flap and gear levers, as the host's handles.
+    {"flaps", "FLAPS HANDLE INDEX", "Number", 0.0, 4.0},
+    {"gear", "GEAR HANDLE POSITION", "Number", 0.0, 1.0},
 };
 
 // The words of a line up to its comment; a word in double quotes may hold

@@ -9,7 +9,9 @@
 // command can close in any order.
 namespace oledb::detail {
 
-std::shared_ptr<void> OpenSqliteFile(const std::string& path);  // null when it cannot be read
+// Null when it cannot be read. Only a file opened writable takes statements
+// that change it.
+std::shared_ptr<void> OpenSqliteFile(const std::string& path, bool writable = false);
 std::unique_ptr<Backend> MakeSqliteBackend(std::shared_ptr<void> file);
 
 std::shared_ptr<void> OpenMdbFile(const std::string& path);

@@ -102,7 +102,7 @@ HRESULT CDataSource::OpenFromInitializationString(const std::string& init_string
   if (path.empty()) return E_INVALIDARG;
   const FileKind kind = DetectFileKind(path);
   if (kind == FileKind::kSqlite) {
-    backend_ = detail::OpenSqliteFile(path);
+    backend_ = detail::OpenSqliteFile(path, KeyEquals(InitStringItem(init_string, "Mode"), "ReadWrite"));
   } else if (kind == FileKind::kJet) {
     backend_ = detail::OpenMdbFile(path);
   }

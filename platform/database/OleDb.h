@@ -93,7 +93,8 @@ class CDataSource {
 
   // Provider "Microsoft.Jet.OLEDB.4.0" or "Microsoft.ACE.OLEDB.12.0", the file
   // in "Data Source". Fails for other providers and for a file that is missing,
-  // of neither kind, or unreadable by its backend.
+  // of neither kind, or unreadable by its backend. The file is only read
+  // unless "Mode" is "ReadWrite" (an SQLite file then takes writes too).
   HRESULT OpenFromInitializationString(const std::string& init_string);
   void Close();
   bool IsOpen() const { return backend_ != nullptr; }

@@ -57,9 +57,10 @@ class SqliteBackend final : public Backend {
       CloseRowset();
       return DB_E_ERRORSINCOMMAND;
     }
-    // One statement per command, and the module only reads.
+    // One statement per command; writes only on a file opened for them.
     while (tail && *tail && std::isspace(static_cast<unsigned char>(*tail))) ++tail;
-    if ((tail && *tail) || !sqlite3_stmt_readonly(stmt_) ||
+    const bool writes = !sqlite3_stmt_readonly(stmt_);
+    if ((tail && *tail) || (writes && sqlite3_db_readonly(db, "main") != 0) ||
         sqlite3_bind_parameter_count(stmt_) != static_cast<int>(parameters.size())) {
       CloseRowset();
       return DB_E_ERRORSINCOMMAND;
@@ -79,6 +80,12 @@ class SqliteBackend final : public Backend {
         CloseRowset();
         return E_FAIL;
       }
+    }
+    // A write runs here, as an executed command does; it has no rows.
+    if (writes) {
+      const int rc = sqlite3_step(stmt_);
+      CloseRowset();
+      return rc == SQLITE_DONE ? S_OK : E_FAIL;
     }
     return S_OK;
   }
@@ -143,9 +150,10 @@ class SqliteBackend final : public Backend {
 
 }  // namespace
 
-std::shared_ptr<void> OpenSqliteFile(const std::string& path) {
+std::shared_ptr<void> OpenSqliteFile(const std::string& path, bool writable) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return nullptr;
   }

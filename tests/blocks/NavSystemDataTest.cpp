@@ -14,10 +14,10 @@ namespace {
 // slot navsource_type is at 0, freq 8, needle_avail 121, needle 122,
 // gs_avail 168, gs_needle 170.
 const std::vector<ExpectedIcp> kNavDescriptors = {
-    {0x2800, nullptr, nullptr, 430, 16, 0x0000, 0, 0},
-    {0x2801, nullptr, nullptr, 430, 16, 0x0001, 0, 430},
-    {0x2802, nullptr, nullptr, 430, 16, 0x0002, 0, 860},
-    {0x2803, nullptr, nullptr, 430, 16, 0x0003, 0, 1290},
+    {0x2800, nullptr, nullptr, 430, 16, 0x0000, 0, 215},
+    {0x2801, nullptr, nullptr, 430, 16, 0x0001, 0, 645},
+    {0x2802, nullptr, nullptr, 430, 16, 0x0002, 0, 1075},
+    {0x2803, nullptr, nullptr, 430, 16, 0x0003, 0, 1505},
     {0x2804, "Nav_->RadioAltimeters", "struct RadioAltimeterType [2]", 58, 4, 0x0000, 0, 2365},
     {0x2805, "Nav_->MarkerBeaconSource.OM_from_FS_flag", "unsigned char", 1, 64, 0x0002, 0, 2358},
     {0x2806, "Nav_->MarkerBeaconSource.MM_from_FS_flag", "unsigned char", 1, 64, 0x0002, 0, 2359},

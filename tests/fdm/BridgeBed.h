@@ -23,6 +23,10 @@ inline std::filesystem::path BridgeInstallFolder() {
   return std::filesystem::path(SourceDir()) / "aircraft";
 }
 
+// The blocks are packed, so their fields may sit at odd addresses; the tests
+// hand them to the check macros (which take references) as copies, through a
+// leading + or an explicit conversion.
+
 // A registry with the states block pointing at `folder`, and the bridge on it.
 // The log and console captures see every line from construction on.
 struct BridgeBed {

@@ -34,16 +34,25 @@ TEST(BinaryAngle, HugeAnglesWrapWithoutUndefinedConversion) {
   EXPECT_EQ(BinaryAngle32(two_to_70 / (kBinaryAngleUnitsPerDegree * kDegreesPerRadian)) % 65536u, 0u);
 }
 
-TEST(BinaryAngle, DifferencesOnTheCircleAreSignedAndWrapAcrossNorth) {
+TEST(BinaryAngle, DifferenceWrapsIntoHalfTurnsThroughTheCounts) {
   struct Row {
-    double a_deg, b_deg, expected_deg;
+    double a, b, expected;
+    const char* note;
   };
-  const Row rows[] = {{10.0, 350.0, 20.0}, {350.0, 10.0, -20.0}, {90.0, 90.0, 0.0}, {270.0, 90.0, 180.0}, {-5.0, 5.0, -10.0}};
-  // The circle is 104,858 units short of 2^32: a difference across north is
-  // off by those units, 0.0088 degrees.
-  for (const Row& r : rows)
-    EXPECT_NEAR(BinaryAngleDifferenceDeg(r.a_deg * kRadPerDeg, r.b_deg * kRadPerDeg), r.expected_deg, 0.009)
-        << r.a_deg << " - " << r.b_deg;
+  // The counts span 360.0088 degrees: when b's count is the larger, the
+  // wrapped difference comes out 0.0088 degrees above the true one.
+  const Row rows[] = {
+      {10.0, 5.0, 5.0, "plain"},
+      {5.0, 10.0, -4.99121, "b larger"},
+      {1.0, 359.0, 2.00879, "across north, b larger"},
+      {359.0, 1.0, -2.0, "across north the other way"},
+      {370.0, -20.0, 30.00879, "angles brought into a turn first"},
+      {180.0, 0.0, 180.0, "a half turn stays positive"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_NEAR(BinaryAngleDifference_deg(r.a, r.b), r.expected, 1e-4) << r.note;
+    EXPECT_NEAR(BinaryAngleDifference_rad(r.a * kRadPerDeg, r.b * kRadPerDeg), r.expected * kRadPerDeg, 1e-5) << r.note;
+  }
 }
 
 }  // namespace

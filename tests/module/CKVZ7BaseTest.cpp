@@ -66,13 +66,13 @@ TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
         "States System data", "Electrical System Data", "FADEC System data", "Antiice System data",
         "FDE System data", "Fire System data", "PSEU System data", "Air System data", "Nav System data",
         "Cabin System data", "Sound System data", "Airdata System data", "FlightControls System data",
-        "Instructor System data", "EFIS System data", "SharedCockpit System data", "PCU System data",
-        "Fuel System data", "AFCS System data", "Nav Data System data", "Oil System data",
+        "Instructor System data", "EFIS System data", "SharedCockpit System data", "Fuel System data",
+        "EGPWS System data", "AFCS System data", "TCAS System data", "Audio System data", "FMC System data",
+        "AHRS System data", "PCU System data", "Nav Data System data", "Oil System data",
         "Clocks System data", "Stall System data", "ASN System data", "FDR System data", "HGS System data",
-        "AHRS System data", "FMC System data", "Audio System data", "Hydraulical System data",
-        "CautionWarning System data", "EGPWS System data", "CockpitInterface System data",
-        "Maintenance System data", "Scripting System data", "WXR System data", "TCAS System data",
-        "Interface System data", "Joystick System data"};
+        "Scripting System data", "Hydraulical System data", "CautionWarning System data",
+        "CockpitInterface System data", "Maintenance System data", "WXR System data", "Interface System data",
+        "Joystick System data"};
     std::vector<std::string> blocks;
     for (int32_t i = 0; i < base.registry()->count(); ++i) {
       const std::string name = base.registry()->nameAt(i);
@@ -132,9 +132,12 @@ TEST_F(CKVZ7BaseTest, EachTickSourceDrivesThePassesUntilTeardown) {
                    Fast(false));
     EXPECT_TRUE(base.has_tick_source());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    // Each worker thread's first pass can lag the ticks on a loaded machine.
-    while ((base.TickCount() < 5 || base.PassesRun(WorkerKind::kNormal) == 0 || base.PassesRun(WorkerKind::kLow) == 0) &&
-           std::chrono::steady_clock::now() < deadline)
+    // Each thread's first pass may end after the others' on a loaded machine.
+    auto all_ran = [&] {
+      return base.PassesRun(WorkerKind::kCritical) > 0 && base.PassesRun(WorkerKind::kNormal) > 0 &&
+             base.PassesRun(WorkerKind::kLow) > 0;
+    };
+    while ((base.TickCount() < 5 || !all_ran()) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_GE(base.TickCount(), 5);
     EXPECT_GT(base.PassesRun(WorkerKind::kCritical), 0u);

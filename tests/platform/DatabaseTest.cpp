@@ -131,6 +131,28 @@ TEST_F(SqliteCommandTest, WritesAndSecondStatementsAreRefused) {
   EXPECT_EQ(Number<int32_t>(command_, 1), 3);
 }
 
+TEST_F(SqliteCommandTest, AFileOpenedReadWriteTakesOneBoundWriteThatRunsOnOpen) {
+  CDataSource source;
+  CSession session;
+  ASSERT_EQ(source.OpenFromInitializationString(InitString(path_) + "Mode=ReadWrite;"), S_OK);
+  ASSERT_EQ(session.Open(source), S_OK);
+  ASSERT_EQ(command_.Open(session, "INSERT INTO T (ID, Name) VALUES (?, ?)", {int32_t{9}, std::string("O'Neil")}), S_OK);
+  EXPECT_NE(command_.MoveFirst(), S_OK);  // a write has no rows
+  ASSERT_EQ(command_.Open(session, "DELETE FROM T WHERE ID < ?", {int32_t{3}}), S_OK);
+  EXPECT_EQ(command_.Open(session, "DELETE FROM T; DELETE FROM T"), DB_E_ERRORSINCOMMAND);
+  // A failing write reports it.
+  EXPECT_EQ(command_.Open(session, "INSERT INTO T (ID) VALUES (?)", {int32_t{3}}), E_FAIL);
+  ASSERT_EQ(command_.Open(session, "SELECT ID, Name FROM T"), S_OK);
+  ASSERT_EQ(command_.MoveFirst(), S_OK);
+  EXPECT_EQ(Number<int32_t>(command_, 1), 3);
+  ASSERT_EQ(command_.MoveNext(), S_OK);
+  EXPECT_EQ(Number<int32_t>(command_, 1), 9);
+  EXPECT_EQ(Text(command_, 2), "O'Neil");
+  EXPECT_EQ(command_.MoveNext(), DB_S_ENDOFROWSET);
+  // The read-only session of the fixture still refuses writes.
+  EXPECT_EQ(command_.Open(session_, "DELETE FROM T"), DB_E_ERRORSINCOMMAND);
+}
+
 TEST(DataSourceTest, OnlyTheTwoProvidersAndKnownFileKindsOpen) {
   const std::string folder = (std::filesystem::current_path() / "datasource").string();
   std::filesystem::create_directories(folder);

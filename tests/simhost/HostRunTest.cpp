@@ -6,6 +6,7 @@
 #include <atomic>
 #include <numbers>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,12 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/TCASSystemData.h"
+#include "blocks/FMCSystemData.h"
+#include "blocks/NavDataSystemData.h"
+#include "fms/CFMSSystem.h"
+#include "module/CKVZ7Base.h"
+#include "tools/NavDbWriter.h"
+#include "tests/support/NavDbFixtures.h"
 #include "host/gauges/DisplayGauges.h"
 #include "module/HostPort.h"
 #include "module/ModuleBlocks.h"
@@ -57,7 +64,7 @@ class HostRunTest : public ::testing::Test {
     options.manual_ticks = true;
     options.thread_stop_timeout_ms = 100;
     options.drawing_startup_wait_ms = 0;
-    options.install_folder = std::string(SourceDir()) + "/aircraft";
+    options.install_folder = InstallFolder();
     SetModuleStartOptions(options);
     ASSERT_TRUE(world.Attach(&kvz27_SimConnectPort));
     Linkage.module_init();
@@ -66,6 +73,7 @@ class HostRunTest : public ::testing::Test {
     Call(gauge::PANEL_SERVICE_CONNECT_TO_WINDOW);
     DisplayRenderers().RenderPfd1 = CountPfdDraw;
   }
+  virtual std::string InstallFolder() { return std::string(SourceDir()) + "/aircraft"; }
   void TearDown() override {
     Call(gauge::PANEL_SERVICE_PRE_KILL);
     Linkage.module_deinit();
@@ -122,12 +130,23 @@ TEST_F(HostRunTest, AParkedAircraftEndsTheStartRepositionAndTheDisplaysDraw) {
     ++frames;
   }
   ASSERT_TRUE(world.ClientConnected());
+  // The bridge confirms each placement, so once the connector's hold has run
+  // out the model flies on its own (state 0).
   int after_connection = 0;
-  while (Reposition() >= 2 && after_connection < kRepositionHoldMessages) {
+  while (Reposition() != 0 && after_connection < 2 * kRepositionHoldMessages) {
     Frame();
     ++after_connection;
   }
-  EXPECT_LT(Reposition(), 2) << "still repositioning " << after_connection << " frames after the connection";
+  EXPECT_EQ(Reposition(), 0) << "still repositioning " << after_connection << " frames after the connection";
+  EXPECT_GE(after_connection, kRepositionHoldMessages / 2) << "the connector holds the model to the host first";
+  // Flying from the host's place, the model settles onto its gear and stays there.
+  for (int i = 0; i < 90; ++i) Frame();
+  const FDESystemData* fde = ModuleBlocks().fdeData_;
+  EXPECT_EQ(Reposition(), 0);
+  EXPECT_EQ(Read(fde->gearContactL), 1);
+  EXPECT_EQ(Read(fde->gearContactR), 1);
+  EXPECT_EQ(Read(fde->gearContactC), 1);
+  EXPECT_NEAR(fde->position.altitude_m, world.Get("GROUND ALTITUDE", "Feet") / 3.2808399, 10.0);
 
   // The render thread runs on its own: give it frames to be woken in.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -306,8 +325,11 @@ TEST_F(HostRunTest, ThePitchTrimSwitchesRunAtTheUnitsRateOncePowered) {
   ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected() && Reposition() < 2 && powered(); }, 120.0))
       << "the trim and the flight-control unit never got power";
   Frame();
-  // Standing still: the slow-speed rate.
-  EXPECT_DOUBLE_EQ(fc.FCECU.pitch_trim_rate, 0.0009375);
+  // Standing with the flaps up: the rate of the schedule's end points (the
+  // slow-speed one without air data, the flaps-up one once the flap angle
+  // is known), never 0.
+  const double rate = fc.FCECU.pitch_trim_rate;
+  EXPECT_TRUE(rate == 0.0009375 || rate == 0.000571875) << rate;
   EXPECT_EQ(Read(fc.out.ElevatorTrimByte), 127);
 
   // The trim runs while the switch is held. With the autopilot off the host's
@@ -317,4 +339,42 @@ TEST_F(HostRunTest, ThePitchTrimSwitchesRunAtTheUnitsRateOncePowered) {
   EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) < 127; }, 1.0));
   Press(fc.sensors.ElevatorTrimUp, 0);
   EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) == 127; }, 1.0));
+}
+
+namespace {
+
+// The project's aircraft with the navigation database built from the shipped
+// SQL text, as the staged installation has it.
+class HostRunOnShippedDatabaseTest : public HostRunTest {
+ protected:
+  std::string InstallFolder() override {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::current_path() / "shipped_install";
+    fs::remove_all(folder);
+    fs::copy(fs::path(SourceDir()) / "aircraft", folder, fs::copy_options::recursive);
+    NavDbWriter writer((folder / "nav" / "nd.mdb").string());
+    writer.ExecFile(NavDbSchemaFile());
+    writer.ExecFile(NavDbDataFile());
+    writer.Commit();
+    EXPECT_EQ(writer.error(), "");
+    return folder.string();
+  }
+};
+
+}  // namespace
+
+TEST_F(HostRunOnShippedDatabaseTest, BothFmsUnitsGetThePowerUpKeyAndRunTheirPasses) {
+  const FMCSystemData* fmc = ModuleBlocks().FMC_;
+  ASSERT_NE(fmc, nullptr);
+  auto* fms = dynamic_cast<CFMSSystem*>(ModuleBase()->slot(14));
+  ASSERT_NE(fms, nullptr);
+  // 200 passes of the FMS, one every fourth tick, then the database is ready.
+  const bool keyed = FramesUntil([&] { return Read(fmc->start_activator) == CFMSSystem::kPowerUpDone; }, 30.0);
+  ASSERT_TRUE(keyed);
+  for (const FMCUnitType& unit : fmc->FMC) EXPECT_EQ(Read(unit.eventState.key_press_input), CFMSSystem::kKeyOnOff);
+  EXPECT_EQ(Read(ModuleBlocks().NavData_->NavDB_ready), 1);
+  const uint32_t before = fms->FmsPassCount();
+  EXPECT_GT(before, 0u);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_GT(fms->FmsPassCount(), before);
 }

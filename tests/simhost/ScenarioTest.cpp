@@ -69,8 +69,8 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
       {"at 5 rate 2\nat 4 rate 1\n", "f:2: expected a time not before the earlier \"at\" (time goes backwards)"},
       {"jump 3\n", "f:1: expected an action (lvar, set, click, axis, rate, pause, png, pilot, expect), not \"jump\""},
       {"axis power1 120\n", "f:1: expected power1 between 0 and 100"},
-      {"axis flaps 1\n", "f:1: expected an axis (elevator, aileron, rudder, power1, power2, condition1, condition2, "
-                         "brake_left, brake_right, parking_brake, tiller)"},
+      {"axis slats 1\n", "f:1: expected an axis (elevator, aileron, rudder, power1, power2, condition1, condition2, "
+                         "brake_left, brake_right, parking_brake, tiller, flaps, gear)"},
       {"when X > 3 axis power1 3\n", "f:1: expected when REF OP NUMBER within SECONDS"},
       {"when X ~ 3 within 5 rate 1\n", "f:1: expected when REF OP NUMBER within SECONDS"},
       {"set X nan\n", "f:1: expected a number after X"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "framework/Random.h"
@@ -84,6 +85,23 @@ std::string WriteWorldNavDb(const std::string& path, uint32_t seed, const WorldN
     w.Insert("Waypoints", {V{int64_t{i}}, V{ident}, V{int64_t{0}}, V{ident}, V{Uniform(r, -80, 80)},
                            V{Uniform(r, -180, 180)}});
   }
+  int64_t leg_id = 0;
+  for (int t = 1; t <= size.terminals; ++t) {
+    const int64_t airport = 1 + t % std::max(size.airports, 1);
+    w.Insert("Terminals", {V{int64_t{t}}, V{airport}, V{int64_t{1 + t % 3}}, V{Ident(r, 4)}, V{Ident(r, 5) + "1A"},
+                           V{std::string("PROCEDURE")}, V{std::to_string(1 + r.Next() % 36)}, V{int64_t{0}}});
+    for (int k = 0; k < size.legs_per_terminal; ++k) {
+      ++leg_id;
+      const double lat = Uniform(r, -70, 70), lon = Uniform(r, -180, 180);
+      w.Insert("TerminalLegs", {V{leg_id}, V{int64_t{t}}, V{int64_t{65 + r.Next() % 3}}, V{Ident(r, 5)},
+                                V{std::string("TF")}, V{int64_t{1 + r.Next() % 1000}}, V{lat}, V{lon},
+                                V{std::string("L")}, V{int64_t{0}}, V{0.0}, V{0.0}, V{0.0}, V{0.0},
+                                V{Uniform(r, 0, 360)}, V{Uniform(r, 0, 30)}, V{std::to_string(r.Next() % 150) + "00A"},
+                                V{std::string("ALL")}, V{int64_t{0}}, V{0.0}, V{0.0}});
+      w.Insert("TerminalLegsEx", {V{leg_id}, V{int64_t{r.Next() % 2}}, V{int64_t{0}}});
+    }
+  }
+  for (int a = 1; a <= size.airways; ++a) w.Insert("Airways", {V{int64_t{a}}, V{"UL" + std::to_string(a)}});
   w.Commit();
   return w.error();
 }

@@ -30,5 +30,8 @@ struct WorldNavDbSize {
   int runways_per_airport = 2;
   int ils_every_nth_runway = 5;
   int waypoints = 60000;
+  int terminals = 0;  // procedures, each with legs_per_terminal legs (and their extra rows)
+  int legs_per_terminal = 8;
+  int airways = 0;
 };
 std::string WriteWorldNavDb(const std::string& path, uint32_t seed, const WorldNavDbSize& size = {});

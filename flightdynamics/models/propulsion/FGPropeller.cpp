@@ -176,7 +176,7 @@ double FGPropeller::Calculate(double power_surplus) {
   double rps = RPM / 60.0;
   J = rps > 0.0 ? aux->GetAeroUVW(1) / (Diameter * rps) : kStillAdvanceRatio;
 
-  ThrustCoeff = IsFixedPitch() ? cThrust->GetValue(J) : cThrust->GetValue(J, ActualPitch);
+  ThrustCoeff = GetCThrust(J, ActualPitch);
   ThrustCoeff = ThrustCoeff * CtFactor + CtOffset;
 
   if (P_Factor > 0.0001) {
@@ -243,6 +243,10 @@ void FGPropeller::Debug(int from) {
     if (from == 0) FGConsole::WriteLine("Instantiated: FGPropeller");
     if (from == 1) FGConsole::WriteLine("Destroyed:    FGPropeller");
   }
+}
+
+double FGPropeller::GetCThrust(double advance_ratio, double pitch_deg) const {
+  return IsFixedPitch() ? cThrust->GetValue(advance_ratio) : cThrust->GetValue(advance_ratio, pitch_deg);
 }
 
 }  // namespace flightdynamics

@@ -70,6 +70,9 @@ class FGPropeller : public FGThruster {
   FGColumnVector3 GetPFactor() const;
 
   double GetThrustCoefficient() const { return ThrustCoeff; }
+  // The C_THRUST table at an advance ratio and blade angle [deg] (the blade
+  // angle left out for a fixed-pitch propeller).
+  double GetCThrust(double advance_ratio, double pitch_deg) const;
   double GetPowerCoefficient() const { return PowerCoeff; }
   double GetAdvanceRatio() const { return J; }
   void SetAdvanceRatio(double j) { J = j; }

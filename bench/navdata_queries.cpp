@@ -1,0 +1,109 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "blocks/FDESystemData.h"
+#include "blocks/StatesSystemData.h"
+#include "fms/CNavDataSystem.h"
+#include "framework/CProp.h"
+#include "tests/support/BlockCleanup.h"
+#include "tests/support/NavDbFixtures.h"
+
+namespace {
+
+// The navigation data system after its first pass on a world-size database
+// with procedures and airways, the aircraft over central Europe.
+class WorldNavData {
+ public:
+  WorldNavData() {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "kvz27_bench_navqueries_20240602";
+    fs::create_directories(folder / "nav");
+    const std::string path = (folder / "nav" / "nd.mdb").string();
+    if (!fs::exists(path)) {
+      WorldNavDbSize size;
+      size.terminals = 20000;
+      size.airways = 8000;
+      error_ = WriteWorldNavDb(path, 20240602, size);
+    }
+    StatesSystemData* states = GetStatesSystemData(&registry_);
+    std::snprintf(states->installFolder, sizeof states->installFolder, "%s", folder.c_str());
+    FDESystemData* fde = GetFDESystemData(&registry_);
+    // While repositioning every completed scan is followed by the next one,
+    // so every pass of the scan benchmarks is a scanning pass.
+    fde->commendReposition = 2;
+    fde->position.latitude_rad = 0.84;
+    fde->position.longitude_rad = 0.19;
+    system_ = std::make_unique<CNavDataSystem>(&registry_);
+    system_->Update();
+  }
+  ~WorldNavData() {
+    system_.reset();
+    ReleaseAllBlocks(registry_);
+  }
+  CNavDataSystem& system() { return *system_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  CProp registry_;
+  std::unique_ptr<CNavDataSystem> system_;
+  std::string error_;
+};
+
+WorldNavData& World() {
+  static WorldNavData world;
+  return world;
+}
+
+// One scan pass: at most 20 entries tested. Budget: under 2 us per pass.
+void BM_InRangeScanStep(benchmark::State& state) {
+  CNavDataSystem& s = World().system();
+  for (auto _ : state) {
+    s.ScanInRangeFacilities();
+    benchmark::DoNotOptimize(s.block()->InRange_navaids_count);
+  }
+  state.counters["navaids"] = s.block()->NavaidsCount;
+}
+
+// A complete scan over the navaids and ILSes, pass by pass.
+void BM_InRangeCompleteScan(benchmark::State& state) {
+  CNavDataSystem& s = World().system();
+  NavDataSystemData* d = s.block();
+  int passes = 0;
+  for (auto _ : state) {
+    passes = 0;
+    do {
+      s.ScanInRangeFacilities();
+      ++passes;
+    } while (d->InRange_data_stable == 0);
+  }
+  state.counters["passes"] = passes;
+  state.counters["in_range"] = d->InRange_navaids_count;
+}
+
+// One fetch by ID per table on SQLite. Budget: under 100 us each.
+void BM_FetchRecordById(benchmark::State& state) {
+  CNavDataSystem& s = World().system();
+  if (!World().error().empty()) {
+    state.SkipWithError(World().error().c_str());
+    return;
+  }
+  const auto table = static_cast<uint8_t>(state.range(0));
+  int32_t id = 1;
+  NavRecordSummary summary;
+  for (auto _ : state) {
+    s.FetchRecordById(table, id, &summary);
+    benchmark::DoNotOptimize(summary);
+    id = id % 5000 + 1;
+  }
+  state.SetLabel(summary.ID != 0 ? "found" : "not found");
+}
+
+}  // namespace
+
+BENCHMARK(BM_InRangeScanStep);
+BENCHMARK(BM_InRangeCompleteScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FetchRecordById)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(12)->Arg(20)->Unit(benchmark::kMicrosecond);
