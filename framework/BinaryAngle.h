@@ -20,3 +20,14 @@ inline uint32_t BinaryAngle32(double angle_rad) {
   if (low < 0.0) low += kTwoTo32;
   return static_cast<uint32_t>(low);
 }
+
+// The difference a - b of two angles taken on the 32-bit binary-angle circle,
+// in degrees from -180 to 180: the low 32 bits of the difference read as
+// unsigned, so a turn through north needs no special case. The circle is
+// about 105,000 units short of 2^32, so a difference across north is off by
+// about 0.01 degree, as in the host's own arithmetic.
+inline double BinaryAngleDifferenceDeg(double a_rad, double b_rad) {
+  const uint32_t units = BinaryAngle32(a_rad) - BinaryAngle32(b_rad);
+  const double deg = static_cast<double>(units) / kBinaryAngleUnitsPerDegree;
+  return deg > 180.0 ? deg - 360.0 : deg;
+}
