@@ -79,7 +79,7 @@ void SetTerrainIndexEntry(std::vector<uint8_t>& image, int32_t row, int32_t leng
 bool WriteTerrainFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
   win32::FileReplacer out(path);
   if (out.Write(bytes.data(), bytes.size()) && out.Commit()) return true;
-  if (error) *error = out.error();
+  if (error) *error = path + ": " + out.error();
   return false;
 }
 
