@@ -493,8 +493,8 @@ TEST_F(EGPWSPictureTest, TerrainWellBelowSelectsPeaksMode) {
   Refill();
   EXPECT_EQ(Overlay().peaksMode, 1);
   EXPECT_EQ(egpws.highestTerrainFeet, kFt40);
-  EXPECT_EQ(Overlay().terrainMaxIndication, kFt40 / 100);
-  EXPECT_EQ(Overlay().terrainMinIndication, 0);
+  EXPECT_EQ(+Overlay().terrainMaxIndication, kFt40 / 100);
+  EXPECT_EQ(+Overlay().terrainMinIndication, 0);
   EXPECT_EQ(Cell(10, 0), 18) << "sea";
   EXPECT_EQ(Cell(10, 103), 32) << "highest terrain";
   EXPECT_EQ(Cell(10, 52), 0) << "low terrain";
@@ -533,8 +533,8 @@ TEST_F(EGPWSPictureTest, AnAllSeaPictureStillCountsTwoAsTheHighestCode) {
   SetAltitude(3000.0);
   Refill();
   EXPECT_EQ(egpws.highestTerrainFeet, 108);
-  EXPECT_EQ(Overlay().terrainMaxIndication, 1);
-  EXPECT_EQ(Overlay().terrainMinIndication, 0);
+  EXPECT_EQ(+Overlay().terrainMaxIndication, 1);
+  EXPECT_EQ(+Overlay().terrainMinIndication, 0);
   EXPECT_EQ(Overlay().peaksMode, 1);
   for (int i = 0; i < CEGPWSSystem::kPictureRows; ++i) {
     for (int j = 0; j < CEGPWSSystem::kPictureColumns; ++j) ASSERT_EQ(Cell(i, j), 18) << i << "," << j;
@@ -546,7 +546,7 @@ TEST_F(EGPWSPictureTest, AnExhaustedTimeBudgetHandsOverThePreviousCodes) {
   SetAltitude(20000.0);
   Refill();
   const EGPWS_MFD_OverlayType first = Overlay();
-  ASSERT_EQ(first.terrainMaxIndication, kFt40 / 100);
+  ASSERT_EQ(+first.terrainMaxIndication, kFt40 / 100);
   block.EGPWS_MFD_Overlays[0].pictureReady = 0;
 
   // The aircraft moves over the sea rows; the budget is spent before row 0.
@@ -554,8 +554,8 @@ TEST_F(EGPWSPictureTest, AnExhaustedTimeBudgetHandsOverThePreviousCodes) {
   g_counter_now = kCounterFrequency / 100;  // 10 ms after the tick started
   Refill();
   EXPECT_EQ(Overlay().pictureReady, 1);
-  EXPECT_EQ(Overlay().terrainMaxIndication, first.terrainMaxIndication);
-  EXPECT_EQ(Overlay().terrainMinIndication, first.terrainMinIndication);
+  EXPECT_EQ(+Overlay().terrainMaxIndication, +first.terrainMaxIndication);
+  EXPECT_EQ(+Overlay().terrainMinIndication, +first.terrainMinIndication);
   EXPECT_EQ(0, std::memcmp(Overlay().terrainPicture, first.terrainPicture, sizeof first.terrainPicture));
 
   // Within the budget the new position fills.
