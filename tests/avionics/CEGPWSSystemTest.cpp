@@ -22,6 +22,7 @@
 #include "framework/CProp.h"
 #include "tests/support/AvionicsTestBed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SourcePaths.h"
 #include "tools/TerrainFileWriter.h"
 
 namespace {
@@ -600,6 +601,43 @@ TEST_F(EGPWSPictureTest, RunsRefillOnRangeChangesAndHandAnEmptyPictureWhenTerrai
   for (int i = 0; i < CEGPWSSystem::kPictureRows; ++i) {
     for (int j = 0; j < CEGPWSSystem::kPictureColumns; ++j) ASSERT_EQ(Cell(i, j), 0);
   }
+}
+
+TEST_F(EGPWSTest, TheShippedRegionShowsTerrainAtTheStartThatTurnsWithTheHeading) {
+  TerrainRegion region;
+  std::string error;
+  ASSERT_TRUE(ReadTerrainRegion(std::string(SourceDir()) + "/aircraft/terrain/region.txt", &region, &error)) << error;
+  Install(GenerateTerrainRows(region));
+  FDESystemPositionType& pos = bed.Position();
+  pos.latitude_rad = 48.0 * kRadPerDeg;
+  pos.longitude_rad = 11.0 * kRadPerDeg;
+  pos.altitude_m = 2000.0 / kFtPerMetre;  // about 350 ft above the field
+  bed.efis->MFD1_.range = 40;
+  bed.efis->MFD1_.wxrDisplay = 1;
+  bed.efis->MFD1_.system_page = 6;
+  const auto& overlay = block.EGPWS_MFD_Overlays[0];
+  bed.RunPasses(4);
+  ASSERT_EQ(overlay.pictureReady, 1);
+  EXPECT_EQ(overlay.peaksMode, 0) << "hills within 2,000 ft of the aircraft";
+  EXPECT_GT(+overlay.terrainMaxIndication, 16);
+  std::vector<uint8_t> north(&overlay.terrainPicture[0][0], &overlay.terrainPicture[0][0] + 7800);
+  EXPECT_GT(std::count(north.begin(), north.end(), 66), 100) << "terrain near the aircraft's level";
+
+  EXPECT_EQ(egpws.sampleRowOffsets[0][0][103], 0);
+  EXPECT_EQ(egpws.sampleColumnOffsets[0][0][103], 51 * 16 / 15) << "heading north, right is east";
+
+  pos.heading_rad = 90.5 * kRadPerDeg;
+  block.EGPWS_MFD_Overlays[0].pictureReady = 0;
+  bed.efis->MFD1_.range = 20;  // a range change refills at once
+  bed.RunPasses(4);
+  bed.efis->MFD1_.range = 40;
+  bed.RunPasses(4);
+  ASSERT_EQ(overlay.pictureReady, 1);
+  EXPECT_EQ(egpws.lastHeading[0], 90);
+  std::vector<uint8_t> east(&overlay.terrainPicture[0][0], &overlay.terrainPicture[0][0] + 7800);
+  EXPECT_NE(north, east);
+  EXPECT_EQ(egpws.sampleRowOffsets[0][0][103], -51 * 16 / 15) << "heading east, right is south";
+  EXPECT_EQ(egpws.sampleColumnOffsets[0][0][103], 0);
 }
 
 }  // namespace
