@@ -40,7 +40,8 @@ uint16_t OverlayColour(uint8_t code) {
 int WriteOverlayPictures(const std::string& folder, const std::string& tag, int* failures) {
   if (!g_overlay_reader) return 0;
   int written = 0;
-  static constexpr const char* kNames[2][2] = {{"mfd1-overlay", "mfd2-overlay"}, {"egpws-terrain-1", "egpws-terrain-2"}};
+  static constexpr const char* kNames[2][2] = {{"mfd1-overlay", "mfd2-overlay"},
+                                               {"egpws-terrain-1", "egpws-terrain-2"}};
   std::vector<uint8_t> cells(kOverlayRows * kOverlayColumns);
   std::vector<uint16_t> pixels(kOverlayRows * kOverlayColumns * kOverlayCellPixels * kOverlayCellPixels);
   for (int source = 0; source < 2; ++source) {
@@ -70,7 +71,8 @@ void OverlayCodesToRgb555(const uint8_t* cells, uint16_t* pixels) {
   const int width = kOverlayColumns * kOverlayCellPixels;
   for (int y = 0; y < kOverlayRows * kOverlayCellPixels; ++y) {
     const int row = kOverlayRows - 1 - y / kOverlayCellPixels;
-    for (int x = 0; x < width; ++x) pixels[y * width + x] = OverlayColour(cells[row * kOverlayColumns + x / kOverlayCellPixels]);
+    for (int x = 0; x < width; ++x)
+      pixels[y * width + x] = OverlayColour(cells[row * kOverlayColumns + x / kOverlayCellPixels]);
   }
 }
 

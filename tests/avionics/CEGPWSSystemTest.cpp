@@ -73,7 +73,9 @@ class EGPWSTest : public testing::Test {
     }
   }
 
-  int ValidSlots() const { return static_cast<int>(std::count(std::begin(egpws.tile_valid_), std::end(egpws.tile_valid_), 1)); }
+  int ValidSlots() const {
+    return static_cast<int>(std::count(std::begin(egpws.tile_valid_), std::end(egpws.tile_valid_), 1));
+  }
 
   AvionicsTestBed<CEGPWSSystem> bed;
   CEGPWSSystem& egpws;
@@ -489,7 +491,9 @@ TEST_F(EGPWSPictureTest, ColourClassesFollowTheBandsAroundTheReferenceAltitude) 
 
 TEST_F(EGPWSPictureTest, TerrainWellBelowSelectsPeaksMode) {
   // West of the aircraft sea, then rising terrain to the east.
-  InstallColumns([](int32_t off) -> uint8_t { return off < 0 ? 0 : off == 0 ? 5 : off == 1 ? 20 : off == 2 ? 30 : 40; });
+  InstallColumns([](int32_t off) -> uint8_t {
+    return off < 0 ? 0 : off == 0 ? 5 : off == 1 ? 20 : off == 2 ? 30 : 40;
+  });
   SetAltitude(20000.0);
   Refill();
   EXPECT_EQ(Overlay().peaksMode, 1);

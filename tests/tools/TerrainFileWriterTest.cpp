@@ -63,7 +63,9 @@ TEST_F(TerrainRegionTest, ARegionGivesTheSameRowsEveryTimeWithSeaOutsideItsArea)
   const int32_t row_48 = (48 + 80) * 120;
   EXPECT_EQ(rows[row_48].size(), static_cast<size_t>(TerrainRowLength(48.0 + 0.5 / 120)));
   EXPECT_EQ(rows[(46 + 80) * 120].size(), 1u) << "outside the band: one sea cell";
-  const auto cell = [&](int32_t row, double lon) { return rows[row][static_cast<size_t>(lon / 360 * rows[row].size())]; };
+  const auto cell = [&](int32_t row, double lon) {
+    return rows[row][static_cast<size_t>(lon / 360 * rows[row].size())];
+  };
   EXPECT_GT(cell(row_48, 11.0), TerrainCodeOfMetres(1500)) << "the hill top";
   EXPECT_EQ(cell(row_48, 9.0), 0) << "west of the area";
   EXPECT_EQ(cell(static_cast<int32_t>((47.6 + 80) * 120), 10.2), 0) << "the sea";
