@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "blocks/EFISSystemData.h"
+#include "blocks/EGPWSSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
@@ -131,8 +133,31 @@ int32_t Describe(char* text, int32_t capacity) {
   return n;
 }
 
-const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks, ReadVariable, Describe,
-                               RequestSituation, SituationResult, WriteVariable};
+bool ReadOverlay(int32_t source, int32_t display, uint8_t* cells, int32_t capacity) {
+  CKVZ7Base* base = ModuleBase();
+  if (!base || !cells || display < 0 || display > 1) return false;
+  const uint8_t* picture = nullptr;
+  size_t size = 0;
+  if (source == 0) {
+    const auto* efis = base->registry()->get<EFISSystemData>(kEFISBlockKey);
+    if (!efis) return false;
+    const MFDOverlayType& overlay = display == 0 ? efis->MFD1Overlay : efis->MFD2Overlay;
+    picture = &overlay.MFD_overlay_sections[0][0];
+    size = sizeof overlay.MFD_overlay_sections;
+  } else if (source == 1) {
+    const auto* egpws = base->registry()->get<EGPWSSystemData>(kEGPWSBlockKey);
+    if (!egpws) return false;
+    picture = &egpws->EGPWS_MFD_Overlays[display].terrainPicture[0][0];
+    size = sizeof egpws->EGPWS_MFD_Overlays[display].terrainPicture;
+  }
+  if (!picture || capacity < 0 || static_cast<size_t>(capacity) < size) return false;
+  std::memcpy(cells, picture, size);
+  return true;
+}
+
+const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks,      ReadVariable,
+                               Describe,                RequestSituation, SituationResult, WriteVariable,
+                               ReadOverlay};
 
 }  // namespace
 
