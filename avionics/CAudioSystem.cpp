@@ -133,9 +133,12 @@ CAudioSystem::CAudioSystem(CProp* registry)
   AudioSystemData& a = *block_;
   for (VHFReceiverType& radio : a.VHFReceiver) radio.freq = 18000;
   for (ARCDU_type& arcdu : EFISdata_->ARCDUs) {
-    std::fill(std::begin(arcdu.cntrl_sound_volume), std::end(arcdu.cntrl_sound_volume), uint16_t{0});
-    // Every register switches on at the first update.
-    std::fill(std::begin(arcdu.cntrl_sound_volume_act), std::end(arcdu.cntrl_sound_volume_act), uint8_t{1});
+    // Every register switches on at the first update. The knob array is
+    // packed: set element by element.
+    for (int j = 0; j < 16; ++j) {
+      arcdu.cntrl_sound_volume[j] = 0;
+      arcdu.cntrl_sound_volume_act[j] = 1;
+    }
     arcdu.cntrl_sound_volume[ARCDU_SOUND_REG_SERV_INT] = 0x8000;
   }
   a.entertainment.cockpitDoorPosition = 100;

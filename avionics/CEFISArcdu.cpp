@@ -674,9 +674,11 @@ void CEFISSystem::UpdateARCDU(int side) {
           static_cast<uint8_t>(p.front_key - kKeyPaFirst + 1));
   }
 
-  // Remote tune from the FMS of this side, taken once; a value outside the
-  // NAV band tunes nothing.
-  const int16_t tune = Take(FMC_->FMC[side].interfce.toARCDU_request_remote_tune);
+  // Remote tune from the FMS of this side (written on this thread), taken
+  // once; a value outside the NAV band tunes nothing.
+  FMCInterfaceType& fms = FMC_->FMC[side].interfce;
+  const int16_t tune = fms.toARCDU_request_remote_tune;
+  fms.toARCDU_request_remote_tune = 0;
   if (tune != 0 && IsNavFrequency(tune)) Nav_->NavSources[NavSlot(side)].freq = static_cast<uint16_t>(tune);
 
   r.lineKeyEvent = 0;

@@ -25,7 +25,7 @@ class AudioTest : public testing::Test {
     bed.SetAdvisoryLights(255, 0);
     // Every knob at full; microphones on VHF 1 (the selector's start value).
     for (ARCDU_type& u : bed.efis->ARCDUs) {
-      std::fill(std::begin(u.cntrl_sound_volume), std::end(u.cntrl_sound_volume), uint16_t{0xFF00});
+      for (int j = 0; j < 16; ++j) u.cntrl_sound_volume[j] = 0xFF00;
       u.arcdu_MIC_selector_cntr = 1;
     }
     Update();
@@ -246,7 +246,8 @@ TEST_F(AudioTest, PushbackLampAndLampTest) {
 }
 
 TEST_F(AudioTest, EmergencyAudioIgnoresTheKnobs) {
-  for (ARCDU_type& u : bed.efis->ARCDUs) std::fill(std::begin(u.cntrl_sound_volume), std::end(u.cntrl_sound_volume), uint16_t{0});
+  for (ARCDU_type& u : bed.efis->ARCDUs)
+    for (int j = 0; j < 16; ++j) u.cntrl_sound_volume[j] = 0;
   unit(0).arcu_NORM_EMER_sw = 1;
   Update();
   EXPECT_EQ(mix(kCaptHeadset)[7], 128);
@@ -277,7 +278,7 @@ TEST_F(AudioTest, HotMicrophoneSilencesBothSpeakers) {
 
 TEST_F(AudioTest, ObserverNavigationAudioAndMicrophone) {
   AudioControlsType& c = a().controls;
-  std::fill(std::begin(c.Observer_volume_control), std::end(c.Observer_volume_control), uint16_t{0x6400});
+  for (int j = 0; j < 14; ++j) c.Observer_volume_control[j] = 0x6400;
   Update();
   for (int col = 7; col <= 17; ++col) EXPECT_EQ(mix(kObsHeadset)[col], 0x64) << col;
   c.Observer_VOR_MLS_switch = 1;
