@@ -579,9 +579,15 @@ void CEFISSystem::UpdateARCDU(int side) {
   p = ArcduPass{};
   p.inner = Take(r.cntrl_tune_small);
   p.outer = Take(r.cntrl_tune_large);
+  // A unit that is off takes no keys: none is left over for power-up.
   if (r.powered == 0) {
     r.mode = 0;
     r.page = 0;
+    Store(r.cntrl_sidekey_input, uint8_t{0});
+    Store(r.cntrl_key_pressed, uint8_t{0});
+    s.held_key = 0;
+    s.line_hold = 0;
+    s.last_front = 0;
     return;
   }
   if (r.page == 0) r.page = 1;

@@ -124,9 +124,18 @@ TEST_F(ArcduTest, ModeKnobPowerAndItsLimits) {
   Run(1);
   EXPECT_EQ(unit(0).page, 1);
   Power(0, false);
+  unit(0).cntrl_key_pressed = 1;
+  unit(0).cntrl_tune_large = 3;
   Run(1);
   EXPECT_EQ(unit(0).mode, 0);
   EXPECT_EQ(unit(0).page, 0);
+  EXPECT_EQ(unit(0).cntrl_key_pressed, 0);  // keys and knobs of a dark unit are dropped
+  EXPECT_EQ(unit(0).cntrl_tune_large, 0);
+  Power(0, true);
+  Run(1);
+  EXPECT_EQ(unit(0).page, 1);
+  Power(0, false);
+  Run(1);
   EXPECT_EQ(bed.BreakerLoad("electricsData_->CBs.LeftDC[2]", 7), 0);
 }
 
