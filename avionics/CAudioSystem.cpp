@@ -221,8 +221,7 @@ void CAudioSystem::UpdatePA(bool powered) {
     return;
   }
   const uint8_t keys[3] = {Take(pa.inputs_LEFT_PA_MODE_SELECTOR_pressed),
-                           Take(pa.inputs_RIGHT_PA_MODE_SELECTOR_pressed),
-                           Take(pa.inputs_FA_PA_MODE_SELECTOR_pressed)};
+                           Take(pa.inputs_RIGHT_PA_MODE_SELECTOR_pressed), Take(pa.inputs_FA_PA_MODE_SELECTOR_pressed)};
   PilotKeys(pa, keys[0], EFISdata_->ARCDUs[0].arcdu_MIC_channel, kSiteCaptain);
   PilotKeys(pa, keys[1], EFISdata_->ARCDUs[1].arcdu_MIC_channel, kSiteFirstOfficer);
   // The attendant takes PA and CALL only from the captain's site or when
@@ -291,8 +290,7 @@ void CAudioSystem::UpdateMatrix() {
     // The PA net takes the microphone keyed on the PA channel, the channel
     // the PA keys need.
     if (s.ptt && s.channel == kChannelPA && pa_mode == 1) CombineMic(mix[kPaNet], mix[mic[p]]);
-    if ((s.ptt && s.channel == kChannelPA && pa_mode == 2) ||
-        (!s.ptt && (s.interphone || s.hot_mic) && pa_mode == 3))
+    if ((s.ptt && s.channel == kChannelPA && pa_mode == 2) || (!s.ptt && (s.interphone || s.hot_mic) && pa_mode == 3))
       CombineMic(mix[kCallNet], mix[mic[p]]);
   }
   if (pa_mode == 1 && (!st[0].emer || !st[1].emer)) mix[kPaNet][kColCabin] = 255;
@@ -314,9 +312,9 @@ void CAudioSystem::UpdateMatrix() {
       int columns[2];
     };
     static constexpr Feed kFeeds[] = {
-        {ARCDU_SOUND_REG_VHF1, {7, 8}},  {ARCDU_SOUND_REG_VHF2, {9, 10}}, {ARCDU_SOUND_REG_VORILS1, {11, 11}},
+        {ARCDU_SOUND_REG_VHF1, {7, 8}},      {ARCDU_SOUND_REG_VHF2, {9, 10}},  {ARCDU_SOUND_REG_VORILS1, {11, 11}},
         {ARCDU_SOUND_REG_VORILS2, {12, 12}}, {ARCDU_SOUND_REG_DME1, {13, 13}}, {ARCDU_SOUND_REG_DME2, {14, 14}},
-        {ARCDU_SOUND_REG_ADF1, {15, 15}}, {ARCDU_SOUND_REG_ADF2, {16, 16}}, {ARCDU_SOUND_REG_MKR, {17, 17}}};
+        {ARCDU_SOUND_REG_ADF1, {15, 15}},    {ARCDU_SOUND_REG_ADF2, {16, 16}}, {ARCDU_SOUND_REG_MKR, {17, 17}}};
     for (const Feed& f : kFeeds) {
       if (u.sound_volume_act[f.register_index] == 0) continue;
       for (int col : f.columns) mix[receivers[p]][col] = u.sound_volume[f.register_index];
@@ -449,8 +447,23 @@ void CAudioSystem::UpdateHardwareIntercom() {
   auto& hw = a.hw_intercom_volumes;
   if (hw[1][0] != 255) {
     std::memset(hw[0], 0, sizeof hw[0]);
-    for (auto [row, col] : {std::pair{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 2}, {3, 3}, {3, 4}, {3, 5},
-                            {3, 6}, {3, 7}, {4, 0}, {4, 1}, {4, 2}, {5, 0}, {5, 1}, {5, 3}})
+    for (auto [row, col] : {std::pair{1, 0},
+                            {1, 1},
+                            {2, 0},
+                            {2, 1},
+                            {3, 0},
+                            {3, 2},
+                            {3, 3},
+                            {3, 4},
+                            {3, 5},
+                            {3, 6},
+                            {3, 7},
+                            {4, 0},
+                            {4, 1},
+                            {4, 2},
+                            {5, 0},
+                            {5, 1},
+                            {5, 3}})
       hw[row][col] = 255;
   }
   const auto mic_columns = [&](int row, int vector) {

@@ -313,9 +313,15 @@ void CEFISSystem::ArcduLongPress(int side) {
 void CEFISSystem::ARCDUMainPage(int side) {
   ARCDU_type& r = block_->ARCDUs[side];
   ArcduSide& s = arcdu_sides_[side];
-  static constexpr ArcduLine kLines[kLineKeys + 1] = {
-      {}, {ArcduRadio::Com, 0}, {ArcduRadio::Nav, 0}, {ArcduRadio::Adf, 0}, {},
-      {ArcduRadio::Com, 1}, {ArcduRadio::Nav, 1}, {ArcduRadio::Adf, 1}, {ArcduRadio::Atc, 0}};
+  static constexpr ArcduLine kLines[kLineKeys + 1] = {{},
+                                                      {ArcduRadio::Com, 0},
+                                                      {ArcduRadio::Nav, 0},
+                                                      {ArcduRadio::Adf, 0},
+                                                      {},
+                                                      {ArcduRadio::Com, 1},
+                                                      {ArcduRadio::Nav, 1},
+                                                      {ArcduRadio::Adf, 1},
+                                                      {ArcduRadio::Atc, 0}};
   if (s.indicator > 0 && --s.indicator == 0) r.indicatedLine = 0;
 
   const uint8_t key = r.lineKeyEvent;
@@ -363,7 +369,9 @@ void CEFISSystem::ARCDUPage3(int side) {
   atcTransponderType* t = SelectedTransponder(side);
   switch (r.lineKeyEvent) {
     case 1: tcas.TCAS_abs_altitude = tcas.TCAS_abs_altitude == 0; break;
-    case 2: tcas.TCAS_altitude_window = tcas.TCAS_altitude_window == 0 ? 2 : tcas.TCAS_altitude_window == 2 ? 1 : 0; break;
+    case 2:
+      tcas.TCAS_altitude_window = tcas.TCAS_altitude_window == 0 ? 2 : tcas.TCAS_altitude_window == 2 ? 1 : 0;
+      break;
     case 3: tcas.TCAS_mode = tcas.TCAS_mode == 2 ? 1 : tcas.TCAS_mode == 1 ? 0 : 2; break;
     case 5: tcas.TCAS_test_active = 10; break;
     case 6:

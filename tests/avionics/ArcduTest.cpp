@@ -19,8 +19,12 @@ struct EditorCase {
 };
 
 TEST(ArcduEditors, NavFrequencyWrapsBothPartsAtBothEnds) {
-  for (const EditorCase& c : {EditorCase{11795, 0, 1, 11700}, {10800, -1, 0, 11700}, {10800, 0, -1, 10895},
-                              {11750, 1, 0, 10850}, {11410, 2, 3, 11625}, {65535, 0, 0, 10835}}) {
+  for (const EditorCase& c : {EditorCase{11795, 0, 1, 11700},
+                              {10800, -1, 0, 11700},
+                              {10800, 0, -1, 10895},
+                              {11750, 1, 0, 10850},
+                              {11410, 2, 3, 11625},
+                              {65535, 0, 0, 10835}}) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(CEFISSystem::StepNavFrequency(c.value, c.outer, c.inner), c.expected);
   }
@@ -31,9 +35,13 @@ TEST(ArcduEditors, AdfFrequencyWrapsWithoutCarryInHalfAndWholeKilohertz) {
     EditorCase c;
     bool whole;
   };
-  for (const AdfCase& a : {AdfCase{{12995, 0, 1, 12000}, false}, {{2000, 0, -1, 2995}, false},
-                           {{2000, -1, 0, 12000}, false}, {{12000, 1, 0, 2000}, false},
-                           {{3185, 0, 1, 3190}, true}, {{3000, 0, -1, 3995}, true}, {{3990, 0, 1, 3000}, true},
+  for (const AdfCase& a : {AdfCase{{12995, 0, 1, 12000}, false},
+                           {{2000, 0, -1, 2995}, false},
+                           {{2000, -1, 0, 12000}, false},
+                           {{12000, 1, 0, 2000}, false},
+                           {{3185, 0, 1, 3190}, true},
+                           {{3000, 0, -1, 3995}, true},
+                           {{3990, 0, 1, 3000}, true},
                            {{3185, 0, 0, 3180}, true}}) {
     SCOPED_TRACE(a.c.value);
     EXPECT_EQ(CEFISSystem::StepAdfFrequency(a.c.value, a.c.outer, a.c.inner, a.whole), a.c.expected);
@@ -41,16 +49,24 @@ TEST(ArcduEditors, AdfFrequencyWrapsWithoutCarryInHalfAndWholeKilohertz) {
 }
 
 TEST(ArcduEditors, CodeDigitsCarryWithinTheirPairOnly) {
-  for (const EditorCase& c : {EditorCase{0x0277, 0, 1, 0x0200}, {0x7777, 1, 0, 0x0077}, {0x0000, 0, -1, 0x0077},
-                              {0x0000, -1, 0, 0x7700}, {0x0000, 0, 20, 0x0006}, {0x2455, -20, 0, 0x1655}}) {
+  for (const EditorCase& c : {EditorCase{0x0277, 0, 1, 0x0200},
+                              {0x7777, 1, 0, 0x0077},
+                              {0x0000, 0, -1, 0x0077},
+                              {0x0000, -1, 0, 0x7700},
+                              {0x0000, 0, 20, 0x0006},
+                              {0x2455, -20, 0, 0x1655}}) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(CEFISSystem::StepCodeDigit(c.value, c.outer, c.inner), c.expected);
   }
 }
 
 TEST(ArcduEditors, ComFrequencyWrapsMegahertzAndKilohertzApart) {
-  for (const EditorCase& c : {EditorCase{36975, 0, 1, 36000}, {18000, -1, 0, 36000}, {18000, 0, -1, 18975},
-                              {36000, 1, 0, 18000}, {18000, 1, 2, 19050}, {65535, 0, 0, 18535}}) {
+  for (const EditorCase& c : {EditorCase{36975, 0, 1, 36000},
+                              {18000, -1, 0, 36000},
+                              {18000, 0, -1, 18975},
+                              {36000, 1, 0, 18000},
+                              {18000, 1, 2, 19050},
+                              {65535, 0, 0, 18535}}) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(CAudioSystem::StepComFrequency(c.value, c.outer, c.inner), c.expected);
   }

@@ -1,9 +1,8 @@
-#include "avionics/CAudioSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "avionics/CAudioSystem.h"
 #include "blocks/CabinSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
@@ -19,8 +18,10 @@ constexpr int kCaptHeadset = 0, kFoHeadset = 1, kCaptSpeaker = 2, kFoSpeaker = 3
 class AudioTest : public testing::Test {
  protected:
   AudioTest() {
-    for (auto [row, cell] : {std::pair{"electricsData_->CBs.RightDC[1]", 12}, {"electricsData_->CBs.LeftDC[1]", 1},
-                             {"electricsData_->CBs.LeftDC[1]", 9}, {"electricsData_->CBs.Avionics[6]", 4}})
+    for (auto [row, cell] : {std::pair{"electricsData_->CBs.RightDC[1]", 12},
+                             {"electricsData_->CBs.LeftDC[1]", 1},
+                             {"electricsData_->CBs.LeftDC[1]", 9},
+                             {"electricsData_->CBs.Avionics[6]", 4}})
       bed.SetBreakerPowered(row, cell, true);
     bed.SetAdvisoryLights(255, 0);
     // Every knob at full; microphones on VHF 1 (the selector's start value).
@@ -46,14 +47,15 @@ class AudioTest : public testing::Test {
   }
   void PaKey(int site, uint8_t request) {
     AudioPASystemType& pa = a().audioPASystem;
-    (site == 0 ? pa.inputs_LEFT_PA_MODE_SELECTOR_pressed
-               : site == 1 ? pa.inputs_RIGHT_PA_MODE_SELECTOR_pressed : pa.inputs_FA_PA_MODE_SELECTOR_pressed) = request;
+    (site == 0   ? pa.inputs_LEFT_PA_MODE_SELECTOR_pressed
+     : site == 1 ? pa.inputs_RIGHT_PA_MODE_SELECTOR_pressed
+                 : pa.inputs_FA_PA_MODE_SELECTOR_pressed) = request;
     Update();
   }
   void ClearChimes() {
     AudioPASystemType& pa = a().audioPASystem;
-    pa.tosoundsystem_HL_sound_requested = pa.tosoundsystem_L_sound_requested =
-        pa.tosoundsystem_PA_sound_HPN_requested = 0;
+    pa.tosoundsystem_HL_sound_requested = pa.tosoundsystem_L_sound_requested = pa.tosoundsystem_PA_sound_HPN_requested =
+        0;
   }
 
   AvionicsTestBed<CAudioSystem> bed{"CAudioSystem"};
@@ -91,7 +93,8 @@ TEST_F(AudioTest, WithoutAudioPowerEverythingIsZeroButTheRegistersFollow) {
   SetAudioPower(false);
   unit(0).cntrl_sound_volume[ARCDU_SOUND_REG_ADF1] = 0x4000;
   Update();
-  for (int v = 0; v < AudioSystemData::kMixVectors; ++v) EXPECT_TRUE(std::all_of(mix(v), mix(v) + 20, [](uint8_t x) { return x == 0; })) << v;
+  for (int v = 0; v < AudioSystemData::kMixVectors; ++v)
+    EXPECT_TRUE(std::all_of(mix(v), mix(v) + 20, [](uint8_t x) { return x == 0; })) << v;
   EXPECT_EQ(a().controls.Observer_volume[1], 0);
   EXPECT_EQ(unit(0).arcdu_MIC_channel, 0);
   EXPECT_EQ(a().VHFReceiver[0].tx_flag, 0);
@@ -102,8 +105,7 @@ TEST_F(AudioTest, WithoutAudioPowerEverythingIsZeroButTheRegistersFollow) {
 }
 
 TEST_F(AudioTest, MicrophoneSelectorGivesTheChannel) {
-  for (auto [selector, channel] :
-       {std::pair<uint8_t, uint8_t>{1, 0}, {2, 1}, {6, 5}, {7, 6}, {3, 3}, {200, 3}}) {
+  for (auto [selector, channel] : {std::pair<uint8_t, uint8_t>{1, 0}, {2, 1}, {6, 5}, {7, 6}, {3, 3}, {200, 3}}) {
     unit(1).arcdu_MIC_selector_cntr = selector;
     Update();
     EXPECT_EQ(unit(1).arcdu_MIC_channel, channel) << int{selector};
