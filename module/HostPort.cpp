@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "blocks/EFISSystemData.h"
 #include "blocks/EGPWSSystemData.h"
+#include "blocks/CautionWarningSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
@@ -61,9 +63,26 @@ constexpr BridgeTraceValue kBridgeTraceValues[] = {
     {"fdeData_->gearContactR", [](const FDESystemData& d) { return static_cast<double>(d.gearContactR); }},
 };
 
+// A caution or warning panel light's output byte, "...light_outputs[N]":
+// the panel's lights are one record, not described one by one.
+bool ReadPanelLight(const char* name, double* value) {
+  static constexpr char kPrefix[] = "CautionWarning_->outs_.light_outputs[";
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0 || !ModuleBase()) return false;
+  const char* digits = name + sizeof kPrefix - 1;
+  char* end = nullptr;
+  const long index = std::strtol(digits, &end, 10);
+  if (end == digits || std::strcmp(end, "]") != 0 || index < 0 || index >= CautionWarningSystemData::kLightCount)
+    return false;
+  const CautionWarningSystemData* cw = ModuleBlocks().CautionWarning_;
+  if (!cw) return false;
+  *value = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(cw->outs_.light_outputs[index])).load(std::memory_order_relaxed);
+  return true;
+}
+
 bool ReadVariable(const char* name, double* value) {
   if (!name || !value) return false;
   if (const IcpDescriptor* d = FindVariableByName(Interface(), name)) return ReadVariableAsDouble(*d, value);
+  if (ReadPanelLight(name, value)) return true;
   const FDESystemData* fde = ModuleBase() ? ModuleBlocks().fdeData_ : nullptr;
   if (!fde) return false;
   for (const BridgeTraceValue& v : kBridgeTraceValues) {
