@@ -103,6 +103,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void UpdateFuelFlows(FMCUnitType& unit);
   void UpdateGrossWeight(FMCUnitType& unit);
   void UpdateLandingData(FMCUnitType& unit);
+  // The aircraft is being repositioned: no distance is dead-reckoned, no fuel counted.
+  bool IsRepositioning() const;
 
   // The per-unit resets, run at construction only.
   void ResetPath(int unit);

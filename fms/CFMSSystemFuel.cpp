@@ -1,5 +1,6 @@
 // The fuel record, the gross weight and the take-off and landing record of
 // the FMS units, updated once a second.
+#include <atomic>
 #include <cmath>
 
 #include "blocks/ElectricalSystemData.h"
@@ -19,9 +20,12 @@ namespace {
 // tick, so the updates come every 128 ticks, about once a second.
 constexpr uint32_t kFuelUpdatePasses = 125;
 
-bool IsRepositioning(const FDESystemData* fde) { return fde && fde->commendReposition != 0; }
-
 }  // namespace
+
+// Written by the host connector's thread.
+bool CFMSSystem::IsRepositioning() const {
+  return fdeData && std::atomic_ref<uint8_t>(fdeData->commendReposition).load(std::memory_order_relaxed) != 0;
+}
 
 void CFMSSystem::UpdateFuelRecords(FMCUnitType& unit) {
   const int u = UnitIndex(unit);
@@ -30,7 +34,7 @@ void CFMSSystem::UpdateFuelRecords(FMCUnitType& unit) {
   fuelLastUpdate[u] = PassCounter();
 
   UpdateFuelFlows(unit);
-  if (IsRepositioning(fdeData)) return;
+  if (IsRepositioning()) return;
 
   FMC_fuel_type& fuel = unit.fuel;
   if (fuel.fuel_onboard_confirmed) {

@@ -216,7 +216,7 @@ void CFMSSystem::UpdateVnavDistance(FMCUnitType& unit) {
 
   if (!vnavDistanceHeld[u]) {
     vnavDistance[u] = q;
-  } else if (!(fdeData && fdeData->commendReposition)) {
+  } else if (!IsRepositioning()) {
     const double gs = FiniteOr(unit.sensorData.groundSpeed, 0.0);
     const int32_t n = ClampRateMultiplier(statesData ? statesData->N : 1);
     vnavDistance[u] -= gs * kRunHours * track_factor * n;
