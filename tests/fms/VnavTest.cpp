@@ -336,11 +336,16 @@ TEST_F(VnavTest, ADeadReckonedDistanceIsFrozenWhileTheAircraftIsRepositioned) {
   EXPECT_DOUBLE_EQ(system_->vnavDistance[0], expected);
   EXPECT_EQ(system_->vnavDistanceHeld[0], 1);
 
-  // Back in flight the hold ends once the distance meets the leg's own.
+  // Back in flight the hold ends once the distance meets the leg's own: the
+  // point counts as reached, and a next leg without an end point is announced.
   GetFDESystemData(&registry_)->commendReposition = 0;
   Unit().nav.leg_distance_to_go = 29.0;
+  Vnav().path_state = 1;
+  Vnav().next_point.id = 104;
+  std::memcpy(Unit().mainFlightPlan.entries[3].leg_code, "VM", 2);
   system_->UpdateVnavDistance(Unit());
   EXPECT_EQ(system_->vnavDistanceHeld[0], 0);
+  EXPECT_EQ(system_->PostCount(0, CFMSSystem::kNextVnavLegInvalid), 1);
 }
 
 TEST_F(VnavTest, TheGlidePathIsCapturedOnlyOnTheFinalCourseAndReleasedWithTheApproach) {
