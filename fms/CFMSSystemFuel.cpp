@@ -39,10 +39,14 @@ void CFMSSystem::UpdateFuelRecords(FMCUnitType& unit) {
   FMC_fuel_type& fuel = unit.fuel;
   if (fuel.fuel_onboard_confirmed) {
     const int32_t n = ClampRateMultiplier(statesData ? statesData->N : 1);
+    // Fields of the packed record are copied and assigned, never bound to references.
+    double used = 0.0;
     for (int s = 0; s < FMC_fuel_type::kSources; ++s) {
-      if (fuel.fuel_flow[s] >= 0) fuel.fuel_used[s] += FuelBurnPerUpdate_lbs(fuel.fuel_flow[s], n);
+      const int16_t flow = fuel.fuel_flow[s];
+      if (flow >= 0) fuel.fuel_used[s] = fuel.fuel_used[s] + FuelBurnPerUpdate_lbs(flow, n);
+      used += fuel.fuel_used[s];
     }
-    TakeFinite(fuel.fuel_onboard_lbs, FuelOnBoard_lbs(fuel.initial_fuel, fuel.fuel_used));
+    fuel.fuel_onboard_lbs = FiniteOr(FuelOnBoard_lbs(fuel.initial_fuel, used), fuel.fuel_onboard_lbs);
     UpdateGrossWeight(unit);
   }
   UpdateLandingData(unit);
@@ -56,10 +60,13 @@ void CFMSSystem::UpdateFuelFlows(FMCUnitType& unit) {
       fadecData ? fadecData->FADEC_engines[1].sensors.FF : 0.0,
       electricalData ? electricalData->APU.runningValue : 0.0,
   };
+  FuelFlowSource sources[FMC_fuel_type::kSources];
   for (int s = 0; s < FMC_fuel_type::kSources; ++s) {
-    StepFuelFlowSource(measured[s], fuel.flow_manual[s] != 0, fuelFlowHold[u][s], fuel.fuel_flow[s]);
+    sources[s] = StepFuelFlowSource(measured[s], fuel.flow_manual[s] != 0, {fuelFlowHold[u][s], fuel.fuel_flow[s]});
+    fuelFlowHold[u][s] = sources[s].hold;
+    fuel.fuel_flow[s] = sources[s].flow_pph;
   }
-  fuel.total_fuel_flow = TotalFuelFlow(fuel.fuel_flow, fuelFlowHold[u]);
+  fuel.total_fuel_flow = TotalFuelFlow(sources);
 }
 
 void CFMSSystem::UpdateGrossWeight(FMCUnitType& unit) {

@@ -39,10 +39,10 @@ void DropFurtherPoint(tFMS_vnav_type& vnav, int k) {
   ClearPoint(vnav.points[tFMS_vnav_type::kFurtherPoints - 1]);
 }
 
-// The float fields of a point take only finite values.
-void SetFloat(float& field, double value) {
-  if (std::isfinite(value)) field = ToFloat(value);
-}
+// The float fields of the record take only finite values: a value that is
+// not gives the field's previous one. (Fields of the packed record are
+// assigned, never bound to references.)
+float FiniteFloat(double value, float held) { return std::isfinite(value) ? ToFloat(value) : held; }
 
 }  // namespace
 
@@ -144,7 +144,8 @@ bool CFMSSystem::CheckVnavPoint(FMCUnitType& unit, tFMS_vnav_point& point) {
   const int i = FindPlanEntry(unit.mainFlightPlan, point.id);
   if (i < 0) return true;
   if (&point != &unit.vnav.active_point) {
-    SetFloat(point.distance, std::max(0.0, point.offset + double{unit.mainFlightPlan.entries[i].predictedDistance}));
+    const double leg_nm = unit.mainFlightPlan.entries[i].predictedDistance;
+    point.distance = FiniteFloat(std::max(0.0, point.offset + leg_nm), point.distance);
   }
   return false;
 }
@@ -163,7 +164,7 @@ void CFMSSystem::ComputeSegmentAngle(FMCUnitType& unit, const tFMS_vnav_point& f
   if (from_kind == 0 || to_kind == 0) return;
   double angle = std::atan((to_alt - from_alt) / (to.distance * kFeetPerNm + 1e-5)) * kDegreesPerRadian;
   if (to.distance < 0.25 || IsHoldingLeg(plan.entries[ti])) angle = 0.0;
-  SetFloat(to.angle, angle);
+  to.angle = FiniteFloat(angle, to.angle);
   to.angle_valid = 1;
 }
 
@@ -505,7 +506,7 @@ void CFMSSystem::ComputeVnavGuidance(FMCUnitType& unit) {
         // The path to the constraint is shallower than the target: descend
         // at the target from the top of descent on.
         const double w = TopOfDescentDistance_nm(theta, dh);
-        SetFloat(vnav.tod_distance, w);
+        vnav.tod_distance = FiniteFloat(w, vnav.tod_distance);
         if (w > 0.12) {
           vnav.path_angle = static_cast<float>(theta);
           vnav.target_FPA = static_cast<float>(theta);
@@ -529,7 +530,7 @@ void CFMSSystem::ComputeVnavGuidance(FMCUnitType& unit) {
         vnavMessage[u] = kVnavTargetVsLow;
         ps = 0;
       }
-      SetFloat(vnav.time_to_tod, x / std::max(gs, 100.0));
+      vnav.time_to_tod = FiniteFloat(x / std::max(gs, 100.0), vnav.time_to_tod);
     }
 
     if (vnav.glidepath_mode && IsAlignedWithFinalCourse(desired_track, final_course)) {
@@ -542,8 +543,8 @@ void CFMSSystem::ComputeVnavGuidance(FMCUnitType& unit) {
     const bool on_ils = vnav.glidepath_mode && approach.approach_frequency >= 10800 && approach.approach_frequency <= 11195;
     const double measured = on_ils && fdeData ? FiniteOr(fdeData->position.altitude_m, 0.0) * 3.2808399 : altitude;
     const VerticalDeviation dev = ComputeVerticalDeviation(measured, vnavConstraintAltitude[u], h);
-    SetFloat(vnav.vertical_deviation, dev.deviation_ft);
-    SetFloat(vnav.deviation_scale, dev.scale);
+    vnav.vertical_deviation = FiniteFloat(dev.deviation_ft, vnav.vertical_deviation);
+    vnav.deviation_scale = FiniteFloat(dev.scale, vnav.deviation_scale);
 
     // Path capture while armed: at or above the path's lower edge, or near the constraint.
     if (mode == 1 && (vnav.deviation_scale > -0.35f || std::fabs(dh) < 300.0)) {

@@ -5,27 +5,27 @@
 
 #include "framework/SaturatingCast.h"
 
-void StepFuelFlowSource(double measured_pph, bool manual, uint16_t& hold, int16_t& flow_pph) {
+FuelFlowSource StepFuelFlowSource(double measured_pph, bool manual, FuelFlowSource s) {
   measured_pph = FiniteOr(measured_pph, 0.0);  // a missing input reads as no flow
   if (measured_pph > 1.0) {
-    hold = kFuelFlowHoldUpdates;
-  } else if (hold != 0) {
-    --hold;
+    s.hold = kFuelFlowHoldUpdates;
+  } else if (s.hold != 0) {
+    --s.hold;
   }
   if (manual) {
-    hold = kFuelFlowHoldUpdates;
+    s.hold = kFuelFlowHoldUpdates;
   } else {
-    flow_pph = hold != 0 ? SaturatingCast<int16_t>(measured_pph) : int16_t{-1};
+    s.flow_pph = s.hold != 0 ? SaturatingCast<int16_t>(measured_pph) : int16_t{-1};
   }
+  return s;
 }
 
-int16_t TotalFuelFlow(const int16_t (&flow_pph)[FMC_fuel_type::kSources],
-                      const uint16_t (&hold)[FMC_fuel_type::kSources]) {
+int16_t TotalFuelFlow(const FuelFlowSource (&sources)[FMC_fuel_type::kSources]) {
   int32_t total = 0;
   bool any_held = false;
-  for (int s = 0; s < FMC_fuel_type::kSources; ++s) {
-    if (flow_pph[s] >= 0) total += flow_pph[s];
-    any_held = any_held || hold[s] != 0;
+  for (const FuelFlowSource& s : sources) {
+    if (s.flow_pph >= 0) total += s.flow_pph;
+    any_held = any_held || s.hold != 0;
   }
   if (!any_held) return -1;
   return static_cast<int16_t>(std::min<int32_t>(total, INT16_MAX));
@@ -36,11 +36,7 @@ double FuelBurnPerUpdate_lbs(int16_t flow_pph, int32_t n) {
   return static_cast<double>(product) / 3600.0;
 }
 
-double FuelOnBoard_lbs(double initial_lbs, const double (&used_lbs)[FMC_fuel_type::kSources]) {
-  double used = 0.0;
-  for (double u : used_lbs) used += u;
-  return std::max(0.0, initial_lbs - used);
-}
+double FuelOnBoard_lbs(double initial_lbs, double used_lbs) { return std::max(0.0, initial_lbs - used_lbs); }
 
 int32_t GrossWeight_lbs(bool confirmed, int32_t zero_fuel_weight_lbs, double fuel_onboard_lbs) {
   if (!confirmed || zero_fuel_weight_lbs <= 0) return -1;

@@ -14,18 +14,21 @@ inline constexpr uint16_t kFuelFlowHoldUpdates = 180;
 // (re)starts the hold; an entered flow stays as entered and keeps the source
 // present; otherwise the field shows the measured flow while the hold runs,
 // then -1.
-void StepFuelFlowSource(double measured_pph, bool manual, uint16_t& hold, int16_t& flow_pph);
+struct FuelFlowSource {
+  uint16_t hold;     // updates left
+  int16_t flow_pph;  // the flow field
+};
+FuelFlowSource StepFuelFlowSource(double measured_pph, bool manual, FuelFlowSource previous);
 
 // Sum of the flows that are 0 or more, -1 when no source is held as flowing.
-int16_t TotalFuelFlow(const int16_t (&flow_pph)[FMC_fuel_type::kSources],
-                      const uint16_t (&hold)[FMC_fuel_type::kSources]);
+int16_t TotalFuelFlow(const FuelFlowSource (&sources)[FMC_fuel_type::kSources]);
 
 // Fuel one update burns at this flow. flow x N is a whole number; the
 // division keeps the fraction, which at ordinary flows is all there is.
 double FuelBurnPerUpdate_lbs(int16_t flow_pph, int32_t n);
 
-// Fuel on board from the fuel at confirmation and the fuel used; never below 0.
-double FuelOnBoard_lbs(double initial_lbs, const double (&used_lbs)[FMC_fuel_type::kSources]);
+// Fuel on board from the fuel at confirmation and the fuel used by all sources; never below 0.
+double FuelOnBoard_lbs(double initial_lbs, double used_lbs);
 
 // Zero-fuel weight plus fuel on board, rounded (halves up); -1 until the fuel
 // on board is confirmed or without a positive zero-fuel weight.

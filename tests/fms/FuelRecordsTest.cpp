@@ -38,27 +38,27 @@ class FuelRecordsTest : public FmsUnitTestBed {
 TEST_F(FuelRecordsTest, FlowsShowEachSourceAndTheirTotalAndAStoppedSourceGoesAfterItsHold) {
   SetEngineFlows(800.7, 820.2, 202.0);
   Update();
-  EXPECT_EQ(Fuel().fuel_flow[0], 800);
-  EXPECT_EQ(Fuel().fuel_flow[1], 820);
-  EXPECT_EQ(Fuel().fuel_flow[2], 202);
-  EXPECT_EQ(Fuel().total_fuel_flow, 1822);
+  EXPECT_EQ(+Fuel().fuel_flow[0], 800);
+  EXPECT_EQ(+Fuel().fuel_flow[1], 820);
+  EXPECT_EQ(+Fuel().fuel_flow[2], 202);
+  EXPECT_EQ(+Fuel().total_fuel_flow, 1822);
 
   // The APU stops: its last small flow shows while the hold runs, then -1.
   SetEngineFlows(800.0, 820.0, 0.9);
   Update(179);
-  EXPECT_EQ(Fuel().fuel_flow[2], 0);
+  EXPECT_EQ(+Fuel().fuel_flow[2], 0);
   Update();
-  EXPECT_EQ(Fuel().fuel_flow[2], -1);
-  EXPECT_EQ(Fuel().total_fuel_flow, 1620);
+  EXPECT_EQ(+Fuel().fuel_flow[2], -1);
+  EXPECT_EQ(+Fuel().total_fuel_flow, 1620);
 
   // All stopped: after the hold no source is present at all.
   SetEngineFlows(0.0, std::numeric_limits<double>::quiet_NaN(), 0.0);
   Update(179);
-  EXPECT_EQ(Fuel().total_fuel_flow, 0);
+  EXPECT_EQ(+Fuel().total_fuel_flow, 0);
   Update();
-  EXPECT_EQ(Fuel().fuel_flow[0], -1);
-  EXPECT_EQ(Fuel().fuel_flow[1], -1);
-  EXPECT_EQ(Fuel().total_fuel_flow, -1);
+  EXPECT_EQ(+Fuel().fuel_flow[0], -1);
+  EXPECT_EQ(+Fuel().fuel_flow[1], -1);
+  EXPECT_EQ(+Fuel().total_fuel_flow, -1);
 }
 
 TEST_F(FuelRecordsTest, AManualFlowStaysAsEnteredAndKeepsTheTotalPresent) {
@@ -66,12 +66,12 @@ TEST_F(FuelRecordsTest, AManualFlowStaysAsEnteredAndKeepsTheTotalPresent) {
   Fuel().flow_manual[1] = 1;
   Fuel().fuel_flow[1] = 750;
   Update(400);
-  EXPECT_EQ(Fuel().fuel_flow[0], -1);
-  EXPECT_EQ(Fuel().fuel_flow[1], 750);
-  EXPECT_EQ(Fuel().total_fuel_flow, 750);
+  EXPECT_EQ(+Fuel().fuel_flow[0], -1);
+  EXPECT_EQ(+Fuel().fuel_flow[1], 750);
+  EXPECT_EQ(+Fuel().total_fuel_flow, 750);
   SetEngineFlows(0.0, 900.0, 0.0);
   Update();
-  EXPECT_EQ(Fuel().fuel_flow[1], 750);
+  EXPECT_EQ(+Fuel().fuel_flow[1], 750);
 }
 
 TEST_F(FuelRecordsTest, AnHourOfUpdatesBurnsAnHoursFuelAtEitherSimulationRate) {
@@ -88,37 +88,37 @@ TEST_F(FuelRecordsTest, AnHourOfUpdatesBurnsAnHoursFuelAtEitherSimulationRate) {
     Confirm(5000.0);
     Fuel().zero_fuel_weight = 40000;
     Update(c.updates);
-    EXPECT_NEAR(Fuel().fuel_onboard_lbs, 4000.0, 1e-6);
-    EXPECT_NEAR(Fuel().fuel_used[0], 1000.0, 1e-6);
-    EXPECT_EQ(Fuel().fuel_used[1], 0.0);
-    EXPECT_EQ(Fuel().gross_weight, 44000);
+    EXPECT_NEAR(+Fuel().fuel_onboard_lbs, 4000.0, 1e-6);
+    EXPECT_NEAR(+Fuel().fuel_used[0], 1000.0, 1e-6);
+    EXPECT_EQ(+Fuel().fuel_used[1], 0.0);
+    EXPECT_EQ(+Fuel().gross_weight, 44000);
   }
 }
 
 TEST_F(FuelRecordsTest, FuelIsCountedOnlyOnceConfirmedAndNeverBelowZero) {
   SetEngineFlows(3600.0, 3600.0, 0.0);
   Update(10);
-  EXPECT_EQ(Fuel().fuel_onboard_lbs, -1.0);
-  EXPECT_EQ(Fuel().gross_weight, -1);
+  EXPECT_EQ(+Fuel().fuel_onboard_lbs, -1.0);
+  EXPECT_EQ(+Fuel().gross_weight, -1);
   Confirm(15.0);
   Update(5);
-  EXPECT_EQ(Fuel().fuel_onboard_lbs, 5.0);
+  EXPECT_EQ(+Fuel().fuel_onboard_lbs, 5.0);
   Update(5);
-  EXPECT_EQ(Fuel().fuel_onboard_lbs, 0.0);
+  EXPECT_EQ(+Fuel().fuel_onboard_lbs, 0.0);
 }
 
 TEST_F(FuelRecordsTest, UpdatesComeEvery125SchedulerPasses) {
   SetEngineFlows(500.0, 0.0, 0.0);
   system_->pass_counter = 124;
   system_->UpdateFuelRecords(Unit());
-  EXPECT_EQ(Fuel().fuel_flow[0], 0);
+  EXPECT_EQ(+Fuel().fuel_flow[0], 0);
   system_->pass_counter = 125;
   system_->UpdateFuelRecords(Unit());
-  EXPECT_EQ(Fuel().fuel_flow[0], 500);
+  EXPECT_EQ(+Fuel().fuel_flow[0], 500);
   SetEngineFlows(600.0, 0.0, 0.0);
   system_->pass_counter = 249;
   system_->UpdateFuelRecords(Unit());
-  EXPECT_EQ(Fuel().fuel_flow[0], 500);
+  EXPECT_EQ(+Fuel().fuel_flow[0], 500);
 }
 
 TEST(GrossWeightTest, RoundsHalvesUpAndIsUnknownWithoutAConfirmedFuelOrAZeroFuelWeight) {
@@ -151,14 +151,14 @@ TEST_F(FuelRecordsTest, TakeOffAndLandingAreRecordedAfterTwoUpdatesAndAShortTouc
   Unit().sensorData.groundSpeed = 120.0;
   pseu->outputs.WOW = 0;
   Update();
-  EXPECT_EQ(rec.takeoff_time, 0);
+  EXPECT_EQ(+rec.takeoff_time, 0);
   Unit().sensorData.gmtSeconds = 1001;
   Update();
-  EXPECT_EQ(rec.landed, 0);
-  EXPECT_EQ(rec.takeoff_fuel, 4409);  // 2000 kg
-  EXPECT_EQ(rec.takeoff_time, 1001);
-  EXPECT_EQ(rec.landing_fuel, 0);
-  EXPECT_EQ(rec.landing_time, 1001);
+  EXPECT_EQ(+rec.landed, 0);
+  EXPECT_EQ(+rec.takeoff_fuel, 4409);  // 2000 kg
+  EXPECT_EQ(+rec.takeoff_time, 1001);
+  EXPECT_EQ(+rec.landing_fuel, 0);
+  EXPECT_EQ(+rec.landing_time, 1001);
 
   // A touchdown of one update records nothing.
   tanks->systems[0].FuelQuantity_Kgs = 500.0;
@@ -168,19 +168,19 @@ TEST_F(FuelRecordsTest, TakeOffAndLandingAreRecordedAfterTwoUpdatesAndAShortTouc
   Unit().sensorData.groundSpeed = 120.0;
   pseu->outputs.WOW = 0;
   Update();
-  EXPECT_EQ(rec.landed, 0);
-  EXPECT_EQ(rec.landing_fuel, 0);
+  EXPECT_EQ(+rec.landed, 0);
+  EXPECT_EQ(+rec.landing_fuel, 0);
 
   // Slowed below 50 kt on the ground for two updates: the landing.
   Unit().sensorData.groundSpeed = 40.0;
   pseu->outputs.WOW = 1;
   Update();
-  EXPECT_EQ(rec.landed, 0);
+  EXPECT_EQ(+rec.landed, 0);
   Unit().sensorData.gmtSeconds = 5000;
   Update();
-  EXPECT_EQ(rec.landed, 1);
-  EXPECT_EQ(rec.landing_fuel, 3306);  // 1500 kg
-  EXPECT_EQ(rec.landing_time, 5000);
+  EXPECT_EQ(+rec.landed, 1);
+  EXPECT_EQ(+rec.landing_fuel, 3306);  // 1500 kg
+  EXPECT_EQ(+rec.landing_time, 5000);
 }
 
 TEST_F(FuelRecordsTest, DuringARepositionNoFuelIsCountedAndNothingRecorded) {
@@ -190,11 +190,11 @@ TEST_F(FuelRecordsTest, DuringARepositionNoFuelIsCountedAndNothingRecorded) {
   Fuel().fuel_onboard_lbs = 5000.0;
   Unit().sensorData.groundSpeed = 200.0;
   Update(10);
-  EXPECT_EQ(Fuel().fuel_onboard_lbs, 5000.0);
-  EXPECT_EQ(Fuel().fuel_used[0], 0.0);
+  EXPECT_EQ(+Fuel().fuel_onboard_lbs, 5000.0);
+  EXPECT_EQ(+Fuel().fuel_used[0], 0.0);
   EXPECT_EQ(system_->airborne[0], 0);
-  EXPECT_EQ(Unit().landingPageData.takeoff_time, 0);
-  EXPECT_EQ(Fuel().fuel_flow[0], 1000);  // the flows still follow the engines
+  EXPECT_EQ(+Unit().landingPageData.takeoff_time, 0);
+  EXPECT_EQ(+Fuel().fuel_flow[0], 1000);  // the flows still follow the engines
 }
 
 }  // namespace

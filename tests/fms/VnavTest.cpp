@@ -120,7 +120,7 @@ TEST_F(VnavTest, AnEngageRequestIsRefusedOutsideTheAllowedTargetsAndArmsInside) 
     Vnav().VNAV_mode = 0;
     system_->vnavMessage[0] = 0;
     Engage(c.target_vs);
-    EXPECT_EQ(Vnav().VNAV_mode, c.mode);
+    EXPECT_EQ(+Vnav().VNAV_mode, c.mode);
     EXPECT_EQ(Message(), c.message);
     EXPECT_EQ(system_->vnavEngageRequest[0], 0);
   }
@@ -130,20 +130,20 @@ TEST_F(VnavTest, ArmedAboveTheConstraintGivesTheTopOfDescentAndItsAlerts) {
   StandardPlan();
   FlyTo(1, 40.0);
   Engage(-1800.0f);
-  ASSERT_EQ(Vnav().VNAV_mode, 1);
+  ASSERT_EQ(+Vnav().VNAV_mode, 1);
   EXPECT_EQ(+Vnav().active_point.id, 102);
   EXPECT_EQ(+Vnav().next_point.id, 103);
-  EXPECT_NEAR(Vnav().path_angle, -3.397, 0.001);
-  EXPECT_NEAR(Vnav().target_FPA, -3.397, 0.001);
-  EXPECT_NEAR(Vnav().tod_distance, 13.86, 0.01);
-  EXPECT_NEAR(Vnav().time_to_tod * 3600.0, (40.0 - 13.86) / 300.0 * 3600.0, 0.5);
+  EXPECT_NEAR(+Vnav().path_angle, -3.397, 0.001);
+  EXPECT_NEAR(+Vnav().target_FPA, -3.397, 0.001);
+  EXPECT_NEAR(+Vnav().tod_distance, 13.86, 0.01);
+  EXPECT_NEAR(+Vnav().time_to_tod * 3600.0, (40.0 - 13.86) / 300.0 * 3600.0, 0.5);
   EXPECT_EQ(Message(), 0);
-  EXPECT_EQ(Vnav().deviation_scale, -1.0f);  // far below the extended path
+  EXPECT_EQ(+Vnav().deviation_scale, -1.0f);  // far below the extended path
 
   // Under 174 s to the descent point, once.
   FlyTo(1, 28.0);
   RunVnav();
-  EXPECT_EQ(Vnav().VNAV_mode, 1);
+  EXPECT_EQ(+Vnav().VNAV_mode, 1);
   EXPECT_EQ(Message(), CFMSSystem::kVnavTopOfDescentAlert);
   system_->vnavMessage[0] = 0;  // taken by the page
   RunVnav();
@@ -152,9 +152,9 @@ TEST_F(VnavTest, ArmedAboveTheConstraintGivesTheTopOfDescentAndItsAlerts) {
   // Under 15 s.
   FlyTo(1, 14.6);
   RunVnav();
-  EXPECT_EQ(Vnav().VNAV_mode, 1);
+  EXPECT_EQ(+Vnav().VNAV_mode, 1);
   EXPECT_EQ(Message(), CFMSSystem::kVnavVpathCapture);
-  EXPECT_EQ(Unit().interfce.redraw, 1);  // the page keeps redrawing to show it
+  EXPECT_EQ(+Unit().interfce.redraw, 1);  // the page keeps redrawing to show it
 }
 
 TEST_F(VnavTest, EachCaptureMovesTheArmedModeToThePath) {
@@ -184,13 +184,13 @@ TEST_F(VnavTest, EachCaptureMovesTheArmedModeToThePath) {
     Unit().sensorData.altitude = c.altitude_ft;
     Unit().sensorData.groundSpeed = c.gs_kt;
     Engage(c.target_vs);
-    EXPECT_EQ(Vnav().VNAV_mode, c.mode);
+    EXPECT_EQ(+Vnav().VNAV_mode, c.mode);
     EXPECT_EQ(Message(), c.message);
     if (c.mode == 2) {
-      EXPECT_EQ(Vnav().tod_distance, 0.0f);
+      EXPECT_EQ(+Vnav().tod_distance, 0.0f);
     }
     if (c.mode == 0) {
-      EXPECT_EQ(Vnav().path_state, 0);
+      EXPECT_EQ(+Vnav().path_state, 0);
     }
   }
 }
@@ -203,11 +203,11 @@ TEST_F(VnavTest, APathSteeperThanNineDegreesIsRefusedWithItsMessage) {
   RunVnav(2);
   Vnav().VNAV_mode = 2;
   RunVnav();
-  EXPECT_NEAR(Vnav().active_point.angle, -10.0, 0.01);
+  EXPECT_NEAR(+Vnav().active_point.angle, -10.0, 0.01);
   EXPECT_EQ(Message(), CFMSSystem::kVnavFpaTooSteep);
-  EXPECT_LE(Vnav().path_state, 1);
+  EXPECT_LE(+Vnav().path_state, 1);
   RunVnav();
-  EXPECT_EQ(Vnav().path_state, 0);
+  EXPECT_EQ(+Vnav().path_state, 0);
   EXPECT_EQ(Message(), CFMSSystem::kVnavFpaTooSteep);
 }
 
@@ -223,9 +223,9 @@ TEST_F(VnavTest, AtAHoldingFixTheDescentIsFlownAtAFixedRateDownToTheConstraint) 
     Vnav().VNAV_mode = 0;
     Unit().sensorData.altitude = c.altitude_ft;
     Engage(-1800.0f);
-    EXPECT_EQ(Vnav().VNAV_mode, 2);  // a holding leg needs no capture
-    EXPECT_EQ(Vnav().active_point.vertical_speed, c.vs_fpm);
-    EXPECT_EQ(Vnav().active_point.angle, 0.0f);
+    EXPECT_EQ(+Vnav().VNAV_mode, 2);  // a holding leg needs no capture
+    EXPECT_EQ(+Vnav().active_point.vertical_speed, c.vs_fpm);
+    EXPECT_EQ(+Vnav().active_point.angle, 0.0f);
   }
 }
 
@@ -246,12 +246,12 @@ TEST_F(VnavTest, AnOffsetOrALargeCrossTrackErrorKeepsThePathDownWithOneDisconnec
     RunVnav(2);
     Vnav().VNAV_mode = 2;
     RunVnav(2);
-    ASSERT_EQ(Vnav().path_state, 2);
+    ASSERT_EQ(+Vnav().path_state, 2);
     Unit().nav.sxtk = c.sxtk_nm;
     Unit().nav.cross_track = c.cross_track_nm;
     RunVnav(3);
-    EXPECT_EQ(Vnav().path_state, 1);
-    EXPECT_EQ(Vnav().VNAV_mode, 2);
+    EXPECT_EQ(+Vnav().path_state, 1);
+    EXPECT_EQ(+Vnav().VNAV_mode, 2);
     EXPECT_EQ(Message(), c.message);
     EXPECT_EQ(system_->PostCount(0, CFMSSystem::kVnavDisconnect), 1);
   }
@@ -280,7 +280,7 @@ TEST_F(VnavTest, ThePointsFollowThePlanAsEntriesArePassedOrLeaveIt) {
   EXPECT_EQ(+Vnav().active_point.id, 2);
   EXPECT_EQ(+Vnav().next_point.id, 3);
   EXPECT_EQ(further_ids(), with_tail({4, 5, 6}));
-  EXPECT_FLOAT_EQ(Vnav().next_point.distance, 10.0f);  // the entry's leg length
+  EXPECT_FLOAT_EQ(+Vnav().next_point.distance, 10.0f);  // the entry's leg length
 
   // The lateral "to" entry moves on: the points move up.
   FlyTo(2, 5.0);
@@ -305,8 +305,8 @@ TEST_F(VnavTest, ThePointsFollowThePlanAsEntriesArePassedOrLeaveIt) {
   EXPECT_EQ(+Vnav().active_point.id, 3);
   EXPECT_EQ(+Vnav().next_point.id, -1);
   EXPECT_EQ(further_ids(), with_tail({}));
-  EXPECT_EQ(Vnav().VNAV_mode, 0);  // it has no altitude
-  EXPECT_EQ(Vnav().path_state, 0);
+  EXPECT_EQ(+Vnav().VNAV_mode, 0);  // it has no altitude
+  EXPECT_EQ(+Vnav().path_state, 0);
   EXPECT_EQ(Message(), CFMSSystem::kVnavNoVwptAlt);
 }
 
@@ -325,7 +325,7 @@ TEST_F(VnavTest, ADeadReckonedDistanceIsFrozenWhileTheAircraftIsRepositioned) {
   GetStatesSystemData(&registry_)->N = 2;
   Unit().nav.vnav_leg_restart = 1;
   system_->UpdateVnavDistance(Unit());
-  EXPECT_EQ(Unit().nav.vnav_leg_restart, 0);
+  EXPECT_EQ(+Unit().nav.vnav_leg_restart, 0);
   EXPECT_EQ(system_->vnavDistanceHeld[0], 1);
   const double expected = 30.0 - 300.0 * 1.7777777777777777e-05 * 2;
   EXPECT_DOUBLE_EQ(system_->vnavDistance[0], expected);
@@ -372,16 +372,16 @@ TEST_F(VnavTest, TheGlidePathIsCapturedOnlyOnTheFinalCourseAndReleasedWithTheApp
     // The active approach engages VNAV by itself; the next run captures.
     Unit().nav.approach_state = 2;
     RunVnav(2);
-    EXPECT_EQ(Vnav().glidepath_mode, c.captured ? 2 : 0);
+    EXPECT_EQ(+Vnav().glidepath_mode, c.captured ? 2 : 0);
     if (!c.captured) continue;
-    EXPECT_EQ(Vnav().glidepath_angle, -3.0f);
+    EXPECT_EQ(+Vnav().glidepath_angle, -3.0f);
     EXPECT_EQ(+Vnav().active_point.id, 3);
-    EXPECT_EQ(Vnav().VNAV_mode, 2);
-    EXPECT_EQ(Vnav().path_angle, -3.0f);
+    EXPECT_EQ(+Vnav().VNAV_mode, 2);
+    EXPECT_EQ(+Vnav().path_angle, -3.0f);
 
     Unit().nav.approach_state = 0;
     system_->ComputeVnavGuidance(Unit());
-    EXPECT_EQ(Vnav().glidepath_mode, 0);
+    EXPECT_EQ(+Vnav().glidepath_mode, 0);
     EXPECT_EQ(+Vnav().active_point.id, -1);
     EXPECT_EQ(+Vnav().next_point.id, -1);
   }
@@ -409,7 +409,7 @@ TEST_F(VnavTest, TheAlerterPostsAboveTheConstraintAndIsIdleWithVnavOff) {
   EXPECT_EQ(system_->vnavAlerterPosted[0], 1);
   EXPECT_EQ(system_->vnavTodAlerted[0], 1);
   EXPECT_EQ(system_->vnavAlertTimer[0], 5);
-  EXPECT_EQ(Unit().interfce.redraw, 0);
+  EXPECT_EQ(+Unit().interfce.redraw, 0);
 
   // On the path again below the selected altitude: the message goes.
   Vnav().VNAV_mode = 2;
@@ -417,7 +417,7 @@ TEST_F(VnavTest, TheAlerterPostsAboveTheConstraintAndIsIdleWithVnavOff) {
   EXPECT_FALSE(system_->Listed(0, CFMSSystem::kAlerterAboveVnavAlt));
   EXPECT_EQ(system_->vnavTodAlerted[0], 0);
   EXPECT_EQ(system_->vnavAlertTimer[0], 14);
-  EXPECT_EQ(Unit().interfce.redraw, 1);
+  EXPECT_EQ(+Unit().interfce.redraw, 1);
 }
 
 TEST_F(VnavTest, VnavRunsOnOddPassesAndNotRightAfterALegWasSequenced) {
@@ -457,7 +457,7 @@ TEST_F(VnavTest, NoNonNumberReachesTheUnitAtZeroOrUnknownGroundSpeed) {
   Engage(-1800.0f);
   RunVnav(3);
   EXPECT_TRUE(AllFinite(Vnav()));
-  EXPECT_NE(Vnav().VNAV_mode, 0);
+  EXPECT_NE(+Vnav().VNAV_mode, 0);
 
   Vnav().VNAV_mode = 1;
   Unit().sensorData.groundSpeed = kNaN;
@@ -492,7 +492,7 @@ TEST_F(VnavTest, CountsAndReferencesOutsideThePlanOrTheChunksFindNothing) {
   Vnav().active_point.id = 999;
   Unit().nav.FMCToChunk = 1;
   system_->UpdateVnavDistance(Unit());
-  EXPECT_LE(Vnav().path_state, 1);
+  EXPECT_LE(+Vnav().path_state, 1);
 }
 
 TEST(VnavGuidanceTest, TheTargetPathAngleStaysANumberAtAnyGroundSpeed) {
