@@ -48,9 +48,9 @@ float FiniteFloat(double value, float held) { return std::isfinite(value) ? ToFl
 
 const char* CFMSSystem::VnavMessageText(uint8_t code) {
   static constexpr const char* kTexts[] = {
-      "NONE",          "ADC ALT INVAL",     "APPR ALT RESTR", "CLEAR MAN ALT",        "CLR SXTK",
-      "CLR XFILL ALT", "FPA TOO STEEP",     "RESTRICTION",    "LINK NAV FPL",         "NO CLIMB VTO",
-      "NO ENTRY APPR", "NO ENTRY HOLD",     "NO ENTRY VERT",  "NO VWPT ALT",          "TARGET VS HIGH",
+      "NONE",          "ADC ALT INVAL",        "APPR ALT RESTR",     "CLEAR MAN ALT", "CLR SXTK",
+      "CLR XFILL ALT", "FPA TOO STEEP",        "RESTRICTION",        "LINK NAV FPL",  "NO CLIMB VTO",
+      "NO ENTRY APPR", "NO ENTRY HOLD",        "NO ENTRY VERT",      "NO VWPT ALT",   "TARGET VS HIGH",
       "TARGET VS LOW", "TOP OF DESCENT ALERT", "VERTICAL WPT ALERT", "VPATH CAPTURE", "XTK TOO GREAT",
   };
   return kTexts[std::min<int>(code, 19)];
@@ -182,8 +182,9 @@ void CFMSSystem::UpdateVnavDistance(FMCUnitType& unit) {
   const int chunk = active.id == nav.active_to.id
                         ? active_chunk
                         : FirstChunkOfEntry(nav, FindPlanEntry(unit.mainFlightPlan, active.id));
-  // The leg towards the point restarted (a direct-to or a reposition of the
-  // leg): until the path is measured again the distance is dead-reckoned.
+  // The navigation step restarted the leg towards a point further on: the
+  // path to it is not measured until the hold below ends, so the distance is
+  // dead-reckoned meanwhile.
   if (nav.vnav_leg_restart) {
     if (vnav.glidepath_mode == 0 && chunk != active_chunk) vnavDistanceHeld[u] = 1;
     nav.vnav_leg_restart = 0;
@@ -223,16 +224,13 @@ void CFMSSystem::UpdateVnavDistance(FMCUnitType& unit) {
     vnavDistance[u] -= gs * kRunHours * track_factor * n;
   }
 
+  // The dead reckoning ends, the point counting as reached, when there is
+  // no path to follow, when it meets the leg's own distance, when the point
+  // is behind, or when the steering flies its own vertical command.
   if (vnavDistanceHeld[u]) {
-    bool ends = true;
-    if (vnav.glidepath_mode != 0 || vnav.VNAV_mode == 0) {
-    } else if (std::fabs(vnavDistance[u] - FiniteOr(nav.leg_distance_to_go, 0.0)) < 2.0) {
-    } else if (vnavDistance[u] < 0.0) {
-      vnavDistance[u] = 0.0;
-    } else if (steeringOwnVertical[u]) {
-    } else {
-      ends = false;
-    }
+    const bool ends = vnav.glidepath_mode != 0 || vnav.VNAV_mode == 0 ||
+                      std::fabs(vnavDistance[u] - FiniteOr(nav.leg_distance_to_go, 0.0)) < 2.0 ||
+                      vnavDistance[u] < 0.0 || steeringOwnVertical[u] != 0;
     if (ends) {
       vnavDistanceHeld[u] = 0;
       vnavPointPassed[u] = 1;
@@ -366,7 +364,8 @@ void CFMSSystem::RefreshVnavPoints(FMCUnitType& unit) {
   if (vnavRefreshCount[u] <= 7 && vnav.next_point.angle_valid) return;
   ComputeSegmentAngle(unit, vnav.active_point, vnav.next_point);
   ComputeSegmentAngle(unit, vnav.next_point, vnav.points[0]);
-  for (int k = 0; k + 1 < tFMS_vnav_type::kFurtherPoints; ++k) ComputeSegmentAngle(unit, vnav.points[k], vnav.points[k + 1]);
+  for (int k = 0; k + 1 < tFMS_vnav_type::kFurtherPoints; ++k)
+    ComputeSegmentAngle(unit, vnav.points[k], vnav.points[k + 1]);
   vnavRefreshCount[u] = 0;
 }
 
@@ -540,7 +539,8 @@ void CFMSSystem::ComputeVnavGuidance(FMCUnitType& unit) {
 
     const double h = PathHeightAboveConstraint_ft(vnav.path_angle, active.distance);
     // On an ILS approach the glide path is flown against the true altitude.
-    const bool on_ils = vnav.glidepath_mode && approach.approach_frequency >= 10800 && approach.approach_frequency <= 11195;
+    const bool on_ils =
+        vnav.glidepath_mode && approach.approach_frequency >= 10800 && approach.approach_frequency <= 11195;
     const double measured = on_ils && fdeData ? FiniteOr(fdeData->position.altitude_m, 0.0) * 3.2808399 : altitude;
     const VerticalDeviation dev = ComputeVerticalDeviation(measured, vnavConstraintAltitude[u], h);
     vnav.vertical_deviation = FiniteFloat(dev.deviation_ft, vnav.vertical_deviation);

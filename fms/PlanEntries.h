@@ -10,9 +10,7 @@
 // reference that lies outside the plan or the chunks finds nothing.
 
 // Entries in use, at most the plan's capacity.
-inline int PlanCount(const tFMS_flight_plan& plan) {
-  return std::min<int>(plan.count, tFMS_flight_plan::kMaxEntries);
-}
+inline int PlanCount(const tFMS_flight_plan& plan) { return std::min<int>(plan.count, tFMS_flight_plan::kMaxEntries); }
 
 // Index of the first entry in use with that id, -1 when none (-1 never names an entry).
 inline int FindPlanEntry(const tFMS_flight_plan& plan, int32_t id) {

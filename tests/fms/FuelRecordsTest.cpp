@@ -1,5 +1,3 @@
-#include "fms/FuelRecords.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -10,6 +8,7 @@
 #include "blocks/FuelSystemData.h"
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "fms/FuelRecords.h"
 #include "tests/fms/FmsUnitTestBed.h"
 
 namespace {

@@ -91,7 +91,8 @@ class VnavTest : public FmsUnitTestBed {
 
   // Standard plan: start, a constraint of 5000 ft at the end of a 50 nm leg, then two more.
   void StandardPlan() {
-    BuildPlan({{101, "IF", 0, 0, 0.0}, {102, "TF", 5000, 3, 50.0}, {103, "TF", 3000, 3, 20.0}, {104, "TF", 2000, 1, 10.0}});
+    BuildPlan(
+        {{101, "IF", 0, 0, 0.0}, {102, "TF", 5000, 3, 50.0}, {103, "TF", 3000, 3, 20.0}, {104, "TF", 2000, 1, 10.0}});
   }
 
   tFMS_vnav_type& Vnav() { return Unit().vnav; }
@@ -234,7 +235,8 @@ TEST_F(VnavTest, AnOffsetOrALargeCrossTrackErrorKeepsThePathDownWithOneDisconnec
     double sxtk_nm;
     double cross_track_nm;
     uint8_t message;
-  } cases[] = {{1.0, 0.0, CFMSSystem::kVnavClrSxtk}, {0.0, 12.6, CFMSSystem::kVnavXtkTooGreat},
+  } cases[] = {{1.0, 0.0, CFMSSystem::kVnavClrSxtk},
+               {0.0, 12.6, CFMSSystem::kVnavXtkTooGreat},
                {0.0, -13.0, CFMSSystem::kVnavXtkTooGreat}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
