@@ -4,13 +4,13 @@
 #include <atomic>
 #include <cmath>
 
+#include "avionics/AFCSCurves.h"
 #include "avionics/CAFCSSystem.h"
 #include "blocks/AHRSSystemData.h"
 #include "blocks/AirdataSystemData.h"
 #include "blocks/FMCSystemData.h"
 #include "blocks/NavSystemData.h"
 #include "framework/BinaryAngle.h"
-#include "framework/LookupCurves.h"
 #include "framework/SaturatingCast.h"
 
 namespace {
@@ -30,12 +30,6 @@ constexpr uint16_t kLocalizer = 0x0010;
 constexpr uint16_t kFmsSource = 0x0080;
 constexpr uint16_t kHighlightPasses = 220;
 constexpr uint16_t kInhibitCountMax = 321;
-
-// Altitude-select capture band (ft) by the climb or descent rate (ft/min).
-constexpr LookupCurve kAltSelCaptureBand = {
-    {0.0, 100.0, 200.0, 300.0, 750.0, 2000.0, 5000.0, 10000.0},
-    {0.0, 30.0, 50.0, 125.0, 250.0, 500.0, 1000.0, 1500.0},
-};
 
 // A vertical speed as the modes keep it: truncated toward zero to hundreds.
 int32_t VsReference(double vs_fpm) { return SaturatingCast<int32_t>(vs_fpm / 100.0) * 100; }
@@ -269,7 +263,7 @@ void CAFCSSystem::UpdateModes(int i, FGMType& fgm, const AHRSUnitType& ahrs, con
 
   // 21. Altitude-select capture, the band growing with the vertical speed.
   if (fgm.ALTSEL_armed != 0 && fgm.current_vert_mode != kAltHold) {
-    const double band = kAltSelCaptureBand.Evaluate(std::fabs(vs));
+    const double band = afcs::kAltSelCaptureBand.Evaluate(std::fabs(vs));
     if (std::fabs(d.inputs.selected_altitude - altitude) < band) {
       fgm.current_vert_mode = kAltHold;
       fgm.ALTSEL_armed = 0;

@@ -89,7 +89,12 @@ void CAFCSSystem::Update() {
   }
   LatchButton();
   UpdateFGMs();
+  UpdateAutopilot();
+  AutoTrim();
+  YawDamper();
+  UpdateLamps();
   ReleaseButtons();
+  SyncSharedCockpit();
   load_pending.store(0);
 }
 
@@ -146,11 +151,9 @@ void CAFCSSystem::UpdateFGM(int i) {
   const EFIS_PFD_DataType& pfd = side == 0 ? EFISdata_->PFD1_ : EFISdata_->PFD2_;
   const uint8_t ahrs_index = pfd.ahrsSource < 2 ? pfd.ahrsSource : side;
   const uint8_t adc_index = pfd.adcSource < 2 ? pfd.adcSource : side;
-  const int own_slot = side == 0 ? NavSystem_NAVSOURCE_NAV1 : NavSystem_NAVSOURCE_NAV2;
-  const int slot = pfd.NAVSource < NavSystemData::kSourceCount ? pfd.NAVSource : own_slot;
   const AHRSUnitType& ahrs = AHRS_->AHRS[ahrs_index];
   const airdataDataADCType& adc = airData_->ADC[adc_index];
-  const NavSourceType& source = Nav_->NavSources[slot];
+  const NavSourceType& source = PfdSource(side);
   const int32_t heading_bug = side == 0 ? EFISdata_->bugs.HDG_L_bug : EFISdata_->bugs.HDG_R_bug;
 
   fgm.side = side;
@@ -181,4 +184,15 @@ void CAFCSSystem::UpdateFGM(int i) {
 
 const FMCUnitType& CAFCSSystem::FmsUnitFor(const NavSourceType& source) const {
   return FMC_->FMC[source.slot_index == 7 ? 0 : 1];
+}
+
+const NavSourceType& CAFCSSystem::PfdSource(int side) const {
+  const EFIS_PFD_DataType& pfd = side == 0 ? EFISdata_->PFD1_ : EFISdata_->PFD2_;
+  const int own_slot = side == 0 ? NavSystem_NAVSOURCE_NAV1 : NavSystem_NAVSOURCE_NAV2;
+  return Nav_->NavSources[pfd.NAVSource < NavSystemData::kSourceCount ? pfd.NAVSource : own_slot];
+}
+
+const AHRSUnitType& CAFCSSystem::MasterUnit() const {
+  const uint8_t master = block_->outputs.FGMMaster;
+  return AHRS_->AHRS[master < 2 ? master : 0];
 }

@@ -57,10 +57,30 @@ class CAFCSSystem : public BlockSystem<AFCSSystemData, GetAFCSSystemData, Releas
                       const NavSourceType& source);
   void ComputeCommands(int i, FGMType& fgm, const AHRSUnitType& ahrs, const airdataDataADCType& adc,
                        const NavSourceType& source);
+  // Airspeed mode: moves the pitch reference toward the target speed.
+  void AirspeedLaw(int i, FGMType& fgm, double pitch);
+
+  // The autopilot: engagement, side select, servos, trim, yaw damper, lamps
+  // and the shared-cockpit exchange.
+  void UpdateAutopilot();
+  void RollServo(double command_rad);
+  void PitchServo(double command_rad);
+  void AutoTrim();
+  void YawDamper();
+  void UpdateLamps();
+  void SyncSharedCockpit();
+  float GetWheelReference(uint8_t vert_mode) const;
+  void SetWheelReference(uint8_t vert_mode, float value);
 
   // The FMS unit whose steering a module follows: FMS 1 for slot 7, else FMS 2.
   const FMCUnitType& FmsUnitFor(const NavSourceType& source) const;
   bool AutopilotEngaged() const { return block_->outputs.AP_engaged != 0; }
+  // The autopilot flies the commands: engaged and not overridden by the pilot.
+  bool Coupled() const;
+  // The attitude unit FGMMaster names (the own side's for a value out of range).
+  const AHRSUnitType& MasterUnit() const;
+  // The nav source a PFD selects, NAV 1 or NAV 2 for a slot out of range.
+  const NavSourceType& PfdSource(int side) const;
 
   StatesSystemData* StatesData_;
   ElectricalSystemData* electricsData_;  // the modules write their breaker loads

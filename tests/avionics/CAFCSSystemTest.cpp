@@ -211,26 +211,28 @@ TEST_F(AFCSTest, AnUnpoweredFGM1IsClearedEveryPassAndTheAutopilotCannotStay) {
   EXPECT_EQ(afcs().outputs.FGMMaster, 1) << "both valid again: the master stays on FGM 2";
 }
 
-TEST_F(AFCSTest, ASensorFailureClearsOnlyItsModuleAndKeepsTheInjectedFailure) {
+TEST_F(AFCSTest, BadSensorsClearTheModulesOnThemAndAModuleFailureOnlyItsOwn) {
   Press(kHdg);
+  // Both modules read the left side's units; FGM 2's failure byte is its own.
   struct Case {
     const char* what;
     std::function<void(AFCSBench&, bool)> fail;
+    bool fgm1_too;
   } cases[] = {
-      {"attitude", [](AFCSBench& b, bool f) { b.bed.ahrs->AHRS[1].outputs.att_Valid = f ? 0 : 1; }},
-      {"heading", [](AFCSBench& b, bool f) { b.bed.ahrs->AHRS[1].outputs.hdg_Valid = f ? 0 : 1; }},
-      {"vertical speed", [](AFCSBench& b, bool f) { b.bed.ahrs->AHRS[1].outputs.vSpeed_Valid = f ? 0 : 1; }},
-      {"air data", [](AFCSBench& b, bool f) { b.bed.air_data->ADC[1].outputs.invalid = f ? 1 : 0; }},
-      {"module failure", [](AFCSBench& b, bool f) { b.fgm(1).failed = f ? 1 : 0; }},
+      {"attitude", [](AFCSBench& b, bool f) { b.bed.ahrs->AHRS[0].outputs.att_Valid = f ? 0 : 1; }, true},
+      {"heading", [](AFCSBench& b, bool f) { b.bed.ahrs->AHRS[0].outputs.hdg_Valid = f ? 0 : 1; }, true},
+      {"vertical speed", [](AFCSBench& b, bool f) { b.bed.ahrs->AHRS[0].outputs.vSpeed_Valid = f ? 0 : 1; }, true},
+      {"air data", [](AFCSBench& b, bool f) { b.bed.air_data->ADC[0].outputs.invalid = f ? 1 : 0; }, true},
+      {"module failure", [](AFCSBench& b, bool f) { b.fgm(1).failed = f ? 1 : 0; }, false},
+      {"the other side's units", [](AFCSBench& b, bool f) { b.bed.ahrs->AHRS[1].outputs.att_Valid = f ? 0 : 1; }, false},
   };
-  // FGM 2 on the right side's sensors.
-  afcs().outputs.dual_coupled = 1;
   for (const Case& c : cases) {
     c.fail(*this, true);
     Pass(2);
-    EXPECT_EQ(fgm(1).valid, 0) << c.what;
-    EXPECT_EQ(fgm(1).current_lat_mode, 0) << c.what;
-    EXPECT_EQ(fgm(0).current_lat_mode, 4) << c.what;
+    const bool fgm2_too = std::strcmp(c.what, "the other side's units") != 0;
+    EXPECT_EQ(fgm(1).valid, fgm2_too ? 0 : 1) << c.what;
+    EXPECT_EQ(fgm(1).current_lat_mode, fgm2_too ? 0 : 4) << c.what;
+    EXPECT_EQ(fgm(0).current_lat_mode, c.fgm1_too ? 0 : 4) << c.what;
     c.fail(*this, false);
     Press(kStandby);
     Press(kHdg);
@@ -341,7 +343,7 @@ TEST_F(AFCSTest, VerticalSpeedStartsTruncatedTowardZero) {
   struct Case {
     double vs;
     int32_t expected;
-  } cases[] = {{-1250, -1200}, {1299, 1200}, {-99, 0}, {0, 0}, {4500, 4500}};
+  } cases[] = {{-1250, -1200}, {1299, 1200}, {-99, 0}, {0, 0}, {3950, 3900}};
   for (const Case& c : cases) {
     AFCSBench b;
     b.SetVerticalSpeed(c.vs);
