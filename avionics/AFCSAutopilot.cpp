@@ -70,8 +70,8 @@ void CAFCSSystem::UpdateAutopilot() {
   if (event == kApEngage && out.AP_engaged == 0 && out.AP_diseng_warning == 0) {
     out.AP_engaged = out.YD_engaged = 3;
     const AHRSUnitType& unit = MasterUnit();
-    TakeFinite(fgm1.pitch_cmd, unit.outputs.Pitch_rad * kDegreesPerRadian);
-    TakeFinite(fgm1.bank_cmd, unit.outputs.Bank_rad * kDegreesPerRadian);
+    fgm1.pitch_cmd = FiniteOr(unit.outputs.Pitch_rad * kDegreesPerRadian, fgm1.pitch_cmd);
+    fgm1.bank_cmd = FiniteOr(unit.outputs.Bank_rad * kDegreesPerRadian, fgm1.bank_cmd);
     fgm2.pitch_cmd = fgm1.pitch_cmd;
     fgm2.bank_cmd = fgm1.bank_cmd;
     fgm1.current_vertcmd_pitch_dgr = fgm1.pitch_cmd;
@@ -177,7 +177,7 @@ void CAFCSSystem::RollServo(double command_rad) {
   const double u = std::clamp((r2 + unit.aux[0]) * rollServoGain, -1.0, 1.0);
   double cmd = -u * kRollAirspeedGain.Evaluate(fdeData_->flightInstrumentData.IAS_kt);
   if (fdeData_->settleCounter != 0) cmd /= fdeData_->settleCounter + 1.0;
-  TakeFinite(block_->outputs.roll_servo_cmd, cmd);
+  block_->outputs.roll_servo_cmd = FiniteOr(cmd, block_->outputs.roll_servo_cmd);
 }
 
 void CAFCSSystem::PitchServo(double command_rad) {
@@ -188,7 +188,8 @@ void CAFCSSystem::PitchServo(double command_rad) {
   const double r2 = ToRad(SignedLookup(kPitchAccelerationDemand, e2 * kDegreesPerRadian));
   const double v = r2 + unit.aux[1];
   const double gain = kPitchAirspeedGain.Evaluate(fdeData_->flightInstrumentData.IAS_kt);
-  TakeFinite(block_->outputs.pitch_servo_cmd, -std::clamp(v * gain * 0.2, -0.15, 0.15));
+  const double cmd = -std::clamp(v * gain * 0.2, -0.15, 0.15);
+  block_->outputs.pitch_servo_cmd = FiniteOr(cmd, block_->outputs.pitch_servo_cmd);
 }
 
 void CAFCSSystem::AutoTrim() {
@@ -216,7 +217,7 @@ void CAFCSSystem::YawDamper() {
   double cmd = std::clamp((2.0 * out.yaw_damper_cmd + lateral * yawDamperGain * gain) / 3.0, -0.2, 0.2);
   const double sideslip = std::fabs(fdeData_->flightInstrumentData.beta_rad);
   if (sideslip > 1.0) cmd /= sideslip;
-  TakeFinite(out.yaw_damper_cmd, cmd);
+  out.yaw_damper_cmd = FiniteOr(cmd, out.yaw_damper_cmd);
   if (block_->QTG_YD_force_OFF != 0) out.yaw_damper_cmd = 0.0;
 }
 
@@ -306,8 +307,8 @@ void CAFCSSystem::SyncSharedCockpit() {
         const EFIS_PFD_DataType& pfd = i == 0 ? EFISdata_->PFD1_ : EFISdata_->PFD2_;
         const AHRSOutputsType& unit = AHRS_->AHRS[pfd.ahrsSource < 2 ? pfd.ahrsSource : i].outputs;
         FGMType& fgm = d.FGM[i];
-        TakeFinite(fgm.current_vertcmd_pitch_dgr, unit.Pitch_rad * kDegreesPerRadian);
-        TakeFinite(fgm.current_latcmd_bank_dgr, unit.Bank_rad * kDegreesPerRadian);
+        fgm.current_vertcmd_pitch_dgr = FiniteOr(unit.Pitch_rad * kDegreesPerRadian, fgm.current_vertcmd_pitch_dgr);
+        fgm.current_latcmd_bank_dgr = FiniteOr(unit.Bank_rad * kDegreesPerRadian, fgm.current_latcmd_bank_dgr);
         fgm.pitch_cmd = fgm.current_vertcmd_pitch_dgr;
         fgm.bank_cmd = fgm.current_latcmd_bank_dgr;
       }

@@ -69,18 +69,18 @@ void CAFCSSystem::ComputeTargets(int i, FGMType& fgm, const AHRSUnitType& ahrs, 
       double target = fgm.over_station ? course : course + std::clamp(source.needle * gain, -limit, limit);
       // Fly the heading that makes good the course.
       target -= fdeData_->flightInstrumentData.WDA_rad * kDegreesPerRadian;
-      TakeFinite(fgm.hdg_target, target);
+      fgm.hdg_target = FiniteOr(target, fgm.hdg_target);
       break;
     }
     case 6: {
       const FMCNavType& nav = fms.nav;
       if (nav.steer_by_bank == 0) {
         fgm.lat_cmd_kind = kHeadingOrVs;
-        TakeFinite(fgm.hdg_target, nav.commanded_track);
+        fgm.hdg_target = FiniteOr(nav.commanded_track, fgm.hdg_target);
         fgm.turn_direction = nav.turn_direction;
       } else {
         fgm.lat_cmd_kind = kBankOrPitch;
-        TakeFinite(fgm.current_latcmd_bank_dgr, -nav.commanded_bank);
+        fgm.current_latcmd_bank_dgr = FiniteOr(-nav.commanded_bank, fgm.current_latcmd_bank_dgr);
       }
       fgm.lat_submode = nav.hdg_sel_mode == 0 ? 0 : nav.hdg_intercept != 0 ? 2 : 1;
       // Every change of the commanded track turns the way the active leg does.
@@ -147,15 +147,16 @@ void CAFCSSystem::ComputeTargets(int i, FGMType& fgm, const AHRSUnitType& ahrs, 
   if (fgm.hdg_target > 360.0) fgm.hdg_target -= 360.0;
   if (fgm.hdg_target < 0.0) fgm.hdg_target += 360.0;
   if (d.autopitchDisconnect == 0 && d.QTG_AP_limits_force_OFF == 0) {
-    fgm.current_vertcmd_pitch_dgr = std::clamp(fgm.current_vertcmd_pitch_dgr, -21.0, 21.0);
-    fgm.current_vertcmd_vspeed = std::clamp(fgm.current_vertcmd_vspeed, -4000, 4000);
-    fgm.current_latcmd_bank_dgr = std::clamp(fgm.current_latcmd_bank_dgr, -25.0, 25.0);
+    // Copies: a field of the packed block cannot bind to a reference.
+    fgm.current_vertcmd_pitch_dgr = std::clamp(double{fgm.current_vertcmd_pitch_dgr}, -21.0, 21.0);
+    fgm.current_vertcmd_vspeed = std::clamp(int32_t{fgm.current_vertcmd_vspeed}, -4000, 4000);
+    fgm.current_latcmd_bank_dgr = std::clamp(double{fgm.current_latcmd_bank_dgr}, -25.0, 25.0);
   }
 }
 
 void CAFCSSystem::AirspeedLaw(int i, FGMType& fgm, double pitch) {
   // The target may come from the host's autopilot: held to the wheel's range.
-  fgm.ias_to_maintain = std::clamp(fgm.ias_to_maintain, 50, 300);
+  fgm.ias_to_maintain = std::clamp(int32_t{fgm.ias_to_maintain}, 50, 300);
   const double filtered = filteredAirspeed[i];
   const double g = SignedLookup(kAirspeedCorrection, fgm.ias_to_maintain - filtered);
   const double trend = (filtered - prevFilteredAirspeed[i]) * 64.0;
@@ -230,7 +231,7 @@ void CAFCSSystem::ComputeCommands(int i, FGMType& fgm, const AHRSUnitType& ahrs,
         bank_cmd = std::clamp(bank_cmd, bank - 10.0, bank + 10.0);
       }
       if (!limits_removed) bank_cmd = std::clamp(bank_cmd, -25.0, 25.0);
-      TakeFinite(fgm.bank_cmd, bank_cmd);
+      fgm.bank_cmd = FiniteOr(bank_cmd, fgm.bank_cmd);
       break;
     }
   }
@@ -254,7 +255,7 @@ void CAFCSSystem::ComputeCommands(int i, FGMType& fgm, const AHRSUnitType& ahrs,
       } else {
         pitch_cmd = std::clamp(fgm.pitch_cmd - w * 6.5 * 7.8125e-05 * 0.75 * gain, pitch - 5.0, pitch + 5.0);
       }
-      TakeFinite(fgm.pitch_cmd, pitch_cmd);
+      fgm.pitch_cmd = FiniteOr(pitch_cmd, fgm.pitch_cmd);
       break;
     }
   }
@@ -276,6 +277,6 @@ void CAFCSSystem::ComputeCommands(int i, FGMType& fgm, const AHRSUnitType& ahrs,
   // positive vertical for nose down.
   const double lateral = -std::clamp(AngleDiff(fgm.bank_cmd, bank) / 30.0, -1.0, 1.0);
   const double vertical = std::clamp((fgm.pitch_cmd - pitch) / 20.0, -1.0, 1.0);
-  TakeFinite(fgm.FD_lat_cmd, lateral);
-  TakeFinite(fgm.FD_vert_cmd, vertical);
+  fgm.FD_lat_cmd = FiniteOr(lateral, fgm.FD_lat_cmd);
+  fgm.FD_vert_cmd = FiniteOr(vertical, fgm.FD_vert_cmd);
 }

@@ -116,7 +116,7 @@ void CAFCSSystem::Init() {
 
 void CAFCSSystem::UpdateFGMs() {
   AFCSSystemData& d = *block_;
-  wheelSteps = std::atomic_ref<int32_t>(d.inputs.pitch_wheel_delta).exchange(0);
+  wheelSteps = d.inputs.pitch_wheel_delta;
   // FGM 2 sees the event even when FGM 1 consumed it.
   const uint8_t event = buttonEvent;
   UpdateFGM(0);
@@ -137,6 +137,8 @@ void CAFCSSystem::UpdateFGMs() {
     if (fgm2.valid) d.outputs.FGMMaster = 1;
   }
   d.outputs.BC_source = backCourseSource[0] != 0 ? backCourseSource[0] : backCourseSource[1];
+  // Both modules have applied this pass's steps.
+  d.inputs.pitch_wheel_delta = 0;
 }
 
 void CAFCSSystem::UpdateFGM(int i) {

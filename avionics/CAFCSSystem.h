@@ -122,7 +122,6 @@ class CAFCSSystem : public BlockSystem<AFCSSystemData, GetAFCSSystemData, Releas
   float lastWheelReference = 0.0f;
   uint8_t lastSharedCockpitRole = 0;
   uint8_t lastVertMode = 0;
-  // The pitch-wheel steps of this pass, taken from the block once so that
-  // steps the EFIS adds meanwhile wait for the next pass.
+  // The pitch-wheel steps of this pass, read once for both modules.
   int32_t wheelSteps = 0;
 };

@@ -78,7 +78,7 @@ TEST_F(AFCSLawsTest, AltitudeCaptureFarNearAndOnTheTarget) {
     b.afcs().autopitchDisconnect = c.disconnect;
     b.SetAltitude(10000.0 + c.offset);
     b.Pass();
-    EXPECT_EQ(b.fgm(0).current_vertcmd_vspeed, c.vs) << c.offset;
+    EXPECT_EQ(+b.fgm(0).current_vertcmd_vspeed, c.vs) << c.offset;
   }
 }
 
@@ -89,7 +89,7 @@ TEST_F(AFCSLawsTest, GlideslopeReferenceFromGroundSpeedAndDeviation) {
   s.gs_angle = 3.0;
   bed.fde->GS = 140.0;
   Press(kAppr);
-  ASSERT_EQ(fgm(0).current_vert_mode, 5);
+  ASSERT_EQ(+fgm(0).current_vert_mode, 5);
   struct Case {
     double deviation;
     int32_t vs;
@@ -97,19 +97,19 @@ TEST_F(AFCSLawsTest, GlideslopeReferenceFromGroundSpeedAndDeviation) {
   for (const Case& c : cases) {
     s.gs_needle = c.deviation;
     Pass();
-    EXPECT_EQ(fgm(0).current_vertcmd_vspeed, c.vs) << c.deviation;
+    EXPECT_EQ(+fgm(0).current_vertcmd_vspeed, c.vs) << c.deviation;
   }
 }
 
 TEST_F(AFCSLawsTest, AirspeedLawStepsWithTheAutopilotAndStaysNearThePitchWithout) {
   Engage();
   Press(kIas);
-  ASSERT_EQ(fgm(0).current_vert_mode, 4);
+  ASSERT_EQ(+fgm(0).current_vert_mode, 4);
   fgm(0).ias_to_maintain = fgm(1).ias_to_maintain = 190;  // 10 kt below the target
   const double before = fgm(0).current_vertcmd_pitch_dgr;
   Pass();
   const double gain = afcs::kPitchGain.Evaluate(180.0);
-  EXPECT_NEAR(fgm(0).current_vertcmd_pitch_dgr - before, 0.25 / 32.0 * gain, 1e-9) << "nose down";
+  EXPECT_NEAR(+fgm(0).current_vertcmd_pitch_dgr - before, 0.25 / 32.0 * gain, 1e-9) << "nose down";
 
   struct Case {
     int32_t target;
@@ -122,9 +122,9 @@ TEST_F(AFCSLawsTest, AirspeedLawStepsWithTheAutopilotAndStaysNearThePitchWithout
     b.fgm(0).ias_to_maintain = b.fgm(1).ias_to_maintain = c.target;
     for (int pass = 0; pass < 400; ++pass) {
       b.Pass();
-      ASSERT_LE(std::fabs(b.fgm(0).current_vertcmd_pitch_dgr - 2.0), 5.0 + 1e-9);
+      ASSERT_LE(std::fabs(+b.fgm(0).current_vertcmd_pitch_dgr - 2.0), 5.0 + 1e-9);
     }
-    EXPECT_NEAR(b.fgm(0).current_vertcmd_pitch_dgr, 2.0 + c.offset, 1e-6) << c.target;
+    EXPECT_NEAR(+b.fgm(0).current_vertcmd_pitch_dgr, 2.0 + c.offset, 1e-6) << c.target;
   }
 }
 
@@ -143,9 +143,9 @@ TEST_F(AFCSLawsTest, ReferenceLimitsAndTheirRemoval) {
     b.afcs().QTG_AP_limits_force_OFF = c.qtg;
     for (FGMType& f : b.afcs().FGM) f.current_vertcmd_pitch_dgr = 30.0;  // as the exchange may write it
     b.Pass();
-    EXPECT_EQ(b.fgm(0).current_vertcmd_pitch_dgr, c.pitch);
-    EXPECT_EQ(b.fgm(0).current_latcmd_bank_dgr, c.bank) << "LNAV by bank flies the negated FMS bank";
-    EXPECT_EQ(b.fgm(0).bank_cmd, c.bank);
+    EXPECT_EQ(+b.fgm(0).current_vertcmd_pitch_dgr, c.pitch);
+    EXPECT_EQ(+b.fgm(0).current_latcmd_bank_dgr, c.bank) << "LNAV by bank flies the negated FMS bank";
+    EXPECT_EQ(+b.fgm(0).bank_cmd, c.bank);
   }
 }
 
@@ -161,9 +161,9 @@ TEST_F(AFCSLawsTest, HeadingSelectTurnsTheShortWayOrTheForcedWay) {
     b.bed.efis->bugs.HDG_L_bug = c.bug;
     b.bed.efis->headingBugTurnDirection = c.knob_direction;
     b.Pass(5);
-    EXPECT_EQ(b.fgm(0).turn_direction, c.knob_direction) << c.bug;
-    EXPECT_EQ(b.bed.efis->headingBugTurnDirection, 0) << "consumed";
-    EXPECT_EQ(b.fgm(0).bank_cmd > 0 ? 1 : -1, c.sign) << c.bug << " " << +c.knob_direction;
+    EXPECT_EQ(+b.fgm(0).turn_direction, c.knob_direction) << c.bug;
+    EXPECT_EQ(+b.bed.efis->headingBugTurnDirection, 0) << "consumed";
+    EXPECT_EQ(+b.fgm(0).bank_cmd > 0 ? 1 : -1, c.sign) << c.bug << " " << +c.knob_direction;
   }
 }
 
@@ -196,8 +196,8 @@ TEST_F(AFCSLawsTest, NavCourseCorrectionBySourceSpeedAndBackCourse) {
     b.hgs->HUDOutput.HUDCATIIIActive = c.cat3;
     if (c.ap) b.Engage();
     b.Press(c.button);
-    ASSERT_EQ(b.fgm(0).current_lat_mode, 5) << c.what;
-    EXPECT_NEAR(b.fgm(0).hdg_target, c.target, 1e-9) << c.what;
+    ASSERT_EQ(+b.fgm(0).current_lat_mode, 5) << c.what;
+    EXPECT_NEAR(+b.fgm(0).hdg_target, c.target, 1e-9) << c.what;
   }
 
   // Over the station: the selected course itself.
@@ -209,9 +209,9 @@ TEST_F(AFCSLawsTest, NavCourseCorrectionBySourceSpeedAndBackCourse) {
   s.needle_avail = 0;
   s.in_cone = 1;
   b.Pass();
-  EXPECT_EQ(b.fgm(0).over_station, 1);
-  EXPECT_EQ(b.fgm(0).current_lat_mode, 5);
-  EXPECT_NEAR(b.fgm(0).hdg_target, 40.0, 1e-9);
+  EXPECT_EQ(+b.fgm(0).over_station, 1);
+  EXPECT_EQ(+b.fgm(0).current_lat_mode, 5);
+  EXPECT_NEAR(+b.fgm(0).hdg_target, 40.0, 1e-9);
 }
 
 TEST_F(AFCSLawsTest, LnavByTrackTakesTheLegsTurnDirection) {
@@ -220,11 +220,11 @@ TEST_F(AFCSLawsTest, LnavByTrackTakesTheLegsTurnDirection) {
   fmc->FMC[0].nav.commanded_track = 123.0;
   fmc->FMC[0].nav.hdg_sel_mode = 1;
   Press(kNav);
-  EXPECT_EQ(fgm(0).hdg_target, 123.0);
-  EXPECT_EQ(fgm(0).lat_submode, 1) << "LNAV HDG SEL";
+  EXPECT_EQ(+fgm(0).hdg_target, 123.0);
+  EXPECT_EQ(+fgm(0).lat_submode, 1) << "LNAV HDG SEL";
   fmc->FMC[0].nav.commanded_track = std::nan("");
   Pass();
-  EXPECT_EQ(fgm(0).hdg_target, 123.0) << "a non-finite track is not taken";
+  EXPECT_EQ(+fgm(0).hdg_target, 123.0) << "a non-finite track is not taken";
 }
 
 TEST_F(AFCSLawsTest, FlightDirectorBankCommandSettlesWithinTenDegreesOfTheBank) {
@@ -233,11 +233,11 @@ TEST_F(AFCSLawsTest, FlightDirectorBankCommandSettlesWithinTenDegreesOfTheBank) 
   bed.efis->bugs.HDG_L_bug = 100;  // 10 degrees right: 0.75 deg/s
   for (int pass = 0; pass < 600; ++pass) {
     Pass();
-    ASSERT_LE(std::fabs(fgm(0).bank_cmd - 8.0), 10.0 + 1e-9);
+    ASSERT_LE(std::fabs(+fgm(0).bank_cmd - 8.0), 10.0 + 1e-9);
   }
   // Turn-rate error 2.4 x 0.75, roll gain 0.95 x the curve at 180 kt.
   const double roll_gain = 0.95 * afcs::kRollGain.Evaluate(180.0);
-  EXPECT_NEAR(fgm(0).bank_cmd, 8.0 - 1.8 * 4.0 * roll_gain, 1e-3);
+  EXPECT_NEAR(+fgm(0).bank_cmd, 8.0 - 1.8 * 4.0 * roll_gain, 1e-3);
 }
 
 TEST_F(AFCSLawsTest, LateralBarAtZeroAndFullDifference) {
@@ -248,32 +248,32 @@ TEST_F(AFCSLawsTest, LateralBarAtZeroAndFullDifference) {
     AFCSBench b;
     b.SetAttitude(0.0, c.bank);
     b.Press(kVs);  // wings level: bank_cmd 0
-    EXPECT_NEAR(b.fgm(0).FD_lat_cmd, c.bar, 1e-3) << c.bank;
-    EXPECT_NEAR(b.fgm(1).FD_lat_cmd, c.bar, 1e-3);
+    EXPECT_NEAR(+b.fgm(0).FD_lat_cmd, c.bar, 1e-3) << c.bank;
+    EXPECT_NEAR(+b.fgm(1).FD_lat_cmd, c.bar, 1e-3);
   }
 }
 
 TEST_F(AFCSLawsTest, EngagingTheAutopilotAndItsYawDamper) {
   SetAttitude(-3.0, 8.0);
   Press(kApButton);
-  EXPECT_EQ(afcs().outputs.AP_engaged, 3) << "engaged with no mode";
-  EXPECT_EQ(afcs().outputs.YD_engaged, 3) << "the yaw damper with it";
-  EXPECT_EQ(fgm(0).current_lat_mode, 2) << "roll hold at 8 degrees, at the next pass";
-  EXPECT_EQ(fgm(0).current_vert_mode, 1);
-  EXPECT_NEAR(fgm(0).current_vertcmd_pitch_dgr, -3.0, 1e-9);
-  EXPECT_EQ(afcs().outputs.AP_engaged_left_lt, 200);
-  EXPECT_EQ(afcs().outputs.YD_engaged_right_lt, 200);
-  EXPECT_EQ(afcs().outputs.HSISEL_side_indicator, 1);
-  EXPECT_EQ(afcs().outputs.HSI_left_lt, 200);
-  EXPECT_EQ(afcs().outputs.HSI_right_lt, 0);
+  EXPECT_EQ(+afcs().outputs.AP_engaged, 3) << "engaged with no mode";
+  EXPECT_EQ(+afcs().outputs.YD_engaged, 3) << "the yaw damper with it";
+  EXPECT_EQ(+fgm(0).current_lat_mode, 2) << "roll hold at 8 degrees, at the next pass";
+  EXPECT_EQ(+fgm(0).current_vert_mode, 1);
+  EXPECT_NEAR(+fgm(0).current_vertcmd_pitch_dgr, -3.0, 1e-9);
+  EXPECT_EQ(+afcs().outputs.AP_engaged_left_lt, 200);
+  EXPECT_EQ(+afcs().outputs.YD_engaged_right_lt, 200);
+  EXPECT_EQ(+afcs().outputs.HSISEL_side_indicator, 1);
+  EXPECT_EQ(+afcs().outputs.HSI_left_lt, 200);
+  EXPECT_EQ(+afcs().outputs.HSI_right_lt, 0);
 
   Press(kYdButton);
-  EXPECT_EQ(afcs().outputs.YD_engaged, 0);
-  EXPECT_EQ(afcs().outputs.AP_engaged, 0) << "the autopilot needs the yaw damper";
-  EXPECT_EQ(afcs().outputs.AP_diseng_warning, 0);
+  EXPECT_EQ(+afcs().outputs.YD_engaged, 0);
+  EXPECT_EQ(+afcs().outputs.AP_engaged, 0) << "the autopilot needs the yaw damper";
+  EXPECT_EQ(+afcs().outputs.AP_diseng_warning, 0);
   Press(kYdButton);
-  EXPECT_EQ(afcs().outputs.YD_engaged, 3);
-  EXPECT_EQ(afcs().outputs.AP_engaged, 0);
+  EXPECT_EQ(+afcs().outputs.YD_engaged, 3);
+  EXPECT_EQ(+afcs().outputs.AP_engaged, 0);
 }
 
 TEST_F(AFCSLawsTest, EachDisengagementWithOrWithoutTheWarning) {
@@ -297,15 +297,15 @@ TEST_F(AFCSLawsTest, EachDisengagementWithOrWithoutTheWarning) {
   for (const Case& c : cases) {
     AFCSBench b;
     b.Press(kApButton);
-    ASSERT_EQ(b.afcs().outputs.AP_engaged, 3) << c.what;
+    ASSERT_EQ(+b.afcs().outputs.AP_engaged, 3) << c.what;
     c.cause(b);
-    EXPECT_EQ(b.afcs().outputs.AP_engaged, 0) << c.what;
-    EXPECT_EQ(b.afcs().outputs.AP_diseng_warning, c.warning) << c.what;
+    EXPECT_EQ(+b.afcs().outputs.AP_engaged, 0) << c.what;
+    EXPECT_EQ(+b.afcs().outputs.AP_diseng_warning, c.warning) << c.what;
     if (c.warning) {
       b.afcs().inputs.AP_disengage = 0;
       b.Press(kApButton);
-      EXPECT_EQ(b.afcs().outputs.AP_engaged, 0) << c.what << ": no engagement while the warning stands";
-      EXPECT_EQ(b.afcs().outputs.AP_inhibit, 1) << c.what;
+      EXPECT_EQ(+b.afcs().outputs.AP_engaged, 0) << c.what << ": no engagement while the warning stands";
+      EXPECT_EQ(+b.afcs().outputs.AP_inhibit, 1) << c.what;
     }
   }
 
@@ -314,8 +314,8 @@ TEST_F(AFCSLawsTest, EachDisengagementWithOrWithoutTheWarning) {
   b.nav->RadioAltimeters[0].valid = 1;
   b.nav->RadioAltimeters[0].altitude = 10;
   b.Press(kApButton);
-  EXPECT_EQ(b.afcs().outputs.AP_engaged, 0);
-  EXPECT_EQ(b.afcs().outputs.AP_diseng_warning, 1);
+  EXPECT_EQ(+b.afcs().outputs.AP_engaged, 0);
+  EXPECT_EQ(+b.afcs().outputs.AP_diseng_warning, 1);
 }
 
 TEST_F(AFCSLawsTest, ControlWheelCancelWarningFlashesUntilAcknowledged) {
@@ -328,24 +328,24 @@ TEST_F(AFCSLawsTest, ControlWheelCancelWarningFlashesUntilAcknowledged) {
   }
   EXPECT_EQ(lit, 8) << "4 passes on, 4 off";
   Press(kApButton);
-  EXPECT_EQ(afcs().outputs.AP_engaged, 0) << "the cancel is still held";
+  EXPECT_EQ(+afcs().outputs.AP_engaged, 0) << "the cancel is still held";
   afcs().inputs.AP_disengage = 0;
   Pass();
-  EXPECT_EQ(afcs().outputs.AP_diseng_warning, 1);
+  EXPECT_EQ(+afcs().outputs.AP_diseng_warning, 1);
   afcs().inputs.AP_disengage = 1;
   Pass();
-  EXPECT_EQ(afcs().outputs.AP_diseng_warning, 0) << "released and pressed again";
-  EXPECT_EQ(afcs().outputs.AP_diseng_indicator, 0);
+  EXPECT_EQ(+afcs().outputs.AP_diseng_warning, 0) << "released and pressed again";
+  EXPECT_EQ(+afcs().outputs.AP_diseng_indicator, 0);
   afcs().inputs.AP_disengage = 0;
   Press(kApButton);
-  EXPECT_EQ(afcs().outputs.AP_engaged, 3);
+  EXPECT_EQ(+afcs().outputs.AP_engaged, 3);
 
   // A held cancel is let go after 128 passes.
   afcs().inputs.AP_disengage = 1;
   Pass(128);
-  EXPECT_EQ(afcs().inputs.AP_disengage, 1);
+  EXPECT_EQ(+afcs().inputs.AP_disengage, 1);
   Pass();
-  EXPECT_EQ(afcs().inputs.AP_disengage, 0);
+  EXPECT_EQ(+afcs().inputs.AP_disengage, 0);
 }
 
 TEST_F(AFCSLawsTest, DualCoupledApproachEnteredRefusedAndSideSelect) {
@@ -379,12 +379,12 @@ TEST_F(AFCSLawsTest, DualCoupledApproachEnteredRefusedAndSideSelect) {
     b.bed.efis->bugs.mda_R = c.mda_r;
     b.Press(kApButton);
     b.Press(kAppr);
-    ASSERT_EQ(b.fgm(1).current_vert_mode, 5) << c.what;
-    EXPECT_EQ(b.afcs().outputs.dual_coupled, c.dual) << c.what;
-    EXPECT_EQ(b.afcs().outputs.HSISEL_side_indicator, c.dual ? 3 : 1) << c.what;
-    EXPECT_EQ(b.afcs().outputs.HSI_right_lt, c.dual ? 200 : 0) << c.what;
+    ASSERT_EQ(+b.fgm(1).current_vert_mode, 5) << c.what;
+    EXPECT_EQ(+b.afcs().outputs.dual_coupled, c.dual) << c.what;
+    EXPECT_EQ(+b.afcs().outputs.HSISEL_side_indicator, c.dual ? 3 : 1) << c.what;
+    EXPECT_EQ(+b.afcs().outputs.HSI_right_lt, c.dual ? 200 : 0) << c.what;
     if (c.dual) {
-      EXPECT_EQ(b.fgm(1).side, 1) << "each module on its own side";
+      EXPECT_EQ(+b.fgm(1).side, 1) << "each module on its own side";
     }
   }
 
@@ -393,18 +393,18 @@ TEST_F(AFCSLawsTest, DualCoupledApproachEnteredRefusedAndSideSelect) {
   AFCSBench& b = *this;
   b.bed.fde->flightInstrumentData.IAS_kt = 140.0;
   CapturedApproach(100.0, 102.0);
-  ASSERT_EQ(afcs().outputs.HSISEL_side_indicator, 3);
+  ASSERT_EQ(+afcs().outputs.HSISEL_side_indicator, 3);
   afcs().inputs.mode_button = kHsiButton;
   Pass();
-  EXPECT_EQ(afcs().outputs.HSISEL_side_indicator, 1);
-  EXPECT_EQ(afcs().outputs.dual_coupled, 0);
-  EXPECT_EQ(fgm(0).current_lat_mode, 0);
-  EXPECT_EQ(fgm(1).current_vert_mode, 0);
+  EXPECT_EQ(+afcs().outputs.HSISEL_side_indicator, 1);
+  EXPECT_EQ(+afcs().outputs.dual_coupled, 0);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 0);
+  EXPECT_EQ(+fgm(1).current_vert_mode, 0);
   afcs().inputs.mode_button = 0;
   Pass();
-  EXPECT_EQ(fgm(0).current_lat_mode, 1);
-  EXPECT_EQ(fgm(0).current_vert_mode, 1);
-  EXPECT_EQ(afcs().outputs.AP_engaged, 3);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 1);
+  EXPECT_EQ(+fgm(0).current_vert_mode, 1);
+  EXPECT_EQ(+afcs().outputs.AP_engaged, 3);
 }
 
 TEST_F(AFCSLawsTest, ServoCommandsFromTheMasterUnit) {
@@ -413,20 +413,20 @@ TEST_F(AFCSLawsTest, ServoCommandsFromTheMasterUnit) {
   fmc->FMC[0].nav.steer_by_bank = 1;
   fmc->FMC[0].nav.commanded_bank = -10.0;
   Press(kNav);
-  ASSERT_NEAR(fgm(0).bank_cmd, 10.0, 1e-9);
+  ASSERT_NEAR(+fgm(0).bank_cmd, 10.0, 1e-9);
   // 10 deg/s asked, 7 deg/s^2 (times 5) with the aircraft still, gain 0.75,
   // airspeed gain 0.675 at 180 kt.
   const double expected = -(7.0 / 57.29577951308232 * 5.0 * 0.75) * 0.675;
-  EXPECT_NEAR(afcs().outputs.roll_servo_cmd, expected, 1e-9);
+  EXPECT_NEAR(+afcs().outputs.roll_servo_cmd, expected, 1e-9);
   bed.fde->settleCounter = 9;
   Pass();
-  EXPECT_NEAR(afcs().outputs.roll_servo_cmd, expected / 10.0, 1e-9);
+  EXPECT_NEAR(+afcs().outputs.roll_servo_cmd, expected / 10.0, 1e-9);
   bed.fde->settleCounter = 0;
 
   for (double aux : {2.0, -2.0}) {
     for (auto& unit : bed.ahrs->AHRS) unit.outputs.aux[1] = aux;
     Pass();
-    EXPECT_EQ(afcs().outputs.pitch_servo_cmd, aux > 0 ? -0.15 : 0.15);
+    EXPECT_EQ(+afcs().outputs.pitch_servo_cmd, aux > 0 ? -0.15 : 0.15);
   }
 }
 
@@ -445,7 +445,7 @@ TEST_F(AFCSLawsTest, AutoTrimOnlyEngagedAndWithTheElevatorOffNeutral) {
     b.bed.flight_controls->sensors.Elevator0 = c.elevator;
     b.afcs().outputs.pitch_trim_cmd = 0.0;
     b.Pass(10);
-    EXPECT_NEAR(b.afcs().outputs.pitch_trim_cmd, 10 * c.trim_per_pass, 1e-12) << c.elevator;
+    EXPECT_NEAR(+b.afcs().outputs.pitch_trim_cmd, 10 * c.trim_per_pass, 1e-12) << c.elevator;
   }
 }
 
@@ -453,13 +453,13 @@ TEST_F(AFCSLawsTest, YawDamperComputedAlwaysAndForcedOff) {
   bed.fde->flightInstrumentData.IAS_kt = 150.0;
   for (auto& unit : bed.ahrs->AHRS) unit.outputs.accel_Lat = 1.0;
   Pass(200);
-  EXPECT_NEAR(afcs().outputs.yaw_damper_cmd, -0.08254 * 0.5, 1e-9) << "with the yaw damper off";
+  EXPECT_NEAR(+afcs().outputs.yaw_damper_cmd, -0.08254 * 0.5, 1e-9) << "with the yaw damper off";
   bed.fde->flightInstrumentData.beta_rad = -2.0;
   Pass(200);
-  EXPECT_NEAR(afcs().outputs.yaw_damper_cmd, -0.08254 * 0.5 / 2.0 * 0.5, 1e-3) << "divided by a large sideslip";
+  EXPECT_NEAR(+afcs().outputs.yaw_damper_cmd, -0.08254 * 0.5 / 2.0 * 0.5, 1e-3) << "divided by a large sideslip";
   afcs().QTG_YD_force_OFF = 1;
   Pass();
-  EXPECT_EQ(afcs().outputs.yaw_damper_cmd, 0.0);
+  EXPECT_EQ(+afcs().outputs.yaw_damper_cmd, 0.0);
 }
 
 TEST_F(AFCSLawsTest, WithoutAFCSPowerNothingIsEngaged) {
@@ -467,24 +467,24 @@ TEST_F(AFCSLawsTest, WithoutAFCSPowerNothingIsEngaged) {
   afcs().outputs.AP_diseng_warning = 1;
   SetModulePower(0, false);
   Pass();
-  EXPECT_EQ(afcs().outputs.AP_engaged, 0);
-  EXPECT_EQ(afcs().outputs.YD_engaged, 0);
-  EXPECT_EQ(afcs().outputs.AP_diseng_warning, 0);
-  EXPECT_EQ(afcs().outputs.AP_engaged_left_lt, 0);
+  EXPECT_EQ(+afcs().outputs.AP_engaged, 0);
+  EXPECT_EQ(+afcs().outputs.YD_engaged, 0);
+  EXPECT_EQ(+afcs().outputs.AP_diseng_warning, 0);
+  EXPECT_EQ(+afcs().outputs.AP_engaged_left_lt, 0);
   bed.SetAdvisoryLights(150, 1);
   Pass();
-  EXPECT_EQ(afcs().outputs.AP_engaged_left_lt, 150) << "lamp test";
+  EXPECT_EQ(+afcs().outputs.AP_engaged_left_lt, 150) << "lamp test";
 }
 
 TEST_F(AFCSLawsTest, SharedCockpitWheelReferenceAndBars) {
   SetAttitude(-2.0, 0.0);
   Press(kVs);
   Pass();
-  EXPECT_EQ(afcs().sc_pitchwheel_mode, 3);
-  EXPECT_EQ(afcs().sc_pitchwheel_data, 0.0f) << "stand-alone: published";
+  EXPECT_EQ(+afcs().sc_pitchwheel_mode, 3);
+  EXPECT_EQ(+afcs().sc_pitchwheel_data, 0.0f) << "stand-alone: published";
   afcs().sc_pitchwheel_data = 1500.0f;
   Pass();
-  EXPECT_EQ(fgm(0).current_vertcmd_vspeed, 0) << "stand-alone: never applied";
+  EXPECT_EQ(+fgm(0).current_vertcmd_vspeed, 0) << "stand-alone: never applied";
 
   // Connected: the other seat's value is taken, within the law's limits.
   bed.shared_cockpit->connected = 1;
@@ -494,16 +494,16 @@ TEST_F(AFCSLawsTest, SharedCockpitWheelReferenceAndBars) {
   afcs().sc_FD_lat_data = 0.25f;
   afcs().sc_FD_vert_data = std::nanf("");
   Pass();
-  EXPECT_EQ(fgm(0).current_vertcmd_vspeed, 4000);
-  EXPECT_EQ(fgm(1).current_vertcmd_vspeed, 4000);
-  EXPECT_EQ(fgm(1).FD_lat_cmd, 0.25) << "the slave shows the master's bars";
+  EXPECT_EQ(+fgm(0).current_vertcmd_vspeed, 4000);
+  EXPECT_EQ(+fgm(1).current_vertcmd_vspeed, 4000);
+  EXPECT_EQ(+fgm(1).FD_lat_cmd, 0.25) << "the slave shows the master's bars";
 
   // Becoming master: the references restart from each PFD's attitude.
   bed.shared_cockpit->FCSStatus = 'M';
   SetAttitude(-4.0, 3.0);
   Pass();
-  EXPECT_NEAR(fgm(1).pitch_cmd, -4.0, 1e-9);
-  EXPECT_NEAR(afcs().sc_FD_lat_data, static_cast<float>(fgm(0).FD_lat_cmd), 1e-6);
+  EXPECT_NEAR(+fgm(1).pitch_cmd, -4.0, 1e-9);
+  EXPECT_NEAR(+afcs().sc_FD_lat_data, static_cast<float>(+fgm(0).FD_lat_cmd), 1e-6);
 }
 
 }  // namespace

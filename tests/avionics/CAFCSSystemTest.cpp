@@ -138,13 +138,13 @@ TEST(AFCSConstruction, HostSyncFromTheSettingOwnerAndTeardown) {
     b.bed.system = std::make_unique<CAFCSSystem>(&b.bed.registry);
     AFCSSystemData& d = b.afcs();
     EXPECT_EQ(+d.host_sync, c.expected) << c.value;
-    EXPECT_EQ(AFCSOwnerHandles::Resolve(d.owner), b.bed.system.get());
-    EXPECT_EQ(d.initialised, 0);
-    EXPECT_EQ(b.bed.system->RateDivider(), 4);
+    EXPECT_EQ(AFCSOwnerHandles::Resolve(d.owner), +b.bed.system.get());
+    EXPECT_EQ(+d.initialised, 0);
+    EXPECT_EQ(+b.bed.system->RateDivider(), 4);
     b.Pass();
-    EXPECT_EQ(d.initialised, 1);
-    EXPECT_EQ(d.inputs.selected_altitude, 20000);
-    EXPECT_EQ(d.FGM[1].index, 1);
+    EXPECT_EQ(+d.initialised, 1);
+    EXPECT_EQ(+d.inputs.selected_altitude, 20000);
+    EXPECT_EQ(+d.FGM[1].index, 1);
     const uint32_t owner = d.owner;
     b.bed.system.reset();
     EXPECT_EQ(AFCSOwnerHandles::Resolve(owner), nullptr);
@@ -156,26 +156,26 @@ TEST_F(AFCSTest, WithoutAModeAPoweredModuleIsClearedUntilTheFirstButton) {
   fgm(0).FD_lat_cmd = fgm(1).bank_cmd = 3.0;
   Pass(3);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(fgm(i).valid, 0);
-    EXPECT_EQ(fgm(i).FD_lat_cmd, 0.0);
-    EXPECT_EQ(fgm(i).bank_cmd, 0.0);
-    EXPECT_EQ(fgm(i).index, i);
+    EXPECT_EQ(+fgm(i).valid, 0);
+    EXPECT_EQ(+fgm(i).FD_lat_cmd, 0.0);
+    EXPECT_EQ(+fgm(i).bank_cmd, 0.0);
+    EXPECT_EQ(+fgm(i).index, i);
   }
-  EXPECT_EQ(afcs().outputs.FGMMaster, 1) << "both invalid: the master stays";
-  EXPECT_EQ(bed.BreakerLoad("electricsData_->CBs.Avionics[7]", 7), 20);
-  EXPECT_EQ(bed.BreakerLoad("electricsData_->CBs.Avionics[6]", 7), 20);
+  EXPECT_EQ(+afcs().outputs.FGMMaster, 1) << "both invalid: the master stays";
+  EXPECT_EQ(+bed.BreakerLoad("electricsData_->CBs.Avionics[7]", 7), 20);
+  EXPECT_EQ(+bed.BreakerLoad("electricsData_->CBs.Avionics[6]", 7), 20);
 
   SetAttitude(-4.0, 0.0);
   Press(kHdg);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(fgm(i).valid, 1);
-    EXPECT_EQ(fgm(i).current_lat_mode, 4);
-    EXPECT_EQ(fgm(i).current_vert_mode, 1) << "the other axis in its basic mode";
-    EXPECT_NEAR(fgm(i).current_vertcmd_pitch_dgr, -4.0, 1e-9);
-    EXPECT_EQ(fgm(i).hdg_target, 90.0);
-    EXPECT_EQ(fgm(i).lat_mode_highlight, 1);
+    EXPECT_EQ(+fgm(i).valid, 1);
+    EXPECT_EQ(+fgm(i).current_lat_mode, 4);
+    EXPECT_EQ(+fgm(i).current_vert_mode, 1) << "the other axis in its basic mode";
+    EXPECT_NEAR(+fgm(i).current_vertcmd_pitch_dgr, -4.0, 1e-9);
+    EXPECT_EQ(+fgm(i).hdg_target, 90.0);
+    EXPECT_EQ(+fgm(i).lat_mode_highlight, 1);
   }
-  EXPECT_EQ(afcs().outputs.FGMMaster, 1);
+  EXPECT_EQ(+afcs().outputs.FGMMaster, 1);
 }
 
 TEST_F(AFCSTest, BothValidModulesHoldFGM1sBarsAndCommands) {
@@ -183,32 +183,32 @@ TEST_F(AFCSTest, BothValidModulesHoldFGM1sBarsAndCommands) {
   fgm(1).FD_lat_cmd = fgm(1).FD_vert_cmd = fgm(1).bank_cmd = fgm(1).pitch_cmd = 9.0;
   afcs().outputs.FGMMaster = 1;
   Pass();
-  EXPECT_EQ(fgm(1).FD_lat_cmd, fgm(0).FD_lat_cmd);
-  EXPECT_EQ(fgm(1).FD_vert_cmd, fgm(0).FD_vert_cmd);
-  EXPECT_EQ(fgm(1).bank_cmd, fgm(0).bank_cmd);
-  EXPECT_EQ(fgm(1).pitch_cmd, fgm(0).pitch_cmd);
-  EXPECT_EQ(afcs().outputs.FGMMaster, 1) << "both valid: the master stays";
+  EXPECT_EQ(+fgm(1).FD_lat_cmd, +fgm(0).FD_lat_cmd);
+  EXPECT_EQ(+fgm(1).FD_vert_cmd, +fgm(0).FD_vert_cmd);
+  EXPECT_EQ(+fgm(1).bank_cmd, +fgm(0).bank_cmd);
+  EXPECT_EQ(+fgm(1).pitch_cmd, +fgm(0).pitch_cmd);
+  EXPECT_EQ(+afcs().outputs.FGMMaster, 1) << "both valid: the master stays";
 }
 
 TEST_F(AFCSTest, AnUnpoweredFGM1IsClearedEveryPassAndTheAutopilotCannotStay) {
   Engage();
   Press(kHdg);
-  ASSERT_EQ(afcs().outputs.AP_engaged, 3);
+  ASSERT_EQ(+afcs().outputs.AP_engaged, 3);
   SetModulePower(0, false);
   for (int pass = 0; pass < 3; ++pass) {
     Engage();
     Pass();
-    EXPECT_EQ(fgm(0).valid, 0);
-    EXPECT_EQ(fgm(0).current_lat_mode, 0);
-    EXPECT_EQ(fgm(1).valid, 1);
-    EXPECT_EQ(fgm(1).current_lat_mode, 4);
-    EXPECT_EQ(afcs().outputs.FGMMaster, 1);
-    EXPECT_EQ(afcs().outputs.AP_engaged, 0);
+    EXPECT_EQ(+fgm(0).valid, 0);
+    EXPECT_EQ(+fgm(0).current_lat_mode, 0);
+    EXPECT_EQ(+fgm(1).valid, 1);
+    EXPECT_EQ(+fgm(1).current_lat_mode, 4);
+    EXPECT_EQ(+afcs().outputs.FGMMaster, 1);
+    EXPECT_EQ(+afcs().outputs.AP_engaged, 0);
   }
-  EXPECT_EQ(bed.BreakerLoad("electricsData_->CBs.Avionics[7]", 7), 20) << "load written unpowered too";
+  EXPECT_EQ(+bed.BreakerLoad("electricsData_->CBs.Avionics[7]", 7), 20) << "load written unpowered too";
   SetModulePower(0, true);
   Press(kHdg);
-  EXPECT_EQ(afcs().outputs.FGMMaster, 1) << "both valid again: the master stays on FGM 2";
+  EXPECT_EQ(+afcs().outputs.FGMMaster, 1) << "both valid again: the master stays on FGM 2";
 }
 
 TEST_F(AFCSTest, BadSensorsClearTheModulesOnThemAndAModuleFailureOnlyItsOwn) {
@@ -230,17 +230,17 @@ TEST_F(AFCSTest, BadSensorsClearTheModulesOnThemAndAModuleFailureOnlyItsOwn) {
     c.fail(*this, true);
     Pass(2);
     const bool fgm2_too = std::strcmp(c.what, "the other side's units") != 0;
-    EXPECT_EQ(fgm(1).valid, fgm2_too ? 0 : 1) << c.what;
-    EXPECT_EQ(fgm(1).current_lat_mode, fgm2_too ? 0 : 4) << c.what;
-    EXPECT_EQ(fgm(0).current_lat_mode, c.fgm1_too ? 0 : 4) << c.what;
+    EXPECT_EQ(+fgm(1).valid, fgm2_too ? 0 : 1) << c.what;
+    EXPECT_EQ(+fgm(1).current_lat_mode, fgm2_too ? 0 : 4) << c.what;
+    EXPECT_EQ(+fgm(0).current_lat_mode, c.fgm1_too ? 0 : 4) << c.what;
     c.fail(*this, false);
     Press(kStandby);
     Press(kHdg);
-    ASSERT_EQ(fgm(1).current_lat_mode, 4) << c.what;
+    ASSERT_EQ(+fgm(1).current_lat_mode, 4) << c.what;
   }
   fgm(1).failed = 1;
   Pass();
-  EXPECT_EQ(fgm(1).failed, 1) << "the injected failure survives the clearing";
+  EXPECT_EQ(+fgm(1).failed, 1) << "the injected failure survives the clearing";
 }
 
 TEST_F(AFCSTest, TheSideChoosesThePFDSensorsWithFallbacksForBadSelections) {
@@ -253,8 +253,8 @@ TEST_F(AFCSTest, TheSideChoosesThePFDSensorsWithFallbacksForBadSelections) {
     afcs().outputs.HSISEL_side_indicator = c.hsi;
     afcs().outputs.dual_coupled = c.dual;
     Pass();
-    EXPECT_EQ(fgm(0).side, c.side0) << +c.hsi;
-    EXPECT_EQ(fgm(1).side, c.side1) << +c.hsi;
+    EXPECT_EQ(+fgm(0).side, c.side0) << +c.hsi;
+    EXPECT_EQ(+fgm(1).side, c.side1) << +c.hsi;
   }
   // Right side: the units PFD 2 selects, then the own ones for selections out of range.
   afcs().outputs.HSISEL_side_indicator = 2;
@@ -262,21 +262,21 @@ TEST_F(AFCSTest, TheSideChoosesThePFDSensorsWithFallbacksForBadSelections) {
   bed.efis->PFD2_.ahrsSource = 0;
   bed.ahrs->AHRS[0].outputs.att_Valid = 0;
   Pass();
-  EXPECT_EQ(fgm(0).valid, 0) << "PFD 2 selects AHRS 1";
+  EXPECT_EQ(+fgm(0).valid, 0) << "PFD 2 selects AHRS 1";
   bed.efis->PFD2_.ahrsSource = 9;
   bed.efis->PFD2_.adcSource = 200;
   bed.efis->PFD2_.NAVSource = 77;
   bed.efis->bugs.HDG_R_bug = 120;
   Press(kHdg);
-  EXPECT_EQ(fgm(0).valid, 1) << "falls back to AHRS 2";
-  EXPECT_EQ(fgm(0).hdg_target, 120.0) << "the right heading bug";
+  EXPECT_EQ(+fgm(0).valid, 1) << "falls back to AHRS 2";
+  EXPECT_EQ(+fgm(0).hdg_target, 120.0) << "the right heading bug";
   bed.air_data->ADC[1].outputs.invalid = 1;
   Pass();
-  EXPECT_EQ(fgm(0).valid, 0) << "falls back to ADC 2";
+  EXPECT_EQ(+fgm(0).valid, 0) << "falls back to ADC 2";
   bed.air_data->ADC[1].outputs.invalid = 0;
   nav->NavSources[3].needle = 0.2;
   Press(kNav);
-  EXPECT_EQ(fgm(0).current_lat_mode, 5) << "falls back to NAV 2";
+  EXPECT_EQ(+fgm(0).current_lat_mode, 5) << "falls back to NAV 2";
 }
 
 TEST_F(AFCSTest, SituationLoadSkipsPassesOnlyWhileRepositioning) {
@@ -284,22 +284,22 @@ TEST_F(AFCSTest, SituationLoadSkipsPassesOnlyWhileRepositioning) {
   afcs().situation_load_pending = 1;
   bed.fde->commendReposition = 2;
   Press(kHdg);
-  EXPECT_EQ(fgm(0).current_lat_mode, 0) << "nothing runs";
-  EXPECT_EQ(afcs().situation_load_pending, 1);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 0) << "nothing runs";
+  EXPECT_EQ(+afcs().situation_load_pending, 1);
 
   // A reposition alone: modes run, commands do not (the module stays valid).
   afcs().situation_load_pending = 0;
   Press(kHdg);
-  EXPECT_EQ(fgm(0).current_lat_mode, 4);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 4);
   Press(kStandby);
-  EXPECT_EQ(fgm(0).current_lat_mode, 0);
-  EXPECT_EQ(fgm(0).valid, 1) << "no command step to find no command";
+  EXPECT_EQ(+fgm(0).current_lat_mode, 0);
+  EXPECT_EQ(+fgm(0).valid, 1) << "no command step to find no command";
 
   bed.fde->commendReposition = 0;
   afcs().situation_load_pending = 1;
   Press(kHdg);
-  EXPECT_EQ(fgm(0).current_lat_mode, 4) << "without a reposition the pass runs";
-  EXPECT_EQ(afcs().situation_load_pending, 0);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 4) << "without a reposition the pass runs";
+  EXPECT_EQ(+afcs().situation_load_pending, 0);
 }
 
 TEST_F(AFCSTest, PitchWheelStepsAreAppliedOnceByBothModules) {
@@ -307,9 +307,9 @@ TEST_F(AFCSTest, PitchWheelStepsAreAppliedOnceByBothModules) {
   Press(kHdg);
   afcs().inputs.pitch_wheel_delta = 4;
   Pass();
-  EXPECT_EQ(afcs().inputs.pitch_wheel_delta, 0);
+  EXPECT_EQ(+afcs().inputs.pitch_wheel_delta, 0);
   Pass();
-  for (int i = 0; i < 2; ++i) EXPECT_NEAR(fgm(i).current_vertcmd_pitch_dgr, 3.0, 1e-9);
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(+fgm(i).current_vertcmd_pitch_dgr, 3.0, 1e-9);
 }
 
 TEST_F(AFCSTest, PitchWheelLimitsInEachWheelMode) {
@@ -348,43 +348,43 @@ TEST_F(AFCSTest, VerticalSpeedStartsTruncatedTowardZero) {
     AFCSBench b;
     b.SetVerticalSpeed(c.vs);
     b.Press(kVs);
-    EXPECT_EQ(b.fgm(0).current_vertcmd_vspeed, c.expected) << c.vs;
+    EXPECT_EQ(+b.fgm(0).current_vertcmd_vspeed, c.expected) << c.vs;
   }
 }
 
 TEST_F(AFCSTest, NavCapturesOnTheFMSAtOnceAndOnAVORWithinTheBand) {
   FmsSource().needle = 1.0;
   Press(kNav);
-  EXPECT_EQ(fgm(0).current_lat_mode, 6) << "LNAV in the same pass";
-  EXPECT_EQ(fgm(0).lat_submode, 0);
-  EXPECT_EQ(fgm(0).last_lat_mode, 6) << "heading select never shown";
+  EXPECT_EQ(+fgm(0).current_lat_mode, 6) << "LNAV in the same pass";
+  EXPECT_EQ(+fgm(0).lat_submode, 0);
+  EXPECT_EQ(+fgm(0).last_lat_mode, 6) << "heading select never shown";
 
   AFCSBench b;
   b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = -0.94;
   b.Press(kNav);
-  EXPECT_EQ(b.fgm(0).current_lat_mode, 5);
-  EXPECT_EQ(b.fgm(0).lat_capture, 1) << "deviation above 0.15";
-  EXPECT_EQ(b.fgm(0).lat_armed, 0);
+  EXPECT_EQ(+b.fgm(0).current_lat_mode, 5);
+  EXPECT_EQ(+b.fgm(0).lat_capture, 1) << "deviation above 0.15";
+  EXPECT_EQ(+b.fgm(0).lat_armed, 0);
 }
 
 TEST_F(AFCSTest, OwnButtonCancelsAndApproachReArmsFromNav) {
   nav->NavSources[1].needle = nav->NavSources[3].needle = 0.5;
   Press(kNav);
-  ASSERT_EQ(fgm(0).current_lat_mode, 5);
-  ASSERT_EQ(fgm(0).lat_submode, 0);
+  ASSERT_EQ(+fgm(0).current_lat_mode, 5);
+  ASSERT_EQ(+fgm(0).lat_submode, 0);
   Press(kAppr);
-  EXPECT_EQ(fgm(0).current_lat_mode, 5) << "re-armed and captured in one pass";
-  EXPECT_EQ(fgm(0).lat_submode, 1);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 5) << "re-armed and captured in one pass";
+  EXPECT_EQ(+fgm(0).lat_submode, 1);
   Press(kAppr);
-  EXPECT_EQ(fgm(0).current_lat_mode, 1);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 1);
 
   // Pressed again while only armed, it disarms.
   nav->NavSources[1].needle = nav->NavSources[3].needle = 1.0;
   Press(kNav);
-  ASSERT_EQ(fgm(0).lat_armed, 1);
+  ASSERT_EQ(+fgm(0).lat_armed, 1);
   Press(kNav);
-  EXPECT_EQ(fgm(0).lat_armed, 0);
-  EXPECT_EQ(fgm(0).current_lat_mode, 4);
+  EXPECT_EQ(+fgm(0).lat_armed, 0);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 4);
 }
 
 TEST_F(AFCSTest, BackCourseOnlyOnALocalizerWithABackCourse) {
@@ -399,14 +399,14 @@ TEST_F(AFCSTest, BackCourseOnlyOnALocalizerWithABackCourse) {
     s.navsource_type = c.kind;
     s.bc_avail = c.bc_avail;
     b.Press(kBc);
-    EXPECT_EQ(b.fgm(0).lat_armed, c.armed) << c.kind << " " << +c.bc_avail;
-    EXPECT_EQ(b.afcs().outputs.BC_source, c.armed ? 1 : 0);
+    EXPECT_EQ(+b.fgm(0).lat_armed, c.armed) << c.kind << " " << +c.bc_avail;
+    EXPECT_EQ(+b.afcs().outputs.BC_source, c.armed ? 1 : 0);
     if (c.armed) {
       s.needle = -0.3;
       b.Pass();
-      EXPECT_EQ(b.fgm(0).current_lat_mode, 5);
-      EXPECT_EQ(b.fgm(0).lat_submode, 2);
-      EXPECT_EQ(b.afcs().outputs.BC_source, 1);
+      EXPECT_EQ(+b.fgm(0).current_lat_mode, 5);
+      EXPECT_EQ(+b.fgm(0).lat_submode, 2);
+      EXPECT_EQ(+b.afcs().outputs.BC_source, 1);
     }
   }
 }
@@ -414,8 +414,8 @@ TEST_F(AFCSTest, BackCourseOnlyOnALocalizerWithABackCourse) {
 TEST_F(AFCSTest, AltSelArmsAtOnceAndDisarmsOnlyWhenHeldThroughTheWait) {
   Press(kHdg);
   Press(kAltSel);
-  EXPECT_EQ(fgm(0).ALTSEL_armed, 1);
-  EXPECT_EQ(fgm(1).ALTSEL_armed, 1);
+  EXPECT_EQ(+fgm(0).ALTSEL_armed, 1);
+  EXPECT_EQ(+fgm(1).ALTSEL_armed, 1);
   Pass();  // the release seen
 
   // Released early: stays armed.
@@ -423,7 +423,7 @@ TEST_F(AFCSTest, AltSelArmsAtOnceAndDisarmsOnlyWhenHeldThroughTheWait) {
   Pass(10);
   afcs().inputs.mode_button = 0;
   Pass();
-  EXPECT_EQ(fgm(0).ALTSEL_armed, 1);
+  EXPECT_EQ(+fgm(0).ALTSEL_armed, 1);
 
   struct Case {
     bool fgm2_powered;
@@ -434,15 +434,15 @@ TEST_F(AFCSTest, AltSelArmsAtOnceAndDisarmsOnlyWhenHeldThroughTheWait) {
     b.SetModulePower(1, c.fgm2_powered);
     b.Press(kHdg);
     b.Press(kAltSel);
-    ASSERT_EQ(b.fgm(0).ALTSEL_armed, 1);
+    ASSERT_EQ(+b.fgm(0).ALTSEL_armed, 1);
     b.Pass();
     b.afcs().inputs.mode_button = kAltSel;
     b.Pass(c.passes - 1);
-    EXPECT_EQ(b.fgm(0).ALTSEL_armed, 1) << c.passes;
+    EXPECT_EQ(+b.fgm(0).ALTSEL_armed, 1) << c.passes;
     b.Pass();
-    EXPECT_EQ(b.fgm(0).ALTSEL_armed, 0) << c.passes;
+    EXPECT_EQ(+b.fgm(0).ALTSEL_armed, 0) << c.passes;
     if (c.fgm2_powered) {
-      EXPECT_EQ(b.fgm(1).ALTSEL_armed, 0);
+      EXPECT_EQ(+b.fgm(1).ALTSEL_armed, 0);
     }
   }
 }
@@ -460,11 +460,11 @@ TEST_F(AFCSTest, AltSelCaptureBandGrowsWithVerticalSpeed) {
     b.SetVerticalSpeed(c.vs);
     b.afcs().inputs.selected_altitude = static_cast<int32_t>(10000 + c.offset);
     b.Pass();
-    EXPECT_EQ(b.fgm(0).current_vert_mode, c.captured ? 2 : 1) << c.vs << " " << c.offset;
+    EXPECT_EQ(+b.fgm(0).current_vert_mode, c.captured ? 2 : 1) << c.vs << " " << c.offset;
     if (c.captured) {
-      EXPECT_EQ(b.fgm(0).alt_to_maintain, b.afcs().inputs.selected_altitude);
-      EXPECT_EQ(b.fgm(0).ALTSEL_armed, 0);
-      EXPECT_EQ(b.fgm(0).vert_capture, 1) << "ALT* until within 50 ft";
+      EXPECT_EQ(+b.fgm(0).alt_to_maintain, +b.afcs().inputs.selected_altitude);
+      EXPECT_EQ(+b.fgm(0).ALTSEL_armed, 0);
+      EXPECT_EQ(+b.fgm(0).vert_capture, 1) << "ALT* until within 50 ft";
     }
   }
 }
@@ -473,20 +473,20 @@ TEST_F(AFCSTest, AltitudeHoldTargetAndCaptureFlag) {
   SetAltitude(10049.7);
   SetAttitude(-3.0, 0.0);
   Press(kAlt);
-  EXPECT_EQ(fgm(0).alt_to_maintain, 10049);
-  EXPECT_NEAR(fgm(0).current_vertcmd_pitch_dgr, -3.0, 1e-9);
-  EXPECT_EQ(fgm(0).vert_capture, 0) << "within 50 ft: captured";
+  EXPECT_EQ(+fgm(0).alt_to_maintain, 10049);
+  EXPECT_NEAR(+fgm(0).current_vertcmd_pitch_dgr, -3.0, 1e-9);
+  EXPECT_EQ(+fgm(0).vert_capture, 0) << "within 50 ft: captured";
   SetAltitude(10200.0);
   Pass();
-  EXPECT_EQ(fgm(0).vert_capture, 0) << "captured stays while in ALT";
+  EXPECT_EQ(+fgm(0).vert_capture, 0) << "captured stays while in ALT";
 }
 
 TEST_F(AFCSTest, StandbyWithAndWithoutTheAutopilot) {
   Press(kHdg);
   Press(kAlt);
   Press(kStandby);
-  EXPECT_EQ(fgm(0).valid, 0) << "no command: cleared";
-  EXPECT_EQ(fgm(0).current_lat_mode, 0);
+  EXPECT_EQ(+fgm(0).valid, 0) << "no command: cleared";
+  EXPECT_EQ(+fgm(0).current_lat_mode, 0);
 
   AFCSBench b;
   b.Engage();
@@ -494,9 +494,9 @@ TEST_F(AFCSTest, StandbyWithAndWithoutTheAutopilot) {
   b.Press(kHdg);
   b.Press(kAlt);
   b.Press(kStandby);
-  EXPECT_EQ(b.fgm(0).current_lat_mode, 1);
-  EXPECT_EQ(b.fgm(0).current_vert_mode, 1);
-  EXPECT_NEAR(b.fgm(0).current_vertcmd_pitch_dgr, -2.5, 1e-9);
+  EXPECT_EQ(+b.fgm(0).current_lat_mode, 1);
+  EXPECT_EQ(+b.fgm(0).current_vert_mode, 1);
+  EXPECT_NEAR(+b.fgm(0).current_vertcmd_pitch_dgr, -2.5, 1e-9);
 }
 
 TEST_F(AFCSTest, GoAroundDisengagesCommandsNoseUpAndLasts33Passes) {
@@ -504,21 +504,21 @@ TEST_F(AFCSTest, GoAroundDisengagesCommandsNoseUpAndLasts33Passes) {
   Press(kHdg);
   afcs().inputs.GA_button = 1;
   Pass();
-  EXPECT_EQ(fgm(0).current_vert_mode, 7);
-  EXPECT_EQ(fgm(0).current_vertcmd_pitch_dgr, -10.0);
-  EXPECT_EQ(afcs().outputs.AP_engaged, 0);
-  EXPECT_EQ(afcs().outputs.GA_pressed, 1);
+  EXPECT_EQ(+fgm(0).current_vert_mode, 7);
+  EXPECT_EQ(+fgm(0).current_vertcmd_pitch_dgr, -10.0);
+  EXPECT_EQ(+afcs().outputs.AP_engaged, 0);
+  EXPECT_EQ(+afcs().outputs.GA_pressed, 1);
   Pass(31);
-  EXPECT_EQ(afcs().inputs.GA_button, 1);
+  EXPECT_EQ(+afcs().inputs.GA_button, 1);
   Pass();
-  EXPECT_EQ(afcs().inputs.GA_button, 0) << "released at its 33rd pass";
+  EXPECT_EQ(+afcs().inputs.GA_button, 0) << "released at its 33rd pass";
   Pass(5);
-  EXPECT_EQ(fgm(0).current_vert_mode, 7) << "the mode stays";
+  EXPECT_EQ(+fgm(0).current_vert_mode, 7) << "the mode stays";
   SetAttitude(-6.0, 0.0);
   afcs().inputs.pitch_wheel_delta = -1;
   Pass();
-  EXPECT_EQ(fgm(0).current_vert_mode, 1);
-  EXPECT_NEAR(fgm(0).current_vertcmd_pitch_dgr, -6.0, 1e-9);
+  EXPECT_EQ(+fgm(0).current_vert_mode, 1);
+  EXPECT_NEAR(+fgm(0).current_vertcmd_pitch_dgr, -6.0, 1e-9);
 }
 
 TEST_F(AFCSTest, VnavArmsOnlyInLnavWithThePathAndAboveOrOnApproach) {
@@ -544,7 +544,7 @@ TEST_F(AFCSTest, VnavArmsOnlyInLnavWithThePathAndAboveOrOnApproach) {
     s.gs_in_range = 0;  // armed, not captured
     if (c.arrange) c.arrange(b);
     b.Press(kVnav);
-    EXPECT_EQ(b.fgm(0).vert_armed, c.armed) << c.what;
+    EXPECT_EQ(+b.fgm(0).vert_armed, c.armed) << c.what;
   }
 }
 
@@ -559,50 +559,50 @@ TEST_F(AFCSTest, AttitudeLimitFlagsAndInhibitAnnunciations) {
     b.afcs().autopitchDisconnect = c.removed;
     b.SetAttitude(c.pitch, c.bank);
     b.Press(kHdg);
-    EXPECT_EQ(b.fgm(0).pitch_limit, c.pitch_limit) << c.pitch;
-    EXPECT_EQ(b.fgm(0).bank_limit, c.bank_limit) << c.bank;
+    EXPECT_EQ(+b.fgm(0).pitch_limit, c.pitch_limit) << c.pitch;
+    EXPECT_EQ(+b.fgm(0).bank_limit, c.bank_limit) << c.bank;
   }
 
   // Two modules count two per pass: "AP INHIBIT" below 320, "YD INHIBIT" below 69.
   Press(kHdg);
   afcs().failure = 2;
   Pass();
-  EXPECT_EQ(fgm(0).pitch_limit, 1);
-  EXPECT_EQ(afcs().outputs.AP_inhibit, 1);
-  EXPECT_EQ(afcs().outputs.YD_inhibit, 1);
+  EXPECT_EQ(+fgm(0).pitch_limit, 1);
+  EXPECT_EQ(+afcs().outputs.AP_inhibit, 1);
+  EXPECT_EQ(+afcs().outputs.YD_inhibit, 1);
   Pass(33);
-  EXPECT_EQ(afcs().outputs.YD_inhibit, 1);
+  EXPECT_EQ(+afcs().outputs.YD_inhibit, 1);
   Pass();
-  EXPECT_EQ(afcs().outputs.YD_inhibit, 0);
+  EXPECT_EQ(+afcs().outputs.YD_inhibit, 0);
   Pass(124);
-  EXPECT_EQ(afcs().outputs.AP_inhibit, 1);
+  EXPECT_EQ(+afcs().outputs.AP_inhibit, 1);
   Pass();
-  EXPECT_EQ(afcs().outputs.AP_inhibit, 0);
+  EXPECT_EQ(+afcs().outputs.AP_inhibit, 0);
   afcs().failure = 1;
   Pass();
-  EXPECT_EQ(afcs().outputs.AP_inhibit, 0) << "the counter held at its top";
+  EXPECT_EQ(+afcs().outputs.AP_inhibit, 0) << "the counter held at its top";
   afcs().failure = 0;
   Pass();
   afcs().failure = 1;
   Pass();
-  EXPECT_EQ(afcs().outputs.AP_inhibit, 1);
-  EXPECT_EQ(afcs().outputs.YD_inhibit, 0) << "bit 0 alone";
+  EXPECT_EQ(+afcs().outputs.AP_inhibit, 1);
+  EXPECT_EQ(+afcs().outputs.YD_inhibit, 0) << "bit 0 alone";
 }
 
 TEST_F(AFCSTest, ButtonEventsAreOnePerPressAndHeldButtonsAreReleased) {
   afcs().inputs.mode_button = kHdg;
   Pass();
-  EXPECT_EQ(fgm(0).current_lat_mode, 4);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 4);
   Pass(15);
-  EXPECT_EQ(fgm(0).current_lat_mode, 4) << "held: no second event";
-  EXPECT_EQ(afcs().inputs.mode_button, kHdg);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 4) << "held: no second event";
+  EXPECT_EQ(+afcs().inputs.mode_button, kHdg);
   Pass();
-  EXPECT_EQ(afcs().inputs.mode_button, 0) << "released at its 17th pass";
+  EXPECT_EQ(+afcs().inputs.mode_button, 0) << "released at its 17th pass";
   Pass();
   Press(kHdg);
-  EXPECT_EQ(fgm(0).current_lat_mode, 1);
+  EXPECT_EQ(+fgm(0).current_lat_mode, 1);
   Press(200);
-  EXPECT_EQ(fgm(0).current_lat_mode, 1) << "an unknown code is no event";
+  EXPECT_EQ(+fgm(0).current_lat_mode, 1) << "an unknown code is no event";
 }
 
 }  // namespace

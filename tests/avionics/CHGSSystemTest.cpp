@@ -85,10 +85,10 @@ class HGSTest : public testing::Test, public HGSBench {};
 
 TEST_F(HGSTest, ConstructedDefaultsAndANormalRunNeverStepsTheComputer) {
   EXPECT_EQ(bed.system->RateDivider(), 0);
-  EXPECT_EQ(out().HUDActiveMode, 0);
-  EXPECT_EQ(out().HUDStandbyMode, 1);
-  EXPECT_EQ(out().HUDFlightRegime, 2);
-  EXPECT_EQ(out().RWYLength, 10000);
+  EXPECT_EQ(+out().HUDActiveMode, 0);
+  EXPECT_EQ(+out().HUDStandbyMode, 1);
+  EXPECT_EQ(+out().HUDFlightRegime, 2);
+  EXPECT_EQ(+out().RWYLength, 10000);
   EXPECT_FLOAT_EQ(out().RWYAttDegrees, -3.0f);
   // The schedule's own calls only advance the pass counter.
   HGSSystemData before;
@@ -101,72 +101,72 @@ TEST_F(HGSTest, ConstructedDefaultsAndANormalRunNeverStepsTheComputer) {
 
 TEST_F(HGSTest, DisplayModesThroughModeStandbyAndClear) {
   Press(kMode);
-  EXPECT_EQ(out().HUDActiveMode, 1);
-  EXPECT_EQ(out().HUDStandbyMode, 0);
+  EXPECT_EQ(+out().HUDActiveMode, 1);
+  EXPECT_EQ(+out().HUDStandbyMode, 0);
   Press(kStandby);  // 0 -> 1 is the active mode: skipped to 2
-  EXPECT_EQ(out().HUDStandbyMode, 2);
+  EXPECT_EQ(+out().HUDStandbyMode, 2);
   Press(kClr);  // clear mode remembers IMC
-  EXPECT_EQ(out().HUDActiveMode, 3);
-  EXPECT_EQ(out().panelLamps[2], 200);
+  EXPECT_EQ(+out().HUDActiveMode, 3);
+  EXPECT_EQ(+out().panelLamps[2], 200);
   Press(kClr);  // back to the saved mode, the standby the next one
-  EXPECT_EQ(out().HUDActiveMode, 1);
-  EXPECT_EQ(out().HUDStandbyMode, 2);
+  EXPECT_EQ(+out().HUDActiveMode, 1);
+  EXPECT_EQ(+out().HUDStandbyMode, 2);
   Press(kClr);
   Press(kMode);  // from clear mode: the standby comes up, the next one stands by
-  EXPECT_EQ(out().HUDActiveMode, 2);
-  EXPECT_EQ(out().HUDStandbyMode, 0);
+  EXPECT_EQ(+out().HUDActiveMode, 2);
+  EXPECT_EQ(+out().HUDStandbyMode, 0);
 }
 
 TEST_F(HGSTest, AKeyIsIgnoredForEightPanelRunsAfterOneWasTaken) {
   hgs().HUDControls.keyCode = kMode;
   Pass(2);
-  EXPECT_EQ(out().HUDActiveMode, 1);
+  EXPECT_EQ(+out().HUDActiveMode, 1);
   // The byte stays while the hold-off runs: a new key written meanwhile is lost.
   hgs().HUDControls.keyCode = kMode;
   Pass(14);
-  EXPECT_EQ(out().HUDActiveMode, 1);
-  EXPECT_EQ(hgs().HUDControls.keyCode, kMode);
+  EXPECT_EQ(+out().HUDActiveMode, 1);
+  EXPECT_EQ(+hgs().HUDControls.keyCode, kMode);
   Pass(2);
-  EXPECT_EQ(hgs().HUDControls.keyCode, 0);
-  EXPECT_EQ(out().HUDActiveMode, 1);
+  EXPECT_EQ(+hgs().HUDControls.keyCode, 0);
+  EXPECT_EQ(+out().HUDActiveMode, 1);
   // Codes outside the panel's set are dropped without effect.
   hgs().HUDControls.keyCode = 200;
   Pass(2);
-  EXPECT_EQ(hgs().HUDControls.keyCode, 0);
-  EXPECT_EQ(out().HUDActiveMode, 1);
+  EXPECT_EQ(+hgs().HUDControls.keyCode, 0);
+  EXPECT_EQ(+out().HUDActiveMode, 1);
 }
 
 TEST_F(HGSTest, RunwayLengthElevationAndGlidePathEntries) {
   Press(kRunway);
-  EXPECT_EQ(out().editLine, 1);
-  EXPECT_EQ(out().panelLamps[0], 200);
+  EXPECT_EQ(+out().editLine, 1);
+  EXPECT_EQ(+out().panelLamps[0], 200);
   Type("4000");
   EXPECT_STREQ(hgs().editBuffer, "4000");
   hgs().HUDControls.keyCode = kEnter;  // below 5,000 ft: rejected, the line stays open
   Pass(2);
-  EXPECT_EQ(hgs().errorBlink, 64);
+  EXPECT_EQ(+hgs().errorBlink, 64);
   Pass(16);
-  EXPECT_EQ(hgs().errorBlink, 56);  // counting down on each panel run
-  EXPECT_EQ(out().editLine, 1);
-  EXPECT_EQ(out().RWYLength, 10000);
+  EXPECT_EQ(+hgs().errorBlink, 56);  // counting down on each panel run
+  EXPECT_EQ(+out().editLine, 1);
+  EXPECT_EQ(+out().RWYLength, 10000);
   Type("12500");  // five digits are taken at once
-  EXPECT_EQ(out().RWYLength, 12500);
-  EXPECT_EQ(out().editLine, 0);
-  EXPECT_EQ(out().editingMode, 0);
-  EXPECT_EQ(hgs().editBuffer[0], '\0');
+  EXPECT_EQ(+out().RWYLength, 12500);
+  EXPECT_EQ(+out().editLine, 0);
+  EXPECT_EQ(+out().editingMode, 0);
+  EXPECT_EQ(+hgs().editBuffer[0], '\0');
 
   // Elevation in the air: DIM gives the sign, six characters complete it,
   // and the line stays open to show it.
   Press(kRunway);
   Press(kRunway);
-  EXPECT_EQ(out().rwyLineElevationMode, 1);
+  EXPECT_EQ(+out().rwyLineElevationMode, 1);
   Press(Digit(0));
   Press(kDim);
   EXPECT_STREQ(hgs().editBuffer, "-0");
   Type("0150");
-  EXPECT_EQ(out().RWYElevation, -150);
-  EXPECT_EQ(out().forceElevationIndication, 1);
-  EXPECT_EQ(out().editLine, 1);
+  EXPECT_EQ(+out().RWYElevation, -150);
+  EXPECT_EQ(+out().forceElevationIndication, 1);
+  EXPECT_EQ(+out().editLine, 1);
   // On the ground the line closes.
   bed.SetOnGround(true);
   Press(kRunway);
@@ -174,8 +174,8 @@ TEST_F(HGSTest, RunwayLengthElevationAndGlidePathEntries) {
   Press(kRunway);
   Type("1200");
   Press(kEnter);
-  EXPECT_EQ(out().RWYElevation, 1200);
-  EXPECT_EQ(out().editLine, 0);
+  EXPECT_EQ(+out().RWYElevation, 1200);
+  EXPECT_EQ(+out().editLine, 0);
 
   // Glide path: 3, 0, 0 is "3.00", taken as -3.00; 9.99 as well; 0 is the limit.
   Press(kGs);
@@ -183,7 +183,7 @@ TEST_F(HGSTest, RunwayLengthElevationAndGlidePathEntries) {
   EXPECT_STREQ(hgs().editBuffer, "2.");
   Type("75");
   EXPECT_FLOAT_EQ(out().RWYAttDegrees, -2.75f);
-  EXPECT_EQ(out().editLine, 0);
+  EXPECT_EQ(+out().editLine, 0);
   Press(kGs);
   Type("300");
   EXPECT_FLOAT_EQ(out().RWYAttDegrees, -3.0f);
@@ -191,7 +191,7 @@ TEST_F(HGSTest, RunwayLengthElevationAndGlidePathEntries) {
   Press(kGs);
   Type("4");
   Press(kClr);
-  EXPECT_EQ(hgs().editBuffer[0], '\0');
+  EXPECT_EQ(+hgs().editBuffer[0], '\0');
 }
 
 TEST_F(HGSTest, BrightnessKeysAndTheGroundTest) {
@@ -208,16 +208,16 @@ TEST_F(HGSTest, BrightnessKeysAndTheGroundTest) {
   Press(kBright);
   EXPECT_EQ(bed.efis->HGSPanel_brightness, 255);
   Press(kTest);  // in the air: nothing
-  EXPECT_EQ(out().testMode, 0);
+  EXPECT_EQ(+out().testMode, 0);
   bed.SetOnGround(true);
   Press(kClr);  // clear mode, then a test leaves it
   Press(kTest);
-  EXPECT_GT(out().testMode, 0);
-  EXPECT_EQ(out().panelLamps[3], 200);
+  EXPECT_GT(+out().testMode, 0);
+  EXPECT_EQ(+out().panelLamps[3], 200);
   Pass(4 * 70);
-  EXPECT_EQ(out().testMode, 0);
-  EXPECT_EQ(out().HUDActiveMode, 0);
-  EXPECT_EQ(out().HUDStandbyMode, 1);
+  EXPECT_EQ(+out().testMode, 0);
+  EXPECT_EQ(+out().HUDActiveMode, 0);
+  EXPECT_EQ(+out().HUDStandbyMode, 1);
 }
 
 TEST_F(HGSTest, LossOfComputerPowerBResetsModesAndEditing) {
@@ -226,23 +226,23 @@ TEST_F(HGSTest, LossOfComputerPowerBResetsModesAndEditing) {
   Type("12");
   SetPower(true, false);
   Pass();
-  EXPECT_EQ(out().HUDActiveMode, 0);
-  EXPECT_EQ(out().HUDStandbyMode, 1);
-  EXPECT_EQ(out().editLine, 0);
-  EXPECT_EQ(out().editingMode, 0);
-  EXPECT_EQ(hgs().editBuffer[0], '\0');
-  EXPECT_EQ(out().hudOn, 0);
+  EXPECT_EQ(+out().HUDActiveMode, 0);
+  EXPECT_EQ(+out().HUDStandbyMode, 1);
+  EXPECT_EQ(+out().editLine, 0);
+  EXPECT_EQ(+out().editingMode, 0);
+  EXPECT_EQ(+hgs().editBuffer[0], '\0');
+  EXPECT_EQ(+out().hudOn, 0);
   Pass(8);
   for (uint8_t a : out().annunciators) EXPECT_EQ(a, 0);
   // Keys do nothing without it.
   hgs().HUDControls.keyCode = kMode;
   Pass(4);
-  EXPECT_EQ(out().HUDActiveMode, 0);
+  EXPECT_EQ(+out().HUDActiveMode, 0);
   // Power A and the deployed combiner light the display.
   SetPower(true, true);
   hgs().hudDeployed = 1;
   Pass();
-  EXPECT_EQ(out().hudOn, 1);
+  EXPECT_EQ(+out().hudOn, 1);
 }
 
 TEST_F(HGSTest, FlightRegimesThroughTakeOffClimbApproachAndLanding) {
@@ -251,35 +251,35 @@ TEST_F(HGSTest, FlightRegimesThroughTakeOffClimbApproachAndLanding) {
   e[0].sensors.prop_trq = 80.0;
   e[0].PL_in_dgr = 60.0;
   Pass(8);
-  EXPECT_EQ(out().HUDFlightRegime, 0);
+  EXPECT_EQ(+out().HUDFlightRegime, 0);
   // Lift-off: climb-out from 126 passes after the take-off power was last seen.
   bed.SetOnGround(false);
   bed.flight_controls->sensors.GearHandlePos = 1;
   Pass(100);
-  EXPECT_EQ(out().HUDFlightRegime, 0);
+  EXPECT_EQ(+out().HUDFlightRegime, 0);
   Pass(40);
-  EXPECT_EQ(out().HUDFlightRegime, 1);
+  EXPECT_EQ(+out().HUDFlightRegime, 1);
   // Gear up sets the climb-out latch; a lowered gear then ends the climb-out.
   bed.flight_controls->sensors.GearHandlePos = 0;
   Pass(8);
-  EXPECT_EQ(out().HUDFlightRegime, 1);
+  EXPECT_EQ(+out().HUDFlightRegime, 1);
   bed.flight_controls->sensors.GearHandlePos = 1;
   Pass(8);
-  EXPECT_EQ(out().HUDFlightRegime, 2);
+  EXPECT_EQ(+out().HUDFlightRegime, 2);
   // Touch-down.
   e[0].sensors.prop_trq = 20.0;
   e[0].PL_in_dgr = 20.0;
   bed.SetOnGround(true);
   Pass(8);
-  EXPECT_EQ(out().HUDFlightRegime, 3);
+  EXPECT_EQ(+out().HUDFlightRegime, 3);
   // A reposition's settle freezes the regime.
   bed.fde->settleCounter = 5;
   for (auto& adc : bed.air_data->ADC) adc.outputs.IAS = 10.0;
   Pass(8);
-  EXPECT_EQ(out().HUDFlightRegime, 3);
+  EXPECT_EQ(+out().HUDFlightRegime, 3);
   bed.fde->settleCounter = 0;
   Pass(8);
-  EXPECT_EQ(out().HUDFlightRegime, 0);
+  EXPECT_EQ(+out().HUDFlightRegime, 0);
 }
 
 // Lined up on a runway with the localizer tuned on both receivers.
@@ -308,26 +308,26 @@ class HGSTakeoffTest : public testing::Test, public HGSTakeoffBench {};
 TEST_F(HGSTakeoffTest, GuidanceArmsAlignsAndIsLost) {
   nav1().needle = 0.9;  // off the centre line
   Pass(8);
-  EXPECT_EQ(out().HUDFlightRegime, 0);
-  EXPECT_EQ(out().takeoffArmed, 1);
-  EXPECT_EQ(out().takeoffActive, 0);
+  EXPECT_EQ(+out().HUDFlightRegime, 0);
+  EXPECT_EQ(+out().takeoffArmed, 1);
+  EXPECT_EQ(+out().takeoffActive, 0);
   nav1().needle = 0.1;
   Pass(8);
-  EXPECT_EQ(out().takeoffAligned, 1);
-  EXPECT_EQ(out().takeoffActive, 1);
-  EXPECT_EQ(out().annunciators[5], 200);
+  EXPECT_EQ(+out().takeoffAligned, 1);
+  EXPECT_EQ(+out().takeoffActive, 1);
+  EXPECT_EQ(+out().annunciators[5], 200);
   // Standing: the remaining runway is the length less 150 ft, in steps of 500.
-  EXPECT_EQ(out().remainingRunway, 10000);
+  EXPECT_EQ(+out().remainingRunway, 10000);
   // Rolling at 60 kt with the localizer lost: the lost annunciation below 80 kt.
   SetIas(60.0);
   bed.fde->GS = 60.0;
   Pass(8);
   nav1().needle_avail = 0;
   Pass(8);
-  EXPECT_EQ(out().takeoffActive, 0);
-  EXPECT_EQ(out().annunciators[9], 200);
-  EXPECT_EQ(out().annunciators[6], 0);
-  EXPECT_EQ(out().remainingRunway, 0);
+  EXPECT_EQ(+out().takeoffActive, 0);
+  EXPECT_EQ(+out().annunciators[9], 200);
+  EXPECT_EQ(+out().annunciators[6], 0);
+  EXPECT_EQ(+out().remainingRunway, 0);
   // Each condition of the guidance in turn.
   nav1().needle_avail = 1;
   Pass(8);
@@ -389,23 +389,23 @@ class HGSApproachTest : public testing::Test, public HGSApproachBench {};
 TEST_F(HGSApproachTest, AiiiAvailabilityCouplingAndEngagementNeedTheFmcByte) {
   afcs->FGM[1].current_lat_mode = 4;
   Pass(4);
-  EXPECT_EQ(out().aiiiAvailable, 1);
-  EXPECT_EQ(out().aiiiCoupled, 0);
+  EXPECT_EQ(+out().aiiiAvailable, 1);
+  EXPECT_EQ(+out().aiiiCoupled, 0);
   afcs->FGM[1].current_lat_mode = 5;
   Pass(4);
-  EXPECT_EQ(out().HUDCATIIIActive, 1);  // the coupling began while it was available
-  EXPECT_EQ(out().HUDActiveMode, 1);
-  EXPECT_EQ(out().HUDStandbyMode, 0);
-  EXPECT_EQ(out().annunciators[1], 200);
-  EXPECT_EQ(out().aiiiAirborne, 1);
-  EXPECT_EQ(out().annunciators[8], 200);
+  EXPECT_EQ(+out().HUDCATIIIActive, 1);  // the coupling began while it was available
+  EXPECT_EQ(+out().HUDActiveMode, 1);
+  EXPECT_EQ(+out().HUDStandbyMode, 0);
+  EXPECT_EQ(+out().annunciators[1], 200);
+  EXPECT_EQ(+out().aiiiAirborne, 1);
+  EXPECT_EQ(+out().annunciators[8], 200);
   // Losing the coupling disengages; the NO AIII annunciation shows for 1,250 passes.
   afcs->FGM[1].current_lat_mode = 4;
   Pass(8);
-  EXPECT_EQ(out().HUDCATIIIActive, 0);
-  EXPECT_EQ(out().annunciators[2], 200);  // at or above 500 ft
+  EXPECT_EQ(+out().HUDCATIIIActive, 0);
+  EXPECT_EQ(+out().annunciators[2], 200);  // at or above 500 ft
   Pass(1300);
-  EXPECT_EQ(out().annunciators[2], 0);
+  EXPECT_EQ(+out().annunciators[2], 0);
 
   // Coupled and available at once in the primary mode: no engagement.
   HGSApproachBench together;
@@ -444,17 +444,17 @@ TEST_F(HGSApproachTest, FlareLatchesAndTheCuesStayInTheirLimits) {
   bed.fde->position.altitude_m = (500.0 + 300.0) / 3.2808399;
   Pass(2);
   EXPECT_NEAR(out().fdVerticalCue, 0.0, 0.05);
-  EXPECT_EQ(out().flareActive, 0);
+  EXPECT_EQ(+out().flareActive, 0);
   // At 50 ft the flare cue asks for less descent and latches.
   bed.fde->position.altitude_m = (500.0 + 50.0) / 3.2808399;
   nav->RadioAltimeters[0].altitude = 50.0;
   Pass(2);
-  EXPECT_EQ(out().flareActive, 1);
-  EXPECT_LT(out().flareCue, 0.0f);
+  EXPECT_EQ(+out().flareActive, 1);
+  EXPECT_LT(+out().flareCue, 0.0f);
   Pass(2);
   EXPECT_FLOAT_EQ(out().fdVerticalCue, out().flareCue);
   Pass(8);
-  EXPECT_EQ(out().annunciators[7], 200);
+  EXPECT_EQ(+out().annunciators[7], 200);
   // A wild command from the guidance module is held to the cue's range.
   afcs->FGM[0].bank_cmd = 1e6;
   Pass(2);
@@ -478,16 +478,16 @@ TEST_F(HGSApproachTest, RunwayOutlineOnTheCentreLineIsSymmetricAndOnlyInItsBand)
   bed.fde->position.heading_rad = 270.0 * kRadPerDeg;
   for (auto& adc : bed.air_data->ADC) adc.outputs.altitude = 700.0;
   Pass(2);
-  EXPECT_EQ(out().runwayVisible, 0);  // 1,000 ft: above the band
+  EXPECT_EQ(+out().runwayVisible, 0);  // 1,000 ft: above the band
   Engage();
   nav->RadioAltimeters[0].altitude = 200.0;
   Pass(2);
   ASSERT_EQ(out().HUDActiveMode, 1);
-  EXPECT_EQ(out().runwayVisible, 1);
+  EXPECT_EQ(+out().runwayVisible, 1);
   // Near left and near right, far left and far right mirror about x = 0.
   EXPECT_NEAR(out().runwayX[0], -out().runwayX[2], 1e-3);
   EXPECT_NEAR(out().runwayX[1], -out().runwayX[3], 1e-3);
-  EXPECT_LT(out().runwayX[0], 0.0f);
+  EXPECT_LT(+out().runwayX[0], 0.0f);
   EXPECT_NEAR(out().runwayY[0], out().runwayY[2], 1e-3);
   // The pair at the station's side of the runway, farther away, is the narrower one.
   EXPECT_LT(std::fabs(out().runwayX[0]), std::fabs(out().runwayX[1]));
@@ -503,7 +503,7 @@ TEST_F(HGSApproachTest, RunwayOutlineOnTheCentreLineIsSymmetricAndOnlyInItsBand)
   EXPECT_EQ(bed.system->ThresholdDistance(), 0.0);
   // Another mode hides it.
   Press(kMode);
-  EXPECT_EQ(out().runwayVisible, 0);
+  EXPECT_EQ(+out().runwayVisible, 0);
 }
 
 TEST_F(HGSTest, SpeedReferenceFollowsV2AndTheReferenceBugs) {
@@ -518,15 +518,15 @@ TEST_F(HGSTest, SpeedReferenceFollowsV2AndTheReferenceBugs) {
   for (auto& adc : bed.air_data->ADC) adc.outputs.IAS = 100.0;
   Pass(8);
   ASSERT_EQ(out().HUDFlightRegime, 0);
-  EXPECT_EQ(out().speedReference, 120);  // V2 + 10
+  EXPECT_EQ(+out().speedReference, 120);  // V2 + 10
   bed.stall->REF_SPEED_switch = 1;
   Pass(4);
-  EXPECT_EQ(out().speedReference, 130);  // R1
+  EXPECT_EQ(+out().speedReference, 130);  // R1
   bed.stall->REF_SPEED_switch = 0;
   // Faster than V2 + 40 for longer than 375 passes: no reference.
   for (auto& adc : bed.air_data->ADC) adc.outputs.IAS = 160.0;
   Pass(400);
-  EXPECT_EQ(out().speedReference, 0);
+  EXPECT_EQ(+out().speedReference, 0);
   // Approach with the gear down: R2.
   bed.SetOnGround(false);
   e[0].sensors.prop_trq = 30.0;
@@ -535,12 +535,12 @@ TEST_F(HGSTest, SpeedReferenceFollowsV2AndTheReferenceBugs) {
   bed.flight_controls->sensors.GearHandlePos = 1;
   Pass(8);
   ASSERT_EQ(out().HUDFlightRegime, 2);
-  EXPECT_EQ(out().speedReference, 120);
+  EXPECT_EQ(+out().speedReference, 120);
   bugs.ref_bug_L_2_kts = 75;  // a reference below 80 is none
   bed.stall->REF_SPEED_switch = 0;
   bugs.ref_bug_L_2_kts = 79;
   Pass(4);
-  EXPECT_EQ(out().speedReference, 0);
+  EXPECT_EQ(+out().speedReference, 0);
 }
 
 TEST_F(HGSTest, PanelRedrawFollowsTheOutputChecksum) {
@@ -548,33 +548,33 @@ TEST_F(HGSTest, PanelRedrawFollowsTheOutputChecksum) {
   hgs().panelRedraw = 0;
   // Unchanged: the redraw comes only after four unchanged checks.
   Pass(6);
-  EXPECT_EQ(hgs().panelRedraw, 0);
+  EXPECT_EQ(+hgs().panelRedraw, 0);
   Pass(4);
-  EXPECT_EQ(hgs().panelRedraw, 8);
+  EXPECT_EQ(+hgs().panelRedraw, 8);
   hgs().panelRedraw = 0;
   Pass(2);
-  EXPECT_EQ(hgs().panelRedraw, 0);
+  EXPECT_EQ(+hgs().panelRedraw, 0);
   // A change of the output record is seen at the next check.
   out().RWYLength = 9000;
   Pass(2);
-  EXPECT_EQ(hgs().panelRedraw, 8);
+  EXPECT_EQ(+hgs().panelRedraw, 8);
 }
 
 TEST_F(HGSTest, AttitudeExcursionsSetAtOnceAndClearAfterTheirTimers) {
   bed.fde->position.bank_rad = 60.0 * kRadPerDeg;
   Pass();
-  EXPECT_EQ(out().excessiveBank, 1);
-  EXPECT_EQ(out().unusualAttitude, 1);
+  EXPECT_EQ(+out().excessiveBank, 1);
+  EXPECT_EQ(+out().unusualAttitude, 1);
   bed.fde->position.bank_rad = 5.0 * kRadPerDeg;
   Pass(620);
-  EXPECT_EQ(out().excessiveBank, 1);
+  EXPECT_EQ(+out().excessiveBank, 1);
   Pass(10);
-  EXPECT_EQ(out().excessiveBank, 0);
+  EXPECT_EQ(+out().excessiveBank, 0);
   Pass(630);
-  EXPECT_EQ(out().unusualAttitude, 0);
+  EXPECT_EQ(+out().unusualAttitude, 0);
   bed.fde->position.pitch_rad = -35.0 * kRadPerDeg;
   Pass();
-  EXPECT_EQ(out().unusualAttitude, 1);
+  EXPECT_EQ(+out().unusualAttitude, 1);
 }
 
 }  // namespace

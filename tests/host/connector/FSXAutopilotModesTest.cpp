@@ -73,22 +73,22 @@ TEST_F(FSXAutopilotModesTest, HostModeSwitchesDriveBothModules) {
   for (const Step& s : steps) {
     HostSwitch(s.token);
     for (const FGMType& fgm : afcs->FGM) {
-      EXPECT_EQ(fgm.current_lat_mode, s.lat) << s.token;
-      EXPECT_EQ(fgm.current_vert_mode, s.vert) << s.token;
+      EXPECT_EQ(+fgm.current_lat_mode, s.lat) << s.token;
+      EXPECT_EQ(+fgm.current_vert_mode, s.vert) << s.token;
     }
   }
   // The host's altitude switch arms altitude select in both modules, which
   // then capture the selected altitude.
   host.tokens[108] = 1.0;
   connector->SyncHostSwitches();
-  EXPECT_EQ(afcs->FGM[0].ALTSEL_armed, 1);
-  EXPECT_EQ(afcs->FGM[1].ALTSEL_armed, 1);
+  EXPECT_EQ(+afcs->FGM[0].ALTSEL_armed, 1);
+  EXPECT_EQ(+afcs->FGM[1].ALTSEL_armed, 1);
   for (auto& unit : GetAHRSSystemData(&reg)->AHRS) unit.outputs.vSpeed = 1000.0;  // 300 ft band
   afcs->inputs.selected_altitude = 8250;
   AfcsPass();
   for (const FGMType& fgm : afcs->FGM) {
-    EXPECT_EQ(fgm.current_vert_mode, 2);
-    EXPECT_EQ(fgm.alt_to_maintain, 8250);
+    EXPECT_EQ(+fgm.current_vert_mode, 2);
+    EXPECT_EQ(+fgm.alt_to_maintain, 8250);
   }
 }
 
