@@ -94,8 +94,8 @@ void CAFCSSystem::UpdateAutopilot() {
   const RadioAltimeterType& radio_altimeter = Nav_->RadioAltimeters[0];
   const bool low = radio_altimeter.valid != 0 && radio_altimeter.altitude < 15.0;
   const bool servos_unpowered = electricsData_->CBs.LeftDC[8][5].powered == 0;
-  if (out.AP_engaged != 0 && (event == kApEngage || cancel_held || fgm1.pitch_limit != 0 || fgm1.bank_limit != 0 ||
-                              low || servos_unpowered)) {
+  if (out.AP_engaged != 0 &&
+      (event == kApEngage || cancel_held || fgm1.pitch_limit != 0 || fgm1.bank_limit != 0 || low || servos_unpowered)) {
     if (event != kApEngage) out.AP_diseng_warning = 1;
     out.AP_engaged = 0;
     event = kNone;
@@ -111,7 +111,8 @@ void CAFCSSystem::UpdateAutopilot() {
   // 10. Side select clears every mode of both modules.
   if (event == kHsiSelect) {
     out.HSISEL_side_indicator = out.HSISEL_side_indicator == 1 ? 2 : 1;
-    for (FGMType& fgm : d.FGM) fgm.current_lat_mode = fgm.lat_armed = fgm.current_vert_mode = fgm.vert_armed = fgm.ALTSEL_armed = 0;
+    for (FGMType& fgm : d.FGM)
+      fgm.current_lat_mode = fgm.lat_armed = fgm.current_vert_mode = fgm.vert_armed = fgm.ALTSEL_armed = 0;
     event = kNone;
   }
 
@@ -128,8 +129,7 @@ void CAFCSSystem::UpdateAutopilot() {
                     std::fabs(AngleDiff(right.selected_course, left.selected_course)) < 5.0 &&
                     (left.navsource_type & kLocalizer) != 0 && (right.navsource_type & kLocalizer) != 0 &&
                     radio_altimeter.valid != 0 && radio_altimeter.altitude < 1200.0 &&
-                    (bugs.dh_L == bugs.dh_R || bugs.mda_L == bugs.mda_R) && out.AP_engaged == 3 &&
-                    out.TCS_active == 0;
+                    (bugs.dh_L == bugs.dh_R || bugs.mda_L == bugs.mda_R) && out.AP_engaged == 3 && out.TCS_active == 0;
   out.dual_coupled = dual ? 1 : 0;
   if (dual && out.HSISEL_side_indicator != kBothSides) {
     savedSide = out.HSISEL_side_indicator;
@@ -293,8 +293,10 @@ void CAFCSSystem::SyncSharedCockpit() {
   if (connected) {
     if (role == 'S') {
       for (FGMType& fgm : d.FGM) {
-        if (std::isfinite(d.sc_FD_lat_data)) fgm.FD_lat_cmd = std::clamp<double>(d.sc_FD_lat_data, -1.0, kBarsOutOfView);
-        if (std::isfinite(d.sc_FD_vert_data)) fgm.FD_vert_cmd = std::clamp<double>(d.sc_FD_vert_data, -1.0, kBarsOutOfView);
+        if (std::isfinite(d.sc_FD_lat_data))
+          fgm.FD_lat_cmd = std::clamp<double>(d.sc_FD_lat_data, -1.0, kBarsOutOfView);
+        if (std::isfinite(d.sc_FD_vert_data))
+          fgm.FD_vert_cmd = std::clamp<double>(d.sc_FD_vert_data, -1.0, kBarsOutOfView);
       }
     } else {
       d.sc_FD_lat_data = static_cast<float>(d.FGM[0].FD_lat_cmd);

@@ -55,9 +55,12 @@ void CAFCSSystem::ComputeTargets(int i, FGMType& fgm, const AHRSUnitType& ahrs, 
       fgm.lat_cmd_kind = kHeadingOrVs;
       const bool back_course = fgm.lat_submode == 2;
       double limit = 60.0;
-      if (localizer) limit = 30.0;
-      else if (airspeed > 200.0) limit = 30.0;
-      else if (airspeed > 150.0) limit = 45.0;
+      if (localizer)
+        limit = 30.0;
+      else if (airspeed > 200.0)
+        limit = 30.0;
+      else if (airspeed > 150.0)
+        limit = 45.0;
       double course = source.selected_course;
       if (localizer) {
         course = source.loc_course + (back_course ? 180.0 : 0.0);
@@ -130,9 +133,9 @@ void CAFCSSystem::ComputeTargets(int i, FGMType& fgm, const AHRSUnitType& ahrs, 
     }
     case 6: {
       fgm.vert_cmd_kind = kHeadingOrVs;
-      const double vs = std::tan(source.gs_angle / kDegreesPerRadian) * fdeData_->GS * kFpmPerKnot *
-                            fms.vnav.track_factor -
-                        source.gs_needle * 1000.0;
+      const double vs =
+          std::tan(source.gs_angle / kDegreesPerRadian) * fdeData_->GS * kFpmPerKnot * fms.vnav.track_factor -
+          source.gs_needle * 1000.0;
       if (std::isfinite(vs)) fgm.current_vertcmd_vspeed = SaturatingCast<int32_t>(vs);
       break;
     }
@@ -197,8 +200,10 @@ void CAFCSSystem::ComputeCommands(int i, FGMType& fgm, const AHRSUnitType& ahrs,
       double err = AngleDiff(fgm.hdg_target, heading);
       if (std::fabs(err) > 45.0) {
         // The turn goes the forced way until within 45 degrees.
-        if (fgm.turn_direction == 1) err = -45.0;
-        else if (fgm.turn_direction == 2) err = 45.0;
+        if (fgm.turn_direction == 1)
+          err = -45.0;
+        else if (fgm.turn_direction == 2)
+          err = 45.0;
       } else {
         fgm.turn_direction = 0;
       }
@@ -206,9 +211,13 @@ void CAFCSSystem::ComputeCommands(int i, FGMType& fgm, const AHRSUnitType& ahrs,
       const double u = SignedLookup(head_up ? kTurnRateHeadUp : kTurnRateAutopilot, err);
       const double yaw_rate = ahrs.outputs.speed_Yaw * kDegreesPerRadian;
       double error = turnRateError[i];
-      if (on_ground) error = u * 3.0;
-      else if (coupled) error = (u - yaw_rate) * 3.0;
-      else error = ((u - yaw_rate) * 3.0 * 0.2 + error) * 0.8;
+      if (on_ground) {
+        error = u * 3.0;
+      } else if (coupled) {
+        error = (u - yaw_rate) * 3.0;
+      } else {
+        error = ((u - yaw_rate) * 3.0 * 0.2 + error) * 0.8;
+      }
       error = std::clamp(error, -32.0, 32.0);
       uint16_t& boost_timer = hdgSelBoostTimer[i];
       if (coupled && fgm.current_lat_mode == 4 && u != fgm.prev_turn_rate && boost_timer == 0) {
@@ -245,8 +254,7 @@ void CAFCSSystem::ComputeCommands(int i, FGMType& fgm, const AHRSUnitType& ahrs,
       const double error = fgm.current_vertcmd_vspeed - (-60.0 * fdeData_->position.vDown_fps);
       double w = SignedLookup(kPitchRateDemand, error);
       if (coupled) w *= 0.5;
-      const double v =
-          std::clamp((w - ahrs.outputs.speed_Pitch * 60.0 * kDegreesPerRadian) * inner_gain, -3.0, 3.0);
+      const double v = std::clamp((w - ahrs.outputs.speed_Pitch * 60.0 * kDegreesPerRadian) * inner_gain, -3.0, 3.0);
       const double gain = kPitchGain.Evaluate(airspeed);
       // A climb demand moves the command nose up (negative).
       double pitch_cmd;

@@ -16,12 +16,39 @@
 namespace {
 
 enum Button : uint8_t {
-  kNone = 0, kIas = 1, kVs = 2, kVnav = 3, kAlt = 4, kAltSel = 5, kHdg = 6, kNav = 7, kAppr = 8, kBc = 9,
-  kStandby = 10, kApEngage = 11, kYdEngage = 12, kHsiSelect = 13,
+  kNone = 0,
+  kIas = 1,
+  kVs = 2,
+  kVnav = 3,
+  kAlt = 4,
+  kAltSel = 5,
+  kHdg = 6,
+  kNav = 7,
+  kAppr = 8,
+  kBc = 9,
+  kStandby = 10,
+  kApEngage = 11,
+  kYdEngage = 12,
+  kHsiSelect = 13,
 };
-enum LatMode : uint8_t { kLatNone = 0, kWingsLevel = 1, kRollHold = 2, kHdgHold = 3, kHdgSel = 4, kNavMode = 5, kLnav = 6 };
+enum LatMode : uint8_t {
+  kLatNone = 0,
+  kWingsLevel = 1,
+  kRollHold = 2,
+  kHdgHold = 3,
+  kHdgSel = 4,
+  kNavMode = 5,
+  kLnav = 6
+};
 enum VertMode : uint8_t {
-  kVertNone = 0, kPitchHold = 1, kAltHold = 2, kVsMode = 3, kIasMode = 4, kGs = 5, kVnavMode = 6, kGoAround = 7,
+  kVertNone = 0,
+  kPitchHold = 1,
+  kAltHold = 2,
+  kVsMode = 3,
+  kIasMode = 4,
+  kGs = 5,
+  kVnavMode = 6,
+  kGoAround = 7,
 };
 // NAV sub-modes, armed or active.
 enum NavSub : uint8_t { kSubNav = 0, kSubAppr = 1, kSubBc = 2 };
@@ -62,8 +89,11 @@ void CAFCSSystem::ReleaseButtons() {
   if (buttonEvent != kNone && buttonEvent != kAltSel) {
     buttonEvent = kNone;
   } else if (buttonEvent == kAltSel) {
-    if (eventLife > 0) --eventLife;
-    else buttonEvent = kNone;
+    if (eventLife > 0) {
+      --eventLife;
+    } else {
+      buttonEvent = kNone;
+    }
   } else {
     eventLife = 0;
   }
@@ -111,8 +141,11 @@ void CAFCSSystem::UpdateModes(int i, FGMType& fgm, const AHRSUnitType& ahrs, con
   auto armed_with = [&fgm](uint8_t sub) { return fgm.lat_armed == 1 && fgm.lat_armed_submode == sub; };
 
   // 1. How long the pending event has waited, in module steps.
-  if (event != kNone) eventHoldCount = static_cast<uint16_t>(std::min<int>(eventHoldCount + 1, UINT16_MAX));
-  else eventHoldCount = 0;
+  if (event != kNone) {
+    eventHoldCount = static_cast<uint16_t>(std::min<int>(eventHoldCount + 1, UINT16_MAX));
+  } else {
+    eventHoldCount = 0;
+  }
 
   // 2-4. Arming and disarming NAV, approach and back course.
   if (needle) {
@@ -187,8 +220,10 @@ void CAFCSSystem::UpdateModes(int i, FGMType& fgm, const AHRSUnitType& ahrs, con
   }
   if (fgm.current_lat_mode == kHdgSel) {
     fgm.hdg_target = heading_bug;
-    if (std::fabs(AngleDiff(fgm.hdg_target, heading)) < 35.0) fgm.turn_direction = 0;
-    else if (fgm.turn_direction == 0) fgm.turn_direction = bug_turn_direction;
+    if (std::fabs(AngleDiff(fgm.hdg_target, heading)) < 35.0)
+      fgm.turn_direction = 0;
+    else if (fgm.turn_direction == 0)
+      fgm.turn_direction = bug_turn_direction;
   }
   if (event == kHdg && fgm.current_lat_mode == kHdgSel) {
     fgm.current_lat_mode = kWingsLevel;
@@ -209,8 +244,7 @@ void CAFCSSystem::UpdateModes(int i, FGMType& fgm, const AHRSUnitType& ahrs, con
   }
 
   // 15. NAV, with the overhead cone of a VOR.
-  fgm.over_station =
-      fgm.current_lat_mode == kNavMode && !localizer && !needle && source.in_cone != 0 ? 1 : 0;
+  fgm.over_station = fgm.current_lat_mode == kNavMode && !localizer && !needle && source.in_cone != 0 ? 1 : 0;
   if (fgm.current_lat_mode == kNavMode) {
     const uint8_t armed_sub = fgm.lat_armed_submode;
     const bool own_button = (event == kNav && armed_sub == kSubNav) || (event == kAppr && armed_sub == kSubAppr) ||
@@ -371,8 +405,10 @@ void CAFCSSystem::UpdateModes(int i, FGMType& fgm, const AHRSUnitType& ahrs, con
     fgm.turn_direction = 0;
   }
   if (fgm.prev_lat_capture != fgm.lat_capture && fgm.current_lat_mode != kLatNone) lat_timer = kHighlightPasses;
-  if (lat_timer > kHighlightPasses) lat_timer = kHighlightPasses;
-  else if (lat_timer > 0) --lat_timer;
+  if (lat_timer > kHighlightPasses)
+    lat_timer = kHighlightPasses;
+  else if (lat_timer > 0)
+    --lat_timer;
   fgm.lat_mode_highlight = lat_timer != 0 ? 1 : 0;
   if (lat_changed) fgm.last_lat_mode = fgm.current_lat_mode;
   fgm.prev_lat_mode = fgm.current_lat_mode;
@@ -382,8 +418,10 @@ void CAFCSSystem::UpdateModes(int i, FGMType& fgm, const AHRSUnitType& ahrs, con
   uint16_t& vert_timer = vertHighlightTimer[i];
   if (vert_changed && fgm.current_vert_mode != kVertNone) vert_timer = kHighlightPasses;
   if (fgm.prev_vert_capture != fgm.vert_capture && fgm.current_vert_mode != kVertNone) vert_timer = kHighlightPasses;
-  if (vert_timer > kHighlightPasses) vert_timer = kHighlightPasses;
-  else if (vert_timer > 0) --vert_timer;
+  if (vert_timer > kHighlightPasses)
+    vert_timer = kHighlightPasses;
+  else if (vert_timer > 0)
+    --vert_timer;
   fgm.vert_mode_highlight = vert_timer != 0 ? 1 : 0;
   if (vert_changed) fgm.last_vert_mode = fgm.current_vert_mode;
   fgm.prev_vert_mode = fgm.current_vert_mode;
@@ -395,8 +433,10 @@ void CAFCSSystem::UpdateModes(int i, FGMType& fgm, const AHRSUnitType& ahrs, con
   // 34. Touch-control steering: the references follow the aircraft while the
   // pilot flies it.
   if (out.TCS_active != 0) {
-    if (fgm.current_lat_mode == kWingsLevel && std::fabs(bank) > 7.0) fgm.current_lat_mode = kRollHold;
-    else if (fgm.current_lat_mode == kRollHold && std::fabs(bank) < 5.0) fgm.current_lat_mode = kWingsLevel;
+    if (fgm.current_lat_mode == kWingsLevel && std::fabs(bank) > 7.0)
+      fgm.current_lat_mode = kRollHold;
+    else if (fgm.current_lat_mode == kRollHold && std::fabs(bank) < 5.0)
+      fgm.current_lat_mode = kWingsLevel;
     fgm.current_latcmd_bank_dgr = bank;
     fgm.hdg_target = heading;
     if (fgm.current_vert_mode == kGs) fgm.current_vert_mode = kPitchHold;

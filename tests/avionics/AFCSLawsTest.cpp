@@ -43,24 +43,42 @@ TEST(AFCSCurves, EveryCurveAtItsPointsBetweenAndBeyond) {
     const LookupCurve& curve;
     double x, y;
   } cases[] = {
-      {"capture vs", kCaptureVerticalSpeed, 0, 0},          {"capture vs", kCaptureVerticalSpeed, 20, 66.666666666666671},
-      {"capture vs", kCaptureVerticalSpeed, 1500, 10000},   {"capture vs", kCaptureVerticalSpeed, 9000, 10000},
-      {"capture band", kAltSelCaptureBand, 1000, 300},      {"capture band", kAltSelCaptureBand, 10000, 1500},
-      {"airspeed", kAirspeedCorrection, 0, 0.004},          {"airspeed", kAirspeedCorrection, 10, 1},
-      {"airspeed", kAirspeedCorrection, 40, 2.25},          {"airspeed", kAirspeedCorrection, 500, 2.5},
-      {"pitch gain", kPitchGain, 50, 1},                    {"pitch gain", kPitchGain, 155, 0.925},
-      {"pitch gain", kPitchGain, 400, 0.75},                {"pitch rate", kPitchRateDemand, 750, 42.5},
-      {"pitch rate", kPitchRateDemand, 999.99, 59.9993},    {"pitch rate", kPitchRateDemand, 1000, 90},
-      {"turn ap", kTurnRateAutopilot, 2, 0.085},            {"turn ap", kTurnRateAutopilot, 180, 3},
-      {"turn hgs", kTurnRateHeadUp, 1, 0.1},                {"turn hgs", kTurnRateHeadUp, 4, 0.3},
-      {"boost", kHeadingSelectBoost, 9, 5},                 {"boost", kHeadingSelectBoost, 40, 30},
-      {"roll gain", kRollGain, 249.9, 0.8498},              {"roll gain", kRollGain, 250, 1},
-      {"roll gain", kRollGain, 100, 0.35},                  {"roll rate", kRollRateDemand, 10, 10},
-      {"roll rate", kRollRateDemand, 30, 16},               {"roll accel", kRollAccelerationDemand, 6, 6.25},
-      {"roll accel", kRollAccelerationDemand, 8, 7},        {"roll speed", kRollAirspeedGain, 200, 0.625},
-      {"servo pitch rate", kServoPitchRateDemand, 27.5, 4.5}, {"pitch accel", kPitchAccelerationDemand, 3.5, 2.125},
-      {"pitch speed", kPitchAirspeedGain, 175, 0.9},        {"pitch speed", kPitchAirspeedGain, 300, 0.6},
-      {"yaw damper", kYawDamperGain, 100, -0.12394},        {"yaw damper", kYawDamperGain, 270, -0.026775},
+      {"capture vs", kCaptureVerticalSpeed, 0, 0},
+      {"capture vs", kCaptureVerticalSpeed, 20, 66.666666666666671},
+      {"capture vs", kCaptureVerticalSpeed, 1500, 10000},
+      {"capture vs", kCaptureVerticalSpeed, 9000, 10000},
+      {"capture band", kAltSelCaptureBand, 1000, 300},
+      {"capture band", kAltSelCaptureBand, 10000, 1500},
+      {"airspeed", kAirspeedCorrection, 0, 0.004},
+      {"airspeed", kAirspeedCorrection, 10, 1},
+      {"airspeed", kAirspeedCorrection, 40, 2.25},
+      {"airspeed", kAirspeedCorrection, 500, 2.5},
+      {"pitch gain", kPitchGain, 50, 1},
+      {"pitch gain", kPitchGain, 155, 0.925},
+      {"pitch gain", kPitchGain, 400, 0.75},
+      {"pitch rate", kPitchRateDemand, 750, 42.5},
+      {"pitch rate", kPitchRateDemand, 999.99, 59.9993},
+      {"pitch rate", kPitchRateDemand, 1000, 90},
+      {"turn ap", kTurnRateAutopilot, 2, 0.085},
+      {"turn ap", kTurnRateAutopilot, 180, 3},
+      {"turn hgs", kTurnRateHeadUp, 1, 0.1},
+      {"turn hgs", kTurnRateHeadUp, 4, 0.3},
+      {"boost", kHeadingSelectBoost, 9, 5},
+      {"boost", kHeadingSelectBoost, 40, 30},
+      {"roll gain", kRollGain, 249.9, 0.8498},
+      {"roll gain", kRollGain, 250, 1},
+      {"roll gain", kRollGain, 100, 0.35},
+      {"roll rate", kRollRateDemand, 10, 10},
+      {"roll rate", kRollRateDemand, 30, 16},
+      {"roll accel", kRollAccelerationDemand, 6, 6.25},
+      {"roll accel", kRollAccelerationDemand, 8, 7},
+      {"roll speed", kRollAirspeedGain, 200, 0.625},
+      {"servo pitch rate", kServoPitchRateDemand, 27.5, 4.5},
+      {"pitch accel", kPitchAccelerationDemand, 3.5, 2.125},
+      {"pitch speed", kPitchAirspeedGain, 175, 0.9},
+      {"pitch speed", kPitchAirspeedGain, 300, 0.6},
+      {"yaw damper", kYawDamperGain, 100, -0.12394},
+      {"yaw damper", kYawDamperGain, 270, -0.026775},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.curve.Evaluate(c.x), c.y, 1e-3) << c.name << " at " << c.x;
   EXPECT_EQ(SignedLookup(kTurnRateAutopilot, -45.0), -3.0);
@@ -283,16 +301,56 @@ TEST_F(AFCSLawsTest, EachDisengagementWithOrWithoutTheWarning) {
     int warning;
   } cases[] = {
       {"autopilot button", [](AFCSBench& b) { b.Press(kApButton); }, 0},
-      {"control-wheel cancel", [](AFCSBench& b) { b.afcs().inputs.AP_disengage = 1; b.Pass(); }, 1},
-      {"pitch beyond 28", [](AFCSBench& b) { b.SetAttitude(-29, 0); b.Pass(); }, 1},
-      {"bank beyond 45", [](AFCSBench& b) { b.SetAttitude(0, 46); b.Pass(); }, 1},
+      {"control-wheel cancel",
+       [](AFCSBench& b) {
+         b.afcs().inputs.AP_disengage = 1;
+         b.Pass();
+       },
+       1},
+      {"pitch beyond 28",
+       [](AFCSBench& b) {
+         b.SetAttitude(-29, 0);
+         b.Pass();
+       },
+       1},
+      {"bank beyond 45",
+       [](AFCSBench& b) {
+         b.SetAttitude(0, 46);
+         b.Pass();
+       },
+       1},
       {"radio height below 15 ft",
-       [](AFCSBench& b) { b.nav->RadioAltimeters[0].valid = 1; b.nav->RadioAltimeters[0].altitude = 14; b.Pass(); }, 1},
-      {"servo breaker", [](AFCSBench& b) { b.bed.SetBreakerPowered("electricsData_->CBs.LeftDC[8]", 5, false); b.Pass(); }, 1},
-      {"failure bit 1", [](AFCSBench& b) { b.afcs().failure = 2; b.Pass(); }, 1},
-      {"stall warning", [](AFCSBench& b) { b.bed.stall->SPM[1].stick_shaker_signal = 1; b.Pass(); }, 0},
+       [](AFCSBench& b) {
+         b.nav->RadioAltimeters[0].valid = 1;
+         b.nav->RadioAltimeters[0].altitude = 14;
+         b.Pass();
+       },
+       1},
+      {"servo breaker",
+       [](AFCSBench& b) {
+         b.bed.SetBreakerPowered("electricsData_->CBs.LeftDC[8]", 5, false);
+         b.Pass();
+       },
+       1},
+      {"failure bit 1",
+       [](AFCSBench& b) {
+         b.afcs().failure = 2;
+         b.Pass();
+       },
+       1},
+      {"stall warning",
+       [](AFCSBench& b) {
+         b.bed.stall->SPM[1].stick_shaker_signal = 1;
+         b.Pass();
+       },
+       0},
       {"yaw damper off", [](AFCSBench& b) { b.Press(kYdButton); }, 0},
-      {"module invalid", [](AFCSBench& b) { b.bed.air_data->ADC[0].outputs.invalid = 1; b.Pass(); }, 0},
+      {"module invalid",
+       [](AFCSBench& b) {
+         b.bed.air_data->ADC[0].outputs.invalid = 1;
+         b.Pass();
+       },
+       0},
   };
   for (const Case& c : cases) {
     AFCSBench b;
@@ -436,8 +494,8 @@ TEST_F(AFCSLawsTest, AutoTrimOnlyEngagedAndWithTheElevatorOffNeutral) {
     double elevator;
     uint8_t disconnect;
     double trim_per_pass;
-  } cases[] = {{true, -0.03, 0, -0.001}, {true, 0.03, 0, 0.001}, {true, 0.015, 0, 0},
-               {false, -0.03, 0, 0},     {true, -0.03, 1, 0}};
+  } cases[] = {
+      {true, -0.03, 0, -0.001}, {true, 0.03, 0, 0.001}, {true, 0.015, 0, 0}, {false, -0.03, 0, 0}, {true, -0.03, 1, 0}};
   for (const Case& c : cases) {
     AFCSBench b;
     if (c.engaged) b.Press(kApButton);
@@ -504,6 +562,37 @@ TEST_F(AFCSLawsTest, SharedCockpitWheelReferenceAndBars) {
   Pass();
   EXPECT_NEAR(+fgm(1).pitch_cmd, -4.0, 1e-9);
   EXPECT_NEAR(+afcs().sc_FD_lat_data, static_cast<float>(+fgm(0).FD_lat_cmd), 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AFCSLawsTest, NonFiniteInputsLeaveTheCommandsAsTheyWere) {
+  Engage();
+  bed.efis->bugs.HDG_L_bug = 120;
+  Press(kHdg);
+  Press(kVs);
+  afcs().inputs.pitch_wheel_delta = -10;  // 1000 ft/min up
+  Pass(3);
+  const double bank_cmd = fgm(0).bank_cmd, pitch_cmd = fgm(0).pitch_cmd;
+  for (auto& unit : bed.ahrs->AHRS) unit.outputs.speed_Yaw = unit.outputs.speed_Pitch = std::nan("");
+  Pass();
+  EXPECT_EQ(+fgm(0).bank_cmd, bank_cmd);
+  EXPECT_EQ(+fgm(0).pitch_cmd, pitch_cmd);
+  EXPECT_TRUE(std::isfinite(fgm(0).FD_lat_cmd));
+  EXPECT_TRUE(std::isfinite(afcs().outputs.roll_servo_cmd));
+
+  for (auto& unit : bed.ahrs->AHRS) unit.outputs.speed_Yaw = unit.outputs.speed_Pitch = 0.0;
+  NavSourceType& s = UseSource(NavSystem_NAVSOURCE_NAV1);
+  s.needle = 0.5;
+  s.selected_course = 40.0;
+  Press(kNav);
+  ASSERT_EQ(+fgm(0).current_lat_mode, 5);
+  const double target = fgm(0).hdg_target;
+  bed.fde->flightInstrumentData.WDA_rad = std::nan("");
+  Pass();
+  EXPECT_EQ(+fgm(0).hdg_target, target) << "a bad drift angle is not taken";
 }
 
 }  // namespace

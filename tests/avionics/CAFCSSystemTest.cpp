@@ -1,5 +1,3 @@
-#include "avionics/CAFCSSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "avionics/CAFCSSystem.h"
 #include "blocks/StatesSystemData.h"
 #include "tests/avionics/AFCSBench.h"
 
@@ -35,77 +34,237 @@ TEST(AFCSModeTransitions, EveryLineOfTheModeSummary) {
   auto hdg_sel = [](AFCSBench& b) { b.Press(kHdg); };
   const Transition rows[] = {
       {"lateral any, STANDBY without AP -> 0", hdg_sel, [](AFCSBench& b) { b.Press(kStandby); }, 0, 0},
-      {"lateral any, STANDBY with AP -> 1", [](AFCSBench& b) { b.Engage(); b.Press(kHdg); },
+      {"lateral any, STANDBY with AP -> 1",
+       [](AFCSBench& b) {
+         b.Engage();
+         b.Press(kHdg);
+       },
        [](AFCSBench& b) { b.Press(kStandby); }, 1, 1},
       {"lateral 0, AP with |bank| below 6 -> 1", [](AFCSBench& b) { b.SetAttitude(0, 5.9); },
-       [](AFCSBench& b) { b.Engage(); b.Pass(); }, 1, 1},
+       [](AFCSBench& b) {
+         b.Engage();
+         b.Pass();
+       },
+       1, 1},
       {"lateral 0 or 1, AP with |bank| 6 or more -> 2", [](AFCSBench& b) { b.SetAttitude(0, -6); },
-       [](AFCSBench& b) { b.Engage(); b.Pass(); }, 2, 1},
-      {"lateral 1, more than 320 passes wings level -> 3", [](AFCSBench& b) { b.Engage(); b.SetAttitude(0, 2); },
+       [](AFCSBench& b) {
+         b.Engage();
+         b.Pass();
+       },
+       2, 1},
+      {"lateral 1, more than 320 passes wings level -> 3",
+       [](AFCSBench& b) {
+         b.Engage();
+         b.SetAttitude(0, 2);
+       },
        [](AFCSBench& b) { b.Pass(322); }, 3, 1},
       {"lateral not 4, HDG -> 4", nullptr, hdg_sel, 4, 1},
       {"lateral 4, HDG -> 1", hdg_sel, hdg_sel, 1, 1},
-      {"lateral 4, HDG with AP and |bank| 6 or more -> 2", [](AFCSBench& b) { b.Engage(); b.Press(kHdg); b.SetAttitude(0, 10); },
+      {"lateral 4, HDG with AP and |bank| 6 or more -> 2",
+       [](AFCSBench& b) {
+         b.Engage();
+         b.Press(kHdg);
+         b.SetAttitude(0, 10);
+       },
        hdg_sel, 2, 1},
       {"lateral any, NAV with a valid deviation -> 4 armed", nullptr, [](AFCSBench& b) { b.Press(kNav); }, 4, 1},
+      {"lateral any, APPR with a valid deviation -> 4 armed", nullptr, [](AFCSBench& b) { b.Press(kAppr); }, 4, 1},
+      {"lateral any, BC with a valid deviation -> 4 armed", [](AFCSBench& b) { b.Localizer(true); },
+       [](AFCSBench& b) { b.Press(kBc); }, 4, 1},
+      {"lateral any, NAV without a valid deviation -> nothing",
+       [](AFCSBench& b) { b.nav->NavSources[1].needle_avail = b.nav->NavSources[3].needle_avail = 0; },
+       [](AFCSBench& b) { b.Press(kNav); }, 0, 0},
       {"lateral armed, |deviation| below 0.95 -> 5", [](AFCSBench& b) { b.Press(kNav); },
-       [](AFCSBench& b) { b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = 0.9; b.Pass(); }, 5, 1},
+       [](AFCSBench& b) {
+         b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = 0.9;
+         b.Pass();
+       },
+       5, 1},
       {"lateral armed, FMS source with a valid deviation -> 6", [](AFCSBench& b) { b.FmsSource().needle = 1.0; },
        [](AFCSBench& b) { b.Press(kNav); }, 6, 1},
-      {"lateral 5, deviation invalid -> 1", [](AFCSBench& b) { b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = 0.5; b.Press(kNav); },
-       [](AFCSBench& b) { b.nav->NavSources[1].needle_avail = b.nav->NavSources[3].needle_avail = 0; b.Pass(); }, 1, 1},
-      {"lateral 5, deviation above 0.95 -> 1", [](AFCSBench& b) { b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = 0.5; b.Press(kNav); },
-       [](AFCSBench& b) { b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = -0.96; b.Pass(); }, 1, 1},
-      {"lateral 5, own button again -> 1", [](AFCSBench& b) { b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = 0.5; b.Press(kNav); },
+      {"lateral 5, deviation invalid -> 1",
+       [](AFCSBench& b) {
+         b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = 0.5;
+         b.Press(kNav);
+       },
+       [](AFCSBench& b) {
+         b.nav->NavSources[1].needle_avail = b.nav->NavSources[3].needle_avail = 0;
+         b.Pass();
+       },
+       1, 1},
+      {"lateral 5, deviation above 0.95 -> 1",
+       [](AFCSBench& b) {
+         b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = 0.5;
+         b.Press(kNav);
+       },
+       [](AFCSBench& b) {
+         b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = -0.96;
+         b.Pass();
+       },
+       1, 1},
+      {"lateral 5, own button again -> 1",
+       [](AFCSBench& b) {
+         b.nav->NavSources[1].needle = b.nav->NavSources[3].needle = 0.5;
+         b.Press(kNav);
+       },
        [](AFCSBench& b) { b.Press(kNav); }, 1, 1},
-      {"lateral 6, deviation invalid -> 1", [](AFCSBench& b) { b.FmsSource(); b.Press(kNav); },
-       [](AFCSBench& b) { b.nav->NavSources[7].needle_avail = 0; b.Pass(); }, 1, 1},
-      {"lateral 6, NAV -> 1", [](AFCSBench& b) { b.FmsSource(); b.Press(kNav); }, [](AFCSBench& b) { b.Press(kNav); }, 1, 1},
-      {"lateral 6, source no longer the FMS -> 1", [](AFCSBench& b) { b.FmsSource(); b.Press(kNav); },
-       [](AFCSBench& b) { b.nav->NavSources[7].navsource_type = kFms | kLoc; b.Pass(); }, 1, 1},
+      {"lateral 6, deviation invalid -> 1",
+       [](AFCSBench& b) {
+         b.FmsSource();
+         b.Press(kNav);
+       },
+       [](AFCSBench& b) {
+         b.nav->NavSources[7].needle_avail = 0;
+         b.Pass();
+       },
+       1, 1},
+      {"lateral 6, NAV -> 1",
+       [](AFCSBench& b) {
+         b.FmsSource();
+         b.Press(kNav);
+       },
+       [](AFCSBench& b) { b.Press(kNav); }, 1, 1},
+      {"lateral 6, source no longer the FMS -> 1",
+       [](AFCSBench& b) {
+         b.FmsSource();
+         b.Press(kNav);
+       },
+       [](AFCSBench& b) {
+         b.nav->NavSources[7].navsource_type = kFms | kLoc;
+         b.Pass();
+       },
+       1, 1},
       {"lateral 0, any vertical mode -> 1", nullptr, [](AFCSBench& b) { b.Press(kVs); }, 1, 3},
-      {"vertical any, STANDBY without AP -> 0", [](AFCSBench& b) { b.Press(kAlt); }, [](AFCSBench& b) { b.Press(kStandby); }, 0, 0},
-      {"vertical any, STANDBY with AP -> 1", [](AFCSBench& b) { b.Engage(); b.Press(kAlt); },
+      {"vertical any, STANDBY without AP -> 0", [](AFCSBench& b) { b.Press(kAlt); },
+       [](AFCSBench& b) { b.Press(kStandby); }, 0, 0},
+      {"vertical any, STANDBY with AP -> 1",
+       [](AFCSBench& b) {
+         b.Engage();
+         b.Press(kAlt);
+       },
        [](AFCSBench& b) { b.Press(kStandby); }, 1, 1},
-      {"vertical 0, AP -> 1", nullptr, [](AFCSBench& b) { b.Engage(); b.Pass(); }, 1, 1},
+      {"vertical 0, AP -> 1", nullptr,
+       [](AFCSBench& b) {
+         b.Engage();
+         b.Pass();
+       },
+       1, 1},
       {"vertical 0, any lateral mode -> 1", nullptr, hdg_sel, 4, 1},
       {"vertical not 2, ALT -> 2", hdg_sel, [](AFCSBench& b) { b.Press(kAlt); }, 4, 2},
       {"vertical not 2, altitude-select capture -> 2",
-       [](AFCSBench& b) { b.Press(kHdg); b.Press(kAltSel); b.SetVerticalSpeed(1000); },
-       [](AFCSBench& b) { b.afcs().inputs.selected_altitude = 10290; b.Pass(); }, 4, 2},
+       [](AFCSBench& b) {
+         b.Press(kHdg);
+         b.Press(kAltSel);
+         b.SetVerticalSpeed(1000);
+       },
+       [](AFCSBench& b) {
+         b.afcs().inputs.selected_altitude = 10290;
+         b.Pass();
+       },
+       4, 2},
       {"vertical not 3, VS -> 3", hdg_sel, [](AFCSBench& b) { b.Press(kVs); }, 4, 3},
       {"vertical not 4, IAS -> 4", hdg_sel, [](AFCSBench& b) { b.Press(kIas); }, 4, 4},
       {"vertical 2, ALT again -> 1", [](AFCSBench& b) { b.Press(kAlt); }, [](AFCSBench& b) { b.Press(kAlt); }, 1, 1},
       {"vertical 3, VS again -> 1", [](AFCSBench& b) { b.Press(kVs); }, [](AFCSBench& b) { b.Press(kVs); }, 1, 1},
       {"vertical 4, IAS again -> 1", [](AFCSBench& b) { b.Press(kIas); }, [](AFCSBench& b) { b.Press(kIas); }, 1, 1},
       {"vertical not 5, glideslope capture -> 5",
-       [](AFCSBench& b) { NavSourceType& s = b.Localizer(); s.gs_avail = 1; s.needle = 0.5; b.Press(kAppr); },
-       [](AFCSBench& b) { b.nav->NavSources[1].gs_in_range = 1; b.Pass(); }, 5, 5},
-      {"vertical not 6, VNAV capture -> 6", [](AFCSBench& b) { b.FmsSource(); b.Press(kNav); },
+       [](AFCSBench& b) {
+         NavSourceType& s = b.Localizer();
+         s.gs_avail = 1;
+         s.needle = 0.5;
+         b.Press(kAppr);
+       },
+       [](AFCSBench& b) {
+         b.nav->NavSources[1].gs_in_range = 1;
+         b.Pass();
+       },
+       5, 5},
+      {"vertical not 6, VNAV capture -> 6",
+       [](AFCSBench& b) {
+         b.FmsSource();
+         b.Press(kNav);
+       },
        [](AFCSBench& b) { b.Press(kVnav); }, 6, 6},
       {"vertical 5, glideslope lost -> 1",
-       [](AFCSBench& b) { NavSourceType& s = b.Localizer(); s.gs_avail = s.gs_in_range = 1; s.needle = 0.5; b.Press(kAppr); },
-       [](AFCSBench& b) { b.nav->NavSources[1].gs_in_range = 0; b.Pass(); }, 5, 1},
+       [](AFCSBench& b) {
+         NavSourceType& s = b.Localizer();
+         s.gs_avail = s.gs_in_range = 1;
+         s.needle = 0.5;
+         b.Press(kAppr);
+       },
+       [](AFCSBench& b) {
+         b.nav->NavSources[1].gs_in_range = 0;
+         b.Pass();
+       },
+       5, 1},
       {"vertical 5, localizer approach left -> 1",
-       [](AFCSBench& b) { NavSourceType& s = b.Localizer(); s.gs_avail = s.gs_in_range = 1; s.needle = 0.5; b.Press(kAppr); },
+       [](AFCSBench& b) {
+         NavSourceType& s = b.Localizer();
+         s.gs_avail = s.gs_in_range = 1;
+         s.needle = 0.5;
+         b.Press(kAppr);
+       },
        [](AFCSBench& b) { b.Press(kAppr); }, 1, 1},
-      {"vertical 6, path lost -> 1", [](AFCSBench& b) { b.FmsSource(); b.Press(kNav); b.Press(kVnav); },
-       [](AFCSBench& b) { b.nav->NavSources[7].gs_in_range = 0; b.Pass(); }, 6, 1},
-      {"vertical 6, LNAV left -> 1", [](AFCSBench& b) { b.FmsSource(); b.Press(kNav); b.Press(kVnav); },
+      {"vertical 6, path lost -> 1",
+       [](AFCSBench& b) {
+         b.FmsSource();
+         b.Press(kNav);
+         b.Press(kVnav);
+       },
+       [](AFCSBench& b) {
+         b.nav->NavSources[7].gs_in_range = 0;
+         b.Pass();
+       },
+       6, 1},
+      {"vertical 6, LNAV left -> 1",
+       [](AFCSBench& b) {
+         b.FmsSource();
+         b.Press(kNav);
+         b.Press(kVnav);
+       },
        [](AFCSBench& b) { b.Press(kNav); }, 1, 1},
-      {"vertical 6, VNAV again -> 1", [](AFCSBench& b) { b.FmsSource(); b.Press(kNav); b.Press(kVnav); },
+      {"vertical 6, VNAV again -> 1",
+       [](AFCSBench& b) {
+         b.FmsSource();
+         b.Press(kNav);
+         b.Press(kVnav);
+       },
        [](AFCSBench& b) { b.Press(kVnav); }, 6, 1},
-      {"vertical any, GA held -> 7", hdg_sel, [](AFCSBench& b) { b.afcs().inputs.GA_button = 1; b.Pass(); }, 4, 7},
-      {"vertical 7, pitch wheel moved -> 1", [](AFCSBench& b) { b.Press(kHdg); b.afcs().inputs.GA_button = 1; b.Pass(); },
-       [](AFCSBench& b) { b.afcs().inputs.pitch_wheel_delta = 1; b.Pass(); }, 4, 1},
-      {"vertical 7, AP engaged -> 1", [](AFCSBench& b) { b.Press(kHdg); b.afcs().inputs.GA_button = 1; b.Pass(); },
-       [](AFCSBench& b) { b.afcs().inputs.GA_button = 0; b.Engage(); b.Pass(); }, 4, 1},
+      {"vertical any, GA held -> 7", hdg_sel,
+       [](AFCSBench& b) {
+         b.afcs().inputs.GA_button = 1;
+         b.Pass();
+       },
+       4, 7},
+      {"vertical 7, pitch wheel moved -> 1",
+       [](AFCSBench& b) {
+         b.Press(kHdg);
+         b.afcs().inputs.GA_button = 1;
+         b.Pass();
+       },
+       [](AFCSBench& b) {
+         b.afcs().inputs.pitch_wheel_delta = 1;
+         b.Pass();
+       },
+       4, 1},
+      {"vertical 7, AP engaged -> 1",
+       [](AFCSBench& b) {
+         b.Press(kHdg);
+         b.afcs().inputs.GA_button = 1;
+         b.Pass();
+       },
+       [](AFCSBench& b) {
+         b.afcs().inputs.GA_button = 0;
+         b.Engage();
+         b.Pass();
+       },
+       4, 1},
   };
   for (const Transition& row : rows) {
     auto bench = std::make_unique<AFCSBench>();
     bench->fmc->FMC[0].vnav.path_state = 2;
     bench->afcs().inputs.selected_altitude = 20000;
-    bench->Pass();  // first pass: initialisation
+    bench->Pass();                                  // first pass: initialisation
     bench->afcs().inputs.selected_altitude = 5000;  // VNAV needs the aircraft above it
     if (row.arrange) row.arrange(*bench);
     row.trigger(*bench);
@@ -116,8 +275,8 @@ TEST(AFCSModeTransitions, EveryLineOfTheModeSummary) {
 TEST(AFCSAngleDiff, WrapsOnTheBinaryAngleCircle) {
   struct Case {
     double a, b, expected;
-  } cases[] = {{10, 350, 20}, {350, 10, -20}, {370, 0, 10}, {-10, 0, -10}, {0, 90, -90}, {90, 0, 90},
-               {359, 1, -2}, {200, 10, -170}, {0, 0, 0}};
+  } cases[] = {{10, 350, 20}, {350, 10, -20}, {370, 0, 10},    {-10, 0, -10}, {0, 90, -90},
+               {90, 0, 90},   {359, 1, -2},   {200, 10, -170}, {0, 0, 0}};
   // The circle is about 105,000 units short of 2^32: across north a
   // difference is off by up to 0.009 degrees.
   for (const Case& c : cases) EXPECT_NEAR(CAFCSSystem::AngleDiff(c.a, c.b), c.expected, 0.01) << c.a << " - " << c.b;
@@ -224,7 +383,8 @@ TEST_F(AFCSTest, BadSensorsClearTheModulesOnThemAndAModuleFailureOnlyItsOwn) {
       {"vertical speed", [](AFCSBench& b, bool f) { b.bed.ahrs->AHRS[0].outputs.vSpeed_Valid = f ? 0 : 1; }, true},
       {"air data", [](AFCSBench& b, bool f) { b.bed.air_data->ADC[0].outputs.invalid = f ? 1 : 0; }, true},
       {"module failure", [](AFCSBench& b, bool f) { b.fgm(1).failed = f ? 1 : 0; }, false},
-      {"the other side's units", [](AFCSBench& b, bool f) { b.bed.ahrs->AHRS[1].outputs.att_Valid = f ? 0 : 1; }, false},
+      {"the other side's units", [](AFCSBench& b, bool f) { b.bed.ahrs->AHRS[1].outputs.att_Valid = f ? 0 : 1; },
+       false},
   };
   for (const Case& c : cases) {
     c.fail(*this, true);
@@ -451,7 +611,7 @@ TEST_F(AFCSTest, AltSelCaptureBandGrowsWithVerticalSpeed) {
   struct Case {
     double vs, offset;
     bool captured;
-  } cases[] = {{1000, 299, true}, {-1000, 301, false}, {0, 0, false}, {0, 1, false},
+  } cases[] = {{1000, 299, true},   {-1000, 301, false},  {0, 0, false},   {0, 1, false},
                {10000, 1499, true}, {20000, 1501, false}, {300, 124, true}};
   for (const Case& c : cases) {
     AFCSBench b;
@@ -530,7 +690,11 @@ TEST_F(AFCSTest, VnavArmsOnlyInLnavWithThePathAndAboveOrOnApproach) {
       {"above the selected altitude", nullptr, 2},
       {"only 200 ft above", [](AFCSBench& b) { b.afcs().inputs.selected_altitude = 9800; }, 0},
       {"below but on an active approach",
-       [](AFCSBench& b) { b.afcs().inputs.selected_altitude = 12000; b.fmc->FMC[0].nav.approach_state = 2; }, 2},
+       [](AFCSBench& b) {
+         b.afcs().inputs.selected_altitude = 12000;
+         b.fmc->FMC[0].nav.approach_state = 2;
+       },
+       2},
       {"no vertical path", [](AFCSBench& b) { b.nav->NavSources[7].gs_avail = 0; }, 0},
       {"no path to couple", [](AFCSBench& b) { b.fmc->FMC[0].vnav.path_state = 0; }, 0},
       {"not in LNAV", [](AFCSBench& b) { b.Press(kNav); }, 0},
