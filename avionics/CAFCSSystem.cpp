@@ -69,7 +69,7 @@ double CAFCSSystem::AngleDiff(double a_deg, double b_deg) {
     if (deg < 0.0) deg += 360.0;
     return deg;
   };
-  return BinaryAngleDifferenceDeg(into_circle(a_deg) / kDegreesPerRadian, into_circle(b_deg) / kDegreesPerRadian);
+  return BinaryAngleDifference_deg(into_circle(a_deg), into_circle(b_deg));
 }
 
 void CAFCSSystem::Update() {
