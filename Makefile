@@ -25,17 +25,16 @@ test: build build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS)
 
-# 25 s: long enough for the ground power unit to connect (after about 18.5 s).
-RUN_TRACE_VARS = $(foreach v,LeftMainBus RightMainBus LeftEssentialBus RightEssentialBus LeftSecondaryBus \
-  RightSecondaryBus acA.LeftACBus acA.RightACBus,--var "electricsData_->out.$(v).Voltage") \
-  --var "electricsData_->out.advcau_bright" \
-  $(foreach v,commendReposition position.latitude_rad position.longitude_rad position.altitude_m \
-  position.heading_rad reportedAGL_m gearContactC gearContactL gearContactR flightInstrumentData.IAS_kt GS \
-  environmentalData.OAT_C aircraftWeight_lbs pilot_acceleration_Z,--var "fdeData_->$(v)") \
-  --var "PSEU_->outputs.WOW"
-
+# The main job: the scenario flies the aircraft from cold and dark on the
+# runway to a climb through 10,000 ft, in fast mode, through the cockpit's own
+# switches and levers; the trace, its plot and the gauges' pictures land in
+# build/run/.
+RUN_DIR = $(BUILD_DIR)/run
 run: build
-	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/install --time 25 --trace $(BUILD_DIR)/trace.csv $(RUN_TRACE_VARS)
+	@mkdir -p $(RUN_DIR)
+	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/install --scenario scenarios/cold-and-dark-to-climb.scenario \
+	  --trace $(RUN_DIR)/trace.csv --png $(RUN_DIR)/pictures
+	@echo "make run: trace $(RUN_DIR)/trace.csv, plot $(RUN_DIR)/trace.png, pictures in $(RUN_DIR)/pictures/"
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done; true

@@ -126,6 +126,7 @@ CEFISSystem::CEFISSystem(CProp* registry, Random15& random)
     d.FMCPathDataCenter_latrad[side] = 0.0;
     d.FMCPathDataCenter_lonrad[side] = 0.0;
   }
+  ResetARCDUs();
   constructed = 1;
 }
 
@@ -133,8 +134,8 @@ void CEFISSystem::Update() {
   ++pass_counter_;
   const bool fourth = pass_counter_ % 4 == 0;
   if (fourth) UpdatePanels();
-  UpdateArcdu(0);
-  UpdateArcdu(1);
+  UpdateARCDU(0);
+  UpdateARCDU(1);
   UpdateBugsAndSelectors();
   if (fourth) {
     UpdateOverlayFlags();
@@ -143,9 +144,6 @@ void CEFISSystem::Update() {
   if (pass_counter_ % 64 == 0) block_->panelActivityFlag = 0;
   ++block_->TimerThreadTimer;
 }
-
-// The radio control units' pages are a step of their own, filled in there.
-void CEFISSystem::UpdateArcdu(int /*side*/) {}
 
 double CEFISSystem::AdcIas(int side) const { return airData_->ADC[side].outputs.IAS; }
 

@@ -101,6 +101,23 @@ void CFMSSystem::ResetVnav(int unit) {
   vnav.default_VS = -1800;
   vnav.default_FPA = -3.5f;
   vnav.target_VS = -1800.0f;
+  vnavMessage[unit] = 0;
+  vnavPageMessage[unit] = 0;
+  vnavPointPassed[unit] = 0;
+  vnavDistanceHeld[unit] = 0;
+  vnavDistance[unit] = 0.0;
+  vnavLastPointId[unit] = 0;
+  vnavLastToId[unit] = 0;
+  vnavRefreshCount[unit] = 0;
+  vnavEngageRequest[unit] = 0;
+  vnavTodAlerted[unit] = 0;
+  vnavCaptureAlerted[unit] = 0;
+  vnavTargetAltitude[unit] = 0.0;
+  vnavHoldAtFix[unit] = 0;
+  vnavConstraintAltitude[unit] = 0;
+  vnavVerticalAlert[unit] = 0;
+  vnavAlerterPosted[unit] = 0;
+  vnavAlertTimer[unit] = 0;
 }
 
 void CFMSSystem::ResetPages(int unit) { block_->FMC[unit].eventState.init_accepted = 0; }
@@ -140,6 +157,10 @@ void CFMSSystem::ResetFuelAndPerf(int unit) {
   f.total_fuel_flow = 0;
   f.initial_fuel = 0.0;
   f.entry_state = 0;
+  for (uint16_t& hold : fuelFlowHold[unit]) hold = 0;
+  fuelLastUpdate[unit] = 0;
+  airborne[unit] = 0;
+  airborneCount[unit] = 0;
   weightUnitFactor = efisData && efisData->FUEL_KG_UNITS ? kPoundsPerKilogram : 1.0;
 }
 

@@ -34,6 +34,25 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   static constexpr uint8_t kPowerUpDone = 201;
   static constexpr uint8_t kKeyOnOff = 242;
   static constexpr double kPoundsPerKilogram = 2.20463414;
+  static constexpr const char* kNextVnavLegInvalid = "NEXT VNAV LEG INVALID";
+  static constexpr const char* kVnavDisconnect = "VNAV DISCONNECT";
+  static constexpr const char* kAlerterAboveVnavAlt = "ALERTER ABOVE VNAV ALT";
+  // Codes of vnavMessage.
+  enum VnavMessageCode : uint8_t {
+    kVnavAdcAltInval = 1,
+    kVnavClrSxtk = 4,
+    kVnavFpaTooSteep = 6,
+    kVnavRestriction = 7,
+    kVnavNoVwptAlt = 13,
+    kVnavTargetVsHigh = 14,
+    kVnavTargetVsLow = 15,
+    kVnavTopOfDescentAlert = 16,
+    kVnavVerticalWptAlert = 17,
+    kVnavVpathCapture = 18,
+    kVnavXtkTooGreat = 19,
+  };
+  // The text of a message code as the VNAV pages show it; codes above 18 read as 19.
+  static const char* VnavMessageText(uint8_t code);
 
   explicit CFMSSystem(CProp* registry);
   ~CFMSSystem() override;
@@ -57,10 +76,35 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   virtual void UpdateFmsAnnunciators(FMCUnitType&) {}
   virtual void RefreshCduPage(FMCUnitType&) {}
   virtual void UpdateNavigation(FMCUnitType&) {}
-  virtual void UpdateVnav(FMCUnitType&) {}
+  virtual void UpdateVnav(FMCUnitType& unit);
   virtual void ComputeLateralSteering(FMCUnitType&) {}
   virtual void ComputeSteeringCommand(FMCUnitType&) {}
-  virtual void UpdateFuelRecords(FMCUnitType&) {}
+  virtual void UpdateFuelRecords(FMCUnitType& unit);
+
+  // The unit's CDU message list, kept by the CDU code; until it is built the
+  // messages go nowhere.
+  virtual void PostFmsMessage(FMCUnitType&, const char*) {}
+  virtual void ClearFmsMessage(FMCUnitType&, const char*) {}
+
+  // The stages of UpdateVnav, in their order, and their helpers.
+  void UpdateVnavDistance(FMCUnitType& unit);
+  void UpdateVnavPoints(FMCUnitType& unit);
+  void RefreshVnavPoints(FMCUnitType& unit);
+  void ComputeVnavGuidance(FMCUnitType& unit);
+  void CheckVnavAlerter(FMCUnitType& unit);
+  double GetDistanceToVnavPoint(FMCUnitType& unit, const tFMS_vnav_point& point, uint8_t* ok = nullptr);
+  bool MakeVnavPoint(FMCUnitType& unit, tFMS_vnav_point& point, const tFMS_waypoint& entry);
+  double GetConstraintAltitude(const FMCUnitType& unit, const tFMS_vnav_point& point, uint8_t* flight_level = nullptr,
+                               uint8_t* kind = nullptr) const;
+  bool CheckVnavPoint(FMCUnitType& unit, tFMS_vnav_point& point);
+  void ComputeSegmentAngle(FMCUnitType& unit, const tFMS_vnav_point& from, tFMS_vnav_point& to);
+
+  // The parts of UpdateFuelRecords; the fuel pages call the first two after an entry.
+  void UpdateFuelFlows(FMCUnitType& unit);
+  void UpdateGrossWeight(FMCUnitType& unit);
+  void UpdateLandingData(FMCUnitType& unit);
+  // The aircraft is being repositioned: no distance is dead-reckoned, no fuel counted.
+  bool IsRepositioning() const;
 
   // The per-unit resets, run at construction only.
   void ResetPath(int unit);
@@ -94,6 +138,31 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint8_t cduWriteBlink = 0;
   uint8_t cduWriteReverse = 0;
   uint8_t annunciatorPassCount[2] = {};
+  // VNAV working state, per unit; all 0 after construction.
+  uint8_t vnavMessage[2] = {};        // message code for the VNAV pages, 0 none; the pages take and clear it
+  uint8_t vnavPageMessage[2] = {};    // the code the VNAV pages are showing (written by the pages)
+  uint8_t vnavPointPassed[2] = {};    // the active point was reached: the points move up
+  uint8_t vnavDistanceHeld[2] = {};   // the distance to the active point is dead-reckoned
+  double vnavDistance[2] = {};        // nm from the aircraft to the active point
+  int32_t vnavLastPointId[2] = {};    // active point and lateral "to" ids at the last re-anchoring
+  int32_t vnavLastToId[2] = {};
+  uint16_t vnavRefreshCount[2] = {};  // runs since the segment angles were computed
+  uint8_t vnavEngageRequest[2] = {};  // set by the VNAV pages, and by VNAV on an active approach
+  uint8_t vnavTodAlerted[2] = {};
+  uint8_t vnavCaptureAlerted[2] = {};
+  double vnavTargetAltitude[2] = {};       // ft, the active point's constraint (read by the steering)
+  uint8_t vnavHoldAtFix[2] = {};           // the lateral "to" entry is a holding leg
+  int32_t vnavConstraintAltitude[2] = {};  // ft, the active point's constraint, for the alerter
+  uint8_t vnavVerticalAlert[2] = {};       // vertical alert for the annunciators
+  uint8_t vnavAlerterPosted[2] = {};       // "ALERTER ABOVE VNAV ALT" is listed
+  uint16_t vnavAlertTimer[2] = {};         // runs left of CDU redraws after a message code
+
+  // Fuel and landing working state, per unit; all 0 after construction.
+  uint16_t fuelFlowHold[2][FMC_fuel_type::kSources] = {};  // updates a source still counts as flowing
+  uint32_t fuelLastUpdate[2] = {};                         // scheduler pass count at the last update
+  uint8_t airborne[2] = {};
+  uint8_t airborneCount[2] = {};  // debounce of the latch, 0..2
+
   uint8_t legSequenced[2] = {};
   uint8_t steeringEnabled[2] = {};
   double steeringGain = 0.0;

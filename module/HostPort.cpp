@@ -3,9 +3,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "blocks/EFISSystemData.h"
+#include "blocks/EGPWSSystemData.h"
+#include "blocks/CautionWarningSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
@@ -59,9 +63,26 @@ constexpr BridgeTraceValue kBridgeTraceValues[] = {
     {"fdeData_->gearContactR", [](const FDESystemData& d) { return static_cast<double>(d.gearContactR); }},
 };
 
+// A caution or warning panel light's output byte, "...light_outputs[N]":
+// the panel's lights are one record, not described one by one.
+bool ReadPanelLight(const char* name, double* value) {
+  static constexpr char kPrefix[] = "CautionWarning_->outs_.light_outputs[";
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0 || !ModuleBase()) return false;
+  const char* digits = name + sizeof kPrefix - 1;
+  char* end = nullptr;
+  const long index = std::strtol(digits, &end, 10);
+  if (end == digits || std::strcmp(end, "]") != 0 || index < 0 || index >= CautionWarningSystemData::kLightCount)
+    return false;
+  const CautionWarningSystemData* cw = ModuleBlocks().CautionWarning_;
+  if (!cw) return false;
+  *value = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(cw->outs_.light_outputs[index])).load(std::memory_order_relaxed);
+  return true;
+}
+
 bool ReadVariable(const char* name, double* value) {
   if (!name || !value) return false;
   if (const IcpDescriptor* d = FindVariableByName(Interface(), name)) return ReadVariableAsDouble(*d, value);
+  if (ReadPanelLight(name, value)) return true;
   const FDESystemData* fde = ModuleBase() ? ModuleBlocks().fdeData_ : nullptr;
   if (!fde) return false;
   for (const BridgeTraceValue& v : kBridgeTraceValues) {
@@ -131,8 +152,31 @@ int32_t Describe(char* text, int32_t capacity) {
   return n;
 }
 
-const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks, ReadVariable, Describe,
-                               RequestSituation, SituationResult, WriteVariable};
+bool ReadOverlay(int32_t source, int32_t display, uint8_t* cells, int32_t capacity) {
+  CKVZ7Base* base = ModuleBase();
+  if (!base || !cells || display < 0 || display > 1) return false;
+  const uint8_t* picture = nullptr;
+  size_t size = 0;
+  if (source == 0) {
+    const auto* efis = base->registry()->get<EFISSystemData>(kEFISBlockKey);
+    if (!efis) return false;
+    const MFDOverlayType& overlay = display == 0 ? efis->MFD1Overlay : efis->MFD2Overlay;
+    picture = &overlay.MFD_overlay_sections[0][0];
+    size = sizeof overlay.MFD_overlay_sections;
+  } else if (source == 1) {
+    const auto* egpws = base->registry()->get<EGPWSSystemData>(kEGPWSBlockKey);
+    if (!egpws) return false;
+    picture = &egpws->EGPWS_MFD_Overlays[display].terrainPicture[0][0];
+    size = sizeof egpws->EGPWS_MFD_Overlays[display].terrainPicture;
+  }
+  if (!picture || capacity < 0 || static_cast<size_t>(capacity) < size) return false;
+  std::memcpy(cells, picture, size);
+  return true;
+}
+
+const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks,      ReadVariable,
+                               Describe,                RequestSituation, SituationResult, WriteVariable,
+                               ReadOverlay};
 
 }  // namespace
 

@@ -31,9 +31,14 @@ struct HostPort {
   // 0 done, 1 no such variable or not a number, 2 the value is outside what
   // the variable's type holds (nothing is written then).
   int32_t (*write_variable)(const char* name, double value);
+  // Copies one display's overlay colour codes (75 rows of 104 bytes, row 0 at
+  // the aircraft): source 0 the EFIS overlay the renderer draws, source 1 the
+  // EGPWS terrain picture handed to it; display 0 left, 1 right. False when
+  // the module has no such block or capacity is short.
+  bool (*read_overlay)(int32_t source, int32_t display, uint8_t* cells, int32_t capacity);
 };
 
-inline constexpr uint32_t kHostPortVersion = 3;
+inline constexpr uint32_t kHostPortVersion = 4;
 inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";
 using HostPortEntry = const HostPort* (*)();
 

@@ -16,6 +16,66 @@ std::string GaugePictureName(const char* gauge_name, int element_index, const st
   return name + ".png";
 }
 
+namespace {
+
+OverlayReader g_overlay_reader = nullptr;
+
+uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)); }
+
+uint16_t OverlayColour(uint8_t code) {
+  struct Colour {
+    uint8_t bit;
+    int r, g, b;
+  };
+  static constexpr Colour kColours[] = {
+      {128, 255, 0, 0}, {64, 255, 255, 0}, {32, 0, 255, 0}, {16, 0, 255, 255}, {8, 255, 0, 255}};
+  for (const Colour& c : kColours) {
+    if (!(code & c.bit)) continue;
+    const int shade = (code & 0x06) ? 2 : 1;  // the dotted classes as a darker shade
+    return Rgb555(c.r / shade, c.g / shade, c.b / shade);
+  }
+  return 0;
+}
+
+int WriteOverlayPictures(const std::string& folder, const std::string& tag, int* failures) {
+  if (!g_overlay_reader) return 0;
+  int written = 0;
+  static constexpr const char* kNames[2][2] = {{"mfd1-overlay", "mfd2-overlay"},
+                                               {"egpws-terrain-1", "egpws-terrain-2"}};
+  std::vector<uint8_t> cells(kOverlayRows * kOverlayColumns);
+  std::vector<uint16_t> pixels(kOverlayRows * kOverlayColumns * kOverlayCellPixels * kOverlayCellPixels);
+  for (int source = 0; source < 2; ++source) {
+    for (int display = 0; display < 2; ++display) {
+      if (!g_overlay_reader(source, display, cells.data(), static_cast<int32_t>(cells.size()))) continue;
+      OverlayCodesToRgb555(cells.data(), pixels.data());
+      const std::string path = folder + "/" + GaugePictureName(kNames[source][display], 0, tag);
+      const int width = kOverlayColumns * kOverlayCellPixels;
+      const gdi::PngWriteResult result =
+          gdi::WritePngRgb555(path, width, kOverlayRows * kOverlayCellPixels, width * 2, pixels.data());
+      if (result == gdi::PngWriteResult::kOk) {
+        ++written;
+      } else {
+        std::fprintf(stderr, "kvz27-host: cannot write %s: %s\n", path.c_str(), gdi::Describe(result));
+        if (failures) ++*failures;
+      }
+    }
+  }
+  return written;
+}
+
+}  // namespace
+
+void SetOverlayReader(OverlayReader reader) { g_overlay_reader = reader; }
+
+void OverlayCodesToRgb555(const uint8_t* cells, uint16_t* pixels) {
+  const int width = kOverlayColumns * kOverlayCellPixels;
+  for (int y = 0; y < kOverlayRows * kOverlayCellPixels; ++y) {
+    const int row = kOverlayRows - 1 - y / kOverlayCellPixels;
+    for (int x = 0; x < width; ++x)
+      pixels[y * width + x] = OverlayColour(cells[row * kOverlayColumns + x / kOverlayCellPixels]);
+  }
+}
+
 int WriteGaugePictures(const std::vector<gauge::GaugeHeader*>& gauges, const std::string& folder,
                        const std::string& tag, int* failures) {
   std::error_code ec;
@@ -38,7 +98,7 @@ int WriteGaugePictures(const std::vector<gauge::GaugeHeader*>& gauges, const std
       }
     }
   }
-  return written;
+  return written + WriteOverlayPictures(folder, tag, failures);
 }
 
 int GaugePictureSchedule::Frame(const std::vector<gauge::GaugeHeader*>& gauges, double t_s) {

@@ -37,7 +37,7 @@ inline constexpr double kScenarioRunTime_s = 3 * 3600.0;
 // the main buses.
 inline const std::vector<std::string> kDefaultTraceVariables = {
     "host:PLANE_ALTITUDE@Feet",
-    "host:AIRSPEED_INDICATED@Knots",
+    "fdeData_->flightInstrumentData.IAS_kt",
     "host:VERTICAL_SPEED@Feet_per_minute",
     "FADEC_->FADEC_engines[0].sensors.Nh",
     "FADEC_->FADEC_engines[1].sensors.Nh",

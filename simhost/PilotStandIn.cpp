@@ -15,7 +15,7 @@ constexpr Gains kPitchGains{0.06, 0.03, 0.04, 20.0};
 // Degrees of pitch per foot per minute of vertical-speed error.
 constexpr Gains kVsGains{0.004, 0.001, 0.0, 10000.0};
 // Aileron per degree of bank error.
-constexpr Gains kBankGains{0.03, 0.005, 0.02, 20.0};
+constexpr Gains kBankGains{0.03, 0.01, 0.02, 60.0};
 // The pitch the vertical-speed hold may ask for.
 constexpr double kMinPitch_deg = -10.0, kMaxPitch_deg = 18.0;
 

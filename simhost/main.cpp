@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
                    [](const auto& x, const auto& y) { return x.time_s < y.time_s; });
   simhost::GaugeMouse mouse;
   simhost::GaugePictureSchedule pictures(options.png_folder, options.png_interval_s);
+  if (port && port->version >= 4 && port->read_overlay) simhost::SetOverlayReader(port->read_overlay);
   size_t next_mouse_action = 0;
   size_t applied_key_events = 0;
   simhost::ModuleScenarioHost scenario_host(port, panel, world, gauges, mouse,

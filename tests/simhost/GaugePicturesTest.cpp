@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -69,6 +70,34 @@ TEST(GaugePictures, ScheduleWritesTaggedPicturesEveryIntervalAndPlainOnesAtTheEn
 
   simhost::GaugePictureSchedule off("", 1.0);
   EXPECT_EQ(off.Frame({&g.header}, 5.0) + off.Finish({&g.header}), 0);
+}
+
+// The module's side of the overlay port: display 1 of source 1 only, with a
+// red cell at row 0, column 0 (at the aircraft) and a dotted green one at the far end.
+bool TestOverlay(int32_t source, int32_t display, uint8_t* cells, int32_t capacity) {
+  if (source != 1 || display != 1 || capacity < simhost::kOverlayRows * simhost::kOverlayColumns) return false;
+  std::fill(cells, cells + simhost::kOverlayRows * simhost::kOverlayColumns, uint8_t{18});
+  cells[0] = 128;
+  cells[(simhost::kOverlayRows - 1) * simhost::kOverlayColumns + simhost::kOverlayColumns - 1] = 36;
+  return true;
+}
+
+TEST(GaugePictures, OverlayCodesBecomeASmallPictureWithTheAircraftAtTheBottom) {
+  const fs::path folder = Folder("overlay_pictures");
+  simhost::SetOverlayReader(TestOverlay);
+  EXPECT_EQ(simhost::WriteGaugePictures({}, folder.string(), "t"), 1);
+  simhost::SetOverlayReader(nullptr);
+  EXPECT_EQ(simhost::WriteGaugePictures({}, folder.string()), 0) << "no reader, no overlay pictures";
+  ASSERT_TRUE(fs::exists(folder / "egpws-terrain-2@t.png"));
+
+  std::vector<uint16_t> pixels(simhost::kOverlayRows * simhost::kOverlayColumns * 9);
+  std::vector<uint8_t> cells(simhost::kOverlayRows * simhost::kOverlayColumns);
+  TestOverlay(1, 1, cells.data(), static_cast<int32_t>(cells.size()));
+  simhost::OverlayCodesToRgb555(cells.data(), pixels.data());
+  const int width = simhost::kOverlayColumns * 3;
+  EXPECT_EQ(pixels[(simhost::kOverlayRows * 3 - 1) * width], 0x7C00) << "red, bottom left";
+  EXPECT_EQ(pixels[width - 1], 0x0F << 5) << "dotted green as a darker green, top right";
+  EXPECT_EQ(pixels[width + 5], (0x0F << 5) | 0x0F) << "water: dark cyan";
 }
 
 }  // namespace
