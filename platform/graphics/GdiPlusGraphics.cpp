@@ -1,5 +1,7 @@
 #include "platform/graphics/GdiPlusGraphics.h"
 
+#include "platform/graphics/ClampedVertices.h"
+
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_conv_transform.h>
@@ -31,9 +33,6 @@ using gdi::detail::ObjectTable;
 
 namespace {
 
-// Device coordinates are held to this many pixels either side: the
-// rasteriser keeps coordinates in 24.8 fixed point inside a 32-bit integer.
-constexpr double kCoordinateLimit = 1 << 20;
 // GDI+'s default miter limit, in pen widths.
 constexpr double kMiterLimit = 10.0;
 // Bounds on how finely curves and round joins are cut, so a huge radius or
@@ -73,25 +72,6 @@ double DeviceScale(const agg::trans_affine& m) {
   return std::max(std::hypot(m.sx, m.shy), std::hypot(m.shx, m.sy));
 }
 
-// Vertices of a source, transformed, with every coordinate held to the
-// rasteriser's range (a NaN, which finite inputs cannot give, becomes 0).
-template <class Source>
-class ClampedVertices {
- public:
-  explicit ClampedVertices(Source& source) : source_(source) {}
-  void rewind(unsigned path_id) { source_.rewind(path_id); }
-  unsigned vertex(double* x, double* y) {
-    const unsigned command = source_.vertex(x, y);
-    if (agg::is_vertex(command)) {
-      *x = std::isnan(*x) ? 0 : std::clamp(*x, -kCoordinateLimit, kCoordinateLimit);
-      *y = std::isnan(*y) ? 0 : std::clamp(*y, -kCoordinateLimit, kCoordinateLimit);
-    }
-    return command;
-  }
-
- private:
-  Source& source_;
-};
 
 agg::path_storage ToPath(const Figure& figure) {
   agg::path_storage path;
@@ -172,7 +152,7 @@ class Coverage {
     rasterizer.clip_box(0, 0, width_, height_);
     rasterizer.filling_rule(rule);
     if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
-    ClampedVertices<Source> clamped(source);
+    gdi::ClampedVertices<Source> clamped(source);
     rasterizer.add_path(clamped);
     if (!rasterizer.rewind_scanlines()) return;
     agg::scanline_u8 scanline;
