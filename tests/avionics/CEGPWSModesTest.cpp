@@ -34,7 +34,7 @@ struct SoundDouble {
     if (playing > 0) {
       --playing;
     } else if (b.GPWS_alert_code != 0) {
-      played.push_back(b.GPWS_alert_code);
+      played.push_back(+b.GPWS_alert_code);
       playing = 3;
     }
     b.GPWS_sound_idle = playing == 0 ? 1 : 0;
@@ -218,11 +218,11 @@ TEST_F(EGPWSModesTest, ModeOneSwitchFlapsOverrideStallAndLostRadioAltimetersSile
   sink.vs = -3300;
   block.GPWS_mode1_switch = 1;
   EXPECT_EQ(Request(sink), 0) << "sink rate off";
-  EXPECT_EQ(block.GPWS_mode1_indicator, 2);
-  EXPECT_EQ(block.GPWS_mode1_switch, 0);
+  EXPECT_EQ(+block.GPWS_mode1_indicator, 2);
+  EXPECT_EQ(+block.GPWS_mode1_switch, 0);
   block.GPWS_mode1_switch = 1;
   EXPECT_EQ(Request(sink), 2);
-  EXPECT_EQ(block.GPWS_mode1_indicator, 1);
+  EXPECT_EQ(+block.GPWS_mode1_indicator, 1);
 
   // The override flips on a press and selects the landing envelopes.
   Sample closure;
@@ -230,8 +230,8 @@ TEST_F(EGPWSModesTest, ModeOneSwitchFlapsOverrideStallAndLostRadioAltimetersSile
   closure.ra_rate = -2450;
   block.GPWS_flaps_override_pressed = 1;
   EXPECT_EQ(Request(closure), 3) << "flaps-up closure; the press takes effect after the requests";
-  EXPECT_EQ(block.GPWS_flaps_override, 1);
-  EXPECT_EQ(block.GPWS_flaps_override_pressed, 0);
+  EXPECT_EQ(+block.GPWS_flaps_override, 1);
+  EXPECT_EQ(+block.GPWS_flaps_override_pressed, 0);
   EXPECT_EQ(Request(closure), 0) << "landing closure only";
   closure.ra_rate = -2800;
   EXPECT_EQ(Request(closure), 3);
@@ -278,7 +278,7 @@ TEST_F(EGPWSModesTest, CalloutsGiveTheLowestCrossedAndNeverRepeat) {
   EXPECT_EQ(sound.played, (std::vector<int32_t>{22, 10}));
   egpws.lastCallout = 0;
   egpws.EvaluateModes();
-  EXPECT_EQ(block.GPWS_alert_code, 10);
+  EXPECT_EQ(+block.GPWS_alert_code, 10);
   EXPECT_EQ(+block.GPWS_alert_repeat, 3);
   block.GPWS_alert_code = 0;
   bed.efis->bugs.dh_R = 250;
@@ -310,15 +310,15 @@ TEST_F(EGPWSModesTest, APendingCodeHoldsTheEvaluationInItsPreparation) {
   block.GPWS_GS_cancel_button_pressed = 1;
   bed.SetOnGround(true);
   for (int i = 0; i < 17; ++i) egpws.EvaluateModes();
-  EXPECT_EQ(block.GPWS_alert_code, 7);
+  EXPECT_EQ(+block.GPWS_alert_code, 7);
   EXPECT_EQ(+block.GPWS_alert_volume, 1234);
   EXPECT_EQ(+block.GPWS_alert_repeat, 5);
-  EXPECT_EQ(block.GPWS_takeoff_mode, 0) << "the common part does not run either";
-  EXPECT_EQ(block.GPWS_mode1_indicator, 2);
-  EXPECT_EQ(block.GPWS_test_active, 1);
+  EXPECT_EQ(+block.GPWS_takeoff_mode, 0) << "the common part does not run either";
+  EXPECT_EQ(+block.GPWS_mode1_indicator, 2);
+  EXPECT_EQ(+block.GPWS_test_active, 1);
   EXPECT_EQ(egpws.testPressCount, 17);
-  EXPECT_EQ(block.GPWS_GS_cancelled, 1);
-  EXPECT_EQ(block.GPWS_GS_cancel_button_pressed, 0);
+  EXPECT_EQ(+block.GPWS_GS_cancelled, 1);
+  EXPECT_EQ(+block.GPWS_GS_cancel_button_pressed, 0);
 }
 
 TEST_F(EGPWSModesTest, CancelledGlideslopeAlertLightsTheLampSilentlyUntilItEnds) {
@@ -332,28 +332,28 @@ TEST_F(EGPWSModesTest, CancelledGlideslopeAlertLightsTheLampSilentlyUntilItEnds)
   block.GPWS_GS_cancel_button_pressed = 1;
   Apply(below);
   for (int i = 0; i < 16; ++i) egpws.EvaluateModes();
-  EXPECT_EQ(block.GPWS_GS_cancelled, 0) << "held for 16 runs only";
+  EXPECT_EQ(+block.GPWS_GS_cancelled, 0) << "held for 16 runs only";
   block.GPWS_alert_code = 0;
   egpws.EvaluateModes();
-  EXPECT_EQ(block.GPWS_GS_cancelled, 1);
+  EXPECT_EQ(+block.GPWS_GS_cancelled, 1);
   block.GPWS_alert_code = 0;
 
   for (int i = 0; i < 16; ++i) {
     egpws.EvaluateModes();
     egpws.UpdateLampTest();
-    EXPECT_EQ(block.GPWS_alert_code, 9);
+    EXPECT_EQ(+block.GPWS_alert_code, 9);
     EXPECT_EQ(+block.GPWS_alert_volume, 0);
-    EXPECT_EQ(block.GPWS_GS_request, 1);
+    EXPECT_EQ(+block.GPWS_GS_request, 1);
     block.GPWS_alert_code = 0;
   }
-  EXPECT_EQ(block.GPWS_GS_onscreen, 255) << "steady, at the advisory brightness";
+  EXPECT_EQ(+block.GPWS_GS_onscreen, 255) << "steady, at the advisory brightness";
 
   below.gs_needle = -0.2;
   Apply(below);
   egpws.EvaluateModes();
-  EXPECT_EQ(block.GPWS_GS_cancelled, 0);
-  EXPECT_EQ(block.GPWS_GS_request, 0);
-  EXPECT_EQ(block.GPWS_GS_onscreen, 0);
+  EXPECT_EQ(+block.GPWS_GS_cancelled, 0);
+  EXPECT_EQ(+block.GPWS_GS_request, 0);
+  EXPECT_EQ(+block.GPWS_GS_onscreen, 0);
 
   // Not cancelled, the lamp flashes and the alert is heard.
   below.gs_needle = -0.5;
@@ -392,8 +392,8 @@ TEST_F(EGPWSModesTest, TakeOffModeFollowsTakeOffClimbGoAroundAndDescent) {
     s.vs = step.vs;
     s.power_lever = step.power_lever;
     Run(s, 1);
-    EXPECT_EQ(block.GPWS_takeoff_mode, step.mode) << step.ra;
-    EXPECT_EQ(block.GPWS_takeoff_max_RA, step.max_ra) << step.ra;
+    EXPECT_EQ(+block.GPWS_takeoff_mode, step.mode) << step.ra;
+    EXPECT_EQ(+block.GPWS_takeoff_max_RA, step.max_ra) << step.ra;
   }
 }
 
@@ -405,8 +405,8 @@ TEST_F(EGPWSModesTest, SelfTestsAdvanceWhenTheSoundStartsAndASecondPressStops) {
   Run(quiet, 28 * 5 + 5);
   EXPECT_EQ(sound.played, (std::vector<int32_t>{9, 25, 3, 2, 25, 4, 5, 5, 6, 7, 8, 6, 9, 21,
                                                 21, 22, 10, 12, 13, 16, 17, 18, 19, 20, 6, 23, 23, 4}));
-  EXPECT_EQ(block.GPWS_long_test_step, 0);
-  EXPECT_EQ(block.GPWS_test_sequence_active, 0);
+  EXPECT_EQ(+block.GPWS_long_test_step, 0);
+  EXPECT_EQ(+block.GPWS_test_sequence_active, 0);
 
   sound.played.clear();
   block.GPWS_test_button_pressed = 1;
@@ -425,22 +425,22 @@ TEST_F(EGPWSModesTest, SelfTestsAdvanceWhenTheSoundStartsAndASecondPressStops) {
     block.GPWS_alert_code = 0;
     egpws.EvaluateModes();
   }
-  EXPECT_EQ(block.GPWS_long_test_step, 28);
-  EXPECT_EQ(block.GPWS_test_sequence_active, 1);
-  EXPECT_EQ(block.GPWS_pullup_request, 1);
+  EXPECT_EQ(+block.GPWS_long_test_step, 28);
+  EXPECT_EQ(+block.GPWS_test_sequence_active, 1);
+  EXPECT_EQ(+block.GPWS_pullup_request, 1);
   Run(quiet, 7);
-  EXPECT_EQ(block.GPWS_long_test_step, 26);
+  EXPECT_EQ(+block.GPWS_long_test_step, 26);
   block.GPWS_test_button_pressed = 1;
   Run(quiet, 1);
   block.GPWS_test_button_pressed = 0;
   Run(quiet, 30);
-  EXPECT_EQ(block.GPWS_long_test_step, 0);
+  EXPECT_EQ(+block.GPWS_long_test_step, 0);
   EXPECT_EQ(sound.played, (std::vector<int32_t>{9, 25})) << "stopped by the second press";
 
   // A step written from outside the sequence ends it.
   block.GPWS_short_test_step = 99;
   Run(quiet, 1);
-  EXPECT_EQ(block.GPWS_short_test_step, 0);
+  EXPECT_EQ(+block.GPWS_short_test_step, 0);
 }
 
 TEST_F(EGPWSModesTest, PowerUpAnnouncementAndTheWindowThatDropsCodes) {
@@ -463,10 +463,10 @@ TEST_F(EGPWSModesTest, PowerUpAnnouncementAndTheWindowThatDropsCodes) {
   egpws.systemPowered = 0;
   Run(quiet, 1);
   EXPECT_EQ(egpws.poweredPassCount, 0);
-  EXPECT_EQ(block.GPWS_mode1_indicator, 0);
+  EXPECT_EQ(+block.GPWS_mode1_indicator, 0);
   egpws.systemPowered = 1;
   Run(quiet, 1);
-  EXPECT_EQ(block.GPWS_mode1_indicator, 1);
+  EXPECT_EQ(+block.GPWS_mode1_indicator, 1);
 }
 
 TEST_F(EGPWSModesTest, TerrainAlertsRequestCautionThenWarningAndPullUp) {
@@ -478,7 +478,7 @@ TEST_F(EGPWSModesTest, TerrainAlertsRequestCautionThenWarningAndPullUp) {
   s.gear_down = 0;
   EXPECT_EQ(Request(s), 23);
   EXPECT_EQ(+block.GPWS_alert_repeat, 75);
-  EXPECT_EQ(block.GPWS_pullup_request, 1);
+  EXPECT_EQ(+block.GPWS_pullup_request, 1);
 
   block.EGPWS_terrain_alert = 2;
   std::vector<uint8_t> lamp;
@@ -487,18 +487,18 @@ TEST_F(EGPWSModesTest, TerrainAlertsRequestCautionThenWarningAndPullUp) {
     block.GPWS_alert_code = 0;
     egpws.EvaluateModes();
     egpws.UpdateLampTest();
-    ASSERT_EQ(block.GPWS_alert_code, 24) << i;
+    ASSERT_EQ(+block.GPWS_alert_code, 24) << i;
     lamp.push_back(block.GPWS_pullup_onscreen);
   }
   block.GPWS_alert_code = 0;
   egpws.EvaluateModes();
-  EXPECT_EQ(block.GPWS_alert_code, 1) << "after 32 runs";
+  EXPECT_EQ(+block.GPWS_alert_code, 1) << "after 32 runs";
   EXPECT_NE(std::count(lamp.begin(), lamp.end(), 0), 0) << "the pull-up lamp flashes";
   EXPECT_NE(std::count(lamp.begin(), lamp.end(), 128), 0);
 
   block.GPWS_terrain_inhibit_sw_R = 1;
   egpws.UpdateInhibitLights();
-  EXPECT_EQ(block.GPWS_terrain_inhibit_status_L, 128);
+  EXPECT_EQ(+block.GPWS_terrain_inhibit_status_L, 128);
   EXPECT_EQ(Request(s), 0) << "inhibited";
   block.GPWS_terrain_inhibit_sw_R = 0;
   egpws.UpdateInhibitLights();
@@ -515,17 +515,17 @@ TEST_F(EGPWSModesTest, TerrainAlertsRequestCautionThenWarningAndPullUp) {
 TEST_F(EGPWSModesTest, InhibitAndLampTestTakeTheAdvisoryBrightness) {
   bed.SetAdvisoryLights(200, 0);
   egpws.UpdateInhibitLights();
-  EXPECT_EQ(block.GPWS_terrain_inhibit_status_L, 0);
+  EXPECT_EQ(+block.GPWS_terrain_inhibit_status_L, 0);
   block.GPWS_terrain_inhibit_sw_L = 1;
   egpws.UpdateInhibitLights();
-  EXPECT_EQ(block.GPWS_terrain_inhibit_status_L, 200);
-  EXPECT_EQ(block.GPWS_terrain_inhibit_status_R, 200);
+  EXPECT_EQ(+block.GPWS_terrain_inhibit_status_L, 200);
+  EXPECT_EQ(+block.GPWS_terrain_inhibit_status_R, 200);
   egpws.systemPowered = 0;
   egpws.UpdateInhibitLights();
-  EXPECT_EQ(block.GPWS_terrain_inhibit_status_R, 0);
+  EXPECT_EQ(+block.GPWS_terrain_inhibit_status_R, 0);
   bed.SetAdvisoryLights(200, 1);
   egpws.UpdateInhibitLights();
-  EXPECT_EQ(block.GPWS_terrain_inhibit_status_R, 200) << "lamp test";
+  EXPECT_EQ(+block.GPWS_terrain_inhibit_status_R, 200) << "lamp test";
 
   // Flap lamps from the selector, then the lamp test.
   egpws.systemPowered = 1;
@@ -533,16 +533,16 @@ TEST_F(EGPWSModesTest, InhibitAndLampTestTakeTheAdvisoryBrightness) {
   block.GPWS_flaps_selector = 1;
   Run(Sample{}, 1);
   egpws.UpdateLampTest();
-  EXPECT_EQ(block.GPWS_FLAPS_10_onscreen, 0);
-  EXPECT_EQ(block.GPWS_FLAPS_15_onscreen, 200);
-  EXPECT_EQ(block.GPWS_FLAPS_35_onscreen, 0);
+  EXPECT_EQ(+block.GPWS_FLAPS_10_onscreen, 0);
+  EXPECT_EQ(+block.GPWS_FLAPS_15_onscreen, 200);
+  EXPECT_EQ(+block.GPWS_FLAPS_35_onscreen, 0);
   bed.SetAdvisoryLights(200, 1);
   egpws.UpdateLampTest();
-  EXPECT_EQ(block.GPWS_pullup_onscreen, 200);
-  EXPECT_EQ(block.GPWS_FLAPS_35_onscreen, 200);
+  EXPECT_EQ(+block.GPWS_pullup_onscreen, 200);
+  EXPECT_EQ(+block.GPWS_FLAPS_35_onscreen, 200);
   bed.SetBreakerPowered(kRow, 3, false);
   Run(Sample{}, 1);
-  EXPECT_EQ(block.GPWS_FLAPS_15_onscreen, 0);
+  EXPECT_EQ(+block.GPWS_FLAPS_15_onscreen, 0);
 }
 
 // The look-ahead over a ridge of generated terrain north of the aircraft.
