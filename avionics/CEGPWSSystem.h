@@ -156,6 +156,10 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   uint8_t previousSoundIdle = 39;
 
  private:
+  struct ModeInputs;
+  bool PrepareModes(ModeInputs& in);
+  void RequestAlerts(const ModeInputs& in);
+  void FinishEvaluation(const ModeInputs& in);
   void OpenTerrainFile();
   void CloseTerrainFile();
 
