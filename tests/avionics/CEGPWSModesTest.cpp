@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "avionics/CEGPWSSystem.h"
+#include "blocks/AHRSSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FADECSystemData.h"
@@ -543,6 +544,23 @@ TEST_F(EGPWSModesTest, InhibitAndLampTestTakeTheAdvisoryBrightness) {
   bed.SetBreakerPowered(kRow, 3, false);
   Run(Sample{}, 1);
   EXPECT_EQ(+block.GPWS_FLAPS_15_onscreen, 0);
+}
+
+TEST_F(EGPWSModesTest, APassFromTheSensorBlocksToTheRequestAndTheLamps) {
+  bed.SetAdvisoryLights(255, 0);
+  for (RadioAltimeterType& ra : nav().RadioAltimeters) ra.altitude_prev = 1200.0;
+  bed.ahrs->AHRS[0].outputs.vSpeed_Valid = 1;
+  bed.ahrs->AHRS[0].outputs.vSpeed = -7600.0;
+  bed.RunPasses(4);
+  EXPECT_EQ(+block.GPWS_alert_code, 1) << "pull-up";
+  EXPECT_EQ(+block.GPWS_pullup_request, 1);
+  EXPECT_EQ(+block.GPWS_FLAPS_10_onscreen, 255) << "selector at FLAPS 10, through the lamp test";
+
+  bed.SetBreakerPowered(kRow, 1, false);
+  block.GPWS_alert_code = 0;
+  bed.RunPasses(4);
+  EXPECT_EQ(+block.GPWS_alert_code, 0) << "computer unpowered";
+  EXPECT_EQ(+block.GPWS_mode1_indicator, 0);
 }
 
 // The look-ahead over a ridge of generated terrain north of the aircraft.
