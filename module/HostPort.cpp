@@ -79,10 +79,34 @@ bool ReadPanelLight(const char* name, double* value) {
   return true;
 }
 
+// The ground-proximity computer's alert state, which no descriptor names:
+// the terrain look-ahead's result and the request to the sound system.
+struct EgpwsTraceValue {
+  const char* name;
+  double (*read)(const EGPWSSystemData&);
+};
+constexpr EgpwsTraceValue kEgpwsTraceValues[] = {
+    {"EGPWS_->EGPWS_terrain_alert", [](const EGPWSSystemData& d) { return static_cast<double>(d.EGPWS_terrain_alert); }},
+    {"EGPWS_->GPWS_alert_code", [](const EGPWSSystemData& d) { return static_cast<double>(d.GPWS_alert_code); }},
+};
+
+bool ReadEgpwsValue(const char* name, double* value) {
+  const EGPWSSystemData* egpws = ModuleBase() ? ModuleBlocks().EGPWS_ : nullptr;
+  if (!egpws) return false;
+  for (const EgpwsTraceValue& v : kEgpwsTraceValues) {
+    if (std::strcmp(v.name, name) == 0) {
+      *value = v.read(*egpws);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ReadVariable(const char* name, double* value) {
   if (!name || !value) return false;
   if (const IcpDescriptor* d = FindVariableByName(Interface(), name)) return ReadVariableAsDouble(*d, value);
   if (ReadPanelLight(name, value)) return true;
+  if (ReadEgpwsValue(name, value)) return true;
   const FDESystemData* fde = ModuleBase() ? ModuleBlocks().fdeData_ : nullptr;
   if (!fde) return false;
   for (const BridgeTraceValue& v : kBridgeTraceValues) {
