@@ -17,6 +17,7 @@
 #include "fdm/FG2StageTurboprop.h"
 #include "fdm/FlightModelHandles.h"
 #include "flightdynamics/FGFDMExec.h"
+#include "flightdynamics/input_output/FGPropertyManager.h"
 #include "flightdynamics/models/FGPropulsion.h"
 #include "module/CKVZ7Base.h"
 #include "framework/CProp.h"
@@ -86,6 +87,18 @@ bool ReadFlightModelEngineValue(const FDESystemData& fde, const char* name, doub
   return true;
 }
 
+// A property of the bridge's flight model, "fdm:PATH" (the eight the bridge
+// publishes, "fdm:KVZ/WingLiftFactorLeft" and the like, among them).
+bool ReadFlightModelProperty(const FDESystemData& fde, const char* name, double* value) {
+  static constexpr char kPrefix[] = "fdm:";
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return false;
+  flightdynamics::FGFDMExec* exec = FlightModelHandles::Resolve(fde.flightModel);
+  const char* path = name + sizeof kPrefix - 1;
+  if (!exec || !exec->GetPropertyManager() || !exec->GetPropertyManager()->HasNode(path)) return false;
+  *value = exec->GetPropertyManager()->GetDouble(path);
+  return true;
+}
+
 // An air-network node's value, "Air_->airSystem.nodes[NAME].FIELD" (FIELD
 // temperature, pressure, flow or opening), or a pack's flow demand,
 // "Air_->logic.ECUs[N].flowDemand": the network is one record of nodes.
@@ -149,7 +162,7 @@ bool ReadVariable(const char* name, double* value) {
       return true;
     }
   }
-  return ReadFlightModelEngineValue(*fde, name, value);
+  return ReadFlightModelEngineValue(*fde, name, value) || ReadFlightModelProperty(*fde, name, value);
 }
 
 int32_t WriteVariable(const char* name, double value) {
