@@ -12,6 +12,7 @@
 #include "blocks/EGPWSSystemData.h"
 #include "blocks/CautionWarningSystemData.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/FlightControlsSystemData.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "fdm/FG2StageTurboprop.h"
@@ -87,6 +88,31 @@ bool ReadFlightModelEngineValue(const FDESystemData& fde, const char* name, doub
   return true;
 }
 
+// The flight controls' surface and brake commands to the bridge, one record.
+struct FlightControlsTraceValue {
+  const char* name;
+  double (*read)(const FlightControlsSystemData&);
+};
+constexpr FlightControlsTraceValue kFlightControlsTraceValues[] = {
+    {"FlightControls_->out.Elevator_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Elevator_cmd}; }},
+    {"FlightControls_->out.Aileron_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Aileron_cmd}; }},
+    {"FlightControls_->out.Rudder_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Rudder_cmd}; }},
+    {"FlightControls_->out.BrakeL_cmd", [](const FlightControlsSystemData& d) { return double{d.out.BrakeL_cmd}; }},
+    {"FlightControls_->out.BrakeR_cmd", [](const FlightControlsSystemData& d) { return double{d.out.BrakeR_cmd}; }},
+    {"FlightControls_->out.Steering_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Steering_cmd}; }},
+};
+
+bool ReadFlightControlsValue(const char* name, double* value) {
+  if (!ModuleBase() || !ModuleBlocks().FlightControls_) return false;
+  for (const FlightControlsTraceValue& v : kFlightControlsTraceValues) {
+    if (std::strcmp(v.name, name) == 0) {
+      *value = v.read(*ModuleBlocks().FlightControls_);
+      return true;
+    }
+  }
+  return false;
+}
+
 // A property of the bridge's flight model, "fdm:PATH" (the eight the bridge
 // publishes, "fdm:KVZ/WingLiftFactorLeft" and the like, among them).
 bool ReadFlightModelProperty(const FDESystemData& fde, const char* name, double* value) {
@@ -153,7 +179,7 @@ bool ReadVariable(const char* name, double* value) {
   if (!name || !value) return false;
   if (const IcpDescriptor* d = FindVariableByName(Interface(), name)) return ReadVariableAsDouble(*d, value);
   if (ReadPanelLight(name, value)) return true;
-  if (ReadAirValue(name, value)) return true;
+  if (ReadAirValue(name, value) || ReadFlightControlsValue(name, value)) return true;
   const FDESystemData* fde = ModuleBase() ? ModuleBlocks().fdeData_ : nullptr;
   if (!fde) return false;
   for (const BridgeTraceValue& v : kBridgeTraceValues) {
