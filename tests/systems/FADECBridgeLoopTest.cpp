@@ -92,19 +92,19 @@ TEST_F(FADECBridgeLoop, TheAircraftsEnginesHoldTheTorqueTargetAndTheNhReference)
   const FADEC_engines_type& e1 = fadec->FADEC_engines[0];
   const FADEC_engines_type& e2 = fadec->FADEC_engines[1];
   EXPECT_EQ(+e1.Nh_system_mode, 2);
-  EXPECT_NEAR(e1.trq_target, 53.4545, 1e-3);
-  EXPECT_NEAR(bed.d->engine_Params[0].torque_pct, 53.4545, 0.1);
+  EXPECT_NEAR(+e1.trq_target, 53.4545, 1e-3);
+  EXPECT_NEAR(+bed.d->engine_Params[0].torque_pct, 53.4545, 0.1);
   EXPECT_EQ(+e2.Nh_system_mode, 0);
-  EXPECT_NEAR(bed.d->engine_Params[1].NH_pct, 64.1, 0.05);
-  EXPECT_GT(e1.out.fuel_demand, e2.out.fuel_demand);
+  EXPECT_NEAR(+bed.d->engine_Params[1].NH_pct, 64.1, 0.05);
+  EXPECT_GT(+e1.out.fuel_demand, +e2.out.fuel_demand);
 
   // A lower lever angle: the torque follows to the new target.
   SetLevers(0, 4, 45);
   Run(20.0);
   const double target = 0.9 * (45 - 35.5) / (85 - 35.5) * 120;
-  EXPECT_NEAR(e1.trq_target, target, 1e-6);
-  EXPECT_NEAR(bed.d->engine_Params[0].torque_pct, target, 0.1);
-  EXPECT_NEAR(bed.d->engine_Params[1].NH_pct, 64.1, 0.05);
+  EXPECT_NEAR(+e1.trq_target, target, 1e-6);
+  EXPECT_NEAR(+bed.d->engine_Params[0].torque_pct, target, 0.1);
+  EXPECT_NEAR(+bed.d->engine_Params[1].NH_pct, 64.1, 0.05);
 }
 
 }  // namespace
