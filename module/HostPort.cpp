@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "blocks/AHRSSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/EGPWSSystemData.h"
 #include "blocks/CautionWarningSystemData.h"
@@ -63,6 +64,21 @@ constexpr BridgeTraceValue kBridgeTraceValues[] = {
     {"fdeData_->gearContactR", [](const FDESystemData& d) { return static_cast<double>(d.gearContactR); }},
 };
 
+// Members of other blocks' records the trace may name: what a check of the
+// avionics reads that no descriptor covers one by one.
+struct RecordTraceValue {
+  const char* name;
+  bool (*read)(const ModuleBlockPointers& b, double* value);
+};
+constexpr RecordTraceValue kRecordTraceValues[] = {
+    {"AHRS_->AHRS[0].outputs.MHDG_rad",
+     [](const ModuleBlockPointers& b, double* v) { return b.AHRS_ && (*v = b.AHRS_->AHRS[0].outputs.MHDG_rad, true); }},
+    {"EFISdata_->PFD1_.brightness",
+     [](const ModuleBlockPointers& b, double* v) {
+       return b.EFISdata_ && (*v = std::atomic_ref<uint8_t>(b.EFISdata_->PFD1_.brightness).load(std::memory_order_relaxed), true);
+     }},
+};
+
 // A caution or warning panel light's output byte, "...light_outputs[N]":
 // the panel's lights are one record, not described one by one.
 bool ReadPanelLight(const char* name, double* value) {
@@ -83,6 +99,10 @@ bool ReadVariable(const char* name, double* value) {
   if (!name || !value) return false;
   if (const IcpDescriptor* d = FindVariableByName(Interface(), name)) return ReadVariableAsDouble(*d, value);
   if (ReadPanelLight(name, value)) return true;
+  if (ModuleBase()) {
+    for (const RecordTraceValue& v : kRecordTraceValues)
+      if (std::strcmp(v.name, name) == 0) return v.read(ModuleBlocks(), value);
+  }
   const FDESystemData* fde = ModuleBase() ? ModuleBlocks().fdeData_ : nullptr;
   if (!fde) return false;
   for (const BridgeTraceValue& v : kBridgeTraceValues) {
