@@ -66,6 +66,14 @@ constexpr BridgeTraceValue kBridgeTraceValues[] = {
 
 // Members of other blocks' records the trace may name: what a check of the
 // avionics reads that no descriptor covers one by one.
+// A byte of a block's record, read as the worker threads write it.
+template <class Block, class Record>
+bool ReadByte(const Block* block, Record Block::*record, uint8_t Record::*member, double* value) {
+  if (!block) return false;
+  *value = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(block->*record.*member)).load(std::memory_order_relaxed);
+  return true;
+}
+
 struct RecordTraceValue {
   const char* name;
   bool (*read)(const ModuleBlockPointers& b, double* value);
@@ -73,10 +81,9 @@ struct RecordTraceValue {
 constexpr RecordTraceValue kRecordTraceValues[] = {
     {"AHRS_->AHRS[0].outputs.MHDG_rad",
      [](const ModuleBlockPointers& b, double* v) { return b.AHRS_ && (*v = b.AHRS_->AHRS[0].outputs.MHDG_rad, true); }},
-    {"EFISdata_->PFD1_.brightness",
-     [](const ModuleBlockPointers& b, double* v) {
-       return b.EFISdata_ && (*v = std::atomic_ref<uint8_t>(b.EFISdata_->PFD1_.brightness).load(std::memory_order_relaxed), true);
-     }},
+    {"EFISdata_->PFD1_.powered", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::powered, v); }},
+    {"EFISdata_->PFD1_.brightness", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::brightness, v); }},
+    {"EFISdata_->PFD1_.blank", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::blank, v); }},
 };
 
 // A caution or warning panel light's output byte, "...light_outputs[N]":
