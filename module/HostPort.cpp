@@ -14,6 +14,7 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "blocks/TCASSystemData.h"
 #include "module/CKVZ7Base.h"
 #include "framework/CProp.h"
 #include "framework/SaveState.h"
@@ -74,6 +75,14 @@ bool ReadByte(const Block* block, Record Block::*record, uint8_t Record::*member
   return true;
 }
 
+// A byte of a block, read likewise.
+template <class Block>
+bool ReadByte(const Block* block, uint8_t Block::*member, double* value) {
+  if (!block) return false;
+  *value = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(block->*member)).load(std::memory_order_relaxed);
+  return true;
+}
+
 struct RecordTraceValue {
   const char* name;
   bool (*read)(const ModuleBlockPointers& b, double* value);
@@ -83,6 +92,8 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
      [](const ModuleBlockPointers& b, double* v) { return b.AHRS_ && (*v = b.AHRS_->AHRS[0].outputs.MHDG_rad, true); }},
     {"EFISdata_->PFD1_.powered", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::powered, v); }},
     {"EFISdata_->PFD1_.brightness", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::brightness, v); }},
+    {"TCAS_->TCAS_advisory_state", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.TCAS_, &TCASSystemData::TCAS_advisory_state, v); }},
+    {"TCAS_->TCAS_aural_code", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.TCAS_, &TCASSystemData::TCAS_aural_code, v); }},
     {"EFISdata_->PFD1_.blank", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::blank, v); }},
 };
 

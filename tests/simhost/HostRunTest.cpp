@@ -282,6 +282,13 @@ TEST_F(HostRunTest, WorldTrafficReachesTheTrafficComputersTable) {
   EXPECT_NEAR(r.heading, std::numbers::pi, 1e-5);
   EXPECT_NEAR(r.lat, world.Traffic()[0].latitude_rad, 1e-4) << "where the world has it, give or take a few seconds";
   EXPECT_NEAR(r.lon, lon, 1e-6);
+  // The connector refreshes each listed aircraft by its object id; the
+  // world's aircraft answers, so it stays listed and keeps moving in the table.
+  const double first_lat = r.lat;
+  for (int i = 0; i < static_cast<int>(5.0 / kFrame_s); ++i) Frame();
+  EXPECT_EQ(Read(tcas.tcasVisionPlaneCount), 1);
+  ASSERT_GE(listed(), 0);
+  EXPECT_LT(double{tcas.tcasTraffic[listed()].lat}, first_lat) << "coming south";
 }
 
 TEST_F(HostRunTest, ThePitchTrimSwitchesRunAtTheUnitsRateOncePowered) {
