@@ -92,6 +92,8 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
      [](const ModuleBlockPointers& b, double* v) { return b.AHRS_ && (*v = b.AHRS_->AHRS[0].outputs.MHDG_rad, true); }},
     {"EFISdata_->PFD1_.powered", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::powered, v); }},
     {"EFISdata_->PFD1_.brightness", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::brightness, v); }},
+    {"EFISdata_->MFD1_.system_page", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::MFD1_, &EFIS_MFD_DataType::system_page, v); }},
+    {"EFISdata_->MFD1_.wxrDisplay", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::MFD1_, &EFIS_MFD_DataType::wxrDisplay, v); }},
     {"TCAS_->TCAS_advisory_state", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.TCAS_, &TCASSystemData::TCAS_advisory_state, v); }},
     {"TCAS_->TCAS_aural_code", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.TCAS_, &TCASSystemData::TCAS_aural_code, v); }},
     {"EFISdata_->PFD1_.blank", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::blank, v); }},
