@@ -65,8 +65,6 @@ constexpr BridgeTraceValue kBridgeTraceValues[] = {
     {"fdeData_->gearContactR", [](const FDESystemData& d) { return static_cast<double>(d.gearContactR); }},
 };
 
-// Members of other blocks' records the trace may name: what a check of the
-// avionics reads that no descriptor covers one by one.
 // A byte of a block's record, read as the worker threads write it.
 template <class Block, class Record>
 bool ReadByte(const Block* block, Record Block::*record, uint8_t Record::*member, double* value) {
@@ -83,20 +81,39 @@ bool ReadByte(const Block* block, uint8_t Block::*member, double* value) {
   return true;
 }
 
+template <uint8_t EFIS_PFD_DataType::*member>
+bool Pfd1Byte(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, member, v);
+}
+template <uint8_t EFIS_MFD_DataType::*member>
+bool Mfd1Byte(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.EFISdata_, &EFISSystemData::MFD1_, member, v);
+}
+template <uint8_t TCASSystemData::*member>
+bool TcasByte(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.TCAS_, member, v);
+}
+bool Ahrs1MagneticHeading(const ModuleBlockPointers& b, double* v) {
+  if (!b.AHRS_) return false;
+  *v = b.AHRS_->AHRS[0].outputs.MHDG_rad;
+  return true;
+}
+
+// Members of other blocks' records the trace may name: what the checks of
+// the avionics read that no descriptor covers one by one.
 struct RecordTraceValue {
   const char* name;
   bool (*read)(const ModuleBlockPointers& b, double* value);
 };
 constexpr RecordTraceValue kRecordTraceValues[] = {
-    {"AHRS_->AHRS[0].outputs.MHDG_rad",
-     [](const ModuleBlockPointers& b, double* v) { return b.AHRS_ && (*v = b.AHRS_->AHRS[0].outputs.MHDG_rad, true); }},
-    {"EFISdata_->PFD1_.powered", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::powered, v); }},
-    {"EFISdata_->PFD1_.brightness", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::brightness, v); }},
-    {"EFISdata_->MFD1_.system_page", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::MFD1_, &EFIS_MFD_DataType::system_page, v); }},
-    {"EFISdata_->MFD1_.wxrDisplay", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::MFD1_, &EFIS_MFD_DataType::wxrDisplay, v); }},
-    {"TCAS_->TCAS_advisory_state", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.TCAS_, &TCASSystemData::TCAS_advisory_state, v); }},
-    {"TCAS_->TCAS_aural_code", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.TCAS_, &TCASSystemData::TCAS_aural_code, v); }},
-    {"EFISdata_->PFD1_.blank", [](const ModuleBlockPointers& b, double* v) { return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, &EFIS_PFD_DataType::blank, v); }},
+    {"AHRS_->AHRS[0].outputs.MHDG_rad", Ahrs1MagneticHeading},
+    {"EFISdata_->PFD1_.powered", Pfd1Byte<&EFIS_PFD_DataType::powered>},
+    {"EFISdata_->PFD1_.brightness", Pfd1Byte<&EFIS_PFD_DataType::brightness>},
+    {"EFISdata_->PFD1_.blank", Pfd1Byte<&EFIS_PFD_DataType::blank>},
+    {"EFISdata_->MFD1_.system_page", Mfd1Byte<&EFIS_MFD_DataType::system_page>},
+    {"EFISdata_->MFD1_.wxrDisplay", Mfd1Byte<&EFIS_MFD_DataType::wxrDisplay>},
+    {"TCAS_->TCAS_advisory_state", TcasByte<&TCASSystemData::TCAS_advisory_state>},
+    {"TCAS_->TCAS_aural_code", TcasByte<&TCASSystemData::TCAS_aural_code>},
 };
 
 // A caution or warning panel light's output byte, "...light_outputs[N]":
