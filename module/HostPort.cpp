@@ -8,6 +8,7 @@
 #include <string>
 
 #include "blocks/AirSystemData.h"
+#include "blocks/AHRSSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/EGPWSSystemData.h"
 #include "blocks/CautionWarningSystemData.h"
@@ -20,6 +21,7 @@
 #include "flightdynamics/FGFDMExec.h"
 #include "flightdynamics/input_output/FGPropertyManager.h"
 #include "flightdynamics/models/FGPropulsion.h"
+#include "blocks/TCASSystemData.h"
 #include "module/CKVZ7Base.h"
 #include "framework/CProp.h"
 #include "framework/SaveState.h"
@@ -159,6 +161,57 @@ bool ReadAirValue(const char* name, double* value) {
   return false;
 }
 
+// A byte of a block's record, read as the worker threads write it.
+template <class Block, class Record>
+bool ReadByte(const Block* block, Record Block::*record, uint8_t Record::*member, double* value) {
+  if (!block) return false;
+  *value = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(block->*record.*member)).load(std::memory_order_relaxed);
+  return true;
+}
+
+// A byte of a block, read likewise.
+template <class Block>
+bool ReadByte(const Block* block, uint8_t Block::*member, double* value) {
+  if (!block) return false;
+  *value = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(block->*member)).load(std::memory_order_relaxed);
+  return true;
+}
+
+template <uint8_t EFIS_PFD_DataType::*member>
+bool Pfd1Byte(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, member, v);
+}
+template <uint8_t EFIS_MFD_DataType::*member>
+bool Mfd1Byte(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.EFISdata_, &EFISSystemData::MFD1_, member, v);
+}
+template <uint8_t TCASSystemData::*member>
+bool TcasByte(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.TCAS_, member, v);
+}
+bool Ahrs1MagneticHeading(const ModuleBlockPointers& b, double* v) {
+  if (!b.AHRS_) return false;
+  *v = b.AHRS_->AHRS[0].outputs.MHDG_rad;
+  return true;
+}
+
+// Members of other blocks' records the trace may name: what the checks of
+// the avionics read that no descriptor covers one by one.
+struct RecordTraceValue {
+  const char* name;
+  bool (*read)(const ModuleBlockPointers& b, double* value);
+};
+constexpr RecordTraceValue kRecordTraceValues[] = {
+    {"AHRS_->AHRS[0].outputs.MHDG_rad", Ahrs1MagneticHeading},
+    {"EFISdata_->PFD1_.powered", Pfd1Byte<&EFIS_PFD_DataType::powered>},
+    {"EFISdata_->PFD1_.brightness", Pfd1Byte<&EFIS_PFD_DataType::brightness>},
+    {"EFISdata_->PFD1_.blank", Pfd1Byte<&EFIS_PFD_DataType::blank>},
+    {"EFISdata_->MFD1_.system_page", Mfd1Byte<&EFIS_MFD_DataType::system_page>},
+    {"EFISdata_->MFD1_.wxrDisplay", Mfd1Byte<&EFIS_MFD_DataType::wxrDisplay>},
+    {"TCAS_->TCAS_advisory_state", TcasByte<&TCASSystemData::TCAS_advisory_state>},
+    {"TCAS_->TCAS_aural_code", TcasByte<&TCASSystemData::TCAS_aural_code>},
+};
+
 // A caution or warning panel light's output byte, "...light_outputs[N]":
 // the panel's lights are one record, not described one by one.
 bool ReadPanelLight(const char* name, double* value) {
@@ -204,6 +257,10 @@ bool ReadVariable(const char* name, double* value) {
   if (ReadPanelLight(name, value)) return true;
   if (ReadEgpwsValue(name, value)) return true;
   if (ReadAirValue(name, value) || ReadFlightControlsValue(name, value)) return true;
+  if (ModuleBase()) {
+    for (const RecordTraceValue& v : kRecordTraceValues)
+      if (std::strcmp(v.name, name) == 0) return v.read(ModuleBlocks(), value);
+  }
   const FDESystemData* fde = ModuleBase() ? ModuleBlocks().fdeData_ : nullptr;
   if (!fde) return false;
   for (const BridgeTraceValue& v : kBridgeTraceValues) {

@@ -3,6 +3,7 @@
 #include "module/SimConnectPort.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,12 @@ ServerHooks HooksFor(const SimConnectWorld& world) {
       const uint32_t count = w.objects_in_radius(w.context, object_type, radius_m, ids.data(), kMaxObjects);
       ids.resize(std::min(count, kMaxObjects));
       return ids;
+    };
+    // The world's aircraft that a scan finds are objects a request may name
+    // too, wherever they are.
+    hooks.object_exists = [scan = hooks.objects_in_radius](uint32_t object_id) {
+      const std::vector<uint32_t> ids = scan(kObjectTypeAircraft, std::numeric_limits<uint32_t>::max());
+      return std::find(ids.begin(), ids.end(), object_id) != ids.end();
     };
   }
   if (world.weather_observation) {

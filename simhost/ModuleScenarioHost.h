@@ -28,6 +28,10 @@ class ModuleScenarioHost : public ScenarioHost {
   void SetRate(double rate) override { world_.SetSimulationRate(rate); }
   void SetPaused(bool paused) override { world_.SetPaused(paused); }
   bool TakePictures(const std::string& tag) override;
+  void PlaceTraffic(const TrafficPlacement& t) override {
+    world_.PlaceTraffic(t.object_id, t.relative_bearing_deg, t.range_nm, t.relative_altitude_ft, t.relative_heading_deg,
+                        t.ground_speed_kt, t.vertical_speed_fpm);
+  }
   int PicturesWritten() const { return pictures_written_; }
 
  private:

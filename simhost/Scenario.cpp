@@ -182,7 +182,22 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     step.action = ActionKind::kExpect;
     return {};
   }
-  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect), not \"" + verb + "\"";
+  if (verb == "traffic") {
+    constexpr const char* kForm = "traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM";
+    if (n != 8) return kForm;
+    double v[7];
+    for (int k = 0; k < 7; ++k)
+      if (!Number(w[i + 1 + k], &v[k])) return std::string(kForm) + " (numbers)";
+    // The id names an object of the world: the user aircraft is object 1.
+    if (v[0] != std::floor(v[0]) || v[0] < 2 || v[0] > 999999) return "a traffic id from 2 to 999999";
+    if (v[2] < 0 || v[2] > 500) return "a traffic range from 0 to 500 NM";
+    if (std::fabs(v[3]) > 60000 || v[5] < 0 || v[5] > 1000 || std::fabs(v[6]) > 10000)
+      return "a traffic height within 60000 ft, a speed from 0 to 1000 kt and a vertical speed within 10000 ft/min";
+    step.action = ActionKind::kTraffic;
+    step.traffic = {static_cast<uint32_t>(v[0]), v[1], v[2], v[3], v[4], v[5], v[6]};
+    return {};
+  }
+  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic), not \"" + verb + "\"";
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 // name a described variable of the module.
 // Actions: lvar NAME V | set NAME V (described variable) | click
 // GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
-// pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B.
+// pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B |
+// traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,16 @@ struct Condition {
   double number = 0;
 };
 
-enum class ActionKind { kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect };
+enum class ActionKind { kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic };
+
+// An aircraft put into the world, placed from the user aircraft: bearing
+// clockwise from its nose, range, height above it, heading relative to its
+// heading (180 head-on), ground speed and vertical speed.
+struct TrafficPlacement {
+  uint32_t object_id = 0;
+  double relative_bearing_deg = 0, range_nm = 0, relative_altitude_ft = 0, relative_heading_deg = 0;
+  double ground_speed_kt = 0, vertical_speed_fpm = 0;
+};
 enum class PilotMode { kOff, kPitch, kBank, kVerticalSpeed };
 
 struct ScenarioStep {
@@ -68,6 +79,7 @@ struct ScenarioStep {
   double low = 0, high = 0;  // expect
   MouseAction click;
   PilotMode pilot = PilotMode::kOff;
+  TrafficPlacement traffic;
   std::string text;       // png tag; the axis name as written
   std::string origin;     // where the step came from when not a line of the file ("--set ...")
 };

@@ -107,6 +107,7 @@ void ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
         case PilotMode::kBank: pilot_.HoldBank(step.value); break;
       }
       break;
+    case ActionKind::kTraffic: host_.PlaceTraffic(step.traffic); break;
     case ActionKind::kExpect: {
       double value = 0;
       if (!host_.Read(step.target, &value)) {

@@ -24,6 +24,8 @@ class ScenarioHost {
   virtual void SetPaused(bool paused) = 0;
   // False when a picture could not be written.
   virtual bool TakePictures(const std::string& tag) = 0;
+  // Puts an aircraft into the host's world around the user aircraft.
+  virtual void PlaceTraffic(const TrafficPlacement& traffic) = 0;
 };
 
 class ScenarioRunner {

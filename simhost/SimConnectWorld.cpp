@@ -244,6 +244,30 @@ double SimConnectWorld::BaseValue(const std::string& key) const {
   return stored(key.c_str());
 }
 
+WorldTraffic& SimConnectWorld::PlaceTraffic(uint32_t object_id, double relative_bearing_deg, double range_nm,
+                                           double relative_altitude_ft, double relative_heading_deg,
+                                           double ground_speed_kt, double vertical_speed_fpm) {
+  constexpr double kFeetPerNm = 6076.11549;
+  const double lat = Get("Plane Latitude", "Radians");
+  const double lon = Get("Plane Longitude", "Radians");
+  const double heading = Get("PLANE HEADING DEGREES TRUE", "Radians");
+  const double bearing = heading + relative_bearing_deg * kPi / 180.0;
+  const double d_ft = range_nm * kFeetPerNm;
+  WorldTraffic t;
+  t.object_id = object_id;
+  t.atc_id = "TFC" + std::to_string(object_id);
+  t.latitude_rad = lat + d_ft * std::cos(bearing) / kEarthRadius_ft;
+  const double c = std::cos(lat);
+  t.longitude_rad = lon + (std::fabs(c) > 1e-9 ? d_ft * std::sin(bearing) / (kEarthRadius_ft * c) : 0.0);
+  t.altitude_ft = Get("PLANE ALTITUDE", "Feet") + relative_altitude_ft;
+  t.heading_rad = std::fmod(heading + relative_heading_deg * kPi / 180.0, 2.0 * kPi);
+  if (t.heading_rad < 0.0) t.heading_rad += 2.0 * kPi;
+  t.ground_speed_kt = ground_speed_kt;
+  t.vertical_speed_fps = vertical_speed_fpm / 60.0;
+  if (WorldTraffic* there = FindTraffic(object_id)) return *there = t;
+  return traffic_.emplace_back(t);
+}
+
 WorldTraffic* SimConnectWorld::FindTraffic(uint32_t object_id) {
   for (WorldTraffic& t : traffic_)
     if (t.object_id == object_id) return &t;

@@ -100,6 +100,12 @@ class SimConnectWorld {
   void SetAbsoluteTime_s(double t) { absolute_time_s_ = t; }
   WorldWeather& Weather() { return weather_; }
   std::vector<WorldTraffic>& Traffic() { return traffic_; }
+  // Puts an aircraft into the traffic relative to the user aircraft: its
+  // bearing clockwise from the user's nose, its range, its height above the
+  // user, its heading relative to the user's (180 meets it head-on), its
+  // ground and vertical speeds. One already there under the id is replaced.
+  WorldTraffic& PlaceTraffic(uint32_t object_id, double relative_bearing_deg, double range_nm, double relative_altitude_ft,
+                             double relative_heading_deg, double ground_speed_kt, double vertical_speed_fpm);
 
   // The callbacks the server's hooks call, for the port and for tests.
   const simconnect::SimConnectWorld& Callbacks() const { return callbacks_; }

@@ -83,9 +83,9 @@ void Record(Server::State& state, const Call& call) {
 }
 
 bool ObjectExists(const Server::State& state, const ServerHooks& hooks, uint32_t object_id) {
-  if (object_id == kObjectIdUser) return true;
-  if (hooks.object_exists) return hooks.object_exists(object_id);
-  return object_id == kUserAircraftObjectId || state.ai_objects.count(object_id) != 0;
+  if (object_id == kObjectIdUser || object_id == kUserAircraftObjectId || state.ai_objects.count(object_id) != 0)
+    return true;
+  return hooks.object_exists && hooks.object_exists(object_id);
 }
 
 // What a call changes in the connection; its result.

@@ -68,9 +68,10 @@ struct ServerHooks {
   // Object id for a created AI aircraft; none gives a kExceptionError. Without
   // the hook the server numbers the objects from kFirstAIObjectId.
   std::function<std::optional<uint32_t>(const AICreateNonATCAircraftCall& call)> create_ai_object;
-  // Whether an object exists. Without the hook: the user aircraft and the AI
-  // objects created and not removed. Data requested for an object that does
-  // not exist gives a kExceptionUnrecognizedId and ends the request.
+  // Whether an object of the host's world exists besides the user aircraft
+  // and the AI objects created and not removed, which always do. Data
+  // requested for an object that does not exist gives a
+  // kExceptionUnrecognizedId and ends the request.
   std::function<bool(uint32_t object_id)> object_exists;
   // Objects of a type within a radius of the user, for requests by type.
   std::function<std::vector<uint32_t>(uint32_t object_type, uint32_t radius_m)> objects_in_radius;

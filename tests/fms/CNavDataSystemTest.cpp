@@ -350,7 +350,8 @@ TEST_F(CNavDataSystemTest, TheShippedDatabaseLoadsTheHomeAirportWithItsIls) {
   ASSERT_GE(+ils.runway_index, 0);
   const NavDataRunwayType& runway = Runways()[ils.runway_index];
   EXPECT_EQ(+runway.airport_index, 0);
-  EXPECT_NEAR(+runway.heading, +ils.course, 0.5);
+  // The runway's heading is true, the localizer's course magnetic: about 4.9 degrees east there.
+  EXPECT_NEAR(+runway.heading - +ils.course, 4.9, 0.1);
   EXPECT_EQ(+ils.frequency, 11030);
   EXPECT_TRUE(log_.Contains("Nav System: database version 2412"));
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <numbers>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -22,6 +24,8 @@
 #include "blocks/TCASSystemData.h"
 #include "blocks/FMCSystemData.h"
 #include "blocks/NavDataSystemData.h"
+#include "blocks/NavSystemData.h"
+#include "framework/BinaryAngle.h"
 #include "fms/CFMSSystem.h"
 #include "module/CKVZ7Base.h"
 #include "tools/NavDbWriter.h"
@@ -330,6 +334,13 @@ TEST_F(HostRunTest, WorldTrafficReachesTheTrafficComputersTable) {
   EXPECT_NEAR(r.heading, std::numbers::pi, 1e-5);
   EXPECT_NEAR(r.lat, world.Traffic()[0].latitude_rad, 1e-4) << "where the world has it, give or take a few seconds";
   EXPECT_NEAR(r.lon, lon, 1e-6);
+  // The connector refreshes each listed aircraft by its object id; the
+  // world's aircraft answers, so it stays listed and keeps moving in the table.
+  const double first_lat = r.lat;
+  for (int i = 0; i < static_cast<int>(5.0 / kFrame_s); ++i) Frame();
+  EXPECT_EQ(Read(tcas.tcasVisionPlaneCount), 1);
+  ASSERT_GE(listed(), 0);
+  EXPECT_LT(double{tcas.tcasTraffic[listed()].lat}, first_lat) << "coming south";
 }
 
 TEST_F(HostRunTest, ThePitchTrimSwitchesRunAtTheUnitsRateOncePowered) {
@@ -395,4 +406,80 @@ TEST_F(HostRunOnShippedDatabaseTest, BothFmsUnitsGetThePowerUpKeyAndRunTheirPass
   EXPECT_GT(before, 0u);
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_GT(fms->FmsPassCount(), before);
+}
+
+TEST_F(HostRunOnShippedDatabaseTest, OnTheRunwayNav1ShowsTheIlsNav2AVorWithDmeAndTheNearestListsNameShippedFacilities) {
+  const NavSystemData& nav = *ModuleBlocks().Nav_;
+  const gauge::HostPort* port = kvz27_HostPort();
+  ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected() && Reposition() < 2; }, 120.0));
+  // The start position is HOMEFIELD's runway 09 at its middle, heading 090:
+  // NAV 1 on its ILS "IXHW" (111.50), NAV 2 on the VOR-DME "HMV" (115.20),
+  // about 4.9 nm north-east.
+  ASSERT_EQ(port->write_variable("Nav_->NavSources[NavSystem_NAVSOURCE_NAV1].freq", 11150), 0);
+  ASSERT_EQ(port->write_variable("Nav_->NavSources[NavSystem_NAVSOURCE_NAV2].freq", 11520), 0);
+  const NavSourceType& nav1 = nav.NavSources[NavSystem_NAVSOURCE_NAV1];
+  const NavSourceType& nav2 = nav.NavSources[NavSystem_NAVSOURCE_NAV2];
+  auto received = [&] {
+    return Read(nav1.needle_avail) != 0 && Read(nav1.gs_avail) != 0 && Read(nav2.dme_valid) != 0 &&
+           Read(nav2.pointer_valid) != 0 && Read(nav.recompute_all) == 0;
+  };
+  const bool ok = FramesUntil(received, 60.0);
+  const std::string ident1(nav1.ident, strnlen(nav1.ident, sizeof nav1.ident));
+  const std::string ident2(nav2.ident, strnlen(nav2.ident, sizeof nav2.ident));
+  ASSERT_TRUE(ok) << "NAV 1 " << ident1 << " needle " << +Read(nav1.needle_avail) << " gs " << +Read(nav1.gs_avail)
+                  << ", NAV 2 " << ident2 << " dme " << +Read(nav2.dme_valid) << " pointer " << +Read(nav2.pointer_valid);
+  for (int i = 0; i < 30; ++i) Frame();
+
+  EXPECT_EQ(ident1, "IXHW");
+  EXPECT_NE(nav1.navsource_type & 0x10, 0) << "a localizer";
+  EXPECT_NE(nav1.navsource_type & 0x20, 0) << "with its glideslope";
+  EXPECT_NEAR(double{nav1.needle}, 0.0, 0.1) << "on the centre line";
+  const double gs = nav1.gs_needle;
+  EXPECT_TRUE(std::isfinite(gs));
+  EXPECT_LE(std::fabs(gs), 1.25);
+
+  EXPECT_EQ(ident2, "HMV");
+  EXPECT_NE(nav2.navsource_type & 0x01, 0) << "a VOR";
+  EXPECT_NE(nav2.navsource_type & 0x40, 0) << "with its DME";
+  // HMV stands at 48.05 N 11.10 E, the aircraft at 48.00 N 11.00 E.
+  const double lat0 = 48.0 * std::numbers::pi / 180.0;
+  const double north_nm = 0.05 * 60.0, east_nm = 0.10 * 60.0 * std::cos(lat0);
+  const double distance_nm = std::hypot(north_nm, east_nm);
+  EXPECT_NEAR(double{nav2.dme_distance}, distance_nm, 0.3) << "slant range from 1640 ft below the station's height";
+  const double true_bearing = std::atan2(east_nm, north_nm) * 180.0 / std::numbers::pi;
+  const double magnetic_variation = ModuleBlocks().fdeData_->flightInstrumentData.magVar_rad * 180.0 / std::numbers::pi;
+  EXPECT_NEAR(BinaryAngleDifference_deg(double{nav2.bearing}, true_bearing - magnetic_variation), 0.0, 2.0)
+      << "variation " << magnetic_variation;
+
+  // The nearest lists, published whole: HMV first of the navaids (ILS
+  // channels, NDBs and plain DMEs left out), HOMEFIELD first of the airports.
+  auto idents = [](const _10Nearest_stations_data_type (&list)[10]) {
+    std::vector<std::string> out;
+    for (const auto& e : list)
+      if (e.valid != 0) out.emplace_back(e.ident, strnlen(e.ident, sizeof e.ident));
+    return out;
+  };
+  ASSERT_TRUE(FramesUntil([&] { return !idents(nav._10Nearest_Airports).empty(); }, 30.0));
+  const std::vector<std::string> navaids = idents(nav._10Nearest_Navaids);
+  const std::vector<std::string> airports = idents(nav._10Nearest_Airports);
+  ASSERT_FALSE(navaids.empty());
+  EXPECT_EQ(navaids.front(), "HMV");
+  for (const char* left_out : {"HM", "KLO", "NB", "DOF", "IXHM", "IXHW"})
+    EXPECT_EQ(std::count(navaids.begin(), navaids.end(), left_out), 0) << left_out;
+  EXPECT_EQ(airports.size(), 8u) << "the region's eight airports, fewer than ten";
+  EXPECT_EQ(airports.front(), "XKHM");
+  // In the order of the lists' own measure, the sum of the latitude and
+  // longitude differences: ALPENTOR (70 nm) comes before SEEWALD (66 nm).
+  const double lat_a = ModuleBlocks().fdeData_->position.latitude_rad;
+  const double lon_a = ModuleBlocks().fdeData_->position.longitude_rad;
+  double last = 0;
+  for (const auto& e : nav._10Nearest_Airports) {
+    if (e.valid == 0) continue;
+    const double measure = std::fabs(double{e.lat} - lat_a) + std::fabs(double{e.lon} - lon_a);
+    EXPECT_GE(measure, last - 1e-6) << e.ident;
+    last = measure;
+  }
+  const std::vector<std::string> expected = {"XKHM", "XKAL", "XKNB", "XKSW", "XKDO", "XKOT", "XKWE", "XKRH"};
+  EXPECT_EQ(airports, expected);
+  EXPECT_NEAR(double{nav._10Nearest_Airports[1].distance}, 70.3, 0.5) << "published as great-circle miles";
 }

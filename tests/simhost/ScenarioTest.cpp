@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,7 +68,16 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
   };
   const Case cases[] = {
       {"at 5 rate 2\nat 4 rate 1\n", "f:2: expected a time not before the earlier \"at\" (time goes backwards)"},
-      {"jump 3\n", "f:1: expected an action (lvar, set, click, axis, rate, pause, png, pilot, expect), not \"jump\""},
+      {"jump 3\n",
+       "f:1: expected an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic), not \"jump\""},
+      {"traffic 7 0 5 0 180 250\n", "f:1: expected traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM"},
+      {"traffic 7 0 5 0 180 250 inf\n",
+       "f:1: expected traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM (numbers)"},
+      {"traffic 1 0 5 0 180 250 0\n", "f:1: expected a traffic id from 2 to 999999"},
+      {"traffic 7.5 0 5 0 180 250 0\n", "f:1: expected a traffic id from 2 to 999999"},
+      {"traffic 7 0 -1 0 180 250 0\n", "f:1: expected a traffic range from 0 to 500 NM"},
+      {"traffic 7 0 5 0 180 -250 0\n", "f:1: expected a traffic height within 60000 ft, a speed from 0 to 1000 kt and "
+                                        "a vertical speed within 10000 ft/min"},
       {"axis power1 120\n", "f:1: expected power1 between 0 and 100"},
       {"axis slats 1\n", "f:1: expected an axis (elevator, aileron, rudder, power1, power2, condition1, condition2, "
                          "brake_left, brake_right, parking_brake, tiller, flaps, gear)"},
@@ -142,6 +152,12 @@ class FakeHost : public ScenarioHost {
     log.push_back("png " + tag);
     return true;
   }
+  void PlaceTraffic(const TrafficPlacement& t) override {
+    char text[96];
+    std::snprintf(text, sizeof text, "traffic %u %g %g %g %g %g %g", t.object_id, t.relative_bearing_deg, t.range_nm,
+                  t.relative_altitude_ft, t.relative_heading_deg, t.ground_speed_kt, t.vertical_speed_fpm);
+    log.push_back(text);
+  }
 };
 
 Scenario Parse(const std::string& text) {
@@ -177,6 +193,20 @@ TEST(ScenarioRunner, StepsRunInOrderEachAfterTheOneBefore) {
   EXPECT_FALSE(runner.Failed());
   EXPECT_EQ(runner.ExpectationsMet(), 1);
   EXPECT_EQ(host.log, (std::vector<std::string>{"A=1", "rate 2", "pause", "png x"}));
+}
+
+TEST(ScenarioRunner, TrafficIsPlacedWhenItsStepIsReached) {
+  FakeHost host;
+  ScenarioRunner runner(Parse("at 1 traffic 4711 -30 6.5 -500 150 280 1000   # from ahead left, climbing\n"
+                              "after 1 traffic 4711 0 4 0 180 250 0\n"),
+                        host);
+  ASSERT_TRUE(runner.CheckNames());
+  Play(runner, 0.95);
+  EXPECT_TRUE(host.log.empty());
+  Play(runner, 3);
+  EXPECT_TRUE(runner.Done());
+  EXPECT_FALSE(runner.Failed());
+  EXPECT_EQ(host.log, (std::vector<std::string>{"traffic 4711 -30 6.5 -500 150 280 1000", "traffic 4711 0 4 0 180 250 0"}));
 }
 
 TEST(ScenarioRunner, FailuresGiveLineTimeAndValue) {

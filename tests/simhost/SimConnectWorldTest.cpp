@@ -1,6 +1,9 @@
+#include "framework/GreatCircle.h"
 #include "simhost/SimConnectWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <numbers>
 
 #include <cmath>
 #include <cstring>
@@ -194,6 +197,32 @@ TEST(SimConnectWorld, WeatherAndTrafficAreAnsweredFromTheWorld) {
   EXPECT_FLOAT_EQ(speed_kt, 250.0f);
   world.Frame(60.0);  // a minute at 250 kt: 25,317 ft north
   EXPECT_NEAR((world.Traffic()[0].latitude_rad - lat - 0.0001) * 20925646.0, 250.0 * 1.68780986 * 60.0, 1e-3);
+}
+
+TEST(SimConnectWorld, TrafficIsPlacedAroundTheUserAircraft) {
+  SimConnectWorld world;
+  const double lat = world.Get("Plane Latitude", "Radians");
+  const double lon = world.Get("Plane Longitude", "Radians");
+  const double alt_ft = world.Get("PLANE ALTITUDE", "Feet");
+  // The parked aircraft heads 090: 10 nm on its nose is 10 nm east; 90
+  // degrees right of it is south.
+  const simhost::WorldTraffic& ahead = world.PlaceTraffic(300, 0.0, 10.0, 1000.0, 180.0, 250.0, -600.0);
+  EXPECT_EQ(ahead.atc_id, "TFC300");
+  EXPECT_NEAR(ahead.latitude_rad, lat, 1e-9);
+  // The world's earth is a little larger than the 60 nm to the degree of the measure.
+  EXPECT_NEAR(GreatCircleDistanceNm(lat, lon, ahead.latitude_rad, ahead.longitude_rad), 10.0, 0.03);
+  EXPECT_GT(ahead.longitude_rad, lon);
+  EXPECT_NEAR(ahead.altitude_ft, alt_ft + 1000.0, 1e-6);
+  EXPECT_NEAR(ahead.heading_rad, 1.5 * std::numbers::pi, 1e-9) << "head-on: 270";
+  EXPECT_DOUBLE_EQ(ahead.vertical_speed_fps, -10.0);
+  const simhost::WorldTraffic right = world.PlaceTraffic(301, 90.0, 2.0, 0.0, -90.0, 0.0, 0.0);
+  EXPECT_NEAR((lat - right.latitude_rad) * 60.0 * 180.0 / std::numbers::pi, 2.0, 0.01);
+  EXPECT_NEAR(right.longitude_rad, lon, 1e-9);
+  EXPECT_NEAR(right.heading_rad, 0.0, 1e-9) << "wrapped into 0..2 pi";
+  // The same id again moves that aircraft instead of adding one.
+  world.PlaceTraffic(300, 180.0, 1.0, 0.0, 0.0, 100.0, 0.0);
+  ASSERT_EQ(world.Traffic().size(), 2u);
+  EXPECT_LT(world.Traffic()[0].longitude_rad, lon);
 }
 
 }  // namespace
