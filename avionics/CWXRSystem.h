@@ -95,6 +95,10 @@ class CWXRSystem : public BlockSystem<WXRSystemData, GetWXRSystemData, ReleaseWX
     const int across = column - kCentre;
     return (across < 0 ? -across : across) <= row + 2;
   }
+  // The value of the station field at a point (tenths of a cell or NM) for a
+  // beam window, as the picture and the target alert weigh it.
+  int32_t StationValue(int64_t x, int64_t y, const int64_t* sx, const int64_t* sy, int64_t min_d2,
+                       int64_t start_m, uint16_t top, uint16_t bottom) const;
   // Weather colour code of an intensity.
   static uint8_t WeatherColour(double v);
 
@@ -145,10 +149,6 @@ class CWXRSystem : public BlockSystem<WXRSystemData, GetWXRSystemData, ReleaseWX
   bool ShowsRadar(int side) const;
   void SetOverlayReady(int side);
   void BuildSide(int side);
-  // The value of the station field at a point (tenths of a cell or NM) for a
-  // beam window, as the picture and the target alert weigh it.
-  int32_t StationValue(int64_t x, int64_t y, const int64_t* sx, const int64_t* sy, int64_t min_d2,
-                       int64_t start_m, uint16_t top, uint16_t bottom) const;
   void AddClutter(int side);
 
   StatesSystemData* StatesData_;
