@@ -532,25 +532,36 @@ void CWXRSystem::UpdateBeamHeights() {
 int32_t CWXRSystem::StationValue(int64_t x, int64_t y, const int64_t* sx, const int64_t* sy, int64_t min_d2,
                                  int64_t start_m, uint16_t top, uint16_t bottom) const {
   int64_t d2[kMaxNearby];
-  int64_t m = start_m;
+  int64_t nearest = INT64_MAX;
+  int nearest_index = -1;
   for (int k = 0; k < nearbyCount; ++k) {
     const int64_t dx = x - sx[k], dy = y - sy[k];
     d2[k] = std::max(dx * dx + dy * dy, min_d2);
-    m = std::min(m, d2[k]);
+    if (d2[k] < nearest) {
+      nearest = d2[k];
+      nearest_index = k;
+    }
   }
-  m = std::max<int64_t>(m, 1);
-  int64_t weight[kMaxNearby];
-  int64_t largest = 0;
-  for (int k = 0; k < nearbyCount; ++k) {
-    weight[k] = m * 16384 / d2[k];
-    largest = std::max(largest, weight[k]);
-  }
-  largest = std::max<int64_t>(largest, 1);
+  if (nearest_index < 0) return 0;
+  const int64_t m = std::max<int64_t>(std::min(start_m, nearest), 1);
+  // The nearest station weighs m x 16384 / D, which is 16384 unless every
+  // station lies beyond the start value; no other weighs more. A station's
+  // share w = W x 16384 / M is then its own weight W. The quotients stay
+  // below 2^15 and their distance from the next integer is at least 1 / D,
+  // far above the rounding of a double division: truncating gives the
+  // integer quotient.
+  const int64_t largest = nearbyCount > 0 ? std::max<int64_t>(m * 16384 / nearest, 1) : 1;
+  const auto scaled_m = static_cast<double>(m * 16384);
   int32_t value = 0;
-  for (int k = 0; k < nearbyCount; ++k) {
+  auto add_station = [&](int k) {
     const WxMappingRecord& s = *nearby[k];
-    if (s.flags == 0) continue;
-    const int64_t w = weight[k] * 16384 / largest;
+    if (s.flags == 0) return;
+    // A cell gives at most intensity x m / D: a station that cannot raise the
+    // value is skipped before any division.
+    const int64_t strongest = std::max(s.cellIntensity[0], s.cellIntensity[1]);
+    if (strongest * m * 16384 < (value + 1) * d2[k] * largest) return;
+    int64_t w = static_cast<int64_t>(scaled_m / static_cast<double>(d2[k]));
+    if (largest != 16384) w = w * 16384 / largest;
     for (int c = 0; c < 2; ++c) {
       const uint8_t cell_intensity = s.cellIntensity[c];
       if (cell_intensity == 0) continue;
@@ -558,11 +569,17 @@ int32_t CWXRSystem::StationValue(int64_t x, int64_t y, const int64_t* sx, const 
       const int64_t hi = std::min<int64_t>(top, s.cellTop[c]);
       if (hi <= lo) continue;
       const bool partial = lo > bottom || hi < top;
-      const int64_t f = partial ? w * (hi - lo) / (int64_t{top} - bottom + 1) : w;
+      const int64_t f =
+          partial ? static_cast<int64_t>(static_cast<double>(w * (hi - lo)) / static_cast<double>(top - bottom + 1))
+                  : w;
       const int64_t v = std::clamp<int64_t>(cell_intensity * f / 16384, 0, 255);
       value = std::max(value, static_cast<int32_t>(v));
     }
-  }
+  };
+  // The nearest station first: its value lets most others be skipped.
+  add_station(nearest_index);
+  for (int k = 0; k < nearbyCount; ++k)
+    if (k != nearest_index) add_station(k);
   return value;
 }
 
