@@ -100,6 +100,9 @@ class SimConnectWorld {
   void SetAbsoluteTime_s(double t) { absolute_time_s_ = t; }
   WorldWeather& Weather() { return weather_; }
   std::vector<WorldTraffic>& Traffic() { return traffic_; }
+  // A station's own observation groups (after the station and time); other
+  // stations report the global weather.
+  void SetStationObservation(const std::string& station, const std::string& groups);
 
   // The callbacks the server's hooks call, for the port and for tests.
   const simconnect::SimConnectWorld& Callbacks() const { return callbacks_; }
@@ -141,6 +144,7 @@ class SimConnectWorld {
   std::map<std::string, std::vector<double>> vectors_;    // three-double variables
   std::map<std::string, std::string> texts_;
   WorldWeather weather_;
+  std::map<std::string, std::string> station_observations_;
   std::vector<WorldTraffic> traffic_;
 };
 
