@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "avionics/AFCSCurves.h"
+#include "avionics/AFCSButtons.h"
 #include "avionics/CAFCSSystem.h"
 #include "blocks/AHRSSystemData.h"
 #include "blocks/EFISSystemData.h"
@@ -23,7 +24,8 @@ using namespace afcs;
 
 namespace {
 
-enum Button : uint8_t { kNone = 0, kApEngage = 11, kYdEngage = 12, kHsiSelect = 13 };
+using namespace afcs;
+
 constexpr uint8_t kBothSides = 3;
 constexpr uint16_t kLocalizer = 0x0010;
 constexpr double kBarsOutOfView = 20.0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "avionics/AFCSButtons.h"
 #include "avionics/AFCSCurves.h"
 #include "avionics/CAFCSSystem.h"
 #include "blocks/AHRSSystemData.h"
@@ -15,22 +16,8 @@
 
 namespace {
 
-enum Button : uint8_t {
-  kNone = 0,
-  kIas = 1,
-  kVs = 2,
-  kVnav = 3,
-  kAlt = 4,
-  kAltSel = 5,
-  kHdg = 6,
-  kNav = 7,
-  kAppr = 8,
-  kBc = 9,
-  kStandby = 10,
-  kApEngage = 11,
-  kYdEngage = 12,
-  kHsiSelect = 13,
-};
+using namespace afcs;
+
 enum LatMode : uint8_t {
   kLatNone = 0,
   kWingsLevel = 1,

@@ -1,10 +1,13 @@
 #include "avionics/CEGPWSSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -107,7 +110,7 @@ CEGPWSSystem::~CEGPWSSystem() {
 
 void CEGPWSSystem::Update() {
   if (!block_ || !StatesData_ || !electricsData_ || !EFISdata_ || !fdeData_ || !FlightControls_ || !Nav_ || !AHRS_ ||
-      !airData_) {
+      !airData_ || !FADEC_ || !PSEU_ || !Stall_) {
     return;
   }
   ReadSensors();
@@ -170,10 +173,479 @@ void CEGPWSSystem::ReadSensors() {
   }
 }
 
-void CEGPWSSystem::UpdateInhibitLights() {}
-void CEGPWSSystem::ScanTerrainAhead() {}
-void CEGPWSSystem::EvaluateModes() {}
-void CEGPWSSystem::UpdateLampTest() {}
+namespace {
+
+// Envelopes: closed polygons over (x, radio altitude in feet).
+struct Envelope {
+  int n;
+  const int32_t* x;
+  const int32_t* y;
+};
+
+constexpr int32_t kMode1SinkX[] = {-1000, -4900, -20000, -20000, -1000};
+constexpr int32_t kMode1SinkY[] = {50, 2350, 2100, 50, 50};
+constexpr int32_t kMode1PullUpX[] = {-1500, -1800, -10000, -20000, -20000, -1500};
+constexpr int32_t kMode1PullUpY[] = {50, 300, 1600, 2100, 50, 50};
+constexpr int32_t kMode2LandingClosureX[] = {-2000, -2900, -10000, -10000, -3200, -2400, -2000};
+constexpr int32_t kMode2LandingClosureY[] = {50, 800, 300, 220, 700, 50, 50};
+constexpr int32_t kMode2LandingPullUpX[] = {-2400, -3200, -10000, -20000, -2400};
+constexpr int32_t kMode2LandingPullUpY[] = {50, 700, 220, 50, 50};
+constexpr int32_t kMode3FirstX[] = {12, 62, 75, 90, 175, 175, 12};
+constexpr int32_t kMode3FirstY[] = {50, 700, 700, 925, 925, 50, 50};
+constexpr int32_t kMode3SecondX[] = {12, 130, 140, 175, 175, 12};
+constexpr int32_t kMode3SecondY[] = {50, 700, 700, 850, 50, 50};
+constexpr int32_t kMode4FlapsX[] = {50, 152, 152, 50, 50};
+constexpr int32_t kMode4FlapsY[] = {0, 0, 200, 200, 0};
+constexpr int32_t kMode4GearX[] = {50, 178, 178, 50, 50};
+constexpr int32_t kMode4GearY[] = {0, 0, 500, 500, 0};
+constexpr int32_t kMode4TerrainGearUpX[] = {178, 178, 200, 250, 250, 178};
+constexpr int32_t kMode4TerrainGearUpY[] = {0, 500, 750, 750, 0, 0};
+constexpr int32_t kMode4TerrainGearDownX[] = {152, 152, 200, 250, 250, 152};
+constexpr int32_t kMode4TerrainGearDownY[] = {0, 200, 750, 750, 0, 0};
+constexpr int32_t kMode5SoftX[] = {88, 38, 38, 127, 127, 88};
+constexpr int32_t kMode5SoftY[] = {50, 150, 925, 925, 50, 50};
+constexpr int32_t kMode5HardX[] = {102, 64, 64, 127, 127, 102};
+constexpr int32_t kMode5HardY[] = {50, 150, 300, 300, 50, 50};
+
+// Self-test sequences, played from the first entry on.
+constexpr int32_t kLongTest[] = {9, 25, 3, 2, 25, 4, 5, 5, 6, 7, 8, 6, 9, 21, 21, 22, 10, 12, 13, 16, 17, 18, 19, 20, 6, 23, 23, 4};
+constexpr int32_t kShortTest[] = {9, 25, 3, 25};
+
+constexpr uint16_t kVolume = 8500;
+constexpr uint16_t kSoftVolume = 6000;
+constexpr uint16_t kRepeat = 14;
+constexpr double kFeetPerNm = 6076.11549;
+
+// Samples entering the envelopes and the callout distances are held to a
+// range far outside every envelope, so no difference below can overflow.
+constexpr int32_t kSampleLimit = 1'000'000;
+int32_t EnvelopeSample(double v) { return SaturatingCast<int32_t>(std::clamp(v, -1.0 * kSampleLimit, 1.0 * kSampleLimit)); }
+int32_t EnvelopeSample(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kSampleLimit, kSampleLimit)); }
+
+// A vertex between its slow value (130 kt and below) and its fast one
+// (200 kt and above).
+int32_t SpeedVertex(double fast, double slow, double f) { return static_cast<int32_t>(fast * f + slow * (1.0 - f)); }
+
+// Steps the self-test sequence: the code of the current entry, one step on
+// when the sound system has just started playing. A step outside the
+// sequence ends it.
+int32_t StepTestSequence(EGPWSSystemData& b, int32_t step, const int32_t* sequence, int32_t length,
+                         uint8_t& previous_idle) {
+  if (step == 0) return 0;
+  if (step < 0 || step > length) return 0;
+  b.GPWS_test_sequence_active = 1;
+  b.GPWS_alert_code = sequence[length - step];
+  b.GPWS_alert_repeat = 7;
+  const int32_t idle = b.GPWS_sound_idle;
+  if (idle != previous_idle && idle == 0) --step;
+  previous_idle = static_cast<uint8_t>(idle);
+  b.GPWS_pullup_request = 1;
+  return step;
+}
+
+template <size_t N>
+bool Inside(const int32_t (&x)[N], const int32_t (&y)[N], int32_t sx, int32_t sy) {
+  return CEGPWSSystem::PointInEnvelope(static_cast<int>(N), x, y, sx, sy) != 0;
+}
+template <size_t N>
+bool Inside(const std::array<int32_t, N>& x, const std::array<int32_t, N>& y, int32_t sx, int32_t sy) {
+  return CEGPWSSystem::PointInEnvelope(static_cast<int>(N), x.data(), y.data(), sx, sy) != 0;
+}
+
+// Flashing lamp: while requested it inverts on the runs with bit 3 of the
+// run count set and holds on the others; dark without the request.
+void FlashLamp(uint8_t& lamp, bool is_requested, bool is_steady, uint32_t count) {
+  if (!is_requested) {
+    lamp = 0;
+    return;
+  }
+  if (count & 0x8u) {
+    lamp = lamp == 0 ? 1 : 0;
+    if (is_steady) lamp = 1;
+  }
+}
+
+}  // namespace
+
+void CEGPWSSystem::UpdateInhibitLights() {
+  EGPWSSystemData& b = *block_;
+  const uint8_t status = systemPowered && (b.GPWS_terrain_inhibit_sw_L || b.GPWS_terrain_inhibit_sw_R) ? 1 : 0;
+  b.GPWS_terrain_inhibit_status_L = status;
+  b.GPWS_terrain_inhibit_status_R = status;
+  const uint8_t bright = electricsData_->out.advcau_bright;
+  const bool is_test = electricsData_->out.adv_test != 0;
+  if (b.GPWS_terrain_inhibit_status_L || is_test) b.GPWS_terrain_inhibit_status_L = bright;
+  if (b.GPWS_terrain_inhibit_status_R || is_test) b.GPWS_terrain_inhibit_status_R = bright;
+}
+
+bool CEGPWSSystem::CheckTerrainClearance(int32_t elevation_ft, int32_t distance) const {
+  if (radioAltitude < 200 || distance > lookAheadDistance) return false;
+  // The distance is taken as nautical miles here, while the caller placed the
+  // sample that many terrain cells ahead.
+  const double path_rad = FiniteOr(fdeData_->flightPathAngle_rad, 0.0);
+  const int32_t predicted = SaturatingCast<int32_t>(std::sin(path_rad) * distance * kFeetPerNm + altitudeFeet);
+  return elevation_ft > predicted;
+}
+
+void CEGPWSSystem::ScanTerrainAhead() {
+  EGPWSSystemData& b = *block_;
+  b.EGPWS_terrain_alert = 0;
+  const RadioAltimeterType& ra1 = Nav_->RadioAltimeters[0];
+  if (!ra1.valid || !(ra1.altitude >= 200.0)) return;
+
+  const double heading_deg = FiniteOr(fdeData_->position.heading_rad * kDegPerRad, 0.0);
+  auto elevation_at = [this](int32_t ahead) {
+    const int32_t row = SaturatingCast<int32_t>(RotateCoordinate(0, ahead) + aircraftRowExact);
+    const int32_t column = SaturatingCast<int32_t>(RotateColumnCoordinate(0, ahead) + aircraftColumnExact);
+    return ElevationFeet(GetTerrainElevationCode(row, column));
+  };
+  for (const int offset : {-10, -5, 0, 5, 10}) {
+    SetRotation(-heading_deg + offset, 0, 0, 0);
+    for (int k = 0; k < 10; ++k) {
+      const double d = k / 10.0 * lookAheadDistance;
+      // One cell is about half a nautical mile: the far sample, 2d cells
+      // ahead, is tested at d miles; the near one, d cells ahead, at d / 2.
+      const int32_t near_ft = elevation_at(SaturatingCast<int32_t>(d));
+      const int32_t far_ft = elevation_at(SaturatingCast<int32_t>(2.0 * d));
+      if (b.EGPWS_terrain_alert == 0 && CheckTerrainClearance(far_ft, SaturatingCast<int32_t>(d))) {
+        b.EGPWS_terrain_alert = 1;
+      }
+      if (CheckTerrainClearance(near_ft, SaturatingCast<int32_t>(d / 2.0))) b.EGPWS_terrain_alert = 2;
+    }
+  }
+  // Gear and flaps down for landing: the ground ahead is expected.
+  if (FlightControls_->sensors.GearHandlePos != 0 && FlightControls_->sensors.FlapsInput > 0) b.EGPWS_terrain_alert = 0;
+}
+
+int CEGPWSSystem::PointInEnvelope(int n, const int32_t* x, const int32_t* y, int32_t sx, int32_t sy) {
+  int inside = 0;
+  for (int i = 0, j = n - 1; i < n; j = i++) {
+    // Inside the crossing branch sy lies between y[i] and y[j], which bounds
+    // the product.
+    if (((y[i] <= sy && sy < y[j]) || (y[j] <= sy && sy < y[i])) &&
+        sx < (x[j] - x[i]) * (sy - y[i]) / (y[j] - y[i]) + x[i]) {
+      inside ^= 1;
+    }
+  }
+  return inside;
+}
+
+struct CEGPWSSystem::ModeInputs {
+  int32_t ra = 0;  // radio altitude held to the sample range
+  double pl1 = 0.0;
+  double pl2 = 0.0;
+  int32_t dh = 0;
+  bool is_stall = false;
+  uint8_t flaps = 0;
+  bool is_landing = false;
+  bool is_gs_valid = false;
+  double g = 0.0;
+  bool set_u = false;  // flaps-up closure envelopes
+  bool set_w = false;  // landing closure envelopes
+  // Envelopes with speed-dependent vertices.
+  std::array<int32_t, 7> mode2_closure_x{};
+  std::array<int32_t, 7> mode2_closure_y{};
+  std::array<int32_t, 6> mode2_pullup_x{};
+  std::array<int32_t, 6> mode2_pullup_y{};
+  std::array<int32_t, 7> takeoff_x{};
+  std::array<int32_t, 7> takeoff_y{};
+};
+
+void CEGPWSSystem::EvaluateModes() {
+  EGPWSSystemData& b = *block_;
+  ++evaluationCount;
+  ModeInputs in;
+  in.ra = EnvelopeSample(int64_t{radioAltitude});
+  in.pl1 = FADEC_->FADEC_engines[0].PL_in_dgr;
+  in.pl2 = FADEC_->FADEC_engines[1].PL_in_dgr;
+  if (!systemPowered) {
+    b.GPWS_test_active = 0;
+    b.GPWS_flaps_override = 0;
+    b.GPWS_mode1_indicator = 0;
+    lastCallout = 0;
+  } else {
+    if (!PrepareModes(in)) return;  // pending: the sound system has not taken it yet
+    RequestAlerts(in);
+  }
+  FinishEvaluation(in);
+}
+
+// The part that runs also while a request is pending: switches, buttons and
+// the values the rules use. False while a request is pending.
+bool CEGPWSSystem::PrepareModes(ModeInputs& in) {
+  EGPWSSystemData& b = *block_;
+  if (b.GPWS_alert_code == 0) {
+    b.GPWS_alert_volume = kVolume;
+    b.GPWS_alert_repeat = kRepeat;
+  }
+  int32_t dh = 0;
+  const int32_t dh_l = EFISdata_->bugs.dh_L;
+  const int32_t dh_r = EFISdata_->bugs.dh_R;
+  if (dh_l > 0 && dh_l < 4000) dh = dh_l;
+  if (dh_r > 0 && dh_r < 4000 && dh_r > dh) dh = dh_r;
+
+  bool is_stall = false;
+  for (const StallComputerType& spm : Stall_->SPM) {
+    if (spm.unused_3 && spm.valid) is_stall = true;
+  }
+
+  if (b.GPWS_GS_cancel_button_pressed) {
+    if (++glideslopeCancelCount > 16) {
+      b.GPWS_GS_cancelled = 1;
+      b.GPWS_GS_cancel_button_pressed = 0;
+    }
+  } else {
+    glideslopeCancelCount = 0;
+  }
+
+  if (b.GPWS_mode1_switch) {
+    b.GPWS_mode1_indicator = b.GPWS_mode1_indicator < 2 ? 2 : 1;
+    b.GPWS_mode1_switch = 0;
+  }
+  if (b.GPWS_mode1_indicator == 0) b.GPWS_mode1_indicator = 1;
+
+  if (b.GPWS_test_button_pressed) {
+    b.GPWS_test_active = 1;
+    ++testPressCount;
+  } else if (testPressCount != 0) {
+    if (b.GPWS_long_test_step != 0 || b.GPWS_short_test_step != 0) {
+      b.GPWS_long_test_step = 0;
+      b.GPWS_short_test_step = 0;
+    } else if (testPressCount > 32) {
+      b.GPWS_long_test_step = 28;
+    } else {
+      b.GPWS_short_test_step = 4;
+    }
+    testPressCount = 0;
+  }
+
+  const double f = std::min(std::max(indicatedAirspeed - 130.0, 0.0), 70.0) / 70.0;
+  const int32_t a3 = SpeedVertex(-5000, -6700, f);
+  const int32_t b3 = SpeedVertex(1500, 1800, f);
+  const int32_t b4 = SpeedVertex(1450, 1800, f);
+  const int32_t c2 = SpeedVertex(-5000, -6800, f);
+  const int32_t d2 = SpeedVertex(1400, 1770, f);
+  const int32_t d3 = SpeedVertex(1300, 1770, f);
+  const uint8_t flaps = FlightControls_->sensors.FlapsInput;
+  const double k = flaps >= 3 ? 138.0 : 168.0;
+  const auto top = static_cast<int32_t>(500.0 + std::min(std::max((indicatedAirspeed - k) * 7.8125, 0.0), 250.0));
+  in.mode2_closure_x = {-1800, -3000, -3200, a3, -10000, -10000, -1800};
+  in.mode2_closure_y = {50, 1150, 1300, b3, b4, 50, 50};
+  in.mode2_pullup_x = {-2200, -3400, c2, -10000, -10000, -2200};
+  in.mode2_pullup_y = {50, 1150, d2, d3, 50, 50};
+  in.takeoff_x = {100, 100, 667, 1000, 1250, 1250, 100};
+  in.takeoff_y = {30, 70, 500, top, top, 30, 30};
+
+  const bool is_landing = flaps == 4 - b.GPWS_flaps_selector;
+  const NavSourceType& nav1 = Nav_->NavSources[NavSystem_NAVSOURCE_NAV1];
+  const bool is_gs_valid = nav1.gs_avail && nav1.gs_in_range;
+  // The deviation enters the sink values whether the receiver is valid or not.
+  const double g = FiniteOr(nav1.gs_needle, 0.0);
+  const bool is_override = b.GPWS_flaps_override != 0;
+  const bool is_cancelled = b.GPWS_GS_cancelled != 0;
+  const bool set_u = (!is_landing && !is_override && !is_gs_valid) || is_cancelled || (is_gs_valid && g < -0.33);
+  const bool set_w =
+      (is_landing && !is_override && !is_gs_valid) || is_override || (is_gs_valid && g >= -0.33 && !is_cancelled);
+
+  in.dh = dh;
+  in.is_stall = is_stall;
+  in.flaps = flaps;
+  in.is_landing = is_landing;
+  in.is_gs_valid = is_gs_valid;
+  in.g = g;
+  in.set_u = set_u;
+  in.set_w = set_w;
+
+  if (b.GPWS_takeoff_mode != 0) lastCallout = 0;
+  if (in.ra > 925 && lastCallout == 10) lastCallout = 0;
+  return b.GPWS_alert_code == 0;
+}
+
+
+void CEGPWSSystem::RequestAlerts(const ModeInputs& in) {
+  EGPWSSystemData& b = *block_;
+  const int32_t ra = in.ra;
+  const double g = in.g;
+  const uint8_t flaps = in.flaps;
+  const bool is_override = b.GPWS_flaps_override != 0;
+  // Requests; a later rule overwrites an earlier one.
+  auto request = [&b](int32_t code, uint16_t repeat = kRepeat) {
+    b.GPWS_alert_code = code;
+    b.GPWS_alert_repeat = repeat;
+    b.GPWS_alert_volume = kVolume;
+  };
+  const bool is_cruise = b.GPWS_takeoff_mode == 0;
+  const bool is_power_low = in.pl1 < 60.0 && in.pl2 < 60.0;
+  const bool is_gear_up = FlightControls_->sensors.GearHandlePos == 0;
+  const int32_t ias = EnvelopeSample(indicatedAirspeed);
+  const int32_t rate = EnvelopeSample(int64_t{radioAltitudeRate});
+  const auto near = [ra](int32_t target, int32_t band) { return std::abs(ra - target) < band; };
+
+  if (is_cruise) {
+    if (near(2450, 50) && lastCallout != 12) request(12, 1);
+    if (near(1000, 20) && lastCallout != 13) request(13, 1);
+    if (near(500, 20) && lastCallout != 14) request(14, 1);
+    if (near(100, 20) && lastCallout != 15) request(15, 1);
+    if (ra < 55 && lastCallout < 16) request(16, 1);
+    if (ra < 45 && lastCallout < 17) request(17, 1);
+    if (ra < 35 && lastCallout < 18) request(18, 1);
+    if (ra < 25 && lastCallout < 19) request(19, 1);
+    if (ra < 15 && lastCallout < 20) request(20, 1);
+    if (b.GPWS_alert_code != 0) lastCallout = b.GPWS_alert_code;
+  }
+  if (std::fabs(bankAngle) > std::min(ra, 190) / 5.42857 + 15.0) request(21, 3);
+
+  const bool is_terrain_case = is_gear_up && flaps < 2 && b.EGPWS_terrain_alert != 0 &&
+                               b.GPWS_terrain_inhibit_status_L == 0 && b.GPWS_terrain_inhibit_status_R == 0;
+  if (is_terrain_case && b.EGPWS_terrain_alert == 1) request(23, 75);
+  if (is_terrain_case && b.EGPWS_terrain_alert == 2) {
+    ++terrainWarningCount;
+    request(terrainWarningCount <= 32 ? 24 : 1);
+  } else {
+    terrainWarningCount = 0;
+  }
+
+  if (ra < 925 && !is_cruise && is_gear_up && !is_override) {
+    const int32_t loss = EnvelopeSample(int64_t{b.GPWS_takeoff_max_RA} - ra);
+    if (Inside(kMode3FirstX, kMode3FirstY, loss, ra) || Inside(kMode3SecondX, kMode3SecondY, loss, ra)) request(5);
+  }
+  if (ra > 150 && is_cruise && is_power_low && in.is_gs_valid && std::fabs(g) < 0.99) {
+    const auto dev = static_cast<int32_t>(-g * 126 * 0.7);
+    if (Inside(kMode5SoftX, kMode5SoftY, dev, ra)) {
+      request(9);
+      b.GPWS_alert_volume = kSoftVolume;
+    }
+    if (Inside(kMode5HardX, kMode5HardY, dev, ra)) request(9);
+  }
+  if (b.GPWS_mode1_indicator != 2) {
+    const int32_t sink = EnvelopeSample(verticalSpeed + 250.0 - g * 400.0);
+    if (Inside(kMode1SinkX, kMode1SinkY, sink, ra)) request(2);
+  }
+  if (is_cruise && is_power_low && !in.is_landing && !is_gear_up && Inside(kMode4FlapsX, kMode4FlapsY, ias, ra)) {
+    request(8);
+  }
+  if (is_cruise && is_power_low && is_gear_up && Inside(kMode4GearX, kMode4GearY, ias, ra)) request(7);
+  if (is_cruise && in.dh > 15 && near(in.dh + 100, 20) && lastCallout != 22) {
+    lastCallout = 22;
+    b.GPWS_alert_code = 22;
+    b.GPWS_alert_repeat = 3;
+  }
+  if (is_cruise && in.dh > 15 && near(in.dh, 20) && lastCallout != 10) {
+    lastCallout = 10;
+    request(10, 3);
+  }
+  if (is_power_low && is_gear_up && Inside(kMode4TerrainGearUpX, kMode4TerrainGearUpY, ias, ra)) request(6);
+  if (is_power_low && !in.is_landing && !is_gear_up && Inside(kMode4TerrainGearDownX, kMode4TerrainGearDownY, ias, ra)) {
+    request(6);
+  }
+  if (in.pl1 > 60.0 && in.pl2 > 60.0 && !is_cruise && ra > 100 &&
+      Inside(in.takeoff_x, in.takeoff_y, EnvelopeSample(int64_t{b.GPWS_takeoff_max_RA}), ra)) {
+    request(6);
+  }
+  if (in.set_w && Inside(kMode2LandingClosureX, kMode2LandingClosureY, rate, ra)) request(3);
+  if (in.set_u && Inside(in.mode2_closure_x, in.mode2_closure_y, rate, ra)) request(3);
+  if (in.set_u && Inside(in.mode2_pullup_x, in.mode2_pullup_y, rate, ra)) request(4);
+  if (in.set_w && Inside(kMode2LandingPullUpX, kMode2LandingPullUpY, rate, ra)) request(4);
+  const int32_t pullup = EnvelopeSample(verticalSpeed + g * 400.0);
+  if (Inside(kMode1PullUpX, kMode1PullUpY, pullup, ra)) request(1);
+
+  // Clearing: on the ground, above the modes (bank angle excepted) and
+  // while the stall warning sounds.
+  const int32_t code = b.GPWS_alert_code;
+  if ((b.EGPWS_terrain_alert == 0 && (ra < 7 || ra > 2499 || in.is_stall) && code != 21) ||
+      (b.EGPWS_terrain_alert != 0 && (ra < 7 || in.is_stall))) {
+    b.GPWS_alert_code = 0;
+    b.GPWS_takeoff_max_RA = 0;
+    b.GPWS_GS_cancelled = 0;
+  }
+
+  // Code 11 (glideslope, pull up) has a sequence in the sound system but no
+  // rule here asks for it; the lamp still knows it.
+  const int32_t lamp_code = b.GPWS_alert_code;
+  b.GPWS_pullup_request =
+      lamp_code == 1 || lamp_code == 4 || lamp_code == 11 || lamp_code == 23 || lamp_code == 24 ? 1 : 0;
+  if (lamp_code == 9) {
+    b.GPWS_GS_request = 1;
+    if (b.GPWS_GS_cancelled) b.GPWS_alert_volume = 0;  // cancelled: the lamp only
+  } else {
+    b.GPWS_GS_request = 0;
+    b.GPWS_GS_cancelled = 0;
+  }
+
+  if (b.GPWS_flaps_override_pressed) {
+    b.GPWS_flaps_override = b.GPWS_flaps_override ? 0 : 1;
+    b.GPWS_flaps_override_pressed = 0;
+  }
+  if (!Nav_->RadioAltimeters[0].valid && !Nav_->RadioAltimeters[1].valid) b.GPWS_alert_code = 0;
+}
+
+// Steps run powered or not: ground and reposition, take-off mode, the
+// self-tests, the power-up window and the lamps.
+void CEGPWSSystem::FinishEvaluation(const ModeInputs& in) {
+  EGPWSSystemData& b = *block_;
+  const electricsCBType* row = electricsData_->CBs.Avionics[1];
+  const bool is_lamps_powered = row[2].powered != 0;
+  const bool is_flap_lamps_powered = row[3].powered != 0;
+  const int32_t ra = in.ra;
+  const double pl1 = in.pl1;
+  const double pl2 = in.pl2;
+  const bool is_on_ground = PSEU_->outputs.WOW != 0;
+  if (is_on_ground || fdeData_->commendReposition != 0) b.GPWS_alert_code = 0;
+  if (is_on_ground) {
+    b.GPWS_takeoff_mode = 1;
+  } else if (ra > 1250 && verticalSpeed < 0.0) {
+    b.GPWS_takeoff_mode = 0;
+  } else if (ra < 150 && b.GPWS_takeoff_mode == 0 && (pl1 > 60.0 || pl2 > 60.0)) {
+    b.GPWS_takeoff_mode = 2;  // go-around
+  }
+  if (b.GPWS_takeoff_mode != 0 && !is_on_ground) {
+    const int32_t highest = b.GPWS_takeoff_max_RA;
+    b.GPWS_takeoff_max_RA = std::max(highest, ra);
+  } else {
+    b.GPWS_takeoff_max_RA = 0;
+  }
+
+  b.GPWS_test_sequence_active = 0;
+  if (systemPowered) {
+    b.GPWS_long_test_step = StepTestSequence(b, b.GPWS_long_test_step, kLongTest,
+                                             static_cast<int32_t>(std::size(kLongTest)), previousSoundIdle);
+    b.GPWS_short_test_step = StepTestSequence(b, b.GPWS_short_test_step, kShortTest,
+                                              static_cast<int32_t>(std::size(kShortTest)), previousSoundIdle);
+    ++poweredPassCount;
+    if (poweredPassCount == 976) {
+      b.GPWS_alert_code = 21;  // the power-up announcement
+      b.GPWS_alert_repeat = 2;
+      b.GPWS_alert_volume = kVolume;
+    } else if (poweredPassCount >= 993 && poweredPassCount <= 1023) {
+      b.GPWS_alert_code = 0;
+    }
+    if (poweredPassCount > 1024) poweredPassCount = 1024;
+  } else {
+    poweredPassCount = 0;
+  }
+
+  if (is_lamps_powered) {
+    FlashLamp(b.GPWS_GS_onscreen, b.GPWS_GS_request != 0, b.GPWS_GS_cancelled != 0, evaluationCount);
+    FlashLamp(b.GPWS_pullup_onscreen, b.GPWS_pullup_request != 0, false, evaluationCount);
+  } else {
+    b.GPWS_GS_request = 0;
+    b.GPWS_pullup_request = 0;
+  }
+  const uint8_t selector = b.GPWS_flaps_selector;
+  b.GPWS_FLAPS_10_onscreen = is_flap_lamps_powered && selector == 2 ? 1 : 0;
+  b.GPWS_FLAPS_15_onscreen = is_flap_lamps_powered && selector == 1 ? 1 : 0;
+  b.GPWS_FLAPS_35_onscreen = is_flap_lamps_powered && selector == 0 ? 1 : 0;
+}
+
+void CEGPWSSystem::UpdateLampTest() {
+  EGPWSSystemData& b = *block_;
+  const uint8_t bright = electricsData_->out.advcau_bright;
+  const bool is_test = electricsData_->out.adv_test != 0;
+  for (uint8_t* lamp : {&b.GPWS_pullup_onscreen, &b.GPWS_GS_onscreen, &b.GPWS_FLAPS_10_onscreen,
+                        &b.GPWS_FLAPS_15_onscreen, &b.GPWS_FLAPS_35_onscreen}) {
+    if (*lamp == 1 || is_test) *lamp = bright;
+  }
+}
 
 void CEGPWSSystem::UpdateTerrainAwareness() {
   UpdateTerrainOverlays();

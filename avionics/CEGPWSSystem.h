@@ -45,11 +45,18 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   // One run, in order: sensors, inhibit lamps, terrain, modes, lamp test.
   void ReadSensors();
   void UpdateTerrainAwareness();
-  // The warning logic's steps, called in their places; they do nothing yet.
+  // The warning logic: inhibit lamps, terrain look-ahead, the classic modes
+  // with callouts and self-tests, lamp test.
   void UpdateInhibitLights();
   void ScanTerrainAhead();
   void EvaluateModes();
   void UpdateLampTest();
+  // True when terrain of that elevation stands above the altitude predicted
+  // along the flight path at the distance.
+  bool CheckTerrainClearance(int32_t elevation_ft, int32_t distance) const;
+  // Crossing test of a closed polygon; a point on a vertex's height counts
+  // with the edge starting there (lower bound inclusive, upper exclusive).
+  static int PointInEnvelope(int n, const int32_t* x, const int32_t* y, int32_t sx, int32_t sy);
 
   // Terrain pictures.
   void UpdateTerrainOverlays();
@@ -149,6 +156,10 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   uint8_t previousSoundIdle = 39;
 
  private:
+  struct ModeInputs;
+  bool PrepareModes(ModeInputs& in);
+  void RequestAlerts(const ModeInputs& in);
+  void FinishEvaluation(const ModeInputs& in);
   void OpenTerrainFile();
   void CloseTerrainFile();
 

@@ -1,5 +1,7 @@
 #include "display/DisplayBlockPointers.h"
 
+#include "display/DisplayEntries.h"
+
 #include "blocks/AFCSSystemData.h"
 #include "blocks/AHRSSystemData.h"
 #include "blocks/ASNSystemData.h"
@@ -97,4 +99,5 @@ void ClearSystemDataPointers() {
 void ResetDisplayRenderState() {
   if (g_blocks.EFISdata_) g_blocks.EFISdata_->ED_.system_page = 4;
   g_render = {};
+  StoreDisplayDrawBusy(0);
 }

@@ -92,7 +92,8 @@ void FetchSystemDataPointers(CProp* registry);
 // that stopped. Called after the render threads have stopped.
 void ClearSystemDataPointers();
 // Puts the engine display on its primary engine page and clears the render
-// state, through the pointers already fetched (at every surface creation).
+// state and DisplayDrawBusy, through the pointers already fetched (at every
+// surface creation).
 void ResetDisplayRenderState();
 
 // A pointer of DisplayBlocks() that a render thread reads while the host's

@@ -1,5 +1,7 @@
 #include "display/VectorCanvas.h"
 
+#include "platform/graphics/ClampedVertices.h"
+
 #include <agg_basics.h>
 #include <agg_conv_close_polygon.h>
 #include <agg_conv_curve.h>
@@ -66,25 +68,6 @@ bool AreFinite(std::initializer_list<double> values) {
 
 double HeldWorld(double v) { return std::clamp(v, -kWorldLimit, kWorldLimit); }
 
-// Vertices of a source with every coordinate held to what the rasteriser's
-// fixed-point cells take.
-template <class Source>
-class Clamped {
- public:
-  explicit Clamped(Source& source) : source_(source) {}
-  void rewind(unsigned path_id) { source_.rewind(path_id); }
-  unsigned vertex(double* x, double* y) {
-    const unsigned command = source_.vertex(x, y);
-    if (agg::is_vertex(command)) {
-      *x = gdi::fonts::ClampDeviceCoordinate(*x);
-      *y = gdi::fonts::ClampDeviceCoordinate(*y);
-    }
-    return command;
-  }
-
- private:
-  Source& source_;
-};
 
 agg::rgba8 Opaque(uint32_t colour) {
   return agg::rgba8((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, 0xFF);
@@ -186,7 +169,7 @@ struct VectorCanvas::Impl {
       clip_rasterizer.reset();
       agg::trans_affine to_device = viewport.to_affine();
       agg::conv_transform<agg::path_storage, agg::trans_affine> mapped(clip_path, to_device);
-      Clamped<decltype(mapped)> clamped(mapped);
+      gdi::ClampedVertices<decltype(mapped)> clamped(mapped);
       clip_rasterizer.add_path(clamped);
       agg::sbool_combine_shapes_aa(static_cast<agg::sbool_op_e>(rule), rasterizer, clip_rasterizer, scanline,
                                    clip_scanline, result_scanline, solid);
@@ -309,7 +292,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (glyph == nullptr) continue;
     font.cache->init_embedded_adaptors(glyph, pen_x, pen_y);
     agg::conv_curve<FontCache::path_adaptor_type> curves(font.cache->path_adaptor());
-    Clamped<decltype(curves)> clamped(curves);
+    gdi::ClampedVertices<decltype(curves)> clamped(curves);
     impl_->rasterizer.reset();
     impl_->rasterizer.add_path(clamped);
     if (paint.a != 0) impl_->Render(paint, clipRule);
@@ -408,7 +391,7 @@ void VectorCanvas::RenderPath(uint32_t colour, double dash) {
       agg::conv_stroke<agg::path_storage> stroke(impl.path);
       stroke.width(width);
       agg::conv_transform<decltype(stroke)> mapped(stroke, matrix);
-      Clamped<decltype(mapped)> clamped(mapped);
+      gdi::ClampedVertices<decltype(mapped)> clamped(mapped);
       impl.rasterizer.add_path(clamped);
     } else {
       agg::conv_dash<agg::path_storage> dashes(impl.path);
@@ -417,7 +400,7 @@ void VectorCanvas::RenderPath(uint32_t colour, double dash) {
       agg::conv_stroke<decltype(dashes)> stroke(dashes);
       stroke.width(width);
       agg::conv_transform<decltype(stroke)> mapped(stroke, matrix);
-      Clamped<decltype(mapped)> clamped(mapped);
+      gdi::ClampedVertices<decltype(mapped)> clamped(mapped);
       impl.rasterizer.add_path(clamped);
     }
     const agg::rgba8 paint = StrokeColour(colour);
@@ -436,7 +419,7 @@ void VectorCanvas::FillPath(uint32_t colour) {
   agg::conv_close_polygon<agg::path_storage> closed(impl.path);
   agg::trans_affine matrix = impl.ToDevice();
   agg::conv_transform<decltype(closed)> mapped(closed, matrix);
-  Clamped<decltype(mapped)> clamped(mapped);
+  gdi::ClampedVertices<decltype(mapped)> clamped(mapped);
   impl.rasterizer.add_path(clamped);
   impl.Render(Opaque(colour), clipRule);
   impl.rasterizer.reset();

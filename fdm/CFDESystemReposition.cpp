@@ -142,6 +142,11 @@ void CFDESystem::NormalStep() {
     d.settleCounter = static_cast<uint16_t>(d.settleCounter - 1);
   }
   d.modelTime_s += kFlightModelStep_s;
+  // The time the model ran since the host's last frame: the connector's
+  // prediction takes it back before it moves the state one frame on, and
+  // clears it (both under the step lock). Without it every frame's shift
+  // would stay in the model and it would run ahead at twice the host's rate.
+  if (d.modelFreeze == 0) d.transportDelayTimeMs += kFlightModelStep_s;
   d.modelStepping = 0;
 }
 

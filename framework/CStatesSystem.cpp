@@ -123,7 +123,8 @@ void CStatesSystem::ReadSystemSettings() {
   d.systemThreadsCPUMask = static_cast<uint8_t>(s.GetRounded("SYSTEM", "systemThreadsCPUMask"));
   d.graphicsThreadCPUMask = static_cast<uint8_t>(s.GetRounded("SYSTEM", "graphicsThreadCPUMask"));
 
-  if (drawing_maker_ && s.GetDouble("GRAPHICS", "Enable", 0.0) != 0.0) drawing_maker_->create(registry_, s);
+  if (drawing_maker_ && s.GetRoundedOr("GRAPHICS", "Enable") != 0)
+    drawing_maker_->create(registry_, s, drawing_startup_wait_ms_);
 
   d.WearOffFactor = ToFloatSaturated(s.GetDouble("CONFIGURATION", "WearOffFactor", 0.0));
 }

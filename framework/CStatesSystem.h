@@ -45,7 +45,10 @@ class CStatesSystem : public CSystem {
   void ReadSystemSettings();
 
   // How the drawing object is made and freed; without a maker there is none.
-  void SetDrawingObjectMaker(const DrawingObjectMaker* maker) { drawing_maker_ = maker; }
+  void SetDrawingObjectMaker(const DrawingObjectMaker* maker, uint32_t startup_wait_ms = 0) {
+    drawing_maker_ = maker;
+    drawing_startup_wait_ms_ = startup_wait_ms;
+  }
   // Tests fix the machine's clock; it is read only while no host time arrives.
   void SetMachineClock(MachineClock clock) { machine_clock_ = clock; }
   StatesSystemData* Data() const { return StatesData_; }
@@ -55,4 +58,5 @@ class CStatesSystem : public CSystem {
   CProp* registry_;
   MachineClock machine_clock_ = ReadMachineClock;
   const DrawingObjectMaker* drawing_maker_ = nullptr;
+  uint32_t drawing_startup_wait_ms_ = 0;
 };

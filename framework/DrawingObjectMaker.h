@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 class CProp;
 struct SettingsTable;
 
@@ -8,8 +10,9 @@ struct SettingsTable;
 // framework never depends on the drawing code.
 struct DrawingObjectMaker {
   // Makes the object (or reuses the one already registered) from the GRAPHICS
-  // settings and registers it under its name.
-  void (*create)(CProp* registry, const SettingsTable& settings);
+  // settings and registers it under its name. A new object waits
+  // startup_wait_ms after starting its drawing library.
+  void (*create)(CProp* registry, const SettingsTable& settings, uint32_t startup_wait_ms);
   // Removes the registered object, if any, and frees it.
   void (*destroy)(CProp* registry);
 };

@@ -101,6 +101,12 @@ int32_t SettingsTable::GetRounded(const char* section, const char* key, double d
   return static_cast<int32_t>(rounded);
 }
 
+int32_t SettingsTable::GetRoundedOr(const char* section, const char* key, int32_t default_value) const {
+  const double rounded = std::floor(GetDouble(section, key, default_value) + 0.5);
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return default_value;
+  return static_cast<int32_t>(rounded);
+}
+
 void SettingsTable::Clear() {
   std::memset(static_cast<void*>(this), 0, sizeof *this);
 }

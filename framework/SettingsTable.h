@@ -34,6 +34,9 @@ struct SettingsTable {
   std::string GetString(std::string section, std::string key) const;
   // GetDouble rounded half up, as integer settings are read.
   int32_t GetRounded(const char* section, const char* key, double default_value = 0.0) const;
+  // GetDouble rounded half up; the default when the value is not finite or
+  // its rounding lies outside the 32-bit range, so no integer conversion sees it.
+  int32_t GetRoundedOr(const char* section, const char* key, int32_t default_value = 0) const;
 
   void Clear();
 

@@ -128,7 +128,7 @@ CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_
     std::snprintf(states->productId, sizeof states->productId, "%s", "KVZ2R9");
     std::snprintf(states->installFolder, sizeof states->installFolder, "%s", install_folder.c_str());
   }
-  states_system->SetDrawingObjectMaker(&kGraphicalSubsystemMaker);
+  states_system->SetDrawingObjectMaker(&kGraphicalSubsystemMaker, options_.drawing_startup_wait_ms);
   states_system->LoadSettings("kvz27.ini");
   if (states) std::atomic_ref<uint8_t>(states->settingsRead).store(1);
   states_system->ReadSystemSettings();

@@ -25,6 +25,7 @@ struct TimerQueueTimerObject;
 struct BaseOptions {
   bool manual_ticks = false;           // start no tick source; RunTicks drives the passes
   uint32_t thread_stop_timeout_ms = 2000;
+  uint32_t drawing_startup_wait_ms = 500;  // after the drawing object starts its drawing library
 };
 
 // Tests watch the teardown: called with each slot number as its system goes.

@@ -7,12 +7,19 @@
 #include <cstring>
 #include <string>
 
+#include "blocks/AirSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/EGPWSSystemData.h"
 #include "blocks/CautionWarningSystemData.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/FlightControlsSystemData.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "fdm/FG2StageTurboprop.h"
+#include "fdm/FlightModelHandles.h"
+#include "flightdynamics/FGFDMExec.h"
+#include "flightdynamics/input_output/FGPropertyManager.h"
+#include "flightdynamics/models/FGPropulsion.h"
 #include "module/CKVZ7Base.h"
 #include "framework/CProp.h"
 #include "framework/SaveState.h"
@@ -61,7 +68,96 @@ constexpr BridgeTraceValue kBridgeTraceValues[] = {
     {"fdeData_->gearContactC", [](const FDESystemData& d) { return static_cast<double>(d.gearContactC); }},
     {"fdeData_->gearContactL", [](const FDESystemData& d) { return static_cast<double>(d.gearContactL); }},
     {"fdeData_->gearContactR", [](const FDESystemData& d) { return static_cast<double>(d.gearContactR); }},
+    {"fdeData_->bleedDemand [0]", [](const FDESystemData& d) { return double{d.bleedDemand[0]}; }},
+    {"fdeData_->bleedDemand [1]", [](const FDESystemData& d) { return double{d.bleedDemand[1]}; }},
 };
+
+// What the flight model's engines take of what the bridge hands them,
+// "fdeData_->flightModel.engine[N].BleedDemand".
+bool ReadFlightModelEngineValue(const FDESystemData& fde, const char* name, double* value) {
+  static constexpr char kPrefix[] = "fdeData_->flightModel.engine[";
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return false;
+  const char* digit = name + sizeof kPrefix - 1;
+  if ((digit[0] != '0' && digit[0] != '1') || std::strcmp(digit + 1, "].BleedDemand") != 0) return false;
+  flightdynamics::FGFDMExec* exec = FlightModelHandles::Resolve(fde.flightModel);
+  if (!exec || !exec->GetPropulsion() || exec->GetPropulsion()->GetNumEngines() < 2) return false;
+  const auto* engine =
+      dynamic_cast<const flightdynamics::FG2StageTurboprop*>(exec->GetPropulsion()->GetEngine(digit[0] - '0'));
+  if (!engine) return false;
+  *value = engine->BleedDemand;
+  return true;
+}
+
+// The flight controls' surface and brake commands to the bridge, one record.
+struct FlightControlsTraceValue {
+  const char* name;
+  double (*read)(const FlightControlsSystemData&);
+};
+constexpr FlightControlsTraceValue kFlightControlsTraceValues[] = {
+    {"FlightControls_->out.Elevator_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Elevator_cmd}; }},
+    {"FlightControls_->out.Aileron_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Aileron_cmd}; }},
+    {"FlightControls_->out.Rudder_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Rudder_cmd}; }},
+    {"FlightControls_->out.BrakeL_cmd", [](const FlightControlsSystemData& d) { return double{d.out.BrakeL_cmd}; }},
+    {"FlightControls_->out.BrakeR_cmd", [](const FlightControlsSystemData& d) { return double{d.out.BrakeR_cmd}; }},
+    {"FlightControls_->out.Steering_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Steering_cmd}; }},
+};
+
+bool ReadFlightControlsValue(const char* name, double* value) {
+  if (!ModuleBase() || !ModuleBlocks().FlightControls_) return false;
+  for (const FlightControlsTraceValue& v : kFlightControlsTraceValues) {
+    if (std::strcmp(v.name, name) == 0) {
+      *value = v.read(*ModuleBlocks().FlightControls_);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A property of the bridge's flight model, "fdm:PATH" (the eight the bridge
+// publishes, "fdm:KVZ/WingLiftFactorLeft" and the like, among them).
+bool ReadFlightModelProperty(const FDESystemData& fde, const char* name, double* value) {
+  static constexpr char kPrefix[] = "fdm:";
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return false;
+  flightdynamics::FGFDMExec* exec = FlightModelHandles::Resolve(fde.flightModel);
+  const char* path = name + sizeof kPrefix - 1;
+  if (!exec || !exec->GetPropertyManager() || !exec->GetPropertyManager()->HasNode(path)) return false;
+  *value = exec->GetPropertyManager()->GetDouble(path);
+  return true;
+}
+
+// An air-network node's value, "Air_->airSystem.nodes[NAME].FIELD" (FIELD
+// temperature, pressure, flow or opening), or a pack's flow demand,
+// "Air_->logic.ECUs[N].flowDemand": the network is one record of nodes.
+bool ReadAirValue(const char* name, double* value) {
+  static constexpr char kNodePrefix[] = "Air_->airSystem.nodes[";
+  static constexpr char kPackPrefix[] = "Air_->logic.ECUs[";
+  if (!ModuleBase()) return false;
+  const AirSystemData* air = ModuleBlocks().Air_;
+  if (!air) return false;
+  if (std::strncmp(name, kPackPrefix, sizeof kPackPrefix - 1) == 0) {
+    const char* digit = name + sizeof kPackPrefix - 1;
+    if ((digit[0] != '0' && digit[0] != '1') || std::strcmp(digit + 1, "].flowDemand") != 0) return false;
+    *value = air->logic.ECUs[digit[0] - '0'].flowDemand;
+    return true;
+  }
+  if (std::strncmp(name, kNodePrefix, sizeof kNodePrefix - 1) != 0) return false;
+  const char* node_name = name + sizeof kNodePrefix - 1;
+  const char* close = std::strchr(node_name, ']');
+  if (!close || close[1] != '.') return false;
+  const size_t length = static_cast<size_t>(close - node_name);
+  for (const AirNode& node : air->airSystem.nodes) {
+    if (length >= sizeof node.name || std::strncmp(node.name, node_name, length) != 0 || node.name[length] != '\0')
+      continue;
+    const char* field = close + 2;
+    if (std::strcmp(field, "temperature") == 0) *value = node.temperature;
+    else if (std::strcmp(field, "pressure") == 0) *value = node.pressure;
+    else if (std::strcmp(field, "flow") == 0) *value = node.flow;
+    else if (std::strcmp(field, "opening") == 0) *value = node.opening;
+    else return false;
+    return true;
+  }
+  return false;
+}
 
 // A caution or warning panel light's output byte, "...light_outputs[N]":
 // the panel's lights are one record, not described one by one.
@@ -79,10 +175,35 @@ bool ReadPanelLight(const char* name, double* value) {
   return true;
 }
 
+// The ground-proximity computer's alert state, which no descriptor names:
+// the terrain look-ahead's result and the request to the sound system.
+struct EgpwsTraceValue {
+  const char* name;
+  double (*read)(const EGPWSSystemData&);
+};
+constexpr EgpwsTraceValue kEgpwsTraceValues[] = {
+    {"EGPWS_->EGPWS_terrain_alert", [](const EGPWSSystemData& d) { return static_cast<double>(d.EGPWS_terrain_alert); }},
+    {"EGPWS_->GPWS_alert_code", [](const EGPWSSystemData& d) { return static_cast<double>(d.GPWS_alert_code); }},
+};
+
+bool ReadEgpwsValue(const char* name, double* value) {
+  const EGPWSSystemData* egpws = ModuleBase() ? ModuleBlocks().EGPWS_ : nullptr;
+  if (!egpws) return false;
+  for (const EgpwsTraceValue& v : kEgpwsTraceValues) {
+    if (std::strcmp(v.name, name) == 0) {
+      *value = v.read(*egpws);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ReadVariable(const char* name, double* value) {
   if (!name || !value) return false;
   if (const IcpDescriptor* d = FindVariableByName(Interface(), name)) return ReadVariableAsDouble(*d, value);
   if (ReadPanelLight(name, value)) return true;
+  if (ReadEgpwsValue(name, value)) return true;
+  if (ReadAirValue(name, value) || ReadFlightControlsValue(name, value)) return true;
   const FDESystemData* fde = ModuleBase() ? ModuleBlocks().fdeData_ : nullptr;
   if (!fde) return false;
   for (const BridgeTraceValue& v : kBridgeTraceValues) {
@@ -91,7 +212,7 @@ bool ReadVariable(const char* name, double* value) {
       return true;
     }
   }
-  return false;
+  return ReadFlightModelEngineValue(*fde, name, value) || ReadFlightModelProperty(*fde, name, value);
 }
 
 int32_t WriteVariable(const char* name, double value) {

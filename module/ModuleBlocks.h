@@ -86,6 +86,7 @@ CKVZ7Base* ModuleBase();
 struct ModuleStartOptions {
   bool manual_ticks = false;
   uint32_t thread_stop_timeout_ms = 0;  // 0: the default
+  uint32_t drawing_startup_wait_ms = 500;
   std::string install_folder;           // empty: the module file's install folder
 };
 void SetModuleStartOptions(const ModuleStartOptions& options);

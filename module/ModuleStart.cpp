@@ -31,6 +31,7 @@ void GaugeModuleStart() {
   BaseOptions base_options;
   base_options.manual_ticks = g_options.manual_ticks;
   if (g_options.thread_stop_timeout_ms) base_options.thread_stop_timeout_ms = g_options.thread_stop_timeout_ms;
+  base_options.drawing_startup_wait_ms = g_options.drawing_startup_wait_ms;
   g_base = new CKVZ7Base(g_options.install_folder.empty() ? GetModuleFolder() : g_options.install_folder,
                          base_options);
 

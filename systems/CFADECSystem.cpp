@@ -19,6 +19,7 @@
 #include "blocks/StatesSystemData.h"
 #include "fdm/FG2StageTurboprop.h"
 #include "flightdynamics/FGFDMExec.h"
+#include "flightdynamics/math/FGTable.h"
 #include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "fdm/FlightModelHandles.h"
@@ -278,7 +279,8 @@ double CFADECSystem::TorqueDemand(double torque_target_pct, const FADEC_engines_
   if (propulsion.GetNumEngines() < 2) return 0.0;
   const int i = Index(e);
   const auto* engine = dynamic_cast<const flightdynamics::FG2StageTurboprop*>(propulsion.GetEngine(i));
-  if (!engine || !dynamic_cast<const flightdynamics::FGPropeller*>(engine->GetThruster())) return 0.0;
+  const auto* prop = engine ? dynamic_cast<const flightdynamics::FGPropeller*>(engine->GetThruster()) : nullptr;
+  if (!prop) return 0.0;
 
   fadec::TorqueEngineTerms terms{};
   terms.IdleNH = engine->IdleNH;
@@ -286,9 +288,9 @@ double CFADECSystem::TorqueDemand(double torque_target_pct, const FADEC_engines_
   terms.BleedDemand = engine->BleedDemand;
   terms.idle_power = engine->IdlePower;
   terms.full_power_increment = engine->FullPowerIncrement;
-  // The propeller model holds no shaft-friction table yet; a propeller
-  // without one counts as turning without friction.
-  terms.shaft_friction = 0.0;
+  // A propeller without a shaft-friction table turns without friction.
+  const double prop_rpm = FiniteOr(double{fde_->engine_Params[i].propRPM}, 0.0);
+  terms.shaft_friction = prop->ShaftFriction ? prop->ShaftFriction->GetValue(prop_rpm) : 0.0;
   double nh_target = 0.0;
   if (!fadec::TorqueNhTarget(torque_target_pct, e.sensors.prop_trq_raw, fullTorquePower, terms, nh_target))
     return 0.0;

@@ -51,7 +51,9 @@ bool TorqueNhTarget(double torque_target_pct, double torque_raw_pct, double full
   const double error = q - torque_raw_pct;
   if (std::fabs(error) > kTorqueErrorBandPct) q += 2.0 * error;
   q = std::clamp(q, 0.0, kMaxTorqueTargetPct);
-  const double shaft_power = full_torque_power / 100.0 * q - engine.shaft_friction;
+  // The engine turns the gearbox's friction as well as the propeller, and
+  // torque is measured on the propeller's side of it.
+  const double shaft_power = full_torque_power / 100.0 * q + engine.shaft_friction;
   const double a = (shaft_power / (1.0 - engine.BleedDemand + 0.000001) - engine.idle_power) /
                    engine.full_power_increment;
   const double n = a > 0.0 ? std::sqrt(a) : 0.0;

@@ -122,10 +122,11 @@ void FSXConnector::PredictVisualState(double& frame_rate) {
                            StatesData_->disableFDEtoFSXSync == 0 && fdeData_->settleCounter == 0 &&
                            RepositionState() == 0 &&
                            std::fabs(flight_model_->LocationRateY_fps()) > kMinLocationRate_fps;
+  // The bridge adds each step's time under the same lock.
+  std::lock_guard<std::mutex> lock(flight_model_->StepLock());
   if (may_predict) {
     // Back by the time the model ran since the last frame, then one frame on,
     // so the host shows where the aircraft will be when the frame appears.
-    std::lock_guard<std::mutex> lock(flight_model_->StepLock());
     flight_model_->ShiftPropagation(-fdeData_->transportDelayTimeMs);
     flight_model_->ShiftPropagation(dt);
     const FlightModelLink::Pose pose = flight_model_->CurrentPose();

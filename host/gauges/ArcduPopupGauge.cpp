@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "display/DisplayEntries.h"
 #include "blocks/AudioSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
@@ -366,6 +367,7 @@ void KillScreen() {
   if (Load(g_state.active)) DisplayRenderThread::WaitWhileRenderBusy();
   Store(g_state.active, 0);
   FreeDisplaySurface(&g_state.surface);
+  FreeDisplayClipRegions();
 }
 
 void PostInstall(gauge::GaugeHeader* g) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "display/DisplayEntries.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FMCSystemData.h"
 #include "blocks/SoundSystemData.h"
@@ -178,6 +179,7 @@ void KillScreen() {
   if (AtomicLoad(g_state.active)) DisplayRenderThread::WaitWhileRenderBusy();
   AtomicStore(g_state.active, 0);
   FreeDisplaySurface(&g_state.surface);
+  FreeDisplayClipRegions();
 }
 
 void PostInstall(gauge::GaugeHeader* gauge_header) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "display/DisplayEntries.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
 #include "platform/gauge/Gauge.h"
@@ -30,7 +31,9 @@ namespace {
 
 bool DrawsNothing(gdi::HDC, DisplayGraphics*, DisplaySurface*, uint8_t) { return false; }
 
-PopupDisplayRenderers g_renderers{DrawsNothing, DrawsNothing, DrawsNothing, DrawsNothing, DrawsNothing};
+// The PFD entries exist; the others draw nothing until their pages come.
+constexpr PopupDisplayRenderers kDefaultRenderers{RenderPfd1, RenderPfd2, DrawsNothing, DrawsNothing, DrawsNothing};
+PopupDisplayRenderers g_renderers = kDefaultRenderers;
 
 constexpr int32_t kStaticImageElement = 1;
 constexpr uint32_t kDisplayImageFlags = 0x36;
@@ -128,6 +131,7 @@ DisplayPopup& Ed() {
 void Kill(DisplayPopup& popup) {
   DisplayRenderThread::EmptyRenderSlot(popup.slot);  // returns once no pass runs
   FreeDisplaySurface(&popup.surface, popup.does_free_wait);
+  FreeDisplayClipRegions();
 }
 
 void PopupCallback(DisplayPopup& popup, gauge::GaugeHeader* gauge_header, int32_t service_id) {
@@ -174,7 +178,7 @@ gauge::GaugeHeader ED_gauge{"ED_gauge", &Ed().element_list, EDGaugeCallback, Ed(
                             nullptr};
 
 PopupDisplayRenderers& DisplayRenderers() { return g_renderers; }
-void ResetDisplayRenderers() { g_renderers = {DrawsNothing, DrawsNothing, DrawsNothing, DrawsNothing, DrawsNothing}; }
+void ResetDisplayRenderers() { g_renderers = kDefaultRenderers; }
 
 DisplaySurface& PfdPopupSurface() { return Pfd().surface; }
 DisplaySurface& MfdPopupSurface() { return Mfd().surface; }

@@ -39,8 +39,9 @@ void RenderEdPopupDisplay();
 extern uint8_t PfdPopupSide;
 extern uint8_t MfdPopupSide;
 
-// The screen renderers' entries the windows draw with. The display renderers
-// set them; until then each draws nothing and reports nothing drawn.
+// The screen renderers' entries the windows draw with: the PFD entries, and
+// for the screens whose pages are not drawn yet entries that draw nothing and
+// report nothing drawn. Tests put their own in.
 struct PopupDisplayRenderers {
   DisplayRenderer RenderPfd1;
   DisplayRenderer RenderPfd2;
@@ -49,7 +50,7 @@ struct PopupDisplayRenderers {
   DisplayRenderer RenderEd;
 };
 PopupDisplayRenderers& DisplayRenderers();
-// Back to the entries that draw nothing.
+// Back to the module's entries.
 void ResetDisplayRenderers();
 
 // The surfaces of the three windows.

@@ -15,23 +15,8 @@
 uint8_t SurfaceByte(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
 void SetSurfaceByte(uint8_t& byte, uint8_t value) { std::atomic_ref<uint8_t>(byte).store(value); }
 
-namespace {
-
-constexpr gdiplus::CompositingQuality kDisplayCompositingQuality = 1;  // high speed
-constexpr gdiplus::PixelOffsetMode kDisplayPixelOffsetMode = 2;
-constexpr gdiplus::TextRenderingHint kDisplayTextRenderingHint = 4;     // anti-aliased with grid fit
-
-}  // namespace
-
 DisplayGraphics* CreateDisplayGraphics(GraphicalSubsystem* drawing, gdi::HDC dc) {
-  if (!drawing) return nullptr;
-  auto* graphics = new DisplayGraphics(dc);
-  graphics->SetCompositingQuality(kDisplayCompositingQuality);
-  graphics->SetPixelOffsetMode(kDisplayPixelOffsetMode);
-  graphics->SetSmoothingMode(static_cast<gdiplus::SmoothingMode>(drawing->smoothing_mode));
-  graphics->SetTextRenderingHint(kDisplayTextRenderingHint);
-  graphics->ReleaseHDC(graphics->GetHDC());
-  return graphics;
+  return drawing ? drawing->CreateDisplayGraphics(dc) : nullptr;
 }
 
 void DeleteDisplayGraphics(DisplayGraphics* graphics) { delete graphics; }

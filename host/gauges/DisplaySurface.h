@@ -11,7 +11,7 @@
 // atomics (the pixels are complete before ready is set, the copy before shown).
 #include <cstdint>
 
-#include "platform/graphics/GdiPlusGraphics.h"
+#include "display/DisplayGraphics.h"
 #include "platform/graphics/GdiTypes.h"
 
 namespace gauge {
@@ -20,12 +20,6 @@ struct ImageBuffer;
 }  // namespace gauge
 class GraphicalSubsystem;
 
-// The GDI+ graphics a renderer draws through for one surface, over the
-// surface's memory DC; made by CreateDisplayGraphics and owned by the
-// surface. It keeps the status of its last failing call.
-struct DisplayGraphics : gdiplus::Graphics {
-  using gdiplus::Graphics::Graphics;
-};
 
 // Which display variant a renderer draws: the popups always pass kPopupWindow.
 inline constexpr uint8_t kDisplayVariantVirtualCockpit = 0;
@@ -76,10 +70,8 @@ void FreeDisplaySurface(DisplaySurface* surface, bool wait_for_render = false);
 // pixel size, halftone stretching.
 void PrepareDisplayDC(DisplaySurface* surface);
 
-// The graphics for a memory DC with the display settings: compositing
-// quality 1, pixel offset mode 2, the drawing object's smoothing mode, text
-// rendering hint 4; its DC is taken and given back once. Null without a
-// drawing object.
+// The drawing object's graphics for a memory DC with the display settings
+// (GraphicalSubsystem::CreateDisplayGraphics); null without a drawing object.
 DisplayGraphics* CreateDisplayGraphics(GraphicalSubsystem* drawing, gdi::HDC dc);
 void DeleteDisplayGraphics(DisplayGraphics* graphics);
 

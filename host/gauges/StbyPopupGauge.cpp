@@ -1,5 +1,6 @@
 #include "host/gauges/StbyPopupGauge.h"
 
+#include "display/DisplayEntries.h"
 #include "display/PopupRenderers.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
@@ -36,6 +37,7 @@ void Kill() {
   DisplayRenderThread::EmptyRenderSlot(kRenderSlot);
   DisplayRenderThread::WaitWhileRenderBusy();
   FreeDisplaySurface(&g_surface);
+  FreeDisplayClipRegions();
 }
 
 void PostInstall() {

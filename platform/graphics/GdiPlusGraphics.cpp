@@ -1,5 +1,7 @@
 #include "platform/graphics/GdiPlusGraphics.h"
 
+#include "platform/graphics/ClampedVertices.h"
+
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_conv_transform.h>
@@ -11,8 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "platform/graphics/AggCanvas.h"
@@ -29,9 +33,6 @@ using gdi::detail::ObjectTable;
 
 namespace {
 
-// Device coordinates are held to this many pixels either side: the
-// rasteriser keeps coordinates in 24.8 fixed point inside a 32-bit integer.
-constexpr double kCoordinateLimit = 1 << 20;
 // GDI+'s default miter limit, in pen widths.
 constexpr double kMiterLimit = 10.0;
 // Bounds on how finely curves and round joins are cut, so a huge radius or
@@ -71,25 +72,6 @@ double DeviceScale(const agg::trans_affine& m) {
   return std::max(std::hypot(m.sx, m.shy), std::hypot(m.shx, m.sy));
 }
 
-// Vertices of a source, transformed, with every coordinate held to the
-// rasteriser's range (a NaN, which finite inputs cannot give, becomes 0).
-template <class Source>
-class ClampedVertices {
- public:
-  explicit ClampedVertices(Source& source) : source_(source) {}
-  void rewind(unsigned path_id) { source_.rewind(path_id); }
-  unsigned vertex(double* x, double* y) {
-    const unsigned command = source_.vertex(x, y);
-    if (agg::is_vertex(command)) {
-      *x = std::isnan(*x) ? 0 : std::clamp(*x, -kCoordinateLimit, kCoordinateLimit);
-      *y = std::isnan(*y) ? 0 : std::clamp(*y, -kCoordinateLimit, kCoordinateLimit);
-    }
-    return command;
-  }
-
- private:
-  Source& source_;
-};
 
 agg::path_storage ToPath(const Figure& figure) {
   agg::path_storage path;
@@ -170,7 +152,7 @@ class Coverage {
     rasterizer.clip_box(0, 0, width_, height_);
     rasterizer.filling_rule(rule);
     if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
-    ClampedVertices<Source> clamped(source);
+    gdi::ClampedVertices<Source> clamped(source);
     rasterizer.add_path(clamped);
     if (!rasterizer.rewind_scanlines()) return;
     agg::scanline_u8 scanline;
@@ -188,8 +170,12 @@ class Coverage {
           x = 0;
         }
         uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-        for (int i = x; i < end; ++i, ++covers) row[i] = std::max(row[i], *covers);
         if (x < end) {
+          // The first shape lands on an empty buffer: a plain copy.
+          if (is_empty_)
+            std::memcpy(row + x, covers, static_cast<size_t>(end - x));
+          else
+            MergeCovers(row + x, covers, end - x);
           bounds_.left = std::min(bounds_.left, x);
           bounds_.right = std::max(bounds_.right, end);
           bounds_.top = std::min(bounds_.top, y);
@@ -197,6 +183,13 @@ class Coverage {
         }
       }
     }
+    is_empty_ = false;
+  }
+
+  // The larger of the two coverages per pixel. The buffer and the
+  // rasteriser's scanline lie apart in memory, so the loop can run wide.
+  static void MergeCovers(uint8_t* __restrict into, const uint8_t* __restrict covers, int n) {
+    for (int i = 0; i < n; ++i) into[i] = std::max(into[i], covers[i]);
   }
 
   // Blends the colour through the coverage, clears the coverage, and gives
@@ -213,15 +206,13 @@ class Coverage {
           const uint8_t* inside = clip_mask + static_cast<size_t>(y) * width_;
           for (int32_t x = bounds_.left; x < bounds_.right; ++x) row[x] = inside[x] ? row[x] : 0;
         }
-        int32_t first = bounds_.right;
-        int32_t last = bounds_.left - 1;
-        for (int32_t x = bounds_.left; x < bounds_.right; ++x) {
-          if (row[x] == 0) continue;
-          first = std::min(first, x);
-          last = x;
-        }
-        if (first > last) continue;
-        renderer.blend_solid_hspan(first, y, last - first + 1, paint, row + first);
+        // The covered span, found from both ends (a filled row stops at once).
+        int32_t first = bounds_.left;
+        while (first < bounds_.right && row[first] == 0) ++first;
+        if (first == bounds_.right) continue;
+        int32_t last = bounds_.right - 1;
+        while (row[last] == 0) --last;
+        BlendRow(renderer, row, first, last, y, paint);
         if (!any) touched = gdi::RECT{first, y, last + 1, y + 1};
         any = true;
         touched.left = std::min(touched.left, first);
@@ -233,7 +224,51 @@ class Coverage {
     return touched;
   }
 
+  // An opaque colour over full coverage is a plain copy, which large fills
+  // (a whole screen) spend most of their time on; the rest is blended.
+  template <class Renderer>
+  static void BlendRow(Renderer& renderer, const uint8_t* row, int32_t first, int32_t last, int32_t y,
+                       const agg::rgba8& paint) {
+    if (paint.a != 255) {
+      renderer.blend_solid_hspan(first, y, last - first + 1, paint, row + first);
+      return;
+    }
+    for (int32_t x = first; x <= last;) {
+      int32_t end = x;
+      const bool is_full = row[x] == 255;
+      if (is_full) {
+        // Eight covers at a time through the inside of a fill.
+        constexpr uint64_t kFull = ~uint64_t{0};
+        uint64_t word;
+        while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
+      }
+      while (end <= last && (row[end] == 255) == is_full) ++end;
+      if (is_full)
+        CopyRun(renderer, x, end - x, y, paint);
+      else
+        renderer.blend_solid_hspan(x, y, end - x, paint, row + x);
+      x = end;
+    }
+  }
+
+  // A plain fill of the 16-bit pixels, four at a time; AGG's own copy goes
+  // pixel by pixel.
+  template <class Renderer>
+  static void CopyRun(Renderer& renderer, int32_t x, int32_t length, int32_t y, const agg::rgba8& paint) {
+    if constexpr (std::is_same_v<typename Renderer::pixfmt_type, gdi::detail::PixfmtRgb555>) {
+      uint8_t* pixels = renderer.ren().pix_ptr(x, y);
+      const uint64_t pixel = gdi::detail::Rgb555Blender::make_pix(paint.r, paint.g, paint.b);
+      const uint64_t four = pixel * 0x0001000100010001ull;
+      int32_t i = 0;
+      for (; i + 4 <= length; i += 4) std::memcpy(pixels + 2 * i, &four, 8);
+      for (; i < length; ++i) std::memcpy(pixels + 2 * i, &four, 2);
+    } else {
+      renderer.copy_hline(x, y, x + length - 1, paint);
+    }
+  }
+
   void Clear() {
+    is_empty_ = true;
     if (bounds_.left >= bounds_.right) return;
     for (int32_t y = bounds_.top; y < bounds_.bottom; ++y)
       std::fill_n(&buffer_[static_cast<size_t>(y) * width_ + bounds_.left], bounds_.right - bounds_.left, 0);
@@ -243,6 +278,7 @@ class Coverage {
  private:
   static constexpr gdi::RECT kEmpty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   std::vector<uint8_t>& buffer_;
+  bool is_empty_ = true;  // no shape added since the buffer was last cleared
   int32_t width_;
   int32_t height_;
   gdi::RECT bounds_ = kEmpty;

@@ -4,6 +4,7 @@
 // VORs at full-scale deviation, the autopilot off.
 #include <gtest/gtest.h>
 
+#include "avionics/AFCSButtons.h"
 #include "avionics/CAFCSSystem.h"
 #include "blocks/AFCSSystemData.h"
 #include "blocks/AHRSSystemData.h"
@@ -18,22 +19,9 @@
 
 namespace afcs_test {
 
+using namespace afcs;
+
 inline constexpr double kRadPerDeg = 1.0 / 57.29577951308232;
-enum Button : uint8_t {
-  kIas = 1,
-  kVs = 2,
-  kVnav = 3,
-  kAlt = 4,
-  kAltSel = 5,
-  kHdg = 6,
-  kNav = 7,
-  kAppr = 8,
-  kBc = 9,
-  kStandby = 10,
-  kApButton = 11,
-  kYdButton = 12,
-  kHsiButton = 13,
-};
 inline constexpr uint16_t kVor = 0x0001, kLoc = 0x0010, kGsKind = 0x0020, kFms = 0x0080;
 
 struct AFCSBench {

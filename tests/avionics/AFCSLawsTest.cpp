@@ -31,7 +31,7 @@ class AFCSLawsTest : public testing::Test, public AFCSBench {
     nav->RadioAltimeters[0].valid = 1;
     nav->RadioAltimeters[0].altitude = 1000.0;
     bed.efis->bugs.dh_L = bed.efis->bugs.dh_R = 200;
-    Press(kApButton);
+    Press(kApEngage);
     Press(kAppr);
   }
 };
@@ -273,7 +273,7 @@ TEST_F(AFCSLawsTest, LateralBarAtZeroAndFullDifference) {
 
 TEST_F(AFCSLawsTest, EngagingTheAutopilotAndItsYawDamper) {
   SetAttitude(-3.0, 8.0);
-  Press(kApButton);
+  Press(kApEngage);
   EXPECT_EQ(+afcs().outputs.AP_engaged, 3) << "engaged with no mode";
   EXPECT_EQ(+afcs().outputs.YD_engaged, 3) << "the yaw damper with it";
   EXPECT_EQ(+fgm(0).current_lat_mode, 2) << "roll hold at 8 degrees, at the next pass";
@@ -285,11 +285,11 @@ TEST_F(AFCSLawsTest, EngagingTheAutopilotAndItsYawDamper) {
   EXPECT_EQ(+afcs().outputs.HSI_left_lt, 200);
   EXPECT_EQ(+afcs().outputs.HSI_right_lt, 0);
 
-  Press(kYdButton);
+  Press(kYdEngage);
   EXPECT_EQ(+afcs().outputs.YD_engaged, 0);
   EXPECT_EQ(+afcs().outputs.AP_engaged, 0) << "the autopilot needs the yaw damper";
   EXPECT_EQ(+afcs().outputs.AP_diseng_warning, 0);
-  Press(kYdButton);
+  Press(kYdEngage);
   EXPECT_EQ(+afcs().outputs.YD_engaged, 3);
   EXPECT_EQ(+afcs().outputs.AP_engaged, 0);
 }
@@ -300,7 +300,7 @@ TEST_F(AFCSLawsTest, EachDisengagementWithOrWithoutTheWarning) {
     std::function<void(AFCSBench&)> cause;
     int warning;
   } cases[] = {
-      {"autopilot button", [](AFCSBench& b) { b.Press(kApButton); }, 0},
+      {"autopilot button", [](AFCSBench& b) { b.Press(kApEngage); }, 0},
       {"control-wheel cancel",
        [](AFCSBench& b) {
          b.afcs().inputs.AP_disengage = 1;
@@ -344,7 +344,7 @@ TEST_F(AFCSLawsTest, EachDisengagementWithOrWithoutTheWarning) {
          b.Pass();
        },
        0},
-      {"yaw damper off", [](AFCSBench& b) { b.Press(kYdButton); }, 0},
+      {"yaw damper off", [](AFCSBench& b) { b.Press(kYdEngage); }, 0},
       {"module invalid",
        [](AFCSBench& b) {
          b.bed.air_data->ADC[0].outputs.invalid = 1;
@@ -354,14 +354,14 @@ TEST_F(AFCSLawsTest, EachDisengagementWithOrWithoutTheWarning) {
   };
   for (const Case& c : cases) {
     AFCSBench b;
-    b.Press(kApButton);
+    b.Press(kApEngage);
     ASSERT_EQ(+b.afcs().outputs.AP_engaged, 3) << c.what;
     c.cause(b);
     EXPECT_EQ(+b.afcs().outputs.AP_engaged, 0) << c.what;
     EXPECT_EQ(+b.afcs().outputs.AP_diseng_warning, c.warning) << c.what;
     if (c.warning) {
       b.afcs().inputs.AP_disengage = 0;
-      b.Press(kApButton);
+      b.Press(kApEngage);
       EXPECT_EQ(+b.afcs().outputs.AP_engaged, 0) << c.what << ": no engagement while the warning stands";
       EXPECT_EQ(+b.afcs().outputs.AP_inhibit, 1) << c.what;
     }
@@ -371,13 +371,13 @@ TEST_F(AFCSLawsTest, EachDisengagementWithOrWithoutTheWarning) {
   AFCSBench b;
   b.nav->RadioAltimeters[0].valid = 1;
   b.nav->RadioAltimeters[0].altitude = 10;
-  b.Press(kApButton);
+  b.Press(kApEngage);
   EXPECT_EQ(+b.afcs().outputs.AP_engaged, 0);
   EXPECT_EQ(+b.afcs().outputs.AP_diseng_warning, 1);
 }
 
 TEST_F(AFCSLawsTest, ControlWheelCancelWarningFlashesUntilAcknowledged) {
-  Press(kApButton);
+  Press(kApEngage);
   afcs().inputs.AP_disengage = 1;
   int lit = 0;
   for (int pass = 0; pass < 16; ++pass) {
@@ -385,7 +385,7 @@ TEST_F(AFCSLawsTest, ControlWheelCancelWarningFlashesUntilAcknowledged) {
     lit += afcs().outputs.AP_diseng_indicator == 200;
   }
   EXPECT_EQ(lit, 8) << "4 passes on, 4 off";
-  Press(kApButton);
+  Press(kApEngage);
   EXPECT_EQ(+afcs().outputs.AP_engaged, 0) << "the cancel is still held";
   afcs().inputs.AP_disengage = 0;
   Pass();
@@ -395,7 +395,7 @@ TEST_F(AFCSLawsTest, ControlWheelCancelWarningFlashesUntilAcknowledged) {
   EXPECT_EQ(+afcs().outputs.AP_diseng_warning, 0) << "released and pressed again";
   EXPECT_EQ(+afcs().outputs.AP_diseng_indicator, 0);
   afcs().inputs.AP_disengage = 0;
-  Press(kApButton);
+  Press(kApEngage);
   EXPECT_EQ(+afcs().outputs.AP_engaged, 3);
 
   // A held cancel is let go after 128 passes.
@@ -435,7 +435,7 @@ TEST_F(AFCSLawsTest, DualCoupledApproachEnteredRefusedAndSideSelect) {
     b.bed.efis->bugs.dh_L = 200;
     b.bed.efis->bugs.dh_R = c.dh_r;
     b.bed.efis->bugs.mda_R = c.mda_r;
-    b.Press(kApButton);
+    b.Press(kApEngage);
     b.Press(kAppr);
     ASSERT_EQ(+b.fgm(1).current_vert_mode, 5) << c.what;
     EXPECT_EQ(+b.afcs().outputs.dual_coupled, c.dual) << c.what;
@@ -452,7 +452,7 @@ TEST_F(AFCSLawsTest, DualCoupledApproachEnteredRefusedAndSideSelect) {
   b.bed.fde->flightInstrumentData.IAS_kt = 140.0;
   CapturedApproach(100.0, 102.0);
   ASSERT_EQ(+afcs().outputs.HSISEL_side_indicator, 3);
-  afcs().inputs.mode_button = kHsiButton;
+  afcs().inputs.mode_button = kHsiSelect;
   Pass();
   EXPECT_EQ(+afcs().outputs.HSISEL_side_indicator, 1);
   EXPECT_EQ(+afcs().outputs.dual_coupled, 0);
@@ -498,7 +498,7 @@ TEST_F(AFCSLawsTest, AutoTrimOnlyEngagedAndWithTheElevatorOffNeutral) {
       {true, -0.03, 0, -0.001}, {true, 0.03, 0, 0.001}, {true, 0.015, 0, 0}, {false, -0.03, 0, 0}, {true, -0.03, 1, 0}};
   for (const Case& c : cases) {
     AFCSBench b;
-    if (c.engaged) b.Press(kApButton);
+    if (c.engaged) b.Press(kApEngage);
     b.afcs().pitchChannelFSIDisconnect = c.disconnect;
     b.bed.flight_controls->sensors.Elevator0 = c.elevator;
     b.afcs().outputs.pitch_trim_cmd = 0.0;
@@ -521,7 +521,7 @@ TEST_F(AFCSLawsTest, YawDamperComputedAlwaysAndForcedOff) {
 }
 
 TEST_F(AFCSLawsTest, WithoutAFCSPowerNothingIsEngaged) {
-  Press(kApButton);
+  Press(kApEngage);
   afcs().outputs.AP_diseng_warning = 1;
   SetModulePower(0, false);
   Pass();

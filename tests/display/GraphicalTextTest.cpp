@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
+#include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/GdiPlusFonts.h"
+#include "platform/graphics/GdiPlusGraphics.h"
 #include "platform/graphics/Text.h"
 #include "platform/graphics/TextRecords.h"
 #include "resources/ModuleResources.h"
@@ -32,11 +35,12 @@ class GraphicalTextTest : public ::testing::Test {
     table_.instance = resources::ModuleInstance();
     LoadEmbeddedFonts(table_);
   }
-  gdiplus::TextGraphics Target() const { return {surface_.dc(), {}}; }
+  gdiplus::Graphics* Target() { return &target_; }
 
   GraphicalSubsystem graphics_;
   FontsSubsystem table_;
   TextTestSurface surface_;
+  gdiplus::Graphics target_{surface_.dc()};
 };
 
 TEST(GraphicalSubsystemColour, ScaleColourKeepsFiveBitsPerChannelAndTheMask) {
@@ -109,6 +113,25 @@ TEST_F(GraphicalTextTest, NearlyBlackBackgroundDrawsABlackBoxOfTheMeasuredSize) 
   EXPECT_EQ(surface_.Pixel(10 + static_cast<int>(box.width) + 1, 5), 0x7FFF);
 }
 
+TEST_F(GraphicalTextTest, TheBackgroundBoxMovesWithTheAlignedText) {
+  const gdiplus::Font* font = table_.Font(26);
+  gdiplus::TextBox box{};
+  gdiplus::MeasureString(u"88", 2, *font, {0, 0, 1000, 100}, nullptr, &box);
+  for (uint8_t alignment : {1, 2}) {
+    surface_.Clear();
+    graphics_.DrawText(Target(), font, u"88", 2, 200, 5, 0x00FF00, alignment, 0xFFFFFF);
+    const float x = alignment == 1 ? 200 - box.width : 200 - box.width / 2;
+    // The box's top row holds no glyph: it starts at the truncated aligned x
+    // and is as wide as the truncated measure.
+    const int32_t left = static_cast<int32_t>(x);
+    const int32_t right = left + static_cast<int32_t>(box.width) - 1;
+    EXPECT_EQ(surface_.InkBox().left, left) << "alignment " << int{alignment};
+    EXPECT_EQ(surface_.Pixel(left, 5), 0x7FFF) << "white box, scaled to five bits";
+    EXPECT_EQ(surface_.Pixel(right, 5), 0x7FFF) << "alignment " << int{alignment};
+    EXPECT_EQ(surface_.Pixel(right + 1, 5), 0) << "alignment " << int{alignment};
+  }
+}
+
 TEST_F(GraphicalTextTest, NothingIsDrawnBeforeTheAlphaMaskOrForNoCharacters) {
   graphics_.alphaMask = 0;
   graphics_.DrawText(Target(), table_.Font(19), u"TOD", 3, 10, 5, 0xFFFFFF, 0, 0xFFFFFF);
@@ -118,6 +141,22 @@ TEST_F(GraphicalTextTest, NothingIsDrawnBeforeTheAlphaMaskOrForNoCharacters) {
   EXPECT_EQ(surface_.InkCount(), 0);
   graphics_.DrawTextN(Target(), table_.Font(19), "TOD", 3, 10, 5, 0xFFFFFF, 0, 0);
   EXPECT_GT(surface_.InkCount(), 0);
+}
+
+TEST_F(GraphicalTextTest, LongerCountsAreCutTo255CharactersAndBadOnesDrawNothing) {
+  const std::string text(300, 'A');
+  gdi::CallRecorder recorder;
+  target_.AttachRecorder(&recorder);
+  graphics_.DrawTextN(Target(), table_.Font(19), text.c_str(), 300, 0, 5, 0xFFFFFF, 0, 0);
+  graphics_.DrawTextN(Target(), table_.Font(19), text.c_str(), -5, 0, 5, 0xFFFFFF, 0, 0);
+  graphics_.DrawTextN(Target(), table_.Font(19), nullptr, 3, 0, 5, 0xFFFFFF, 0, 0);
+  target_.AttachRecorder(nullptr);
+  std::vector<size_t> lengths;
+  for (const gdi::CallRecord& r : recorder.records)
+    if (r.has_text) lengths.push_back(r.text.text.size());
+  ASSERT_FALSE(lengths.empty());
+  EXPECT_EQ(lengths.front(), 255u);
+  for (size_t i = 1; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], 0u) << "call " << i;
 }
 
 TEST_F(GraphicalTextTest, GdiSlotsMadeBeforeTheFaceWasRegisteredDrawWithIt) {

@@ -245,6 +245,22 @@ TEST(CFDESystemReposition, TheTransportDelayCountsThePassesUntilTheAnswer) {
   EXPECT_EQ(+bed.d->transportDelayRunning, 0);
 }
 
+// The connector's per-frame prediction takes back the model time run since
+// the last frame before it moves the state one frame on: each step adds its
+// time, a frozen step none, and a placement none.
+TEST(CFDESystemReposition, EachModelStepAddsItsTimeForThePredictionToTakeBack) {
+  RepositionBed bed;
+  bed.PlaceAt(3000.0, 500.0, 300.0, 0.0, 0.0);
+  EXPECT_EQ(+bed.d->transportDelayTimeMs, 0.0);
+  bed.d->commendReposition = 0;
+  bed.RunPasses(4);
+  EXPECT_NEAR(+bed.d->transportDelayTimeMs, 0.032, 1e-12);
+  bed.d->transportDelayTimeMs = 0.0;  // the connector's frame
+  bed.d->modelFreeze = 1;
+  bed.RunPasses(4);
+  EXPECT_EQ(+bed.d->transportDelayTimeMs, 0.0);
+}
+
 TEST(CFDESystemReposition, ASlaveSeatTakesTheMastersCheckedRecordAndAMasterWritesOne) {
   RepositionBed master;
   master.PlaceAt(3000.0, 500.0, 300.0, 0.0, 0.0);

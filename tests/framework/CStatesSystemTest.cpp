@@ -243,6 +243,12 @@ TEST_F(StatesSystemTest, GraphicsEnableCreatesTheDrawingObjectWithItsSettings) {
       {"Enable=1\nSmoothingQuality=1\nVECTOR_RATE=2\nLoadEqualization=1\n", true, 1, 2, 1, 4},
       {"Enable=1\nVECTOR_RATE=1\n", true, 0, 1, 0, 1},
       {"Enable=0\nSmoothingQuality=1\n", false, 0, 0, 0, 0},
+      // Rounded half up, then the low byte; not finite or out of range: 0.
+      {"Enable=0.4\n", false, 0, 0, 0, 0},
+      {"Enable=0.5\nSmoothingQuality=256\nVECTOR_RATE=257.5\nLoadEqualization=-1\n", true, 0, 2, 255, 1},
+      {"Enable=nan\n", false, 0, 0, 0, 0},
+      {"Enable=1e300\n", false, 0, 0, 0, 0},
+      {"Enable=1\nSmoothingQuality=inf\nVECTOR_RATE=-1e300\nLoadEqualization=nan\n", true, 0, 0, 0, 1},
   };
   for (const Row& row : rows) {
     CProp local;
@@ -256,7 +262,7 @@ TEST_F(StatesSystemTest, GraphicsEnableCreatesTheDrawingObjectWithItsSettings) {
         EXPECT_EQ(g->SmoothingQuality, row.smoothing_quality) << row.graphics;
         EXPECT_EQ(g->VECTOR_RATE, row.vector_rate) << row.graphics;
         EXPECT_EQ(g->LoadEqualization, row.load_equalization) << row.graphics;
-        EXPECT_EQ(g->smoothing_mode, row.smoothing_mode) << row.graphics;
+        EXPECT_EQ(g->smoothingMode, row.smoothing_mode) << row.graphics;
       }
     }
     EXPECT_EQ(local.count(), 0) << "teardown removes the drawing object too: " << row.graphics;

@@ -35,6 +35,7 @@ BaseOptions Fast(bool manual = true) {
   BaseOptions o;
   o.manual_ticks = manual;
   o.thread_stop_timeout_ms = 100;
+  o.drawing_startup_wait_ms = 0;
   return o;
 }
 

@@ -35,6 +35,7 @@ class ModuleStartTest : public ::testing::Test {
     ModuleStartOptions options;
     options.manual_ticks = true;
     options.thread_stop_timeout_ms = 50;
+    options.drawing_startup_wait_ms = 0;
     options.install_folder = root.string();
     SetModuleStartOptions(options);
     install = root.string();

@@ -15,6 +15,7 @@
 #include "blocks/AirdataSystemData.h"
 #include "blocks/CautionWarningSystemData.h"
 #include "blocks/ClocksSystemData.h"
+#include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/FlightControlsSystemData.h"
@@ -26,6 +27,7 @@
 #include "tools/NavDbWriter.h"
 #include "tests/support/NavDbFixtures.h"
 #include "host/gauges/DisplayGauges.h"
+#include "host/gauges/DisplayRenderThread.h"
 #include "module/HostPort.h"
 #include "module/ModuleBlocks.h"
 #include "platform/gauge/Gauge.h"
@@ -62,6 +64,7 @@ class HostRunTest : public ::testing::Test {
     ModuleStartOptions options;
     options.manual_ticks = true;
     options.thread_stop_timeout_ms = 100;
+    options.drawing_startup_wait_ms = 0;
     options.install_folder = InstallFolder();
     SetModuleStartOptions(options);
     ASSERT_TRUE(world.Attach(&kvz27_SimConnectPort));
@@ -153,6 +156,55 @@ TEST_F(HostRunTest, AParkedAircraftEndsTheStartRepositionAndTheDisplaysDraw) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_GT(g_pfd_draws.load(), 0) << "the PFD renderer was never called";
+}
+
+TEST_F(HostRunTest, FromColdAndDarkThePfdWindowShowsThePowerUpTest) {
+  ResetDisplayRenderers();  // the module's own PFD entry
+  ElectricalSystemData* electrics = ModuleBlocks().electricsData_;
+  const EFISSystemData* efis = ModuleBlocks().EFISdata_;
+  ASSERT_NE(electrics, nullptr);
+  ASSERT_NE(efis, nullptr);
+  auto batteries = [&](uint8_t on) {
+    for (uint8_t* sw : {&electrics->control.batMaster, &electrics->control.mainBat, &electrics->control.auxBat,
+                        &electrics->control.stbyBat})
+      Press(*sw, on);
+  };
+  batteries(0);
+  ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected(); }, 30));
+  ASSERT_TRUE(FramesUntil([&] { return Reposition() < 2; }, 30));
+  ASSERT_TRUE(FramesUntil([&] { return Read(efis->PFD1_.blank) == 1; }, 5)) << "the PFD never went dark";
+  FramesUntil([] { return false; }, 8);  // dark long enough to test itself at power-up
+  batteries(1);
+
+  // The window's element image, filled by the host's pre-draw from the
+  // picture the render thread drew after the frame before.
+  const gauge::ImageBuffer& image = (*PFD1_gauge.elements_list)->image;
+  auto pixel = [&](int32_t x, int32_t y) { return image.pixels[static_cast<size_t>(y) * image.stride_bytes / 2 + x]; };
+  constexpr uint16_t kWhite = 0x7FFF, kGrey = 0x14A5, kGreen = 0x03E0, kBlack = 0;
+  bool saw_white = false, saw_grey_cross = false, saw_grey = false;
+  for (int frame = 0; frame < static_cast<int>(50 / kFrame_s); ++frame) {
+    Frame();
+    // One fresh picture per frame, so that no step of the test is skipped.
+    // The thread stops twice per pass, so it is woken as the gauges' next
+    // pre-draws would wake it until the pass has drawn and ended.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while ((!SurfaceByte(PfdPopupSurface().ready) || DisplayRenderThread::IsRenderBusy()) &&
+           std::chrono::steady_clock::now() < give_up) {
+      DisplayRenderThread::ResumeRenderThread();
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    const uint16_t corner = pixel(5, 5);
+    const uint16_t cross = pixel(125, 140);
+    saw_white |= corner == kWhite;
+    saw_grey_cross |= corner == kGrey && cross == kGreen;
+    saw_grey |= corner == kGrey && cross == kGrey;
+    if (saw_grey && corner == kBlack && Read(efis->PFD1_.formatFlags) == 1) break;
+  }
+  EXPECT_TRUE(saw_white);
+  EXPECT_TRUE(saw_grey_cross);
+  EXPECT_TRUE(saw_grey) << "the last step of the test";
+  EXPECT_EQ(Read(efis->PFD1_.formatFlags), 1) << "back to the normal page";
+  EXPECT_EQ(pixel(5, 5), kBlack) << "the PFD format draws nothing yet";
 }
 
 TEST_F(HostRunTest, OnGroundPowerBothAirDataComputersReadTheFieldAndBothAttitudeReferencesAlign) {

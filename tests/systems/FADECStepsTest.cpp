@@ -81,7 +81,7 @@ TEST(FADECTorqueDemand, InvertsTheEnginePowerRelation) {
   EXPECT_NEAR(NhTarget(50, 50, bleed), 60 + 40 * std::sqrt((225000 / (0.9 + 1e-6) - 60000) / 540000), 1e-4);
   fadec::TorqueEngineTerms friction = kEngine;
   friction.shaft_friction = 22500;
-  EXPECT_NEAR(NhTarget(50, 50, friction), NhTarget(45, 45), 1e-9);
+  EXPECT_NEAR(NhTarget(50, 50, friction), NhTarget(55, 55), 1e-9) << "the engine also turns the friction";
 
   fadec::TorqueEngineTerms no_power = kEngine;
   no_power.full_power_increment = 0;

@@ -1,0 +1,118 @@
+// Cost of display frames against the 8 ms render slot a PFD frame has: the
+// test pattern (white fill and green cross) through the PFD entry, on the
+// popup's surface and on a full-size surface of one pixel per unit, and a
+// frame of about a hundred short aligned strings in a display font cell on
+// the popup's surface. Each reports its share of the slot in percent
+// ("slot_percent").
+// Budget on the development machine: the pattern under 1 ms at full size,
+// the text under 2 ms on the popup.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "blocks/EFISSystemData.h"
+#include "display/DisplayBlockPointers.h"
+#include "display/DisplayEntries.h"
+#include "display/DisplayTestPattern.h"
+#include "display/FontsSubsystem.h"
+#include "display/GraphicalSubsystem.h"
+#include "host/gauges/DisplaySurface.h"
+#include "platform/gauge/Gauge.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GdiPlusFonts.h"
+#include "resources/ModuleResources.h"
+
+namespace {
+
+constexpr double kRenderSlot_s = 0.008;
+
+uint32_t g_ticks = 0;
+uint32_t BenchClock() { return g_ticks += 16; }  // every call is a new, due frame
+
+// A display place: the drawing object with anti-aliasing on, the font table,
+// the EFIS block, and a surface over an element image of the given size.
+class DisplayBench {
+ public:
+  DisplayBench(int32_t width, int32_t height) : efis_(std::make_unique<EFISSystemData>()) {
+    drawing_.SetSmoothingQuality(1);
+    fonts_.stringFormat = new gdiplus::StringFormat(0, 0);
+    fonts_.instance = resources::ModuleInstance();
+    LoadEmbeddedFonts(fonts_);
+    const int32_t stride = static_cast<int32_t>(gdi::DibStride(width, 16));
+    pixels_.assign(static_cast<size_t>(stride / 2) * height, 0);
+    element_.image = {width, height, stride, pixels_.data()};
+    DisplayBlocks().EFISdata_ = efis_.get();
+    DisplayBlocks().graphics = &drawing_;
+    DisplayBlocks().fonts = &fonts_;
+    SetDisplayTickSource(BenchClock);
+    CreateDisplaySurface(&surface_, &element_, 1002, 1336);
+  }
+  ~DisplayBench() {
+    FreeDisplaySurface(&surface_);
+    SetDisplayTickSource(nullptr);
+    DisplayBlocks() = {};
+  }
+  EFISSystemData& efis() { return *efis_; }
+  GraphicalSubsystem& drawing() { return drawing_; }
+  FontsSubsystem& fonts() { return fonts_; }
+  DisplaySurface& surface() { return surface_; }
+
+ private:
+  std::unique_ptr<EFISSystemData> efis_;
+  GraphicalSubsystem drawing_;
+  FontsSubsystem fonts_;
+  std::vector<uint16_t> pixels_;
+  gauge::ElementHeader element_{};
+  DisplaySurface surface_{};
+};
+
+// Wall time per frame as a share of the slot, in percent.
+void ReportSlotShare(benchmark::State& state, std::chrono::steady_clock::time_point start) {
+  const double elapsed_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (state.iterations() > 0)
+    state.counters["slot_percent"] = elapsed_s / static_cast<double>(state.iterations()) / kRenderSlot_s * 100;
+}
+
+void BM_TestPatternFrame(benchmark::State& state) {
+  DisplayBench bench(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+  EFIS_PFD_DataType& pfd = bench.efis().PFD1_;
+  pfd.powered = 1;
+  pfd.brightness = 255;
+  pfd.formatFlags = kTestPatternWhite | kTestPatternCross;
+  DisplaySurface& surface = bench.surface();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const bool drawn = RenderPfd1(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
+    benchmark::DoNotOptimize(drawn);
+  }
+  ReportSlotShare(state, start);
+}
+// The popup's element, then one pixel per logical unit.
+BENCHMARK(BM_TestPatternFrame)->Args({245, 309})->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TextFrame(benchmark::State& state) {
+  DisplayBench bench(245, 309);
+  GraphicalSubsystem& drawing = bench.drawing();
+  drawing.alphaMask = 0xFF000000;
+  DisplaySurface& surface = bench.surface();
+  const gdiplus::Font* font = bench.fonts().Font(14 + 1);  // the size-24 pair, popup member
+  // Ten columns of ten rows of readouts, each column with its own alignment.
+  char texts[100][8];
+  for (int i = 0; i < 100; ++i) std::snprintf(texts[i], sizeof texts[i], "%03d.%d", (i * 37) % 1000, i % 10);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) {
+      const float x = 50.0f + 100.0f * static_cast<float>(i % 10);
+      const float y = 40.0f + 120.0f * static_cast<float>(i / 10);
+      drawing.DrawTextN(surface.graphics, font, texts[i], 5, x, y, 0x00FF00, static_cast<uint8_t>(i % 3), 0);
+    }
+    benchmark::ClobberMemory();
+  }
+  ReportSlotShare(state, start);
+}
+BENCHMARK(BM_TextFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

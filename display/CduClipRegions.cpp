@@ -1,0 +1,3 @@
+#include "display/CduClipRegions.h"
+
+void FreeCduClipRegions(int) {}

@@ -1,0 +1,94 @@
+#pragma once
+// The entries of the large glass displays and their common redraw schedule.
+//
+// Each place a screen is shown (virtual-cockpit texture, two-dimensional
+// panel, popup window; DisplayVariant 0, 1, 2) calls the screen's entry from
+// a render slot of the display render thread with its own context, graphics
+// and surface. The entry draws only when the screen is due in that place:
+// when the ticks since its last draw there reach the interval its page asked
+// for, shifted left by the drawing object's VECTOR_RATE, and no other entry is
+// drawing (DisplayDrawBusy). The bookkeeping lives in the EFIS block's
+// DisplayRedrawTable, a row per screen and a cell per place.
+#include <cstdint>
+
+#include "platform/graphics/GdiTypes.h"
+
+struct DisplayGraphics;
+struct DisplaySurface;
+class GraphicalSubsystem;
+class FontsSubsystem;
+
+inline constexpr uint8_t kDisplayVariantCount = 3;
+
+// 1 while a display entry draws, else 0; cleared at every gauge installation
+// (ResetDisplayRenderState). Read and written atomically: the render thread
+// sets it, the host's thread clears it.
+extern uint8_t DisplayDrawBusy;
+uint8_t LoadDisplayDrawBusy();
+void StoreDisplayDrawBusy(uint8_t value);
+
+// The base object's tick count, or a test's clock when one is set (null
+// goes back to the base object's).
+uint32_t DisplayTickCount();
+void SetDisplayTickSource(uint32_t (*source)());
+
+// interval << shift in 64 bits, held to the 32-bit range, so that a large
+// VECTOR_RATE never wraps into a shorter interval.
+uint32_t ShiftedRedrawInterval(uint32_t interval, uint8_t shift);
+// Due when (now - last_draw) >= interval << VECTOR_RATE (unsigned 32-bit)
+// and no entry is drawing.
+bool IsRedrawDue(const GraphicalSubsystem& drawing, uint32_t interval, uint32_t last_draw, uint32_t now);
+
+// The due tests of the five rows for a place; false without the drawing
+// object or the EFIS block, or for a variant beyond 2.
+bool IsPfd1RedrawDue(uint8_t variant);
+bool IsPfd2RedrawDue(uint8_t variant);
+bool IsEdRedrawDue(uint8_t variant);
+bool IsMfd1RedrawDue(uint8_t variant);
+bool IsMfd2RedrawDue(uint8_t variant);
+
+// BasePenWidth 2 on the virtual-cockpit texture, 1 on panels and popups, and
+// the drawing object's pen width with it.
+void SetDisplayPenWidth(uint8_t variant);
+
+// The display record bytes the common frame reads, copied once per draw.
+struct DisplayRecordHead {
+  uint8_t powered;
+  uint8_t brightness;
+  uint8_t blank;
+  uint8_t formatFlags;
+};
+
+// A row of DisplayRedrawTable: interval and last-draw cells by variant. The
+// block is packed, so the 32-bit cells may lie at any address and are read
+// and written through Cell and SetCell only.
+struct DisplayRedrawRow {
+  unsigned char* interval;
+  unsigned char* lastDraw;
+  static uint32_t Cell(const unsigned char* cells, uint8_t index);
+  static void SetCell(unsigned char* cells, uint8_t index, uint32_t value);
+};
+
+// A screen's page: draws it and returns its redraw interval in ticks.
+using DisplayPageRenderer = uint32_t (*)(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant);
+
+// The frame every entry shares: the due test, the busy byte, the pen width,
+// the picture cleared to black, then for a powered screen its brightness
+// (x 1.15 on panels and popups, truncated, at most 255) and the opaque alpha
+// mask, and unless it is blank either the test pattern (bit 0 of the flags
+// clear) or the page, whose interval is kept; the tick is recorded as the
+// last draw. True when the screen was due. A blank or unpowered screen is
+// left black and keeps the interval of its last real draw.
+bool RenderDisplayFrame(GraphicalSubsystem& drawing, const FontsSubsystem* fonts, const DisplayRecordHead& record,
+                        DisplayRedrawRow row, gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface,
+                        uint8_t variant, DisplayPageRenderer page);
+
+// The PFD entries: page DrawPfdFormat of side 0 / 1. False, touching
+// nothing, when not due, without the drawing object or the EFIS block, or for
+// a variant beyond 2.
+bool RenderPfd1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant);
+bool RenderPfd2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant);
+
+// Frees the CDU and PFD clip regions of every slot 0..5, so the renderers
+// rebuild them; every display gauge calls it when it frees its surfaces.
+void FreeDisplayClipRegions();
