@@ -32,7 +32,7 @@ test: build build-asan
 RUN_DIR = $(BUILD_DIR)/run
 run: build
 	@mkdir -p $(RUN_DIR)
-	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/install --scenario scenarios/cold-and-dark-to-climb.scenario \
+	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/host/SimObjects/Airplanes/KVZ27 --scenario scenarios/cold-and-dark-to-climb.scenario \
 	  --trace $(RUN_DIR)/trace.csv --png $(RUN_DIR)/pictures
 	@echo "make run: trace $(RUN_DIR)/trace.csv, plot $(RUN_DIR)/trace.png, pictures in $(RUN_DIR)/pictures/"
 

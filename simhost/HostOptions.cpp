@@ -28,6 +28,8 @@ void PrintHostUsage() {
       "  --png-every SECONDS  also write them every SECONDS simulated seconds (name@<t>s.png)\n"
       "  --scenario FILE   play the steps of FILE (see README); the run ends after its last step\n"
       "  --set REF=VALUE   before the first step set a described variable, lvar:NAME or an axis (repeatable)\n"
+      "  --observation STATION=GROUPS  the weather a station reports, in the extended observation groups\n"
+      "                    (\"8CB020&CB350FNHR000N\"); other stations report the global weather (repeatable)\n"
       "  With a trace, its variables are also plotted into a PNG beside the CSV.");
 }
 
@@ -127,6 +129,15 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
       const char* v = value(arg);
       if (!v) return false;
       o.set_options.push_back(v);
+    } else if (!std::strcmp(arg, "--observation")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      const char* eq = std::strchr(v, '=');
+      if (!eq || eq == v || eq - v > 4) {
+        std::fprintf(stderr, "kvz27-host: --observation needs STATION=GROUPS with a station of 1 to 4 characters\n");
+        return false;
+      }
+      o.observations.push_back(v);
     } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
       PrintHostUsage();
       std::exit(0);

@@ -26,6 +26,7 @@ struct HostOptions {
   double png_interval_s = 0;     // --png-every: also every this many simulated seconds (0: only at the end)
   std::string scenario_path;     // --scenario: the steps to play
   std::vector<std::string> set_options;  // --set REF=VALUE, applied at the start in the order given
+  std::vector<std::string> observations;  // --observation STATION=GROUPS, that station's weather
 };
 
 // With a scenario and no --time the run lasts until its last step, but no

@@ -424,11 +424,20 @@ std::string SimConnectWorld::Observation(const std::string& station) const {
     std::snprintf(s, sizeof s, t < 0 ? "M%02d" : "%02d", t < 0 ? -t : t);
     return std::string(s);
   };
+  if (const auto own = station_observations_.find(station); own != station_observations_.end()) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, " %02d%02d%02dZ ", day, minutes / 60, minutes % 60);
+    return station + stamp + own->second;
+  }
   char text[128];
   std::snprintf(text, sizeof text, "%s %02d%02d%02dZ %03d%02dKT %04d %s/%s Q%04d", station.c_str(), day,
                 minutes / 60, minutes % 60, wind_dir, wind_kt, visibility, celsius(temperature).c_str(),
                 celsius(dew_point).c_str(), static_cast<int>(std::lround(weather_.sea_level_pressure_hpa)));
   return text;
+}
+
+void SimConnectWorld::SetStationObservation(const std::string& station, const std::string& groups) {
+  station_observations_[Upper(station)] = groups;
 }
 
 bool SimConnectWorld::WeatherObservation(void* context, const char* icao, float, float, float, char* text,

@@ -106,6 +106,9 @@ class SimConnectWorld {
   // ground and vertical speeds. One already there under the id is replaced.
   WorldTraffic& PlaceTraffic(uint32_t object_id, double relative_bearing_deg, double range_nm, double relative_altitude_ft,
                              double relative_heading_deg, double ground_speed_kt, double vertical_speed_fpm);
+  // A station's own observation groups (after the station and time); other
+  // stations report the global weather.
+  void SetStationObservation(const std::string& station, const std::string& groups);
 
   // The callbacks the server's hooks call, for the port and for tests.
   const simconnect::SimConnectWorld& Callbacks() const { return callbacks_; }
@@ -147,6 +150,7 @@ class SimConnectWorld {
   std::map<std::string, std::vector<double>> vectors_;    // three-double variables
   std::map<std::string, std::string> texts_;
   WorldWeather weather_;
+  std::map<std::string, std::string> station_observations_;
   std::vector<WorldTraffic> traffic_;
 };
 

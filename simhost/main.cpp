@@ -137,6 +137,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvz27-host: the module offers no offset server\n");
   // The SimConnect server is there before the module's connector first tries it.
   simhost::SimConnectWorld world;
+  for (const std::string& observation : options.observations) {
+    const size_t eq = observation.find('=');
+    world.SetStationObservation(observation.substr(0, eq), observation.substr(eq + 1));
+  }
   if (!world.Attach(module)) std::fprintf(stderr, "kvz27-host: the module offers no SimConnect server\n");
   // Build number and camera kit are read once, by the connectors' construction.
   if (options.host_build >= 0) {

@@ -88,11 +88,20 @@ void FSXConnector::ParseMetar(std::string_view text) { ParseMetarText(text, meta
 void FSXConnector::ApplyObservation() {
   const bool is_own = std::strcmp(metar_.station, "GLOB") == 0 || metar_.station[0] == '?';
   if (new_observation_ && is_own) ApplyAmbientWeather();
+  // The radar's "????" request stands for the weather at the aircraft: the
+  // periodic observation there answers it, under the ident asked for, so the
+  // radar's cycle moves on to the stations.
+  const bool at_aircraft = is_own && WXRData_->obs_request_ident[0] == '?';
   if (new_observation_ && WXRData_->obs_request_ident[0] != '\0' &&
-      std::strncmp(WXRData_->obs_request_ident, metar_.station, kStationChars) == 0) {
+      (at_aircraft || std::strncmp(WXRData_->obs_request_ident, metar_.station, kStationChars) == 0)) {
     std::memcpy(WXRData_->obs_layers, metar_.layers, metar_.layerCount * sizeof(WeatherCloudLayer));
     WXRData_->obs_layer_count = static_cast<uint8_t>(metar_.layerCount);
-    std::memcpy(WXRData_->obs_ident, metar_.station, sizeof WXRData_->obs_ident);
+    if (at_aircraft) {
+      std::memcpy(WXRData_->obs_ident, WXRData_->obs_request_ident, kStationChars);
+      WXRData_->obs_ident[kStationChars] = '\0';
+    } else {
+      std::memcpy(WXRData_->obs_ident, metar_.station, sizeof WXRData_->obs_ident);
+    }
     WXRData_->obs_valid = 1;
     // The answer byte hands the layers over to the radar: written last.
     std::atomic_ref<uint8_t>(WXRData_->obs_received).store(1, std::memory_order_release);

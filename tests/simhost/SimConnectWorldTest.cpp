@@ -17,6 +17,7 @@
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
 #include "host/connector/FSXConnector.h"
+#include "host/connector/Metar.h"
 #include "platform/simconnect/Records.h"
 #include "platform/simconnect/SimConnect.h"
 #include "tests/support/BlockCleanup.h"
@@ -226,3 +227,29 @@ TEST(SimConnectWorld, TrafficIsPlacedAroundTheUserAircraft) {
 }
 
 }  // namespace
+
+// A station given its own observation reports its cloud layers in the
+// extended groups the connector reads; other stations report the global
+// weather, without layers.
+TEST(SimConnectWorld, AStationsOwnObservationCarriesItsLayers) {
+  SimConnectWorld world;
+  world.SetStationObservation("cbah", "8CB020&CB350FNHR000N 4ST010&ST015FNN");
+  const simconnect::SimConnectWorld& cb = world.Callbacks();
+  char text[128];
+  ASSERT_TRUE(cb.weather_observation(cb.context, "CBAH", 0, 0, 0, text, sizeof text));
+  EXPECT_STREQ(text, "CBAH 151200Z 8CB020&CB350FNHR000N 4ST010&ST015FNN");
+  MetarObservation obs;
+  ParseMetarText(text, obs);
+  EXPECT_STREQ(obs.station, "CBAH");
+  ASSERT_EQ(obs.layerCount, 2);
+  EXPECT_EQ(+obs.layers[0].cloudType, 10);
+  EXPECT_EQ(+obs.layers[0].coverage, 8);
+  EXPECT_EQ(+obs.layers[0].base, 20);
+  EXPECT_EQ(+obs.layers[0].precipRate, 4);
+  EXPECT_EQ(+obs.layers[1].cloudType, 8);
+  ASSERT_TRUE(cb.weather_observation(cb.context, "EDDF", 0, 0, 0, text, sizeof text));
+  ParseMetarText(text, obs);
+  EXPECT_STREQ(obs.station, "EDDF");
+  EXPECT_EQ(obs.layerCount, 0);
+}
+

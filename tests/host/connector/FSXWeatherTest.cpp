@@ -190,4 +190,22 @@ TEST_F(FSXWeatherTest, TheOutsideWeatherEngineOverridesAndTheFactorScales) {
   EXPECT_EQ(TurbulenceAfter(1), 0);
 }
 
+// The radar's request for the weather at the aircraft ("????") is answered
+// by the observation there, under the ident asked for.
+TEST_F(FSXWeatherTest, TheWeatherAtTheAircraftAnswersTheRadarsOwnRequest) {
+  std::memcpy(wxr->obs_request_ident, "????", 5);
+  HostCloudState(0);
+  Observe("GLOB 8CB020&CB350FNHR000N");
+  EXPECT_EQ(+wxr->obs_received, 1);
+  EXPECT_STREQ(wxr->obs_ident, "????");
+  EXPECT_EQ(+wxr->obs_valid, 1);
+  ASSERT_EQ(+wxr->obs_layer_count, 1);
+  EXPECT_EQ(+wxr->obs_layers[0].cloudType, 10);
+  // A station's request is not answered by the weather at the aircraft.
+  std::memcpy(wxr->obs_request_ident, "KLAX", 5);
+  wxr->obs_received = 0;
+  Observe("GLOB 8CB020&CB350FNHR000N");
+  EXPECT_EQ(+wxr->obs_received, 0);
+}
+
 }  // namespace

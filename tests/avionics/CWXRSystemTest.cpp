@@ -1,0 +1,505 @@
+#include "avionics/CWXRSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "blocks/EFISSystemData.h"
+#include "blocks/FDESystemData.h"
+#include "blocks/StatesSystemData.h"
+#include "tests/support/AvionicsTestBed.h"
+#include "tests/support/LogCapture.h"
+#include "tools/TerrainFileWriter.h"
+#include "tools/WxMappingWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kRadPerDeg = 0.017453292519943295;
+constexpr double kFtPerMetre = 3.2808399;
+
+// The point a distance along a great circle from a start, on an initial bearing.
+void Destination(double lat_deg, double lon_deg, double bearing_deg, double nm, float* out_lat, float* out_lon) {
+  const double d = nm / 3437.746770784939, b = bearing_deg * kRadPerDeg;
+  const double lat = lat_deg * kRadPerDeg, lon = lon_deg * kRadPerDeg;
+  const double lat2 = std::asin(std::sin(lat) * std::cos(d) + std::cos(lat) * std::sin(d) * std::cos(b));
+  const double lon2 =
+      lon + std::atan2(std::sin(b) * std::sin(d) * std::cos(lat), std::cos(d) - std::sin(lat) * std::sin(lat2));
+  *out_lat = static_cast<float>(lat2 / kRadPerDeg);
+  *out_lon = static_cast<float>(lon2 / kRadPerDeg);
+}
+
+WxStation StationAt(const char* ident, double bearing_deg, double nm) {
+  WxStation s;
+  s.ident = ident;
+  Destination(50.0, 8.0, bearing_deg, nm, &s.lat_deg, &s.lon_deg);
+  return s;
+}
+
+WxCloudLayer Layer(uint8_t type, uint8_t coverage, int16_t base, uint8_t rate = 0) {
+  WxCloudLayer l{};
+  l.cloudType = type;
+  l.coverage = coverage;
+  l.base = base;
+  l.precipRate = rate;
+  return l;
+}
+
+class WXRTest : public testing::Test {
+ protected:
+  WXRTest() : bed("CWXRSystem"), wxr(*bed.system), w(*wxr.block()) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::current_path() / "wxr" / (std::string(info->test_suite_name()) + "." + info->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "host" / "a" / "b" / "c");
+    fs::create_directories(root / "host" / "weather");
+    (root / "host" / "a" / "b" / "c").string().copy(bed.states->installFolder, sizeof bed.states->installFolder - 1);
+    bed.SetBreakerPowered("electricsData_->CBs.Avionics[2]", 8, true);
+    bed.SetBreakerPowered("electricsData_->CBs.Avionics[1]", 8, true);
+    bed.SetOnGround(false);
+    bed.Position().latitude_rad = 50.0 * kRadPerDeg;
+    bed.Position().longitude_rad = 8.0 * kRadPerDeg;
+    bed.Position().altitude_m = 3000.0;
+    bed.Position().heading_rad = 0.0;
+  }
+
+  std::string StationFile() const { return (root / "host" / "weather" / "wxmapping.bin").string(); }
+  void Install(const std::vector<WxStation>& stations) {
+    std::string error;
+    ASSERT_TRUE(WriteWxMappingFile(StationFile(), stations, &error)) << error;
+    wxr.Reset();
+  }
+  void Pass(int n = 1) {
+    for (int k = 0; k < n; ++k) wxr.Update();
+  }
+  // The host's side of one observation: an answer for the station asked.
+  void Answer(const std::vector<WxCloudLayer>& layers, bool valid = true) {
+    std::memcpy(w.obs_ident, w.obs_request_ident, 5);
+    w.obs_layer_count = static_cast<uint8_t>(layers.size());
+    for (size_t k = 0; k < layers.size(); ++k) w.obs_layers[k] = layers[k];
+    w.obs_valid = valid ? 1 : 0;
+    w.obs_received = 1;
+  }
+  std::string Requested() const { return std::string(w.obs_request_ident, strnlen(w.obs_request_ident, 5)); }
+  const WxMappingRecord* Listed(const char* ident) const {
+    for (int k = 0; k < wxr.nearbyCount; ++k)
+      if (std::strcmp(wxr.nearby[k]->ident, ident) == 0) return wxr.nearby[k];
+    return nullptr;
+  }
+  MFDOverlayType& Overlay(int side) { return side == 0 ? bed.efis->MFD1Overlay : bed.efis->MFD2Overlay; }
+
+  fs::path root;
+  AvionicsTestBed<CWXRSystem> bed;
+  CWXRSystem& wxr;
+  WXRSystemData& w;
+};
+
+TEST_F(WXRTest, ConstructionDefaults) {
+  EXPECT_EQ(+w.controls.tilt_cntrl, 0x8000);
+  EXPECT_EQ(+w.ant_pos_dgr, -45.0);
+  EXPECT_EQ(+w.ant_tilt_dgr, 4.9);
+  EXPECT_EQ(+w.ant_stab_on, 1);
+  EXPECT_EQ(wxr.arcTable[52], 0);
+  EXPECT_EQ(wxr.arcTable[0], 21);
+  EXPECT_EQ(wxr.rangeTable[3][56], 50);
+  EXPECT_EQ(wxr.RateDivider(), 8);
+}
+
+TEST_F(WXRTest, KnobsConvertToTheirEnds) {
+  struct Case {
+    uint16_t knob;
+    double tilt, gain;
+  };
+  for (const Case& c : {Case{0, -15.9, 0.125}, Case{0x8000, 0.0, 1.0625}, Case{0xFFFF, 15.0, 1.99998}}) {
+    w.controls.mode_cntrl = 1;
+    w.controls.tilt_cntrl = c.knob;
+    w.controls.gain_cntrl = c.knob;
+    Pass();
+    EXPECT_DOUBLE_EQ(+w.ant_tilt_dgr, c.tilt) << c.knob;
+    EXPECT_NEAR(+w.ant_gain, c.gain, 1e-5) << c.knob;
+    EXPECT_LT(+w.ant_gain, 2.0);
+  }
+  w.controls.stab_off_cntr = 1;
+  bed.Position().pitch_rad = 2.0 * kRadPerDeg;
+  Pass();
+  EXPECT_EQ(+w.ant_stab_on, 0);
+  EXPECT_NEAR(+w.ant_eff_tilt_dgr, 17.0, 1e-9);
+}
+
+TEST_F(WXRTest, AntennaSweepsAndParksBeforeOff) {
+  w.controls.mode_cntrl = 3;
+  Pass(58);
+  EXPECT_EQ(+w.wxr_mode, 3);
+  EXPECT_EQ(+w.ant_pos_dgr, 45.0);
+  Pass();
+  EXPECT_EQ(+w.ant_motor_dir, 1);
+  w.ant_pos_dgr = 45.0;
+  w.controls.mode_cntrl = 0;
+  Pass(58);
+  EXPECT_EQ(+w.ant_pos_dgr, -45.0);
+  EXPECT_EQ(+w.wxr_mode, 3);
+  Pass();
+  EXPECT_EQ(+w.wxr_mode, 0);
+  EXPECT_EQ(+w.ant_motor_dir, 0);
+  // Without radar power the mode drops at once.
+  w.controls.mode_cntrl = 1;
+  Pass();
+  EXPECT_EQ(+w.wxr_mode, 1);
+  bed.SetBreakerPowered("electricsData_->CBs.Avionics[2]", 8, false);
+  Pass();
+  EXPECT_EQ(+w.wxr_mode, 0);
+  EXPECT_EQ(bed.BreakerLoad("electricsData_->CBs.Avionics[2]", 8), 19);
+}
+
+TEST_F(WXRTest, OnTheGroundOnFallsBackToStandby) {
+  bed.SetOnGround(true);
+  w.controls.mode_cntrl = 3;
+  w.WXR_submode = 1;
+  Pass();
+  EXPECT_EQ(+w.wxr_mode, 1);
+  EXPECT_EQ(+w.WXR_submode, 0);
+  Pass();
+  EXPECT_EQ(+w.wxr_mode, 1);
+}
+
+TEST_F(WXRTest, AntennaFailureClearsAfterSelectorOffFor321Passes) {
+  w.ant_fail = 1;
+  Pass(100);
+  w.controls.mode_cntrl = 1;  // another position restarts the count
+  Pass();
+  w.controls.mode_cntrl = 0;
+  Pass(320);
+  EXPECT_EQ(+w.ant_fail, 1);
+  Pass();
+  EXPECT_EQ(+w.ant_fail, 0);
+}
+
+TEST_F(WXRTest, TestPatternAfter112PassesOnTheShowingSideOnly) {
+  bed.efis->MFD1_.wxrDisplay = 2;
+  bed.efis->MFD1_.range = 40;
+  bed.efis->MFD2_.range = 40;
+  w.controls.mode_cntrl = 2;
+  Pass(111);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_sections_rdy, 0);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_forceclear, 1);
+  Pass();
+  EXPECT_EQ(+Overlay(0).MFD_overlay_sections_rdy, 1);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_sections[20][52], 32);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_sections[19][52], 0);
+  EXPECT_EQ(+Overlay(1).MFD_overlay_sections_rdy, 0);
+  EXPECT_EQ(+Overlay(1).MFD_overlay_sections[20][52], 0);
+  // Ring bounds for range 40: 400, 1444, 3136, 5476, 8464.
+  struct Ring {
+    int row;
+    uint8_t code;
+  };
+  for (const Ring& r : {Ring{37, 32}, Ring{38, 64}, Ring{55, 64}, Ring{56, 128}, Ring{73, 128}, Ring{74, 8}})
+    EXPECT_EQ(+Overlay(0).MFD_overlay_sections[r.row][52], r.code) << r.row;
+  // A range of 0 leaves the side blank instead of dividing by it.
+  bed.efis->MFD1_.range = 0;
+  Pass();
+  EXPECT_EQ(+Overlay(0).MFD_overlay_sections[20][52], 0);
+}
+
+TEST_F(WXRTest, WarmUpPatternThenBlankThenScanning) {
+  bed.efis->MFD1_.wxrDisplay = 2;
+  bed.efis->MFD2_.wxrDisplay = 2;
+  w.controls.mode_cntrl = 3;
+  Pass();
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(+Overlay(side).MFD_overlay_sections[0][50], 16);
+    EXPECT_EQ(+Overlay(side).MFD_overlay_sections[0][54], 16);
+    EXPECT_EQ(+Overlay(side).MFD_overlay_sections[0][49], 0);
+    EXPECT_EQ(+Overlay(side).MFD_overlay_sections[0][55], 0);
+    EXPECT_EQ(+Overlay(side).MFD_overlay_sections[10][37], 0);  // |j - 52| = i + 5
+  }
+  Pass(798);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_sections[10][52], 16);
+  Pass();
+  EXPECT_EQ(wxr.warmUpCounter, 800);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_sections[10][52], 0);
+  EXPECT_EQ(+Overlay(1).MFD_overlay_sections[10][52], 0);
+}
+
+TEST_F(WXRTest, StationFileRecordsAreReadAsGiven) {
+  WxStation far{"FARL", 50.0f, 200.0f, -50.0f, {}};
+  WxStation extra{"EXTR", 45.5f, 7.25f, 1000.0f, {1, 2, 3, 4, 5}};
+  Install({far, extra});
+  ASSERT_EQ(wxr.stationCount, 3);
+  EXPECT_STREQ(wxr.stations[0].ident, "????");
+  EXPECT_STREQ(wxr.stations[1].ident, "FARL");
+  EXPECT_NEAR(+wxr.stations[1].lon, -160.0 * kRadPerDeg, 1e-6);
+  EXPECT_EQ(+wxr.stations[1].elevation, 0.0f);
+  EXPECT_STREQ(wxr.stations[2].ident, "EXTR");
+  EXPECT_NEAR(+wxr.stations[2].lat, 45.5 * kRadPerDeg, 1e-6);
+  EXPECT_NEAR(+wxr.stations[2].elevation, 1000.0 / kFtPerMetre, 1e-3);
+}
+
+TEST_F(WXRTest, CutOrMissingStationFileIsLoggedAndLeftOut) {
+  LogCapture log;
+  WxStation two = StationAt("TWO ", 0, 60);
+  two.extra = {1, 2, 3, 4, 5};
+  std::vector<uint8_t> image = WxMappingImage({StationAt("ONE ", 0, 50), two});
+  for (size_t cut : {size_t{3}, size_t{10}}) {  // into the extra bytes, into the numbers
+    std::vector<uint8_t> shorter(image.begin(), image.end() - static_cast<std::ptrdiff_t>(cut));
+    std::string error;
+    ASSERT_TRUE(WriteTerrainFile(StationFile(), shorter, &error)) << error;
+    log.Clear();
+    wxr.Reset();
+    EXPECT_EQ(wxr.stationCount, 2) << cut;
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("cut record")) << cut;
+  }
+  fs::remove(StationFile());
+  log.Clear();
+  wxr.Reset();
+  EXPECT_EQ(wxr.stationCount, 0);
+  EXPECT_EQ(wxr.stations, nullptr);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("wxmapping.bin"));
+  // The radar scans without stations.
+  w.controls.mode_cntrl = 3;
+  wxr.warmUpCounter = 960;
+  bed.efis->MFD1_.wxrDisplay = 2;
+  bed.efis->MFD1_.system_page = 6;
+  bed.efis->MFD1_.range = 80;
+  Pass(60);
+  EXPECT_EQ(wxr.nearbyCount, 0);
+  EXPECT_EQ(+w.obs_request_ident[0], 0);
+}
+
+TEST_F(WXRTest, StationsAreSelectedByBearingDependentRange) {
+  Install({StationAt("AHED", 0, 300), StationAt("ABEA", 90, 300), StationAt("S265", 60, 265),
+           StationAt("S275", 60, 275), StationAt("AFT1", 180, 85), StationAt("AFT2", 180, 95)});
+  wxr.SelectStations();
+  EXPECT_STREQ(wxr.nearby[0]->ident, "????");
+  EXPECT_NE(Listed("AHED"), nullptr);
+  EXPECT_EQ(Listed("ABEA"), nullptr);
+  EXPECT_NE(Listed("S265"), nullptr);
+  EXPECT_EQ(Listed("S275"), nullptr);
+  EXPECT_NE(Listed("AFT1"), nullptr);
+  EXPECT_EQ(Listed("AFT2"), nullptr);
+  ASSERT_NE(Listed("AHED"), nullptr);
+  EXPECT_NEAR(+Listed("AHED")->distance, 300.0, 0.5);
+  EXPECT_NEAR(+Listed("AHED")->relBearing, 0.0, 1e-3);
+  EXPECT_NEAR(+Listed("S265")->relBearing, 60.0 * kRadPerDeg, 1e-2);
+}
+
+TEST_F(WXRTest, ObservationCycleAppliesAnswersAndKeepsTheCursorOnReselection) {
+  Install({StationAt("STA1", 0, 100), StationAt("STA2", 10, 120)});
+  wxr.SelectStations();
+  ASSERT_EQ(wxr.nearbyCount, 3);
+  wxr.UpdateStations();
+  EXPECT_EQ(Requested(), "????");
+  wxr.UpdateStations();  // no answer yet: the request stands
+  EXPECT_EQ(Requested(), "????");
+  Answer({Layer(10, 4, 20)});
+  wxr.UpdateStations();
+  EXPECT_EQ(+wxr.stations[0].flags, 1);
+  EXPECT_EQ(Requested(), "STA1");
+  EXPECT_EQ(+w.obs_station_index, 1);
+  EXPECT_EQ(+w.obs_received, 0);
+  // An answer without weather clears the station's flags.
+  wxr.nearby[1]->flags = 5;
+  Answer({}, false);
+  wxr.UpdateStations();
+  EXPECT_EQ(+wxr.nearby[1]->flags, 0);
+  EXPECT_EQ(Requested(), "STA2");
+  // A re-selection keeps the request and the cursor.
+  wxr.SelectStations();
+  EXPECT_EQ(Requested(), "STA2");
+  EXPECT_EQ(+w.obs_station_index, 2);
+  Answer({Layer(9, 8, 30, 4)});
+  wxr.UpdateStations();
+  EXPECT_EQ(+Listed("STA2")->flags, 3);
+  EXPECT_EQ(Requested(), "????");
+  EXPECT_EQ(+w.obs_station_index, 0);
+}
+
+TEST_F(WXRTest, CellIntensityByCloudTypeCoverageAndDistance) {
+  struct Case {
+    std::vector<WxCloudLayer> layers;
+    float distance;
+    uint8_t intensity0, intensity1;
+  };
+  const Case cases[] = {
+      {{Layer(10, 4, 20)}, 80.0f, 255, 0},
+      {{Layer(10, 4, 20)}, 40.0f, 168, 0},
+      {{Layer(1, 8, 20)}, 80.0f, 0, 0},                     // cirrus alone: no cell
+      {{Layer(6, 4, 20), Layer(9, 4, 50)}, 100.0f, 204, 76},  // the better layer first
+      {{Layer(255, 8, 20)}, 100.0f, 0, 0},                   // unknown type weighs nothing
+  };
+  const double altitude_ft = 3000.0 * kFtPerMetre;
+  for (const Case& c : cases) {
+    WxMappingRecord r{};
+    r.distance = c.distance;
+    w.obs_layer_count = static_cast<uint8_t>(c.layers.size());
+    wxr.ClassifyStationWeather(r, c.layers.data());
+    EXPECT_EQ(+r.flags, 1);
+    EXPECT_EQ(+r.cellIntensity[0], c.intensity0) << c.distance;
+    EXPECT_EQ(+r.cellIntensity[1], c.intensity1) << c.distance;
+  }
+  WxMappingRecord r{};
+  r.distance = 100.0f;
+  const WxCloudLayer cb = Layer(10, 8, 20, 3);
+  w.obs_layer_count = 1;
+  wxr.ClassifyStationWeather(r, &cb);
+  EXPECT_EQ(+r.cellBase[0], static_cast<uint16_t>(2000.0 + altitude_ft));
+  EXPECT_EQ(+r.cellTop[0], static_cast<uint16_t>(2000.0 + altitude_ft) + 35000);
+  EXPECT_EQ(+r.flags, 3);
+}
+
+class WXRPictureTest : public WXRTest {
+ protected:
+  WXRPictureTest() {
+    std::memset(records, 0, sizeof records);
+    wxr.nearbyCount = 0;
+  }
+  WxMappingRecord& AddStation(float rel_bearing_deg, float distance, uint8_t cell, uint16_t base = 0,
+                              uint16_t top = 65535, uint8_t flags = 1) {
+    WxMappingRecord& r = records[wxr.nearbyCount];
+    r.relBearing = static_cast<float>(rel_bearing_deg * kRadPerDeg);
+    r.distance = distance;
+    r.flags = flags;
+    r.cellIntensity[0] = cell;
+    r.cellBase[0] = base;
+    r.cellTop[0] = top;
+    wxr.nearby[wxr.nearbyCount++] = &r;
+    return r;
+  }
+  int32_t ValueAt(int64_t x, int64_t y, uint16_t top, uint16_t bottom) {
+    int64_t sx[8], sy[8];
+    for (int k = 0; k < wxr.nearbyCount; ++k) {
+      sx[k] = static_cast<int64_t>(std::sin(+records[k].relBearing) * records[k].distance);
+      sy[k] = static_cast<int64_t>(std::cos(+records[k].relBearing) * records[k].distance);
+    }
+    return wxr.StationValue(x, y, sx, sy, 100, 999'999'999, top, bottom);
+  }
+  WxMappingRecord records[8];
+};
+
+TEST_F(WXRPictureTest, StationWeighting) {
+  AddStation(0, 100, 200);
+  EXPECT_EQ(ValueAt(0, 0, 5000, 1000), 200);
+  EXPECT_EQ(ValueAt(300, 700, 5000, 1000), 200);
+  // Two stations at equal distance: the larger value.
+  AddStation(0, 300, 120);
+  EXPECT_EQ(ValueAt(0, 200, 5000, 1000), 200);
+  records[0].cellIntensity[0] = 90;
+  EXPECT_EQ(ValueAt(0, 200, 5000, 1000), 120);
+  // Nearer the second station, the first one falls off with the square.
+  EXPECT_EQ(ValueAt(0, 300, 5000, 1000), 120);
+  // A near station without weather weakens the others.
+  wxr.nearbyCount = 0;
+  AddStation(0, 100, 0, 0, 0, 0);
+  AddStation(0, 200, 200);
+  EXPECT_LT(ValueAt(0, 100, 5000, 1000), 10);
+}
+
+TEST_F(WXRPictureTest, PartialBeamCover) {
+  AddStation(0, 100, 200, 0, 3000);  // lower half of a 1000..5000 ft window
+  EXPECT_EQ(ValueAt(0, 100, 5000, 1000), 200 * (16384 * 2000 / 4001) / 16384);
+  records[0].cellBase[0] = 6000;  // above the window
+  records[0].cellTop[0] = 9000;
+  EXPECT_EQ(ValueAt(0, 100, 5000, 1000), 0);
+}
+
+TEST_F(WXRPictureTest, BlankSectorEdgeAndColourThresholds) {
+  AddStation(0, 30, 230);
+  bed.efis->MFD1_.range = 80;
+  wxr.UpdateBeamHeights();
+  wxr.BuildRadarPicture(0);
+  wxr.PublishPicture(0);
+  for (int i = 0; i < CWXRSystem::kRows; ++i) {
+    for (int j : {52 - i - 3, 52 + i + 3}) {
+      if (j < 0 || j >= CWXRSystem::kColumns) continue;
+      EXPECT_EQ(+Overlay(0).MFD_overlay_sections[i][j], 0) << i << "," << j;
+    }
+  }
+  struct Case {
+    uint8_t v, weather, ground;
+  };
+  wxr.built[0] = 1;
+  for (const Case& c : {Case{50, 0, 0}, Case{51, 32, 0}, Case{63, 32, 0}, Case{64, 32, 32}, Case{101, 32, 64},
+                        Case{102, 64, 64}, Case{137, 64, 64}, Case{138, 128, 64}, Case{159, 128, 64},
+                        Case{160, 128, 8}, Case{178, 128, 8}, Case{179, 8, 8}}) {
+    wxr.intensity[0][30][52] = c.v;
+    w.WXR_submode = 0;
+    wxr.PublishPicture(0);
+    EXPECT_EQ(+Overlay(0).MFD_overlay_sections[30][52], c.weather) << +c.v;
+    w.WXR_submode = 1;
+    wxr.PublishPicture(0);
+    EXPECT_EQ(+Overlay(0).MFD_overlay_sections[30][52], c.ground) << +c.v;
+  }
+  // Nothing is published before a picture is built.
+  wxr.built[1] = 0;
+  Overlay(1).MFD_overlay_sections[30][52] = 77;
+  wxr.PublishPicture(1);
+  EXPECT_EQ(+Overlay(1).MFD_overlay_sections[30][52], 77);
+}
+
+TEST_F(WXRPictureTest, BoxFilterScalesAUniformArea) {
+  static uint8_t source[CWXRSystem::kRows][CWXRSystem::kColumns], target[CWXRSystem::kRows][CWXRSystem::kColumns];
+  std::memset(source, 121, sizeof source);
+  wxr.BoxFilter(source, 5, target);
+  EXPECT_NEAR(+target[30][52], 100, 1);  // sum x 1/121 in single precision, truncated
+  std::memset(source, 49, sizeof source);
+  wxr.BoxFilter(source, 3, target);
+  EXPECT_NEAR(+target[30][52], 36, 1);
+}
+
+TEST_F(WXRPictureTest, TargetAlertClearWithoutStationsRaisedByStrongReturnAhead) {
+  wxr.UpdateBeamHeights();
+  w.TGT_ind = 1;
+  wxr.UpdateTargetAlert();
+  EXPECT_EQ(+w.TGT_ind, 0);
+  // A dry station ahead and a storm behind: nothing ahead.
+  AddStation(0, 150, 0, 0, 0, 0);
+  AddStation(180, 150, 255);
+  wxr.UpdateTargetAlert();
+  EXPECT_EQ(+w.TGT_ind, 0);
+  records[0].flags = 1;
+  records[0].cellIntensity[0] = 255;
+  records[0].cellTop[0] = 65535;
+  wxr.UpdateTargetAlert();
+  EXPECT_EQ(+w.TGT_ind, 1);
+}
+
+// The whole pass: an observation answered for a station ahead becomes a
+// coloured cell ahead in the left MFD's overlay, handed over by the ready byte.
+TEST_F(WXRTest, AnsweredObservationReachesTheOverlay) {
+  Install({StationAt("CBAH", 0, 40)});
+  for (EFIS_MFD_DataType* mfd : {&bed.efis->MFD1_, &bed.efis->MFD2_}) {
+    mfd->wxrDisplay = 2;
+    mfd->system_page = 6;
+    mfd->range = 80;
+  }
+  w.controls.mode_cntrl = 3;
+  Pass();
+  wxr.warmUpCounter = 960;
+  for (int k = 0; k < 200; ++k) {
+    if (w.obs_received == 0 && w.obs_request_ident[0] != '\0') {
+      if (std::strncmp(w.obs_request_ident, "CBAH", 4) == 0) {
+        Answer({Layer(10, 8, 0, 4)});
+      } else {
+        Answer({}, true);
+      }
+    }
+    Pass();
+  }
+  ASSERT_NE(Listed("CBAH"), nullptr);
+  EXPECT_GT(+Listed("CBAH")->cellIntensity[0], 0);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_sections_rdy, 1);
+  EXPECT_EQ(+Overlay(1).MFD_overlay_sections_rdy, 1);
+  int strong = 0;
+  for (int i = 30; i < 45; ++i)
+    for (int j = 48; j <= 56; ++j) strong += Overlay(0).MFD_overlay_sections[i][j] >= 64 ? 1 : 0;
+  EXPECT_GT(strong, 20);
+}
+
+}  // namespace
