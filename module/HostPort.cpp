@@ -12,6 +12,7 @@
 #include "blocks/EFISSystemData.h"
 #include "blocks/EGPWSSystemData.h"
 #include "blocks/CautionWarningSystemData.h"
+#include "blocks/FADECSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/InterfaceSystemData.h"
@@ -49,14 +50,30 @@ InterfaceSystemData* Interface() {
   return base ? base->registry()->get<InterfaceSystemData>(kInterfaceBlockKey) : nullptr;
 }
 
+// A value of one block the host's trace may name although no descriptor
+// covers it, and the one look-up every such table goes through.
+template <class Block>
+struct BlockTraceValue {
+  const char* name;
+  double (*read)(const Block&);
+};
+
+template <class Block, size_t N>
+bool LookUpTraceValue(const Block* block, const BlockTraceValue<Block> (&table)[N], const char* name, double* value) {
+  if (!block) return false;
+  for (const BlockTraceValue<Block>& v : table) {
+    if (std::strcmp(v.name, name) == 0) {
+      *value = v.read(*block);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Flight-model values the host's trace may name although they are described
 // only as parts of a record (or not at all): what a pilot checks of the
 // aircraft standing or flying.
-struct BridgeTraceValue {
-  const char* name;
-  double (*read)(const FDESystemData&);
-};
-constexpr BridgeTraceValue kBridgeTraceValues[] = {
+constexpr BlockTraceValue<FDESystemData> kBridgeTraceValues[] = {
     {"fdeData_->position.latitude_rad", [](const FDESystemData& d) { return double{d.position.latitude_rad}; }},
     {"fdeData_->position.longitude_rad", [](const FDESystemData& d) { return double{d.position.longitude_rad}; }},
     {"fdeData_->position.altitude_m", [](const FDESystemData& d) { return double{d.position.altitude_m}; }},
@@ -91,11 +108,7 @@ bool ReadFlightModelEngineValue(const FDESystemData& fde, const char* name, doub
 }
 
 // The flight controls' surface and brake commands to the bridge, one record.
-struct FlightControlsTraceValue {
-  const char* name;
-  double (*read)(const FlightControlsSystemData&);
-};
-constexpr FlightControlsTraceValue kFlightControlsTraceValues[] = {
+constexpr BlockTraceValue<FlightControlsSystemData> kFlightControlsTraceValues[] = {
     {"FlightControls_->out.Elevator_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Elevator_cmd}; }},
     {"FlightControls_->out.Aileron_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Aileron_cmd}; }},
     {"FlightControls_->out.Rudder_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Rudder_cmd}; }},
@@ -104,16 +117,6 @@ constexpr FlightControlsTraceValue kFlightControlsTraceValues[] = {
     {"FlightControls_->out.Steering_cmd", [](const FlightControlsSystemData& d) { return double{d.out.Steering_cmd}; }},
 };
 
-bool ReadFlightControlsValue(const char* name, double* value) {
-  if (!ModuleBase() || !ModuleBlocks().FlightControls_) return false;
-  for (const FlightControlsTraceValue& v : kFlightControlsTraceValues) {
-    if (std::strcmp(v.name, name) == 0) {
-      *value = v.read(*ModuleBlocks().FlightControls_);
-      return true;
-    }
-  }
-  return false;
-}
 
 // A property of the bridge's flight model, "fdm:PATH" (the eight the bridge
 // publishes, "fdm:KVZ/WingLiftFactorLeft" and the like, among them).
@@ -230,46 +233,34 @@ bool ReadPanelLight(const char* name, double* value) {
 
 // The ground-proximity computer's alert state, which no descriptor names:
 // the terrain look-ahead's result and the request to the sound system.
-struct EgpwsTraceValue {
-  const char* name;
-  double (*read)(const EGPWSSystemData&);
-};
-constexpr EgpwsTraceValue kEgpwsTraceValues[] = {
+constexpr BlockTraceValue<EGPWSSystemData> kEgpwsTraceValues[] = {
     {"EGPWS_->EGPWS_terrain_alert", [](const EGPWSSystemData& d) { return static_cast<double>(d.EGPWS_terrain_alert); }},
     {"EGPWS_->GPWS_alert_code", [](const EGPWSSystemData& d) { return static_cast<double>(d.GPWS_alert_code); }},
 };
 
-bool ReadEgpwsValue(const char* name, double* value) {
-  const EGPWSSystemData* egpws = ModuleBase() ? ModuleBlocks().EGPWS_ : nullptr;
-  if (!egpws) return false;
-  for (const EgpwsTraceValue& v : kEgpwsTraceValues) {
-    if (std::strcmp(v.name, name) == 0) {
-      *value = v.read(*egpws);
-      return true;
-    }
-  }
-  return false;
-}
+// Each engine's oil, which the engine control keeps in its sensor record.
+constexpr BlockTraceValue<FADECSystemData> kEngineOilTraceValues[] = {
+    {"FADEC_->FADEC_engines[0].sensors.oil_press", [](const FADECSystemData& d) { return double{d.FADEC_engines[0].sensors.oil_press}; }},
+    {"FADEC_->FADEC_engines[1].sensors.oil_press", [](const FADECSystemData& d) { return double{d.FADEC_engines[1].sensors.oil_press}; }},
+    {"FADEC_->FADEC_engines[0].sensors.oil_temp", [](const FADECSystemData& d) { return double{d.FADEC_engines[0].sensors.oil_temp}; }},
+    {"FADEC_->FADEC_engines[1].sensors.oil_temp", [](const FADECSystemData& d) { return double{d.FADEC_engines[1].sensors.oil_temp}; }},
+};
 
 bool ReadVariable(const char* name, double* value) {
   if (!name || !value) return false;
   if (const IcpDescriptor* d = FindVariableByName(Interface(), name)) return ReadVariableAsDouble(*d, value);
-  if (ReadPanelLight(name, value)) return true;
-  if (ReadEgpwsValue(name, value)) return true;
-  if (ReadAirValue(name, value) || ReadFlightControlsValue(name, value)) return true;
-  if (ModuleBase()) {
-    for (const RecordTraceValue& v : kRecordTraceValues)
-      if (std::strcmp(v.name, name) == 0) return v.read(ModuleBlocks(), value);
-  }
-  const FDESystemData* fde = ModuleBase() ? ModuleBlocks().fdeData_ : nullptr;
-  if (!fde) return false;
-  for (const BridgeTraceValue& v : kBridgeTraceValues) {
-    if (std::strcmp(v.name, name) == 0) {
-      *value = v.read(*fde);
-      return true;
-    }
-  }
-  return ReadFlightModelEngineValue(*fde, name, value) || ReadFlightModelProperty(*fde, name, value);
+  if (!ModuleBase()) return false;
+  const ModuleBlockPointers& b = ModuleBlocks();
+  if (ReadPanelLight(name, value) || ReadAirValue(name, value)) return true;
+  if (LookUpTraceValue(b.EGPWS_, kEgpwsTraceValues, name, value) ||
+      LookUpTraceValue(b.FlightControls_, kFlightControlsTraceValues, name, value) ||
+      LookUpTraceValue(b.FADEC_, kEngineOilTraceValues, name, value) ||
+      LookUpTraceValue(b.fdeData_, kBridgeTraceValues, name, value))
+    return true;
+  for (const RecordTraceValue& v : kRecordTraceValues)
+    if (std::strcmp(v.name, name) == 0) return v.read(b, value);
+  const FDESystemData* fde = b.fdeData_;
+  return fde && (ReadFlightModelEngineValue(*fde, name, value) || ReadFlightModelProperty(*fde, name, value));
 }
 
 int32_t WriteVariable(const char* name, double value) {
