@@ -1,5 +1,7 @@
 #include "platform/graphics/TextRender.h"
 
+#include "platform/graphics/ClampedVertices.h"
+
 #include <agg_conv_curve.h>
 #include <agg_conv_transform.h>
 #include <agg_rasterizer_scanline_aa.h>
@@ -67,21 +69,6 @@ class PathCursor {
   unsigned next_ = 0;
 };
 
-template <class Source>
-class ClampedVertices {
- public:
-  explicit ClampedVertices(Source& source) : source_(source) {}
-  void rewind(unsigned path_id) { source_.rewind(path_id); }
-  unsigned vertex(double* x, double* y) {
-    const unsigned command = source_.vertex(x, y);
-    *x = ClampDeviceCoordinate(*x);
-    *y = ClampDeviceCoordinate(*y);
-    return command;
-  }
-
- private:
-  Source& source_;
-};
 
 double FaceScale(const TextFont& font) {
   return font.face.regular ? font.em_size / font.face.regular->units_per_em() : 0;
