@@ -8,9 +8,6 @@
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 
-uint8_t PfdPopupSide = 0;
-uint8_t MfdPopupSide = 0;
-
 gauge::ElementHeader* GetGaugeElement(gauge::ElementHeader* first, int n) {
   gauge::ElementHeader* element = first;
   for (int i = 0; element && i < n; ++i) element = element->next;

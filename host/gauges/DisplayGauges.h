@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "host/gauges/DisplaySurface.h"
+#include "panels/vc/PopupSides.h"
 
 namespace gauge {
 struct ElementHeader;
@@ -33,11 +34,9 @@ void RenderPfdPopupDisplay();
 void RenderMfdPopupDisplay();
 void RenderEdPopupDisplay();
 
-// Which side's display the PFD and MFD windows show, written by the cockpit
-// click handlers before they open the window: 0 captain's / MFD 1, 1 first
-// officer's / MFD 2. Read by the render callbacks at each drawing.
-extern uint8_t PfdPopupSide;
-extern uint8_t MfdPopupSide;
+// Which side's display the PFD and MFD windows show (PfdPopupSide,
+// MfdPopupSide): 0 captain's / MFD 1, 1 first officer's / MFD 2. Read by the
+// render callbacks at each drawing.
 
 // The screen renderers' entries the windows draw with: the PFD entries, and
 // for the screens whose pages are not drawn yet entries that draw nothing and

@@ -5,5 +5,7 @@
 // drawing, so a change takes effect at the next one.
 #include <cstdint>
 
+extern uint8_t PfdPopupSide;
+extern uint8_t MfdPopupSide;
 extern uint8_t CduPopupSide;
 extern uint8_t ArcduPopupSide;

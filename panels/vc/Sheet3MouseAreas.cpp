@@ -1,0 +1,28 @@
+#include "panels/vc/Sheet3MouseAreas.h"
+
+#include "panels/vc/MouseAreaTable.h"
+#include "panels/vc/Sheet3DisplayPanels.h"
+
+gauge::MouseRect Sheet3MouseAreaTable[kSheet3MouseAreaCapacity] = {};
+
+namespace {
+
+// The controls in the order the host reads them: glareshield and pedestal
+// panels from left to right, then the lighting knobs and the popup row.
+size_t FillSheet3MouseAreaTable() {
+  MouseAreaTableBuilder table(Sheet3MouseAreaTable, kSheet3MouseAreaCapacity);
+  table.Controls(EfisControlPanelAreas(0));
+  table.Controls(EfisControlPanelAreas(1));
+  table.Controls(SystemDisplayPanelAreas());
+  table.Controls(InstrumentLightingAreas());
+  table.Controls(PopupButtonAreas());
+  return table.Finish();
+}
+
+// The module's load fills the table (static initialisation, before the
+// host can call the linkage).
+const size_t g_rows = FillSheet3MouseAreaTable();
+
+}  // namespace
+
+size_t Sheet3MouseAreaRows() { return g_rows; }

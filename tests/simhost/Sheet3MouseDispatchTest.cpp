@@ -1,0 +1,62 @@
+// The host's pointer on the third cockpit sheet, through the module's own
+// gauge list and mouse table down to the block fields.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "blocks/EFISSystemData.h"
+#include "module/GaugeList.h"
+#include "module/ModuleBlocks.h"
+#include "simhost/GaugeMouse.h"
+
+namespace {
+
+class Sheet3MouseDispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ModuleBlocks();
+    ModuleBlocks() = {};
+    ModuleBlocks().EFISdata_ = efis.get();
+    for (gauge::GaugeHeader** g = LinkedGaugeHeaders(); *g; ++g) gauges.push_back(*g);
+  }
+  void TearDown() override { ModuleBlocks() = saved_; }
+
+  int Apply(const char* text) {
+    simhost::MouseAction action;
+    std::string error;
+    EXPECT_TRUE(simhost::ParseMouseAction(text, action, &error)) << error;
+    return mouse.Apply(gauges, action);
+  }
+
+  std::unique_ptr<EFISSystemData> efis = std::make_unique<EFISSystemData>();
+  std::vector<gauge::GaugeHeader*> gauges;
+  simhost::GaugeMouse mouse;
+
+ private:
+  ModuleBlockPointers saved_{};
+};
+
+TEST_F(Sheet3MouseDispatchTest, TheWheelOnTheCaptainsPfdKnobTurnsItsBrightness) {
+  efis->EFCP_controls1.PFD_brightness = 0x9000;
+  EXPECT_EQ(Apply("VC_sheet3_gauges:935,202:wheelup@0"), 1);
+  EXPECT_EQ(+efis->EFCP_controls1.PFD_brightness, 0xA000);
+  EXPECT_EQ(Apply("VC_sheet3_gauges:930,197:wheeldown@0"), 1) << "the knob's top left pixel";
+  EXPECT_EQ(Apply("VC_sheet3_gauges:940,207:press@0"), 1) << "a left press turns it down";
+  EXPECT_EQ(+efis->EFCP_controls1.PFD_brightness, 0x8000);
+  EXPECT_EQ(+efis->EFCP_controls1.MFD_brightness, 0) << "the MFD knob beside it is untouched";
+  EXPECT_EQ(Apply("VC_sheet3_gauges:941,202:wheelup@0"), 1);
+  EXPECT_EQ(+efis->EFCP_controls1.MFD_brightness, 4096) << "one pixel right is the MFD knob";
+}
+
+TEST_F(Sheet3MouseDispatchTest, AKeyIsHeldFromThePressToTheReleaseOrUntilThePointerLeaves) {
+  EXPECT_EQ(Apply("VC_sheet3_gauges:590,15:press@0"), 1);
+  EXPECT_EQ(+efis->EFCP_controls1.button_TCAS_pressed, 255);
+  EXPECT_EQ(Apply("VC_sheet3_gauges:590,15:release@0"), 1);
+  EXPECT_EQ(+efis->EFCP_controls1.button_TCAS_pressed, 0);
+  Apply("VC_sheet3_gauges:590,15:press@0");
+  EXPECT_EQ(Apply("VC_sheet3_gauges:700,300:release@0"), 1) << "released off the key: it hears the pointer leave";
+  EXPECT_EQ(+efis->EFCP_controls1.button_TCAS_pressed, 0);
+}
+
+}  // namespace
