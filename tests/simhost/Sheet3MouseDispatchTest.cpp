@@ -45,8 +45,8 @@ TEST_F(Sheet3MouseDispatchTest, TheWheelOnTheCaptainsPfdKnobTurnsItsBrightness) 
   EXPECT_EQ(Apply("VC_sheet3_gauges:940,207:press@0"), 1) << "a left press turns it down";
   EXPECT_EQ(+efis->EFCP_controls1.PFD_brightness, 0x8000);
   EXPECT_EQ(+efis->EFCP_controls1.MFD_brightness, 0) << "the MFD knob beside it is untouched";
-  EXPECT_EQ(Apply("VC_sheet3_gauges:941,202:wheelup@0"), 1);
-  EXPECT_EQ(+efis->EFCP_controls1.MFD_brightness, 4096) << "one pixel right is the MFD knob";
+  EXPECT_EQ(Apply("VC_sheet3_gauges:942,202:wheelup@0"), 1);
+  EXPECT_EQ(+efis->EFCP_controls1.MFD_brightness, 4096) << "the MFD knob starts two pixels right of it";
 }
 
 TEST_F(Sheet3MouseDispatchTest, AKeyIsHeldFromThePressToTheReleaseOrUntilThePointerLeaves) {
