@@ -1,5 +1,6 @@
 #include "panels/vc/ClickHandlers.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -42,11 +43,13 @@ void RequestClickSound(uint16_t sound_id, int position_row) {
   PostSwitchSoundRequest(*sound, sound_id, ClickSoundPositions[position_row]);
 }
 
-uint8_t MomentaryStep(uint8_t value, uint32_t flags, uint32_t press_flags, uint32_t release_flags,
-                      uint8_t press_value) {
-  if (flags & press_flags) return press_value;
-  if (flags & release_flags) return 0;
-  return value;
+void MomentaryButton(uint8_t& button, uint32_t flags, uint32_t press_flags, uint32_t release_flags,
+                     uint8_t press_value) {
+  std::atomic_ref<uint8_t> b(button);
+  if (flags & press_flags)
+    b.store(press_value);
+  else if (flags & release_flags)
+    b.store(0);
 }
 
 uint16_t DimmerDown(uint16_t value, uint16_t step) {

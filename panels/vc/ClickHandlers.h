@@ -64,9 +64,11 @@ inline constexpr uint16_t kBrightKnobClickSound = 6;
 void RequestClickSound(uint16_t sound_id, int position_row);
 
 // A momentary button: `press_value` on any of the press flags, 0 on any of
-// the release flags (a press carried by the same event wins); other events
-// leave it.
-uint8_t MomentaryStep(uint8_t value, uint32_t flags, uint32_t press_flags, uint32_t release_flags, uint8_t press_value);
+// the release flags (a press carried by the same event wins). Other events
+// leave the byte alone, so that a press the owning system has taken (and
+// cleared on its own thread) is never written back.
+void MomentaryButton(uint8_t& button, uint32_t flags, uint32_t press_flags, uint32_t release_flags,
+                     uint8_t press_value);
 
 // A dimmer word: down by `step` to no less than 0, up by `step` to no more
 // than `cap`.

@@ -92,8 +92,9 @@ constexpr Field kLightingKnobs[] = {
 template <size_t kKey>
 bool HeldKey(gauge::PixelPoint*, uint32_t flags) {
   if (EFISSystemData* efis = ModuleBlocks().EFISdata_) {
-    uint8_t& held = reinterpret_cast<uint8_t*>(efis)[kKeys[kKey].offset];
-    held = MomentaryStep(held, flags, kClickFlags, kKeyReleaseFlags, kKeyHeld);
+    // The EFIS system takes some keys by clearing them on its own thread.
+    MomentaryButton(reinterpret_cast<uint8_t*>(efis)[kKeys[kKey].offset], flags, kClickFlags, kKeyReleaseFlags,
+                    kKeyHeld);
   }
   if (!HasMove(flags)) RequestClickSound(kMicroSingleClickSound, kKeySoundRow);
   return false;

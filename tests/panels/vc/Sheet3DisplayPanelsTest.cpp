@@ -167,6 +167,11 @@ TEST_F(Sheet3DisplayPanelsTest, HeldKeyStaysPressedUntilReleaseOrLeaveAndClicksB
   Call(tcas, kLeft);
   Call(tcas, kRelease);
   EXPECT_EQ(+efis->EFCP_controls1.button_TCAS_pressed, 0);
+
+  Call(tcas, kLeft);
+  efis->EFCP_controls1.button_TCAS_pressed = 0;  // the EFIS system took the press
+  Call(tcas, kMove);
+  EXPECT_EQ(+efis->EFCP_controls1.button_TCAS_pressed, 0) << "a move does not press it again";
 }
 
 TEST_F(Sheet3DisplayPanelsTest, EachKeyHoldsItsOwnByte) {
