@@ -129,6 +129,13 @@ CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_
     std::snprintf(states->installFolder, sizeof states->installFolder, "%s", install_folder.c_str());
   }
   states_system->SetDrawingObjectMaker(&kGraphicalSubsystemMaker, options_.drawing_startup_wait_ms);
+  // The host's rows first: the first row of a section and key wins.
+  if (states) {
+    for (const SettingAhead& row : options_.settings_ahead) {
+      std::string section = row.section;
+      states->settings.ParseLine(row.key + "=" + row.value, section);
+    }
+  }
   states_system->LoadSettings("kvz27.ini");
   if (states) std::atomic_ref<uint8_t>(states->settingsRead).store(1);
   states_system->ReadSystemSettings();

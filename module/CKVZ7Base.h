@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/Scheduler.h"
 #include "framework/TickState.h"
+#include "module/SettingAhead.h"
 
 class CProp;
 class CWorkerThread;
@@ -26,6 +28,7 @@ struct BaseOptions {
   bool manual_ticks = false;           // start no tick source; RunTicks drives the passes
   uint32_t thread_stop_timeout_ms = 2000;
   uint32_t drawing_startup_wait_ms = 500;  // after the drawing object starts its drawing library
+  std::vector<SettingAhead> settings_ahead;  // read before the settings file
 };
 
 // Tests watch the teardown: called with each slot number as its system goes.

@@ -26,6 +26,7 @@
 #include "module/CKVZ7Base.h"
 #include "framework/CProp.h"
 #include "framework/SaveState.h"
+#include "framework/SettingsTable.h"
 #include "framework/VariableValue.h"
 #include "module/ModuleBlocks.h"
 
@@ -33,11 +34,32 @@ namespace {
 
 void SetManualTicks(bool manual) {
   ModuleStartOptions options;
+  options.settings_ahead = CurrentModuleStartOptions().settings_ahead;
   options.manual_ticks = manual;
   // A hand-driven clock never resumes the worker threads, so their stop need
   // not wait long for a thread that cannot be busy.
   if (manual) options.thread_stop_timeout_ms = 100;
   SetModuleStartOptions(options);
+}
+
+// A text that fits a settings row of width field and would be read back as
+// written: no character of the file's syntax in it.
+bool SettingText(const char* text, size_t field) {
+  if (!text || !*text || std::strlen(text) >= field) return false;
+  return std::strpbrk(text, "=[];\r\n") == nullptr;
+}
+
+bool AddSetting(const char* section, const char* key, const char* value) {
+  // A few rows at most, so that the file's rows keep their room in the table.
+  constexpr size_t kMaxSettingsAhead = 64;
+  if (CurrentModuleStartOptions().settings_ahead.size() >= kMaxSettingsAhead) return false;
+  if (!SettingText(section, SettingsRow::kSectionChars) || !SettingText(key, SettingsRow::kKeyChars) ||
+      !SettingText(value, SettingsRow::kValueChars))
+    return false;
+  ModuleStartOptions options = CurrentModuleStartOptions();
+  options.settings_ahead.push_back({section, key, value});
+  SetModuleStartOptions(options);
+  return true;
 }
 
 int32_t RunTicks(int32_t count) {
@@ -345,7 +367,7 @@ bool ReadOverlay(int32_t source, int32_t display, uint8_t* cells, int32_t capaci
 
 const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks,      ReadVariable,
                                Describe,                RequestSituation, SituationResult, WriteVariable,
-                               ReadOverlay};
+                               ReadOverlay,             AddSetting};
 
 }  // namespace
 

@@ -36,9 +36,15 @@ struct HostPort {
   // EGPWS terrain picture handed to it; display 0 left, 1 right. False when
   // the module has no such block or capacity is short.
   bool (*read_overlay)(int32_t source, int32_t display, uint8_t* cells, int32_t capacity);
+  // Before the load entry: a settings row (section, key, value) read ahead of
+  // the settings file, so that it stands in place of the file's own. False
+  // when a text is empty, longer than a settings row holds, or holds a
+  // character of the file's syntax (= [ ] ; or a line break), and once 64
+  // rows are given.
+  bool (*add_setting)(const char* section, const char* key, const char* value);
 };
 
-inline constexpr uint32_t kHostPortVersion = 4;
+inline constexpr uint32_t kHostPortVersion = 5;
 inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";
 using HostPortEntry = const HostPort* (*)();
 

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "module/SettingAhead.h"
 
 class CProp;
 class CKVZ7Base;
@@ -88,5 +91,9 @@ struct ModuleStartOptions {
   uint32_t thread_stop_timeout_ms = 0;  // 0: the default
   uint32_t drawing_startup_wait_ms = 500;
   std::string install_folder;           // empty: the module file's install folder
+  // Settings rows read ahead of the settings file's, so they stand in place
+  // of the file's own (the first row of a section and key wins).
+  std::vector<SettingAhead> settings_ahead;
 };
 void SetModuleStartOptions(const ModuleStartOptions& options);
+const ModuleStartOptions& CurrentModuleStartOptions();

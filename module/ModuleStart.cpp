@@ -25,6 +25,7 @@ ModuleStartOptions g_options;
 bool IsModuleStarted() { return g_started.load(); }
 CKVZ7Base* ModuleBase() { return g_base; }
 void SetModuleStartOptions(const ModuleStartOptions& options) { g_options = options; }
+const ModuleStartOptions& CurrentModuleStartOptions() { return g_options; }
 
 void GaugeModuleStart() {
   if (g_started) return;
@@ -32,6 +33,7 @@ void GaugeModuleStart() {
   base_options.manual_ticks = g_options.manual_ticks;
   if (g_options.thread_stop_timeout_ms) base_options.thread_stop_timeout_ms = g_options.thread_stop_timeout_ms;
   base_options.drawing_startup_wait_ms = g_options.drawing_startup_wait_ms;
+  base_options.settings_ahead = g_options.settings_ahead;
   g_base = new CKVZ7Base(g_options.install_folder.empty() ? GetModuleFolder() : g_options.install_folder,
                          base_options);
 

@@ -63,11 +63,15 @@ bool HostPanelServices::TriggerKeyEvent(uint32_t event_id, int32_t parameter) {
   return true;
 }
 
+double HostPanelServices::Token(int32_t token_id) const {
+  auto it = tokens_.find(token_id);
+  return it == tokens_.end() ? 0.0 : it->second;  // unknown tokens read 0
+}
+
 void HostPanelServices::LookupTokenVariable(gauge::TokenVariable* record) {
   if (!record) return;
-  auto it = self_->tokens_.find(record->token_id);
   record->previous_value = record->value;
-  record->value = it == self_->tokens_.end() ? 0.0 : it->second;  // unknown tokens read 0
+  record->value = self_->Token(record->token_id);
 }
 
 int32_t HostPanelServices::RegisterNamedVariableService(const char* name) {

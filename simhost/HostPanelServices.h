@@ -28,6 +28,8 @@ class HostPanelServices {
   void SetNamedVariable(const std::string& name, double value);
   size_t NamedVariableCount() const { return names_.size(); }
   void SetToken(int32_t token_id, double value) { tokens_[token_id] = value; }
+  // As the module reads it: 0 for a token nobody set.
+  double Token(int32_t token_id) const;
   void SetWindowVisible(uint32_t ident, bool visible) { windows_[ident] = visible; }
   bool WindowVisible(uint32_t ident) const;
   const std::vector<KeyEvent>& key_events() const { return key_events_; }

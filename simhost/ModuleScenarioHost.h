@@ -32,6 +32,7 @@ class ModuleScenarioHost : public ScenarioHost {
     world_.PlaceTraffic(t.object_id, t.relative_bearing_deg, t.range_nm, t.relative_altitude_ft, t.relative_heading_deg,
                         t.ground_speed_kt, t.vertical_speed_fpm);
   }
+  void SetHostToken(int32_t token_id, double value) override { panel_.SetToken(token_id, value); }
   int PicturesWritten() const { return pictures_written_; }
 
  private:

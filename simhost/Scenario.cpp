@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/SettingsTable.h"
+#include "simhost/HostAutopilot.h"
+
 namespace simhost {
 
 namespace {
@@ -197,7 +200,38 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     step.traffic = {static_cast<uint32_t>(v[0]), v[1], v[2], v[3], v[4], v[5], v[6]};
     return {};
   }
-  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic), not \"" + verb + "\"";
+  if (verb == "autopilot") {
+    const AutopilotSwitch* sw = n == 3 ? FindAutopilotSwitch(w[i + 1]) : nullptr;
+    if (!sw || (w[i + 2] != "on" && w[i + 2] != "off"))
+      return "autopilot SWITCH on|off (SWITCH one of " + AutopilotSwitchNames() + ")";
+    step.action = ActionKind::kAutopilot;
+    step.token = sw->token;
+    step.value = w[i + 2] == "on";
+    step.text = sw->name;
+    return {};
+  }
+  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot), not \"" + verb +
+         "\"";
+}
+
+// "setting SECTION KEY VALUE": a row of the settings file's form, each text
+// free of the file's syntax and within what a row holds; returns what was
+// expected, or empty.
+std::string ParseSetting(const std::vector<std::string>& w, Scenario& scenario) {
+  // The module's row fields end in a zero byte.
+  constexpr size_t kSectionChars = SettingsRow::kSectionChars - 1, kKeyChars = SettingsRow::kKeyChars - 1;
+  constexpr size_t kValueChars = SettingsRow::kValueChars - 1;
+  constexpr size_t kMaxSettings = 64;
+  if (w.size() != 4) return "setting SECTION KEY VALUE";
+  for (size_t k = 1; k < 4; ++k)
+    if (w[k].empty() || w[k].find_first_of("=[]; \t") != std::string::npos)
+      return "setting texts without blanks, =, [, ] or ;";
+  if (w[1].size() > kSectionChars || w[2].size() > kKeyChars || w[3].size() > kValueChars)
+    return "a setting section of at most " + std::to_string(kSectionChars) + " characters, a key of at most " +
+           std::to_string(kKeyChars) + " and a value of at most " + std::to_string(kValueChars);
+  if (scenario.settings.size() >= kMaxSettings) return "at most 64 setting lines";
+  scenario.settings.push_back({w[1], w[2], w[3]});
+  return {};
 }
 
 }  // namespace
@@ -232,7 +266,7 @@ std::string DescribeRef(const VariableRef& ref) {
 }
 
 bool ParseScenario(const std::string& text, const std::string& file, Scenario& scenario, std::string* error) {
-  scenario = {file, {}};
+  scenario = {file, {}, {}};
   std::istringstream in(text);
   double last_at = 0;
   int number = 0;
@@ -244,6 +278,16 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario& s
       return false;
     }
     if (w.empty()) continue;
+    if (w[0] == "setting") {
+      std::string expected = ParseSetting(w, scenario);
+      if (expected.empty() && !scenario.steps.empty())
+        expected = "setting lines before the first step (the module reads them when it starts)";
+      if (!expected.empty()) {
+        if (error) *error = file + ":" + std::to_string(number) + ": expected " + expected;
+        return false;
+      }
+      continue;
+    }
     ScenarioStep step;
     step.line = number;
     size_t i = 0;

@@ -20,7 +20,10 @@
 // Actions: lvar NAME V | set NAME V (described variable) | click
 // GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
 // pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B |
-// traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM.
+// traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM |
+// autopilot SWITCH on|off (a switch of the host's own autopilot panel).
+// Before the first step, "setting SECTION KEY VALUE" lines give settings
+// rows the module reads in place of its settings file's when it starts.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,7 +59,9 @@ struct Condition {
   double number = 0;
 };
 
-enum class ActionKind { kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic };
+enum class ActionKind {
+  kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot
+};
 
 // An aircraft put into the world, placed from the user aircraft: bearing
 // clockwise from its nose, range, height above it, heading relative to its
@@ -80,12 +85,19 @@ struct ScenarioStep {
   MouseAction click;
   PilotMode pilot = PilotMode::kOff;
   TrafficPlacement traffic;
+  int32_t token = 0;      // autopilot: the host's token of the switch; value 1 on, 0 off
   std::string text;       // png tag; the axis name as written
   std::string origin;     // where the step came from when not a line of the file ("--set ...")
 };
 
+// A settings row the module reads ahead of its settings file.
+struct ScenarioSetting {
+  std::string section, key, value;
+};
+
 struct Scenario {
   std::string file;
+  std::vector<ScenarioSetting> settings;
   std::vector<ScenarioStep> steps;
 };
 

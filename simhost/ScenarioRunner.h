@@ -1,6 +1,7 @@
 #pragma once
 // Plays a scenario against the host: one call per host frame runs the steps
 // that are due, flies the pilot stand-in and checks the expectations.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ class ScenarioHost {
   virtual bool TakePictures(const std::string& tag) = 0;
   // Puts an aircraft into the host's world around the user aircraft.
   virtual void PlaceTraffic(const TrafficPlacement& traffic) = 0;
+  // Works a switch of the host's own panel: sets the host's token variable.
+  virtual void SetHostToken(int32_t token_id, double value) = 0;
 };
 
 class ScenarioRunner {

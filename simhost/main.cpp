@@ -19,6 +19,7 @@
 #include "simhost/CameraService.h"
 #include "simhost/GaugeMouse.h"
 #include "simhost/GaugePictures.h"
+#include "simhost/HostAutopilot.h"
 #include "simhost/HostOptions.h"
 #include "simhost/HostPanelServices.h"
 #include "simhost/ModuleScenarioHost.h"
@@ -130,6 +131,17 @@ int main(int argc, char** argv) {
   imports[0].table = panel.table();
   const bool manual = !options.real_time && port && port->set_manual_ticks;
   if (manual) port->set_manual_ticks(true);
+  // The scenario's settings rows, read by the module when it starts.
+  for (const simhost::ScenarioSetting& row : scenario.settings) {
+    if (!port || port->version < 5 || !port->add_setting ||
+        !port->add_setting(row.section.c_str(), row.key.c_str(), row.value.c_str())) {
+      std::fprintf(stderr, "kvz27-host: the module does not take the setting [%s] %s=%s\n", row.section.c_str(),
+                   row.key.c_str(), row.value.c_str());
+      imports[0].table = nullptr;
+      dlclose(module);
+      return 1;
+    }
+  }
 
   // The offset server must run before module start, which opens the link once.
   simhost::OffsetLinkHost offset_link;
@@ -215,9 +227,13 @@ int main(int argc, char** argv) {
       if (frame == 1) runner.CheckNames();
       runner.Frame(t, 1.0 / kFrameRateHz);
     }
-    // Key events the module sent since the last frame reach the world first.
-    for (; applied_key_events < panel.key_events().size(); ++applied_key_events)
-      world.ApplyKeyEvent(panel.key_events()[applied_key_events].event_id, panel.key_events()[applied_key_events].parameter);
+    // Key events the module sent since the last frame reach the world and
+    // the host's autopilot first.
+    for (; applied_key_events < panel.key_events().size(); ++applied_key_events) {
+      const simhost::KeyEvent& event = panel.key_events()[applied_key_events];
+      world.ApplyKeyEvent(event.event_id, event.parameter);
+      simhost::ApplyAutopilotKeyEvent(panel, event.event_id, event.parameter);
+    }
     world.Frame(1.0 / kFrameRateHz);
     if (progress && world.ConnectedThisFrame())
       std::printf("kvz27-host: SimConnect client \"%s\" connected at t=%.2f s\n", world.ClientName().c_str(), t);

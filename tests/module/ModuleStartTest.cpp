@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "blocks/AFCSSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "display/DisplayBlockPointers.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "module/CKVZ7Base.h"
+#include "module/HostPort.h"
 #include "module/ModuleBlocks.h"
 #include "module/ModuleEntry.h"
 #include "panels/vc/PanelElementLayer.h"
@@ -22,6 +24,7 @@
 
 extern "C" gauge::ImportEntry ImportTable[2];
 extern "C" gauge::Linkage Linkage;
+extern "C" const gauge::HostPort* kvz27_HostPort();
 
 namespace {
 
@@ -69,6 +72,33 @@ TEST(ModuleEntry, InstallFolderIsTheParentOfTheModulesFolder) {
   EXPECT_EQ(InstallFolderOf("/sim/kvz27/gauges/libkvz27_main.so"), "/sim/kvz27");
   EXPECT_EQ(InstallFolderOf("gauges/libkvz27_main.so"), ".");
   EXPECT_EQ(InstallFolderOf(""), ".");
+}
+
+TEST_F(ModuleStartTest, SettingsRowsFromTheHostStandInPlaceOfTheFilesOwn) {
+  Install("module_install_settings", "[EFIS]\nAFCS_FSX_SYNC=0\nPFD_QNH_SYNC=1\n");
+  const gauge::HostPort* port = kvz27_HostPort();
+  ASSERT_GE(port->version, 5u);
+  // Texts that would not read back as given are refused.
+  for (const char* bad : {"", "A=B", "[EFIS]", "A;B", "A\nB"}) {
+    EXPECT_FALSE(port->add_setting(bad, "AFCS_FSX_SYNC", "1")) << bad;
+    EXPECT_FALSE(port->add_setting("EFIS", bad, "1")) << bad;
+  }
+  EXPECT_FALSE(port->add_setting("EFIS", std::string(64, 'K').c_str(), "1"));
+  EXPECT_FALSE(port->add_setting("EFIS", "K", std::string(256, '1').c_str()));
+  ASSERT_TRUE(port->add_setting("EFIS", "AFCS_FSX_SYNC", "1"));
+  // The hand-driven clock, asked for after the row, keeps it.
+  port->set_manual_ticks(true);
+  ModuleStartOptions options = CurrentModuleStartOptions();
+  options.drawing_startup_wait_ms = 0;
+  options.install_folder = install;
+  SetModuleStartOptions(options);
+  GaugeModuleStart();
+  const AFCSSystemData* afcs = ModuleBlocks().AFCS_;
+  ASSERT_NE(afcs, nullptr);
+  EXPECT_EQ(+afcs->host_sync, 1);
+  const SettingsTable& settings = ModuleBlocks().StatesData_->settings;
+  EXPECT_EQ(settings.GetDouble("EFIS", "AFCS_FSX_SYNC", -1), 1.0);
+  EXPECT_EQ(settings.GetDouble("EFIS", "PFD_QNH_SYNC", -1), 1.0);  // the file's other rows stay
 }
 
 TEST_F(ModuleStartTest, StartBuildsTheBaseOnceAndWritesTheDisplayDefaults) {

@@ -63,13 +63,26 @@ TEST(ScenarioParse, EveryTriggerAndActionOfAScript) {
 
 TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   };
   const Case cases[] = {
       {"at 5 rate 2\nat 4 rate 1\n", "f:2: expected a time not before the earlier \"at\" (time goes backwards)"},
       {"jump 3\n",
-       "f:1: expected an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic), not \"jump\""},
+       "f:1: expected an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot), not "
+       "\"jump\""},
+      {"autopilot hdg\n", "f:1: expected autopilot SWITCH on|off (SWITCH one of master, nav, hdg, alt, appr, bc, yd, vs)"},
+      {"autopilot flaps on\n",
+       "f:1: expected autopilot SWITCH on|off (SWITCH one of master, nav, hdg, alt, appr, bc, yd, vs)"},
+      {"autopilot hdg 1\n", "f:1: expected autopilot SWITCH on|off (SWITCH one of master, nav, hdg, alt, appr, bc, yd, vs)"},
+      {"at 1 rate 2\nsetting EFIS AFCS_FSX_SYNC 1\n",
+       "f:2: expected setting lines before the first step (the module reads them when it starts)"},
+      {"setting EFIS AFCS_FSX_SYNC\n", "f:1: expected setting SECTION KEY VALUE"},
+      {"setting EFIS AFCS_FSX_SYNC=1 1\n", "f:1: expected setting texts without blanks, =, [, ] or ;"},
+      {"setting [EFIS] AFCS_FSX_SYNC 1\n", "f:1: expected setting texts without blanks, =, [, ] or ;"},
+      {"setting EFIS \"AFCS FSX SYNC\" 1\n", "f:1: expected setting texts without blanks, =, [, ] or ;"},
+      {"setting EFIS " + std::string(64, 'K') + " 1\n",
+       "f:1: expected a setting section of at most 63 characters, a key of at most 63 and a value of at most 255"},
       {"traffic 7 0 5 0 180 250\n", "f:1: expected traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM"},
       {"traffic 7 0 5 0 180 250 inf\n",
        "f:1: expected traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM (numbers)"},
@@ -118,6 +131,35 @@ TEST(ScenarioParse, SetOptionsAndFiles) {
   EXPECT_EQ(error, "/nonexistent/x.scenario: cannot be read");
 }
 
+TEST(ScenarioParse, HostAutopilotSwitchesAndSettingsRows) {
+  const Scenario s = [] {
+    Scenario parsed;
+    std::string error;
+    EXPECT_TRUE(ParseScenario("# the host keeps its autopilot in step\n"
+                              "setting EFIS AFCS_FSX_SYNC 1\n"
+                              "setting EFIS PFD_QNH_SYNC 0.5   # a second row\n"
+                              "at 2 autopilot master on\n"
+                              "autopilot hdg on\n"
+                              "after 1 autopilot vs off\n",
+                              "s", parsed, &error))
+        << error;
+    return parsed;
+  }();
+  ASSERT_EQ(s.settings.size(), 2u);
+  EXPECT_EQ(s.settings[0].section, "EFIS");
+  EXPECT_EQ(s.settings[0].key, "AFCS_FSX_SYNC");
+  EXPECT_EQ(s.settings[0].value, "1");
+  EXPECT_EQ(s.settings[1].value, "0.5");
+  ASSERT_EQ(s.steps.size(), 3u);
+  EXPECT_EQ(s.steps[0].line, 4);
+  EXPECT_EQ(s.steps[0].action, ActionKind::kAutopilot);
+  EXPECT_EQ(s.steps[0].token, 103);
+  EXPECT_EQ(s.steps[0].value, 1);
+  EXPECT_EQ(s.steps[1].token, 106);
+  EXPECT_EQ(s.steps[2].token, 119);
+  EXPECT_EQ(s.steps[2].value, 0);
+}
+
 // A host double: variables by name, a log of what the runner did.
 class FakeHost : public ScenarioHost {
  public:
@@ -151,6 +193,9 @@ class FakeHost : public ScenarioHost {
   bool TakePictures(const std::string& tag) override {
     log.push_back("png " + tag);
     return true;
+  }
+  void SetHostToken(int32_t token_id, double value) override {
+    log.push_back("token " + std::to_string(token_id) + "=" + std::to_string(static_cast<int>(value)));
   }
   void PlaceTraffic(const TrafficPlacement& t) override {
     char text[96];
@@ -193,6 +238,16 @@ TEST(ScenarioRunner, StepsRunInOrderEachAfterTheOneBefore) {
   EXPECT_FALSE(runner.Failed());
   EXPECT_EQ(runner.ExpectationsMet(), 1);
   EXPECT_EQ(host.log, (std::vector<std::string>{"A=1", "rate 2", "pause", "png x"}));
+}
+
+TEST(ScenarioRunner, AnAutopilotSwitchSetsTheHostsToken) {
+  FakeHost host;
+  ScenarioRunner runner(Parse("setting EFIS AFCS_FSX_SYNC 1\nat 0.5 autopilot alt on\nafter 1 autopilot alt off\n"), host);
+  ASSERT_TRUE(runner.CheckNames());
+  Play(runner, 2.0);
+  EXPECT_TRUE(runner.Done());
+  EXPECT_FALSE(runner.Failed());
+  EXPECT_EQ(host.log, (std::vector<std::string>{"token 108=1", "token 108=0"}));
 }
 
 TEST(ScenarioRunner, TrafficIsPlacedWhenItsStepIsReached) {
