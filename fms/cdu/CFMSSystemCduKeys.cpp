@@ -51,10 +51,14 @@ constexpr ModeKey kModeKeys[] = {
     {cdu_key::kData, kPageData, true},
 };
 
-void OpenPage(FMCEventStateType& e, uint16_t page) {
-  e.page_id = page;
-  e.sub_page = 1;
-  e.sub_page_count = 1;
+// A request for the page already shown changes neither page nor sub-page,
+// so the refresh would not see it until its periodic rebuild: ask for the
+// rebuild here.
+void OpenPage(FMCUnitType& unit, uint16_t page) {
+  unit.eventState.page_id = page;
+  unit.eventState.sub_page = 1;
+  unit.eventState.sub_page_count = 1;
+  unit.interfce.redraw = 1;
 }
 
 }  // namespace
@@ -116,12 +120,12 @@ void CFMSSystem::ProcessCduKeys(FMCUnitType& unit) {
     if (e.selftest_countdown == 0) {
       if (e.page_call_request != 0) {
         PushPage(unit);
-        OpenPage(e, e.page_call_request);
+        OpenPage(unit, e.page_call_request);
         e.page_call_request = 0;
       }
       if (e.page_jump_request != 0) {
         e.return_depth = 0;
-        OpenPage(e, e.page_jump_request);
+        OpenPage(unit, e.page_jump_request);
         e.page_jump_request = 0;
       }
       if (e.page_return_request != 0) {
