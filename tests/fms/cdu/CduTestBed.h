@@ -20,6 +20,7 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::ClearFmsMessage;
   using CFMSSystem::CduPage;
   using CFMSSystem::FindCduPage;
+  using CFMSSystem::kCduPageCount;
   using CFMSSystem::PostFmsMessage;
   using CFMSSystem::vnavVerticalAlert;
   using CFMSSystem::WriteCduText;
