@@ -14,7 +14,7 @@ TEST_F(CduKeyProcessingTest, KeysAreDroppedOnThePassThatSeesANewPageAndTheEightA
   RunPasses(12);  // the LIST page's own hold-off is over
   Events().page_call_request = 6;  // as a page handler asks
   RunPasses(1);
-  ASSERT_EQ(Events().page_id, 6);
+  ASSERT_EQ(+Events().page_id, 6);
   // NAV pressed before every pass from now on.
   int dropped = 0;
   for (; dropped < 20 && Events().page_id == 6; ++dropped) {
@@ -22,7 +22,7 @@ TEST_F(CduKeyProcessingTest, KeysAreDroppedOnThePassThatSeesANewPageAndTheEightA
     RunPasses(1);
   }
   EXPECT_EQ(dropped, 1 + 8 + 1) << "the first-seeing pass and 8 more drop; the next pass takes the key";
-  EXPECT_EQ(Events().page_id, 18);
+  EXPECT_EQ(+Events().page_id, 18);
 }
 
 TEST_F(CduKeyProcessingTest, AKeyCodeIsReleasedAfterSixPassesAndARepeatWithinThemGivesNoEdge) {
@@ -34,30 +34,30 @@ TEST_F(CduKeyProcessingTest, AKeyCodeIsReleasedAfterSixPassesAndARepeatWithinThe
     EXPECT_EQ(KeyInput(), pass < 6 ? kNext : 0) << "after pass " << pass;
     if (pass == 3) Write(kNext);  // pressed again while held: the same code, no edge
   }
-  EXPECT_EQ(Events().sub_page, 2);
+  EXPECT_EQ(+Events().sub_page, 2);
 
   // Once the release has been seen the same key counts again, and a
   // different key replaces a held one at once.
   RunPasses(1);
   Write(kNext);
   RunPasses(1);
-  EXPECT_EQ(Events().sub_page, 3);
+  EXPECT_EQ(+Events().sub_page, 3);
   Write(kPrev);
   RunPasses(1);
-  EXPECT_EQ(Events().sub_page, 2);
+  EXPECT_EQ(+Events().sub_page, 2);
 }
 
 TEST_F(CduKeyProcessingTest, NextAndPrevWrapAroundTheSubPagesOnlyOnceInitIsAccepted) {
   SwitchOnToInit();
   Events().sub_page_count = 3;
   Tap(kPrev);
-  EXPECT_EQ(Events().sub_page, 1) << "before INIT is accepted";
+  EXPECT_EQ(+Events().sub_page, 1) << "before INIT is accepted";
   Tap(kL5);
   Events().sub_page_count = 3;
   Tap(kPrev);
-  EXPECT_EQ(Events().sub_page, 3);
+  EXPECT_EQ(+Events().sub_page, 3);
   Tap(kNext);
-  EXPECT_EQ(Events().sub_page, 1);
+  EXPECT_EQ(+Events().sub_page, 1);
 }
 
 TEST_F(CduKeyProcessingTest, TheBreakerGatesThePowerAndCarriesEachUnitsOwnLoad) {
@@ -65,7 +65,7 @@ TEST_F(CduKeyProcessingTest, TheBreakerGatesThePowerAndCarriesEachUnitsOwnLoad) 
   RunPasses(10);
   Tap(kOnOff, 1);
   EXPECT_EQ(Events(1).POWER_avail, 0) << "no power on the breaker";
-  EXPECT_EQ(Events(1).page_id, 2);
+  EXPECT_EQ(+Events(1).page_id, 2);
   EXPECT_EQ(Breaker(1).load, 0);
 
   Tap(kOnOff, 0);
@@ -80,7 +80,7 @@ TEST_F(CduKeyProcessingTest, TheBreakerGatesThePowerAndCarriesEachUnitsOwnLoad) 
   RunPasses(1);
   EXPECT_EQ(Events(0).POWER_avail, 0);
   EXPECT_EQ(Breaker(0).load, 0);
-  EXPECT_EQ(Events(0).page_id, 2);
+  EXPECT_EQ(+Events(0).page_id, 2);
   EXPECT_EQ(Events(0).selftest_countdown, 232);
   EXPECT_EQ(Events(0).init_accepted, 0);
 }
@@ -101,21 +101,21 @@ TEST_F(CduKeyProcessingTest, TheSelfTestShowsPageTwoFor928PassesThenInit) {
   Events().page_call_request = 53;  // a request made during the self-test waits
   RunPasses(927);
   EXPECT_EQ(Events().selftest_countdown, 0);
-  EXPECT_EQ(Events().page_id, 2);
+  EXPECT_EQ(+Events().page_id, 2);
   RunPasses(1);
   // The configuration page gives way to INIT, and the waiting call opens
   // DISPLAY over it.
-  EXPECT_EQ(Events().page_id, 53);
+  EXPECT_EQ(+Events().page_id, 53);
   EXPECT_EQ(Events().return_depth, 1);
-  EXPECT_EQ(Events().return_pages[0], 1);
+  EXPECT_EQ(+Events().return_pages[0], 1);
 }
 
 TEST_F(CduKeyProcessingTest, OnOffOpensDisplayEvenBeforeInitAndReturnsFromIt) {
   SwitchOnToInit();
   Tap(kOnOff);
-  EXPECT_EQ(Events().page_id, 53);
+  EXPECT_EQ(+Events().page_id, 53);
   Tap(kOnOff);
-  EXPECT_EQ(Events().page_id, 1);
+  EXPECT_EQ(+Events().page_id, 1);
   EXPECT_EQ(Events().POWER_avail, 1);
 }
 
@@ -144,11 +144,11 @@ TEST_F(CduKeyProcessingTest, ModeKeysOpenTheirPagesWithTheirReturnStacks) {
     RunPasses(12);  // the hold-off of page 4 is over
     Write(c.key);
     RunPasses(1);
-    EXPECT_EQ(e.page_id, c.page);
-    EXPECT_EQ(e.sub_page, 1);
+    EXPECT_EQ(+e.page_id, c.page);
+    EXPECT_EQ(+e.sub_page, 1);
     ASSERT_EQ(e.return_depth, c.stack_emptied ? 1 : 3);
-    EXPECT_EQ(e.return_pages[e.return_depth - 1], 4);
-    EXPECT_EQ(e.return_sub_pages[e.return_depth - 1], 1) << "a return lands on the first sub-page";
+    EXPECT_EQ(+e.return_pages[e.return_depth - 1], 4);
+    EXPECT_EQ(+e.return_sub_pages[e.return_depth - 1], 1) << "a return lands on the first sub-page";
     RunPasses(6);
   }
 }
@@ -168,7 +168,7 @@ TEST_F(CduKeyProcessingTest, AModeKeyToThePageShownStillGivesAFirstDrawing) {
   Tap(kFpl);
   Unit().coursors.fields[1].kind = 3;  // a field the FPL page declared
   Tap(kFpl);
-  EXPECT_EQ(Events().page_id, 6);
+  EXPECT_EQ(+Events().page_id, 6);
   EXPECT_EQ(Unit().coursors.fields[1].kind, 0) << "the page was drawn as on arriving";
 }
 
@@ -177,9 +177,9 @@ TEST_F(CduKeyProcessingTest, MsgOnTheMessagePageReturnsAndEmptiesTheList) {
   Tap(kNav);
   system_->PostFmsMessage(Unit(), "GPS NO RAIM");
   Tap(kMsg);
-  EXPECT_EQ(Events().page_id, 30);
+  EXPECT_EQ(+Events().page_id, 30);
   Tap(kMsg);
-  EXPECT_EQ(Events().page_id, 18);
+  EXPECT_EQ(+Events().page_id, 18);
   EXPECT_EQ(Cdu().messages.Count(), 0);
 }
 
@@ -190,20 +190,20 @@ TEST_F(CduKeyProcessingTest, ReturnFromAPageOpenedByACallLandsOnTheFirstSubPage)
   Events().sub_page = 3;
   Events().page_call_request = 43;  // as a page handler asks
   RunPasses(1);
-  ASSERT_EQ(Events().page_id, 43);
+  ASSERT_EQ(+Events().page_id, 43);
   Tap(kR5);
-  EXPECT_EQ(Events().page_id, 18);
-  EXPECT_EQ(Events().sub_page, 1);
+  EXPECT_EQ(+Events().page_id, 18);
+  EXPECT_EQ(+Events().sub_page, 1);
   EXPECT_EQ(Events().return_depth, 1) << "NAV left INIT below it";
 }
 
 TEST_F(CduKeyProcessingTest, InitKeysAcceptThePositionAndOpenCrossFill) {
   SwitchOnToInit();
-  ASSERT_EQ(Events().page_id, 1);
+  ASSERT_EQ(+Events().page_id, 1);
   Tap(kFpl);
-  EXPECT_EQ(Events().page_id, 1) << "mode keys wait for the accepted position";
+  EXPECT_EQ(+Events().page_id, 1) << "mode keys wait for the accepted position";
   Tap(kR3);
-  EXPECT_EQ(Events().page_id, 49);
+  EXPECT_EQ(+Events().page_id, 49);
   Tap(kR5);  // XFILL has no handler yet; back to INIT by hand
   Events().page_jump_request = 1;
   RunPasses(1);
@@ -215,7 +215,7 @@ TEST_F(CduKeyProcessingTest, ALandingOpensTheLandingPageOverAModeKeyButNotBefore
   SwitchOnToInit();
   Unit().landingPageData.landed = 1;
   RunPasses(1);
-  EXPECT_EQ(Events().page_id, 1);
+  EXPECT_EQ(+Events().page_id, 1);
   EXPECT_EQ(Unit().landingPageData.landed, 0) << "dropped before INIT is accepted";
 
   Tap(kL5);
@@ -223,7 +223,7 @@ TEST_F(CduKeyProcessingTest, ALandingOpensTheLandingPageOverAModeKeyButNotBefore
   Unit().landingPageData.landed = 1;
   Write(kFpl);
   RunPasses(1);
-  EXPECT_EQ(Events().page_id, 51);
+  EXPECT_EQ(+Events().page_id, 51);
   EXPECT_EQ(Unit().landingPageData.landed, 0);
 }
 
@@ -232,7 +232,7 @@ TEST_F(CduKeyProcessingTest, AKeyIsHandledBeforeTheScreenOfTheSamePassIsBuilt) {
   RunPasses(10);
   Write(kNav);
   RunPasses(1);
-  EXPECT_EQ(Events().page_id, 18);
+  EXPECT_EQ(+Events().page_id, 18);
   EXPECT_EQ(Cdu().last_drawn_page, 18) << "drawn in the pass that took the key";
   EXPECT_EQ(Unit().interfce.redraw, 0);
 }

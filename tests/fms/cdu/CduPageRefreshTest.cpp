@@ -90,7 +90,7 @@ TEST_F(CduPageRefreshTest, TheWriterWaitsWhileTheRendererDraws) {
   Screen().vector_in_redraw = 1;  // the renderer is drawing
   Events().page_call_request = 18;
   EXPECT_EQ(CountBuilds(3), 0);
-  EXPECT_EQ(Events().page_id, 18);
+  EXPECT_EQ(+Events().page_id, 18);
   EXPECT_EQ(Screen().redraw, 1) << "still wanted";
   EXPECT_EQ(Screen().writer_busy, 0) << "the writer stepped back";
   Screen().vector_in_redraw = 0;
@@ -128,7 +128,7 @@ TEST_F(CduPageRefreshTest, UnpoweredTheBlankScreenIsBuiltOnce) {
   SetBreaker(0, true);
   Tap(cdu_key::kOnOff);
   EXPECT_EQ(Row(Screen(), 0), std::string(24, ' '));
-  EXPECT_EQ(Events().page_id, 2);
+  EXPECT_EQ(+Events().page_id, 2);
 }
 
 TEST_F(CduPageRefreshTest, LeavingTheListPageForgetsItsKind) {
@@ -154,7 +154,7 @@ TEST_F(CduPageRefreshTest, EveryPageIdHasARowAndUnbuiltPagesShowABlankScreen) {
     Fill(Screen(), 'X');
     Events().page_jump_request = id;
     RunPasses(1);
-    ASSERT_EQ(Events().page_id, id);
+    ASSERT_EQ(+Events().page_id, id);
     EXPECT_EQ(Row(Screen(), 0), id == 31 ? "      DATALINK          " : std::string(24, ' '));
     EXPECT_EQ(Row(Screen(), 10), std::string(24, ' '));
   }

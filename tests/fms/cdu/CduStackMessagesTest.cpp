@@ -18,18 +18,18 @@ TEST(CduPageStackTest, ThirtyThreeCallsKeepTheBottomThirtyTwo) {
   }
   ASSERT_EQ(e.return_depth, 32);
   for (int i = 0; i < 32; ++i) {
-    EXPECT_EQ(e.return_pages[i], i + 1);
-    EXPECT_EQ(e.return_sub_pages[i], 1);
+    EXPECT_EQ(+e.return_pages[i], i + 1);
+    EXPECT_EQ(+e.return_sub_pages[i], 1);
   }
   for (int i = 32; i >= 1; --i) {
     PopPage(e);
-    EXPECT_EQ(e.page_id, i);
+    EXPECT_EQ(+e.page_id, i);
   }
   // Empty: nothing changes.
   e.sub_page = 2;
   PopPage(e);
-  EXPECT_EQ(e.page_id, 1);
-  EXPECT_EQ(e.sub_page, 2);
+  EXPECT_EQ(+e.page_id, 1);
+  EXPECT_EQ(+e.sub_page, 2);
   EXPECT_EQ(e.return_depth, 0);
 }
 
@@ -42,7 +42,7 @@ TEST(CduPageStackTest, ADepthBeyondTheStackReadsAsFull) {
   EXPECT_EQ(e.return_depth, 200) << "full: the push is ignored";
   PopPage(e);
   EXPECT_EQ(e.return_depth, 31);
-  EXPECT_EQ(e.page_id, 7);
+  EXPECT_EQ(+e.page_id, 7);
 }
 
 std::string Entry(const FmsMessageList& l, int i) { return l.entries[i]; }
@@ -99,11 +99,11 @@ class CduAnnunciatorTest : public CduTestBed {
 TEST_F(CduAnnunciatorTest, MessagePendingIsShownOutsideTheStartPages) {
   system_->PostFmsMessage(Unit(), "GPS NO RAIM");
   Tap(cdu_key::kOnOff);
-  ASSERT_EQ(Events().page_id, 2);
+  ASSERT_EQ(+Events().page_id, 2);
   EXPECT_EQ(Unit().interfce.message_pending, 0);
   Events().selftest_countdown = 0;
   RunPasses(1);
-  ASSERT_EQ(Events().page_id, 1);
+  ASSERT_EQ(+Events().page_id, 1);
   EXPECT_EQ(Unit().interfce.message_pending, 0);
   Tap(cdu_key::kL5);
   Tap(cdu_key::kNav);
