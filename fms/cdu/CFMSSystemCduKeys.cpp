@@ -85,6 +85,9 @@ void CFMSSystem::ProcessCduKeys(FMCUnitType& unit) {
     s.key_holdoff = kKeyHoldoffPasses;
   }
 
+  // Keys are not replicated between the seats: the shared-cockpit role stays
+  // stand-alone, so the seat's own key is the only one.
+
   // A key counts once when its code appears; a release gives no key.
   const uint8_t key = key_input.load();
   if (key != e.key_previous) {
