@@ -10,8 +10,8 @@ constexpr uint16_t kPageList = 20;
 constexpr uint8_t kPageLineSelectFields = 10;  // fields 1..10, beside L1..L5 and R1..R5
 constexpr const char* kDatalinkTitle = "DATALINK";
 
-// The ten line-select fields belong to the page that declared them; the
-// fields above them are a handler's own.
+// The ten line-select fields (index = key code 1..10; 0 is "none") belong to
+// the page that declared them; the fields above them are a handler's own.
 void ForgetPageFields(FMCCoursorsType& c) {
   for (int i = 0; i <= kPageLineSelectFields; ++i) c.fields[i].kind = 0;
   c.active_field = 0;
