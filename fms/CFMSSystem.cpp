@@ -127,7 +127,10 @@ void CFMSSystem::ResetCdu(int unit) {
   e.selftest_countdown = 232;
   e.page_id = 2;  // the configuration page comes first after the self-test
   e.sub_page = 1;
+  e.sub_page_count = 1;
   e.return_depth = 0;
+  // Key timing, the page writer's and editor's memory and the message list.
+  cduState[unit] = CduUnitState{};
   // The two units refresh their annunciators on different passes.
   annunciatorPassCount[0] = 0;
   annunciatorPassCount[1] = 8;

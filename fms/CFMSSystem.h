@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "blocks/FMCSystemData.h"
+#include "fms/cdu/CduUnitState.h"
 #include "framework/BlockSystem.h"
 
 class CNavDataSystem;
@@ -23,6 +24,7 @@ struct FuelSystemData;
 struct AudioSystemData;
 struct SharedCockpitSystemData;
 struct TCASSystemData;
+struct electricsCBType;
 
 // Runs the two flight-management units. Every pass drives each unit through
 // its chain of steps (sensors, CDU keys, annunciators, page refresh, lateral
@@ -72,19 +74,49 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   // The steps of a unit's chain, in their order. Each is the place of a step
   // that is built with the navigation and CDU code; until then it does nothing.
   virtual void UpdateFmsSensors(FMCUnitType&) {}
-  virtual void ProcessCduKeys(FMCUnitType&) {}
-  virtual void UpdateFmsAnnunciators(FMCUnitType&) {}
-  virtual void RefreshCduPage(FMCUnitType&) {}
+  virtual void ProcessCduKeys(FMCUnitType& unit);
+  virtual void UpdateFmsAnnunciators(FMCUnitType& unit);
+  virtual void RefreshCduPage(FMCUnitType& unit);
   virtual void UpdateNavigation(FMCUnitType&) {}
   virtual void UpdateVnav(FMCUnitType& unit);
   virtual void ComputeLateralSteering(FMCUnitType&) {}
   virtual void ComputeSteeringCommand(FMCUnitType&) {}
   virtual void UpdateFuelRecords(FMCUnitType& unit);
 
-  // The unit's CDU message list, kept by the CDU code; until it is built the
-  // messages go nowhere.
-  virtual void PostFmsMessage(FMCUnitType&, const char*) {}
-  virtual void ClearFmsMessage(FMCUnitType&, const char*) {}
+  // The unit's CDU message list (fms/cdu/FmsMessageList.h).
+  virtual void PostFmsMessage(FMCUnitType& unit, const char* text);
+  virtual void ClearFmsMessage(FMCUnitType& unit, const char* text);
+
+  // The CDU (fms/cdu/). The page table gives every page id 1..53 its display
+  // builder and its key handler; a page id outside it builds and handles
+  // nothing.
+  using CduPageBuilder = void (CFMSSystem::*)(FMCUnitType& unit, bool first_drawing);
+  using CduKeyHandler = void (CFMSSystem::*)(FMCUnitType& unit);
+  struct CduPage {
+    uint16_t id;
+    CduPageBuilder draw;
+    CduKeyHandler keys;  // null: the page takes no page keys
+  };
+  static constexpr uint16_t kCduPageCount = 53;
+  static const CduPage* FindCduPage(uint16_t page_id);
+
+  void ApplyCduModeKey(FMCUnitType& unit);
+  void DispatchPageKeys(FMCUnitType& unit);
+  void DrawCurrentPage(FMCUnitType& unit);
+  void PushPage(FMCUnitType& unit);
+  void PopPage(FMCUnitType& unit);
+  // The screen writers with the shared blink and reverse-video flags.
+  void ClearCduScreen(FMCUnitType& unit);
+  void WriteCduText(FMCUnitType& unit, const char* text, uint8_t column, uint8_t row, uint8_t colour, uint8_t size);
+  // The unit's breaker cell in the avionics grid.
+  electricsCBType* CduBreaker(int unit) const;
+
+  // Builders and handlers of the page table.
+  void DrawBlankPage(FMCUnitType& unit, bool first_drawing);
+  void DrawDatalinkPage(FMCUnitType& unit, bool first_drawing);
+  void HandleInitKeys(FMCUnitType& unit);
+  void HandleConfigKeys(FMCUnitType& unit);
+  void HandleReturnKey(FMCUnitType& unit);
 
   // The stages of UpdateVnav, in their order, and their helpers.
   void UpdateVnavDistance(FMCUnitType& unit);
@@ -138,6 +170,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint8_t cduWriteBlink = 0;
   uint8_t cduWriteReverse = 0;
   uint8_t annunciatorPassCount[2] = {};
+  CduUnitState cduState[2] = {};
   // VNAV working state, per unit; all 0 after construction.
   uint8_t vnavMessage[2] = {};        // message code for the VNAV pages, 0 none; the pages take and clear it
   uint8_t vnavPageMessage[2] = {};    // the code the VNAV pages are showing (written by the pages)

@@ -1,0 +1,70 @@
+#include "fms/CFMSSystem.h"
+
+// Every page id with its display builder and key handler. Pages whose own
+// builder and handler are not written yet show a blank screen and take no
+// page keys; the comment names what belongs in the row.
+const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
+  static constexpr CduPage kPages[kCduPageCount] = {
+      {1, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleInitKeys},    // INIT: DrawInitPage
+      {2, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleConfigKeys},  // configuration and self-test: DrawConfigPage
+      {3, &CFMSSystem::DrawBlankPage, nullptr},                        // ACCEPT: DrawAcceptPage, HandleAcceptKeys
+      {4, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleReturnKey},   // waypoint information: DrawWptInfoPage
+      {5, &CFMSSystem::DrawBlankPage, nullptr},  // DEFINE WPT: DrawDefineWptPage, HandleDefineWptKeys
+      {6, &CFMSSystem::DrawBlankPage, nullptr},  // FPL: DrawFplPage, HandleFplKeys
+      {7, &CFMSSystem::DrawBlankPage, nullptr},  // FPL compressed: DrawFplCompressedPage; no keys
+      {8, &CFMSSystem::DrawBlankPage, nullptr},  // FPL CLR: DrawFplClearancePage; no keys
+      {9, &CFMSSystem::DrawBlankPage, nullptr},  // FPL WIND: DrawFplWindPage, HandleFplWindKeys
+      {10, &CFMSSystem::DrawBlankPage, nullptr},  // PPOS TO WPT: DrawPposToWptPage; no keys
+      {11, &CFMSSystem::DrawBlankPage, nullptr},  // WPT TO DEST: DrawWptToDestPage; no keys
+      {12, &CFMSSystem::DrawBlankPage, nullptr},  // WPT DEFN: DrawFplWptDefnPage, HandleFplWptDefnKeys
+      {13, &CFMSSystem::DrawBlankPage, nullptr},  // FPL MENU: DrawFplMenuPage, HandleFplMenuKeys
+      {14, &CFMSSystem::DrawBlankPage, nullptr},  // DEPARTURE: DrawDeparturePage, HandleDepartureKeys
+      {15, &CFMSSystem::DrawBlankPage, nullptr},  // ARRIVAL: DrawArrivalPage, HandleArrivalKeys
+      {16, &CFMSSystem::DrawBlankPage, nullptr},  // PLT RTE: DrawPilotRoutePage, HandlePilotRouteKeys
+      {17, &CFMSSystem::DrawBlankPage, nullptr},  // route LIST: DrawRouteListPage, HandleRouteListKeys
+      {18, &CFMSSystem::DrawBlankPage, nullptr},  // NAV: DrawNavPage, HandleNavKeys
+      {19, &CFMSSystem::DrawBlankPage, nullptr},  // NAV LEG: DrawNavLegPage, HandleNavLegKeys
+      {20, &CFMSSystem::DrawBlankPage, nullptr},  // LIST: DrawListPage, HandleListKeys
+      {21, &CFMSSystem::DrawBlankPage, nullptr},  // AIRWAYS: DrawAirwaysPage, HandleAirwaysKeys
+      {22, &CFMSSystem::DrawBlankPage, nullptr},  // direct-to: DrawDirectToPage, HandleDirectToKeys
+      {23, &CFMSSystem::DrawBlankPage, nullptr},  // HOLD FIX: DrawHoldFixPage, HandleHoldFixKeys
+      {24, &CFMSSystem::DrawBlankPage, nullptr},  // HOLDING: DrawHoldingPage, HandleHoldingKeys
+      {25, &CFMSSystem::DrawBlankPage, nullptr},  // PVOR: DrawPvorPage, HandlePvorKeys
+      {26, &CFMSSystem::DrawBlankPage, nullptr},  // MANEUVER: DrawManeuverPage, HandleManeuverKeys
+      {27, &CFMSSystem::DrawBlankPage, nullptr},  // VNAV PATH: DrawVnavPathPage, HandleVnavPathKeys
+      {28, &CFMSSystem::DrawBlankPage, nullptr},  // VNAV MENU: DrawVnavMenuPage, HandleVnavMenuKeys
+      {29, &CFMSSystem::DrawBlankPage, nullptr},  // VWPT SEL: DrawVwptSelPage, HandleVwptSelKeys
+      {30, &CFMSSystem::DrawBlankPage, nullptr},  // MESSAGE: DrawMessagePage, HandleMessageKeys
+      {31, &CFMSSystem::DrawDatalinkPage, nullptr},  // datalink: title only, no keys
+      {32, &CFMSSystem::DrawBlankPage, nullptr},  // VERTICAL TO: DrawVerticalToPage, HandleVerticalToKeys
+      {33, &CFMSSystem::DrawBlankPage, nullptr},  // FUEL: DrawCduFuelPage, HandleFuelKeys
+      {34, &CFMSSystem::DrawBlankPage, nullptr},  // FUEL OPTIONS: DrawFuelOptionsPage, HandleFuelOptionsKeys
+      {35, &CFMSSystem::DrawBlankPage, nullptr},  // FUEL ONBOARD: DrawFuelOnboardPage, HandleFuelOnboardKeys
+      {36, &CFMSSystem::DrawBlankPage, nullptr},  // FUEL ENTRY: DrawFuelEntryPage, HandleFuelEntryKeys
+      {37, &CFMSSystem::DrawBlankPage, nullptr},  // PERF: DrawPerfPage, HandlePerfKeys
+      {38, &CFMSSystem::DrawBlankPage, nullptr},  // PERF MENU: DrawPerfMenuPage, HandlePerfMenuKeys
+      {39, &CFMSSystem::DrawBlankPage, nullptr},  // ETP/PNR: DrawEtpPnrPage, HandleEtpPnrKeys
+      {40, &CFMSSystem::DrawBlankPage, nullptr},  // ALTN ARPTS: DrawAltnArptsPage, HandleAltnArptsKeys
+      {41, &CFMSSystem::DrawBlankPage, nullptr},  // ETP/PNR TYPE: DrawEtpPnrTypePage, HandleEtpPnrTypeKeys
+      {42, &CFMSSystem::DrawBlankPage, nullptr},  // DATA: DrawDataPage, HandleDataKeys
+      {43, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleReturnKey},  // DATA/PLT: DrawDataPilotPage
+      {44, &CFMSSystem::DrawBlankPage, nullptr},  // PLT WPTS: DrawPilotWptsPage, HandlePilotWptsKeys
+      {45, &CFMSSystem::DrawBlankPage, nullptr},  // MODIFY: DrawModifyWptPage, HandleModifyWptKeys
+      {46, &CFMSSystem::DrawBlankPage, nullptr},  // CABIN DISP: DrawCabinDispPage, HandleCabinDispKeys
+      {47, &CFMSSystem::DrawBlankPage, nullptr},  // SERVICES: DrawServicesPage, HandleServicesKeys
+      {48, &CFMSSystem::DrawBlankPage, nullptr},  // TCAS FILTER: DrawTcasFilterPage, HandleTcasFilterKeys
+      {49, &CFMSSystem::DrawBlankPage, nullptr},  // XFILL: DrawXfillPage, HandleXfillKeys
+      {50, &CFMSSystem::DrawBlankPage, nullptr},  // APPR PLAN: DrawApprPlanPage, HandleApprPlanKeys
+      {51, &CFMSSystem::DrawBlankPage, nullptr},  // LANDING: DrawLandingPage, HandleLandingKeys
+      {52, &CFMSSystem::DrawBlankPage, nullptr},  // TUNE: DrawTunePage, HandleTuneKeys
+      {53, &CFMSSystem::DrawBlankPage, nullptr},  // DISPLAY: DrawDisplayPage, HandleDisplayKeys
+  };
+  static_assert([] {
+    for (uint16_t i = 0; i < kCduPageCount; ++i) {
+      if (kPages[i].id != i + 1) return false;
+    }
+    return true;
+  }());
+  if (page_id < 1 || page_id > kCduPageCount) return nullptr;
+  return &kPages[page_id - 1];
+}

@@ -1,0 +1,83 @@
+#pragma once
+#include <atomic>
+#include <memory>
+
+#include "blocks/ElectricalSystemData.h"
+#include "blocks/NavDataSystemData.h"
+#include "fms/CFMSSystem.h"
+#include "fms/CNavDataSystem.h"
+#include "fms/cdu/CduKeys.h"
+#include "tests/systems/SystemTestBed.h"
+
+// The FMS with its CDU state opened to tests.
+class CduUnderTest : public CFMSSystem {
+ public:
+  using CFMSSystem::CFMSSystem;
+  using CFMSSystem::annunciatorPassCount;
+  using CFMSSystem::cduState;
+  using CFMSSystem::cduWriteBlink;
+  using CFMSSystem::ClearCduScreen;
+  using CFMSSystem::ClearFmsMessage;
+  using CFMSSystem::CduPage;
+  using CFMSSystem::FindCduPage;
+  using CFMSSystem::kCduPageCount;
+  using CFMSSystem::PostFmsMessage;
+  using CFMSSystem::vnavVerticalAlert;
+  using CFMSSystem::WriteCduText;
+};
+
+// Both units with powered breakers and a ready navigation database, run by
+// whole FMS passes. The automatic switch-on at start is spent, so the tests
+// switch the units on themselves.
+class CduTestBed : public SystemTestBed<CduUnderTest> {
+ protected:
+  CduTestBed() {
+    nav_ = std::make_unique<CNavDataSystem>(&registry_);
+    nav_->block()->NavDB_ready = 1;
+    system_->block()->start_activator = CFMSSystem::kPowerUpDone;
+    SetBreaker(0, true);
+    SetBreaker(1, true);
+  }
+  ~CduTestBed() override {
+    system_.reset();
+    nav_.reset();
+  }
+
+  FMCUnitType& Unit(int n = 0) { return system_->block()->FMC[n]; }
+  FMCEventStateType& Events(int n = 0) { return Unit(n).eventState; }
+  CduUnitState& Cdu(int n = 0) { return system_->cduState[n]; }
+  electricsCBType& Breaker(int n) { return GetElectricalSystemData(&registry_)->CBs.Avionics[n == 0 ? 3 : 4][9]; }
+  void SetBreaker(int n, bool powered) { Breaker(n).powered = powered ? 1 : 0; }
+
+  // What a click handler does: one byte from the host's thread.
+  void Write(uint8_t code, int n = 0) {
+    std::atomic_ref<uint8_t>(Events(n).key_press_input).store(code);
+  }
+  uint8_t KeyInput(int n = 0) { return std::atomic_ref<uint8_t>(Events(n).key_press_input).load(); }
+
+  // A key press as a pilot makes it: waits out the hold-off of a page change,
+  // writes the code, runs the pass that takes it and the passes until it is
+  // released.
+  void Tap(uint8_t code, int n = 0) {
+    for (int i = 0; i < 20 && (Cdu(n).key_holdoff != 0 || Cdu(n).key_holdoff_page != Events(n).page_id); ++i)
+      RunPasses(1);
+    Write(code, n);
+    RunPasses(1);
+    for (int i = 0; i < 10 && KeyInput(n) != 0; ++i) RunPasses(1);
+    RunPasses(1);  // the release is seen
+  }
+
+  // Switched on, past the self-test (cut short) and on the INIT page.
+  void SwitchOnToInit(int n = 0) {
+    Tap(cdu_key::kOnOff, n);
+    Events(n).selftest_countdown = 0;
+    RunPasses(1);
+  }
+  // Switched on with the initial position accepted: mode keys act.
+  void Operate(int n = 0) {
+    SwitchOnToInit(n);
+    Tap(cdu_key::kL5, n);
+  }
+
+  std::unique_ptr<CNavDataSystem> nav_;
+};
