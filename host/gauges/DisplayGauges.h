@@ -39,9 +39,7 @@ void RenderEdPopupDisplay();
 extern uint8_t PfdPopupSide;
 extern uint8_t MfdPopupSide;
 
-// The screen renderers' entries the windows draw with: the PFD entries, and
-// for the screens whose pages are not drawn yet entries that draw nothing and
-// report nothing drawn. Tests put their own in.
+// The screen renderers' entries the windows draw with. Tests put their own in.
 struct PopupDisplayRenderers {
   DisplayRenderer RenderPfd1;
   DisplayRenderer RenderPfd2;
