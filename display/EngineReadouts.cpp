@@ -162,7 +162,7 @@ void DrawRatingTexts(const EnginePageInputs& in, const EngineReadoutLayout& layo
     // The names are zero-padded to their cell, not always terminated.
     char name[FADECSystemData::kRatingNameChars + 1] = {};
     std::memcpy(name, in.fadec.rating_names[mode], FADECSystemData::kRatingNameChars);
-    in.Text(layout.rating[n], name, mode != 0 ? kGreen : kWhite);
+    if (name[0] != 0) in.Text(layout.rating[n], name, mode != 0 ? kGreen : kWhite);
   }
 }
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "display/EnginePages.h"
+#include "platform/graphics/CallRecorder.h"
+#include "platform/graphics/GdiPlusFonts.h"
 #include "display/EngineReadouts.h"
 #include "tests/display/EngineDisplayFixture.h"
 #include "tests/support/GoldenPicture.h"
@@ -88,6 +94,115 @@ TEST_F(EdPrimaryPageTest, DialsAtTheirLimitsAndTheMessagesAreItsGoldenPicture) {
   pcu_->OSG_test_result = 2;
   efis_->FUEL_KG_UNITS = 1;
   EXPECT_TRUE(MatchesGolden("ed_primary_limits", DrawThrough(RenderEd)));
+}
+
+// The calls of one redraw of the page on the virtual-cockpit texture.
+class EdPrimaryPageCallsTest : public EdPrimaryPageTest {
+ protected:
+  void SetUp() override {
+    EdPrimaryPageTest::SetUp();
+    Cruise();
+    surface_.graphics->AttachRecorder(&recorder_);
+  }
+  void TearDown() override {
+    surface_.graphics->AttachRecorder(nullptr);
+    EdPrimaryPageTest::TearDown();
+  }
+  void Redraw(uint8_t variant = 0) {
+    recorder_.records.clear();
+    Table() = {};
+    EXPECT_TRUE(RenderEd(surface_.memory_dc, surface_.graphics, &surface_, variant));
+  }
+  // The colour of the first text drawn with these characters; 1 when none.
+  uint32_t ColourOf(const std::string& text) const {
+    for (const gdi::CallRecord& r : recorder_.records)
+      if (r.has_text && r.text.text == text) return r.brush_colour;
+    return 1;
+  }
+  // The rotation of the first filled shape: engine 1's torque needle.
+  double FirstNeedleRotation() const {
+    const auto polygons = recorder_.Of("FillPolygon");
+    if (polygons.empty()) return NAN;
+    return std::atan2(polygons[0]->world[1], polygons[0]->world[0]) * 180 / M_PI;
+  }
+  int CyanShapes() const {
+    int count = 0;
+    for (const gdi::CallRecord* r : recorder_.Of("FillPolygon")) count += r->brush_colour == drawing_.ScaleColour(0x8BFDED);
+    return count;
+  }
+  uint32_t Drawn(uint32_t colour) const { return drawing_.ScaleColour(colour); }
+
+  gdi::CallRecorder recorder_;
+};
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kYellow = 0xFEEE62;
+constexpr uint32_t kRed = 0xFD334E;
+
+TEST_F(EdPrimaryPageCallsTest, NeedlesAndReadoutsTakeTheirBandColours) {
+  enum Value { kTorque, kNh, kRpm, kOilTemp, kOilPress };
+  const struct {
+    Value value;
+    double v;
+    const char* text;
+    uint32_t colour;
+  } kRows[] = {
+      {kTorque, 97.57, "98", kWhite},   {kTorque, 97.58, "98", kYellow}, {kTorque, 105.55, "106", kYellow},
+      {kTorque, 105.56, "106", kRed},   {kNh, 98.39, " 98.", kWhite},    {kNh, 98.4, " 98.", kYellow},
+      {kNh, 100.3, "100.", kYellow},    {kNh, 100.31, "100.", kRed},     {kRpm, 1025, "1020", kWhite},
+      {kRpm, 1026, "1020", kYellow},    {kRpm, 1029, "1020", kYellow},   {kRpm, 1072, "1070", kRed},
+      {kOilTemp, -45, "-45", kRed},     {kOilTemp, -39.6, "-40", kYellow}, {kOilPress, 43.9, "44", kRed},
+      {kOilPress, 44, "44", kYellow},   {kOilPress, 61.4, "61", kWhite}, {kOilPress, 80.2, "80", kYellow},
+  };
+  for (const auto& row : kRows) {
+    Cruise();
+    FADEC_engines_type& e = Engine(0);
+    e.limits.Nh_limit = 100;
+    switch (row.value) {
+      case kTorque: e.sensors.prop_trq = row.v; break;
+      case kNh: e.sensors.Nh = row.v; break;
+      case kRpm: e.sensors.prop_rpm = static_cast<int16_t>(row.v); break;
+      case kOilTemp: e.sensors.oil_temp = row.v; break;
+      case kOilPress: e.sensors.oil_press = row.v; break;
+    }
+    Redraw();
+    EXPECT_EQ(ColourOf(row.text), Drawn(row.colour)) << int{row.value} << " at " << row.v;
+  }
+}
+
+TEST_F(EdPrimaryPageCallsTest, TheTorqueNeedleStopsAtTheScaleEndAndTheBugShowsAboveFive) {
+  const struct {
+    double torque, bug;
+    double rotation;
+    int bugs;
+  } kRows[] = {
+      {0, 5, 0.45 * 1.9245 - 116, 1},        // engine 2's bug of 80 only
+      {120.55, 5.01, 121 * 1.9245 - 116, 2},  // pinned at 121
+      {300, 0, 121 * 1.9245 - 116, 1},
+  };
+  for (const auto& row : kRows) {
+    Engine(0).sensors.prop_trq = row.torque;
+    Engine(0).trq_bug = row.bug;
+    Redraw();
+    EXPECT_NEAR(FirstNeedleRotation(), row.rotation, 1e-3) << row.torque;
+    EXPECT_EQ(CyanShapes(), row.bugs) << row.bug;
+  }
+  EXPECT_EQ(ColourOf("300"), Drawn(kRed)) << "the readout shows the true value";
+}
+
+TEST_F(EdPrimaryPageCallsTest, PanelsAndPopupsTakeTheThinnerPenAndTheSecondFontOfEachPair) {
+  for (uint8_t variant : {0, 1}) {
+    Redraw(variant);
+    const auto arcs = recorder_.Of("DrawArc");
+    ASSERT_FALSE(arcs.empty());
+    EXPECT_FLOAT_EQ(arcs[0]->pen.width, variant == 0 ? 12.0f : 8.0f);
+    EXPECT_EQ(arcs[0]->pen.start_cap, gdiplus::LineCapRound);
+    EXPECT_EQ(arcs[0]->pen.line_join, gdiplus::LineJoinBevel);
+    for (const gdi::CallRecord& r : recorder_.records)
+      if (r.has_text && r.text.text == "TRQ") {
+        EXPECT_EQ(r.text.requested_face, fonts_.Font(20 + variant)->FamilyName());
+      }
+  }
 }
 
 }  // namespace
