@@ -115,9 +115,8 @@ class PrimaryPage {
     Arc(dial, 358, 25, kWhite);
     RedLine(dial, 88, 116, 140);
     const double torque = Engine(n).sensors.prop_trq;
-    const double v = torque + 0.45;
-    const uint32_t colour = BandColourToDraw(PickBandColour(v, -1, 98.02, 106, kBandWhite, kWhite, kYellow, kRed));
-    Needle(dial, std::min(v, kTorqueScaleEnd) * 1.9245 - 116, kTorqueNeedle, colour);
+    const uint32_t colour = TorqueColour(torque);
+    Needle(dial, std::min(torque + 0.45, kTorqueScaleEnd) * 1.9245 - 116, kTorqueNeedle, colour);
     Readout({static_cast<int16_t>(n == 0 ? 337 : 675), 270, kCentre, 24}, Format("%d", RoundedInt(torque)), colour);
     const double bug = Engine(n).trq_bug;
     if (bug > kTorqueBugShownAbove) {
@@ -137,11 +136,10 @@ class PrimaryPage {
     Arc(dial, g, 383.4f - g, kWhite);
     RedLine(dial, static_cast<float>(std::min(limit, kNhScaleEnd) * 2.086 - 114), 70, 94);
     const double nh = Engine(n).sensors.Nh;
-    const uint32_t colour =
-        BandColourToDraw(PickBandColour(nh, -1, limit + 0.3 - 1.91, limit + 0.3, kBandWhite, kWhite, kYellow, kRed));
+    const uint32_t colour = NhColour(nh, limit);
     Needle(dial, std::min(nh, kNhScaleEnd) * 2.086 - 114, kNhNeedle, colour);
-    TenthsReadout(std::floor(nh * 10 + 0.5) / 10, {static_cast<int16_t>(n == 0 ? 173 : 931), 442, kRight, 24},
-                  {static_cast<int16_t>(n == 0 ? 154 : 912), 463, kLeft, 18}, colour);
+    DrawTenthsReadout(in_, nh, {static_cast<int16_t>(n == 0 ? 173 : 931), 442, kRight, 24},
+                      {static_cast<int16_t>(n == 0 ? 154 : 912), 463, kLeft, 18}, colour);
   }
 
   void Np(int n) {
@@ -151,7 +149,7 @@ class PrimaryPage {
     Arc(dial, 347.7f, 8.6f, kYellow);
     RedLine(dial, 86.3f, 99, 123);
     const int rpm = Engine(n).sensors.prop_rpm;
-    const uint32_t colour = BandColourToDraw(PickBandColour(rpm, 600, 1025, 1071, kWhite, kWhite, kYellow, kRed));
+    const uint32_t colour = PropColour(rpm);
     Needle(dial, std::min(rpm, kNpScaleEnd) * 0.187059 - 114, kNpNeedle, colour);
     Readout({static_cast<int16_t>(n == 0 ? 417 : 753), 624, kRight, 24}, Format("%d", rpm / 10 * 10), colour);
   }
@@ -165,7 +163,7 @@ class PrimaryPage {
     Arc(dial, g - 3.5f, 3.5f, kYellow);
     RedLine(dial, g - 270, 98, 122);
     const double itt = Engine(n).sensors.ITT;
-    const uint32_t colour = BandColourToDraw(PickBandColour(itt, -1, limit - 16, limit, kWhite, kWhite, kYellow, kRed));
+    const uint32_t colour = IttColour(itt, limit);
     Needle(dial, std::min(itt, kIttScaleEnd) * 0.223329 - 114, kIttNeedle, colour);
     Readout({static_cast<int16_t>(n == 0 ? 398 : 732), 888, kRight, 24}, Format("%d", RoundedInt(itt)), colour);
   }
@@ -184,7 +182,7 @@ class PrimaryPage {
     RedLine(dial, 217.4f, 62, 86);
     RedLine(dial, 315, 62, 86);
     const double t = Engine(n).sensors.oil_temp;
-    uint32_t colour = PickBandColour(t, limit, 107, 125, kYellow, kWhite, kYellow, kRed);
+    uint32_t colour = OilTemperatureColour(t, limit);
     if (t < kOilTempRedBelow) colour = kRed;
     Needle(dial, (std::max(t, kOilTempScaleStart) + 40) * 0.5915 + 127.4 + 90, kOilNeedle, colour);
     Readout({static_cast<int16_t>(n == 0 ? 107 : 765), 1044, kRight, 20}, Format("%d", RoundedInt(t)), colour);
@@ -198,7 +196,7 @@ class PrimaryPage {
     Arc(dial, 50.2f, 24.4f, kWhite);
     RedLine(dial, 140.2f, 62, 86);
     const double p = Engine(n).sensors.oil_press;
-    uint32_t colour = PickBandColour(p, 61, 72, 100, kYellow, kWhite, kYellow, kYellow);
+    uint32_t colour = OilPressureColour(p);
     if (p < kOilPressRedBelow) colour = kRed;
     // The pressure scale runs anticlockwise; the needle turns about (0, 2).
     Needle(dial, 50.2 - (std::clamp(p, kOilPressScaleStart, kOilPressScaleEnd) - 44) * 3.044 + 90, kOilNeedle,
@@ -206,18 +204,7 @@ class PrimaryPage {
     Readout({static_cast<int16_t>(n == 0 ? 315 : 973), 1044, kRight, 20}, Format("%d", RoundedInt(p)), colour);
   }
 
-  // The value with its tenths digit in the small cell after the rest.
-  void TenthsReadout(double value, const TextSpot& whole, const TextSpot& tenths, uint32_t colour) const {
-    char text[32];
-    const int length = std::snprintf(text, sizeof text, "%5.1f", value);
-    if (length <= 0 || length >= static_cast<int>(sizeof text)) return;
-    const char last[2] = {text[length - 1], 0};
-    text[length - 1] = 0;
-    in_.Text(whole, text, colour);
-    in_.Text(tenths, last, colour);
-  }
-
-  static int32_t RoundedInt(double v) { return SaturatingCast<int32_t>(std::floor(v + 0.5)); }
+  static int32_t RoundedInt(double v) { return RoundedReadout(v); }
   const char* Format(const char* format, int32_t value) {
     std::snprintf(buffer_, sizeof buffer_, format, value);
     return buffer_;

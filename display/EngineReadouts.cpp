@@ -1,5 +1,6 @@
 #include "display/EngineReadouts.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -61,6 +62,37 @@ uint32_t PickBandColour(double value, double t1, double t2, double t3, uint32_t 
   if (value <= t2) return c1;
   if (value <= t3) return c2;
   return c3;
+}
+
+uint32_t TorqueColour(double prop_trq) {
+  return BandColourToDraw(PickBandColour(prop_trq + 0.45, -1, 98.02, 106, kBandWhite, kWhite, kYellow, kRed));
+}
+uint32_t NhColour(double nh, double nh_limit) {
+  return BandColourToDraw(
+      PickBandColour(nh, -1, nh_limit + 0.3 - 1.91, nh_limit + 0.3, kBandWhite, kWhite, kYellow, kRed));
+}
+uint32_t PropColour(int32_t prop_rpm) { return PickBandColour(prop_rpm, 600, 1025, 1071, kWhite, kWhite, kYellow, kRed); }
+uint32_t IttColour(double itt, double itt_limit) {
+  return PickBandColour(itt, -1, itt_limit - 16, itt_limit, kWhite, kWhite, kYellow, kRed);
+}
+uint32_t OilTemperatureColour(double oil_temp, double green_from) {
+  return PickBandColour(oil_temp, green_from, 107, 125, kYellow, kWhite, kYellow, kRed);
+}
+uint32_t OilPressureColour(double oil_press) {
+  return PickBandColour(oil_press, 61, 72, 100, kYellow, kWhite, kYellow, kYellow);
+}
+
+int32_t RoundedReadout(double value) { return SaturatingCast<int32_t>(std::floor(value + 0.5)); }
+
+void DrawTenthsReadout(const EnginePageInputs& in, double value, const TextSpot& whole, const TextSpot& tenths,
+                       uint32_t colour) {
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%5.1f", std::floor(value * 10 + 0.5) / 10);
+  if (length <= 0 || length >= static_cast<int>(sizeof text)) return;
+  const char last[2] = {text[length - 1], 0};
+  text[length - 1] = 0;
+  in.Text(whole, text, colour);
+  in.Text(tenths, last, colour);
 }
 
 EngineMessageCounters& EngineMessages() {

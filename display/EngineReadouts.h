@@ -41,6 +41,19 @@ inline uint32_t BandColourToDraw(uint32_t colour) {
   return colour == engine_colours::kBandWhite ? engine_colours::kWhite : colour;
 }
 
+// The band colours of the engine values, as both pages draw them (white for
+// kBandWhite already taken). The oil colours are the bands alone; the primary
+// page adds its own low-value red.
+uint32_t TorqueColour(double prop_trq);
+uint32_t NhColour(double nh, double nh_limit);
+uint32_t PropColour(int32_t prop_rpm);
+uint32_t IttColour(double itt, double itt_limit);
+uint32_t OilTemperatureColour(double oil_temp, double green_from);
+uint32_t OilPressureColour(double oil_press);
+
+// Rounded to the nearest integer, held to the 32-bit range (0 for NaN).
+int32_t RoundedReadout(double value);
+
 // Counters of the messages, shared by both pages: each redraw of either page
 // advances them once.
 struct EngineMessageCounters {
@@ -121,6 +134,11 @@ struct EnginePageInputs {
   void Text(const TextSpot& spot, const char16_t* text, uint32_t colour) const;
   void Box(const BoxSpot& box, uint32_t colour) const;
 };
+
+// NH rounded to tenths, "%5.1f": all but the last character at the whole
+// spot, the tenths digit in the small cell at its own spot.
+void DrawTenthsReadout(const EnginePageInputs& in, double value, const TextSpot& whole, const TextSpot& tenths,
+                       uint32_t colour);
 
 // Rating modes, BLEED, rating percentages, UPTRIM, REDUCED NP LANDING (primary
 // page) and A/F ARM or A/F SELECT.
