@@ -221,7 +221,7 @@ class PrimaryPage {
 uint32_t DrawEdPrimaryPage(gdiplus::Graphics* graphics, uint8_t variant) {
   const std::optional<EnginePageInputs> in = EnginePageInputsFor(graphics);
   if (!in) return kEdPrimaryPageInterval;
-  SetUpEnginePage(*in, variant, variant == 0 ? kVcPenWidth : kPanelPenWidth);
+  SetUpEnginePage(in->drawing, graphics, variant, variant == 0 ? kVcPenWidth : kPanelPenWidth);
   PrimaryPage(*in).Draw();
   return kEdPrimaryPageInterval;
 }

@@ -120,7 +120,7 @@ class EnginePage {
 uint32_t DrawEnginePage(gdi::HDC, gdiplus::Graphics* graphics, uint8_t variant) {
   const std::optional<EnginePageInputs> in = EnginePageInputsFor(graphics);
   if (!in) return kEnginePageInterval;
-  SetUpEnginePage(*in, variant, variant == 0 ? kVcPenWidth : kPanelPenWidth);
+  SetUpEnginePage(in->drawing, graphics, variant, variant == 0 ? kVcPenWidth : kPanelPenWidth);
   EnginePage(*in).Draw();
   return kEnginePageInterval;
 }

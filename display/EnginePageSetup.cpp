@@ -20,16 +20,16 @@ std::optional<EnginePageInputs> EnginePageInputsFor(gdiplus::Graphics* graphics)
                           *b.airData_, *b.Air_};
 }
 
-void SetUpEnginePage(const EnginePageInputs& in, uint8_t variant, float pen_width) {
+void SetUpEnginePage(GraphicalSubsystem& drawing, gdiplus::Graphics* graphics, uint8_t variant, float pen_width) {
   FontFaceSelector = variant == 0 ? 0 : 1;
-  gdiplus::Pen& pen = *in.drawing.pen;
+  gdiplus::Pen& pen = *drawing.pen;
   pen.SetWidth(std::max(pen_width, BasePenWidth));
-  if (in.graphics) in.graphics->SetTextRenderingHint(kAntiAliasGridFit);
+  if (graphics) graphics->SetTextRenderingHint(kAntiAliasGridFit);
   pen.SetLineJoin(gdiplus::LineJoinBevel);
   pen.SetStartCap(gdiplus::LineCapRound);
   pen.SetEndCap(gdiplus::LineCapRound);
   pen.SetDashCap(gdiplus::DashCapFlat);
   pen.SetAlignment(gdiplus::PenAlignmentCenter);
-  in.drawing.Translate(in.graphics, 0, 0);
-  in.drawing.SetRotation(in.graphics, 0, 0, 0, 0);
+  drawing.Translate(graphics, 0, 0);
+  drawing.SetRotation(graphics, 0, 0, 0, 0);
 }

@@ -12,4 +12,4 @@ std::optional<EnginePageInputs> EnginePageInputsFor(gdiplus::Graphics* graphics)
 // The font-pair member of the place, the page's pen width (never below
 // BasePenWidth), smoothed grid-fitted text, bevel joins with round caps and
 // no transform.
-void SetUpEnginePage(const EnginePageInputs& in, uint8_t variant, float pen_width);
+void SetUpEnginePage(GraphicalSubsystem& drawing, gdiplus::Graphics* graphics, uint8_t variant, float pen_width);
