@@ -3,16 +3,13 @@
 // and messages around them.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "blocks/FADECSystemData.h"
-#include "display/DisplayBlockPointers.h"
 #include "display/EnginePageSetup.h"
 #include "display/EnginePages.h"
 #include "display/EngineReadouts.h"
 #include "display/GraphicalSubsystem.h"
-#include "framework/SaturatingCast.h"
 #include "platform/graphics/GdiPlusTypes.h"
 
 using namespace engine_colours;
@@ -117,7 +114,8 @@ class PrimaryPage {
     const double torque = Engine(n).sensors.prop_trq;
     const uint32_t colour = TorqueColour(torque);
     Needle(dial, std::min(torque + 0.45, kTorqueScaleEnd) * 1.9245 - 116, kTorqueNeedle, colour);
-    Readout({static_cast<int16_t>(n == 0 ? 337 : 675), 270, kCentre, 24}, Format("%d", RoundedInt(torque)), colour);
+    Readout({static_cast<int16_t>(n == 0 ? 337 : 675), 270, kCentre, 24},
+            FormatReadout("%d", RoundedReadout(torque)).text, colour);
     const double bug = Engine(n).trq_bug;
     if (bug > kTorqueBugShownAbove) {
       Needle(dial, std::min(bug + 0.45, kTorqueScaleEnd) * 1.9245 - 116, kTorqueBug, kCyan);
@@ -151,7 +149,8 @@ class PrimaryPage {
     const int rpm = Engine(n).sensors.prop_rpm;
     const uint32_t colour = PropColour(rpm);
     Needle(dial, std::min(rpm, kNpScaleEnd) * 0.187059 - 114, kNpNeedle, colour);
-    Readout({static_cast<int16_t>(n == 0 ? 417 : 753), 624, kRight, 24}, Format("%d", rpm / 10 * 10), colour);
+    Readout({static_cast<int16_t>(n == 0 ? 417 : 753), 624, kRight, 24}, FormatReadout("%d", rpm / 10 * 10).text,
+            colour);
   }
 
   void Itt(int n) {
@@ -165,7 +164,8 @@ class PrimaryPage {
     const double itt = Engine(n).sensors.ITT;
     const uint32_t colour = IttColour(itt, limit);
     Needle(dial, std::min(itt, kIttScaleEnd) * 0.223329 - 114, kIttNeedle, colour);
-    Readout({static_cast<int16_t>(n == 0 ? 398 : 732), 888, kRight, 24}, Format("%d", RoundedInt(itt)), colour);
+    Readout({static_cast<int16_t>(n == 0 ? 398 : 732), 888, kRight, 24}, FormatReadout("%d", RoundedReadout(itt)).text,
+            colour);
   }
 
   static Dial OilDial(int n) { return {n == 0 ? 172 : 830, 1148, 73}; }
@@ -185,7 +185,8 @@ class PrimaryPage {
     uint32_t colour = OilTemperatureColour(t, limit);
     if (t < kOilTempRedBelow) colour = kRed;
     Needle(dial, (std::max(t, kOilTempScaleStart) + 40) * 0.5915 + 127.4 + 90, kOilNeedle, colour);
-    Readout({static_cast<int16_t>(n == 0 ? 107 : 765), 1044, kRight, 20}, Format("%d", RoundedInt(t)), colour);
+    Readout({static_cast<int16_t>(n == 0 ? 107 : 765), 1044, kRight, 20}, FormatReadout("%d", RoundedReadout(t)).text,
+            colour);
   }
 
   void OilPressure(int n) {
@@ -199,21 +200,15 @@ class PrimaryPage {
     uint32_t colour = OilPressureColour(p);
     if (p < kOilPressRedBelow) colour = kRed;
     // The pressure scale runs anticlockwise; the needle turns about (0, 2).
-    Needle(dial, 50.2 - (std::clamp(p, kOilPressScaleStart, kOilPressScaleEnd) - 44) * 3.044 + 90, kOilNeedle,
-           colour, 2);
-    Readout({static_cast<int16_t>(n == 0 ? 315 : 973), 1044, kRight, 20}, Format("%d", RoundedInt(p)), colour);
-  }
-
-  static int32_t RoundedInt(double v) { return RoundedReadout(v); }
-  const char* Format(const char* format, int32_t value) {
-    std::snprintf(buffer_, sizeof buffer_, format, value);
-    return buffer_;
+    Needle(dial, 50.2 - (std::clamp(p, kOilPressScaleStart, kOilPressScaleEnd) - 44) * 3.044 + 90, kOilNeedle, colour,
+           2);
+    Readout({static_cast<int16_t>(n == 0 ? 315 : 973), 1044, kRight, 20}, FormatReadout("%d", RoundedReadout(p)).text,
+            colour);
   }
 
   const EnginePageInputs& in_;
   GraphicalSubsystem& d_;
   gdiplus::Graphics* g_;
-  char buffer_[16] = {};
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The ENGINE page: the engine values as digits only, each parameter's label
 // in the middle between two chevrons, engine 1 to its left and engine 2 to
 // its right, with the shared readouts and messages.
-#include <cstdio>
 #include <optional>
 
 #include "blocks/FADECSystemData.h"
@@ -21,14 +20,7 @@ constexpr uint8_t kCentre = 2;
 constexpr float kVcPenWidth = 7.5f;
 constexpr float kPanelPenWidth = 6;
 
-struct Text16 {
-  char text[16];
-};
-Text16 Integer(int32_t value) {
-  Text16 t{};
-  std::snprintf(t.text, sizeof t.text, "%d", value);
-  return t;
-}
+ReadoutText Integer(int32_t value) { return FormatReadout("%d", value); }
 
 class EnginePage {
  public:

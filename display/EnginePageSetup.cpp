@@ -16,8 +16,8 @@ std::optional<EnginePageInputs> EnginePageInputsFor(gdiplus::Graphics* graphics)
   GraphicalSubsystem* drawing = LoadDisplayPointer(b.graphics);
   if (!drawing || !b.fonts || !b.FADEC_ || !b.PCU_ || !b.Fuel_ || !b.Stall_ || !b.EFISdata_ || !b.airData_ || !b.Air_)
     return std::nullopt;
-  return EnginePageInputs{*drawing, *b.fonts, graphics, *b.FADEC_, *b.PCU_, *b.Fuel_, *b.Stall_, *b.EFISdata_,
-                          *b.airData_, *b.Air_};
+  return EnginePageInputs{*drawing, *b.fonts,  graphics,     *b.FADEC_,   *b.PCU_,
+                          *b.Fuel_, *b.Stall_, *b.EFISdata_, *b.airData_, *b.Air_};
 }
 
 void SetUpEnginePage(GraphicalSubsystem& drawing, gdiplus::Graphics* graphics, uint8_t variant, float pen_width) {

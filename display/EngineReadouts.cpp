@@ -41,17 +41,6 @@ void Advance(uint16_t& counter) {
 // Cut toward zero, then down to a multiple of five the same way.
 int32_t CutToFives(double value) { return SaturatingCast<int32_t>(value) / 5 * 5; }
 
-struct Text16 {
-  char text[16];
-};
-
-template <class... Args>
-Text16 Format(const char* format, Args... args) {
-  Text16 t{};
-  std::snprintf(t.text, sizeof t.text, format, args...);
-  return t;
-}
-
 bool IsKg(const EFISSystemData& efis) { return efis.FUEL_KG_UNITS != 0; }
 
 }  // namespace
@@ -71,7 +60,9 @@ uint32_t NhColour(double nh, double nh_limit) {
   return BandColourToDraw(
       PickBandColour(nh, -1, nh_limit + 0.3 - 1.91, nh_limit + 0.3, kBandWhite, kWhite, kYellow, kRed));
 }
-uint32_t PropColour(int32_t prop_rpm) { return PickBandColour(prop_rpm, 600, 1025, 1071, kWhite, kWhite, kYellow, kRed); }
+uint32_t PropColour(int32_t prop_rpm) {
+  return PickBandColour(prop_rpm, 600, 1025, 1071, kWhite, kWhite, kYellow, kRed);
+}
 uint32_t IttColour(double itt, double itt_limit) {
   return PickBandColour(itt, -1, itt_limit - 16, itt_limit, kWhite, kWhite, kYellow, kRed);
 }
@@ -80,6 +71,12 @@ uint32_t OilTemperatureColour(double oil_temp, double green_from) {
 }
 uint32_t OilPressureColour(double oil_press) {
   return PickBandColour(oil_press, 61, 72, 100, kYellow, kWhite, kYellow, kYellow);
+}
+
+ReadoutText FormatReadout(const char* format, int32_t value) {
+  ReadoutText t{};
+  std::snprintf(t.text, sizeof t.text, format, value);
+  return t;
 }
 
 int32_t RoundedReadout(double value) { return SaturatingCast<int32_t>(std::floor(value + 0.5)); }
@@ -160,14 +157,24 @@ const EngineReadoutLayout kEnginePageReadouts{
     false,
 };
 
-void EnginePageInputs::Text(const TextSpot& spot, const char* text, uint32_t colour) const {
+void DrawCellText(GraphicalSubsystem& drawing, const FontsSubsystem& fonts, gdiplus::Graphics* graphics,
+                  const TextSpot& spot, const char* text, uint32_t colour) {
   drawing.DrawTextN(graphics, fonts.Font(spot.cell + FontFaceSelector), text, static_cast<int32_t>(std::strlen(text)),
                     spot.x, spot.y, colour, spot.alignment, 0);
 }
 
+void DrawCellText(GraphicalSubsystem& drawing, const FontsSubsystem& fonts, gdiplus::Graphics* graphics,
+                  const TextSpot& spot, const char16_t* text, uint32_t colour) {
+  drawing.DrawText(graphics, fonts.Font(spot.cell + FontFaceSelector), text, -1, spot.x, spot.y, colour, spot.alignment,
+                   0);
+}
+
+void EnginePageInputs::Text(const TextSpot& spot, const char* text, uint32_t colour) const {
+  DrawCellText(drawing, fonts, graphics, spot, text, colour);
+}
+
 void EnginePageInputs::Text(const TextSpot& spot, const char16_t* text, uint32_t colour) const {
-  drawing.DrawText(graphics, fonts.Font(spot.cell + FontFaceSelector), text, -1, spot.x, spot.y, colour,
-                   spot.alignment, 0);
+  DrawCellText(drawing, fonts, graphics, spot, text, colour);
 }
 
 void EnginePageInputs::Box(const BoxSpot& box, uint32_t colour) const {
@@ -211,7 +218,7 @@ void DrawRatingPercent(const EnginePageInputs& in, const EngineReadoutLayout& la
   if (percent < 0)
     in.Text(layout.percent[n], "---", kWhite);
   else
-    in.Text(layout.percent[n], Format("%3d", int{percent}).text, kCyan);
+    in.Text(layout.percent[n], FormatReadout("%3d", int{percent}).text, kCyan);
   in.Text(layout.percent_sign[n], "%", kCyan);
 }
 
@@ -236,8 +243,7 @@ void DrawEngineUpperTexts(const EnginePageInputs& in, const EngineReadoutLayout&
 
   if (in.pcu.PCUs[0].Autofeather_armed != 0 || in.pcu.PCUs[1].Autofeather_armed != 0) {
     Advance(counters.autofeather);
-    InverseOrPlain(in, layout.autofeather, layout.autofeather_box, "A/F ARM",
-                   counters.autofeather <= kInverseRedraws);
+    InverseOrPlain(in, layout.autofeather, layout.autofeather_box, "A/F ARM", counters.autofeather <= kInverseRedraws);
   } else {
     counters.autofeather = 0;
     if (in.pcu.AutofeatherSelectLight != 0) in.Text(layout.autofeather, "A/F SELECT", kWhite);
@@ -250,7 +256,7 @@ void DrawFuelFlowTexts(const EnginePageInputs& in, const EngineReadoutLayout& la
     const double ff_lb = in.fadec.FADEC_engines[n].sensors.FF;
     in.Text(layout.ff_label[n], "FF", kWhite);
     in.Text(layout.ff_unit[n], is_kg ? "KG" : "PPH", kBlue);
-    in.Text(layout.ff_value[n], Format("%d", CutToFives(is_kg ? ff_lb * kKgPerLb : ff_lb)).text, kWhite);
+    in.Text(layout.ff_value[n], FormatReadout("%d", CutToFives(is_kg ? ff_lb * kKgPerLb : ff_lb)).text, kWhite);
   }
 }
 
@@ -288,7 +294,8 @@ void DrawGroundTests(const EnginePageInputs& in) {
   if (pcu.AF_test_counter != 0 && pcu.AF_test_performed == 0)
     DrawTestResult(in, "A/F TEST", "IN PROG", kWhite);
   else if (pcu.AF_test_performed != 0)
-    DrawTestResult(in, "A/F TEST", pcu.AF_test_result != 0 ? "PASSED" : "FAIL", pcu.AF_test_result != 0 ? kGreen : kRed);
+    DrawTestResult(in, "A/F TEST", pcu.AF_test_result != 0 ? "PASSED" : "FAIL",
+                   pcu.AF_test_result != 0 ? kGreen : kRed);
 
   if (pcu.OSG1MinuteTimer != 0 && pcu.OSG_test_performed == 0) {
     DrawTestResult(in, "OSG TEST", "IN PROG", kWhite);
@@ -310,7 +317,7 @@ void DrawEngineLowerTexts(const EnginePageInputs& in, const EngineReadoutLayout&
   for (int n = 0; n < 2; ++n) {
     in.Text(layout.nl_label[n], "NL", kWhite);
     in.Text(layout.nl_unit[n], "%RPM", kBlue);
-    in.Text(layout.nl_value[n], Format("%d", SaturatingCast<int32_t>(in.fadec.FADEC_engines[n].sensors.NL)).text,
+    in.Text(layout.nl_value[n], FormatReadout("%d", SaturatingCast<int32_t>(in.fadec.FADEC_engines[n].sensors.NL)).text,
             kWhite);
   }
 
@@ -328,20 +335,20 @@ void DrawEngineLowerTexts(const EnginePageInputs& in, const EngineReadoutLayout&
 
   for (int n = 0; n < 2; ++n) {
     const double quantity_lb = in.fadec.FADEC_engines[n].sensors.fuel_quantity;
-    in.Text(layout.quantity[n], Format("%d", CutToFives(is_kg ? quantity_lb * kKgPerLb : quantity_lb)).text,
+    in.Text(layout.quantity[n], FormatReadout("%d", CutToFives(is_kg ? quantity_lb * kKgPerLb : quantity_lb)).text,
             is_imbalanced ? kYellow : kWhite);
   }
   for (int n = 0; n < 2; ++n) {
     const double t = in.fadec.FADEC_engines[n].sensors.engine_base_temp;
-    in.Text(layout.fuel_temperature[n], Format("%+2d", SaturatingCast<int32_t>(t)).text,
+    in.Text(layout.fuel_temperature[n], FormatReadout("%+2d", SaturatingCast<int32_t>(t)).text,
             PickBandColour(t, 0, 71, 100, kYellow, kWhite, kRed, kRed));
   }
 
   // A source index outside the two computers shows no value.
   const int32_t source = in.efis.ED_ADC_source;
   if (source == 0 || source == 1)
-    in.Text(layout.air_temperature, Format("%+2d", SaturatingCast<int32_t>(in.air_data.ADC[source].outputs.SAT)).text,
-            kWhite);
+    in.Text(layout.air_temperature,
+            FormatReadout("%+2d", SaturatingCast<int32_t>(in.air_data.ADC[source].outputs.SAT)).text, kWhite);
 
   if (in.stall.ice_detected != 0) {
     if (in.stall.REF_SPEED_switch != 0)

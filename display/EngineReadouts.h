@@ -54,6 +54,12 @@ uint32_t OilPressureColour(double oil_press);
 // Rounded to the nearest integer, held to the 32-bit range (0 for NaN).
 int32_t RoundedReadout(double value);
 
+// A readout formatted from one integer ("%d", "%+2d", "%3d").
+struct ReadoutText {
+  char text[16];
+};
+ReadoutText FormatReadout(const char* format, int32_t value);
+
 // Counters of the messages, shared by both pages: each redraw of either page
 // advances them once.
 struct EngineMessageCounters {
@@ -116,6 +122,12 @@ struct EngineReadoutLayout {
 extern const EngineReadoutLayout kEdPrimaryReadouts;
 extern const EngineReadoutLayout kEnginePageReadouts;
 
+// Text at a spot in the spot's font cell for the place (FontFaceSelector).
+void DrawCellText(GraphicalSubsystem& drawing, const FontsSubsystem& fonts, gdiplus::Graphics* graphics,
+                  const TextSpot& spot, const char* text, uint32_t colour);
+void DrawCellText(GraphicalSubsystem& drawing, const FontsSubsystem& fonts, gdiplus::Graphics* graphics,
+                  const TextSpot& spot, const char16_t* text, uint32_t colour);
+
 // What an engine page draws with and from.
 struct EnginePageInputs {
   GraphicalSubsystem& drawing;
@@ -129,7 +141,6 @@ struct EnginePageInputs {
   const AirdataSystemData& air_data;
   const AirSystemData& air;
 
-  // Text at a spot in the spot's font cell, optionally on a filled box.
   void Text(const TextSpot& spot, const char* text, uint32_t colour) const;
   void Text(const TextSpot& spot, const char16_t* text, uint32_t colour) const;
   void Box(const BoxSpot& box, uint32_t colour) const;

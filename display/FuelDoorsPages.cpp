@@ -3,8 +3,6 @@
 // with its six doors).
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "blocks/CabinSystemData.h"
 #include "blocks/EFISSystemData.h"
@@ -37,11 +35,10 @@ class Writer {
   Writer(GraphicalSubsystem& drawing, const FontsSubsystem& fonts, gdiplus::Graphics* graphics)
       : drawing_(drawing), fonts_(fonts), graphics_(graphics) {}
   void operator()(int16_t x, int16_t y, uint8_t alignment, uint8_t cell, const char* text, uint32_t colour) const {
-    drawing_.DrawTextN(graphics_, fonts_.Font(cell + FontFaceSelector), text, static_cast<int32_t>(std::strlen(text)),
-                       x, y, colour, alignment, 0);
+    DrawCellText(drawing_, fonts_, graphics_, TextSpot{x, y, alignment, cell}, text, colour);
   }
   void Wide(int16_t x, int16_t y, uint8_t alignment, uint8_t cell, const char16_t* text, uint32_t colour) const {
-    drawing_.DrawText(graphics_, fonts_.Font(cell + FontFaceSelector), text, -1, x, y, colour, alignment, 0);
+    DrawCellText(drawing_, fonts_, graphics_, TextSpot{x, y, alignment, cell}, text, colour);
   }
 
  private:
@@ -193,16 +190,13 @@ class FuelPage {
   }
 
   void TankTemperatureAndTotal() const {
-    char number[16];
     text_(44, 610, kLeft, 16, "TANK", kWhite);
     text_.Wide(237, 601, kLeft, 22, u"\u00B0", kBlue);
     text_(253, 618, kLeft, 12, "C", kBlue);
-    std::snprintf(number, sizeof number, "%+2d", SaturatingCast<int32_t>(fuel_.tank_temperature));
-    text_(247, 604, kRight, 22, number, kWhite);
+    text_(247, 604, kRight, 22, FormatReadout("%+2d", SaturatingCast<int32_t>(fuel_.tank_temperature)).text, kWhite);
     text_(497, 562, kCentre, 16, "TOTAL FUEL", kWhite);
     text_(538, 616, kLeft, 14, fuel_.is_kg ? "KG" : "LBS", kBlue);
-    std::snprintf(number, sizeof number, "%d", fuel_.total);
-    text_(548, 605, kRight, 22, number, kWhite);
+    text_(548, 605, kRight, 22, FormatReadout("%d", fuel_.total).text, kWhite);
   }
 
   GraphicalSubsystem& d_;
@@ -232,7 +226,10 @@ constexpr Door kDoors[] = {
     {{461, 496, 23, 53}, {459, 494, 27, 57}, {446, 522}, {416, 522}, {{414, 498, kRight, "PAX"}, {}}},
     {{518, 145, 23, 53}, {516, 143, 27, 57}, {556, 171}, {586, 171}, {{591, 147, kLeft, "BAGGAGE"}, {}}},
     {{461, 570, 23, 53}, {459, 568, 27, 57}, {446, 596}, {416, 596}, {{414, 572, kRight, "BAGGAGE"}, {}}},
-    {{518, 231, 23, 53}, {516, 229, 27, 57}, {556, 257}, {586, 257},
+    {{518, 231, 23, 53},
+     {516, 229, 27, 57},
+     {556, 257},
+     {586, 257},
      {{591, 215, kLeft, "EMERG"}, {591, 251, kLeft, "EXIT"}}},
     {{518, 496, 23, 53}, {516, 494, 27, 57}, {556, 522}, {586, 522}, {{591, 498, kLeft, "SERVICE"}, {}}},
 };
@@ -290,7 +287,7 @@ uint32_t DrawDoorsPage(gdi::HDC, gdiplus::Graphics* graphics, uint8_t variant) {
   GraphicalSubsystem* drawing = LoadDisplayPointer(b.graphics);
   if (!drawing || !b.fonts || !b.Cabin_) return kDoorsPageInterval;
   const CabinDataInputsType& in = b.Cabin_->inputs;
-  const bool is_open[6] = {in.DoorFWDPAX_open != 0,     in.DoorAFTPAX_open != 0,     in.DoorFWDBAGGAGE_open != 0,
+  const bool is_open[6] = {in.DoorFWDPAX_open != 0,     in.DoorAFTPAX_open != 0,    in.DoorFWDBAGGAGE_open != 0,
                            in.DoorAFTBAGGAGE_open != 0, in.DoorEMERGEXIT_open != 0, in.DoorSERVICE_open != 0};
   SetUpEnginePage(*drawing, graphics, variant, variant == 0 ? kVcPenWidth : kPanelPenWidth);
   DrawDoors(*drawing, graphics, Writer(*drawing, *b.fonts, graphics), is_open,

@@ -127,7 +127,8 @@ class EdPrimaryPageCallsTest : public EdPrimaryPageTest {
   }
   int CyanShapes() const {
     int count = 0;
-    for (const gdi::CallRecord* r : recorder_.Of("FillPolygon")) count += r->brush_colour == drawing_.ScaleColour(0x8BFDED);
+    for (const gdi::CallRecord* r : recorder_.Of("FillPolygon"))
+      count += r->brush_colour == drawing_.ScaleColour(0x8BFDED);
     return count;
   }
   uint32_t Drawn(uint32_t colour) const { return drawing_.ScaleColour(colour); }

@@ -33,7 +33,8 @@ class FuelDoorsPagesTest : public EngineDisplayFixture {
   }
   int TextsIn(uint32_t colour) const {
     int count = 0;
-    for (const gdi::CallRecord& r : recorder_.records) count += r.has_text && r.brush_colour == drawing_.ScaleColour(colour);
+    for (const gdi::CallRecord& r : recorder_.records)
+      count += r.has_text && r.brush_colour == drawing_.ScaleColour(colour);
     return count;
   }
   // The rotation of a filled shape counted from the last (the second dial's
@@ -109,7 +110,8 @@ TEST_F(FuelDoorsPagesTest, AllDoorsOpenShowSixRedSymbolsAndSevenTexts) {
   RecordRedraw(3);
   EXPECT_EQ(TextsIn(0xFD334E), 7);
   int red_fills = 0;
-  for (const gdi::CallRecord* r : recorder_.Of("FillRectangle")) red_fills += r->brush_colour == drawing_.ScaleColour(0xFD334E);
+  for (const gdi::CallRecord* r : recorder_.Of("FillRectangle"))
+    red_fills += r->brush_colour == drawing_.ScaleColour(0xFD334E);
   EXPECT_EQ(red_fills, 6);
 }
 
