@@ -191,6 +191,32 @@ TEST_F(EdPrimaryPageCallsTest, TheTorqueNeedleStopsAtTheScaleEndAndTheBugShowsAb
   EXPECT_EQ(ColourOf("300"), Drawn(kRed)) << "the readout shows the true value";
 }
 
+// Values that are no numbers reach no integer conversion and no needle; the
+// readouts still stand where they belong.
+TEST_F(EdPrimaryPageCallsTest, NonFiniteEngineValuesDrawWithoutFault) {
+  for (uint8_t page : {4, 1}) {
+    efis_->ED_.system_page = page;
+    Redraw();
+    size_t texts_before = 0;
+    for (const gdi::CallRecord& r : recorder_.records) texts_before += r.has_text;
+    for (int n = 0; n < 2; ++n) {
+      // Packed fields: assigned one by one, never through pointers.
+      FADEC_engines_type& e = Engine(n);
+      const double v = n == 0 ? NAN : INFINITY;
+      e.sensors.prop_trq = e.trq_bug = e.sensors.Nh = e.limits.Nh_limit = e.sensors.ITT = v;
+      e.limits.ITT_limit = e.sensors.oil_temp = e.limits.oil_temp_min = e.sensors.oil_press = v;
+      e.sensors.FF = e.sensors.NL = e.sensors.engine_base_temp = v;
+    }
+    air_data_->ADC[0].outputs.SAT = -INFINITY;
+    Redraw();
+    size_t texts = 0;
+    for (const gdi::CallRecord& r : recorder_.records) texts += r.has_text;
+    EXPECT_EQ(texts, texts_before) << "page " << int{page};
+    EXPECT_EQ(ColourOf("2147483647"), Drawn(kRed)) << "an endless torque reads the largest value, in red";
+    Cruise();
+  }
+}
+
 TEST_F(EdPrimaryPageCallsTest, PanelsAndPopupsTakeTheThinnerPenAndTheSecondFontOfEachPair) {
   for (uint8_t variant : {0, 1}) {
     Redraw(variant);
