@@ -2,7 +2,9 @@
 // test pattern (white fill and green cross) through the PFD entry, on the
 // popup's surface and on a full-size surface of one pixel per unit, and a
 // frame of about a hundred short aligned strings in a display font cell on
-// the popup's surface. Each reports its share of the slot in percent
+// the popup's surface, and the engine display's primary page (a frame every
+// second tick, so it has two slots) through the ED entry on the popup's
+// surface. Each reports its share of the slot in percent
 // ("slot_percent").
 // Budget on the development machine: the pattern under 1 ms at full size,
 // the text under 2 ms on the popup.
@@ -13,7 +15,13 @@
 #include <memory>
 #include <vector>
 
+#include "blocks/AirSystemData.h"
+#include "blocks/AirdataSystemData.h"
 #include "blocks/EFISSystemData.h"
+#include "blocks/FADECSystemData.h"
+#include "blocks/FuelSystemData.h"
+#include "blocks/PCUSystemData.h"
+#include "blocks/StallSystemData.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
 #include "display/DisplayTestPattern.h"
@@ -33,7 +41,7 @@ uint32_t g_ticks = 0;
 uint32_t BenchClock() { return g_ticks += 16; }  // every call is a new, due frame
 
 // A display place: the drawing object with anti-aliasing on, the font table,
-// the EFIS block, and a surface over an element image of the given size.
+// the blocks the engine pages read, and a surface over an element image of the given size.
 class DisplayBench {
  public:
   DisplayBench(int32_t width, int32_t height) : efis_(std::make_unique<EFISSystemData>()) {
@@ -45,6 +53,12 @@ class DisplayBench {
     pixels_.assign(static_cast<size_t>(stride / 2) * height, 0);
     element_.image = {width, height, stride, pixels_.data()};
     DisplayBlocks().EFISdata_ = efis_.get();
+    DisplayBlocks().FADEC_ = fadec_.get();
+    DisplayBlocks().PCU_ = pcu_.get();
+    DisplayBlocks().Fuel_ = fuel_.get();
+    DisplayBlocks().Stall_ = stall_.get();
+    DisplayBlocks().Air_ = air_.get();
+    DisplayBlocks().airData_ = air_data_.get();
     DisplayBlocks().graphics = &drawing_;
     DisplayBlocks().fonts = &fonts_;
     SetDisplayTickSource(BenchClock);
@@ -56,12 +70,19 @@ class DisplayBench {
     DisplayBlocks() = {};
   }
   EFISSystemData& efis() { return *efis_; }
+  FADECSystemData& fadec() { return *fadec_; }
   GraphicalSubsystem& drawing() { return drawing_; }
   FontsSubsystem& fonts() { return fonts_; }
   DisplaySurface& surface() { return surface_; }
 
  private:
   std::unique_ptr<EFISSystemData> efis_;
+  std::unique_ptr<FADECSystemData> fadec_ = std::make_unique<FADECSystemData>();
+  std::unique_ptr<PCUSystemData> pcu_ = std::make_unique<PCUSystemData>();
+  std::unique_ptr<FuelSystemData> fuel_ = std::make_unique<FuelSystemData>();
+  std::unique_ptr<StallSystemData> stall_ = std::make_unique<StallSystemData>();
+  std::unique_ptr<AirSystemData> air_ = std::make_unique<AirSystemData>();
+  std::unique_ptr<AirdataSystemData> air_data_ = std::make_unique<AirdataSystemData>();
   GraphicalSubsystem drawing_;
   FontsSubsystem fonts_;
   std::vector<uint16_t> pixels_;
@@ -114,5 +135,33 @@ void BM_TextFrame(benchmark::State& state) {
   ReportSlotShare(state, start);
 }
 BENCHMARK(BM_TextFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_EdPrimaryPageFrame(benchmark::State& state) {
+  DisplayBench bench(245, 309);
+  EFIS_ED_DataType& ed = bench.efis().ED_;
+  ed.powered = 1;
+  ed.brightness = 255;
+  ed.formatFlags = 0x01;
+  ed.system_page = 4;
+  for (FADEC_engines_type& e : bench.fadec().FADEC_engines) {
+    e.sensors.prop_trq = 72;
+    e.trq_bug = 80;
+    e.sensors.Nh = 86.3;
+    e.limits.Nh_limit = 101.5;
+    e.sensors.prop_rpm = 900;
+    e.sensors.ITT = 655;
+    e.limits.ITT_limit = 800;
+    e.sensors.oil_temp = 75;
+    e.sensors.oil_press = 62;
+  }
+  DisplaySurface& surface = bench.surface();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const bool drawn = RenderEd(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
+    benchmark::DoNotOptimize(drawn);
+  }
+  ReportSlotShare(state, start);
+}
+BENCHMARK(BM_EdPrimaryPageFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "display/CduClipRegions.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayTestPattern.h"
+#include "display/EnginePages.h"
 #include "display/GraphicalSubsystem.h"
+#include "display/NavFormat.h"
 #include "display/PfdFormat.h"
 #include "host/gauges/DisplaySurface.h"
 #include "module/CKVZ7Base.h"
@@ -75,7 +77,7 @@ void DisplayRedrawRow::SetCell(unsigned char* cells, uint8_t index, uint32_t val
 
 bool RenderDisplayFrame(GraphicalSubsystem& drawing, const FontsSubsystem* fonts, const DisplayRecordHead& record,
                         DisplayRedrawRow row, gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface,
-                        uint8_t variant, DisplayPageRenderer page) {
+                        uint8_t variant, DisplayPageRenderer page, LastDrawRule last_draw_rule) {
   if (variant >= kDisplayVariantCount) return false;
   const uint32_t now = DisplayTickCount();
   if (!IsRedrawDue(drawing, DisplayRedrawRow::Cell(row.interval, variant), DisplayRedrawRow::Cell(row.lastDraw, variant),
@@ -97,13 +99,15 @@ bool RenderDisplayFrame(GraphicalSubsystem& drawing, const FontsSubsystem* fonts
     drawing.brightness = std::clamp(brightness, 0, 255);
     drawing.alphaMask = kOpaque;
     if (record.blank == 0) {
-      const uint32_t interval = (record.formatFlags & kNormalPicture) == 0
-                                    ? DrawDisplayTestPattern(drawing, fonts, dc, graphics, record.formatFlags)
-                                    : page(dc, graphics, variant);
-      DisplayRedrawRow::SetCell(row.interval, variant, interval);
+      const std::optional<uint32_t> interval =
+          (record.formatFlags & kNormalPicture) == 0
+              ? DrawDisplayTestPattern(drawing, fonts, dc, graphics, record.formatFlags)
+              : page(dc, graphics, variant);
+      if (interval) DisplayRedrawRow::SetCell(row.interval, variant, *interval);
     }
   }
-  DisplayRedrawRow::SetCell(row.lastDraw, variant, now);
+  if (record.powered != 0 || last_draw_rule == LastDrawRule::kAlways)
+    DisplayRedrawRow::SetCell(row.lastDraw, variant, now);
   StoreDisplayDrawBusy(0);
   return true;
 }
@@ -146,12 +150,90 @@ bool IsRowDue(DisplayRedrawRow (*row_of)(EFISSystemData&), uint8_t variant) {
                      DisplayTickCount());
 }
 
-uint32_t DrawPfd1Page(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant) {
+std::optional<uint32_t> DrawPfd1Page(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant) {
   return DrawPfdFormat(dc, graphics, 0, variant);
 }
-uint32_t DrawPfd2Page(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant) {
+std::optional<uint32_t> DrawPfd2Page(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant) {
   return DrawPfdFormat(dc, graphics, 1, variant);
 }
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int32_t kSeparatorLeft = 13;
+constexpr int32_t kSeparatorRight = 987;
+constexpr int32_t kSeparatorY = 969;
+
+// One of the seven pages; the PFD format only on a multi-function display.
+std::optional<uint32_t> DrawSystemPage(uint8_t page, bool is_mfd, uint8_t side, gdi::HDC dc,
+                                       DisplayGraphics* graphics, uint8_t variant) {
+  switch (page) {
+    case kElecPage: return DrawElecPage(dc, graphics, variant);
+    case kEnginePage: return DrawEnginePage(dc, graphics, variant);
+    case kFuelPage: return DrawFuelPage(dc, graphics, variant);
+    case kDoorsPage: return DrawDoorsPage(dc, graphics, variant);
+    case kEdPrimaryPage: return DrawEdPrimaryPage(graphics, variant);
+    case kPfdPage:
+      if (!is_mfd) return std::nullopt;
+      return DrawPfdFormat(dc, graphics, side, variant);
+    case kNavPage: return DrawNavFormat(dc, graphics, side, variant);
+    default: return std::nullopt;
+  }
+}
+
+std::optional<uint32_t> DrawEdPage(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant) {
+  const EFISSystemData* efis = DisplayBlocks().EFISdata_;
+  return DrawSystemPage(efis->ED_.system_page, false, 0, dc, graphics, variant);
+}
+
+// A page taking the whole height leaves no room for the neighbour's strip.
+bool IsFullHeight(uint8_t page) { return page == kPfdPage || page == kEdPrimaryPage; }
+
+LowerStrip StripBelow(uint8_t own_page, uint8_t other_page, uint8_t other_blank) {
+  if (IsFullHeight(own_page)) return LowerStrip::kNone;
+  return IsFullHeight(other_page) || other_blank != 0 ? LowerStrip::kCombined : LowerStrip::kOwn;
+}
+
+// The page, the separator line and the strip of side 0 / 1.
+std::optional<uint32_t> DrawMfdPage(uint8_t side, gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant) {
+  const EFISSystemData& efis = *DisplayBlocks().EFISdata_;
+  GraphicalSubsystem& drawing = *LoadDisplayPointer(DisplayBlocks().graphics);
+  const MfdLayout layout = side == 0 ? ChooseMfd1Layout(efis) : ChooseMfd2Layout(efis);
+  const std::optional<uint32_t> interval = DrawSystemPage(layout.page, true, side, dc, graphics, variant);
+  if (layout.strip != LowerStrip::kNone) {
+    drawing.DrawLine(graphics, kSeparatorLeft, kSeparatorY, kSeparatorRight, kSeparatorY, kWhite);
+    if (layout.strip == LowerStrip::kCombined)
+      DrawCombinedLowerStrip(dc, graphics, variant);
+    else if (side == 0)
+      DrawMfd1LowerStrip(dc, graphics, variant);
+    else
+      DrawMfd2LowerStrip(dc, graphics, variant);
+  }
+  // Only MFD1 gives its clip back; what MFD2's strip leaves stays.
+  if (side == 0) drawing.ResetClip(graphics);
+  return interval;
+}
+
+std::optional<uint32_t> DrawMfd1Page(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant) {
+  return DrawMfdPage(0, dc, graphics, variant);
+}
+std::optional<uint32_t> DrawMfd2Page(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant) {
+  return DrawMfdPage(1, dc, graphics, variant);
+}
+
+// The entry of a screen whose record and row are picked from the block.
+template <class Record>
+bool RenderScreen(const Record& (*record_of)(const EFISSystemData&), DisplayRedrawRow (*row_of)(EFISSystemData&),
+                  DisplayPageRenderer page, LastDrawRule rule, gdi::HDC dc, DisplayGraphics* graphics,
+                  DisplaySurface* surface, uint8_t variant) {
+  GraphicalSubsystem* drawing = LoadDisplayPointer(DisplayBlocks().graphics);
+  EFISSystemData* efis = DisplayBlocks().EFISdata_;
+  if (!drawing || !efis) return false;
+  return RenderDisplayFrame(*drawing, DisplayBlocks().fonts, HeadOf(record_of(*efis)), row_of(*efis), dc, graphics,
+                            surface, variant, page, rule);
+}
+
+const EFIS_ED_DataType& EdRecord(const EFISSystemData& efis) { return efis.ED_; }
+const EFIS_MFD_DataType& Mfd1Record(const EFISSystemData& efis) { return efis.MFD1_; }
+const EFIS_MFD_DataType& Mfd2Record(const EFISSystemData& efis) { return efis.MFD2_; }
 
 bool RenderPfd(bool is_side_2, gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant) {
   GraphicalSubsystem* drawing = LoadDisplayPointer(DisplayBlocks().graphics);
@@ -175,6 +257,35 @@ bool RenderPfd1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface,
 }
 bool RenderPfd2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant) {
   return RenderPfd(true, dc, graphics, surface, variant);
+}
+
+MfdLayout ChooseMfd1Layout(const EFISSystemData& efis) {
+  const uint8_t selected = efis.MFD1_.system_page;
+  const uint8_t other = efis.MFD2_.system_page;
+  const uint8_t other_blank = efis.MFD2_.blank;
+  const bool reverts = efis.ED_.blank != 0 && (other == kPfdPage || other_blank != 0);
+  const uint8_t page = reverts ? uint8_t{kEnginePage} : selected;
+  return {page, StripBelow(page, other, other_blank)};
+}
+
+MfdLayout ChooseMfd2Layout(const EFISSystemData& efis) {
+  const uint8_t selected = efis.MFD2_.system_page;
+  const uint8_t other = efis.MFD1_.system_page;
+  const uint8_t other_blank = efis.MFD1_.blank;
+  const bool reverts = efis.ED_.blank != 0 && (other == kPfdPage || other_blank != 0);
+  return {reverts ? uint8_t{kEnginePage} : selected, StripBelow(selected, other, other_blank)};
+}
+
+bool RenderEd(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant) {
+  return RenderScreen(EdRecord, EdRow, DrawEdPage, LastDrawRule::kAlways, dc, graphics, surface, variant);
+}
+bool RenderMfd1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant) {
+  return RenderScreen(Mfd1Record, Mfd1Row, DrawMfd1Page, LastDrawRule::kOnlyWhenPowered, dc, graphics, surface,
+                      variant);
+}
+bool RenderMfd2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant) {
+  return RenderScreen(Mfd2Record, Mfd2Row, DrawMfd2Page, LastDrawRule::kOnlyWhenPowered, dc, graphics, surface,
+                      variant);
 }
 
 void FreeDisplayClipRegions() {

@@ -10,10 +10,12 @@
 // drawing (DisplayDrawBusy). The bookkeeping lives in the EFIS block's
 // DisplayRedrawTable, a row per screen and a cell per place.
 #include <cstdint>
+#include <optional>
 
 #include "platform/graphics/GdiTypes.h"
 
 struct DisplayGraphics;
+struct EFISSystemData;
 struct DisplaySurface;
 class GraphicalSubsystem;
 class FontsSubsystem;
@@ -69,8 +71,13 @@ struct DisplayRedrawRow {
   static void SetCell(unsigned char* cells, uint8_t index, uint32_t value);
 };
 
-// A screen's page: draws it and returns its redraw interval in ticks.
-using DisplayPageRenderer = uint32_t (*)(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant);
+// A screen's page: draws it and returns its redraw interval in ticks, or
+// nothing when there is no page to draw (the old interval stays).
+using DisplayPageRenderer = std::optional<uint32_t> (*)(gdi::HDC dc, DisplayGraphics* graphics, uint8_t variant);
+
+// Whether an unpowered screen records its draw. The multi-function displays
+// do not, so while unpowered they are due, and cleared, on every pass.
+enum class LastDrawRule : uint8_t { kAlways, kOnlyWhenPowered };
 
 // The frame every entry shares: the due test, the busy byte, the pen width,
 // the picture cleared to black, then for a powered screen its brightness
@@ -81,13 +88,50 @@ using DisplayPageRenderer = uint32_t (*)(gdi::HDC dc, DisplayGraphics* graphics,
 // left black and keeps the interval of its last real draw.
 bool RenderDisplayFrame(GraphicalSubsystem& drawing, const FontsSubsystem* fonts, const DisplayRecordHead& record,
                         DisplayRedrawRow row, gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface,
-                        uint8_t variant, DisplayPageRenderer page);
+                        uint8_t variant, DisplayPageRenderer page,
+                        LastDrawRule last_draw_rule = LastDrawRule::kAlways);
 
 // The PFD entries: page DrawPfdFormat of side 0 / 1. False, touching
 // nothing, when not due, without the drawing object or the EFIS block, or for
 // a variant beyond 2.
 bool RenderPfd1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant);
 bool RenderPfd2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant);
+
+// Pages of the engine and multi-function displays (system_page).
+enum SystemPage : uint8_t {
+  kElecPage = 0,
+  kEnginePage = 1,
+  kFuelPage = 2,
+  kDoorsPage = 3,
+  kEdPrimaryPage = 4,
+  kPfdPage = 5,  // multi-function displays only
+  kNavPage = 6,
+};
+
+enum class LowerStrip : uint8_t { kNone, kOwn, kCombined };
+
+// What a multi-function display draws below the frame: the page (after the
+// ENGINE page reversion) and the strip under the separator line.
+struct MfdLayout {
+  uint8_t page;
+  LowerStrip strip;  // kNone: no separator line either
+};
+
+// The reversion rule: with the engine display failed, the ENGINE page goes
+// onto a multi-function display whose neighbour shows the PFD format or has
+// failed. A display next to one showing a full-height page (PFD format or
+// engine primary page) or failed draws the combined strip. MFD1 takes its
+// strip from the page it draws, MFD2 from the page selected on it.
+MfdLayout ChooseMfd1Layout(const EFISSystemData& efis);
+MfdLayout ChooseMfd2Layout(const EFISSystemData& efis);
+
+// The engine display: its selected page; 5 and unknown pages draw nothing.
+bool RenderEd(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant);
+// The multi-function displays: the page of their layout with side 0 / 1,
+// the separator line and the lower strip; MFD1 then resets the clip. An
+// unpowered one records no draw, so it is cleared on every pass.
+bool RenderMfd1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant);
+bool RenderMfd2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant);
 
 // Frees the CDU and PFD clip regions of every slot 0..5, so the renderers
 // rebuild them; every display gauge calls it when it frees its surfaces.

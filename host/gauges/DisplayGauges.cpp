@@ -26,10 +26,7 @@ gauge::ElementHeader* ClearGaugeElementFlags(gauge::ElementHeader* first, int n,
 
 namespace {
 
-bool DrawsNothing(gdi::HDC, DisplayGraphics*, DisplaySurface*, uint8_t) { return false; }
-
-// The PFD entries exist; the others draw nothing until their pages come.
-constexpr PopupDisplayRenderers kDefaultRenderers{RenderPfd1, RenderPfd2, DrawsNothing, DrawsNothing, DrawsNothing};
+constexpr PopupDisplayRenderers kDefaultRenderers{RenderPfd1, RenderPfd2, RenderMfd1, RenderMfd2, RenderEd};
 PopupDisplayRenderers g_renderers = kDefaultRenderers;
 
 constexpr int32_t kStaticImageElement = 1;

@@ -38,9 +38,7 @@ void RenderEdPopupDisplay();
 // MfdPopupSide): 0 captain's / MFD 1, 1 first officer's / MFD 2. Read by the
 // render callbacks at each drawing.
 
-// The screen renderers' entries the windows draw with: the PFD entries, and
-// for the screens whose pages are not drawn yet entries that draw nothing and
-// report nothing drawn. Tests put their own in.
+// The screen renderers' entries the windows draw with. Tests put their own in.
 struct PopupDisplayRenderers {
   DisplayRenderer RenderPfd1;
   DisplayRenderer RenderPfd2;

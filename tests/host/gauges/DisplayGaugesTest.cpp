@@ -7,6 +7,7 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "display/DisplayBlockPointers.h"
+#include "display/DisplayEntries.h"
 #include "display/GraphicalSubsystem.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
@@ -130,6 +131,16 @@ TEST_F(DisplayGaugesTest, InstallMakesTheSurfaceAndFillsTheSlotKillUndoesBoth) {
     w.header->gauge_callback(nullptr, gauge::PANEL_SERVICE_POST_INSTALL, 0);
     EXPECT_EQ(+w.surface().valid, 0) << "a null header is ignored";
   }
+}
+
+TEST_F(DisplayGaugesTest, TheWindowsDrawWithTheModulesScreenEntries) {
+  ResetDisplayRenderers();
+  const PopupDisplayRenderers& r = DisplayRenderers();
+  EXPECT_EQ(r.RenderPfd1, &RenderPfd1);
+  EXPECT_EQ(r.RenderPfd2, &RenderPfd2);
+  EXPECT_EQ(r.RenderMfd1, &RenderMfd1);
+  EXPECT_EQ(r.RenderMfd2, &RenderMfd2);
+  EXPECT_EQ(r.RenderEd, &RenderEd);
 }
 
 TEST_F(DisplayGaugesTest, FirstPictureArrivesAtALaterPreDrawFromTheChosenSide) {
