@@ -1,7 +1,16 @@
 #pragma once
 #include <cstdint>
 
-// State of the event sounds and switch clicks, kept inside the sound system.
+#include "sound/EventSoundBank.h"
+#include "sound/EventSoundSteps.h"
+#include "sound/SoundVoice.h"
+
+// What the event sounds keep inside the sound system: the bank's voices,
+// the clicks' routing and the steps' state.
 struct EventSoundState {
-  uint8_t reserved = 0;
+  SoundVoice bank[kEventSoundCount];
+  // SOUND/"switch_clicks_map": 0 clicks off, -1 positioned, else a mask of
+  // output channels 0..15.
+  int32_t click_channel_map = 0;
+  EventStepState steps;
 };
