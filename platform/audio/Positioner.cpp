@@ -144,26 +144,37 @@ void X3DAudioCalculate(const PositionerHandle& handle, const Listener& listener,
   // Inside the inner radius the sound comes from all around.
   const float spread = emitter.inner_radius > 0 ? std::clamp(1.0f - distance / emitter.inner_radius, 0.0f, 1.0f) : 0;
 
-  // Constant-power pan between the two speakers nearest the direction.
+  // Constant-power pan between the two adjacent speakers around the
+  // direction. A layout with no speaker behind the listener folds a sound
+  // from behind to the front and holds it to the outermost speakers, so a
+  // sound to the right is heard from the right speaker alone.
   std::vector<float> pan(dst, 0.0f);
-  int best = -1, second = -1;
-  float best_d = 1e9f, second_d = 1e9f;
-  for (uint32_t c = 0; c < dst; ++c) {
-    if (azimuths[c] == kNoSpeaker) continue;
-    float d = std::fabs(std::remainder(azimuth - azimuths[c], 2 * kPi));
-    if (d < best_d) {
-      second = best, second_d = best_d;
-      best = static_cast<int>(c), best_d = d;
-    } else if (d < second_d) {
-      second = static_cast<int>(c), second_d = d;
+  std::vector<std::pair<float, uint32_t>> ring;
+  for (uint32_t c = 0; c < dst; ++c)
+    if (azimuths[c] != kNoSpeaker) ring.emplace_back(azimuths[c], c);
+  std::sort(ring.begin(), ring.end());
+  if (ring.size() == 1) {
+    pan[ring[0].second] = 1.0f;
+  } else if (ring.size() > 1) {
+    const bool front_only = ring.front().first >= -kPi / 2 && ring.back().first <= kPi / 2;
+    float az = azimuth;
+    if (front_only) {
+      if (az > kPi / 2) az = kPi - az;
+      if (az < -kPi / 2) az = -kPi - az;
+      az = std::clamp(az, ring.front().first, ring.back().first);
     }
-  }
-  if (best >= 0 && second >= 0 && best_d + second_d > 1e-6f) {
-    const float t = best_d / (best_d + second_d);
-    pan[best] = std::cos(t * kPi / 2);
-    pan[second] = std::sin(t * kPi / 2);
-  } else if (best >= 0) {
-    pan[best] = 1.0f;
+    // The pair [k, k+1] holding az; the last pair wraps round the back.
+    size_t k = ring.size() - 1;
+    for (size_t i = 0; i + 1 < ring.size(); ++i)
+      if (az >= ring[i].first && az <= ring[i + 1].first) k = i;
+    const size_t next = (k + 1) % ring.size();
+    float lo = ring[k].first;
+    float hi = ring[next].first;
+    if (next == 0) hi += 2 * kPi;
+    if (k == ring.size() - 1 && az < lo) az += 2 * kPi;
+    const float t = hi > lo ? std::clamp((az - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f;
+    pan[ring[k].second] = std::cos(t * kPi / 2);
+    pan[ring[next].second] += std::sin(t * kPi / 2);
   }
   uint32_t speakers = 0;
   for (uint32_t c = 0; c < dst; ++c)
