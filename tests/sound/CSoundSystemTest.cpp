@@ -40,7 +40,8 @@ TEST_F(SoundFrameTest, TheEighthUpdateInitialisesAndTheSeventhDoesNot) {
   EXPECT_EQ(system_->startup_countdown(), 0);
   EXPECT_EQ(system_->group_count(), CSoundSystem::kGroupCount);
   EXPECT_EQ(system_->PassCounter(), 8u);
-  EXPECT_EQ(system_->positioned_.last_view_type, 255);
+  // The same update already ran the 3-D step, in the assumed outside view.
+  EXPECT_EQ(system_->positioned_.last_view_type, 2);
   EXPECT_EQ(system_->positioned_.listener.cone, &system_->positioned_.listener_cone);
   EXPECT_FLOAT_EQ(system_->positioned_.listener_cone.outer_volume, 0.75f);
   // The same update already silenced the outputs (routing hold).

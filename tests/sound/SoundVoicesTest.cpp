@@ -212,13 +212,14 @@ TEST_F(VoiceLayerTest, MissingAndUnplayableFilesLeaveASilentVoice) {
   WriteSound("electrics\\long.wav", Riff(long_data));
 
   const int before = system_->voice_count();
+  const int open_failures_before = Logged("CSoundSystem:wav.Open fail: ", audio::kFail);  // the banks' files
   SoundVoice& missing = NewVoice();
   SoundVoice& unplayable = NewVoice();
   SoundVoice& cut = NewVoice();
   system_->CreateVoice(missing, "electrics\\nothing.wav", nullptr, 0, 0);
   system_->CreateVoice(unplayable, "electrics\\float64.wav", nullptr, 0, 0);
   system_->CreateVoice(cut, "electrics\\long.wav", nullptr, 0, 0);
-  EXPECT_EQ(Logged("CSoundSystem:wav.Open fail: ", audio::kFail), 1);
+  EXPECT_EQ(Logged("CSoundSystem:wav.Open fail: ", audio::kFail), open_failures_before + 1);
   EXPECT_EQ(Logged("CSoundSystem:CreateSourceVoice fail: ", audio::kInvalidArg), 1);
   EXPECT_EQ(Logged("CSoundSystem:wav.Read fail: ", audio::kFail), 1);
   for (SoundVoice* v : {&missing, &unplayable, &cut}) {
@@ -241,7 +242,8 @@ TEST_F(VoiceLayerTest, ARefusedBufferIsLoggedAndNothingIsQueued) {
 }
 
 TEST_F(VoiceLayerTest, ARoutedVoiceSendsOnlyToItsGroup) {
-  SoundGroup& speaker = system_->group(CSoundSystem::kLeftPilotSpeakerGroup);
+  // A headset group: not positioned, so heard at its volume in every view.
+  SoundGroup& speaker = system_->group(CSoundSystem::kLeftPilotHeadsetGroup);
   system_->CreateRoutedVoice(voice_, "electrics\\ramp.wav", speaker.voice, 0, 0);
   ASSERT_NE(voice_.voice, nullptr);
   ASSERT_EQ(voice_.voice->sends().size(), 1u);
