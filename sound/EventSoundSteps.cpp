@@ -255,6 +255,7 @@ void EventSoundSteps::UpdateTcasVoice() {
   if (code != 0 && state_.tcasHoldOff == 0) {
     const std::string file = std::string(kTcasVoiceFolder) + TcasVoiceFiles[code];
     voices_.LoadAndPlay(kTcasVoiceSound, file.c_str(), 0.25f, 1.0f);
+    state_.tcasVoiceCode = code;
     state_.tcasHoldOff = 80;
     ClearByte(request);
   }

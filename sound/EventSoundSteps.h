@@ -86,6 +86,7 @@ struct EventStepState {
   int32_t egpwsHoldOffLength = 0;  // [eight-pass steps]
   int32_t egpwsGap = 0;
   uint16_t tcasHoldOff = 0;  // [eight-pass steps]
+  uint8_t tcasVoiceCode = 0;  // the TCAS request last played, for the host's trace
   uint8_t apEngagedLastSeen = 0;
   int32_t bleedPitch = 0;  // P, 22000 = the recorded pitch
   int32_t bleedLevel = 0;  // Q

@@ -189,6 +189,10 @@ bool CSoundSystem::IsVoiceSounding(SoundVoice* voice) {
 
 void CSoundSystem::LoadVoiceFile(SoundVoice* voice, const char* file_name, float level, float ratio) {
   if (!voice || !voice->voice) return;
+  // A one-shot voice keeps no playing mark once started, and a stop would
+  // then leave its buffer queued over the samples freed here: mark it, so
+  // that the stop flushes whatever still plays.
+  voice->playing = 1;
   StopSound(voice);
   delete[] voice->samples;
   voice->samples = nullptr;

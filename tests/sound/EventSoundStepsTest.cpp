@@ -285,6 +285,7 @@ TEST_F(EventSoundStepsTest, TcasCodeAboveSixteenIsClearedAndARequestWaitsForTheH
   EXPECT_EQ(voices.calls[0].file, "computers\\TCAS\\Climb.wav");
   EXPECT_FLOAT_EQ(voices.calls[0].level, 0.25f);
   EXPECT_EQ(+tcas->TCAS_aural_code, 0);
+  EXPECT_EQ(state.tcasVoiceCode, 3);
 
   tcas->TCAS_aural_code = 2;
   int runs = 1;

@@ -109,6 +109,28 @@ TEST_F(EventSoundsTest, ClicksOnAChannelMaskGoToThoseOutputChannelsOnly) {
   EXPECT_TRUE(b.voice->is_started());
 }
 
+TEST_F(EventSoundsTest, AClickWhoseFileIsMissingSilencesItsVoiceInsteadOfPlayingFreedSamples) {
+  AddSoundSetting("switch_clicks_map", "3");
+  InitWithSounds();
+  std::filesystem::remove(folder_ / "sound" / "electrics" / "click_rotary.wav");
+  RunToEightPassStep();
+  RunUpdates(1);  // the lever clicks of the first eight-pass step are posted and played
+  PostSwitchSoundRequest(*sound_, 4, {0, 0, 0});  // voice A (the lever click took B)
+  RunUpdates(1);
+  PostSwitchSoundRequest(*sound_, 6, {0, 0, 0});  // voice B
+  RunUpdates(1);
+  const SoundVoice& b = system_->event_sounds_.bank[kClickVoiceA];
+  ASSERT_TRUE(b.voice->is_started());  // the first click still sounds
+  PostSwitchSoundRequest(*sound_, 5, {0, 0, 0});  // voice A again, file missing
+  RunUpdates(1);
+  EXPECT_EQ(LogLines("CSoundSystem:wav.Open fail: "), 1);
+  EXPECT_FALSE(b.voice->is_started());
+  audio::VoiceState state;
+  b.voice->GetState(&state);
+  EXPECT_EQ(state.buffers_queued, 0u);
+  RunUpdates(20);  // the mixer goes on (the sanitizer build checks what it reads)
+}
+
 TEST_F(EventSoundsTest, TheFirstThreeDimensionalStepAppliesTheViewsLevelsAndTheOutsidePitch) {
   AddSoundSetting("avionics_fan_sound_level", "50,60,70");
   InitWithSounds();
