@@ -139,7 +139,7 @@ class EventSoundStepsTest : public ::testing::Test {
     std::vector<int> idle;
     for (int i = 0; i < n; ++i) {
       Steps().UpdateEgpwsVoice();
-      idle.push_back(egpws->GPWS_sound_idle);
+      idle.push_back(+egpws->GPWS_sound_idle);
     }
     return idle;
   }
@@ -237,7 +237,7 @@ TEST_F(EventSoundStepsTest, EgpwsHoldOffIsThreeTimesTheRepeatAndIdleComesBelowFi
   for (int i = 1; i <= 20 && taken_after < 0; ++i) {
     egpws->GPWS_alert_code = 5;
     RunEgpws(1);
-    idle.push_back(egpws->GPWS_sound_idle);
+    idle.push_back(+egpws->GPWS_sound_idle);
     if (state.egpwsCode == 5) taken_after = i;
   }
   EXPECT_EQ(taken_after, 12) << "after the end at run " << end_run;
