@@ -149,6 +149,16 @@ TEST_F(EventSoundsTest, TheFirstThreeDimensionalStepAppliesTheViewsLevelsAndTheO
   EXPECT_FLOAT_EQ(system_->ViewPitchFactor, 1.15f);
   system_->Update3D(0, 0, 0, 0, 3.14159265f, 0, 10, 2, 10);
   EXPECT_FLOAT_EQ(system_->ViewPitchFactor, 1.0f);
+  // Nothing changed: nothing is worked out again.
+  engine_->ClearCalls();
+  system_->Update3D(0, 0, 0, 0, 3.14159265f, 0, 10, 2, 10);
+  EXPECT_TRUE(engine_->CallsOf("SetOutputMatrix").empty());
+  EXPECT_TRUE(engine_->CallsOf("SetVolume").empty());
+  // An odd speed has a half that is not whole: always a change.
+  system_->Update3D(0, 0, 0, 0, 3.14159265f, 0, 10, 2, 11);
+  system_->Update3D(0, 0, 0, 0, 3.14159265f, 0, 10, 2, 11);
+  EXPECT_EQ(engine_->CallsOf("SetOutputMatrix").size(), 2u * system_->group_count() - 4u)
+      << "every group on the main output, twice";
 }
 
 TEST_F(EventSoundsTest, AViewChangeStopsTheLoopingWarnings) {
