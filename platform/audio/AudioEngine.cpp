@@ -292,6 +292,7 @@ AudioEngine::~AudioEngine() {
 }
 
 void AudioEngine::Record(const std::string& operation, uint32_t voice, std::vector<double> arguments) {
+  if (!recording_) return;
   // Tests look at what was called; a long run keeps only the recent calls.
   if (calls_.size() >= 100000) calls_.erase(calls_.begin(), calls_.begin() + 50000);
   calls_.push_back(AudioCall{operation, voice, std::move(arguments)});
@@ -504,7 +505,9 @@ void SetEngineFactory(EngineFactory factory) { Factory() = std::move(factory); }
 
 std::unique_ptr<AudioEngine> XAudio2Create() {
   if (Factory()) return Factory()();
-  return std::make_unique<AudioEngine>(OpenOpenAlOutput());
+  auto engine = std::make_unique<AudioEngine>(OpenOpenAlOutput());
+  engine->set_recording(false);
+  return engine;
 }
 
 }  // namespace audio
