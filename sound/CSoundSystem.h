@@ -166,12 +166,6 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   // The time the headless mixer advances per update: one 8 ms tick.
   static constexpr uint32_t kTickMilliseconds = 8;
 
- private:
-  int32_t SoundSetting(const char* key) const;
-  std::string SoundPath(const char* file_name) const;
-  void RegisterVoice(SoundVoice& voice);
-
- public:
   // Blocks read by the groups (members named as the blocks' variables are).
   StatesSystemData* StatesData_ = nullptr;
   AirdataSystemData* airData_ = nullptr;
@@ -208,6 +202,10 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   EventSoundState event_sounds_;
 
  private:
+  int32_t SoundSetting(const char* key) const;
+  std::string SoundPath(const char* file_name) const;
+  void RegisterVoice(SoundVoice& voice);
+
   const SettingsTable* settings_ = nullptr;
   std::string aircraft_folder_;
   uint8_t global_focus_ = 0;

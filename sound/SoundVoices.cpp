@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -242,14 +243,10 @@ void CSoundSystem::CreateVoice(SoundVoice& voice, uint32_t byte_count, const std
   RegisterVoice(voice);
 }
 
+// A file voice plays at the file's own sample rate; the rate argument
+// serves procedural voices only.
 void CSoundSystem::CreateVoice(SoundVoice& voice, const char* file_name, const std::vector<audio::Voice*>* sends,
-                               uint16_t flags, uint16_t sample_rate) {
-  if (flags & kSoundProcedural) {
-    // A procedural voice named by a file is a caller's slip; it gets the
-    // empty buffer of a size the name cannot give, so none.
-    CreateVoice(voice, uint32_t{0}, sends, flags, sample_rate);
-    return;
-  }
+                               uint16_t flags, uint16_t /*sample_rate*/) {
   voice = SoundVoice{};
   voice.flags = flags;
   if (!engine_) return;
@@ -315,7 +312,8 @@ void CSoundSystem::PlaySound(SoundVoice* voice, float level, float ratio) {
     voice->voice->SetVolume(level);
     voice->last_level = level;
   }
-  if (!(voice->flags & kSoundFixedPitch) && ratio != voice->last_ratio) {
+  // A ratio worked out from a non-finite input is not taken.
+  if (!(voice->flags & kSoundFixedPitch) && std::isfinite(ratio) && ratio != voice->last_ratio) {
     voice->voice->SetFrequencyRatio(ratio);
     voice->last_ratio = ratio;
   }

@@ -53,17 +53,20 @@ Result Voice::SetOutputMatrix(Voice* destination, uint32_t source_channels, uint
                               const float* matrix) {
   std::vector<double> args{double(destination ? destination->id() : 0), double(source_channels),
                            double(destination_channels)};
-  if (matrix)
-    for (uint32_t i = 0; i < source_channels * destination_channels && i < 64; ++i) args.push_back(matrix[i]);
+  Send* found = nullptr;
+  for (Send& send : sends_)
+    if (!destination || send.target == destination) {
+      found = &send;
+      break;
+    }
+  // The matrix is read only once its size is known to be the send's.
+  const bool valid = matrix && found && source_channels == channels_ && destination_channels == found->target->channels_;
+  if (valid)
+    for (uint32_t i = 0; i < source_channels * destination_channels; ++i) args.push_back(matrix[i]);
   engine_->Record("SetOutputMatrix", id_, std::move(args));
-  if (!matrix || source_channels != channels_) return kInvalidArg;
-  for (Send& send : sends_) {
-    if (destination && send.target != destination) continue;
-    if (destination_channels != send.target->channels_) return kInvalidArg;
-    send.matrix.assign(matrix, matrix + source_channels * destination_channels);
-    return kOk;
-  }
-  return kInvalidArg;
+  if (!valid) return kInvalidArg;
+  found->matrix.assign(matrix, matrix + source_channels * destination_channels);
+  return kOk;
 }
 
 Result Voice::GetOutputMatrix(const Voice* destination, uint32_t source_channels, uint32_t destination_channels,
@@ -292,6 +295,7 @@ AudioEngine::~AudioEngine() {
 }
 
 void AudioEngine::Record(const std::string& operation, uint32_t voice, std::vector<double> arguments) {
+  if (!recording_) return;
   // Tests look at what was called; a long run keeps only the recent calls.
   if (calls_.size() >= 100000) calls_.erase(calls_.begin(), calls_.begin() + 50000);
   calls_.push_back(AudioCall{operation, voice, std::move(arguments)});
@@ -504,7 +508,9 @@ void SetEngineFactory(EngineFactory factory) { Factory() = std::move(factory); }
 
 std::unique_ptr<AudioEngine> XAudio2Create() {
   if (Factory()) return Factory()();
-  return std::make_unique<AudioEngine>(OpenOpenAlOutput());
+  auto engine = std::make_unique<AudioEngine>(OpenOpenAlOutput());
+  engine->set_recording(false);
+  return engine;
 }
 
 }  // namespace audio

@@ -275,7 +275,9 @@ class AudioEngine {
   // that many milliseconds into nowhere, so playing voices progress.
   void Advance(uint32_t milliseconds);
 
-  // What tests see.
+  // What tests see. Recording is on unless switched off (the module's own
+  // engine does not record).
+  void set_recording(bool on) { recording_ = on; }
   const std::vector<AudioCall>& calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
   std::vector<AudioCall> CallsOf(const std::string& operation) const;
@@ -301,6 +303,7 @@ class AudioEngine {
   std::vector<Voice*> voices_;  // creation order
   uint32_t next_id_ = 1;
   std::vector<AudioCall> calls_;
+  bool recording_ = true;
   std::vector<std::pair<std::string, Result>> failures_;
   double pending_frames_ = 0;
   std::vector<float> scratch_;
