@@ -1,5 +1,6 @@
 #include "sound/CSoundSystem.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -37,9 +38,7 @@ namespace {
 constexpr audio::Cone kListenerCone{2.6179938f, 5.7595868f, 1.0f, 0.75f, 0.0f, 0.25f, 0.708f, 1.0f};
 
 // Reads a byte of the block that other threads write without locks.
-uint8_t LoadByte(const uint8_t& field) {
-  return std::atomic_ref<const uint8_t>(field).load(std::memory_order_acquire);
-}
+uint8_t LoadByte(uint8_t& field) { return std::atomic_ref<uint8_t>(field).load(std::memory_order_acquire); }
 
 }  // namespace
 

@@ -272,3 +272,35 @@ TEST(AudioFactoryTest, WithoutADeviceTheEngineIsHeadlessAndTestsCanReplaceIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// OpenAL's null backend takes the mix without a sound card, so the device
+// path runs on CI too; it is skipped where OpenAL was set up without it.
+TEST(OpenAlOutputTest, TheDeviceTakesTheMixAndPacesTheVoices) {
+  ::setenv("ALSOFT_DRIVERS", "null", 0);
+  auto device = audio::OpenOpenAlOutput();
+  if (!device) GTEST_SKIP() << "no OpenAL device opens here";
+  audio::AudioEngine engine(std::move(device));
+  ASSERT_TRUE(engine.has_device());
+  audio::MasteringVoice* master = nullptr;
+  ASSERT_EQ(engine.CreateMasteringVoice(&master), audio::kOk);
+  EXPECT_EQ(master->channels(), 2u);
+  EXPECT_EQ(master->sample_rate(), 44100u);
+  audio::SourceVoice* v = nullptr;
+  ASSERT_EQ(engine.CreateSourceVoice(&v, audio::WaveFormat{1, 1, 44100, 88200, 2, 16, 0}), audio::kOk);
+  const std::vector<int16_t> samples(44100, 1000);  // one second
+  audio::Buffer b;
+  b.audio_bytes = uint32_t(samples.size() * 2);
+  b.audio_data = reinterpret_cast<const uint8_t*>(samples.data());
+  v->SubmitSourceBuffer(b);
+  v->Start();
+  // The first call fills the device's whole queue, whatever time is given.
+  engine.Advance(8);
+  audio::VoiceState state;
+  v->GetState(&state);
+  EXPECT_EQ(state.samples_played, 4096u);
+  v->Stop();
+}
+
+}  // namespace
