@@ -535,3 +535,40 @@ TEST_F(EventSoundStepsTest, WiperStrokesFollowTheSignOfTheMotionOnTheListenersSi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventSoundStepsTest, GroundPowerSoundGoesOffStartingRunningStoppingWithItsCounter) {
+  sound->viewType = 2;  // heard outside at full level
+  struct Row {
+    uint8_t requested;
+    uint16_t counter;
+    GpuSoundState state;
+    std::set<int> played;  // sounds started on this step
+  };
+  const Row rows[] = {
+      {1, 400, GpuSoundState::kOff, {}},
+      {1, 440, GpuSoundState::kStarting, {kGpuStartSound}},
+      {1, 500, GpuSoundState::kStarting, {}},
+      {1, 520, GpuSoundState::kRunning, {kGpuRunningSound}},
+      {1, 640, GpuSoundState::kRunning, {kGpuRunningSound}},
+      // The running rule comes before the stopping one: the run sound is
+      // kept up once more, then stopped for the stop sound.
+      {0, 575, GpuSoundState::kStopping, {kGpuRunningSound, kGpuStopSound}},
+      {0, 530, GpuSoundState::kStopping, {}},
+      {0, 511, GpuSoundState::kOff, {}},
+  };
+  for (const Row& r : rows) {
+    electrics->gpuRequested = r.requested;
+    electrics->gpuTimer = r.counter;
+    voices.calls.clear();
+    Steps().UpdateApuAndGpuSounds();
+    EXPECT_EQ(state.gpuState, r.state) << "counter " << r.counter;
+    std::set<int> played = voices.Played();
+    played.erase(kApuTurbineSound);
+    played.erase(kApuNoiseSound);
+    EXPECT_EQ(played, r.played) << "counter " << r.counter;
+  }
+}
+
+}  // namespace
