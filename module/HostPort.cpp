@@ -29,6 +29,7 @@
 #include "framework/SettingsTable.h"
 #include "framework/VariableValue.h"
 #include "module/ModuleBlocks.h"
+#include "sound/CSoundSystem.h"
 
 namespace {
 
@@ -214,6 +215,27 @@ template <uint8_t TCASSystemData::*member>
 bool TcasByte(const ModuleBlockPointers& b, double* v) {
   return ReadByte(b.TCAS_, member, v);
 }
+// The EGPWS alert whose phrases the sound system is playing (0 none): the
+// request field itself is taken and cleared within a pass, too quickly for a
+// trace to see.
+const CSoundSystem* SoundSystem() {
+  CKVZ7Base* base = ModuleBase();
+  if (!base) return nullptr;
+  for (size_t i = 0; i < kSystemSlotCount; ++i)
+    if (const auto* sound = dynamic_cast<const CSoundSystem*>(base->slot(i))) return sound;
+  return nullptr;
+}
+bool SoundEgpwsSequenceCode(const ModuleBlockPointers&, double* v) {
+  const CSoundSystem* sound = SoundSystem();
+  if (sound) *v = sound->event_sounds_.steps.egpwsCode;
+  return sound != nullptr;
+}
+// Likewise the TCAS message the sound system played last.
+bool SoundTcasVoiceCode(const ModuleBlockPointers&, double* v) {
+  const CSoundSystem* sound = SoundSystem();
+  if (sound) *v = sound->event_sounds_.steps.tcasVoiceCode;
+  return sound != nullptr;
+}
 bool Ahrs1MagneticHeading(const ModuleBlockPointers& b, double* v) {
   if (!b.AHRS_) return false;
   *v = b.AHRS_->AHRS[0].outputs.MHDG_rad;
@@ -228,6 +250,8 @@ struct RecordTraceValue {
 };
 constexpr RecordTraceValue kRecordTraceValues[] = {
     {"AHRS_->AHRS[0].outputs.MHDG_rad", Ahrs1MagneticHeading},
+    {"Sound_->EGPWS_sequence_code", SoundEgpwsSequenceCode},
+    {"Sound_->TCAS_voice_code", SoundTcasVoiceCode},
     {"EFISdata_->PFD1_.powered", Pfd1Byte<&EFIS_PFD_DataType::powered>},
     {"EFISdata_->PFD1_.brightness", Pfd1Byte<&EFIS_PFD_DataType::brightness>},
     {"EFISdata_->PFD1_.blank", Pfd1Byte<&EFIS_PFD_DataType::blank>},

@@ -17,6 +17,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFeetPerMetre = 3.2808399;
 constexpr double kFpsPerKnot = 1.68780986;
+// The host's "View" event data of its virtual-cockpit view.
+constexpr uint32_t kVirtualCockpitView = 2;
 constexpr double kEarthRadius_ft = 20925646.0;
 constexpr double kSecondsPerDay = 86400.0;
 // A parked aircraft's reference point stands this high above the ground on
@@ -170,6 +172,9 @@ void SimConnectWorld::Frame(double dt_s) {
       port_->queue_system_event("SimStart", 0);
       ++sim_starts_sent_;
     }
+    // The pilot sits in the virtual cockpit; the module places its sound
+    // (and plays its cockpit warnings) by the view the host reports.
+    port_->queue_system_event("View", kVirtualCockpitView);
   }
   client_connected_ = connected;
 

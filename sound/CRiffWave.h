@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/audio/AudioEngine.h"
+
+// Reads a RIFF WAVE file: the format header and the sample bytes of its
+// "data" chunk. Short-lived: made for one file. It can also read from a
+// caller's memory block, which the sound system does not use.
+class CRiffWave {
+ public:
+  static constexpr uint32_t kModeRead = 1;
+
+  CRiffWave() = default;
+  ~CRiffWave();
+  CRiffWave(const CRiffWave&) = delete;
+  CRiffWave& operator=(const CRiffWave&) = delete;
+
+  // Mode 1 opens an existing file for reading (format ignored); writing
+  // is not offered.
+  audio::Result Open(const char* file_name, const audio::WaveFormat* format, uint32_t mode);
+  // Reads from the caller's block in place of a file (mode 1 only); the
+  // format and the block stay the caller's.
+  audio::Result OpenFromMemory(audio::WaveFormat* format, const uint8_t* data, uint32_t size, uint32_t mode);
+  // The size of the "data" chunk in bytes.
+  uint32_t GetSize() const { return data_size_; }
+  audio::Result Read(uint8_t* buffer, uint32_t count, uint32_t* bytes_read);
+  audio::Result ResetFile();
+  audio::Result Close();
+
+  // The format header: 16 bytes of the format chunk then the extra size
+  // (0 for PCM) and extra_size further bytes; null before a successful open.
+  const audio::WaveFormat* format() const { return format_; }
+  const uint8_t* format_extra() const;
+
+ private:
+  // A chunk of the file: id, size, form type (RIFF only), offset of its data.
+  struct Chunk {
+    uint32_t id = 0;
+    uint32_t size = 0;
+    uint32_t form_type = 0;
+    long data_offset = 0;
+  };
+  audio::Result ReadHeader();
+  // Finds a chunk by id among the children of parent, from the current
+  // position to the parent's end.
+  bool FindChunk(uint32_t id, const Chunk& parent, Chunk* found);
+  void FreeFormat();
+
+  audio::WaveFormat* format_ = nullptr;
+  bool format_owned_ = false;
+  std::FILE* file_ = nullptr;
+  Chunk chunk_;  // "fmt " while reading the header, then "data"
+  Chunk riff_;
+  uint32_t data_size_ = 0;
+  uint32_t data_left_ = 0;  // bytes of the data chunk not yet read
+  long file_size_ = 0;
+  uint32_t mode_ = 0;
+  bool from_memory_ = false;
+  const uint8_t* memory_start_ = nullptr;
+  const uint8_t* memory_cursor_ = nullptr;
+  uint32_t memory_size_ = 0;
+  std::vector<uint8_t> format_storage_;
+};

@@ -1,0 +1,14 @@
+#include "sound/CSoundSystem.h"
+
+// Radio idents and marker tones, chimes, announcements and music, airframe
+// and environment sounds, engine and propeller sounds: not built yet. Their
+// banks load nothing and their steps do nothing.
+void CSoundSystem::CreateProceduralVoices() {}
+void CSoundSystem::LoadChimesAndStreams() {}
+void CSoundSystem::LoadDynamicsSounds() {}
+void CSoundSystem::LoadEngineSounds() {}
+void CSoundSystem::UpdateRadioAudio() {}
+void CSoundSystem::UpdateCabinAudio() {}
+void CSoundSystem::UpdateDynamicsSounds() {}
+void CSoundSystem::UpdatePowerPlantSounds() {}
+void CSoundSystem::FreeMusicList() {}
