@@ -17,7 +17,10 @@
 #include "display/DrawingRoutines.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
+#include "display/PfdAltitudeTape.h"
+#include "display/PfdAnnunciators.h"
 #include "display/PfdLook.h"
+#include "display/PfdSpeedTape.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/GdiObjects.h"
 #include "platform/graphics/GdiPlusGraphics.h"
@@ -392,6 +395,14 @@ uint32_t DrawPfdFormat(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side, u
   }
 
   DrawAttitudeIndicator(dc, graphics, side, slot);
+  DrawSpeedTape(dc, graphics, slot);
+  DrawAltitudeTape(dc, graphics, slot);
+  DrawFlightDirector(dc, graphics, side, slot);
+  DrawSourceAnnunciations(dc, graphics);
+  DrawFlightModeAnnunciator(dc, graphics, side);
+  DrawMarkerBeacon(dc, graphics, side);
+  DrawDmeReadouts(dc, graphics, side);
+  DrawFmsAlerts(dc, graphics, side);
   DrawPfdMessage(dc, graphics, side);
   return kPfdFormatInterval;
 }

@@ -120,6 +120,14 @@ class PfdFormatTest : public ::testing::Test {
     }
     nav_->RadioAltimeters[0].altitude = 3000;
     afcs_->inputs.selected_altitude = 18000;
+    afcs_->outputs.AP_engaged = 1;
+    afcs_->outputs.HSISEL_side_indicator = 1;
+    FGMType& fgm = afcs_->FGM[0];
+    fgm.valid = 1;
+    fgm.current_lat_mode = 4;  // HDG SEL
+    fgm.current_vert_mode = 2;  // ALT
+    nav_->NavSources[NavSystem_NAVSOURCE_DME1].dme_valid = 1;
+    nav_->NavSources[NavSystem_NAVSOURCE_DME1].dme_distance = 12.34;
     fde_->flightInstrumentData.IAS_kt = 210;
     for (StallComputerType& spm : stall_->SPM) {
       spm.valid = 1;
@@ -182,8 +190,8 @@ class PfdFormatTest : public ::testing::Test {
 TEST_F(PfdFormatTest, LevelCruiseIsItsGoldenPicture) {
   const RgbPicture picture = DrawThroughThePopup();
   EXPECT_TRUE(MatchesGolden("pfd_level_cruise", picture));
-  EXPECT_TRUE(IsSky(ColourAt(picture, 417, 420)));
-  EXPECT_TRUE(IsGround(ColourAt(picture, 417, 500)));
+  EXPECT_TRUE(IsSky(ColourAt(picture, 520, 430)));
+  EXPECT_TRUE(IsGround(ColourAt(picture, 520, 490)));
   EXPECT_EQ(uint32_t{efis_->DisplayRedrawTable.PFD1_interval[2]}, kPfdFormatInterval);
 }
 
