@@ -32,6 +32,9 @@ constexpr double kSlipLimit = 110;
 // Where the chevrons' arms end: 417 -+ 322.5.
 constexpr float kChevronLeftX = 94.5f;
 constexpr float kChevronRightX = 739.5f;
+// The ground is filled below the horizon to 90 degrees of pitch plus the
+// sphere's radius, so a vertical dive still shows only ground.
+constexpr int32_t kGroundDepth = 1100;
 
 constexpr Point kSkyPointer[] = {{417, 201}, {404, 227}, {430, 227}, {417, 201}};
 constexpr Point kSlipIndicator[] = {{389, 254}, {398, 234}, {436, 234}, {445, 254}};
@@ -82,7 +85,7 @@ void DrawSphere(GraphicalSubsystem& d, gdi::HDC dc, gdiplus::Graphics* g, const 
   ClearFrame(d, g);
   d.FillRect(g, 163, 206, 508, 920, kPfdSky);
   PitchedFrame(d, g, s);
-  d.FillRect(g, 163, 460, 798, 968, kPfdGround);
+  d.FillRect(g, 163, 460, 798, kGroundDepth, kPfdGround);
 
   ClipPfd(g, slot, ladder_clip);
   // Chevrons pointing back to the horizon at 90 and 105 degrees up and 80

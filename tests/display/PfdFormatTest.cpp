@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -23,10 +24,12 @@
 #include "host/gauges/DisplaySurface.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/GdiObjects.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "platform/graphics/GdiPlusGraphics.h"
 #include "platform/graphics/Region.h"
+#include "platform/graphics/TextRecords.h"
 #include "resources/ModuleResources.h"
 #include "tests/support/GoldenPicture.h"
 
@@ -61,6 +64,7 @@ class PfdFormatTest : public ::testing::Test {
     LoadEmbeddedFonts(fonts_);
   }
   void SetUp() override {
+    FreeDisplayClipRegions();
     objects_before_ = gdi::LiveObjectCount();
     DisplayBlockPointers& blocks = DisplayBlocks();
     blocks.EFISdata_ = efis_.get();
@@ -168,8 +172,38 @@ class PfdFormatTest : public ::testing::Test {
     const uint8_t* p = picture.At(logical_x * picture.width / 1002, logical_y * picture.height / 1336);
     return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
   }
+  // Pixels of the picture in a logical rectangle that pass a test.
+  template <class Test>
+  int CountIn(const RgbPicture& picture, int32_t left, int32_t top, int32_t right, int32_t bottom, Test test) const {
+    int count = 0;
+    for (int32_t y = top * picture.height / 1336; y < bottom * picture.height / 1336; ++y)
+      for (int32_t x = left * picture.width / 1002; x < right * picture.width / 1002; ++x) {
+        const uint8_t* p = picture.At(x, y);
+        count += test((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]);
+      }
+    return count;
+  }
+  // The texts one direct picture draws, in order.
+  std::vector<std::string> TextsOfOnePicture(uint8_t side = 0) {
+    gdi::CallRecorder recorder;
+    surface_.graphics->AttachRecorder(&recorder);
+    DrawDirect(side);
+    surface_.graphics->AttachRecorder(nullptr);
+    std::vector<std::string> texts;
+    for (const gdi::CallRecord& record : recorder.records)
+      if (record.has_text) texts.push_back(record.text.text);
+    return texts;
+  }
+  static bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
   static bool IsSky(uint32_t rgb) { return (rgb & 0xFF) > 0xC0 && (rgb >> 16) < 0x40; }
-  static bool IsGround(uint32_t rgb) { return (rgb >> 16) > 0xA0 && (rgb & 0xFF) < 0x40; }
+  static bool IsRed(uint32_t rgb) { return (rgb >> 16) > 0xC0 && ((rgb >> 8) & 0xFF) < 0x60 && (rgb & 0xFF) < 0x70; }
+  static bool IsWhite(uint32_t rgb) { return (rgb >> 16) > 0xC0 && ((rgb >> 8) & 0xFF) > 0xC0 && (rgb & 0xFF) > 0xC0; }
+  static bool IsMagenta(uint32_t rgb) { return (rgb >> 16) > 0xC0 && ((rgb >> 8) & 0xFF) < 0xC0 && (rgb & 0xFF) > 0xC0; }
+  static bool IsGround(uint32_t rgb) {
+    return (rgb >> 16) > 0xA0 && ((rgb >> 8) & 0xFF) > 0x70 && (rgb & 0xFF) < 0x30;
+  }
 
   std::unique_ptr<EFISSystemData> efis_;
   std::unique_ptr<AirdataSystemData> air_;
@@ -193,6 +227,248 @@ TEST_F(PfdFormatTest, LevelCruiseIsItsGoldenPicture) {
   EXPECT_TRUE(IsSky(ColourAt(picture, 520, 430)));
   EXPECT_TRUE(IsGround(ColourAt(picture, 520, 490)));
   EXPECT_EQ(uint32_t{efis_->DisplayRedrawTable.PFD1_interval[2]}, kPfdFormatInterval);
+}
+
+// A climbing right turn through 4,500 ft towards 5,000 ft below the
+// decision height's alert band, with the reversionary-source flags, an
+// altitude mismatch message, FMS alerts and the outer marker.
+TEST_F(PfdFormatTest, BankedClimbWithFlagsIsItsGoldenPicture) {
+  SetAttitude(-8, -20);  // nose up 8, right wing down 20
+  for (airdataDataADCType& adc : air_->ADC) {
+    adc.outputs.IAS = 160;
+    adc.outputs.altitude = 4500;
+    adc.outputs.ALTdisagree = 1;
+  }
+  for (AHRSUnitType& unit : ahrs_->AHRS) unit.outputs.accel_Long = 1.5;  // trend +6 kt
+  Settle();
+  nav_->RadioAltimeters[0].altitude = 1187;
+  nav_->RadioAltimeters[0].valid = 1;
+  nav_->MarkerBeaconSource.OM_receiving = 1;
+  efis_->bugs.dh_L = 200;
+  efis_->bugs.ref_bug_L_1_kts = 150;
+  efis_->QNH_HPA_UNITS = 1;
+  efis_->ESCP_controls.EFIS_adc_source_selector = 2;
+  efis_->ESCP_controls.EFIS_atthdg_source_selector = 1;
+  afcs_->inputs.selected_altitude = 5000;
+  FGMType& fgm = afcs_->FGM[0];
+  fgm.current_vert_mode = 3;  // VS +1500
+  fgm.current_vertcmd_vspeed = 1500;
+  fgm.ALTSEL_armed = 1;
+  fgm.FD_lat_cmd = -0.3;
+  fgm.FD_vert_cmd = 0.2;
+  fmc_->FMC[0].interfce.annunciators = 0x01;  // waypoint alert
+  fmc_->FMC[0].nav.positionUncertain = 1;
+
+  const RgbPicture picture = DrawThroughThePopup();
+  EXPECT_TRUE(MatchesGolden("pfd_banked_climb", picture));
+  // Right wing down: the horizon rises to the right of the centre.
+  EXPECT_TRUE(IsGround(ColourAt(picture, 300, 640)));
+  EXPECT_TRUE(IsSky(ColourAt(picture, 600, 300)));
+}
+
+TEST_F(PfdFormatTest, TheSnapshotIsTakenOncePerPictureSoTheReadoutsStepOnce) {
+  // A 30 kt and 30 ft step moves the readouts 1 kt and 5 ft per picture,
+  // whichever elements read them; a step of 50 or more is taken at once.
+  air_->ADC[0].outputs.IAS = 240;
+  air_->ADC[0].outputs.altitude = 18030;
+  DrawDirect();
+  EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 211);
+  EXPECT_FLOAT_EQ(PfdSnapshotData().Altitude_ft, 18005);
+  DrawDirect();
+  EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 212);
+  air_->ADC[0].outputs.IAS = 262;
+  air_->ADC[0].outputs.altitude = 17955;
+  DrawDirect();
+  EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 262) << "50 kt: at once";
+  EXPECT_FLOAT_EQ(PfdSnapshotData().Altitude_ft, 17955) << "50 ft: at once";
+  air_->ADC[0].outputs.IAS = std::nan("");
+  DrawDirect();
+  EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 262) << "a value that is not finite is not taken";
+}
+
+TEST_F(PfdFormatTest, ClipRegionsAreBuiltOncePerSlotRebuiltOnResizeAndAfterBeingFreed) {
+  DrawDirect(0, 2);  // slot 4
+  DrawDirect(1, 0);  // slot 1
+  PfdClipSlot& popup = PfdClipRegions(4);
+  ASSERT_EQ(popup.marker, kPfdClipBuilt);
+  EXPECT_EQ(popup.built, (gdi::SIZE{kWidth, kHeight}));
+  const gdi::HRGN sphere = popup.regions[ClipSphere];
+  DrawDirect(0, 2);
+  EXPECT_EQ(popup.regions[ClipSphere].value, sphere.value) << "the same size: kept";
+
+  // The regions' shapes, in the popup's pixels (half the logical units).
+  EXPECT_TRUE(gdi::PtInRegion(popup.regions[ClipSphere], 208, 230));
+  EXPECT_FALSE(gdi::PtInRegion(popup.regions[ClipSphere], 85, 230)) << "the left notch";
+  EXPECT_TRUE(gdi::PtInRegion(popup.regions[ClipLadder], 208, 350));
+  EXPECT_FALSE(gdi::PtInRegion(popup.regions[ClipLadderLowAltitude], 208, 350)) << "the radio-altitude box";
+  EXPECT_TRUE(gdi::PtInRegion(popup.regions[ClipAltitudeDrum], 450, 230));
+  EXPECT_FALSE(gdi::PtInRegion(popup.regions[ClipAltitudeDrum], 395, 205)) << "above the narrow part";
+  EXPECT_TRUE(gdi::PtInRegion(popup.regions[ClipSpeedTape], 40, 300));
+
+  MakeSurface(245, 309);  // the popup window made smaller
+  DrawDirect(0, 2);
+  EXPECT_EQ(popup.built, (gdi::SIZE{245, 309}));
+  EXPECT_FALSE(gdi::PtInRegion(popup.regions[ClipSphere], 208, 230)) << "rebuilt for the small picture";
+  EXPECT_EQ(PfdClipRegions(1).built, (gdi::SIZE{kWidth, kHeight})) << "other slots keep theirs";
+
+  FreeDisplayClipRegions();
+  for (int slot = 0; slot < kPfdClipSlotCount; ++slot) {
+    EXPECT_EQ(PfdClipRegions(slot).marker, 0);
+    for (gdi::HRGN region : PfdClipRegions(slot).regions) EXPECT_EQ(region.value, 0u);
+  }
+  FreePfdClipRegions(4);  // nothing left to free
+  DrawDirect(0, 2);
+  EXPECT_EQ(popup.marker, kPfdClipBuilt) << "the next picture rebuilds its slot";
+  EXPECT_TRUE(gdi::PtInRegion(popup.regions[ClipSphere], 100, 115));
+}
+
+TEST_F(PfdFormatTest, AtTheLadderEndsTheSphereIsAllGroundOrSkyWithTheChevrons) {
+  const RgbPicture level = DrawThroughThePopup();
+  EXPECT_EQ(CountIn(level, 163, 206, 671, 714, IsRed), 0);
+  // The inner part of the sphere, clear of its rim and the aircraft symbol.
+  const auto sky_and_ground = [&](const RgbPicture& p) {
+    return std::pair{CountIn(p, 250, 300, 580, 440, IsSky) + CountIn(p, 250, 500, 580, 640, IsSky),
+                     CountIn(p, 250, 300, 580, 440, IsGround) + CountIn(p, 250, 500, 580, 640, IsGround)};
+  };
+  SetAttitude(90, 0);  // straight down
+  const RgbPicture down = DrawThroughThePopup();
+  EXPECT_EQ(sky_and_ground(down).first, 0) << "no sky below the aircraft in a vertical dive";
+  EXPECT_GT(sky_and_ground(down).second, 1000);
+  EXPECT_GT(CountIn(down, 163, 206, 671, 714, IsRed), 50) << "the chevrons point back up to the horizon";
+  SetAttitude(-90, 0);  // straight up
+  const RgbPicture up = DrawThroughThePopup();
+  EXPECT_EQ(sky_and_ground(up).second, 0);
+  EXPECT_GT(CountIn(up, 163, 206, 671, 714, IsRed), 50);
+  SetAttitude(85, 60);  // steep and banked beyond the pointers' limit
+  const RgbPicture banked = DrawThroughThePopup();
+  EXPECT_EQ(sky_and_ground(banked).first, 0);
+}
+
+TEST_F(PfdFormatTest, AnInvalidAttitudeShowsTheFailurePictureWithTheMinimumsAndAlignment) {
+  for (AHRSUnitType& unit : ahrs_->AHRS) {
+    unit.outputs.att_Valid = 0;
+    unit.outputs.alignIndicator = 1;
+  }
+  efis_->bugs.dh_L = 200;
+  const RgbPicture picture = DrawThroughThePopup();
+  EXPECT_EQ(CountIn(picture, 163, 206, 671, 714, IsSky), 0);
+  EXPECT_EQ(CountIn(picture, 163, 206, 671, 714, IsGround), 0);
+  EXPECT_EQ(CountIn(picture, 163, 206, 671, 714, IsMagenta), 0) << "no flight-director bars";
+  EXPECT_GT(CountIn(picture, 350, 300, 500, 430, IsRed), 100) << "ATT FAIL";
+  const std::vector<std::string> texts = TextsOfOnePicture();
+  EXPECT_TRUE(Has(texts, "ATT") && Has(texts, "FAIL"));
+  EXPECT_TRUE(Has(texts, "DH") && Has(texts, "200"));
+  g_now += 126;
+  bool was_shown = Has(TextsOfOnePicture(), "ALIGNING");
+  for (int second = 0; second < 3; ++second) {
+    g_now += 126;  // the blink turns once a second
+    const bool is_shown = Has(TextsOfOnePicture(), "ALIGNING");
+    EXPECT_NE(is_shown, was_shown) << "on for one second, off for the next";
+    was_shown = is_shown;
+  }
+}
+
+TEST_F(PfdFormatTest, TheLadderStaysOutOfTheRadioAltitudeBoxUpTo2500Feet) {
+  SetAttitude(-7, 0);  // the 20-degree-down label falls into the box
+  const auto label_ink = [&] {
+    const RgbPicture picture = DrawThroughThePopup();
+    return CountIn(picture, 480, 680, 520, 716, IsWhite);
+  };
+  nav_->RadioAltimeters[0].altitude = 2500.1 - 0.001;
+  EXPECT_GT(label_ink(), 10);
+  EXPECT_FALSE(Has(TextsOfOnePicture(), "2500"));
+  nav_->RadioAltimeters[0].altitude = 2500 - 0.001;
+  EXPECT_EQ(label_ink(), 0);
+  EXPECT_TRUE(Has(TextsOfOnePicture(), "2500"));
+  const struct {
+    double radio_ft;
+    const char* shown;
+  } kReadouts[] = {{187, "185"}, {1234, "1230"}, {200, "200"}, {203, "200"}, {198, "195"}, {0, "0"}};
+  for (const auto& row : kReadouts) {
+    nav_->RadioAltimeters[0].altitude = row.radio_ft;
+    EXPECT_TRUE(Has(TextsOfOnePicture(), row.shown)) << row.radio_ft;
+  }
+}
+
+TEST_F(PfdFormatTest, TheDecisionHeightAlertFlashesThenStaysAndClearsAbove100FeetOver) {
+  efis_->bugs.dh_L = 200;
+  nav_->RadioAltimeters[0].valid = 1;
+  const struct {
+    double radio_ft;
+    uint32_t tick;
+    uint8_t alert;
+    const char* note;
+  } kSteps[] = {
+      {250, 1000, 0, "above DH + 10"},
+      {209, 1001, 0, "below: flashing, off for the first 32 ticks"},
+      {205, 1033, 1, "on for the next 32"},
+      {205, 1065, 0, "off again"},
+      {205, 1376, 1, "steady after 375 ticks"},
+      {250, 1377, 1, "held between DH + 10 and DH + 100"},
+      {301, 1378, 0, "cleared above DH + 100"},
+      {205, 1379, 0, "again below: the timer started anew"},
+  };
+  for (const auto& step : kSteps) {
+    nav_->RadioAltimeters[0].altitude = step.radio_ft;
+    g_now = step.tick;
+    TakePfdSnapshot(efis_->PFD1_, 0);
+    EXPECT_EQ(PfdSnapshotData().DhAlert != 0, step.alert != 0) << step.note;
+  }
+  efis_->bugs.dh_L = 4;
+  g_now = 5000;
+  TakePfdSnapshot(efis_->PFD1_, 0);
+  nav_->RadioAltimeters[0].altitude = 0;
+  g_now = 6000;
+  TakePfdSnapshot(efis_->PFD1_, 0);
+  EXPECT_EQ(PfdSnapshotData().DhAlert, 0) << "a setting below 5 never alerts";
+}
+
+TEST_F(PfdFormatTest, TheSnapshotTakesTheSidesSettingsAndNamesTheSources) {
+  efis_->bugs.dh_L = 200;
+  efis_->bugs.dh_R = 250;
+  efis_->bugs.HDG_R_bug = 123;
+  efis_->bugs.V1BugShown = 1;
+  efis_->bugs.debug_IAS_V1_bug = 105;
+  TakePfdSnapshot(efis_->PFD2_, 1);
+  EXPECT_EQ(PfdSnapshotData().DH_ft, 250);
+  EXPECT_FLOAT_EQ(PfdSnapshotData().HeadingBug_dgr, 123);
+  EXPECT_EQ(PfdSnapshotData().V1_kts, 105) << "both sides show the same V speeds";
+
+  const struct {
+    uint8_t source;
+    double frequency_mhz;
+    const char* text;
+  } kSources[] = {{1, 110.10, "ILS1"}, {1, 110.20, "VOR1"}, {3, 109.35, "ILS2"}, {7, 0, "FMS1"}, {42, 0, ""}};
+  for (const auto& row : kSources) {
+    efis_->PFD1_.NAVSource = row.source;
+    if (row.source < NavSystemData::kSourceCount) nav_->NavSources[row.source].freq_value = row.frequency_mhz;
+    TakePfdSnapshot(efis_->PFD1_, 0);
+    EXPECT_STREQ(PfdSnapshotData().NavSourceText, row.text) << int{row.source} << " " << row.frequency_mhz;
+  }
+
+  ahrs_->AHRS[0].headingStep = -126;
+  TakePfdSnapshot(efis_->PFD1_, 0);
+  EXPECT_FLOAT_EQ(PfdSnapshotData().SlaveError, -1);
+  PfdSnapshotData().SlipFilter = 19.9;
+  ahrs_->AHRS[0].outputs.accel_Lat = -40;
+  TakePfdSnapshot(efis_->PFD1_, 0);
+  EXPECT_EQ(PfdSnapshotData().SlipFilter, 0) << "leaving -20..20 resets it";
+}
+
+TEST_F(PfdFormatTest, TheAnnunciatorShowsCouplingOnItsSideAndFlashesTheFlightDirectorFailure) {
+  afcs_->outputs.HSISEL_side_indicator = 2;
+  EXPECT_TRUE(Has(TextsOfOnePicture(0), "HSI\xC3\xA8"));
+  efis_->PFD2_ = efis_->PFD1_;
+  EXPECT_FALSE(Has(TextsOfOnePicture(1), "\xC3\xA9HSI")) << "the other side shows nothing";
+
+  afcs_->FGM[0].failed = 1;
+  int shown = 0;
+  for (int picture = 0; picture < 32; ++picture) shown += Has(TextsOfOnePicture(), "L FD FAIL");
+  EXPECT_EQ(shown, 16) << "16 pictures on, 16 off";
+  air_->ADC[1].outputs.IASdisagree = 1;
+  EXPECT_TRUE(Has(TextsOfOnePicture(), "IAS  MISMATCH"));
+  EXPECT_TRUE(Has(TextsOfOnePicture(), "IAS")) << "the speed readout's flag";
+  EXPECT_TRUE(Has(TextsOfOnePicture(), "AP FAIL"));
 }
 
 }  // namespace
