@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/graphics/RegionShapes.h"
 #include "tests/platform/GdiPlusTestSupport.h"
 
 namespace {
@@ -228,6 +229,43 @@ TEST_F(GdiRegions, AnEllipseLessANotchAndAWindingPolygonHoldTheirPixelsAndClip) 
   EXPECT_TRUE(surface.IsLit(10, 20));
 
   for (gdi::HRGN r : {sphere, notch, other, joined, winding, alternate, too_few}) EXPECT_TRUE(gdi::DeleteObject(r));
+}
+
+// The clip mask is filled row by row from spans; they must pick exactly the
+// pixels the pixel test picks, for every kind of shape and cut-out.
+TEST(RegionRowSpans, PickThePixelsThePixelTestPicks) {
+  using gdi::detail::RegionShape;
+  auto rect = [](int32_t l, int32_t t, int32_t r, int32_t b, bool is_ellipse) {
+    RegionShape shape;
+    shape.is_ellipse = is_ellipse;
+    shape.box = {l, t, r, b};
+    return shape;
+  };
+  auto polygon = [](std::vector<gdi::POINT> points, bool is_winding) {
+    RegionShape shape;
+    shape.polygon = points;
+    shape.is_winding = is_winding;
+    shape.box = {-10, -10, 70, 70};
+    return shape;
+  };
+  const std::vector<gdi::POINT> folded = {{0, 0}, {50, 3}, {47, 20}, {9, 18}, {12, -7}, {31, -5}, {33, 57}, {2, 41}};
+  std::vector<RegionShape> shapes = {rect(3, 4, 57, 51, true), rect(-5, 7, 13, 60, true), rect(10, 10, 11, 40, true),
+                                     polygon(folded, true), polygon(folded, false)};
+  RegionShape cut = rect(1, 1, 61, 59, true);
+  cut.cut_outs = {rect(-2, 20, 9, 35, false), rect(40, 0, 52, 13, true), polygon(folded, false)};
+  shapes.push_back(cut);
+  std::vector<gdi::detail::PixelSpan> spans;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    for (int32_t y = -2; y < 62; ++y) {
+      spans.clear();
+      gdi::detail::ShapeRowSpans(shapes[i], y, 60, spans);
+      std::vector<bool> from_spans(60, false);
+      for (const auto& span : spans)
+        for (int32_t x = span.first; x < span.last; ++x) from_spans[x] = true;
+      for (int32_t x = 0; x < 60; ++x)
+        ASSERT_EQ(from_spans[x], gdi::detail::ShapeHolds(shapes[i], x, y)) << "shape " << i << " at " << x << ", " << y;
+    }
+  }
 }
 
 }  // namespace
