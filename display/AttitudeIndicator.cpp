@@ -109,7 +109,7 @@ void DrawSphere(GraphicalSubsystem& d, gdi::HDC dc, gdiplus::Graphics* g, const 
 
   ClipPfd(g, slot, ladder_clip);
   for (int n = 10; n <= 90; n += 10) {
-    char label[4];
+    char label[12];
     std::snprintf(label, sizeof label, "%d", n);
     for (float y : {437.0f - kUnitsPerDegree * n, 437.0f + kUnitsPerDegree * n}) {
       Text(d, g, kPfdFont24, label, 357, y, kPfdWhite, kAlignRight);

@@ -285,6 +285,11 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
 void BuildPfdClipRegions(int slot) {
   if (slot < 0 || slot >= kPfdClipSlotTableSize) return;
   PfdClipSlot& clip = g_clip_slots[slot];
+  // A slot built twice without being freed would lose its old regions.
+  for (gdi::HRGN& region : clip.regions) {
+    if (region.value != 0) gdi::DeleteObject(region);
+    region = {};
+  }
   const int32_t w = clip.current.cx;
   const int32_t h = clip.current.cy;
   auto rect = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {

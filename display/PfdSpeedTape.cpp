@@ -13,6 +13,7 @@
 #include "display/PfdFormat.h"
 #include "display/PfdLook.h"
 #include "platform/graphics/GdiPlusObjects.h"
+#include "platform/graphics/Text.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ void DrawReferenceBox(GraphicalSubsystem& d, gdiplus::Graphics* g, const PfdSnap
 
 }  // namespace
 
-void DrawSpeedTape(gdi::HDC, gdiplus::Graphics* graphics, int slot) {
+void DrawSpeedTape(gdi::HDC dc, gdiplus::Graphics* graphics, int slot) {
   GraphicalSubsystem* drawing = LoadDisplayPointer(DisplayBlocks().graphics);
   if (!drawing) return;
   GraphicalSubsystem& d = *drawing;
@@ -248,6 +249,7 @@ void DrawSpeedTape(gdi::HDC, gdiplus::Graphics* graphics, int slot) {
     DrawFailureLegend(d, graphics);
   else
     DrawTape(d, graphics, s, slot);
+  gdi::SetTextAlign(dc, gdi::TA_RIGHT);
   DrawReferenceBox(d, graphics, s, s.Ref1_kts, 3, 727, kRefBoxFilled, false);
   DrawReferenceBox(d, graphics, s, s.Ref2_kts, 4, 771, kRefBoxOutline, true);
   d.SetRotation(graphics, 0, 0, 0, 0);

@@ -471,4 +471,37 @@ TEST_F(PfdFormatTest, TheAnnunciatorShowsCouplingOnItsSideAndFlashesTheFlightDir
   EXPECT_TRUE(Has(TextsOfOnePicture(), "AP FAIL"));
 }
 
+TEST_F(PfdFormatTest, TheTapesShowTheirValuesLimitsAndFailureLegends) {
+  const struct {
+    const char* note;
+    double ias_kts, altitude_ft;
+    uint8_t adc_fail, hpa, metric;
+    int32_t ref1_kts;
+    std::vector<std::string> shown, hidden;
+  } kRows[] = {
+      {"standing still: the tape stops at 30 kt, no marks below 0", 0, 0, 0, 0, 0, 150,
+       {"0", "20", "40", "3", "150", "29.92", "IN"}, {"-20", "170"}},
+      {"a reference speed of 79 is not set", 125.5, 10000, 0, 1, 0, 79,
+       {"120", "  100", "  105", "   95", "1013", "HPA", "5", "6"}, {"79", "IN"}},
+      {"below sea level", 150, -500, 0, 0, 0, 0, {"N", "E", "G", "    5", "    0"}, {}},
+      {"air data failed: legends, no values", 150, 5000, 1, 0, 1, 150,
+       {"I", "A", "S", "L", "T", "F", "---", "-----", "M"}, {"150", "5000", "140", "  50"}},
+      {"metric readouts", 150, 3281, 0, 0, 1, 0, {"M", "1000", "5486"}, {}},
+  };
+  for (const auto& row : kRows) {
+    for (airdataDataADCType& adc : air_->ADC) {
+      adc.outputs.IAS = row.ias_kts;
+      adc.outputs.altitude = row.altitude_ft;
+      adc.outputs.invalid = row.adc_fail;
+    }
+    Settle();
+    efis_->QNH_HPA_UNITS = row.hpa;
+    efis_->PFD_Units_SW = row.metric;
+    efis_->bugs.ref_bug_L_1_kts = row.ref1_kts;
+    const std::vector<std::string> texts = TextsOfOnePicture();
+    for (const std::string& text : row.shown) EXPECT_TRUE(Has(texts, text)) << row.note << ": " << text;
+    for (const std::string& text : row.hidden) EXPECT_FALSE(Has(texts, text)) << row.note << ": " << text;
+  }
+}
+
 }  // namespace
