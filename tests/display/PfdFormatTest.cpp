@@ -35,6 +35,8 @@
 
 namespace {
 
+constexpr int kPfdFont28Cell = 16;  // the 28 pair
+
 uint32_t g_now = 0;
 uint32_t TestClock() { return g_now; }
 
@@ -501,6 +503,24 @@ TEST_F(PfdFormatTest, TheTapesShowTheirValuesLimitsAndFailureLegends) {
     const std::vector<std::string> texts = TextsOfOnePicture();
     for (const std::string& text : row.shown) EXPECT_TRUE(Has(texts, text)) << row.note << ": " << text;
     for (const std::string& text : row.hidden) EXPECT_FALSE(Has(texts, text)) << row.note << ": " << text;
+  }
+}
+
+TEST_F(PfdFormatTest, ThePlaceChoosesTheFaceOfEachFontPairAndThePenWidths) {
+  const struct {
+    uint8_t variant;
+    uint8_t generic_face;
+    float pen, wide_pen;
+  } kPlaces[] = {{0, 0, 7.5f, 10.5f}, {1, 1, 5, 7}, {2, 1, 5, 7}};
+  for (const auto& place : kPlaces) {
+    SetDisplayPenWidth(place.variant);
+    DrawDirect(0, place.variant);
+    EXPECT_EQ(UseGenericFace, place.generic_face) << int{place.variant};
+    EXPECT_EQ(PfdFont(kPfdFont28Cell), fonts_.Font(kPfdFont28Cell + place.generic_face));
+    EXPECT_FLOAT_EQ(PfdPenWidth, place.pen);
+    EXPECT_FLOAT_EQ(PfdWidePenWidth, place.wide_pen);
+    EXPECT_FLOAT_EQ(drawing_.pen->GetWidth(), place.pen) << "the elements leave the pen at the element width";
+    EXPECT_EQ(PfdClipRegions(2 * place.variant).marker, kPfdClipBuilt) << "slot side + 2 x place";
   }
 }
 
