@@ -524,4 +524,39 @@ TEST_F(PfdFormatTest, ThePlaceChoosesTheFaceOfEachFontPairAndThePenWidths) {
   }
 }
 
+TEST_F(PfdFormatTest, LosingDualCouplingFlashesItsAlertForFiveSecondsThenHoldsItOnTheApproach) {
+  FGMType& fgm = afcs_->FGM[0];
+  fgm.current_lat_mode = 5;  // NAV, approach sub-mode
+  fgm.lat_submode = 1;
+  const struct {
+    uint8_t hsi;
+    int32_t dh_ft;
+    uint32_t tick;
+    const char* shown;  // null: nothing in the field
+    const char* note;
+  } kSteps[] = {
+      {3, 200, 1000, "DUAL FD", "both sides coupled"},
+      {1, 200, 1024, nullptr, "coupling lost with DH 200: CAT2 FAIL, off while bit 4 of the tick is clear"},
+      {1, 200, 1040, "CAT2 FAIL", "and on while it is set"},
+      {1, 200, 1632, nullptr, "still flashing before 625 ticks"},
+      {1, 200, 1650, "CAT2 FAIL", "steady after 5 s"},
+      {1, 200, 1664, "CAT2 FAIL", "steady whatever the tick"},
+      {3, 201, 1700, "CAT2 FAIL", "coupled again: the held alert outranks DUAL FD"},
+      {1, 201, 1712, "DUAL OFF", "lost again with DH 201: DUAL OFF"},
+  };
+  for (const auto& step : kSteps) {
+    afcs_->outputs.HSISEL_side_indicator = step.hsi;
+    efis_->bugs.dh_L = step.dh_ft;
+    g_now = step.tick;
+    const std::vector<std::string> texts = TextsOfOnePicture();
+    for (const char* field : {"DUAL FD", "CAT2 FAIL", "DUAL OFF"})
+      EXPECT_EQ(Has(texts, field), step.shown != nullptr && std::string(step.shown) == field) << step.note;
+  }
+  fgm.lat_submode = 0;  // off the approach
+  g_now = 2500;         // DUAL OFF turns steady in this picture
+  EXPECT_TRUE(Has(TextsOfOnePicture(), "DUAL OFF"));
+  g_now = 2501;
+  EXPECT_FALSE(Has(TextsOfOnePicture(), "DUAL OFF")) << "a steady alert needs the approach mode";
+}
+
 }  // namespace
