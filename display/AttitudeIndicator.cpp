@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "display/DisplayBlockPointers.h"
 #include "display/GraphicalSubsystem.h"
