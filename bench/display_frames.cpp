@@ -5,7 +5,8 @@
 // the popup's surface, and the engine display's primary page (a frame every
 // second tick, so it has two slots) through the ED entry on the popup's
 // surface. Each reports its share of the slot in percent
-// ("slot_percent").
+// ("slot_percent"). A full PFD frame (attitude, tapes, annunciator and
+// flags of a banked climb) through the PFD entry on the same two surfaces.
 // Budget on the development machine: the pattern under 1 ms at full size,
 // the text under 2 ms on the popup.
 #include <benchmark/benchmark.h>
@@ -15,11 +16,16 @@
 #include <memory>
 #include <vector>
 
+#include "blocks/AFCSSystemData.h"
+#include "blocks/AHRSSystemData.h"
 #include "blocks/AirSystemData.h"
 #include "blocks/AirdataSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/FADECSystemData.h"
+#include "blocks/FDESystemData.h"
+#include "blocks/FMCSystemData.h"
 #include "blocks/FuelSystemData.h"
+#include "blocks/NavSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "blocks/StallSystemData.h"
 #include "display/DisplayBlockPointers.h"
@@ -27,6 +33,7 @@
 #include "display/DisplayTestPattern.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
+#include "display/PfdFormat.h"
 #include "host/gauges/DisplaySurface.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
@@ -163,5 +170,76 @@ void BM_EdPrimaryPageFrame(benchmark::State& state) {
   ReportSlotShare(state, start);
 }
 BENCHMARK(BM_EdPrimaryPageFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The blocks a PFD frame reads, in a climbing right turn with the flight
+// director, a selected altitude alert and a few flags showing.
+struct PfdBlocks {
+  std::unique_ptr<AirdataSystemData> air = std::make_unique<AirdataSystemData>();
+  std::unique_ptr<AHRSSystemData> ahrs = std::make_unique<AHRSSystemData>();
+  std::unique_ptr<NavSystemData> nav = std::make_unique<NavSystemData>();
+  std::unique_ptr<AFCSSystemData> afcs = std::make_unique<AFCSSystemData>();
+  std::unique_ptr<FMCSystemData> fmc = std::make_unique<FMCSystemData>();
+  std::unique_ptr<FDESystemData> fde = std::make_unique<FDESystemData>();
+  std::unique_ptr<StallSystemData> stall = std::make_unique<StallSystemData>();
+
+  PfdBlocks() {
+    for (airdataDataADCType& adc : air->ADC) {
+      adc.outputs.IAS = 160;
+      adc.outputs.altitude = 4500;
+      adc.outputs.barometric_correction = 1013.25;
+      adc.outputs.VMO = 250;
+    }
+    for (AHRSUnitType& unit : ahrs->AHRS) {
+      unit.outputs.att_Valid = 1;
+      unit.outputs.hdg_Valid = 1;
+      unit.outputs.Pitch_rad = -0.14;
+      unit.outputs.Bank_rad = -0.35;
+      unit.outputs.accel_Long = 1.5;
+    }
+    nav->RadioAltimeters[0].altitude = 1187;
+    nav->RadioAltimeters[0].valid = 1;
+    afcs->inputs.selected_altitude = 5000;
+    afcs->outputs.AP_engaged = 1;
+    FGMType& fgm = afcs->FGM[0];
+    fgm.valid = 1;
+    fgm.current_lat_mode = 4;
+    fgm.current_vert_mode = 3;
+    fgm.current_vertcmd_vspeed = 1500;
+    fgm.FD_lat_cmd = -0.3;
+    fgm.FD_vert_cmd = 0.2;
+    for (StallComputerType& spm : stall->SPM) {
+      spm.valid = 1;
+      spm.shaker_speed_out = 110;
+    }
+    DisplayBlockPointers& blocks = DisplayBlocks();
+    blocks.airData_ = air.get();
+    blocks.AHRS_ = ahrs.get();
+    blocks.Nav_ = nav.get();
+    blocks.AFCS_ = afcs.get();
+    blocks.FMC_ = fmc.get();
+    blocks.fdeData_ = fde.get();
+    blocks.Stall_ = stall.get();
+  }
+};
+
+void BM_PfdFrame(benchmark::State& state) {
+  DisplayBench bench(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+  PfdBlocks blocks;
+  EFIS_PFD_DataType& pfd = bench.efis().PFD1_;
+  pfd.powered = 1;
+  pfd.brightness = 255;
+  pfd.formatFlags = 1;
+  bench.efis().bugs.dh_L = 200;
+  bench.efis().bugs.ref_bug_L_1_kts = 150;
+  DisplaySurface& surface = bench.surface();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const bool drawn = RenderPfd1(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
+    benchmark::DoNotOptimize(drawn);
+  }
+  ReportSlotShare(state, start);
+  FreeDisplayClipRegions();
+}
+BENCHMARK(BM_PfdFrame)->Args({245, 309})->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

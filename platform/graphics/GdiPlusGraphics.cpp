@@ -146,10 +146,20 @@ class Coverage {
     if (buffer_.size() != size) buffer_.assign(size, 0);
   }
 
+  // Rasterises only inside the box (device pixels): what lies outside the
+  // clip's bounds would be masked away afterwards anyway.
+  void LimitTo(const gdi::RECT& box) {
+    limit_.left = std::clamp(box.left, 0, width_);
+    limit_.top = std::clamp(box.top, 0, height_);
+    limit_.right = std::clamp(box.right, limit_.left, width_);
+    limit_.bottom = std::clamp(box.bottom, limit_.top, height_);
+  }
+
   template <class Source>
   void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
+    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return;
     agg::rasterizer_scanline_aa<> rasterizer;
-    rasterizer.clip_box(0, 0, width_, height_);
+    rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
     rasterizer.filling_rule(rule);
     if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
     gdi::ClampedVertices<Source> clamped(source);
@@ -282,6 +292,7 @@ class Coverage {
   int32_t width_;
   int32_t height_;
   gdi::RECT bounds_ = kEmpty;
+  gdi::RECT limit_{0, 0, width_, height_};
 };
 
 agg::line_join_e ToAggJoin(LineJoin join) {
@@ -439,14 +450,17 @@ const uint8_t* ClipMask(Internals& internals, const DrawTarget& target) {
   if (!internals.has_clip) return nullptr;
   if (internals.clip_mask_width != target.width || internals.clip_mask_height != target.height) {
     internals.clip_mask.assign(static_cast<size_t>(target.width) * static_cast<size_t>(target.height), 0);
+    std::vector<gdi::detail::PixelSpan> spans;
     for (const gdi::detail::RegionShape& shape : internals.clip_shapes) {
       const int32_t top = std::max(shape.box.top, 0);
       const int32_t bottom = std::min(shape.box.bottom, target.height);
-      const int32_t left = std::max(shape.box.left, 0);
-      const int32_t right = std::min(shape.box.right, target.width);
-      for (int32_t y = top; y < bottom; ++y)
-        for (int32_t x = left; x < right; ++x)
-          if (gdi::detail::ShapeHolds(shape, x, y)) internals.clip_mask[static_cast<size_t>(y) * target.width + x] = 1;
+      for (int32_t y = top; y < bottom; ++y) {
+        spans.clear();
+        gdi::detail::ShapeRowSpans(shape, y, target.width, spans);
+        uint8_t* row = internals.clip_mask.data() + static_cast<size_t>(y) * target.width;
+        for (const gdi::detail::PixelSpan& span : spans)
+          std::fill(row + span.first, row + span.last, uint8_t{1});
+      }
     }
     internals.clip_mask_width = target.width;
     internals.clip_mask_height = target.height;
@@ -472,6 +486,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     if ((primitive.colour >> 24) == 0 || target.pixels == nullptr || target.width <= 0 || target.height <= 0)
       return Ok;
     Coverage coverage(internals.coverage, target.width, target.height);
+    if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
     coverage.Add(outlines, true, agg::fill_non_zero);
     *bounds = coverage.Composite(target, primitive.colour, ClipMask(internals, target));
     return Ok;
@@ -483,6 +498,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   full *= agg::trans_affine_translation(shift, shift);
 
   Coverage coverage(internals.coverage, target.width, target.height);
+  if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   if (primitive.pen != nullptr) {
     const double width = primitive.pen->GetWidth();
     if (width > 0)

@@ -57,6 +57,7 @@ class DisplayEntriesTest : public ::testing::Test {
   }
   void TearDown() override {
     FreeDisplaySurface(&surface_);
+    FreeDisplayClipRegions();  // as the gauges do when they free their surfaces
     DisplayBlocks() = {};
     SetDisplayTickSource(nullptr);
     FontFaceSelector = 0;
@@ -191,7 +192,7 @@ TEST_F(DisplayEntriesTest, PanelsAndPopupsDrawBrighterAndThePenFollowsThePlace) 
       {0, 200, 200, 2}, {0, 255, 255, 2}, {2, 0, 0, 1},
   };
   for (const auto& row : kRows) {
-    PowerPfd1(0x01, row.brightness);
+    PowerPfd1(0x00, row.brightness);  // the empty pattern draws nothing: the entry's settings stay to be seen
     Table() = {};
     EXPECT_TRUE(RenderPfd1(surface_.memory_dc, surface_.graphics, &surface_, row.variant));
     EXPECT_EQ(drawing_.brightness, row.drawn) << "variant " << int{row.variant} << ", " << int{row.brightness};
@@ -230,6 +231,8 @@ TEST_F(DisplayEntriesTest, UnpoweredAndBlankScreensAreClearedAndKeepTheirInterva
     EXPECT_EQ(drawing_.alphaMask, row.alpha_mask) << row.name;
     if (row.is_white)
       EXPECT_EQ(Centre(), 0x7FFF) << row.name << ": white held to five bits";
+    else if (row.flags & 0x01)
+      EXPECT_NE(Centre(), 0x7FFF) << row.name << ": the page, not the pattern";
     else
       EXPECT_EQ(Ink(), 0) << row.name << ": black";
   }

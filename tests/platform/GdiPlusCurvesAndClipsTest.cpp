@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/graphics/RegionShapes.h"
 #include "tests/platform/GdiPlusTestSupport.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST_F(GdiRegions, RectanglesAndEllipsesCombineByOr) {
   EXPECT_EQ(box.left, 0);
   EXPECT_EQ(box.right, 10);
   EXPECT_EQ(box.bottom, 10);
-  EXPECT_EQ(gdi::CombineRgn(both, rect, ellipse, gdi::RGN_AND), gdi::ERROR) << "only OR and COPY";
+  EXPECT_EQ(gdi::CombineRgn(both, rect, ellipse, gdi::RGN_AND), gdi::ERROR) << "AND is not offered";
   EXPECT_TRUE(gdi::PtInRegion(both, 1, 3)) << "unchanged";
 
   EXPECT_TRUE(gdi::DeleteObject(rect));
@@ -184,6 +185,87 @@ TEST_F(GdiRegions, RectanglesAndEllipsesCombineByOr) {
   EXPECT_EQ(gdi::GetRgnBox(rect, &box), gdi::ERROR);
   EXPECT_TRUE(gdi::DeleteObject(ellipse));
   EXPECT_TRUE(gdi::DeleteObject(both));
+}
+
+TEST_F(GdiRegions, AnEllipseLessANotchAndAWindingPolygonHoldTheirPixelsAndClip) {
+  const gdi::HRGN sphere = gdi::CreateEllipticRgn(0, 0, 40, 40);
+  const gdi::HRGN notch = gdi::CreateRectRgn(0, 15, 8, 25);
+  EXPECT_EQ(gdi::CombineRgn(sphere, sphere, notch, gdi::RGN_DIFF), gdi::COMPLEXREGION);
+  EXPECT_FALSE(gdi::PtInRegion(sphere, 3, 20)) << "cut out";
+  EXPECT_TRUE(gdi::PtInRegion(sphere, 8, 20)) << "right of the notch";
+  EXPECT_TRUE(gdi::PtInRegion(sphere, 20, 20));
+  // A cut region cannot itself be taken away: the difference of a
+  // difference is not held.
+  const gdi::HRGN other = gdi::CreateRectRgn(0, 0, 10, 10);
+  EXPECT_EQ(gdi::CombineRgn(other, other, sphere, gdi::RGN_DIFF), gdi::ERROR);
+  // An OR keeps each part's own cut-outs.
+  const gdi::HRGN joined = gdi::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(gdi::CombineRgn(joined, sphere, notch, gdi::RGN_OR), gdi::COMPLEXREGION);
+  EXPECT_TRUE(gdi::PtInRegion(joined, 3, 20));
+
+  // A polygon folded over itself: winding keeps the doubly covered middle.
+  const gdi::POINT star[] = {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, -10}, {20, -10}, {20, 20}, {0, 20}};
+  const gdi::HRGN winding = gdi::CreatePolygonRgn(star, 8, gdi::WINDING);
+  const gdi::HRGN alternate = gdi::CreatePolygonRgn(star, 8, gdi::ALTERNATE);
+  EXPECT_TRUE(gdi::PtInRegion(winding, 15, 5));
+  EXPECT_FALSE(gdi::PtInRegion(alternate, 15, 5));
+  EXPECT_TRUE(gdi::PtInRegion(alternate, 5, 15));
+  EXPECT_FALSE(gdi::PtInRegion(winding, 25, 15));
+  gdi::RECT box;
+  EXPECT_EQ(gdi::GetRgnBox(winding, &box), gdi::COMPLEXREGION);
+  EXPECT_EQ(box.top, -10);
+  EXPECT_EQ(box.right, 30);
+  const gdi::HRGN too_few = gdi::CreatePolygonRgn(star, 2, gdi::WINDING);
+  EXPECT_EQ(gdi::GetRgnBox(too_few, &box), gdi::NULLREGION);
+
+  // As a clip: nothing lands in the notch.
+  DrawingSurface surface(40, 40);
+  Graphics graphics(surface.dc());
+  ASSERT_EQ(graphics.SetClip(sphere), Ok);
+  SolidBrush white(kOpaqueWhite);
+  graphics.FillRectangle(&white, 0, 0, 40, 40);
+  EXPECT_FALSE(surface.IsLit(3, 20));
+  EXPECT_TRUE(surface.IsLit(20, 20));
+  EXPECT_TRUE(surface.IsLit(10, 20));
+
+  for (gdi::HRGN r : {sphere, notch, other, joined, winding, alternate, too_few}) EXPECT_TRUE(gdi::DeleteObject(r));
+}
+
+// The clip mask is filled row by row from spans; they must pick exactly the
+// pixels the pixel test picks, for every kind of shape and cut-out.
+TEST(RegionRowSpans, PickThePixelsThePixelTestPicks) {
+  using gdi::detail::RegionShape;
+  auto rect = [](int32_t l, int32_t t, int32_t r, int32_t b, bool is_ellipse) {
+    RegionShape shape;
+    shape.is_ellipse = is_ellipse;
+    shape.box = {l, t, r, b};
+    return shape;
+  };
+  auto polygon = [](std::vector<gdi::POINT> points, bool is_winding) {
+    RegionShape shape;
+    shape.polygon = points;
+    shape.is_winding = is_winding;
+    shape.box = {-10, -10, 70, 70};
+    return shape;
+  };
+  const std::vector<gdi::POINT> folded = {{0, 0}, {50, 3}, {47, 20}, {9, 18}, {12, -7}, {31, -5}, {33, 57}, {2, 41}};
+  std::vector<RegionShape> shapes = {rect(3, 4, 57, 51, true), rect(-5, 7, 13, 60, true), rect(10, 10, 11, 40, true),
+                                     polygon(folded, true), polygon(folded, false)};
+  RegionShape cut = rect(1, 1, 61, 59, true);
+  cut.cut_outs = {rect(-2, 20, 9, 35, false), rect(40, 0, 52, 13, true), polygon(folded, false)};
+  shapes.push_back(cut);
+  std::vector<gdi::detail::PixelSpan> spans;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    for (int32_t y = -2; y < 62; ++y) {
+      spans.clear();
+      gdi::detail::ShapeRowSpans(shapes[i], y, 60, spans);
+      std::vector<bool> from_spans(60, false);
+      for (const auto& span : spans)
+        for (int32_t x = span.first; x < span.last; ++x) from_spans[x] = true;
+      for (int32_t x = 0; x < 60; ++x)
+        ASSERT_EQ(from_spans[x], gdi::detail::ShapeHolds(shapes[i], x, y)) << "shape " << i << " at " << x << ", " << y;
+    }
+  }
 }
 
 }  // namespace

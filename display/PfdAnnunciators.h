@@ -1,0 +1,17 @@
+#pragma once
+// The small PFD elements: flight-director bars, source flags, flight-mode
+// annunciator with its messages, marker beacon, DME readouts, FMS alerts.
+#include <cstdint>
+
+#include "platform/graphics/GdiTypes.h"
+
+namespace gdiplus {
+class Graphics;
+}
+
+void DrawFlightDirector(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side, int slot);
+void DrawSourceAnnunciations(gdi::HDC dc, gdiplus::Graphics* graphics);
+void DrawFlightModeAnnunciator(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side);
+void DrawMarkerBeacon(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side);
+void DrawDmeReadouts(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side);
+void DrawFmsAlerts(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side);
