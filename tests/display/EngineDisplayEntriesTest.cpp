@@ -116,7 +116,7 @@ TEST_F(EngineDisplayEntriesTest, TheSeparatorLineAndTheClipFollowTheLayout) {
   EXPECT_EQ(separators(), 1);
   EXPECT_FALSE(surface_.graphics->IsClipped()) << "MFD1 gives its clip back";
 
-  efis_->MFD2_.system_page = 5;
+  efis_->MFD2_.system_page = 4;  // the engine primary page leaves the clip alone
   clip();
   EXPECT_TRUE(RenderMfd2(surface_.memory_dc, surface_.graphics, &surface_, 0));
   EXPECT_EQ(separators(), 0) << "full-height page";

@@ -62,6 +62,7 @@ class EngineDisplayFixture : public ::testing::Test {
     ASSERT_TRUE(CreateDisplaySurface(&surface_, &element_, 1002, 1336));
   }
   void TearDown() override {
+    FreeDisplayClipRegions();  // the PFD format on an MFD builds its regions
     FreeDisplaySurface(&surface_);
     DisplayBlocks() = {};
     SetDisplayTickSource(nullptr);
