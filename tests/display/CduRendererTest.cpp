@@ -377,6 +377,16 @@ TEST_F(CduRendererTest, TheCursorFieldShowsTheScreenOrTheTypedTextInABox) {
   EXPECT_EQ(Find("N")->x, 10 * 12 + 6);
   EXPECT_EQ(Find("N")->y, 14 * 4 + 1);
 
+  // A field reaching past the row and the typed text draws what exists.
+  field.column = 20;
+  field.length = 40;
+  DrawNow();
+  Unit().coursors.editing = 0;
+  field.row = 11;
+  DrawNow();
+  field.row = 200;
+  DrawNow();
+
   Unit().coursors.active_field = 21;  // beyond the records
   DrawNow();
   EXPECT_EQ(At(10 * 12 + 3, 14 * 4 + 1), 0u);
