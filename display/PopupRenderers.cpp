@@ -12,12 +12,6 @@ bool DrawEmptyScreen(DisplaySurface* surface) {
 
 }  // namespace
 
-bool RenderCdu1(gdi::HDC, DisplayGraphics*, DisplaySurface* surface, uint8_t, uint8_t) {
-  return DrawEmptyScreen(surface);
-}
-bool RenderCdu2(gdi::HDC, DisplayGraphics*, DisplaySurface* surface, uint8_t, uint8_t) {
-  return DrawEmptyScreen(surface);
-}
 bool RenderArcdu1(gdi::HDC, DisplayGraphics*, DisplaySurface* surface, uint8_t, uint8_t) {
   return DrawEmptyScreen(surface);
 }

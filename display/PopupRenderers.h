@@ -1,7 +1,8 @@
 #pragma once
-// Renderer entries of the popup screens (CDU, radio control unit, standby
-// instrument). Called on the display render thread only; each returns true
-// when it drew a picture into the surface.
+// Renderer entries of the popup screens (radio control unit, standby
+// instrument; the CDU's are in display/CduRenderer.h). Called on the display
+// render thread only; each returns true when it drew a picture into the
+// surface.
 //
 // The screens' drawing belongs to the display renderers and is not written
 // yet: for now every entry is always due and draws an empty (cleared)
@@ -17,8 +18,6 @@ struct DisplayGraphics;
 using PopupDisplayRenderer = bool (*)(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface,
                                       uint8_t instance, uint8_t variant);
 
-bool RenderCdu1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance, uint8_t variant);
-bool RenderCdu2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance, uint8_t variant);
 bool RenderArcdu1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance,
                   uint8_t variant);
 bool RenderArcdu2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "display/CduRenderer.h"
 #include "display/DisplayEntries.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FMCSystemData.h"

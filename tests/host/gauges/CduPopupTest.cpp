@@ -1,6 +1,10 @@
 #include <set>
 #include <string>
 
+#include "display/CduRenderer.h"
+#include "display/DisplayBlockPointers.h"
+#include "display/GraphicalSubsystem.h"
+#include "fms/cdu/CduScreen.h"
 #include "host/gauges/CduPopupGauge.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "panels/vc/PanelElementLayer.h"
@@ -211,6 +215,40 @@ TEST_F(CduPopupTest, ScreenPictureIsMaskedByTheWindowAndShowsAfterTheFirstCopy) 
   rt::RunRenderPass();
   Call(gauge::PANEL_SERVICE_PRE_DRAW);
   EXPECT_EQ(pixel(100, 60), 0x2222 | 0x8000) << "CDU 2 from the next drawing on";
+}
+
+TEST_F(CduPopupTest, TheScreenOfTheSelectedUnitIsDrawnByTheCduRenderer) {
+  GraphicalSubsystem drawing;
+  DisplayBlocks().graphics = &drawing;
+  DisplayBlocks().EFISdata_ = efis.get();
+  DisplayBlocks().FMC_ = fmc.get();
+  efis->CDU2_.brightness = 255;
+  for (FMCUnitType& unit : fmc->FMC) {
+    ClearCduScreen(unit.interfce);
+    unit.interfce.frame_ready = 1;
+  }
+  // A green reverse-video cell at row 5, column 10 of CDU 2 only.
+  WriteCduText(fmc->FMC[1].interfce, " ", 10, 5, cdu_screen::kGreen, cdu_screen::kLarge, cdu_screen::kReverse);
+  CduPopupSide = 1;
+  Call(gauge::PANEL_SERVICE_POST_INSTALL);
+  const gauge::ImageBuffer& image = Element(7)->image;
+  auto pixel = [&](int x, int y) { return image.pixels[y * image.stride_bytes / 2 + x]; };
+  for (int pass = 0; pass < 2; ++pass) {
+    rt::RunRenderPass();
+    Call(gauge::PANEL_SERVICE_PRE_DRAW);
+  }
+  // The 251 x 160 window on the 203 x 133 element: the box covers about
+  // (83..93, 59..72).
+  EXPECT_EQ(pixel(88, 65), 0x8000 | 0x03E0) << "green, opaque";
+  EXPECT_EQ(pixel(40, 30), 0x8000) << "black around it";
+  EXPECT_EQ(+fmc->FMC[1].interfce.vector_in_redraw, 0);
+
+  CduPopupSide = 0;
+  rt::RunRenderPass();
+  Call(gauge::PANEL_SERVICE_PRE_DRAW);
+  EXPECT_EQ(pixel(88, 65), 0x8000) << "CDU 1's screen is empty";
+  Call(gauge::PANEL_SERVICE_PRE_KILL);
+  DisplayBlocks() = {};
 }
 
 TEST_F(CduPopupTest, LeftClickOnTheScreenTogglesItsWindow) {
