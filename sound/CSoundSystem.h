@@ -101,6 +101,9 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
                          uint16_t sample_rate);
   void CreateRoutedVoice(SoundVoice& voice, uint32_t byte_count, audio::Voice* target, uint16_t flags,
                          uint16_t sample_rate);
+  // Reads a whole WAVE file below the sound folder into voice.samples and
+  // voice.size (logging a failure); false leaves the voice without samples.
+  bool ReadWaveSamples(SoundVoice& voice, const char* file_name, audio::WaveFormat* format);
   void PlaySound(SoundVoice* voice, float level, float ratio);
   void StopSound(SoundVoice* voice);
   // mode 0 from the start; 1 from the play cursor (the buffer rotated so

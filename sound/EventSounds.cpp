@@ -197,28 +197,7 @@ void CSoundSystem::LoadVoiceFile(SoundVoice* voice, const char* file_name, float
   delete[] voice->samples;
   voice->samples = nullptr;
   voice->size = 0;
-  CRiffWave wav;
-  const std::string path = SoundPath(file_name ? file_name : "");
-  audio::Result result = wav.Open(path.c_str(), nullptr, CRiffWave::kModeRead);
-  if (result != audio::kOk) {
-    LogBaseError("CSoundSystem:wav.Open fail: ", result);
-    return;
-  }
-  const uint32_t size = wav.GetSize();
-  auto* samples = new (std::nothrow) uint8_t[size == 0 ? 1 : size]();
-  if (!samples) {
-    LogBaseError("CSoundSystem:wav.Read fail: ", audio::kOutOfMemory);
-    return;
-  }
-  uint32_t read = 0;
-  result = wav.Read(samples, size, &read);
-  if (result != audio::kOk || read != size) {
-    LogBaseError("CSoundSystem:wav.Read fail: ", result != audio::kOk ? result : audio::kFail);
-    delete[] samples;
-    return;
-  }
-  voice->samples = samples;
-  voice->size = size;
+  if (!ReadWaveSamples(*voice, file_name, nullptr)) return;
   SubmitSoundBuffer(voice, 0, 0);
   PlaySound(voice, level, ratio);
 }

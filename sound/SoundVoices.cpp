@@ -243,6 +243,33 @@ void CSoundSystem::CreateVoice(SoundVoice& voice, uint32_t byte_count, const std
   RegisterVoice(voice);
 }
 
+bool CSoundSystem::ReadWaveSamples(SoundVoice& voice, const char* file_name, audio::WaveFormat* format) {
+  CRiffWave wav;
+  const std::string path = SoundPath(file_name ? file_name : "");
+  audio::Result result = wav.Open(path.c_str(), nullptr, CRiffWave::kModeRead);
+  if (result != audio::kOk) {
+    LogBaseError("CSoundSystem:wav.Open fail: ", result);
+    return false;
+  }
+  const uint32_t size = wav.GetSize();
+  auto* samples = new (std::nothrow) uint8_t[size == 0 ? 1 : size]();
+  if (!samples) {
+    LogBaseError("CSoundSystem:wav.Read fail: ", audio::kOutOfMemory);
+    return false;
+  }
+  uint32_t read = 0;
+  result = wav.Read(samples, size, &read);
+  if (result != audio::kOk || read != size) {
+    LogBaseError("CSoundSystem:wav.Read fail: ", result != audio::kOk ? result : audio::kFail);
+    delete[] samples;
+    return false;
+  }
+  voice.samples = samples;
+  voice.size = size;
+  if (format) *format = *wav.format();
+  return true;
+}
+
 // A file voice plays at the file's own sample rate; the rate argument
 // serves procedural voices only.
 void CSoundSystem::CreateVoice(SoundVoice& voice, const char* file_name, const std::vector<audio::Voice*>* sends,
@@ -250,33 +277,11 @@ void CSoundSystem::CreateVoice(SoundVoice& voice, const char* file_name, const s
   voice = SoundVoice{};
   voice.flags = flags;
   if (!engine_) return;
-  CRiffWave wav;
-  const std::string path = SoundPath(file_name ? file_name : "");
-  audio::Result result = wav.Open(path.c_str(), nullptr, CRiffWave::kModeRead);
-  if (result != audio::kOk) {
-    LogBaseError("CSoundSystem:wav.Open fail: ", result);
-    return;
-  }
-  const uint32_t size = wav.GetSize();
-  auto* samples = new (std::nothrow) uint8_t[size == 0 ? 1 : size]();
-  if (!samples) {
-    LogBaseError("CSoundSystem:wav.Read fail: ", audio::kOutOfMemory);
-    return;
-  }
-  uint32_t read = 0;
-  result = wav.Read(samples, size, &read);
-  if (result != audio::kOk || read != size) {
-    LogBaseError("CSoundSystem:wav.Read fail: ", result != audio::kOk ? result : audio::kFail);
-    delete[] samples;
-    return;
-  }
-  voice.samples = samples;
-  voice.size = size;
-  audio::WaveFormat format = *wav.format();
-  wav.Close();
+  audio::WaveFormat format;
+  if (!ReadWaveSamples(voice, file_name, &format)) return;
 
   audio::SourceVoice* source = nullptr;
-  result = engine_->CreateSourceVoice(&source, format, CreationFlags(flags), 2.0f, sends);
+  const audio::Result result = engine_->CreateSourceVoice(&source, format, CreationFlags(flags), 2.0f, sends);
   if (result != audio::kOk) {
     LogBaseError("CSoundSystem:CreateSourceVoice fail: ", result);
     DropSamples(voice);
