@@ -65,12 +65,17 @@ struct BrushObject final : GdiObject {
 };
 
 // A GDI region in device pixels: the union of its shapes. Pixel (x, y) is
-// in a rectangle when left <= x < right and top <= y < bottom, and in an
-// ellipse when its centre (x + 0.5, y + 0.5) lies in the ellipse inscribed
-// in the shape's box.
+// in a rectangle when left <= x < right and top <= y < bottom, in an ellipse
+// when its centre (x + 0.5, y + 0.5) lies in the ellipse inscribed in the
+// shape's box, and in a polygon when that centre is inside it by the
+// polygon's fill rule; box is then the polygon's bounds. A pixel in one of
+// the cut-outs is not in the shape.
 struct RegionShape {
   bool is_ellipse = false;
   RECT box;
+  std::vector<POINT> polygon;  // empty for a rectangle or an ellipse
+  bool is_winding = false;     // polygon fill rule: winding, else alternate
+  std::vector<RegionShape> cut_outs;  // rectangles, ellipses or polygons without cut-outs
 };
 
 struct RegionObject final : GdiObject {

@@ -174,7 +174,7 @@ TEST_F(GdiRegions, RectanglesAndEllipsesCombineByOr) {
   EXPECT_EQ(box.left, 0);
   EXPECT_EQ(box.right, 10);
   EXPECT_EQ(box.bottom, 10);
-  EXPECT_EQ(gdi::CombineRgn(both, rect, ellipse, gdi::RGN_AND), gdi::ERROR) << "only OR and COPY";
+  EXPECT_EQ(gdi::CombineRgn(both, rect, ellipse, gdi::RGN_AND), gdi::ERROR) << "AND is not offered";
   EXPECT_TRUE(gdi::PtInRegion(both, 1, 3)) << "unchanged";
 
   EXPECT_TRUE(gdi::DeleteObject(rect));
@@ -184,6 +184,50 @@ TEST_F(GdiRegions, RectanglesAndEllipsesCombineByOr) {
   EXPECT_EQ(gdi::GetRgnBox(rect, &box), gdi::ERROR);
   EXPECT_TRUE(gdi::DeleteObject(ellipse));
   EXPECT_TRUE(gdi::DeleteObject(both));
+}
+
+TEST_F(GdiRegions, AnEllipseLessANotchAndAWindingPolygonHoldTheirPixelsAndClip) {
+  const gdi::HRGN sphere = gdi::CreateEllipticRgn(0, 0, 40, 40);
+  const gdi::HRGN notch = gdi::CreateRectRgn(0, 15, 8, 25);
+  EXPECT_EQ(gdi::CombineRgn(sphere, sphere, notch, gdi::RGN_DIFF), gdi::COMPLEXREGION);
+  EXPECT_FALSE(gdi::PtInRegion(sphere, 3, 20)) << "cut out";
+  EXPECT_TRUE(gdi::PtInRegion(sphere, 8, 20)) << "right of the notch";
+  EXPECT_TRUE(gdi::PtInRegion(sphere, 20, 20));
+  // A cut region cannot itself be taken away: the difference of a
+  // difference is not held.
+  const gdi::HRGN other = gdi::CreateRectRgn(0, 0, 10, 10);
+  EXPECT_EQ(gdi::CombineRgn(other, other, sphere, gdi::RGN_DIFF), gdi::ERROR);
+  // An OR keeps each part's own cut-outs.
+  const gdi::HRGN joined = gdi::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(gdi::CombineRgn(joined, sphere, notch, gdi::RGN_OR), gdi::COMPLEXREGION);
+  EXPECT_TRUE(gdi::PtInRegion(joined, 3, 20));
+
+  // A polygon folded over itself: winding keeps the doubly covered middle.
+  const gdi::POINT star[] = {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, -10}, {20, -10}, {20, 20}, {0, 20}};
+  const gdi::HRGN winding = gdi::CreatePolygonRgn(star, 8, gdi::WINDING);
+  const gdi::HRGN alternate = gdi::CreatePolygonRgn(star, 8, gdi::ALTERNATE);
+  EXPECT_TRUE(gdi::PtInRegion(winding, 15, 5));
+  EXPECT_FALSE(gdi::PtInRegion(alternate, 15, 5));
+  EXPECT_TRUE(gdi::PtInRegion(alternate, 5, 15));
+  EXPECT_FALSE(gdi::PtInRegion(winding, 25, 15));
+  gdi::RECT box;
+  EXPECT_EQ(gdi::GetRgnBox(winding, &box), gdi::COMPLEXREGION);
+  EXPECT_EQ(box.top, -10);
+  EXPECT_EQ(box.right, 30);
+  const gdi::HRGN too_few = gdi::CreatePolygonRgn(star, 2, gdi::WINDING);
+  EXPECT_EQ(gdi::GetRgnBox(too_few, &box), gdi::NULLREGION);
+
+  // As a clip: nothing lands in the notch.
+  DrawingSurface surface(40, 40);
+  Graphics graphics(surface.dc());
+  ASSERT_EQ(graphics.SetClip(sphere), Ok);
+  SolidBrush white(kOpaqueWhite);
+  graphics.FillRectangle(&white, 0, 0, 40, 40);
+  EXPECT_FALSE(surface.IsLit(3, 20));
+  EXPECT_TRUE(surface.IsLit(20, 20));
+  EXPECT_TRUE(surface.IsLit(10, 20));
+
+  for (gdi::HRGN r : {sphere, notch, other, joined, winding, alternate, too_few}) EXPECT_TRUE(gdi::DeleteObject(r));
 }
 
 }  // namespace
