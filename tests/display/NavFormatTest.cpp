@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -362,6 +363,17 @@ TEST_F(NavFormatTest, AResizedSurfaceRebuildsItsSlotAndRestartsTheHeadingLines) 
   EXPECT_NE(NdClipSlotOf(4).regions.ClipMapArc.value, before.value);
   EXPECT_EQ(NdClipSlotOf(4).built_extent.cx, kWidth - 1);
   gdi::SetViewportExtEx(surface_.memory_dc, previous.cx, previous.cy, nullptr);
+}
+
+TEST_F(NavFormatTest, TheEngineDisplaysNavigationPageIsTheCaptainsInItsPlace) {
+  PowerAll(6, 0, 0);
+  efis_->MFD2_.range = 160;
+  Table() = {};
+  EXPECT_TRUE(DrawThrough(RenderEd, 0).width > 0);
+  EXPECT_EQ(NdSnap.MfdRecord, &efis_->MFD1_);
+  EXPECT_FLOAT_EQ(NdSnap.Range_nm, 40);
+  EXPECT_EQ(NdClipSlotOf(0).marker, kNdClipRegionsBuilt) << "side 0 on the cockpit texture";
+  EXPECT_EQ(NdClipSlotOf(1).marker, 0);
 }
 
 }  // namespace
