@@ -365,6 +365,26 @@ TEST_F(NavFormatTest, AResizedSurfaceRebuildsItsSlotAndRestartsTheHeadingLines) 
   gdi::SetViewportExtEx(surface_.memory_dc, previous.cx, previous.cy, nullptr);
 }
 
+// The weather alert's target text blinks on the frame clock, 17 ticks on and
+// 17 off; the picture that toggles it still shows the old state.
+TEST_F(NavFormatTest, TheTargetAlertBlinksOnTheFrameClock) {
+  wxr_->TGT_ind = 1;
+  Draw();  // no alert: the blink is off
+  wxr_->WXA_requested = 1;
+  Now() = 100000;
+  EXPECT_FALSE(Shows("TGT")) << "turned on after this picture";
+  EXPECT_EQ(NdSnap.WxTerrStatus, 4);
+  EXPECT_TRUE(Shows("TGT"));
+  Now() += 16;
+  EXPECT_TRUE(Shows("TGT"));
+  Now() += 1;
+  EXPECT_TRUE(Shows("TGT")) << "turned off after this picture";
+  EXPECT_FALSE(Shows("TGT"));
+  wxr_->TGT_ind = 0;
+  Now() += 17;
+  EXPECT_FALSE(Shows("TGT")) << "no target indication";
+}
+
 TEST_F(NavFormatTest, TheEngineDisplaysNavigationPageIsTheCaptainsInItsPlace) {
   PowerAll(6, 0, 0);
   efis_->MFD2_.range = 160;
