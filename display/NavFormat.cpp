@@ -1,4 +1,5 @@
 #include "display/NavFormat.h"
+#include "display/PfdFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -26,7 +27,6 @@
 #include "platform/graphics/Region.h"
 
 NdSnapshot NdSnap;
-bool LastPfdHeadingValid = false;
 float MfdPenWidth = 5;
 float MfdWidePenWidth = 8;
 
@@ -207,8 +207,8 @@ void TakeNdSnapshot(const EFIS_MFD_DataType& record, uint8_t side) {
   const AHRSUnitType& own_ahrs = b.AHRS_->AHRS[unit];
   s.MfdRecord = &record;
   s.NdFormat = record.planMode == 0 ? kNdFormatArc : kNdFormatPlan;
-  s.ShowNearestNavaids = (record.dataMode & 1) != 0 && LastPfdHeadingValid;
-  s.ShowNearestAirports = (record.dataMode & 2) != 0 && LastPfdHeadingValid;
+  s.ShowNearestNavaids = (record.dataMode & 1) != 0 && PfdSnapshotData().HdgValid != 0;
+  s.ShowNearestAirports = (record.dataMode & 2) != 0 && PfdSnapshotData().HdgValid != 0;
   s.HeadingFailed = own_ahrs.outputs.hdg_Valid == 0;
   s.Range_nm = static_cast<float>(+record.range);
   NavSystemData& nav = *b.Nav_;

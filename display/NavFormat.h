@@ -72,11 +72,6 @@ struct NdSnapshot {
 
 extern NdSnapshot NdSnap;
 
-// The heading-valid flag of the primary flight format's last snapshot: the
-// nearest stations are shown only while it is set. False until a primary
-// flight format sets it.
-extern bool LastPfdHeadingValid;
-
 // The six clip regions of a slot, in device pixels of the slot's surface.
 struct NdClipRegions {
   gdi::HRGN ClipCompassBand{};

@@ -1,4 +1,5 @@
 #include "display/NavFormat.h"
+#include "display/PfdFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ class NavFormatTest : public EngineDisplayFixture {
     b.EGPWS_ = egpws_.get();
     b.ASN_ = asn_.get();
     NdSnap = {};
-    LastPfdHeadingValid = false;
+    PfdSnapshotData().HdgValid = 0;
     for (int slot = 0; slot < kNdClipSlotCount; ++slot) FreeNdClipRegions(slot);
 
     PowerAll(0, 6, 0);
@@ -160,7 +161,7 @@ TEST_F(NavFormatTest, ThePlanFormatIsItsGoldenPicture) {
 TEST_F(NavFormatTest, TheSnapshotIsTakenOncePerPictureFromTheBlocks) {
   nav_->_10Nearest_Navaids[3].bearing = 1.0f;
   efis_->MFD1_.dataMode = 1;
-  LastPfdHeadingValid = true;
+  PfdSnapshotData().HdgValid = 1;
   efis_->MFD1_.ahrsSource = 1;
   ahrs_->AHRS[1].outputs.MHDG_rad = 0;  // north reads 360
   ahrs_->AHRS[1].outputs.THDG_rad = 10 * kRadPerDeg;
