@@ -10,7 +10,7 @@
 // true. These are the one place for these computations: the navigation
 // computer, the radios, the radar and the traffic system all use them.
 
-inline constexpr double kNmPerRadian = 10800.0 / 3.14159265358979323846;  // 60 x 57.29577951308232
+inline constexpr double kNmPerRadian = 60.0 * kDegreesPerRadian;  // 10800 / pi
 
 struct GeoPosition {
   double lat_rad;
