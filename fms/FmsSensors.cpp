@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "framework/SaturatingCast.h"
+
 namespace {
 
 // trunc(v) as a 32-bit integer the way the x86 conversion gives it: a value
@@ -64,6 +66,9 @@ void StepIrs(FMCIRSType& irs, uint16_t& align_passes, const IrsInputs& in) {
         irs.headingOffset = in.magnetic_heading_rad - manual_deg / kIrsManualHeadingDivisor;
         irs.manualHDG_input = 0;
       }
+      // A restored offset that is no number is dropped rather than kept until
+      // the next power loss.
+      irs.headingOffset = FiniteOr(irs.headingOffset, 0.0);
       irs.heading = in.magnetic_heading_rad - irs.headingOffset;
       irs.bank = in.bank_rad;
       irs.pitch = in.pitch_rad;
@@ -97,7 +102,9 @@ void StepGps(FMCGPSType& gps, const GpsInputs& in) {
   // are refreshed.
   if (in.is_filter_pass) {
     const double sample = ComputeGpsErrorSample(gps.latitude, gps.longitude, static_cast<double>(in.sample_seconds));
-    gps.positionError = 0.05 * sample + 0.95 * gps.positionError;
+    // The record comes back raw from situation files: a figure that is no
+    // number would otherwise stay in the filter for good.
+    gps.positionError = 0.05 * sample + 0.95 * FiniteOr(gps.positionError, 0.0);
   }
   gps.track = in.track_rad;
   gps.driftAngle = in.track_rad - in.true_heading_rad;  // not wrapped

@@ -200,6 +200,16 @@ TEST(GpsStep, ErrorFigureIsFilteredOnEvery16thPassFromThePreviousFix) {
   EXPECT_NEAR(+gps.positionError, expected, 1e-12);
 }
 
+TEST(GpsStep, ARestoredFigureThatIsNoNumberStartsAgainFromZero) {
+  FMCGPSType gps{};
+  StepGps(gps, Gps(true, false));
+  gps.positionError = std::nan("");
+  gps.latitude = 0.00015;
+  gps.longitude = 0.0;
+  StepGps(gps, Gps(true, true));
+  EXPECT_NEAR(+gps.positionError, 0.05 * 0.27, 1e-12);
+}
+
 TEST(GpsStep, PowerLossClearsTheFiguresAndKeepsTheFix) {
   FMCGPSType gps{};
   StepGps(gps, Gps(true, false));
