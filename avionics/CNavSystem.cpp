@@ -14,12 +14,11 @@
 #include "blocks/StatesSystemData.h"
 #include "framework/BinaryAngle.h"
 #include "framework/CProp.h"
+#include "framework/GreatCircle.h"
 #include "framework/SaturatingCast.h"
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kNmPerRadian = 60.0 * kDegreesPerRadian;
 constexpr double kNmPerMetre = 0.000539956803;
 constexpr double kNmPerFoot = 0.0001645788335;
 constexpr double kFeetPerMetre = 3.2808399;
@@ -70,18 +69,10 @@ struct Leg {
   double course_rad;  // true, 0..2 pi
 };
 
-// Great-circle distance and initial true course from the aircraft to a
-// point. The acos arguments are held to -1..+1: rounding takes them just
-// beyond when the point lies on the meridian or under the aircraft.
+// Great-circle distance and initial true course from the aircraft to a point.
 Leg GreatCircle(double lat_a, double lon_a, double lat_s, double lon_s) {
-  const double s1 = std::sin((lat_a - lat_s) / 2.0);
-  const double s2 = std::sin((lon_s - lon_a) / 2.0);
-  const double d = 2.0 * std::asin(std::min(1.0, std::sqrt(s1 * s1 + std::cos(lat_a) * std::cos(lat_s) * s2 * s2)));
-  const double q =
-      std::acos(Clamp1((std::sin(lat_s) - std::sin(lat_a) * std::cos(d)) / (std::cos(lat_a) * std::sin(d) + 1e-15)));
-  double course = std::sin(lon_a - lon_s) >= 0.0 ? kTwoPi - q : q;
-  if (course < 0.0) course += kTwoPi;
-  return {d * kNmPerRadian, course};
+  const GreatCircleLeg leg = GreatCircleCourse({lat_a, lon_a}, {lat_s, lon_s});
+  return {leg.distance_rad * kNmPerRadian, leg.course_rad};
 }
 
 // Angle between the vertical and the line to a point (degrees).

@@ -18,6 +18,7 @@
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
 #include "framework/ErrorLog.h"
+#include "framework/GreatCircle.h"
 #include "framework/InstallPath.h"
 #include "framework/LookupCurves.h"
 #include "framework/Random.h"
@@ -372,15 +373,9 @@ void CWXRSystem::SelectStations() {
     const double north = std::fabs(ReduceAngle(lat_s - lat_a)) * kNmPerRad;
     const double east = std::fabs(ReduceAngle(lon_s - lon_a)) * cos_lat * kNmPerRad;
     if (!(north * north + east * east < 129600.0)) continue;
-    const double sin_half_lat = std::sin((lat_a - lat_s) / 2.0), sin_half_lon = std::sin((lon_s - lon_a) / 2.0);
-    const double d = 2.0 * std::asin(std::sqrt(sin_half_lat * sin_half_lat +
-                                               std::cos(lat_a) * std::cos(lat_s) * sin_half_lon * sin_half_lon));
-    const double distance = d * 60.0 * kDegPerRad;
-    const double ratio =
-        (std::sin(lat_s) - std::sin(lat_a) * std::cos(d)) / (std::sin(d) * std::cos(lat_a) + 1e-15);
-    const double c = std::acos(std::clamp(ratio, -1.0, 1.0));
-    double bearing = std::sin(lon_a - lon_s) < 0.0 ? c : 2.0 * kPi - c;
-    if (bearing < 0.0) bearing += 2.0 * kPi;
+    const GreatCircleLeg leg = GreatCircleCourse({lat_a, lon_a}, {lat_s, lon_s});
+    const double distance = leg.distance_rad * kNmPerRadian;
+    const double bearing = leg.course_rad;
     const double relative = ReduceAngle(bearing - pos.heading_rad);
     if (kStationRangeCurve.Evaluate(std::fabs(relative)) > distance) {
       s.distance = static_cast<float>(distance);

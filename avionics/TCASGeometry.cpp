@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "blocks/TCASSystemData.h"
+#include "framework/GreatCircle.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kNmPerRad = 60.0 * 180.0 / std::numbers::pi;
 constexpr double kFtPerNm = 6076.11549;
 constexpr double kNotClosing_h = 9999.9;
-
-// Rounding can take a cosine a hair past 1 for nearly equal positions; acos
-// of that would be NaN and spread through every later sum.
-double SafeAcos(double v) { return std::acos(std::clamp(v, -1.0, 1.0)); }
-double SafeAsin(double v) { return std::asin(std::clamp(v, -1.0, 1.0)); }
 
 double WrapPlusMinusPi(double angle_rad) {
   double a = std::fmod(angle_rad + kPi, kTwoPi);
@@ -65,22 +61,12 @@ double ClosestTime_h(const Encounter& e) {
 }  // namespace
 
 TCASRangeBearing RangeAndBearing(double lat0, double lon0, double lat1, double lon1) {
-  // Longitudes west positive, as the bearing's sign test expects.
-  const double lonw0 = -lon0;
-  const double lonw1 = -lon1;
-  const double s_lat = std::sin((lat0 - lat1) / 2.0);
-  const double s_lon = std::sin((lonw0 - lonw1) / 2.0);
-  const double d = 2.0 * SafeAsin(std::sqrt(s_lat * s_lat + std::cos(lat0) * std::cos(lat1) * s_lon * s_lon));
-  // The small term keeps a traffic symbol at own position from dividing by zero.
-  const double c = SafeAcos((std::sin(lat1) - std::sin(lat0) * std::cos(d)) / (std::sin(d) * std::cos(lat0) + 1e-15));
-  double bearing = std::sin(lonw1 - lonw0) >= 0.0 ? kTwoPi - c : c;
-  if (bearing < 0.0) bearing += kTwoPi;
-  return {d * kNmPerRad, bearing};
+  const GreatCircleLeg leg = GreatCircleCourse({lat0, lon0}, {lat1, lon1});
+  return {leg.distance_rad * kNmPerRad, leg.course_rad};
 }
 
 double GreatCircleDistance_nm(double lat0, double lon0, double lat1, double lon1) {
-  return SafeAcos(std::sin(lat1) * std::sin(lat0) + std::cos(lat1) * std::cos(lat0) * std::cos(lon1 - lon0)) *
-         kNmPerRad;
+  return GreatCircleDistanceNm(lat0, lon0, lat1, lon1);
 }
 
 TCASLatLon GreatCircleDestination(double lat, double lon, double course, double distance_nm) {
@@ -89,10 +75,8 @@ TCASLatLon GreatCircleDestination(double lat, double lon, double course, double 
   // the latitude simply moves.
   if (course == 0.0 || course == kTwoPi) return {lat + delta, WrapPlusMinusPi(lon)};
   if (course == kPi) return {lat - delta, WrapPlusMinusPi(lon)};
-  const double lat2 = SafeAsin(std::sin(lat) * std::cos(delta) + std::cos(lat) * std::sin(delta) * std::cos(course));
-  const double lon2 = lon + std::atan2(std::sin(course) * std::sin(delta) * std::cos(lat),
-                                       std::cos(delta) - std::sin(lat) * std::sin(lat2));
-  return {lat2, WrapPlusMinusPi(lon2)};
+  const GeoPosition p = ProjectAlongGreatCircle({lat, lon}, course, delta);
+  return {p.lat_rad, WrapPlusMinusPi(p.lon_rad)};
 }
 
 double TimeToClosest_s(const TCASOwnAircraft& own, const TCASTrafficRecord& r, double trial_vs_fpm) {

@@ -73,7 +73,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
  protected:
   // The steps of a unit's chain, in their order. Each is the place of a step
   // that is built with the navigation and CDU code; until then it does nothing.
-  virtual void UpdateFmsSensors(FMCUnitType&) {}
+  virtual void UpdateFmsSensors(FMCUnitType& unit);
   virtual void ProcessCduKeys(FMCUnitType& unit);
   virtual void UpdateFmsAnnunciators(FMCUnitType& unit);
   virtual void RefreshCduPage(FMCUnitType& unit);
@@ -82,6 +82,15 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   virtual void ComputeLateralSteering(FMCUnitType&) {}
   virtual void ComputeSteeringCommand(FMCUnitType&) {}
   virtual void UpdateFuelRecords(FMCUnitType& unit);
+
+  // The stages of UpdateFmsSensors, in their order (fms/FmsSensors.h).
+  void UpdateIrs(FMCUnitType& unit);
+  void UpdateGps(FMCUnitType& unit);
+  void UpdateFmsPosition(FMCUnitType& unit);
+  void CopySensorValues(FMCUnitType& unit);
+  void CheckSensorMessages(FMCUnitType& unit);
+  // The IRS breaker cell both units share.
+  electricsCBType* IrsBreaker() const;
 
   // The unit's CDU message list (fms/cdu/FmsMessageList.h).
   virtual void PostFmsMessage(FMCUnitType& unit, const char* text);
@@ -195,6 +204,11 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint32_t fuelLastUpdate[2] = {};                         // scheduler pass count at the last update
   uint8_t airborne[2] = {};
   uint8_t airborneCount[2] = {};  // debounce of the latch, 0..2
+
+  // Sensor working state, per unit; all 0 after construction.
+  uint16_t irsAlignCounter[2] = {};     // passes of the current alignment
+  uint8_t lastAdcFailed[2] = {};        // the side's air-data fail flag on the previous pass
+  uint8_t lastAhrsHeadingValid[2] = {};  // the side's AHRS heading-valid flag on the previous pass
 
   uint8_t legSequenced[2] = {};
   uint8_t steeringEnabled[2] = {};

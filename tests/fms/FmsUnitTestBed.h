@@ -17,12 +17,15 @@ class FmsUnderTest : public CFMSSystem {
   using CFMSSystem::CheckVnavAlerter;
   using CFMSSystem::ComputeVnavGuidance;
   using CFMSSystem::UpdateFuelFlows;
+  using CFMSSystem::UpdateFmsSensors;
   using CFMSSystem::UpdateFuelRecords;
   using CFMSSystem::UpdateVnav;
   using CFMSSystem::UpdateVnavDistance;
 
   using CFMSSystem::airborne;
+  using CFMSSystem::fmsChangedBits;
   using CFMSSystem::fmsPassCount;
+  using CFMSSystem::irsAlignCounter;
   using CFMSSystem::legChangePending;
   using CFMSSystem::pass_counter;
   using CFMSSystem::vnavAlerterPosted;
