@@ -1,0 +1,96 @@
+#include "fms/cdu/CduFormat.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "fms/LegTypes.h"
+#include "framework/SaturatingCast.h"
+
+namespace {
+
+constexpr const char* kNoLink = "*NO LINK*";
+constexpr int kIdentMax = NavSearchResult::kIdentChars - 1;
+
+}  // namespace
+
+void FormatCoordinate(char* out, size_t size, double degrees, uint8_t kind) {
+  using namespace cdu_format;
+  const bool latitude = kind == kLatitude;
+  if (degrees == kUnsetCoordinate_rad || degrees == kUnsetCoordinate_deg || !std::isfinite(degrees)) {
+    snprintf(out, size, "%s", latitude ? "N  -- --.-" : "W --- --.-");
+    return;
+  }
+  const char hemisphere = latitude ? (degrees > 0.0 ? 'N' : 'S') : (degrees > 0.0 ? 'E' : 'W');
+  const double magnitude = std::fabs(degrees);
+  const double whole = std::floor(magnitude);
+  snprintf(out, size, "%c %3d %04.1f", hemisphere, SaturatingCast<int>(whole), (magnitude - whole) * 60.0);
+}
+
+bool FormatUtcTime(char* out, size_t size, int64_t unix_seconds, const char* format) {
+  if (unix_seconds < 0 || size == 0) return false;
+  const time_t t = static_cast<time_t>(unix_seconds);
+  tm calendar{};
+  if (!gmtime_r(&t, &calendar)) return false;
+  char text[cdu_format::kTextSize];
+  const size_t n = strftime(text, sizeof text, format, &calendar);
+  if (n == 0) return false;
+  for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>(toupper(static_cast<unsigned char>(text[i])));
+  snprintf(out, size, "%s", text);
+  return true;
+}
+
+bool FormatLegLabel(const tFMS_waypoint& entry, char* out, size_t size) {
+  const uint8_t path = GetLegPathKind(entry.leg_code);
+  const uint8_t end = GetLegTerminationKind(entry.leg_code);
+  const char* fix = entry.fix.ident;
+  const char* navaid = entry.navaid.ident;
+  const double value = entry.distance;
+  out[0] = '\0';
+  if (end == kEndAltitude) {
+    snprintf(out, size, "(%dFT)", entry.altitude);
+  } else if (end == kEndDmeDistance) {
+    if (value < 10.0) {
+      snprintf(out, size, "(D-%2.1f) %.*s", value, kIdentMax, navaid);
+    } else {
+      snprintf(out, size, "(D-%2d) %.*s", SaturatingCast<int>(value), kIdentMax, navaid);
+    }
+  } else if (end == kEndIntercept) {
+    snprintf(out, size, "(INTCPT)");
+  } else if (path == kPathHold) {
+    snprintf(out, size, "%s", end == kEndManual ? "(HOLD)" : "(MANUAL)");
+  } else if (path == kPathFromFix && end == kEndManual) {
+    snprintf(out, size, "VECTOR");
+  } else if (end == kEndRadial) {
+    const char* ident = navaid[0] != '\0' ? navaid : fix;
+    snprintf(out, size, "(R-%03d%c)   %.*s", entry.radial, cdu_format::kDegreeSign, kIdentMax, ident);
+  } else if (end == kEndFix) {
+    snprintf(out, size, "%.*s", kIdentMax, path == kPathProcedureTurn ? "(PRTRN)" : fix);
+  } else if (end == kEndDistanceFromFix) {
+    if (value < 100.0) {
+      snprintf(out, size, "(+%3.1f)", value);
+    } else {
+      snprintf(out, size, "(+%3d)", SaturatingCast<int>(value));
+    }
+  } else if (end == kEndNone) {
+    if (fix[0] == '\0' || strncmp(fix, kNoLink, NavSearchResult::kIdentChars) == 0) {
+      snprintf(out, size, "%s", kNoLink);
+      return entry.noLinkAccepted == 0;
+    }
+    snprintf(out, size, "%.*s", kIdentMax, fix);
+  } else if (end == kEndManual) {
+    snprintf(out, size, "(MANUAL)");
+  }
+  return false;
+}
+
+int FindPlanEntryById(const tFMS_flight_plan& plan, int32_t id) {
+  // The count comes with loaded situations and route files.
+  const int count = plan.count < tFMS_flight_plan::kMaxEntries ? plan.count : tFMS_flight_plan::kMaxEntries;
+  for (int i = 0; i < count; ++i) {
+    if (plan.entries[i].id == id) return i;
+  }
+  return -1;
+}
