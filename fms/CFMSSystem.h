@@ -130,6 +130,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
                       uint8_t size);
   void WriteLegDistance(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour,
                         bool left_aligned);
+  // "(M)" in green small characters when the value was entered by the pilot.
+  void WriteManualMark(FMCUnitType& unit, bool manual, int column, int row);
   // WriteCduText from a computed column: a column or row off the screen writes nothing.
   void WriteCduTextAt(FMCUnitType& unit, const char* text, int column, int row, uint8_t colour, uint8_t size);
 

@@ -44,6 +44,10 @@ void CFMSSystem::WriteCduTextAt(FMCUnitType& unit, const char* text, int column,
   WriteCduText(unit, text, static_cast<uint8_t>(column), static_cast<uint8_t>(row), colour, size);
 }
 
+void CFMSSystem::WriteManualMark(FMCUnitType& unit, bool manual, int column, int row) {
+  if (manual) WriteCduTextAt(unit, cdu_format::kManualMark, column, row, cdu_screen::kGreen, cdu_screen::kSmall);
+}
+
 void CFMSSystem::SetLineSelectField(FMCUnitType& unit, uint8_t index, uint8_t kind, uint8_t column, uint8_t row,
                                     uint8_t length, uint16_t field_id, int16_t format) {
   ::SetLineSelectField(unit.coursors, index, kind, column, row, length, field_id, format);

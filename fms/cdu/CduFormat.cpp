@@ -42,6 +42,38 @@ bool FormatUtcTime(char* out, size_t size, int64_t unix_seconds, const char* for
   return true;
 }
 
+void FormatFmsClock(char* out, size_t size, int64_t fms_seconds) {
+  if (!FormatUtcTime(out, size, FmsTimeToUnix(fms_seconds), "%H:%M")) snprintf(out, size, "--:--");
+}
+
+void FormatDuration(char* out, size_t size, int64_t seconds) {
+  if (!FormatUtcTime(out, size, seconds, "%H+%M")) {
+    snprintf(out, size, "--+--");
+    return;
+  }
+  if (out[0] == '0') out[0] = ' ';
+}
+
+void FormatDurationHours(char* out, size_t size, double hours) {
+  if (!std::isfinite(hours) || hours < 0.0) {
+    snprintf(out, size, "--+--");
+    return;
+  }
+  FormatDuration(out, size, SaturatingCast<int64_t>(hours * 3600.0));
+}
+
+void FormatValueOrDashes(char* out, size_t size, int32_t value, int width) {
+  if (size == 0) return;
+  if (width < 0) width = 0;
+  if (value >= 0) {
+    snprintf(out, size, "%*d", width, value);
+    return;
+  }
+  const size_t n = static_cast<size_t>(width) < size ? static_cast<size_t>(width) : size - 1;
+  memset(out, '-', n);
+  out[n] = '\0';
+}
+
 bool FormatLegLabel(const tFMS_waypoint& entry, char* out, size_t size) {
   const uint8_t path = GetLegPathKind(entry.leg_code);
   const uint8_t end = GetLegTerminationKind(entry.leg_code);

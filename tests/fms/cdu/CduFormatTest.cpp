@@ -64,6 +64,48 @@ TEST(CduFormatTest, CalendarTextsAreUpperCaseAndTimesBefore1970AreNotConverted) 
   EXPECT_STREQ(text, "KEPT");
 }
 
+TEST(CduFormatTest, ClockTimesAndDurationsComeFromFmsTimeOrShowDashes) {
+  char text[cdu_format::kTextSize];
+  FormatFmsClock(text, sizeof text, cdu_format::kYear1To1970_s + k16Dec2025_132530);
+  EXPECT_STREQ(text, "13:25");
+  FormatFmsClock(text, sizeof text, 0);  // year 1, before any calendar text
+  EXPECT_STREQ(text, "--:--");
+
+  struct Case {
+    double hours;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.0 + 25.0 / 60.0, " 1+25"}, {0.0, " 0+00"},  {12.5, "12+30"},         {25.0 + 1.0 / 60.0, " 1+01"},
+      {-0.1, "--+--"},              {std::nan(""), "--+--"}, {1e300, "--+--"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hours);
+    FormatDurationHours(text, sizeof text, c.hours);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
+TEST(CduFormatTest, UnsetValuesAreDashesOfTheFieldWidth) {
+  struct Case {
+    int32_t value;
+    int width;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-1, 5, "-----"}, {-1, 0, ""}, {0, 4, "   0"}, {1234, 4, "1234"}, {123456, 4, "123456"}, {-7, 3, "---"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char text[cdu_format::kTextSize];
+    FormatValueOrDashes(text, sizeof text, c.value, c.width);
+    EXPECT_STREQ(text, c.text);
+  }
+  char small[4];
+  FormatValueOrDashes(small, sizeof small, -1, 10);
+  EXPECT_STREQ(small, "---") << "cut to the buffer";
+}
+
 TEST(CduFormatTest, LegLabelsNameWhatEndsTheLeg) {
   struct Case {
     const char* code;
@@ -294,6 +336,14 @@ TEST_F(CduPlanLineTest, LegDistancesAlignLeftOrEndAtTheColumn) {
     system_->WriteLegDistance(Unit(), e, c.column, 3, kGreen, c.left);
     EXPECT_EQ(Line(), c.line);
   }
+}
+
+TEST_F(CduPlanLineTest, ManualValuesAreMarkedInGreenSmall) {
+  system_->WriteManualMark(Unit(), true, 8, 3);
+  system_->WriteManualMark(Unit(), false, 8, 4);
+  EXPECT_EQ(Line(), "........(M)");
+  EXPECT_EQ(Attr(8, 3), kGreen | kSmall);
+  EXPECT_EQ(Line(4), "");
 }
 
 TEST_F(CduPlanLineTest, TheSharedTextBufferKeepsItsTextWhenATimeCannotBeConverted) {

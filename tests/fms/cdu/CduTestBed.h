@@ -40,6 +40,7 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::WriteLegDistance;
   using CFMSSystem::WriteLegLabel;
   using CFMSSystem::WriteLegPathText;
+  using CFMSSystem::WriteManualMark;
   using CFMSSystem::DrawConfigPage;
   using CFMSSystem::DrawInitPage;
 };
