@@ -35,6 +35,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   static constexpr uint8_t kPowerUpPasses = 200;
   static constexpr uint8_t kPowerUpDone = 201;
   static constexpr uint8_t kKeyOnOff = 242;
+  static constexpr uint8_t kCduSelftestSteps = 232;  // the power-up self-test's countdown
   static constexpr double kPoundsPerKilogram = 2.20463414;
   static constexpr const char* kNextVnavLegInvalid = "NEXT VNAV LEG INVALID";
   static constexpr const char* kVnavDisconnect = "VNAV DISCONNECT";

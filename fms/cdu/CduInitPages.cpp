@@ -12,7 +12,6 @@ namespace {
 using namespace cdu_screen;
 
 constexpr double kRadiansToDegrees = 180.0 / 3.14159265358979323846;
-constexpr int kSelftestSteps = 232;
 
 // The model title and the notice that ends the self-test.
 constexpr const char* kModelTitle = "FMS 802";
@@ -92,9 +91,9 @@ void CFMSSystem::DrawInitPage(FMCUnitType& unit, bool) {
 // The self-test after switch-on: the picture grows as the countdown runs and
 // ends in a notice.
 void CFMSSystem::DrawConfigPage(FMCUnitType& unit, bool) {
-  const int elapsed = kSelftestSteps - unit.eventState.selftest_countdown;
+  const int elapsed = kCduSelftestSteps - unit.eventState.selftest_countdown;
   ClearCduScreen(unit);
-  if (elapsed >= kSelftestSteps) {
+  if (elapsed >= kCduSelftestSteps) {
     for (const NoticeLine& l : kSelftestNotice) WriteCduText(unit, l.text, l.column, l.row, kGreen, kLarge);
     return;
   }
