@@ -124,7 +124,7 @@ void CFMSSystem::ResetPages(int unit) { block_->FMC[unit].eventState.init_accept
 
 void CFMSSystem::ResetCdu(int unit) {
   FMCEventStateType& e = block_->FMC[unit].eventState;
-  e.selftest_countdown = 232;
+  e.selftest_countdown = kCduSelftestSteps;
   e.page_id = 2;  // the configuration page comes first after the self-test
   e.sub_page = 1;
   e.sub_page_count = 1;

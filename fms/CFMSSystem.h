@@ -35,6 +35,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   static constexpr uint8_t kPowerUpPasses = 200;
   static constexpr uint8_t kPowerUpDone = 201;
   static constexpr uint8_t kKeyOnOff = 242;
+  static constexpr uint8_t kCduSelftestSteps = 232;  // the power-up self-test's countdown
   static constexpr double kPoundsPerKilogram = 2.20463414;
   static constexpr const char* kNextVnavLegInvalid = "NEXT VNAV LEG INVALID";
   static constexpr const char* kVnavDisconnect = "VNAV DISCONNECT";
@@ -120,9 +121,35 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   // The unit's breaker cell in the avionics grid.
   electricsCBType* CduBreaker(int unit) const;
 
+  // The shared page-building routines (fms/cdu/CFMSSystemCduFormat.cpp). The
+  // formatters leave their text in cduTextBuffer, valid until the next call;
+  // the writers write in small characters unless given a size.
+  void SetLineSelectField(FMCUnitType& unit, uint8_t index, uint8_t kind, uint8_t column, uint8_t row, uint8_t length,
+                          uint16_t field_id, int16_t format);
+  void AddCduLine(FMCUnitType& unit, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t colour);
+  void BlankCduArea(FMCUnitType& unit, uint8_t column, uint8_t row, uint8_t width, uint8_t height);
+  const char* FormatCoordinate(double degrees, uint8_t kind);
+  // Seconds since 1970; a time the calendar cannot hold keeps the previous text.
+  const char* FormatTimeHms(int64_t unix_seconds);
+  int FindPlanEntryById(const FMCUnitType& unit, int32_t id) const;
+  void WriteLegLabel(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour, uint8_t size);
+  void WriteLegPathText(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour,
+                        bool compact);
+  void FormatEta(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour, uint8_t size);
+  void FormatAltitude(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour,
+                      uint8_t size);
+  void WriteLegDistance(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour,
+                        bool left_aligned);
+  // "(M)" in green small characters when the value was entered by the pilot.
+  void WriteManualMark(FMCUnitType& unit, bool manual, int column, int row);
+  // WriteCduText from a computed column: a column or row off the screen writes nothing.
+  void WriteCduTextAt(FMCUnitType& unit, const char* text, int column, int row, uint8_t colour, uint8_t size);
+
   // Builders and handlers of the page table.
   void DrawBlankPage(FMCUnitType& unit, bool first_drawing);
   void DrawDatalinkPage(FMCUnitType& unit, bool first_drawing);
+  void DrawInitPage(FMCUnitType& unit, bool first_drawing);
+  void DrawConfigPage(FMCUnitType& unit, bool first_drawing);
   void HandleInitKeys(FMCUnitType& unit);
   void HandleConfigKeys(FMCUnitType& unit);
   void HandleReturnKey(FMCUnitType& unit);
@@ -178,6 +205,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   double weightUnitFactor = 1.0;
   uint8_t cduWriteBlink = 0;
   uint8_t cduWriteReverse = 0;
+  char cduTextBuffer[32] = {};  // the formatters' shared text (one FMS pass at a time)
   uint8_t annunciatorPassCount[2] = {};
   CduUnitState cduState[2] = {};
   // VNAV working state, per unit; all 0 after construction.

@@ -2,7 +2,7 @@
 -- the default start position (48.0 N, 11.0 E). Every facility, ident and
 -- frequency here is made up for the simulator; none is meant for navigation.
 
-INSERT INTO config (val) VALUES ('KVZNAV'), ('2412'), ('2412-01');
+INSERT INTO config (val) VALUES ('KVZNAV'), ('2412'), ('23JAN25');
 
 INSERT INTO Airports (ID, Name, ICAO, Region, Latitude, Longitude, Elevation) VALUES
   (1, 'HOMEFIELD', 'XKHM', 'XK', 48.000000, 11.000000, 1640),

@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint8_t kKeyHoldoffPasses = 8;
 constexpr int32_t kKeyReleasePasses = 5;
-constexpr uint8_t kSelftestSteps = 232;
 constexpr uint8_t kSelftestPassesPerStep = 4;
 constexpr uint8_t kBreakerLoad = 31;
 constexpr uint16_t kForceFirstDrawing = 255;
@@ -142,7 +141,7 @@ void CFMSSystem::ProcessCduKeys(FMCUnitType& unit) {
     if (e.sub_page < 1) e.sub_page = 1;
   } else {
     // Held on the self-test page until switched on again.
-    e.selftest_countdown = kSelftestSteps;
+    e.selftest_countdown = kCduSelftestSteps;
     e.page_id = kPageConfig;
     e.sub_page = 1;
     e.init_accepted = 0;

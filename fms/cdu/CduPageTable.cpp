@@ -5,8 +5,8 @@
 // page keys; the comment names what belongs in the row.
 const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
   static constexpr CduPage kPages[kCduPageCount] = {
-      {1, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleInitKeys},    // INIT: DrawInitPage
-      {2, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleConfigKeys},  // configuration and self-test: DrawConfigPage
+      {1, &CFMSSystem::DrawInitPage, &CFMSSystem::HandleInitKeys},      // INIT
+      {2, &CFMSSystem::DrawConfigPage, &CFMSSystem::HandleConfigKeys},  // configuration and self-test
       {3, &CFMSSystem::DrawBlankPage, nullptr},                        // ACCEPT: DrawAcceptPage, HandleAcceptKeys
       {4, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleReturnKey},   // waypoint information: DrawWptInfoPage
       {5, &CFMSSystem::DrawBlankPage, nullptr},  // DEFINE WPT: DrawDefineWptPage, HandleDefineWptKeys

@@ -51,3 +51,11 @@ inline bool TryBeginCduDraw(FMCInterfaceType& screen) {
   return false;
 }
 inline void EndCduDraw(FMCInterfaceType& screen) { std::atomic_ref<uint8_t>(screen.vector_in_redraw).store(0); }
+
+// Appends a straight line (colour | 0x10, cell units) to the line list. A line
+// with the same four coordinates is not added twice, whatever its colour; a
+// full list takes nothing more.
+void AddCduLine(FMCInterfaceType& screen, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t colour);
+
+// Blanks the cells of the rectangle that lie on the screen (attribute 0).
+void BlankCduArea(FMCInterfaceType& screen, uint8_t column, uint8_t row, uint8_t width, uint8_t height);

@@ -142,7 +142,7 @@ TEST_F(CduPageRefreshTest, LeavingTheListPageForgetsItsKind) {
   EXPECT_EQ(Cdu().list_kind, 0);
 }
 
-TEST_F(CduPageRefreshTest, EveryPageIdHasARowAndUnbuiltPagesShowABlankScreen) {
+TEST_F(CduPageRefreshTest, EveryPageIdHasARowAndPagesWithoutABuilderShowABlankScreen) {
   EXPECT_EQ(system_->FindCduPage(0), nullptr);
   EXPECT_EQ(system_->FindCduPage(54), nullptr);
   Operate();
@@ -155,6 +155,7 @@ TEST_F(CduPageRefreshTest, EveryPageIdHasARowAndUnbuiltPagesShowABlankScreen) {
     Events().page_jump_request = id;
     RunPasses(1);
     ASSERT_EQ(+Events().page_id, id);
+    if (id <= 2) continue;  // INIT and the self-test have their builders
     EXPECT_EQ(Row(Screen(), 0), id == 31 ? "      DATALINK          " : std::string(24, ' '));
     EXPECT_EQ(Row(Screen(), 10), std::string(24, ' '));
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/NavDataSystemData.h"
@@ -8,6 +9,11 @@
 #include "fms/CNavDataSystem.h"
 #include "fms/cdu/CduKeys.h"
 #include "tests/systems/SystemTestBed.h"
+
+// A screen row as text.
+inline std::string CduRow(const FMCInterfaceType& s, int row) {
+  return std::string(s.screen_text[row], FMCInterfaceType::kColumns);
+}
 
 // The FMS with its CDU state opened to tests.
 class CduUnderTest : public CFMSSystem {
@@ -24,6 +30,19 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::PostFmsMessage;
   using CFMSSystem::vnavVerticalAlert;
   using CFMSSystem::WriteCduText;
+  // The shared page-building routines.
+  using CFMSSystem::cduTextBuffer;
+  using CFMSSystem::FindPlanEntryById;
+  using CFMSSystem::FormatAltitude;
+  using CFMSSystem::FormatCoordinate;
+  using CFMSSystem::FormatEta;
+  using CFMSSystem::FormatTimeHms;
+  using CFMSSystem::WriteLegDistance;
+  using CFMSSystem::WriteLegLabel;
+  using CFMSSystem::WriteLegPathText;
+  using CFMSSystem::WriteManualMark;
+  using CFMSSystem::DrawConfigPage;
+  using CFMSSystem::DrawInitPage;
 };
 
 // Both units with powered breakers and a ready navigation database, run by
@@ -78,6 +97,11 @@ class CduTestBed : public SystemTestBed<CduUnderTest> {
     SwitchOnToInit(n);
     Tap(cdu_key::kL5, n);
   }
+
+  // A screen row as text, and the attributes of its cells.
+  static std::string Row(const FMCInterfaceType& s, int row) { return CduRow(s, row); }
+  std::string Row(int row, int n = 0) { return CduRow(Unit(n).interfce, row); }
+  uint8_t Attr(int column, int row, int n = 0) { return Unit(n).interfce.screen_attr[row][column]; }
 
   std::unique_ptr<CNavDataSystem> nav_;
 };
