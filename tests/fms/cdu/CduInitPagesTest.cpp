@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "blocks/FDESystemData.h"
+#include "blocks/StatesSystemData.h"
 #include "fms/cdu/CduFormat.h"
 #include "fms/cdu/CduScreen.h"
 #include "tests/fms/cdu/CduTestBed.h"
@@ -16,13 +18,19 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 class CduInitPageTest : public CduTestBed {
  protected:
   CduInitPageTest() {
-    FMCSensorDataType& s = Unit().sensorData;
-    s.gmtSeconds = cdu_format::kYear1To1970_s + 1765891530;  // 2025-12-16 13:25:30 UTC
-    s.latitude = 51.5 * kDegToRad;
-    s.longitude = -0.25 * kDegToRad;
+    SetSensorInputs(cdu_format::kYear1To1970_s + 1765891530,  // 2025-12-16 13:25:30 UTC
+                    51.5 * kDegToRad, -0.25 * kDegToRad);
     snprintf(nav_->block()->NavDB_text3, sizeof nav_->block()->NavDB_text3, "31DEC25");
     SwitchOnToInit();
     Rebuild();
+  }
+  // The sensor step takes the clock and the position from these blocks on
+  // every pass.
+  void SetSensorInputs(int64_t gmt_seconds, double latitude_rad, double longitude_rad) {
+    GetStatesSystemData(&registry_)->time_GMT.time_sec = gmt_seconds;
+    FDESystemData* fde = GetFDESystemData(&registry_);
+    fde->position.latitude_rad = latitude_rad;
+    fde->position.longitude_rad = longitude_rad;
   }
   void Rebuild() {
     Unit().interfce.redraw = 1;
@@ -76,9 +84,7 @@ TEST_F(CduInitPageTest, CrossFillKeyOpensTheXfillPage) {
 }
 
 TEST_F(CduInitPageTest, UnsetTimePositionAndDatabaseTextLeaveTheirCellsBlankOrDashed) {
-  Unit().sensorData.gmtSeconds = 0;  // year 1: no calendar text
-  Unit().sensorData.latitude = cdu_format::kUnsetCoordinate_rad;
-  Unit().sensorData.longitude = cdu_format::kUnsetCoordinate_rad;
+  SetSensorInputs(0, cdu_format::kUnsetCoordinate_rad, cdu_format::kUnsetCoordinate_rad);  // year 1: no calendar text
   nav_->block()->NavDB_text3[0] = '\0';
   Rebuild();
   EXPECT_EQ(Row(2), "INITIAL POS             ");
