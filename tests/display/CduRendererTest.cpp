@@ -25,6 +25,7 @@
 #include "platform/graphics/GdiPlusObjects.h"
 #include "platform/graphics/TextRecords.h"
 #include "resources/ModuleResources.h"
+#include "tests/display/DisplayPictureTest.h"
 #include "tests/support/GoldenPicture.h"
 
 namespace {
@@ -43,25 +44,19 @@ struct DrawnText {
 // A unit's screen drawn the popup's way (variant 2) into a surface twice the
 // 251 x 160 window, so that the goldens are legible; the EFIS and FMC blocks,
 // the drawing object and the font table fetched as the module fetches them.
-class CduRendererTest : public ::testing::Test {
+class CduRendererTest : public DisplayPictureTest {
  protected:
   static constexpr int32_t kWidth = 502;
   static constexpr int32_t kHeight = 320;
 
-  CduRendererTest() : efis_(std::make_unique<EFISSystemData>()), fmc_(std::make_unique<FMCSystemData>()) {
-    fonts_.stringFormat = new gdiplus::StringFormat(0, 0);
-    fonts_.instance = resources::ModuleInstance();
-    LoadEmbeddedFonts(fonts_);
-    const int32_t stride = static_cast<int32_t>(gdi::DibStride(kWidth, 16));
-    element_pixels_.assign(static_cast<size_t>(stride / 2) * kHeight, 0);
-    element_.image = {kWidth, kHeight, stride, element_pixels_.data()};
-  }
+  CduRendererTest()
+      : DisplayPictureTest(kWidth, kHeight),
+        efis_(std::make_unique<EFISSystemData>()),
+        fmc_(std::make_unique<FMCSystemData>()) {}
   void SetUp() override {
-    objects_before_ = gdi::LiveObjectCount();
+    AttachDrawing();
     DisplayBlocks().EFISdata_ = efis_.get();
     DisplayBlocks().FMC_ = fmc_.get();
-    DisplayBlocks().graphics = &drawing_;
-    DisplayBlocks().fonts = &fonts_;
     g_now = 1000;
     SetDisplayTickSource(TestClock);
     StoreDisplayDrawBusy(0);
@@ -135,13 +130,7 @@ class CduRendererTest : public ::testing::Test {
 
   std::unique_ptr<EFISSystemData> efis_;
   std::unique_ptr<FMCSystemData> fmc_;
-  GraphicalSubsystem drawing_;
-  FontsSubsystem fonts_;
-  std::vector<uint16_t> element_pixels_;
-  gauge::ElementHeader element_{};
-  DisplaySurface surface_{};
   std::vector<DrawnText> texts_;
-  size_t objects_before_ = 0;
 };
 
 TEST_F(CduRendererTest, ColoursSizesAndReverseVideoAreTheGoldenPicture) {

@@ -20,6 +20,7 @@
 #include "platform/graphics/GdiPlusObjects.h"
 #include "platform/graphics/TextRecords.h"
 #include "resources/ModuleResources.h"
+#include "tests/display/DisplayPictureTest.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/TextTestSurface.h"
 
@@ -31,24 +32,15 @@ uint32_t TestClock() { return g_now; }
 // The popup's picture: an element image of the popup window's size, a
 // surface over it mapping the 1002 x 1336 window, the EFIS block, the
 // drawing object and the font table, all fetched as the module fetches them.
-class DisplayEntriesTest : public ::testing::Test {
+class DisplayEntriesTest : public DisplayPictureTest {
  protected:
   static constexpr int32_t kWidth = 245;
   static constexpr int32_t kHeight = 309;
 
-  DisplayEntriesTest() : efis_(std::make_unique<EFISSystemData>()) {
-    fonts_.stringFormat = new gdiplus::StringFormat(0, 0);
-    fonts_.instance = resources::ModuleInstance();
-    LoadEmbeddedFonts(fonts_);
-    const int32_t stride = static_cast<int32_t>(gdi::DibStride(kWidth, 16));
-    element_pixels_.assign(static_cast<size_t>(stride / 2) * kHeight, 0);
-    element_.image = {kWidth, kHeight, stride, element_pixels_.data()};
-  }
+  DisplayEntriesTest() : DisplayPictureTest(kWidth, kHeight), efis_(std::make_unique<EFISSystemData>()) {}
   void SetUp() override {
-    objects_before_ = gdi::LiveObjectCount();
+    AttachDrawing();
     DisplayBlocks().EFISdata_ = efis_.get();
-    DisplayBlocks().graphics = &drawing_;
-    DisplayBlocks().fonts = &fonts_;
     g_now = 1000;
     SetDisplayTickSource(TestClock);
     StoreDisplayDrawBusy(0);
@@ -91,16 +83,10 @@ class DisplayEntriesTest : public ::testing::Test {
     SetSurfaceByte(surface_.shown, 1);
     EXPECT_TRUE(RenderDisplaySurface(&surface_, RenderPfd1, kDisplayVariantPopupWindow));
     EXPECT_TRUE(CopyDisplaySurface(&surface_, &element_));
-    return PictureFromRgb555(kWidth, kHeight, element_.image.stride_bytes, element_pixels_.data());
+    return ElementPicture();
   }
 
   std::unique_ptr<EFISSystemData> efis_;
-  GraphicalSubsystem drawing_;
-  FontsSubsystem fonts_;
-  std::vector<uint16_t> element_pixels_;
-  gauge::ElementHeader element_{};
-  DisplaySurface surface_{};
-  size_t objects_before_ = 0;
 };
 
 TEST_F(DisplayEntriesTest, EveryScreenIsDueOnTheFirstPassInEveryPlace) {

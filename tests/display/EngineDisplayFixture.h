@@ -26,25 +26,18 @@
 #include "platform/graphics/GdiObjects.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "resources/ModuleResources.h"
+#include "tests/display/DisplayPictureTest.h"
 #include "tests/support/Picture.h"
 
-class EngineDisplayFixture : public ::testing::Test {
+class EngineDisplayFixture : public DisplayPictureTest {
  protected:
   // Half the logical window: large enough to read every readout.
   static constexpr int32_t kWidth = 501;
   static constexpr int32_t kHeight = 668;
 
-  EngineDisplayFixture() {
-    fonts_.stringFormat = new gdiplus::StringFormat(0, 0);
-    fonts_.instance = resources::ModuleInstance();
-    LoadEmbeddedFonts(fonts_);
-    const int32_t stride = static_cast<int32_t>(gdi::DibStride(kWidth, 16));
-    element_pixels_.assign(static_cast<size_t>(stride / 2) * kHeight, 0);
-    element_.image = {kWidth, kHeight, stride, element_pixels_.data()};
-    BuildFadecNames();
-  }
+  EngineDisplayFixture() : DisplayPictureTest(kWidth, kHeight) { BuildFadecNames(); }
   void SetUp() override {
-    objects_before_ = gdi::LiveObjectCount();
+    AttachDrawing();
     DisplayBlockPointers& b = DisplayBlocks();
     b.EFISdata_ = efis_.get();
     b.FADEC_ = fadec_.get();
@@ -54,8 +47,6 @@ class EngineDisplayFixture : public ::testing::Test {
     b.Air_ = air_.get();
     b.airData_ = air_data_.get();
     b.Cabin_ = cabin_.get();
-    b.graphics = &drawing_;
-    b.fonts = &fonts_;
     SetDisplayTickSource(Clock);
     Now() = 1000;
     StoreDisplayDrawBusy(0);
@@ -107,7 +98,7 @@ class EngineDisplayFixture : public ::testing::Test {
     SetSurfaceByte(surface_.ready, 0);
     EXPECT_TRUE(RenderDisplaySurface(&surface_, renderer, variant));
     EXPECT_TRUE(CopyDisplaySurface(&surface_, &element_));
-    return PictureFromRgb555(kWidth, kHeight, element_.image.stride_bytes, element_pixels_.data());
+    return ElementPicture();
   }
 
   DisplayRedrawTableType& Table() { return efis_->DisplayRedrawTable; }
@@ -121,12 +112,6 @@ class EngineDisplayFixture : public ::testing::Test {
   std::unique_ptr<AirSystemData> air_ = std::make_unique<AirSystemData>();
   std::unique_ptr<AirdataSystemData> air_data_ = std::make_unique<AirdataSystemData>();
   std::unique_ptr<CabinSystemData> cabin_ = std::make_unique<CabinSystemData>();
-  GraphicalSubsystem drawing_;
-  FontsSubsystem fonts_;
-  std::vector<uint16_t> element_pixels_;
-  gauge::ElementHeader element_{};
-  DisplaySurface surface_{};
-  size_t objects_before_ = 0;
 
  private:
   // The names the FADEC block is created with.
