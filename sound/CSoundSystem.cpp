@@ -31,14 +31,12 @@
 #include "blocks/TCASSystemData.h"
 #include "framework/ErrorLog.h"
 #include "framework/SettingsTable.h"
+#include "sound/BlockBytes.h"
 
 namespace {
 
 // The listener cone: full volume within 150 degrees ahead, 0.75 behind.
 constexpr audio::Cone kListenerCone{2.6179938f, 5.7595868f, 1.0f, 0.75f, 0.0f, 0.25f, 0.708f, 1.0f};
-
-// Reads a byte of the block that other threads write without locks.
-uint8_t LoadByte(uint8_t& field) { return std::atomic_ref<uint8_t>(field).load(std::memory_order_acquire); }
 
 }  // namespace
 

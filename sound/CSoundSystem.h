@@ -9,6 +9,7 @@
 #include "platform/audio/Positioner.h"
 #include "sound/EventSoundState.h"
 #include "sound/PositionedSoundState.h"
+#include "sound/RadioAudioState.h"
 #include "sound/SoundVoice.h"
 
 struct AFCSSystemData;
@@ -141,12 +142,19 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   bool IsVoiceSounding(SoundVoice* voice);
   void LoadVoiceFile(SoundVoice* voice, const char* file_name, float level, float ratio);
 
-  // --- the other groups (SoundGroupSteps.cpp; not built yet: empty steps) ---
+  // --- radio idents and marker tones (RadioAudio.cpp) ---
   void CreateProceduralVoices();
+  void SynthesizeBuffers();
+  void UpdateRadioAudio();
+  void UpdateRadioRouting();
+  void SetRadioSendLevels(int voice, int column);
+  void UpdateRadioBuffers();
+  void ClearProceduralBuffer(SoundVoice& voice);
+
+  // --- the other groups (SoundGroupSteps.cpp; not built yet: empty steps) ---
   void LoadChimesAndStreams();
   void LoadDynamicsSounds();
   void LoadEngineSounds();
-  void UpdateRadioAudio();
   void UpdateCabinAudio();
   void UpdateDynamicsSounds();
   void UpdatePowerPlantSounds();
@@ -203,6 +211,7 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   // sounds, defined with their steps.
   PositionedSoundState positioned_;
   EventSoundState event_sounds_;
+  RadioAudioState radio_;
 
  private:
   int32_t SoundSetting(const char* key) const;

@@ -26,15 +26,10 @@
 #include "blocks/StallSystemData.h"
 #include "blocks/TCASSystemData.h"
 #include "framework/LookupCurves.h"
+#include "sound/BlockBytes.h"
 #include "systems/air/AirNode.h"
 
 namespace {
-
-// Request bytes are written on other threads: read and clear them whole.
-uint8_t LoadByte(const uint8_t& byte) {
-  return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(std::memory_order_acquire);
-}
-void ClearByte(uint8_t& byte) { std::atomic_ref<uint8_t>(byte).store(0, std::memory_order_release); }
 
 // The click request word sits at an even offset of the block; reach it
 // through a pointer so that no reference binds to the packed member.

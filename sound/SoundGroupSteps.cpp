@@ -1,13 +1,11 @@
 #include "sound/CSoundSystem.h"
 
-// Radio idents and marker tones, chimes, announcements and music, airframe
-// and environment sounds, engine and propeller sounds: not built yet. Their
-// banks load nothing and their steps do nothing.
-void CSoundSystem::CreateProceduralVoices() {}
+// Chimes, announcements and music, airframe and environment sounds, engine
+// and propeller sounds: not built yet. Their banks load nothing and their
+// steps do nothing.
 void CSoundSystem::LoadChimesAndStreams() {}
 void CSoundSystem::LoadDynamicsSounds() {}
 void CSoundSystem::LoadEngineSounds() {}
-void CSoundSystem::UpdateRadioAudio() {}
 void CSoundSystem::UpdateCabinAudio() {}
 void CSoundSystem::UpdateDynamicsSounds() {}
 void CSoundSystem::UpdatePowerPlantSounds() {}

@@ -212,6 +212,7 @@ TEST_F(VoiceLayerTest, MissingAndUnplayableFilesLeaveASilentVoice) {
   WriteSound("electrics\\long.wav", Riff(long_data));
 
   const int before = system_->voice_count();
+  const size_t sources_before = engine_->SourceVoices().size();  // the banks' voices
   const int open_failures_before = Logged("CSoundSystem:wav.Open fail: ", audio::kFail);  // the banks' files
   SoundVoice& missing = NewVoice();
   SoundVoice& unplayable = NewVoice();
@@ -228,7 +229,7 @@ TEST_F(VoiceLayerTest, MissingAndUnplayableFilesLeaveASilentVoice) {
     system_->StopSound(v);
   }
   EXPECT_EQ(system_->voice_count(), before);
-  EXPECT_EQ(engine_->SourceVoices().size(), 0u);
+  EXPECT_EQ(engine_->SourceVoices().size(), sources_before);
 }
 
 TEST_F(VoiceLayerTest, ARefusedBufferIsLoggedAndNothingIsQueued) {
