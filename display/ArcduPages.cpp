@@ -355,8 +355,11 @@ void DrawArcduChannelPage(const ArcduCanvas& c) {
   if (editing < 6) {
     // Side 1's radios keep their presets in record 0, side 2's in record 1.
     const ARCDU_type& owner = c.efis.ARCDUs[editing % 2];
-    const uint16_t* table = editing < 2 ? owner.presetCOM : editing < 4 ? owner.presetNAV : owner.presetADF;
-    for (int k = 1; k <= 8; ++k) DrawArcduChannelRow(c, k, table[k - 1], editing, k == own.N_channel_editing);
+    // Read member by member: the packed record leaves the tables unaligned.
+    const auto preset = [&](int k) -> uint16_t {
+      return editing < 2 ? owner.presetCOM[k] : editing < 4 ? owner.presetNAV[k] : owner.presetADF[k];
+    };
+    for (int k = 1; k <= 8; ++k) DrawArcduChannelRow(c, k, preset(k - 1), editing, k == own.N_channel_editing);
   }
   PageEnd(c);
 }
