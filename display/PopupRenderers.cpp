@@ -1,5 +1,6 @@
 #include "display/PopupRenderers.h"
 
+#include "display/ArcduDisplay.h"
 #include "host/gauges/DisplaySurface.h"
 
 namespace {
@@ -12,10 +13,12 @@ bool DrawEmptyScreen(DisplaySurface* surface) {
 
 }  // namespace
 
-bool RenderArcdu1(gdi::HDC, DisplayGraphics*, DisplaySurface* surface, uint8_t, uint8_t) {
-  return DrawEmptyScreen(surface);
+bool RenderArcdu1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance,
+                  uint8_t variant) {
+  return RenderArcduUnit(0, dc, graphics, surface, instance, variant);
 }
-bool RenderArcdu2(gdi::HDC, DisplayGraphics*, DisplaySurface* surface, uint8_t, uint8_t) {
-  return DrawEmptyScreen(surface);
+bool RenderArcdu2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance,
+                  uint8_t variant) {
+  return RenderArcduUnit(1, dc, graphics, surface, instance, variant);
 }
 bool RenderStby(gdi::HDC, DisplayGraphics*, DisplaySurface* surface, uint8_t) { return DrawEmptyScreen(surface); }
