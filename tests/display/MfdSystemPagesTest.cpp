@@ -335,7 +335,7 @@ TEST_F(MfdSystemPagesTest, TheElectricalPageShowsTheNetworkAndAsksForFourTicks) 
   electrics_->out.LeftTRU.Load = 0.62;
   PowerAll(4, 0, 6);
   Record(RenderMfd1);
-  EXPECT_EQ(Table().MFD1_interval[kDisplayVariantPopupWindow], 4u);
+  EXPECT_EQ(uint32_t{Table().MFD1_interval[kDisplayVariantPopupWindow]}, 4u);
   EXPECT_EQ(Shown("ELECTRICAL", kWhite), 1);
   EXPECT_EQ(Shown("45", kWhite), 1) << "main battery load";
   EXPECT_EQ(Shown("20", kWhite), 1) << "aux battery load 1.20";
@@ -506,7 +506,7 @@ TEST_F(MfdSystemPagesTest, WithoutTheirBlocksThePageAndStripsDrawNothingAndKeepT
   DisplayBlocks().FlightControls_ = nullptr;
   PowerAll(4, 0, 0);
   Record(RenderMfd1);
-  EXPECT_EQ(Table().MFD1_interval[kDisplayVariantPopupWindow], 4u);
+  EXPECT_EQ(uint32_t{Table().MFD1_interval[kDisplayVariantPopupWindow]}, 4u);
   Record(RenderMfd2);
   PowerAll(4, 0, 4);
   Record(RenderMfd1);
