@@ -11,6 +11,7 @@
 #include "display/DisplayTestPattern.h"
 #include "display/EnginePages.h"
 #include "display/GraphicalSubsystem.h"
+#include "display/MfdSystemPages.h"
 #include "display/NavFormat.h"
 #include "display/PfdFormat.h"
 #include "host/gauges/DisplaySurface.h"

@@ -308,9 +308,3 @@ uint32_t DrawNavFormat(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side, u
   pen.SetAlignment(gdiplus::PenAlignmentCenter);
   return static_cast<uint32_t>(DrawNavFormatBody(dc, graphics, record, side, slot));
 }
-
-uint32_t DrawElecPage(gdi::HDC, gdiplus::Graphics*, uint8_t) { return kElecPageInterval; }
-
-void DrawMfd1LowerStrip(gdi::HDC, gdiplus::Graphics*, uint8_t) {}
-void DrawMfd2LowerStrip(gdi::HDC, gdiplus::Graphics*, uint8_t) {}
-void DrawCombinedLowerStrip(gdi::HDC, gdiplus::Graphics*, uint8_t) {}

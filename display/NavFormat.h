@@ -14,7 +14,6 @@ class Graphics;
 struct EFIS_MFD_DataType;
 
 inline constexpr uint32_t kNavFormatInterval = 2;  // ticks
-inline constexpr uint32_t kElecPageInterval = 4;   // ticks
 
 inline constexpr int kNdFormatArc = 1;
 inline constexpr int kNdFormatPlan = 4;
@@ -112,15 +111,6 @@ int DrawNavFormatBody(gdi::HDC dc, gdiplus::Graphics* graphics, const EFIS_MFD_D
 void ResetNdHeadingLineCounters();
 
 // The pen widths of the multi-function and engine-display pages, set by each
-// page before it draws.
+// page before it draws (the ELECTRICAL page and the lower strips too).
 extern float MfdPenWidth;
 extern float MfdWidePenWidth;
-
-// The ELECTRICAL system page; the redraw interval.
-uint32_t DrawElecPage(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t variant);
-// The lower strips of the multi-function displays, below the separator line
-// at y 969: each display's own, or the combined one when the other display
-// shows a full-height page or has failed.
-void DrawMfd1LowerStrip(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t variant);
-void DrawMfd2LowerStrip(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t variant);
-void DrawCombinedLowerStrip(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t variant);
