@@ -195,8 +195,7 @@ void DrawHeadingIndicator(gdi::HDC, gdiplus::Graphics* graphics, uint8_t) {
     d.DrawLine(g, 570, 1291, 586, 1291, kPfdWhite);
     d.DrawLine(g, 578, 1283, 578, 1299, kPfdWhite);
     d.DrawLine(g, 609, 1291, 625, 1291, kPfdWhite);
-    const float error = std::clamp(s.SlaveError, -1.0f, 1.0f);
-    const int32_t x = static_cast<int32_t>(std::trunc(598 + 40 * error));
+    const int32_t x = static_cast<int32_t>(std::trunc(598 + 40 * s.SlaveError));
     d.DrawLine(g, x, 1276, x, 1305, kPfdGreen);
   }
 }
@@ -230,8 +229,9 @@ void DrawPfdNavReadouts(gdi::HDC, gdiplus::Graphics* graphics, uint8_t) {
 
   const float distance = s.NavDmeDistance_nm;
   if (s.NavDmeValid && distance < 100) {
-    // Whole miles, the point and the tenths digit in the smaller face.
-    std::snprintf(text, sizeof text, "%2.1f", static_cast<double>(std::max(distance, -99.9f)));
+    // Whole miles, the point and the tenths digit in the smaller face; the
+    // buffer holds the longest float.
+    std::snprintf(text, sizeof text, "%2.1f", static_cast<double>(distance));
     const size_t n = std::max<size_t>(std::strlen(text), 2);
     const std::string whole(text, n - 2);
     Text(d, g, kPfdFont30, whole.c_str(), 825, 980, colour, kAlignRight);
