@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "blocks/AFCSSystemData.h"
 #include "blocks/AHRSSystemData.h"
@@ -11,6 +12,7 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/FMCSystemData.h"
 #include "blocks/NavSystemData.h"
+#include "blocks/TCASSystemData.h"
 #include "display/AttitudeIndicator.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
@@ -19,8 +21,11 @@
 #include "display/GraphicalSubsystem.h"
 #include "display/PfdAltitudeTape.h"
 #include "display/PfdAnnunciators.h"
+#include "display/PfdDeviationScales.h"
+#include "display/PfdHeadingIndicator.h"
 #include "display/PfdLook.h"
 #include "display/PfdSpeedTape.h"
+#include "display/PfdVerticalSpeed.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/GdiObjects.h"
 #include "platform/graphics/GdiPlusGraphics.h"
@@ -261,6 +266,13 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
     s.NavDmeValid = src.dme_valid;
     Take(s.NavDmeDistance_nm, src.dme_distance);
     s.NavDmeHold = src.dme_hold;
+    // The identifier is at most four characters and terminated; one that is
+    // not is cut at its field's end.
+    const void* end = std::memchr(src.ident, 0, sizeof src.ident);
+    const size_t ident_length = end ? static_cast<size_t>(static_cast<const char*>(end) - src.ident) : sizeof src.ident;
+    std::memcpy(s.NavIdent, src.ident, ident_length);
+    s.NavIdent[ident_length] = 0;
+    s.LocalizerScale = (src.navsource_type & 0x10) != 0;
   }
   s.FmsSource = nav_slot == kFmsSource1 || nav_slot == kFmsSource2;
 
@@ -272,6 +284,22 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
     s.FmsWptAlert = annunciators & 1;
     s.FmsVertAlert = (annunciators >> 1) & 1;
     s.FmsGpsInteg = fms->nav.positionUncertain;
+  }
+
+  const FMCSensorDataType* sensors = blocks.FMC_ ? &blocks.FMC_->FMC[unit].sensorData : nullptr;
+  s.DriftShown = sensors && ((sensors->IRS_.powered && sensors->IRS_.available) ||
+                             (sensors->GPS_.powered && sensors->GPS_.available));
+  s.DgMode = ahrs ? ahrs->DG_mode : 0;
+  if (const TCASSystemData* tcas = blocks.TCAS_) {
+    std::memcpy(s.TcasVsColors, tcas->tcasVSColors, sizeof s.TcasVsColors);
+    s.TcasMode = tcas->TCAS_mode;
+    s.TcasTestActive = tcas->TCAS_test_active;
+    s.TcasAdvisoryState = tcas->TCAS_advisory_state;
+  } else {
+    std::memset(s.TcasVsColors, 0, sizeof s.TcasVsColors);
+    s.TcasMode = 0xFF;
+    s.TcasTestActive = 0;
+    s.TcasAdvisoryState = 0;
   }
 
   s.AlignShown = ahrs ? ahrs->outputs.alignIndicator : 0;
@@ -400,9 +428,14 @@ uint32_t DrawPfdFormat(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side, u
   }
 
   DrawAttitudeIndicator(dc, graphics, side, slot);
+  DrawVerticalDeviationScale(dc, graphics, side);
   DrawSpeedTape(dc, graphics, slot);
   DrawAltitudeTape(dc, graphics, slot);
+  DrawHeadingIndicator(dc, graphics, side);
+  DrawIlsDeviation(dc, graphics, side);
+  DrawPfdNavReadouts(dc, graphics, side);
   DrawFlightDirector(dc, graphics, side, slot);
+  DrawVerticalSpeedIndicator(dc, graphics);
   DrawSourceAnnunciations(dc, graphics);
   DrawFlightModeAnnunciator(dc, graphics, side);
   DrawMarkerBeacon(dc, graphics, side);

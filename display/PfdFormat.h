@@ -101,6 +101,16 @@ struct PfdSnapshot {
   uint8_t AdcSourceSelector = 0;
   uint8_t AttHdgSourceSelector = 0;
   uint8_t AlignShown = 0;
+  // What the heading, deviation and vertical-speed elements need beyond the
+  // values above, taken with them.
+  char NavIdent[8] = {};            // the NAV source's identifier (an FMS source's waypoint)
+  uint8_t LocalizerScale = 0;       // the NAV source is a localizer: the lateral scale is drawn
+  uint8_t DriftShown = 0;           // the side's FMS has a started IRS or GPS
+  uint8_t DgMode = 0;               // the side's AHRS runs as a free directional gyro
+  uint8_t TcasVsColors[20] = {};    // 0 none, 1 green, other red; index k: 500 k - 5000 ft/min up
+  uint8_t TcasMode = 0xFF;          // 0 standby, 1 TA only, 2 TA/RA; 0xFF without TCAS
+  uint8_t TcasTestActive = 0;
+  uint8_t TcasAdvisoryState = 0;    // 2: resolution advisory
   uint8_t BlinkPhase = 0;
   uint32_t BlinkTick = 0;
   uint32_t DhAlertStart = 0;
