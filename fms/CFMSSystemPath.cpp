@@ -21,7 +21,9 @@ LegPathInputs CFMSSystem::GatherLegPathInputs(const FMCUnitType& unit) const {
     in.mag_var_rad = FiniteOrZero(fdeData->flightInstrumentData.magVar_rad);
     in.drift_angle_rad = FiniteOrZero(fdeData->flightInstrumentData.WDA_rad);
     in.ground_speed_kt = FiniteOrZero(fdeData->GS);
+    in.hold_speeds.calibrated_airspeed_kt = FiniteOrZero(fdeData->flightInstrumentData.IAS_kt);
   }
+  in.hold_speeds.true_airspeed_kt = FiniteOrZero(unit.sensorData.trueAirspeed);
   if (ahrsRecord[u]) in.vertical_speed_fpm = FiniteOrZero(ahrsRecord[u]->outputs.vSpeed);
   if (airData) in.altitude_ft = FiniteOrZero(airData->ADC[u].outputs.altitude);
   in.weight_on_wheels = pseuData && pseuData->outputs.WOW != 0;
@@ -35,5 +37,5 @@ void CFMSSystem::RebuildPath(FMCUnitType& unit) {
 
 uint16_t CFMSSystem::BuildLegPath(FMCUnitType& unit, tFMS_waypoint* previousEntry, tFMS_waypoint* entry,
                                   uint16_t chunkIndex) {
-  return ::BuildLegPath(unit, GatherLegPathInputs(unit), previousEntry, entry, chunkIndex);
+  return ::BuildLegPath(unit, GatherLegPathInputs(unit), previousEntry, entry, chunkIndex, pathState[UnitIndex(unit)].hold);
 }

@@ -129,7 +129,7 @@ CourseCircleCrossing IntersectCourseCircle(GeoPosition start, double course_rad,
 }
 
 uint16_t BuildLegPath(FMCUnitType& unit, const LegPathInputs& in, tFMS_waypoint* previousEntry, tFMS_waypoint* entry,
-                      uint16_t chunkIndex) {
+                      uint16_t chunkIndex, HoldBuildState& hold) {
   if (!entry) return 0;
   // No chunk is ever written past the list.
   if (chunkIndex >= FMCNavType::kMaxChunks) return 0;
@@ -264,9 +264,21 @@ uint16_t BuildLegPath(FMCUnitType& unit, const LegPathInputs& in, tFMS_waypoint*
   }
   if (previous_exists && chunkIndex > 0) nav.FMCPathChunks[chunkIndex - 1] = previous_copy;
 
-  // 6. Holds and procedure turns keep the one chunk prepared above until
-  // their pattern builders are there.
-  const uint16_t n = 1;
+  // 6. A hold writes its pattern over the chunk prepared above, entered from
+  // where the path before it ends; a pattern that does not fit the list
+  // leaves that one chunk. Procedure turns keep the prepared chunk.
+  uint16_t n = 1;
+  if (kind == LegPathKind::Hold) {
+    GeoPosition approach = b.from_point;
+    if (approach.lat_rad == entry->fix.lat && approach.lon_rad == entry->fix.lon) {
+      approach = b.previous_start_valid ? StartOf(previous_copy) : in.present_position;
+    }
+    const uint16_t written =
+        BuildHoldPattern(unit, hold, in.hold_speeds, entry->fix.lat, entry->fix.lon, entry->course,
+                         entry->turn_direction, entry->distance, entry->hold_time, approach.lat_rad, approach.lon_rad,
+                         entry, b.mag_var_deg, chunkIndex);
+    if (written > 0) n = written;
+  }
 
   // 7. Final pass over the chunks written.
   FMCPathChunk* const first = &nav.FMCPathChunks[chunkIndex];
@@ -290,9 +302,10 @@ uint16_t BuildLegPath(FMCUnitType& unit, const LegPathInputs& in, tFMS_waypoint*
     entry->endLon = b.from_point.lon_rad;
     entry->endValid = 1;
   }
+  // The previous entry ends where this entry's path begins.
   if (prev && b.start_valid) {
-    prev->endLat = last.startLat;
-    prev->endLon = last.startLon;
+    prev->endLat = first->startLat;
+    prev->endLon = first->startLon;
     prev->endValid = 1;
   }
   if (entry->missed_approach) {
@@ -329,14 +342,14 @@ void RebuildPath(FMCUnitType& unit, const LegPathInputs& in, uint8_t reposition_
 
   nav.FMCPathChunksCount = 0;
   if (nav.active_to.entry_kind == 0 || CodeIs(nav.active_to, "GP")) return;
-  uint16_t count = BuildLegPath(unit, in, &nav.active_from, &nav.active_to, 0);
+  uint16_t count = BuildLegPath(unit, in, &nav.active_from, &nav.active_to, 0, state.hold);
 
   tFMS_flight_plan& plan = unit.mainFlightPlan;
   const int next = FindPlanEntry(plan, nav.direct_to_entry_id);
   if (next >= 0) {
     tFMS_waypoint* prev = &nav.active_to;
     for (int i = next; i < PlanCount(plan) && count < FMCNavType::kMaxChunks; ++i) {
-      count = static_cast<uint16_t>(count + BuildLegPath(unit, in, prev, &plan.entries[i], count));
+      count = static_cast<uint16_t>(count + BuildLegPath(unit, in, prev, &plan.entries[i], count, state.hold));
       prev = &plan.entries[i];
     }
   }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "blocks/FMCUnitType.h"
+#include "fms/HoldPattern.h"
 #include "framework/GreatCircle.h"
 
 // Turns a unit's flight plan into its chain of path chunks: straight
@@ -20,6 +21,7 @@ struct LegPathInputs {
   double vertical_speed_fpm = 0.0;  // the unit's side
   double altitude_ft = 0.0;         // the unit's side
   bool weight_on_wheels = false;
+  HoldSpeeds hold_speeds;           // size the holding patterns
 };
 
 // A unit's memory of what its path was last built from.
@@ -27,15 +29,17 @@ struct PathRebuildState {
   int32_t lastPathKey = 0;             // sum of the ids of the two path entries and the next plan entry
   uint16_t lastRepositionCommand = 0;  // the flight-dynamics reposition command seen last
   uint8_t pathRebuilt = 0;             // set on a rebuild; taken and cleared by the predictions
+  HoldBuildState hold;                 // the holds built into the path
 };
 
 // Builds one entry into chunks from chunkIndex on and returns how many were
 // written (0 for a null entry, or an index outside the chunk list). It fills
 // each chunk's length and course, writes the entry's computed end position
 // and may write the previous entry's; a previous entry whose fix is "(PPOS)"
-// gets the present position as its fix.
+// gets the present position as its fix. A hold entry writes its whole
+// pattern, with the unit's hold state.
 uint16_t BuildLegPath(FMCUnitType& unit, const LegPathInputs& inputs, tFMS_waypoint* previousEntry,
-                      tFMS_waypoint* entry, uint16_t chunkIndex);
+                      tFMS_waypoint* entry, uint16_t chunkIndex, HoldBuildState& hold);
 
 // Rebuilds the unit's chunk list from the leg being flown and the plan
 // entries after it, when something it was built from changed: a rebuild

@@ -69,7 +69,7 @@ class LegPathBuilderTest : public ::testing::Test {
     uint16_t count = 0;
     tFMS_waypoint* prev = nullptr;
     for (tFMS_waypoint* e : entries) {
-      count = static_cast<uint16_t>(count + BuildLegPath(*unit_, in_, prev, e, count));
+      count = static_cast<uint16_t>(count + BuildLegPath(*unit_, in_, prev, e, count, hold_));
       prev = e;
     }
     return count;
@@ -80,6 +80,7 @@ class LegPathBuilderTest : public ::testing::Test {
 
   std::unique_ptr<FMCUnitType> unit_;
   LegPathInputs in_;
+  HoldBuildState hold_;
 };
 
 TEST_F(LegPathBuilderTest, DirectToThenTrackToFixJoinsAtTheFirstFix) {
@@ -169,7 +170,7 @@ TEST_F(LegPathBuilderTest, PresentPositionEntryTakesTheAircraftPosition) {
   tFMS_waypoint ppos = Entry("IF", 1, Deg(1.0, 1.0), 0.0f, "(PPOS)");
   std::strcpy(ppos.fix.ident, "(PPOS)");
   tFMS_waypoint tf = Entry("TF", 2, Deg(10.0, 10.0));
-  ASSERT_EQ(BuildLegPath(*unit_, in_, &ppos, &tf, 0), 1);
+  ASSERT_EQ(BuildLegPath(*unit_, in_, &ppos, &tf, 0, hold_), 1);
   EXPECT_DOUBLE_EQ(ppos.fix.lat, in_.present_position.lat_rad);
   EXPECT_DOUBLE_EQ(ppos.fix.lon, in_.present_position.lon_rad);
   EXPECT_NEAR(Nm(Start(Chunk(0)), in_.present_position), 0.0, 1e-9);
@@ -177,11 +178,11 @@ TEST_F(LegPathBuilderTest, PresentPositionEntryTakesTheAircraftPosition) {
 
 TEST_F(LegPathBuilderTest, NullEntryOrIndexPastTheListWritesNothing) {
   tFMS_waypoint tf = Entry("TF", 2, Deg(10.0, 10.0));
-  EXPECT_EQ(BuildLegPath(*unit_, in_, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(BuildLegPath(*unit_, in_, nullptr, nullptr, 0, hold_), 0);
   const FMCPathChunk last = Chunk(FMCNavType::kMaxChunks - 1);
-  EXPECT_EQ(BuildLegPath(*unit_, in_, nullptr, &tf, FMCNavType::kMaxChunks), 0);
+  EXPECT_EQ(BuildLegPath(*unit_, in_, nullptr, &tf, FMCNavType::kMaxChunks, hold_), 0);
   EXPECT_EQ(std::memcmp(&last, &Chunk(FMCNavType::kMaxChunks - 1), sizeof last), 0);
-  EXPECT_EQ(BuildLegPath(*unit_, in_, nullptr, &tf, FMCNavType::kMaxChunks - 1), 1);
+  EXPECT_EQ(BuildLegPath(*unit_, in_, nullptr, &tf, FMCNavType::kMaxChunks - 1, hold_), 1);
 }
 
 // The first chunk of the list has no chunk before it to move.
