@@ -15,6 +15,7 @@ constexpr double kRad = 3.14159265358979323846 / 180.0;
 class PathFms : public CFMSSystem {
  public:
   using CFMSSystem::CFMSSystem;
+  using CFMSSystem::GetDistanceToVnavPoint;
   using CFMSSystem::pathState;
   using CFMSSystem::RebuildPath;
 };
@@ -91,6 +92,40 @@ TEST_F(CFMSSystemPathTest, RebuildWaitsForTheEndOfAReposition) {
   fde_->commendReposition = 0;
   system_->RebuildPath(unit);
   EXPECT_EQ(unit.nav.FMCPathChunksCount, 1);
+}
+
+// VNAV measures along the built path, whose first chunk is the leg flown.
+TEST_F(CFMSSystemPathTest, VnavMeasuresAlongTheBuiltPath) {
+  FMCUnitType& unit = system_->block()->FMC[0];
+  auto entry = [](int32_t id, const char* code, double lat_deg, double lon_deg) {
+    tFMS_waypoint e{};
+    e.entry_kind = 4;
+    e.id = id;
+    std::strcpy(e.leg_code, code);
+    e.fix.lat = lat_deg * kRad;
+    e.fix.lon = lon_deg * kRad;
+    e.fix.kind = 1;
+    return e;
+  };
+  tFMS_flight_plan& plan = unit.mainFlightPlan;
+  plan.count = 3;
+  plan.entries[0] = entry(2, "TF", 10.0, 10.0);
+  plan.entries[1] = entry(3, "TF", 10.2, 10.0);
+  plan.entries[2] = entry(4, "TF", 10.5, 10.0);
+  unit.nav.active_from = entry(1, "IF", 9.8, 10.0);
+  unit.nav.active_to = plan.entries[0];
+  unit.nav.direct_to_entry_id = 3;
+  system_->RebuildPath(unit);
+  ASSERT_EQ(unit.nav.FMCPathChunksCount, 3);
+  unit.nav.FMCToChunk = 0;
+  unit.nav.leg_distance_to_go = 5.0;
+
+  tFMS_vnav_point point{};
+  point.id = 4;
+  uint8_t ok = 0;
+  const double nm = system_->GetDistanceToVnavPoint(unit, point, &ok);
+  EXPECT_EQ(ok, 1);
+  EXPECT_NEAR(nm, 5.0 + 12.0 + 18.0, 1e-3);
 }
 
 }  // namespace
