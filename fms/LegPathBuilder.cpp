@@ -50,7 +50,10 @@ void CloseInterceptLeg(LegBuild& b) {
   b.previous_end_valid = true;
 }
 
-void SetFlag(uint16_t& flags, uint16_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+// The chunk record is packed, so its flags are taken and given by value.
+uint16_t WithFlag(uint16_t flags, uint16_t bit, bool on) {
+  return static_cast<uint16_t>(on ? (flags | bit) : (flags & ~bit));
+}
 
 }  // namespace
 
@@ -253,10 +256,10 @@ uint16_t BuildLegPath(FMCUnitType& unit, const LegPathInputs& in, tFMS_waypoint*
     SetEnd(previous_copy, StartOf(chunk));
     b.previous_end_valid = true;
   }
-  SetFlag(previous_copy.flags, ChunkStartValid, b.previous_start_valid);
-  SetFlag(previous_copy.flags, ChunkEndValid, b.previous_end_valid);
-  SetFlag(chunk.flags, ChunkStartValid, b.start_valid);
-  SetFlag(chunk.flags, ChunkEndValid, b.end_valid);
+  previous_copy.flags = WithFlag(previous_copy.flags, ChunkStartValid, b.previous_start_valid);
+  previous_copy.flags = WithFlag(previous_copy.flags, ChunkEndValid, b.previous_end_valid);
+  chunk.flags = WithFlag(chunk.flags, ChunkStartValid, b.start_valid);
+  chunk.flags = WithFlag(chunk.flags, ChunkEndValid, b.end_valid);
   if (b.previous_start_valid && b.previous_end_valid) {
     const GreatCircleLeg leg = GreatCircleCourse(StartOf(previous_copy), EndOf(previous_copy));
     previous_copy.length = leg.distance_rad * kNmPerRadian * (previous_copy.type == kChunkArc ? kArcLengthFactor : 1.0);

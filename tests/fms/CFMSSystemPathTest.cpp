@@ -59,7 +59,7 @@ TEST_F(CFMSSystemPathTest, EachUnitClimbsAtItsOwnSidesRateFromItsOwnAltitude) {
 
   system_->RebuildPath(unit);
 
-  ASSERT_EQ(unit.nav.FMCPathChunksCount, 1);
+  ASSERT_EQ(+unit.nav.FMCPathChunksCount, 1);
   // 3000 ft at 1500 ft/min and 180 kt: 6 nm, from the aircraft on the active leg.
   EXPECT_NEAR(unit.nav.FMCPathChunks[0].length, 6.0, 1e-3);
   EXPECT_NEAR(unit.nav.FMCPathChunks[0].startLat, 10.0 * kRad, 1e-12);
@@ -76,7 +76,7 @@ TEST_F(CFMSSystemPathTest, ValuesThatAreNoNumbersCountAsZero) {
   system_->RebuildPath(unit);
 
   // From 0 ft at the floor rate of 750 ft/min: capped at 10 nm, due east.
-  ASSERT_EQ(unit.nav.FMCPathChunksCount, 1);
+  ASSERT_EQ(+unit.nav.FMCPathChunksCount, 1);
   EXPECT_NEAR(unit.nav.FMCPathChunks[0].length, 10.0, 1e-3);
   EXPECT_NEAR(unit.nav.FMCPathChunks[0].course, 90.0 * kRad, 0.01);
 }
@@ -84,14 +84,14 @@ TEST_F(CFMSSystemPathTest, ValuesThatAreNoNumbersCountAsZero) {
 TEST_F(CFMSSystemPathTest, RebuildWaitsForTheEndOfAReposition) {
   FMCUnitType& unit = FlyClimb(0);
   system_->RebuildPath(unit);
-  ASSERT_EQ(unit.nav.FMCPathChunksCount, 1);
+  ASSERT_EQ(+unit.nav.FMCPathChunksCount, 1);
   unit.nav.FMCPathChunksCount = 0;
   fde_->commendReposition = 1;
   system_->RebuildPath(unit);
-  EXPECT_EQ(unit.nav.FMCPathChunksCount, 0);
+  EXPECT_EQ(+unit.nav.FMCPathChunksCount, 0);
   fde_->commendReposition = 0;
   system_->RebuildPath(unit);
-  EXPECT_EQ(unit.nav.FMCPathChunksCount, 1);
+  EXPECT_EQ(+unit.nav.FMCPathChunksCount, 1);
 }
 
 // VNAV measures along the built path, whose first chunk is the leg flown.
@@ -116,7 +116,7 @@ TEST_F(CFMSSystemPathTest, VnavMeasuresAlongTheBuiltPath) {
   unit.nav.active_to = plan.entries[0];
   unit.nav.direct_to_entry_id = 3;
   system_->RebuildPath(unit);
-  ASSERT_EQ(unit.nav.FMCPathChunksCount, 3);
+  ASSERT_EQ(+unit.nav.FMCPathChunksCount, 3);
   unit.nav.FMCToChunk = 0;
   unit.nav.leg_distance_to_go = 5.0;
 

@@ -98,7 +98,7 @@ TEST_F(HoldPatternTest, TurnsAreSizedByTheTrueAirspeedWithinLimits) {
     state_ = HoldBuildState{};
     ASSERT_EQ(Build(2, 225.0), 5);
     const FMCPathChunk& turn = Chunk(1);
-    EXPECT_EQ(turn.type, kChunkArc);
+    EXPECT_EQ(+turn.type, kChunkArc);
     EXPECT_NEAR(turn.radius, r.radius_nm, 0.001);
     EXPECT_NEAR(Nm(Start(turn), End(turn)), 2.0 * r.radius_nm, 0.002) << "the turn ends abeam the fix";
   }
@@ -138,22 +138,22 @@ TEST_F(HoldPatternTest, DirectEntryIsOneLegToTheFixThenTheCircuit) {
   ASSERT_EQ(Build(2, 225.0), 5);
   const double r = TurnRadius(120.0);
   EXPECT_NEAR(Nm(End(Chunk(0)), kFix), 0.0, 1e-9);
-  EXPECT_EQ(Chunk(0).flags, ChunkStartValid | ChunkEndValid) << "the own hold's entry leg is off the route";
+  EXPECT_EQ(+Chunk(0).flags, ChunkStartValid | ChunkEndValid) << "the own hold's entry leg is off the route";
   // First turn: from the fix round a centre r east of it to the point 2r east.
   const FMCPathChunk& turn = Chunk(1);
   EXPECT_NEAR(Nm(kFix, Centre(turn)), r, 1e-3);
   EXPECT_NEAR(AngleOff(Brg(kFix, Centre(turn)), 90.0), 0.0, 0.1);
   EXPECT_NEAR(Nm(Centre(turn), Mid(turn)), r, 1e-3) << "the apex lies on the turn";
-  EXPECT_EQ(turn.flags, ChunkTurnRight | ChunkProcedureTurn | ChunkStartValid | ChunkEndValid | ChunkInPlan);
+  EXPECT_EQ(+turn.flags, ChunkTurnRight | ChunkProcedureTurn | ChunkStartValid | ChunkEndValid | ChunkInPlan);
   // Outbound, second turn, inbound.
   EXPECT_NEAR(AngleOff(Brg(Start(Chunk(2)), End(Chunk(2))), 180.0), 0.0, 0.1);
-  EXPECT_EQ(Chunk(3).type, kChunkArc);
+  EXPECT_EQ(+Chunk(3).type, kChunkArc);
   EXPECT_NEAR(Nm(Centre(Chunk(3)), Start(Chunk(3))), r, 1e-3);
   EXPECT_NEAR(Nm(Centre(Chunk(3)), End(Chunk(3))), r, 1e-3);
   const FMCPathChunk& inbound = Chunk(4);
   EXPECT_NEAR(Nm(End(inbound), kFix), 0.0, 1e-9);
   EXPECT_NEAR(AngleOff(Brg(Start(inbound), kFix), 0.0), 0.0, 0.1);
-  EXPECT_EQ(inbound.flags, ChunkHoldLoop | ChunkInPlan | ChunkStartValid | ChunkEndValid);
+  EXPECT_EQ(+inbound.flags, ChunkHoldLoop | ChunkInPlan | ChunkStartValid | ChunkEndValid);
   EXPECT_STREQ(inbound.ident, "HOLDF");
   EXPECT_STREQ(turn.ident, "");
 }
@@ -164,10 +164,10 @@ TEST_F(HoldPatternTest, TeardropEntryFliesOutToTheEndOfTheOutboundLeg) {
   const FMCPathChunk& out = Chunk(1);
   EXPECT_NEAR(Nm(Start(out), kFix), 0.0, 1e-9);
   EXPECT_NEAR(Nm(End(out), End(Chunk(5))), 0.0, 1e-9) << "to the end of the circuit's outbound leg";
-  EXPECT_EQ(Chunk(2).type, kChunkArc);
-  EXPECT_NE(Chunk(2).flags & ChunkTurnRight, 0);
+  EXPECT_EQ(+Chunk(2).type, kChunkArc);
+  EXPECT_NE(+Chunk(2).flags & ChunkTurnRight, 0);
   EXPECT_NEAR(Nm(End(Chunk(3)), kFix), 0.0, 1e-9);
-  EXPECT_NE(Chunk(7).flags & ChunkHoldLoop, 0);
+  EXPECT_NE(+Chunk(7).flags & ChunkHoldLoop, 0);
 }
 
 TEST_F(HoldPatternTest, ParallelEntryTurnsBackRoundTheInboundStart) {
@@ -179,21 +179,21 @@ TEST_F(HoldPatternTest, ParallelEntryTurnsBackRoundTheInboundStart) {
   EXPECT_NEAR(Nm(kFix, q1), r * 1.414, 1e-3);
   EXPECT_NEAR(AngleOff(Brg(kFix, q1), 135.0), 0.0, 0.1) << "r behind and r east of the fix";
   const FMCPathChunk& arc = Chunk(3);
-  EXPECT_EQ(arc.type, kChunkArc);
-  EXPECT_NE(arc.flags & ChunkTurnRight, 0) << "clockwise, against the left-hand hold";
+  EXPECT_EQ(+arc.type, kChunkArc);
+  EXPECT_NE(+arc.flags & ChunkTurnRight, 0) << "clockwise, against the left-hand hold";
   EXPECT_NEAR(Nm(Centre(arc), s3), 0.0, 1e-9);
   EXPECT_NEAR(AngleOff(Brg(s3, Start(arc)), 90.0), 0.0, 0.1);
   EXPECT_NEAR(AngleOff(Brg(s3, Mid(arc)), 180.0), 0.0, 0.1);
   EXPECT_NEAR(AngleOff(Brg(s3, End(arc)), 270.0), 0.0, 0.1);
   EXPECT_NEAR(Nm(s3, End(arc)), r, 1e-3);
   EXPECT_NEAR(Nm(End(Chunk(4)), kFix), 0.0, 1e-9);
-  EXPECT_NE(Chunk(5).flags & ChunkTurnLeft, 0) << "the circuit turns left";
+  EXPECT_NE(+Chunk(5).flags & ChunkTurnLeft, 0) << "the circuit turns left";
 }
 
 TEST_F(HoldPatternTest, PatternFitsTheListOrIsNotWritten) {
   MakeOwnHold();
   ASSERT_EQ(Build(1, 315.0, 4.0, 0.0, 191), 9);
-  EXPECT_NE(Chunk(199).flags & ChunkHoldLoop, 0);
+  EXPECT_NE(+Chunk(199).flags & ChunkHoldLoop, 0);
   const FMCPathChunk before = Chunk(199);
   state_ = HoldBuildState{};
   EXPECT_EQ(Build(2, 225.0, 4.0, 0.0, 192), 0);
@@ -209,8 +209,8 @@ TEST_F(HoldPatternTest, HoldsFurtherDownTheRouteHaveFixedGeometry) {
   ASSERT_EQ(Build(2, 225.0, 7.0), 5);
   EXPECT_NEAR(Chunk(1).radius, TurnRadius(120.0), 1e-3);
   EXPECT_NEAR(Nm(Start(Chunk(2)), End(Chunk(2))), 2.0, 1e-3);
-  EXPECT_NE(Chunk(0).flags & ChunkInPlan, 0) << "the way in is on the route";
-  for (int i = 1; i < 5; ++i) EXPECT_NE(Chunk(i).flags & ChunkInPlan, 0);
+  EXPECT_NE(+Chunk(0).flags & ChunkInPlan, 0) << "the way in is on the route";
+  for (int i = 1; i < 5; ++i) EXPECT_NE(+Chunk(i).flags & ChunkInPlan, 0);
   EXPECT_EQ(state_.holdEntry, HoldBuildState::kChooseAgain);
   EXPECT_EQ(state_.holdTurnSpeed, 120.0);
 
@@ -261,7 +261,7 @@ TEST_F(HoldPatternTest, PathBuilderEntersTheHoldFromThePreviousLeg) {
   const double start_radial = GreatCircleCourse(Centre(Chunk(2)), Start(Chunk(2))).course_rad;
   EXPECT_NEAR(Chunk(2).course, start_radial + 130.0 * kRad, 1e-9) << "a right turn";
   EXPECT_NEAR(Nm({Chunk(5).entryEndLat, Chunk(5).entryEndLon}, kFix), 0.0, 1e-9);
-  EXPECT_EQ(hold_.endValid, 1);
+  EXPECT_EQ(+hold_.endValid, 1);
   EXPECT_NEAR(Nm({first.endLat, first.endLon}, sw), 0.0, 1e-9) << "the leg before ends where the hold is entered";
 
   // A path that ends exactly at the holding fix enters from the start of its last chunk.

@@ -98,21 +98,21 @@ TEST_F(LegPathBuilderTest, DirectToThenTrackToFixJoinsAtTheFirstFix) {
   EXPECT_NEAR(Nm(End(df), a), 0.0, 1e-9);
   EXPECT_NEAR(df.length, Nm(in_.present_position, a), 1e-6);
   EXPECT_NEAR(df.course, GreatCircleCourse(in_.present_position, a).course_rad, 1e-9);
-  EXPECT_EQ(df.waypoint, kPathChunkRefTo);
+  EXPECT_EQ(+df.waypoint, kPathChunkRefTo);
 
   EXPECT_EQ(Ident(1), "BRAVO");
   EXPECT_NEAR(Nm(Start(leg), a), 0.0, 1e-9);
   EXPECT_NEAR(Nm(End(leg), b), 0.0, 1e-9);
   EXPECT_NEAR(leg.length, Nm(a, b), 1e-6);
-  EXPECT_EQ(leg.flags & (ChunkInPlan | ChunkStartValid | ChunkEndValid),
+  EXPECT_EQ(+leg.flags & (ChunkInPlan | ChunkStartValid | ChunkEndValid),
             ChunkInPlan | ChunkStartValid | ChunkEndValid);
   // The track-to-fix entry gets its magnetic course and distance.
   EXPECT_NEAR(tf.course, Brg(a, b) - 2.0, 1e-3);
   EXPECT_NEAR(tf.distance, Nm(a, b), 1e-3);
   // Both entries know where their paths end.
-  EXPECT_EQ(tf.endValid, 1);
+  EXPECT_EQ(+tf.endValid, 1);
   EXPECT_NEAR(Nm({tf.endLat, tf.endLon}, b), 0.0, 1e-9);
-  EXPECT_EQ(unit_->nav.active_to.endValid, 1);
+  EXPECT_EQ(+unit_->nav.active_to.endValid, 1);
   EXPECT_NEAR(Nm({leg.entryEndLat, leg.entryEndLon}, b), 0.0, 1e-9);
 }
 
@@ -131,12 +131,12 @@ TEST_F(LegPathBuilderTest, InitialFixShowsItsIdentAndAnUnknownCodeLeavesAnEmptyC
   ASSERT_EQ(BuildAll({&first, &gap, &next}), 3);
 
   EXPECT_EQ(Ident(0), "ABCDE") << "at most five characters of the fix ident";
-  EXPECT_EQ(Chunk(1).type, kChunkEmpty);
-  EXPECT_EQ(Chunk(1).flags & ChunkInPlan, 0);
+  EXPECT_EQ(+Chunk(1).type, kChunkEmpty);
+  EXPECT_EQ(+Chunk(1).flags & ChunkInPlan, 0);
   EXPECT_EQ(Ident(1), "");
   // The entry after the gap starts at the previous entry's fix.
   EXPECT_NEAR(Nm(Start(Chunk(2)), Deg(10.1, 10.1)), 0.0, 1e-9);
-  EXPECT_EQ(Chunk(2).type, kChunkStraight);
+  EXPECT_EQ(+Chunk(2).type, kChunkStraight);
 }
 
 TEST_F(LegPathBuilderTest, FlyOverFixesGetAnAsteriskAndNoAnticipation) {
@@ -151,7 +151,7 @@ TEST_F(LegPathBuilderTest, FlyOverFixesGetAnAsteriskAndNoAnticipation) {
     over.fly_over = 1;
     ASSERT_EQ(BuildAll({&first, &over}), 2);
     EXPECT_EQ(Ident(1), r.shown);
-    EXPECT_NE(Chunk(1).flags & ChunkNoAnticipation, 0);
+    EXPECT_NE(+Chunk(1).flags & ChunkNoAnticipation, 0);
   }
 }
 
@@ -161,8 +161,8 @@ TEST_F(LegPathBuilderTest, MissedApproachLegsStayOffTheRoute) {
   missed.missed_approach = 1;
   missed.fly_over = 1;
   ASSERT_EQ(BuildAll({&first, &missed}), 2);
-  EXPECT_EQ(Chunk(1).flags & ChunkInPlan, 0);
-  EXPECT_EQ(Chunk(1).flags & ChunkNoAnticipation, 0) << "no fly-over mark off the route";
+  EXPECT_EQ(+Chunk(1).flags & ChunkInPlan, 0);
+  EXPECT_EQ(+Chunk(1).flags & ChunkNoAnticipation, 0) << "no fly-over mark off the route";
   EXPECT_EQ(Ident(1), "FIX");
 }
 
@@ -200,7 +200,7 @@ TEST_F(LegPathBuilderTest, CourseToInterceptEndsWhereTheNextCourseLineIsMet) {
   EXPECT_NEAR(AngleOff(Brg(a, End(intercept)), 90.0), 0.0, kTolDeg);
   EXPECT_NEAR(AngleOff(Brg(End(intercept), b), 0.0), 0.0, kTolDeg);
   EXPECT_NEAR(Nm(Start(Chunk(2)), End(intercept)), 0.0, 1e-9);
-  EXPECT_NE(Chunk(2).flags & ChunkStartValid, 0);
+  EXPECT_NE(+Chunk(2).flags & ChunkStartValid, 0);
   EXPECT_NEAR(intercept.length, Nm(a, End(intercept)), 1e-6);
 }
 
@@ -211,9 +211,9 @@ TEST_F(LegPathBuilderTest, RebuildsOnlyWhenSomethingChanged) {
   PathRebuildState state;
 
   RebuildPath(*unit_, in_, 0, state);
-  ASSERT_EQ(nav.FMCPathChunksCount, 1) << "a new leg rebuilds";
+  ASSERT_EQ(+nav.FMCPathChunksCount, 1) << "a new leg rebuilds";
   EXPECT_EQ(state.pathRebuilt, 1);
-  EXPECT_EQ(unit_->interfce.page_changed, 1);
+  EXPECT_EQ(+unit_->interfce.page_changed, 1);
 
   // From here a rebuild shows as the count coming back to 1.
   auto rebuilt = [&] {
@@ -234,11 +234,11 @@ TEST_F(LegPathBuilderTest, RebuildsOnlyWhenSomethingChanged) {
   nav.load_flag = 1;
   RebuildPath(*unit_, in_, 0, state);
   EXPECT_TRUE(rebuilt()) << "asked for";
-  EXPECT_EQ(nav.load_flag, 0);
+  EXPECT_EQ(+nav.load_flag, 0);
   unit_->mainFlightPlan.changed = 1;
   RebuildPath(*unit_, in_, 0, state);
   EXPECT_TRUE(rebuilt()) << "the plan changed";
-  EXPECT_EQ(unit_->mainFlightPlan.changed, 1) << "the pass clears it";
+  EXPECT_EQ(+unit_->mainFlightPlan.changed, 1) << "the pass clears it";
   unit_->mainFlightPlan.changed = 0;
   nav.direct_to_entry_id = 40;
   RebuildPath(*unit_, in_, 0, state);
@@ -259,15 +259,15 @@ TEST_F(LegPathBuilderTest, RebuildFollowsTheLegFlownWithTheEntriesAfterTheNextOn
 
   RebuildPath(*unit_, in_, 0, state);
 
-  ASSERT_EQ(nav.FMCPathChunksCount, 3);
-  EXPECT_EQ(Chunk(0).waypoint, kPathChunkRefTo);
+  ASSERT_EQ(+nav.FMCPathChunksCount, 3);
+  EXPECT_EQ(+Chunk(0).waypoint, kPathChunkRefTo);
   EXPECT_EQ(PathChunkSource(Chunk(1), *unit_), &plan.entries[1]);
   EXPECT_EQ(PathChunkSource(Chunk(2), *unit_), &plan.entries[2]);
   EXPECT_NEAR(Nm(Start(Chunk(1)), Deg(10.0, 10.0)), 0.0, 1e-9) << "entry 2 continues from the leg flown";
   // The plan's copy of the leg flown gets the course and distance filled in.
   EXPECT_NEAR(plan.entries[0].distance, Nm(Deg(9.8, 10.0), Deg(10.0, 10.0)), 1e-3);
   EXPECT_FLOAT_EQ(plan.entries[0].course, nav.active_to.course);
-  EXPECT_NE(plan.entries[0].course, 0.0f);
+  EXPECT_NE(+plan.entries[0].course, 0.0f);
 }
 
 TEST_F(LegPathBuilderTest, GlidePathOrEmptyLegFlownLeavesAnEmptyPath) {
@@ -279,7 +279,7 @@ TEST_F(LegPathBuilderTest, GlidePathOrEmptyLegFlownLeavesAnEmptyPath) {
   nav.FMCPathChunksCount = 7;
   PathRebuildState state;
   RebuildPath(*unit_, in_, 0, state);
-  EXPECT_EQ(nav.FMCPathChunksCount, 0);
+  EXPECT_EQ(+nav.FMCPathChunksCount, 0);
   EXPECT_EQ(state.pathRebuilt, 0);
 
   nav.active_to.entry_kind = 0;
@@ -287,7 +287,7 @@ TEST_F(LegPathBuilderTest, GlidePathOrEmptyLegFlownLeavesAnEmptyPath) {
   nav.load_flag = 1;
   nav.FMCPathChunksCount = 7;
   RebuildPath(*unit_, in_, 0, state);
-  EXPECT_EQ(nav.FMCPathChunksCount, 0);
+  EXPECT_EQ(+nav.FMCPathChunksCount, 0);
 }
 
 // Arcs about a centre of 5 nm radius: the previous leg ends on the circle at
@@ -314,9 +314,9 @@ TEST_F(ArcLegTest, RadiusToFixArcStartsAtTheFixOnTheCircle) {
   ASSERT_EQ(BuildAll({&first, &tf, &rf, &after}), 4);
 
   const FMCPathChunk& arc = Chunk(2);
-  EXPECT_EQ(arc.type, kChunkArc);
+  EXPECT_EQ(+arc.type, kChunkArc);
   EXPECT_EQ(Ident(2), "ARCFX");
-  EXPECT_EQ(arc.flags & (ChunkTurnRight | ChunkStartValid | ChunkEndValid),
+  EXPECT_EQ(+arc.flags & (ChunkTurnRight | ChunkStartValid | ChunkEndValid),
             ChunkTurnRight | ChunkStartValid | ChunkEndValid);
   EXPECT_NEAR(arc.radius, 5.0, 1e-6);
   EXPECT_NEAR(Nm(Start(arc), west_), 0.0, 1e-6);
@@ -349,7 +349,7 @@ TEST_F(ArcLegTest, LeftArcAgainstItsRadialsRunsTheLongWay) {
   tFMS_waypoint rf = Rf(1);
   ASSERT_EQ(BuildAll({&first, &tf, &rf}), 3);
   EXPECT_NEAR(AngleOff(Brg(kNavaid, Mid(Chunk(2))), 135.0), 0.0, kTolDeg);
-  EXPECT_NE(Chunk(2).flags & ChunkTurnLeft, 0);
+  EXPECT_NE(+Chunk(2).flags & ChunkTurnLeft, 0);
 }
 
 TEST_F(ArcLegTest, DmeArcAfterAnInterceptStartsWhereTheCourseMeetsTheArc) {
@@ -375,7 +375,7 @@ TEST_F(ArcLegTest, DmeArcAfterAnInterceptStartsWhereTheCourseMeetsTheArc) {
     EXPECT_NEAR(Nm(kNavaid, joined), 10.0, kTolNm);
     EXPECT_NEAR(AngleOff(Brg(kNavaid, joined), r.expect_radial_deg), 0.0, kTolDeg);
     EXPECT_NEAR(Nm(Start(Chunk(2)), joined), 0.0, 1e-9);
-    EXPECT_NE(Chunk(1).flags & ChunkEndValid, 0);
+    EXPECT_NE(+Chunk(1).flags & ChunkEndValid, 0);
     EXPECT_EQ(Ident(2), "ARC10");
   }
 }
@@ -414,9 +414,9 @@ TEST_F(LegPathBuilderTest, ClimbLegsEndWhereTheAltitudeIsReached) {
     EXPECT_NEAR(Nm(a, End(c)), r.expect_nm, 1e-3);
     EXPECT_NEAR(AngleOff(Brg(a, End(c)), 60.0), 0.0, kTolDeg);
     EXPECT_EQ(Ident(1), std::to_string(climb.altitude));
-    EXPECT_NE(c.flags & ChunkNoAnticipation, 0);
-    EXPECT_EQ(climb.fix.lat, c.endLat) << "the end is the entry's fix for the next leg";
-    EXPECT_EQ(climb.fix.lon, c.endLon);
+    EXPECT_NE(+c.flags & ChunkNoAnticipation, 0);
+    EXPECT_EQ(+climb.fix.lat, +c.endLat) << "the end is the entry's fix for the next leg";
+    EXPECT_EQ(+climb.fix.lon, +c.endLon);
   }
 }
 
@@ -431,8 +431,8 @@ TEST_F(LegPathBuilderTest, HeadingLegsFlyTheTrackTheDriftMakesOfTheHeading) {
   EXPECT_NEAR(AngleOff(c.course / kRad, 108.0), 0.0, kTolDeg);
   EXPECT_NEAR(c.length, 0.05, 1e-6);
   EXPECT_EQ(Ident(1), "MANUAL");
-  EXPECT_NE(c.flags & ChunkManual, 0);
-  EXPECT_EQ(c.flags & ChunkEndValid, 0);
+  EXPECT_NE(+c.flags & ChunkManual, 0);
+  EXPECT_EQ(+c.flags & ChunkEndValid, 0);
 }
 
 TEST_F(LegPathBuilderTest, DmeLegsEndOnTheDmeCircle) {
@@ -460,7 +460,7 @@ TEST_F(LegPathBuilderTest, DmeLegsEndOnTheDmeCircle) {
     EXPECT_NEAR(Nm(kNavaid, End(c)), 10.0, kTolNm);
     EXPECT_NEAR(AngleOff(Brg(kNavaid, End(c)), r.expect_radial_deg), 0.0, 0.5);
     EXPECT_NEAR(c.length, r.expect_length_nm, 0.1);
-    EXPECT_NE(c.flags & ChunkNoAnticipation, 0);
+    EXPECT_NE(+c.flags & ChunkNoAnticipation, 0);
     EXPECT_EQ(Ident(1), "D-10.0");
   }
 }
@@ -534,7 +534,7 @@ TEST_F(LegPathBuilderTest, PseudoWaypointNames) {
     e.distance = r.distance_nm;
     ASSERT_EQ(BuildAll({&e}), 1);
     EXPECT_EQ(Ident(0), r.name);
-    EXPECT_EQ(Chunk(0).ident[6], 0);
+    EXPECT_EQ(+Chunk(0).ident[6], 0);
   }
 }
 
@@ -566,8 +566,8 @@ TEST_F(LegPathBuilderTest, FromFixLegsLeaveTheFixOnTheCourse) {
     if (r.expect_nm > 0.0) {
       EXPECT_NEAR(AngleOff(Brg(fix, End(c)), 46.0), 0.0, kTolDeg);
     }
-    EXPECT_EQ(c.flags & r.flags_set, r.flags_set);
-    EXPECT_EQ(c.flags & r.flags_clear, 0);
+    EXPECT_EQ(+c.flags & r.flags_set, r.flags_set);
+    EXPECT_EQ(+c.flags & r.flags_clear, 0);
   }
   // The manual leg's course line for the map: ahead of the fix, and behind it in PVOR mode.
   unit_->nav.pvorModeActive = 1;
@@ -577,7 +577,7 @@ TEST_F(LegPathBuilderTest, FromFixLegsLeaveTheFixOnTheCourse) {
   EXPECT_NEAR(Nm(fix, Mid(Chunk(0))), 500.0, 0.01);
   EXPECT_NEAR(AngleOff(Brg(fix, Mid(Chunk(0))), 46.0), 0.0, kTolDeg);
   EXPECT_NEAR(Nm(fix, {Chunk(0).centreLat, Chunk(0).centreLon}), 500.0, 0.01);
-  EXPECT_EQ(fm.endValid, 1) << "the stub's end counts as the entry's end for the next entry";
+  EXPECT_EQ(+fm.endValid, 1) << "the stub's end counts as the entry's end for the next entry";
 }
 
 TEST_F(LegPathBuilderTest, FromFixToAltitudeClimbsFromTheFix) {
@@ -604,7 +604,7 @@ TEST_F(LegPathBuilderTest, FromFixToAltitudeClimbsFromTheFix) {
     ASSERT_EQ(BuildAll({&fa}), 1);
     EXPECT_NEAR(Nm(fix, End(Chunk(0))), r.expect_nm, 1e-3);
     EXPECT_EQ(Ident(0), std::to_string(fa.altitude));
-    EXPECT_EQ(Chunk(0).flags & ChunkFromFix, 0);
+    EXPECT_EQ(+Chunk(0).flags & ChunkFromFix, 0);
   }
 }
 
