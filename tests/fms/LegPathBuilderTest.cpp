@@ -270,6 +270,37 @@ TEST_F(LegPathBuilderTest, RebuildFollowsTheLegFlownWithTheEntriesAfterTheNextOn
   EXPECT_NE(+plan.entries[0].course, 0.0f);
 }
 
+TEST_F(LegPathBuilderTest, PathLongerThanTheListStopsAtItsEnd) {
+  tFMS_flight_plan& plan = unit_->mainFlightPlan;
+  plan.count = 100;  // 50 holds of 5 chunks and 50 single legs: far more than the list holds
+  for (int i = 0; i < plan.count; ++i) {
+    plan.entries[i] = Entry(i % 2 ? "HF" : "TF", 100 + i, Deg(10.0 + 0.05 * i, 10.0));
+    plan.entries[i].distance = 4.0f;
+  }
+  FMCNavType& nav = unit_->nav;
+  nav.active_to = Entry("TF", 99, Deg(9.9, 10.0));
+  nav.direct_to_entry_id = 100;
+  PathRebuildState state;
+  RebuildPath(*unit_, in_, 0, state);
+  EXPECT_EQ(+nav.FMCPathChunksCount, FMCNavType::kMaxChunks);
+  EXPECT_NE(+Chunk(FMCNavType::kMaxChunks - 1).type, kChunkEmpty);
+}
+
+TEST_F(LegPathBuilderTest, FirstDepartureLegStartsAtTheAircraftOnTheGround) {
+  tFMS_flight_plan& plan = unit_->mainFlightPlan;
+  plan.count = 2;
+  plan.entries[0] = Entry("IF", 1, Deg(10.0, 10.0));
+  plan.entries[1] = Entry("DF", 2, Deg(10.3, 10.0));
+  plan.entries[1].entry_kind = 2;
+  for (bool on_ground : {false, true}) {
+    SCOPED_TRACE(on_ground);
+    in_.weight_on_wheels = on_ground;
+    plan.entries[0].endValid = 0;
+    ASSERT_EQ(BuildAll({&plan.entries[0], &plan.entries[1]}), 2);
+    EXPECT_NEAR(Nm(Start(Chunk(1)), on_ground ? in_.present_position : Deg(10.0, 10.0)), 0.0, 1e-9);
+  }
+}
+
 TEST_F(LegPathBuilderTest, GlidePathOrEmptyLegFlownLeavesAnEmptyPath) {
   unit_->mainFlightPlan.count = 1;
   unit_->mainFlightPlan.entries[0] = Entry("TF", 11, Deg(10.0, 10.0));
