@@ -91,6 +91,9 @@ void CFMSSystem::ResetPath(int unit) {
   nav.FMCToChunk = -1;
   nav.commandedHeading = 0;
   nav.approachStatus = 0;
+  // The hold's entry and leg length are chosen again; its turn speed stays.
+  pathState[unit].hold.holdEntry = 0;
+  pathState[unit].hold.holdLegLength = 0.0;
 }
 
 void CFMSSystem::ResetVnav(int unit) {

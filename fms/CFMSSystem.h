@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "blocks/FMCSystemData.h"
+#include "fms/LegPathBuilder.h"
 #include "fms/cdu/CduUnitState.h"
 #include "framework/BlockSystem.h"
 
@@ -174,6 +175,13 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   // The aircraft is being repositioned: no distance is dead-reckoned, no fuel counted.
   bool IsRepositioning() const;
 
+  // The unit's path (fms/LegPathBuilder.h) with the inputs gathered from the
+  // blocks: RebuildPath once per navigation step, after the leg sequencing;
+  // BuildLegPath for a builder of its own path (entry by entry, in order).
+  void RebuildPath(FMCUnitType& unit);
+  uint16_t BuildLegPath(FMCUnitType& unit, tFMS_waypoint* previousEntry, tFMS_waypoint* entry, uint16_t chunkIndex);
+  LegPathInputs GatherLegPathInputs(const FMCUnitType& unit) const;
+
   // The per-unit resets, run at construction only.
   void ResetPath(int unit);
   void ResetVnav(int unit);
@@ -237,6 +245,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint16_t irsAlignCounter[2] = {};     // passes of the current alignment
   uint8_t lastAdcFailed[2] = {};        // the side's air-data fail flag on the previous pass
   uint8_t lastAhrsHeadingValid[2] = {};  // the side's AHRS heading-valid flag on the previous pass
+
+  PathRebuildState pathState[2] = {};  // what each unit's path was last built from
 
   uint8_t legSequenced[2] = {};
   uint8_t steeringEnabled[2] = {};

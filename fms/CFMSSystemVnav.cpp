@@ -117,7 +117,7 @@ double CFMSSystem::GetDistanceToVnavPoint(FMCUnitType& unit, const tFMS_vnav_poi
       for (int c = first; c >= 0; --c) {
         const FMCPathChunk& chunk = nav.FMCPathChunks[c];
         result += c == nav.FMCToChunk ? nav.leg_distance_to_go : chunk.length;
-        const tFMS_waypoint* entry = PathChunkEntry(chunk, plan);
+        const tFMS_waypoint* entry = PathChunkSource(chunk, unit);
         if (!entry || GetLegEndKind(*entry) != 2) is_ok = 0;
       }
     }

@@ -31,10 +31,36 @@ inline int PathChunkCount(const FMCNavType& nav) {
 // 0 for a chunk of no entry.
 inline uint32_t PathChunkEntryRef(int entry_index) { return static_cast<uint32_t>(entry_index + 1); }
 
+// A chunk built from one of the two path entries of the nav record (the
+// leg being flown runs from active_from to active_to) names it by one of these;
+// they lie above every plan reference.
+inline constexpr uint32_t kPathChunkRefFrom = 0x10000;
+inline constexpr uint32_t kPathChunkRefTo = 0x10001;
+
+// The reference a chunk built from that entry carries: a plan entry, one of
+// the two path entries, or 0 for an entry of neither (a page's work record).
+inline uint32_t PathChunkRefOf(const FMCUnitType& unit, const tFMS_waypoint* entry) {
+  if (!entry) return 0;
+  if (entry == &unit.nav.active_from) return kPathChunkRefFrom;
+  if (entry == &unit.nav.active_to) return kPathChunkRefTo;
+  const tFMS_waypoint* first = unit.mainFlightPlan.entries;
+  for (int i = 0; i < tFMS_flight_plan::kMaxEntries; ++i) {
+    if (entry == first + i) return PathChunkEntryRef(i);
+  }
+  return 0;
+}
+
 // The plan entry a chunk was built from, or null.
 inline const tFMS_waypoint* PathChunkEntry(const FMCPathChunk& chunk, const tFMS_flight_plan& plan) {
   if (chunk.waypoint == 0 || chunk.waypoint > static_cast<uint32_t>(PlanCount(plan))) return nullptr;
   return &plan.entries[chunk.waypoint - 1];
+}
+
+// The entry a chunk was built from, plan or path entry, or null.
+inline const tFMS_waypoint* PathChunkSource(const FMCPathChunk& chunk, const FMCUnitType& unit) {
+  if (chunk.waypoint == kPathChunkRefFrom) return &unit.nav.active_from;
+  if (chunk.waypoint == kPathChunkRefTo) return &unit.nav.active_to;
+  return PathChunkEntry(chunk, unit.mainFlightPlan);
 }
 
 // Index of the first chunk built from the entry at that index, -1 when none.
