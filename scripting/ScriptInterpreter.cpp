@@ -1,4 +1,5 @@
 // The interpreter: one step of every running thread every kStepPasses passes.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -297,7 +298,10 @@ void CScriptingSystem::ExecuteLine(ScriptSlot& slot, ScriptThread* thread) {
           LogLineError(number_text, "MUSIC folder outside the aircraft folder");
           break;
         }
-        std::snprintf(folder, folder_size, "%s", name.text);
+        // Cut to the field, which keeps its terminator.
+        const size_t n = std::min(std::strlen(name.text), folder_size - 1);
+        std::memcpy(folder, name.text, n);
+        folder[n] = '\0';
       } else {
         folder[0] = '\0';
       }

@@ -17,8 +17,8 @@ const char* kCounter = " BEGIN\nLOOP ADD $N $N 1\n GOTO LOOP\n END\n";
 
 TEST_F(CScriptingSystemTest, ConstructionRegistersTheInstanceAndPreparesTheBlock) {
   EXPECT_EQ(registry.getObject("Scripting System instance"), system.get());
-  EXPECT_EQ(block->listRequestKey, -1);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(block->scExchangeVar.sequence[i], 28 - i);
+  EXPECT_EQ(+block->listRequestKey, -1);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(+block->scExchangeVar.sequence[i], 28 - i);
   EXPECT_EQ(system->RateDivider(), 1);
   system.reset();
   EXPECT_EQ(registry.getObject("Scripting System instance"), nullptr);
@@ -71,7 +71,7 @@ TEST_F(CScriptingSystemTest, FailedReloadRemovesTheOldScriptAndStartsNothing) {
   EXPECT_FALSE(IsScriptLoaded(&registry, 1));
   EXPECT_TRUE(IsScriptLoaded(&registry, 2));
   EXPECT_FALSE(IsScriptRunning(&registry, 2));
-  EXPECT_EQ(block->requestCommand, 0);
+  EXPECT_EQ(+block->requestCommand, 0);
 }
 
 TEST_F(CScriptingSystemTest, BackslashesInTheRequestReadAsSlashes) {
@@ -121,7 +121,7 @@ TEST_F(CScriptingSystemTest, UnknownCommandsAndKeysAreClearedWithoutEffect) {
   for (uint8_t command : {2, 4, 9}) {
     Post(command, 7, "");
     RunPasses(1);
-    EXPECT_EQ(block->requestCommand, 0) << int{command};
+    EXPECT_EQ(+block->requestCommand, 0) << int{command};
   }
   EXPECT_EQ(system->ScriptCount(), 1);
   Post(9, 1, "");
@@ -154,9 +154,9 @@ TEST_F(CScriptingSystemTest, SoundListHoldsTheMarkedLinesAndTheFirstMusicFile) {
        " END\n");
   block->listRequestKey = AnnouncementsScriptKey;
   RunPasses(1);
-  EXPECT_EQ(block->listRequestKey, -1);
-  EXPECT_EQ(block->listKey, AnnouncementsScriptKey);
-  ASSERT_EQ(block->listCount, 3);
+  EXPECT_EQ(+block->listRequestKey, -1);
+  EXPECT_EQ(+block->listKey, AnnouncementsScriptKey);
+  ASSERT_EQ(+block->listCount, 3);
   char** files = *ScriptListFileHandles::Resolve(block->listFiles) ? ScriptListFileHandles::Resolve(block->listFiles)
                                                                      : nullptr;
   const uint8_t* destinations = ScriptListDestinationHandles::Resolve(block->listDestinations);
@@ -171,15 +171,15 @@ TEST_F(CScriptingSystemTest, SoundListHoldsTheMarkedLinesAndTheFirstMusicFile) {
 
   block->listRequestKey = 555;  // not loaded: the list stays
   RunPasses(1);
-  EXPECT_EQ(block->listKey, 555);
-  EXPECT_EQ(block->listCount, 3);
+  EXPECT_EQ(+block->listKey, 555);
+  EXPECT_EQ(+block->listCount, 3);
 
   Load(2, " BEGIN\n MUSIC PLAY /music/x\n SOUND CABIN /sound/e.wav\n END\n");
   block->listRequestKey = 2;
   RunPasses(1);
-  EXPECT_EQ(block->listCount, 0);
-  EXPECT_EQ(block->listFiles, 0u);
-  EXPECT_EQ(block->listMusicFile, 0u) << "no music file without list lines";
+  EXPECT_EQ(+block->listCount, 0);
+  EXPECT_EQ(+block->listFiles, 0u);
+  EXPECT_EQ(+block->listMusicFile, 0u) << "no music file without list lines";
 }
 
 }  // namespace

@@ -240,9 +240,9 @@ TEST_F(ScriptInterpreterTest, TextIsCutTo255CharactersAndClearedByTheTimer) {
   Steps(2);
   EXPECT_EQ(std::string(block->strOutput.text), std::string(255, 'W'));
   Steps(2);
-  EXPECT_NE(block->strOutput.text[0], '\0');
+  EXPECT_NE(+block->strOutput.text[0], '\0');
   Steps(1);
-  EXPECT_EQ(block->strOutput.text[0], '\0') << "emptied at the end of the third step after the one that wrote it";
+  EXPECT_EQ(+block->strOutput.text[0], '\0') << "emptied at the end of the third step after the one that wrote it";
 
   Start(2, Block(" TEXT \"GEAR \" 3 \" GREEN\"\n"));
   Steps(2);

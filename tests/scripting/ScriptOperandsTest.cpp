@@ -128,23 +128,23 @@ TEST_F(ScriptOperandsTest, HashReadsEveryScriptTypeAndRefusesOthers) {
 
 TEST_F(ScriptOperandsTest, HashWritesConvertToTheVariableType) {
   AssignHash(0, 300);
-  EXPECT_EQ(demo->u8, 44);
+  EXPECT_EQ(+demo->u8, 44);
   AssignHash(0, -1);
-  EXPECT_EQ(demo->u8, 255);
+  EXPECT_EQ(+demo->u8, 255);
   AssignHash(0, 2.9);
-  EXPECT_EQ(demo->u8, 2);
+  EXPECT_EQ(+demo->u8, 2);
   AssignHash(2, 70000);
-  EXPECT_EQ(demo->u16, 70000 & 0xFFFF);
+  EXPECT_EQ(+demo->u16, 70000 & 0xFFFF);
   AssignHash(7, 3000000000.0);
-  EXPECT_EQ(demo->ui32, 3000000000u);
+  EXPECT_EQ(+demo->ui32, 3000000000u);
   AssignHash(5, 3000000000.0);
-  EXPECT_EQ(demo->i32, INT32_MIN);
+  EXPECT_EQ(+demo->i32, INT32_MIN);
   AssignHash(5, NAN);
-  EXPECT_EQ(demo->i32, INT32_MIN);
+  EXPECT_EQ(+demo->i32, INT32_MIN);
   AssignHash(9, 0.1);
-  EXPECT_EQ(demo->f32, 0.1f);
+  EXPECT_EQ(+demo->f32, 0.1f);
   AssignHash(10, 0.1234567);
-  EXPECT_EQ(demo->f64, 0.1234567);
+  EXPECT_EQ(+demo->f64, 0.1234567);
 }
 
 TEST_F(ScriptOperandsTest, NonFiniteNumbersLeaveFloatingPointVariablesAsTheyWere) {
@@ -153,21 +153,21 @@ TEST_F(ScriptOperandsTest, NonFiniteNumbersLeaveFloatingPointVariablesAsTheyWere
   AssignHash(10, INFINITY);
   AssignHash(10, NAN);
   AssignHash(9, 1e300);
-  EXPECT_EQ(demo->f64, 1.0);
-  EXPECT_EQ(demo->f32, 2.0f);
+  EXPECT_EQ(+demo->f64, 1.0);
+  EXPECT_EQ(+demo->f32, 2.0f);
 }
 
 TEST_F(ScriptOperandsTest, UnsignedScriptsReadButNeverWriteSystemVariables) {
   Start(2, " BEGIN\n COPY #Demo_->u8 5\n COPY $R #Demo_->u8\n END\n", false);
   demo->u8 = 9;
   Steps(3);
-  EXPECT_EQ(demo->u8, 9);
+  EXPECT_EQ(+demo->u8, 9);
   EXPECT_EQ(Number(2, "R"), 9);
   EXPECT_TRUE(log.lines.empty());
 
   Start(3, " BEGIN\n COPY #Demo_->u8 5\n END\n");
   Steps(2);
-  EXPECT_EQ(demo->u8, 5) << "a signed script writes";
+  EXPECT_EQ(+demo->u8, 5) << "a signed script writes";
 }
 
 TEST_F(ScriptOperandsTest, AssigningToAConstantIsLogged) {
