@@ -79,13 +79,14 @@ bool StaysBelowFolder(std::string_view relative_path) {
   return true;
 }
 
-ScriptFileReader::ScriptFileReader(const std::string& path) {
+std::FILE* OpenRegularFile(const std::string& path) {
   const std::string resolved = ResolvePathIgnoringCase(path);
   struct stat st;
-  // A folder opens as a stream on Linux but reads nothing sensible.
-  if (::stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-  file_ = std::fopen(resolved.c_str(), "rb");
+  if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return std::fopen(resolved.c_str(), "rb");
 }
+
+ScriptFileReader::ScriptFileReader(const std::string& path) : file_(OpenRegularFile(path)) {}
 
 ScriptFileReader::~ScriptFileReader() {
   if (file_) std::fclose(file_);

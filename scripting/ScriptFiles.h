@@ -14,6 +14,11 @@ std::string ResolvePathIgnoringCase(const std::string& path);
 // component, with '/' and '\' both taken as separators.
 bool StaysBelowFolder(std::string_view relative_path);
 
+// Opens a regular file for reading, found as ResolvePathIgnoringCase finds
+// it; null for anything else (a folder, a pipe or a device would block the
+// worker thread or never end).
+std::FILE* OpenRegularFile(const std::string& path);
+
 // Reads a script file line by line up to each line feed. The line feed, and a
 // carriage return just before it, are not part of the line, so files written
 // with either line end read alike. Lines and files are bounded: a longer line

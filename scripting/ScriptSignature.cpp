@@ -61,7 +61,7 @@ std::string_view WithoutLineEnd(std::string_view line) {
 
 bool VerifyScriptSignature(const char* file_path) {
   if (!file_path) return false;
-  std::FILE* file = std::fopen(ResolvePathIgnoringCase(file_path).c_str(), "rb");
+  std::FILE* file = OpenRegularFile(file_path);
   if (!file) return false;
   SignatureSum sum;
   std::string line;

@@ -203,3 +203,17 @@ TEST_F(ScriptParserTest, FilesBreakingABoundAreLoadErrorsNamingFileAndLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptParserTest, OnlyRegularFilesAreRead) {
+  std::filesystem::create_directories(Path("folder.mgs"));
+  Post(5, 1, Path("folder.mgs"));
+  RunPasses(1);
+  Post(5, 2, "/dev/zero");
+  RunPasses(1);
+  EXPECT_EQ(system->ScriptCount(), 0);
+  EXPECT_FALSE(VerifyScriptSignature("/dev/zero"));
+}
+
+}  // namespace
