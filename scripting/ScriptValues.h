@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+#include "scripting/ScriptRecords.h"
+
+// Conversions of script numbers, defined for every double. A number that is
+// no value or lies outside the target range becomes the lowest value of the
+// target, as the processor's own truncating conversion gives it.
+int32_t ScriptInt32(double value);
+int64_t ScriptInt64(double value);
+
+// The value of the longest leading part of text that reads as a decimal
+// number (optional '-', digits, fraction, exponent); 0 when there is none or
+// it does not fit a double.
+double LeadingDecimalNumber(const char* text);
+
+// A number's printed form: "%d" for a whole number, "%.6f" otherwise.
+void PrintScriptNumber(double number, char (&text)[ScriptValue::kTextChars]);
