@@ -1,5 +1,6 @@
 #include "display/PopupRenderers.h"
 
+#include "display/StandbyInstrument.h"
 #include "host/gauges/DisplaySurface.h"
 
 namespace {
@@ -18,4 +19,6 @@ bool RenderArcdu1(gdi::HDC, DisplayGraphics*, DisplaySurface* surface, uint8_t, 
 bool RenderArcdu2(gdi::HDC, DisplayGraphics*, DisplaySurface* surface, uint8_t, uint8_t) {
   return DrawEmptyScreen(surface);
 }
-bool RenderStby(gdi::HDC, DisplayGraphics*, DisplaySurface* surface, uint8_t) { return DrawEmptyScreen(surface); }
+bool RenderStby(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant) {
+  return RenderStandbyInstrument(dc, graphics, surface, variant);
+}
