@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -80,9 +81,9 @@ class RadioFreqDisplayTest : public DisplayPictureTest {
   }
 
   uint32_t Cell(uint8_t variant = 1, uint8_t instance = 0) const {
-    uint32_t value;
-    std::memcpy(&value, &efis_->DisplayRedrawTable.RFD_interval[variant][instance], sizeof value);
-    return value;
+    const auto* row = reinterpret_cast<const unsigned char*>(&efis_->DisplayRedrawTable) +
+                      offsetof(DisplayRedrawTableType, RFD_interval);
+    return DisplayRedrawRow::Cell(row, static_cast<uint8_t>(variant * 2 + instance));
   }
 
   std::unique_ptr<AudioSystemData> audio_;

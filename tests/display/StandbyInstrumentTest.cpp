@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -133,11 +134,11 @@ class StandbyInstrumentTest : public DisplayPictureTest {
       if (std::fabs(t.y - y) < 0.5) return true;
     return false;
   }
-  uint32_t Cell(const uint32_t (&cells)[3], int variant) const {
-    uint32_t value;
-    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&cells[variant]), sizeof value);
-    return value;
-  }
+  // A cell of the packed redraw table, by its row's offset.
+  unsigned char* Row(size_t offset) const { return reinterpret_cast<unsigned char*>(&efis_->DisplayRedrawTable) + offset; }
+  uint32_t Cell(size_t offset, uint8_t variant) const { return DisplayRedrawRow::Cell(Row(offset), variant); }
+  static constexpr size_t kInterval = offsetof(DisplayRedrawTableType, STBY_interval);
+  static constexpr size_t kLastDraw = offsetof(DisplayRedrawTableType, STBY_lastDraw);
 
   static bool IsSky(uint32_t rgb) { return (rgb & 0xFF) > 0xC0 && (rgb >> 16) < 0x40; }
   static bool IsGround(uint32_t rgb) { return (rgb >> 16) > 0xA0 && ((rgb >> 8) & 0xFF) > 0x70 && (rgb & 0xFF) < 0x30; }
@@ -155,8 +156,8 @@ class StandbyInstrumentTest : public DisplayPictureTest {
 TEST_F(StandbyInstrumentTest, FrameKeepsTheScheduleAndAnUnpoweredStandbyStaysBlack) {
   // Powered: drawn, the interval of 4 ticks recorded with the tick.
   ASSERT_TRUE(Draw());
-  EXPECT_EQ(Cell(efis_->DisplayRedrawTable.STBY_interval, 2), kStbyRedrawInterval);
-  EXPECT_EQ(Cell(efis_->DisplayRedrawTable.STBY_lastDraw, 2), g_now);
+  EXPECT_EQ(Cell(kInterval, 2), kStbyRedrawInterval);
+  EXPECT_EQ(Cell(kLastDraw, 2), g_now);
   EXPECT_EQ(+LoadDisplayDrawBusy(), 0);
   EXPECT_GT(Ink(), 1000);
 
@@ -175,12 +176,12 @@ TEST_F(StandbyInstrumentTest, FrameKeepsTheScheduleAndAnUnpoweredStandbyStaysBla
 
   // Unpowered: black, the interval kept, the draw recorded.
   efis_->STBY_.powered = 0;
-  DisplayRedrawRow::SetCell(reinterpret_cast<unsigned char*>(efis_->DisplayRedrawTable.STBY_interval), 2, 9);
+  DisplayRedrawRow::SetCell(Row(kInterval), 2, 9);
   g_now += 100;
   ASSERT_TRUE(RenderStby(surface_.memory_dc, surface_.graphics, &surface_, 2));
   EXPECT_EQ(Ink(), 0);
-  EXPECT_EQ(Cell(efis_->DisplayRedrawTable.STBY_interval, 2), 9u);
-  EXPECT_EQ(Cell(efis_->DisplayRedrawTable.STBY_lastDraw, 2), g_now);
+  EXPECT_EQ(Cell(kInterval, 2), 9u);
+  EXPECT_EQ(Cell(kLastDraw, 2), g_now);
 }
 
 TEST_F(StandbyInstrumentTest, AlignmentCountChoosesStartPageAlignmentOrAttitude) {
