@@ -1,17 +1,7 @@
 #include "display/PopupRenderers.h"
 
 #include "display/ArcduDisplay.h"
-#include "host/gauges/DisplaySurface.h"
-
-namespace {
-
-bool DrawEmptyScreen(DisplaySurface* surface) {
-  if (!surface) return false;
-  ClearDisplaySurface(surface, 0);
-  return true;
-}
-
-}  // namespace
+#include "display/StandbyInstrument.h"
 
 bool RenderArcdu1(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t instance,
                   uint8_t variant) {
@@ -21,4 +11,6 @@ bool RenderArcdu2(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surfac
                   uint8_t variant) {
   return RenderArcduUnit(1, dc, graphics, surface, instance, variant);
 }
-bool RenderStby(gdi::HDC, DisplayGraphics*, DisplaySurface* surface, uint8_t) { return DrawEmptyScreen(surface); }
+bool RenderStby(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurface* surface, uint8_t variant) {
+  return RenderStandbyInstrument(dc, graphics, surface, variant);
+}

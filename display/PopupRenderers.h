@@ -2,11 +2,8 @@
 // Renderer entries of the popup screens (radio control unit, standby
 // instrument; the CDU's are in display/CduRenderer.h). Called on the display
 // render thread only; each returns true when it drew a picture into the
-// surface.
-//
-// The screens' drawing belongs to the display renderers and is not written
-// yet: for now every entry is always due and draws an empty (cleared)
-// picture, so the hand-over to the host runs as it will with the real ones.
+// surface. The radio control units are drawn by display/ArcduDisplay, the
+// standby instrument by display/StandbyInstrument.
 #include <cstdint>
 
 #include "platform/graphics/GdiTypes.h"

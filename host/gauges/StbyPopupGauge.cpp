@@ -2,6 +2,7 @@
 
 #include "display/DisplayEntries.h"
 #include "display/PopupRenderers.h"
+#include "display/StandbyInstrument.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
 #include "panels/vc/PlaceholderBitmaps.h"
@@ -38,6 +39,7 @@ void Kill() {
   DisplayRenderThread::WaitWhileRenderBusy();
   FreeDisplaySurface(&g_surface);
   FreeDisplayClipRegions();
+  FreeStbyClipRegions(kDisplayVariantPopupWindow);
 }
 
 void PostInstall() {
