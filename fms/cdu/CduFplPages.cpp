@@ -121,8 +121,11 @@ void CFMSSystem::EditFlightPlanPage(FMCUnitType& unit, tFMS_flight_plan& plan) {
   if (e.entry_status == cdu_entry::kCompleted) {
     const double v = c.entry_value;
     const int id = c.entry_id;
-    if (v == kClearPlanEntry) ClearFlightPlan(unit);
-    if (v > id + 1) {
+    // 99 and line numbers act from a line's ident field only: beside a line
+    // 99 is flight level 99.
+    const bool on_line = id < kAltitudeFieldBase;
+    if (on_line && v == kClearPlanEntry) ClearFlightPlan(unit);
+    if (on_line && v > id + 1) {
       // The number of a later line pulls that entry up to this line. The
       // value is typed text, so the removals are held to the entries there.
       const int after = std::max(0, PlanCount(plan) - id);
@@ -135,7 +138,7 @@ void CFMSSystem::EditFlightPlanPage(FMCUnitType& unit, tFMS_flight_plan& plan) {
     // The typed text, held to the ident field's width.
     char text[kIdentFieldChars + 1] = {};
     for (int i = 0; i < kIdentFieldChars && c.edit_text[i] != '\0'; ++i) text[i] = c.edit_text[i];
-    if (text[0] != '\0' && text[0] != ' ' && id < kAltitudeFieldBase) {
+    if (text[0] != '\0' && text[0] != ' ' && on_line) {
       // A number typed on a line is looked up as an ident too.
       if (nav) nav->SearchByIdent(static_cast<uint8_t>(u), text, unit.sensorData.latitude, unit.sensorData.longitude);
       s.fpl_insert_index = id;
@@ -143,7 +146,7 @@ void CFMSSystem::EditFlightPlanPage(FMCUnitType& unit, tFMS_flight_plan& plan) {
       s.fpl_saved_sub_page = SubPageByte(e.sub_page);
       e.page_call_request = kPageAccept;
     }
-    if (id >= kAltitudeFieldBase && !s.fpl_side_menu_shown && PlanCount(plan) > 0) {
+    if (!on_line && !s.fpl_side_menu_shown && PlanCount(plan) > 0) {
       const int index = std::clamp(id - kAltitudeFieldBase, 0, PlanCount(plan) - 1);
       // Up to 250 is a flight level. A value the constraint cannot hold
       // (above 32767 ft) is refused.

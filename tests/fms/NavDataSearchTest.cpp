@@ -22,7 +22,10 @@ std::vector<V> AirportAt(int id, const char* icao, double lat, double lon) {
 
 std::vector<int> RowIds(const CNavDataSystem& nav, int unit) {
   std::vector<int> ids;
-  for (int i = 0; i < nav.searchCount[unit]; ++i) ids.push_back(nav.searchResults[unit][i].rowId);
+  for (int i = 0; i < nav.searchCount[unit]; ++i) {
+    const int id = nav.searchResults[unit][i].rowId;  // a packed field, copied out
+    ids.push_back(id);
+  }
   return ids;
 }
 
@@ -44,8 +47,8 @@ TEST_F(NavDataSearchTest, EachUnitFindsTheCommonRowsAndItsOwnPilotWaypoints) {
   EXPECT_EQ(r.kind, 1);
   EXPECT_STREQ(r.ident, "PLT");
   EXPECT_STREQ(r.name, "WAYPOINT");
-  EXPECT_NEAR(r.lat, lat, 1e-12);
-  EXPECT_EQ(r.magVar, 0.0);
+  EXPECT_NEAR(+r.lat, lat, 1e-12);
+  EXPECT_EQ(+r.magVar, 0.0);
 
   // A null ident empties the list and keeps the last search text.
   system_->SearchByIdent(0, nullptr, lat, lon);
@@ -85,7 +88,7 @@ TEST_F(NavDataSearchTest, AnIdentOfManyRowsKeepsTheFirst255InOrderOfDistance) {
   }
   // Only the row of the last slot may be one of the later rows, as they all
   // went into the spare slot past the list.
-  for (int i = 0; i < 255; ++i) EXPECT_LE(system_->searchResults[0][i].rowId, 255) << i;
+  for (int i = 0; i < 255; ++i) EXPECT_LE(+system_->searchResults[0][i].rowId, 255) << i;
 }
 
 TEST_F(NavDataSearchTest, TheDistanceMeasureAddsTheLatitudeAndLongitudeDifferences) {

@@ -22,7 +22,7 @@ constexpr uint16_t kPageFpl = 6;
 
 NavSearchResult Facility(const char* ident, uint8_t kind = 1, int32_t row = 7, double lat_deg = 48.0) {
   NavSearchResult r{};
-  std::snprintf(r.ident, sizeof r.ident, "%s", ident);
+  std::snprintf(r.ident, sizeof r.ident, "%.9s", ident);
   r.lat = lat_deg * kDegToRad;
   r.lon = 11.0 * kDegToRad;
   r.kind = kind;
@@ -47,7 +47,7 @@ class CduFplPageTest : public CduTestBed {
   void Fill(int n) {
     for (int i = 0; i < n; ++i) {
       char ident[8];
-      std::snprintf(ident, sizeof ident, "W%d", i);
+      std::snprintf(ident, sizeof ident, "W%d", i % 1000);
       NavSearchResult r = Facility(ident, 1, 100 + i);
       tFMS_waypoint w;
       system_->MakeFixLegEntry(r, w);
@@ -68,7 +68,7 @@ class CduFplPageTest : public CduTestBed {
     Events().entry_status = cdu_entry::kCompleted;
     Fields().entry_id = static_cast<uint16_t>(field_id);
     Fields().entry_value = value;
-    std::snprintf(Fields().edit_text, sizeof Fields().edit_text, "%s", text);
+    std::snprintf(Fields().edit_text, sizeof Fields().edit_text, "%.21s", text);
     Edit();
   }
   void Edit(uint8_t key = 0) {
@@ -99,9 +99,9 @@ TEST_F(CduFplPageTest, AnIdentTypedOnTheFreeLineAndAcceptedIsAppended) {
   Tap(kL5);
 
   ASSERT_EQ(+Events().page_id, kPageFpl);
-  ASSERT_EQ(Plan().count, 1);
+  ASSERT_EQ(+Plan().count, 1);
   EXPECT_STREQ(Plan().entries[0].fix.ident, "BEE");
-  EXPECT_EQ(Plan().entries[0].fix.rowId, 41);
+  EXPECT_EQ(+Plan().entries[0].fix.rowId, 41);
   EXPECT_STREQ(Plan().entries[0].leg_code, "TF");
   EXPECT_EQ(Cdu().list_pick, -1) << "the pick is taken once";
   EXPECT_EQ(+Fields().active_field, 2) << "the next line is selected";
@@ -117,7 +117,7 @@ TEST_F(CduFplPageTest, InsertingOnTheFifthLineGoesOnToTheNextSubPage) {
   Found({Facility("XYZ")});
   Cdu().list_pick = 0;
   Edit();
-  ASSERT_EQ(Plan().count, 5);
+  ASSERT_EQ(+Plan().count, 5);
   EXPECT_STREQ(Plan().entries[4].fix.ident, "XYZ");
   EXPECT_EQ(+Events().sub_page, 2);
   EXPECT_EQ(Cdu().fpl_saved_sub_page, 2);
@@ -130,7 +130,7 @@ TEST_F(CduFplPageTest, TheRouteGapChoiceInsertsAGapMarker) {
   Found({Facility("", 13, 0)});
   Cdu().list_pick = 0;
   Edit();
-  ASSERT_EQ(Plan().count, 3);
+  ASSERT_EQ(+Plan().count, 3);
   EXPECT_STREQ(Plan().entries[1].fix.ident, "*GAP*");
   EXPECT_EQ(Plan().entries[1].leg_category, 1);
   EXPECT_EQ(Plan().entries[1].entry_kind, 4);
@@ -143,21 +143,21 @@ TEST_F(CduFplPageTest, APickOutsideTheResultsInsertsNothing) {
   for (int pick : {1, 300}) {
     Cdu().list_pick = pick;
     Edit();
-    EXPECT_EQ(Plan().count, 2) << pick;
+    EXPECT_EQ(+Plan().count, 2) << pick;
     EXPECT_EQ(Cdu().list_pick, -1);
   }
   nav_->searchCount[0] = 60000;  // a list count no search gives
   Cdu().list_pick = 400;
   Edit();
-  EXPECT_EQ(Plan().count, 2);
+  EXPECT_EQ(+Plan().count, 2);
 }
 
 TEST_F(CduFplPageTest, TypingNinetyNineEmptiesThePlan) {
   Fill(6);
   Unit().nav.FMCToChunk = 2;
   Complete(2, 99.0, "99");
-  EXPECT_EQ(Plan().count, 0);
-  EXPECT_EQ(Unit().nav.FMCToChunk, -1);
+  EXPECT_EQ(+Plan().count, 0);
+  EXPECT_EQ(+Unit().nav.FMCToChunk, -1);
   EXPECT_EQ(Plan().changed, 1);
 }
 
@@ -185,9 +185,9 @@ TEST_F(CduFplPageTest, TheNumberOfALaterLinePullsThatEntryUp) {
     for (int i = 0; i < 9; ++i) ids[i] = Plan().entries[i].id;
     Plan().changed = 0;
     Complete(c.id, c.value);
-    EXPECT_EQ(Plan().count, c.count_after) << c.note;
+    EXPECT_EQ(+Plan().count, c.count_after) << c.note;
     if (c.entry_at_id >= 0) {
-      EXPECT_EQ(Plan().entries[c.id].id, ids[c.entry_at_id]) << c.note;
+      EXPECT_EQ(+Plan().entries[c.id].id, ids[c.entry_at_id]) << c.note;
     }
     if (c.value > c.id + 1) {
       EXPECT_EQ(Plan().changed, 1) << c.note;
@@ -211,6 +211,7 @@ TEST_F(CduFplPageTest, AnAltitudeTypedBesideALineBecomesItsConstraint) {
       {5000, 1, 5000, 0, 1, "a constraint of the database keeps its kind"},
       {0, 1, 0, 0, 0, "0 removes the constraint"},
       {40000, 3, 2500, 1, 3, "a value the constraint cannot hold is refused"},
+      {99, 0, 9900, 1, 6, "99 beside a line is a flight level, it clears nothing"},
   };
   Fill(3);
   for (const Case& c : cases) {
@@ -219,18 +220,19 @@ TEST_F(CduFplPageTest, AnAltitudeTypedBesideALineBecomesItsConstraint) {
     w.altitude_is_level = 1;
     w.altitude_kind = c.kind_before;
     Complete(11501, c.value);
-    EXPECT_EQ(w.altitude, c.altitude) << c.note;
+    EXPECT_EQ(+w.altitude, +c.altitude) << c.note;
     EXPECT_EQ(w.altitude_is_level, c.level) << c.note;
     EXPECT_EQ(w.altitude_kind, c.kind) << c.note;
+    EXPECT_EQ(+Plan().count, 3) << c.note;
   }
 
   // An id past the plan means its last entry.
   Complete(11500 + 60, 90);
-  EXPECT_EQ(Plan().entries[2].altitude, 9000);
+  EXPECT_EQ(+Plan().entries[2].altitude, 9000);
   // With the side menu shown the R keys are prompts, not altitude fields.
   Cdu().fpl_side_menu_shown = 1;
   Complete(11500, 80);
-  EXPECT_EQ(Plan().entries[0].altitude, 0);
+  EXPECT_EQ(+Plan().entries[0].altitude, 0);
 }
 
 TEST_F(CduFplPageTest, SelectingALineTakesTheEntryBeforeItAsTheReferenceFix) {
@@ -282,12 +284,12 @@ TEST_F(CduFplPageTest, DeleteTakesTwoPressesAtLeastFivePassesApart) {
   Fields().entry_id = 0;  // another line selected meanwhile disarms nothing
   for (int pass = 0; pass < 4; ++pass) {
     Edit(kR1);
-    EXPECT_EQ(Plan().count, 4) << "too early on pass " << pass;
+    EXPECT_EQ(+Plan().count, 4) << "too early on pass " << pass;
   }
   EXPECT_EQ(Fields().fpl_delete_armed, 1);
   Edit(kR1);  // the countdown has run out on this pass
-  ASSERT_EQ(Plan().count, 3);
-  EXPECT_EQ(Plan().entries[2].id, third) << "the armed entry went, not the selected one";
+  ASSERT_EQ(+Plan().count, 3);
+  EXPECT_EQ(+Plan().entries[2].id, third) << "the armed entry went, not the selected one";
   EXPECT_EQ(Fields().fpl_delete_armed, 0);
   EXPECT_EQ(Cdu().fpl_last_count, 3);
 
@@ -308,7 +310,7 @@ TEST_F(CduFplPageTest, InfoShowsTheSelectedEntrysNavaidOrFix) {
   Fields().entry_id = 1;
   Edit(kR2);
   EXPECT_EQ(nav_->searchCount[0], 1);
-  EXPECT_EQ(nav_->searchResults[0][0].rowId, 88);
+  EXPECT_EQ(+nav_->searchResults[0][0].rowId, 88);
   EXPECT_EQ(nav_->searchResults[0][0].kind, 2);
   EXPECT_EQ(+Events().page_call_request, 4);
   EXPECT_EQ(Cdu().facility_summary.table, 0) << "the information page fetches afresh";
@@ -316,7 +318,7 @@ TEST_F(CduFplPageTest, InfoShowsTheSelectedEntrysNavaidOrFix) {
   Events().page_call_request = 0;
   Fields().entry_id = 0;
   Edit(kR2);
-  EXPECT_EQ(nav_->searchResults[0][0].rowId, 100) << "without a navaid the fix";
+  EXPECT_EQ(+nav_->searchResults[0][0].rowId, 100) << "without a navaid the fix";
 
   Events().page_call_request = 0;
   Fields().entry_id = 2;  // neither fix nor navaid

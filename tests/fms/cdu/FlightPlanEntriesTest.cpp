@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "blocks/StatesSystemData.h"
@@ -14,7 +15,7 @@ constexpr uint32_t kSeed = 4711;
 
 NavSearchResult Facility(const char* ident, double lat_deg, double lon_deg, uint8_t kind = 1, int32_t row = 7) {
   NavSearchResult r{};
-  std::strncpy(r.ident, ident, sizeof r.ident - 1);
+  std::snprintf(r.ident, sizeof r.ident, "%.9s", ident);
   r.lat = lat_deg * kDegToRad;
   r.lon = lon_deg * kDegToRad;
   r.kind = kind;
@@ -44,7 +45,7 @@ class FlightPlanEntriesTest : public CduTestBed {
   void Fill(int n) {
     for (int i = 0; i < n; ++i) {
       char ident[8];
-      snprintf(ident, sizeof ident, "W%03d", i);
+      snprintf(ident, sizeof ident, "W%03d", i % 1000);
       tFMS_waypoint w = Entry(ident);
       system_->InsertPlanEntry(Plan(), i, w);
     }
@@ -64,23 +65,23 @@ TEST_F(FlightPlanEntriesTest, AFixLegEntryTakesTheResultWithItsMagneticVariation
 
   const double expected = nav_->GetMagneticVariation(result.lat, result.lon, 0);
   ASSERT_NE(expected, 0.0);
-  EXPECT_DOUBLE_EQ(result.magVar, expected) << "the result gets the variation too";
+  EXPECT_DOUBLE_EQ(+result.magVar, expected) << "the result gets the variation too";
   EXPECT_EQ(0, std::memcmp(&entry.fix, &result, sizeof result));
   const int32_t a = twin_.Next(), b = twin_.Next();
-  EXPECT_EQ(entry.id, a + b + 8846);
+  EXPECT_EQ(+entry.id, a + b + 8846);
   EXPECT_STREQ(entry.leg_code, "TF");
   EXPECT_EQ(entry.entry_kind, 4);
   EXPECT_EQ(entry.leg_category, 5);
   EXPECT_EQ(entry.fly_over, 0);
   EXPECT_EQ(entry.navaid.kind, 0) << "the rest of the entry is zeroed";
-  EXPECT_EQ(entry.altitude, 0);
+  EXPECT_EQ(+entry.altitude, 0);
 
   // A variation already known is kept.
   NavSearchResult known = Facility("DEF", 10.0, 10.0);
   known.magVar = 0.25;
   system_->MakeFixLegEntry(known, entry);
-  EXPECT_DOUBLE_EQ(known.magVar, 0.25);
-  EXPECT_DOUBLE_EQ(entry.fix.magVar, 0.25);
+  EXPECT_DOUBLE_EQ(+known.magVar, 0.25);
+  EXPECT_DOUBLE_EQ(+entry.fix.magVar, 0.25);
 }
 
 TEST_F(FlightPlanEntriesTest, MarkersCarryTheirTextKindAndCategory) {
@@ -89,7 +90,7 @@ TEST_F(FlightPlanEntriesTest, MarkersCarryTheirTextKindAndCategory) {
   std::memset(&entry, 0x5A, sizeof entry);
   system_->MakeFixLegEntry(gap, entry);
   EXPECT_STREQ(entry.leg_code, "GP");
-  EXPECT_EQ(entry.id, 0) << "a marker from a list result has no id of its own";
+  EXPECT_EQ(+entry.id, 0) << "a marker from a list result has no id of its own";
   EXPECT_EQ(entry.fix.kind, 0);
   EXPECT_EQ(entry.leg_category, 5);
 
@@ -98,12 +99,12 @@ TEST_F(FlightPlanEntriesTest, MarkersCarryTheirTextKindAndCategory) {
   EXPECT_STREQ(entry.fix.ident, "*GAP*");
   EXPECT_STREQ(entry.navaid.ident, "*GAP*");
   EXPECT_EQ(entry.fix.kind, 13);
-  EXPECT_EQ(entry.fix.magVar, 0.0);
+  EXPECT_EQ(+entry.fix.magVar, 0.0);
   EXPECT_EQ(entry.entry_kind, 4);
   EXPECT_EQ(entry.leg_category, 1);
   EXPECT_STREQ(entry.leg_code, "GP");
   const int32_t a = twin_.Next(), b = twin_.Next();
-  EXPECT_EQ(entry.id, a + b + 8846);
+  EXPECT_EQ(+entry.id, a + b + 8846);
 }
 
 TEST_F(FlightPlanEntriesTest, InsertionPrependsAppendsAndLeavesTheOtherEntriesAsTheyWere) {
@@ -115,7 +116,7 @@ TEST_F(FlightPlanEntriesTest, InsertionPrependsAppendsAndLeavesTheOtherEntriesAs
   tFMS_waypoint last = Entry("LAST");
   system_->InsertPlanEntry(Plan(), Plan().count, last);
 
-  ASSERT_EQ(Plan().count, 5);
+  ASSERT_EQ(+Plan().count, 5);
   EXPECT_EQ(Plan().changed, 1);
   EXPECT_STREQ(Plan().entries[0].fix.ident, "FIRST");
   EXPECT_STREQ(Plan().entries[4].fix.ident, "LAST");
@@ -132,17 +133,17 @@ TEST_F(FlightPlanEntriesTest, TheSameBufferInsertedTwiceGivesTwoEntriesWithDiffe
 
   system_->InsertPlanEntry(Plan(), 0, w);
   const int32_t scaled = twin_.Next(), offset = twin_.Next();
-  EXPECT_EQ(w.id, 0 * 6 + 0 * scaled + offset + 8846) << "the caller's copy gets the next id";
-  EXPECT_EQ(w.airwayRef, 0) << "and loses its airway";
-  EXPECT_EQ(Plan().entries[0].id, made_id);
-  EXPECT_EQ(Plan().entries[0].airwayRef, 12) << "the stored entry keeps what it was given";
+  EXPECT_EQ(+w.id, 0 * 6 + 0 * scaled + offset + 8846) << "the caller's copy gets the next id";
+  EXPECT_EQ(+w.airwayRef, 0) << "and loses its airway";
+  EXPECT_EQ(+Plan().entries[0].id, made_id);
+  EXPECT_EQ(+Plan().entries[0].airwayRef, 12) << "the stored entry keeps what it was given";
 
   const int32_t second_id = w.id;
   system_->InsertPlanEntry(Plan(), 1, w);
   const int32_t scaled2 = twin_.Next(), offset2 = twin_.Next();
-  EXPECT_EQ(Plan().entries[1].id, second_id);
-  EXPECT_NE(Plan().entries[0].id, Plan().entries[1].id);
-  EXPECT_EQ(w.id, 1 * 6 + 1 * scaled2 + offset2 + 8846);
+  EXPECT_EQ(+Plan().entries[1].id, second_id);
+  EXPECT_NE(+Plan().entries[0].id, +Plan().entries[1].id);
+  EXPECT_EQ(+w.id, 1 * 6 + 1 * scaled2 + offset2 + 8846);
 }
 
 TEST_F(FlightPlanEntriesTest, InsertionFillsAMissingVariationOfTheFixAndTheNavaid) {
@@ -151,16 +152,16 @@ TEST_F(FlightPlanEntriesTest, InsertionFillsAMissingVariationOfTheFixAndTheNavai
   w.navaid = Facility("NAV", 47.0, 10.0, 2);
   w.arc_centre = Facility("ARC", 46.0, 9.0);
   system_->InsertPlanEntry(Plan(), 0, w);
-  EXPECT_DOUBLE_EQ(w.fix.magVar, nav_->GetMagneticVariation(w.fix.lat, w.fix.lon, 0));
-  EXPECT_DOUBLE_EQ(w.navaid.magVar, nav_->GetMagneticVariation(w.navaid.lat, w.navaid.lon, 0));
-  EXPECT_DOUBLE_EQ(Plan().entries[0].navaid.magVar, w.navaid.magVar);
-  EXPECT_EQ(w.arc_centre.magVar, 0.0) << "the arc centre is not looked at";
+  EXPECT_DOUBLE_EQ(+w.fix.magVar, nav_->GetMagneticVariation(w.fix.lat, w.fix.lon, 0));
+  EXPECT_DOUBLE_EQ(+w.navaid.magVar, nav_->GetMagneticVariation(w.navaid.lat, w.navaid.lon, 0));
+  EXPECT_DOUBLE_EQ(+Plan().entries[0].navaid.magVar, +w.navaid.magVar);
+  EXPECT_EQ(+w.arc_centre.magVar, 0.0) << "the arc centre is not looked at";
 
   // A fix at latitude 0 counts as no fix.
   tFMS_waypoint equator{};
   equator.fix = Facility("EQ", 0.0, 11.0);
   system_->InsertPlanEntry(Plan(), 0, equator);
-  EXPECT_EQ(equator.fix.magVar, 0.0);
+  EXPECT_EQ(+equator.fix.magVar, 0.0);
 }
 
 TEST_F(FlightPlanEntriesTest, AFullPlanOrAnIndexOutsideItRefusesTheEntry) {
@@ -173,7 +174,7 @@ TEST_F(FlightPlanEntriesTest, AFullPlanOrAnIndexOutsideItRefusesTheEntry) {
   }
 
   Fill(tFMS_flight_plan::kMaxEntries);
-  ASSERT_EQ(Plan().count, 128);
+  ASSERT_EQ(+Plan().count, 128);
   const tFMS_flight_plan full = Plan();
   system_->InsertPlanEntry(Plan(), 5, w);
   system_->InsertPlanEntry(Plan(), 128, w);
@@ -183,7 +184,7 @@ TEST_F(FlightPlanEntriesTest, AFullPlanOrAnIndexOutsideItRefusesTheEntry) {
   // A count beyond the array (a damaged record) is full as well.
   Plan().count = 500;
   system_->InsertPlanEntry(Plan(), 200, w);
-  EXPECT_EQ(Plan().count, 500);
+  EXPECT_EQ(+Plan().count, 500);
 }
 
 TEST_F(FlightPlanEntriesTest, RemovalMovesTheLaterEntriesUpAndRefusesIndicesOutsideThePlan) {
@@ -194,11 +195,11 @@ TEST_F(FlightPlanEntriesTest, RemovalMovesTheLaterEntriesUpAndRefusesIndicesOuts
     EXPECT_EQ(0, std::memcmp(&before, &Plan(), sizeof before)) << index;
   }
   RemovePlanEntry(1, Plan());
-  ASSERT_EQ(Plan().count, 3);
+  ASSERT_EQ(+Plan().count, 3);
   EXPECT_EQ(Plan().changed, 1);
-  EXPECT_EQ(Plan().entries[0].id, before.entries[0].id);
-  EXPECT_EQ(Plan().entries[1].id, before.entries[2].id);
-  EXPECT_EQ(Plan().entries[2].id, before.entries[3].id);
+  EXPECT_EQ(+Plan().entries[0].id, +before.entries[0].id);
+  EXPECT_EQ(+Plan().entries[1].id, +before.entries[2].id);
+  EXPECT_EQ(+Plan().entries[2].id, +before.entries[3].id);
 }
 
 TEST_F(FlightPlanEntriesTest, ClearingEmptiesThePlanItsProceduresAndTheRouteStateOnIt) {
@@ -219,17 +220,17 @@ TEST_F(FlightPlanEntriesTest, ClearingEmptiesThePlanItsProceduresAndTheRouteStat
 
   system_->ClearFlightPlan(Unit());
 
-  EXPECT_EQ(Plan().count, 0);
+  EXPECT_EQ(+Plan().count, 0);
   EXPECT_EQ(Plan().changed, 1);
   EXPECT_EQ(Plan().departure.set | Plan().arrival.set | Plan().approach.set, 0);
-  EXPECT_EQ(Plan().approach.approach_first_id, 77) << "only the first byte of a procedure record";
+  EXPECT_EQ(+Plan().approach.approach_first_id, 77) << "only the first byte of a procedure record";
   EXPECT_EQ(nav.active_from.entry_kind, 0);
-  EXPECT_EQ(nav.active_from.id, -1);
+  EXPECT_EQ(+nav.active_from.id, -1);
   EXPECT_EQ(nav.active_to.entry_kind, 0);
-  EXPECT_EQ(nav.active_to.id, -1);
-  EXPECT_EQ(nav.direct_to_entry_id, -1);
-  EXPECT_EQ(nav.FMCToChunk, -1);
-  EXPECT_EQ(nav.FMCPathChunksCount, 0);
+  EXPECT_EQ(+nav.active_to.id, -1);
+  EXPECT_EQ(+nav.direct_to_entry_id, -1);
+  EXPECT_EQ(+nav.FMCToChunk, -1);
+  EXPECT_EQ(+nav.FMCPathChunksCount, 0);
   const NavSearchResult zero{};
   EXPECT_EQ(0, std::memcmp(&Cdu().reference_fix, &zero, sizeof zero));
   EXPECT_EQ(Unit(1).mainFlightPlan.changed, 0) << "the other unit's plan is its own";
