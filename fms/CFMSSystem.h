@@ -6,6 +6,7 @@
 #include "fms/LegPathBuilder.h"
 #include "fms/cdu/CduUnitState.h"
 #include "framework/BlockSystem.h"
+#include "framework/Random.h"
 
 class CNavDataSystem;
 struct StatesSystemData;
@@ -71,6 +72,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint32_t FmsChangedBits() const { return fmsChangedBits; }
   CNavDataSystem* NavDataLink() const { return navDataLink; }
   double WeightUnitFactor() const { return weightUnitFactor; }
+  // The generator of new plan-entry ids (the module's by default).
+  void SetRandom(Random15& random) { random_ = &random; }
 
  protected:
   // The steps of a unit's chain, in their order. Each is the place of a step
@@ -145,6 +148,29 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void WriteManualMark(FMCUnitType& unit, bool manual, int column, int row);
   // WriteCduText from a computed column: a column or row off the screen writes nothing.
   void WriteCduTextAt(FMCUnitType& unit, const char* text, int column, int row, uint8_t colour, uint8_t size);
+
+  // The flight-plan edits every route page uses (fms/cdu/FlightPlanEntries.cpp).
+  // A new en-route entry of a search result; a result without a magnetic
+  // variation gets it computed, in the result too.
+  void MakeFixLegEntry(NavSearchResult& result, tFMS_waypoint& out);
+  // A marker entry ("*GAP*", the procedure markers) of the given entry kind.
+  tFMS_waypoint& MakeDiscontinuityEntry(tFMS_waypoint& out, const char* text, uint8_t entry_kind);
+  // Inserts a copy of the entry before index (index = count appends). A full
+  // plan or an index outside 0..count refuses it. The caller's entry then
+  // gets a new id, so the same buffer can be inserted again.
+  void InsertPlanEntry(tFMS_flight_plan& plan, int index, tFMS_waypoint& entry);
+  // Empties the unit's plan, its procedures and the route state on it.
+  void ClearFlightPlan(FMCUnitType& unit);
+  // Radians east positive at a position, at the flight model's altitude.
+  double GetMagneticVariationAt(double latitude, double longitude);
+  // The navigation database object, looked up once it is registered.
+  CNavDataSystem* NavData();
+
+  // FPL and ACCEPT page keys (fms/cdu/CduFplPages.cpp).
+  void HandleFplKeys(FMCUnitType& unit);
+  void EditFlightPlanPage(FMCUnitType& unit, tFMS_flight_plan& plan);
+  void HandleFplSummaryKeys(FMCUnitType& unit);
+  void HandleAcceptKeys(FMCUnitType& unit);
 
   // Builders and handlers of the page table.
   void DrawBlankPage(FMCUnitType& unit, bool first_drawing);
@@ -256,6 +282,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint32_t fmsPassCount = 0;
   uint32_t fmsPrevPassCount = 0;
   uint32_t fmsChangedBits = 0;
+  Random15* random_ = &ModuleRandom();
 
  private:
   void RunUnit(FMCUnitType& unit);

@@ -94,6 +94,21 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
 
   bool IsOpened() const { return opened != 0; }
 
+  // The search by ident (fms/CNavDataSystemSearch.cpp): every waypoint,
+  // navaid and airport of that ident within the unit's ID range (each unit
+  // sees the other rows and its own pilot waypoints, never the other unit's)
+  // into the unit's list, at most kSearchResultsMax, nearest first. A null
+  // ident empties the list; a unit above 1 changes nothing.
+  static constexpr uint16_t kSearchResultsMax = 255;
+  void SearchByIdent(uint8_t unit, const char* ident, double latitude, double longitude);
+  // Orders the unit's list by distance measure (|dlat| + |dlon|) from the
+  // position, nearer first; at equal distance airports before navaids before
+  // waypoints, otherwise the order stays.
+  void SortSearchResultsByDistance(uint8_t unit, double latitude, double longitude);
+  static void MakeSearchResult(NavSearchResult& out, const WaypointRow& row, uint8_t kind);
+  static void MakeSearchResult(NavSearchResult& out, const NavaidRow& row, uint8_t kind);
+  static void MakeSearchResult(NavSearchResult& out, const AirportRow& row, uint8_t kind);
+
   static constexpr uint32_t kRescanPasses = 13800;
   static constexpr int kScanStepEntries = 20;
   static constexpr uint32_t kInRangeMax = 1023;

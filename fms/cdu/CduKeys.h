@@ -7,7 +7,9 @@ namespace cdu_key {
 inline constexpr uint8_t kL1 = 1;
 inline constexpr uint8_t kL5 = 5;
 inline constexpr uint8_t kR1 = 6;
+inline constexpr uint8_t kR2 = 7;
 inline constexpr uint8_t kR3 = 8;
+inline constexpr uint8_t kR4 = 9;
 inline constexpr uint8_t kR5 = 10;
 inline constexpr uint8_t kLastLineSelect = 10;
 inline constexpr uint8_t kData = 20;

@@ -7,10 +7,10 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
   static constexpr CduPage kPages[kCduPageCount] = {
       {1, &CFMSSystem::DrawInitPage, &CFMSSystem::HandleInitKeys},      // INIT
       {2, &CFMSSystem::DrawConfigPage, &CFMSSystem::HandleConfigKeys},  // configuration and self-test
-      {3, &CFMSSystem::DrawBlankPage, nullptr},                        // ACCEPT: DrawAcceptPage, HandleAcceptKeys
+      {3, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleAcceptKeys},  // ACCEPT: DrawAcceptPage
       {4, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleReturnKey},   // waypoint information: DrawWptInfoPage
       {5, &CFMSSystem::DrawBlankPage, nullptr},  // DEFINE WPT: DrawDefineWptPage, HandleDefineWptKeys
-      {6, &CFMSSystem::DrawBlankPage, nullptr},  // FPL: DrawFplPage, HandleFplKeys
+      {6, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleFplKeys},  // FPL: DrawFplPage
       {7, &CFMSSystem::DrawBlankPage, nullptr},  // FPL compressed: DrawFplCompressedPage; no keys
       {8, &CFMSSystem::DrawBlankPage, nullptr},  // FPL CLR: DrawFplClearancePage; no keys
       {9, &CFMSSystem::DrawBlankPage, nullptr},  // FPL WIND: DrawFplWindPage, HandleFplWindKeys

@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
 
+#include "blocks/NavSearchResult.h"
+#include "fms/NavDataRows.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/FmsMessageList.h"
 
 // The CDU state of one FMS unit that lives in the FMS object rather than in
-// the block: key timing, the page writer's memory, the editor's memory and the
-// message list. All zero after the unit reset.
+// the block: key timing, the page writer's memory, the editor's memory, the
+// message list and the route pages' working values. Zero after the unit reset
+// unless a start value is given.
 struct CduUnitState {
   // Key processing.
   uint8_t key_holdoff;         // passes left during which keys are dropped after a page change
@@ -30,4 +33,36 @@ struct CduUnitState {
 
   CduEditorState editor;
   FmsMessageList messages;
+
+  // Search hand-over: a page that searches sets list_pick to -1 and opens
+  // ACCEPT (or LIST), which leaves the picked index here for the page to
+  // take on a later pass.
+  int32_t list_pick = -1;           // index into the unit's search results, -1 none
+  uint8_t accept_single_result;     // ACCEPT takes a lone result without a key
+
+  // FPL page.
+  int32_t fpl_insert_index;          // where a picked facility goes into the plan
+  uint8_t fpl_saved_sub_page;        // FPL sub-page to show again on return, 0 none
+  uint8_t fpl_side_menu_shown;       // DEL/INFO/OVFLY shown (written by the FPL display)
+  uint16_t fpl_delete_index;         // entry DEL was armed on
+  uint8_t fpl_copy_route_shown;      // COPY PLT RTE shown (written by the FPL display)
+  int32_t fpl_previous_delete_armed;
+  int32_t fpl_last_count;            // plan count the FPL display last saw
+  int32_t fpl_selected_entry = -1;   // entry on the selected line, -1 none
+  int32_t fpl_delete_countdown;      // passes until an armed DEL may delete
+  NavSearchResult reference_fix;     // where the LIST and AIRWAYS pages start from
+  NavRecordSummary facility_summary;  // waypoint information page's facility; table 0 fetches again
+
+  // FPL SUMMARY.
+  double route_distance;       // nm, computed by the summary display; 0 none
+  int32_t manual_tas;          // kt
+  int32_t manual_fuel_flow;    // weight units per hour
+  int32_t reserves;            // weight units
+  uint8_t etd_offset = 64;     // whole hours local - UTC, 64 not entered
+  uint8_t eta_offset = 64;
+  uint8_t etd_offset_negative;
+  uint8_t eta_offset_negative;
+  int64_t etd_time;            // seconds since 1970 UTC, 0 none
+  int64_t eta_time;
+  uint8_t summary_reference;   // the time entered last: 0 none, 1 ETD, 2 ETA
 };

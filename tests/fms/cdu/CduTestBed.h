@@ -43,6 +43,15 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::WriteManualMark;
   using CFMSSystem::DrawConfigPage;
   using CFMSSystem::DrawInitPage;
+  // The flight-plan edits and the route pages' keys.
+  using CFMSSystem::ClearFlightPlan;
+  using CFMSSystem::EditFlightPlanPage;
+  using CFMSSystem::HandleAcceptKeys;
+  using CFMSSystem::HandleFplKeys;
+  using CFMSSystem::HandleFplSummaryKeys;
+  using CFMSSystem::InsertPlanEntry;
+  using CFMSSystem::MakeDiscontinuityEntry;
+  using CFMSSystem::MakeFixLegEntry;
 };
 
 // Both units with powered breakers and a ready navigation database, run by
