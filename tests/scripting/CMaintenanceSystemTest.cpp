@@ -110,7 +110,7 @@ class CMaintenanceSystemTest : public ::testing::Test {
 
 TEST_F(CMaintenanceSystemTest, SituationScriptIsRequestedOnceWhenTheFlightModelHasSettled) {
   RunPasses(64);
-  EXPECT_EQ(scripting_->requestCommand, 0);  // no situation yet
+  EXPECT_EQ(+scripting_->requestCommand, 0);  // no situation yet
 
   SetSituation("/flights/Approach");
   fde_->settleCounter = 3;
@@ -121,7 +121,7 @@ TEST_F(CMaintenanceSystemTest, SituationScriptIsRequestedOnceWhenTheFlightModelH
   fde_->commendReposition = 0;
   scripting_->requestCommand = 2;  // another poster's request is pending
   RunPasses(64);
-  EXPECT_EQ(scripting_->requestCommand, 2);
+  EXPECT_EQ(+scripting_->requestCommand, 2);
   scripting_->requestCommand = 0;
   g_script_running = true;
   RunPasses(64);
@@ -129,15 +129,15 @@ TEST_F(CMaintenanceSystemTest, SituationScriptIsRequestedOnceWhenTheFlightModelH
 
   g_script_running = false;
   RunPasses(32);
-  EXPECT_EQ(scripting_->requestCommand, 1);
-  EXPECT_EQ(scripting_->requestKey, SituationScriptKey);
+  EXPECT_EQ(+scripting_->requestCommand, 1);
+  EXPECT_EQ(+scripting_->requestKey, SituationScriptKey);
   EXPECT_STREQ(scripting_->requestFile, "/flights/Approach.mgs");
 
   // The scripting system takes the request; a later flight load starts nothing.
   scripting_->requestCommand = 0;
   SetSituation("/flights/Other");
   RunPasses(64);
-  EXPECT_EQ(scripting_->requestCommand, 0);
+  EXPECT_EQ(+scripting_->requestCommand, 0);
 }
 
 TEST_F(CMaintenanceSystemTest, ASituationPathWithNoRoomForTheScriptExtensionRequestsNothing) {
@@ -145,7 +145,7 @@ TEST_F(CMaintenanceSystemTest, ASituationPathWithNoRoomForTheScriptExtensionRequ
   const std::string path(252, 'p');  // 252 + ".mgs" would need 256 characters
   SetSituation(path.c_str());
   RunPasses(1);
-  EXPECT_EQ(scripting_->requestCommand, 0);
+  EXPECT_EQ(+scripting_->requestCommand, 0);
   EXPECT_TRUE(system_->situationScriptRequested());
   EXPECT_EQ(log.lines().size(), 1u);
 
@@ -154,7 +154,7 @@ TEST_F(CMaintenanceSystemTest, ASituationPathWithNoRoomForTheScriptExtensionRequ
   Build();
   SetSituation(std::string(251, 'p').c_str());
   RunPasses(1);
-  EXPECT_EQ(scripting_->requestCommand, 1);
+  EXPECT_EQ(+scripting_->requestCommand, 1);
   EXPECT_EQ(std::strlen(scripting_->requestFile), 255u);
 }
 
@@ -168,14 +168,14 @@ TEST_F(CMaintenanceSystemTest, TimesLoadFromTheLiveryFileOnceATitleIsKnown) {
   RunPasses(32);
   ASSERT_TRUE(system_->timesLoaded());
   const MaintenanceTimesType& t = maintenance_->times_;
-  EXPECT_EQ(t.flightHours, 12.5);
-  EXPECT_EQ(t.operatingHours, 20.0);
-  EXPECT_EQ(t.engineHours[0], 11.25);
+  EXPECT_EQ(+t.flightHours, 12.5);
+  EXPECT_EQ(+t.operatingHours, 20.0);
+  EXPECT_EQ(+t.engineHours[0], 11.25);
   // Values that are not finite, non-negative numbers read as 0.
-  EXPECT_EQ(t.engineHours[1], 0.0);
-  EXPECT_EQ(t.brakesHours[0], 0.0);
-  EXPECT_EQ(t.brakesHours[1], 0.0);
-  EXPECT_EQ(t.landings, 33u);
+  EXPECT_EQ(+t.engineHours[1], 0.0);
+  EXPECT_EQ(+t.brakesHours[0], 0.0);
+  EXPECT_EQ(+t.brakesHours[1], 0.0);
+  EXPECT_EQ(+t.landings, 33u);
   EXPECT_EQ(system_->TimesFilePath(), TimesPath().string());
 }
 
@@ -186,20 +186,20 @@ TEST_F(CMaintenanceSystemTest, ANewLiveryGetsARandomHistoryAndOneWithALandingKee
   SetTitle("Regional Turboprop ABC");
   RunPasses(1);
   const MaintenanceTimesType& t = maintenance_->times_;
-  EXPECT_EQ(t.flightHours, f);
-  EXPECT_EQ(t.operatingHours, f * 1.17);
-  EXPECT_EQ(t.engineHours[0], f * 1.13);
-  EXPECT_EQ(t.engineHours[1], f * 1.04);
-  EXPECT_EQ(t.brakesHours[0], f * 0.006);
-  EXPECT_EQ(t.brakesHours[1], f * 0.0059);
-  EXPECT_EQ(t.landings, static_cast<uint32_t>(f / 1.4));
+  EXPECT_EQ(+t.flightHours, f);
+  EXPECT_EQ(+t.operatingHours, f * 1.17);
+  EXPECT_EQ(+t.engineHours[0], f * 1.13);
+  EXPECT_EQ(+t.engineHours[1], f * 1.04);
+  EXPECT_EQ(+t.brakesHours[0], f * 0.006);
+  EXPECT_EQ(+t.brakesHours[1], f * 0.0059);
+  EXPECT_EQ(+t.landings, static_cast<uint32_t>(f / 1.4));
 
   system_.reset();
   WriteTimes("LANDINGS=1\r\n");
   Build();
   RunPasses(1);
-  EXPECT_EQ(maintenance_->times_.flightHours, 0.0);
-  EXPECT_EQ(maintenance_->times_.landings, 1u);
+  EXPECT_EQ(+maintenance_->times_.flightHours, 0.0);
+  EXPECT_EQ(+maintenance_->times_.landings, 1u);
 }
 
 TEST_F(CMaintenanceSystemTest, AccumulationAddsTenScaledSecondsEveryTenSecondsOfPasses) {
@@ -211,22 +211,22 @@ TEST_F(CMaintenanceSystemTest, AccumulationAddsTenScaledSecondsEveryTenSecondsOf
   const double dt = 4.0 / 360.0;
 
   RunPasses(1279);  // the update at pass 1248 is still inside the first interval
-  EXPECT_EQ(maintenance_->times_.operatingHours, 100.0);
+  EXPECT_EQ(+maintenance_->times_.operatingHours, 100.0);
   RunPasses(1);  // pass 1280
   const MaintenanceTimesType& t = maintenance_->times_;
-  EXPECT_DOUBLE_EQ(t.operatingHours, 100.0 + dt);
-  EXPECT_DOUBLE_EQ(t.flightHours, 100.0 + dt);
-  EXPECT_DOUBLE_EQ(t.engineHours[0], 100.0 + dt);
-  EXPECT_EQ(t.engineHours[1], 100.0);
-  EXPECT_EQ(t.brakesHours[0], 100.0);
+  EXPECT_DOUBLE_EQ(+t.operatingHours, 100.0 + dt);
+  EXPECT_DOUBLE_EQ(+t.flightHours, 100.0 + dt);
+  EXPECT_DOUBLE_EQ(+t.engineHours[0], 100.0 + dt);
+  EXPECT_EQ(+t.engineHours[1], 100.0);
+  EXPECT_EQ(+t.brakesHours[0], 100.0);
 
   RunPasses(1280);
-  EXPECT_DOUBLE_EQ(t.operatingHours, 100.0 + 2 * dt);
+  EXPECT_DOUBLE_EQ(+t.operatingHours, 100.0 + 2 * dt);
 
   // The wear factor 0 (the settings' default) ages nothing.
   states_->WearOffFactor = 0.0f;
   RunPasses(1280);
-  EXPECT_DOUBLE_EQ(t.operatingHours, 100.0 + 2 * dt);
+  EXPECT_DOUBLE_EQ(+t.operatingHours, 100.0 + 2 * dt);
 }
 
 TEST_F(CMaintenanceSystemTest, HeldBrakesOnTheGroundAgeTheBrakesAboveTwoKnots) {
@@ -241,21 +241,21 @@ TEST_F(CMaintenanceSystemTest, HeldBrakesOnTheGroundAgeTheBrakesAboveTwoKnots) {
   fde_->GS = 10.0;
   RunPasses(1280);
   const MaintenanceTimesType& t = maintenance_->times_;
-  EXPECT_DOUBLE_EQ(t.brakesHours[0], 100.0 + 2 * dt);
-  EXPECT_DOUBLE_EQ(t.brakesHours[1], 100.0 + 2 * dt);
-  EXPECT_EQ(t.flightHours, 100.0);  // on the ground
+  EXPECT_DOUBLE_EQ(+t.brakesHours[0], 100.0 + 2 * dt);
+  EXPECT_DOUBLE_EQ(+t.brakesHours[1], 100.0 + 2 * dt);
+  EXPECT_EQ(+t.flightHours, 100.0);  // on the ground
 
   fde_->GS = 1.0;
   RunPasses(1280);
-  EXPECT_DOUBLE_EQ(t.brakesHours[0], 100.0 + 2 * dt);
+  EXPECT_DOUBLE_EQ(+t.brakesHours[0], 100.0 + 2 * dt);
 
   // A light touch or a leg not down wears nothing.
   fde_->GS = 10.0;
   flight_controls_->out.BrakeL_cmd = 0.1f;
   flight_controls_->out.GearPosR = 0.5f;
   RunPasses(1280);
-  EXPECT_DOUBLE_EQ(t.brakesHours[0], 100.0 + 2 * dt);
-  EXPECT_DOUBLE_EQ(t.brakesHours[1], 100.0 + 2 * dt);
+  EXPECT_DOUBLE_EQ(+t.brakesHours[0], 100.0 + 2 * dt);
+  EXPECT_DOUBLE_EQ(+t.brakesHours[1], 100.0 + 2 * dt);
 }
 
 TEST_F(CMaintenanceSystemTest, LandingsAreCountedFromTheWeightOnWheelsSeenAtAccumulations) {
@@ -263,7 +263,7 @@ TEST_F(CMaintenanceSystemTest, LandingsAreCountedFromTheWeightOnWheelsSeenAtAccu
   // Starting on the ground counts no landing.
   pseu_->outputs.WOW = 1;
   RunPasses(1280);
-  EXPECT_EQ(maintenance_->times_.landings, 100u);
+  EXPECT_EQ(+maintenance_->times_.landings, 100u);
 
   // Airborne at one accumulation, down at the next: one landing.
   pseu_->outputs.WOW = 0;
@@ -274,7 +274,7 @@ TEST_F(CMaintenanceSystemTest, LandingsAreCountedFromTheWeightOnWheelsSeenAtAccu
   RunPasses(320);
   pseu_->outputs.WOW = 1;
   RunPasses(320);
-  EXPECT_EQ(maintenance_->times_.landings, 101u);
+  EXPECT_EQ(+maintenance_->times_.landings, 101u);
 }
 
 TEST_F(CMaintenanceSystemTest, TimesAreSavedAtTeardownWithSixDecimals) {
@@ -291,8 +291,8 @@ TEST_F(CMaintenanceSystemTest, TimesAreSavedAtTeardownWithSixDecimals) {
   // The next run reads back what was saved.
   Build();
   RunPasses(1);
-  EXPECT_EQ(maintenance_->times_.flightHours, 1234.5);
-  EXPECT_EQ(maintenance_->times_.landings, 3000000000u);
+  EXPECT_EQ(+maintenance_->times_.flightHours, 1234.5);
+  EXPECT_EQ(+maintenance_->times_.landings, 3000000000u);
 }
 
 TEST_F(CMaintenanceSystemTest, WithoutLiveryCodeTheCountersRunButNothingIsWritten) {
@@ -301,10 +301,10 @@ TEST_F(CMaintenanceSystemTest, WithoutLiveryCodeTheCountersRunButNothingIsWritte
   ASSERT_TRUE(system_->timesLoaded());
   EXPECT_TRUE(system_->TimesFilePath().empty());
   Random15 same{4242};
-  EXPECT_EQ(maintenance_->times_.flightHours, same.Next());  // the history of a new livery
+  EXPECT_EQ(+maintenance_->times_.flightHours, same.Next());  // the history of a new livery
   const double operating = maintenance_->times_.operatingHours;
   RunPasses(1280);
-  EXPECT_GT(maintenance_->times_.operatingHours, operating);
+  EXPECT_GT(+maintenance_->times_.operatingHours, operating);
   system_.reset();
   EXPECT_TRUE(fs::is_empty(folder_ / "Texture.ABC"));
 }
