@@ -127,6 +127,20 @@ TEST_F(PartLifeStoreTest, WithoutLiveryCodeOrPartSectionNothingLoadsAndLoadingIs
   EXPECT_EQ(store_.stateFilePath(), (folder_ / "Texture.SAB" / "maintState.ini").string());
 }
 
+TEST_F(PartLifeStoreTest, AnInstallFolderThatLeavesNoRoomForTheFileNamesLoadsNothing) {
+  // 1000 characters of folder: the part file's path fits, the state file's
+  // would have to be cut.
+  fs::path folder = folder_;
+  while (folder.string().size() < 800) folder /= std::string(200, 'f');
+  folder /= std::string(999 - folder.string().size(), 'g');
+  ASSERT_EQ(folder.string().size(), 1000u);
+  fs::create_directories(folder);
+  std::ofstream(folder / "partsLifecycle.ini") << "[METAPARTSINFO]\nFAN=RANDOM,FLIGHTHOURS,1000\n";
+  std::snprintf(states_->installFolder, sizeof states_->installFolder, "%s", folder.c_str());
+  EXPECT_FALSE(store_.LoadParts());
+  EXPECT_EQ(store_.GetPart("FAN").life, 0u);
+}
+
 TEST_F(PartLifeStoreTest, UnknownNamesLogTheirOperationAndAFailMarkIsWrittenAnyway) {
   WriteParts("FAN=RANDOM,FLIGHTHOURS,1000\r\n");
   store_.replacePart("PUMP", false, false);
