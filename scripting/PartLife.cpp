@@ -60,7 +60,7 @@ PartRecord ParsePartLine(std::string_view line) {
     const std::string_view token = line.substr(begin, i - begin);
     switch (taken++) {
       case 0: {
-        const size_t n = std::min<size_t>(token.size(), PartRecord::kNameChars - 1);
+        const size_t n = std::min<size_t>(token.size(), kPartNameChars - 1);
         std::memcpy(part.name, token.data(), n);
         part.name[n] = '\0';
         break;

@@ -4,13 +4,13 @@
 
 class Random15;
 
+inline constexpr int kPartNameChars = 64;  // 63 characters and the terminator
+
 // One aircraft part of the part file, aged by one of the maintenance
 // counters. Filled from a line of section "METAPARTSINFO" and the livery's
 // part state.
 struct PartRecord {
-  static constexpr int kNameChars = 64;  // 63 characters and the terminator
-
-  char name[kNameChars];  // compared exactly, case-sensitively
+  char name[kPartNameChars];  // compared exactly, case-sensitively
   uint8_t kind;           // kPartKindReserve, kPartKindRandom, 0 neither
   uint8_t ageBasis;       // kAgeBasis..., 0 none
   uint32_t life;          // expected life in units of the age basis
