@@ -83,6 +83,32 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
   return static_cast<unsigned>(n);
 }
 
+unsigned GetPrivateProfileSectionA(const char* section, char* buffer, unsigned size, const char* file_name) {
+  if (!buffer || size == 0) return 0;
+  buffer[0] = '\0';
+  if (size < 2) return 0;
+  size_t used = 0;  // room is kept for each text's zero and the final one
+  std::string current;
+  bool in_section = false;
+  for (const std::string& line : ReadLines(file_name)) {
+    if (SectionOf(line, current)) {
+      if (in_section) break;
+      in_section = EqualsNoCase(current, section);
+      continue;
+    }
+    if (!in_section) continue;
+    const std::string t = Trim(line);
+    if (t.empty()) continue;
+    if (used + 2 >= size) break;
+    const size_t n = std::min(t.size(), size - used - 2);
+    std::memcpy(buffer + used, t.data(), n);
+    used += n;
+    buffer[used++] = '\0';
+  }
+  buffer[used] = '\0';
+  return static_cast<unsigned>(used);
+}
+
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file_name) {
   bool crlf = false;

@@ -10,6 +10,12 @@ namespace win32 {
 // and returns the number of characters copied.
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                   char* buffer, unsigned size, const char* file_name);
+// Copies every non-blank line of the section, trimmed, into buffer as
+// zero-terminated texts followed by one more zero; comment lines come along.
+// A section longer than the buffer is cut, its last text shortened to fit.
+// Returns the characters copied, not counting the final zero (0 when the
+// file or section is missing or empty).
+unsigned GetPrivateProfileSectionA(const char* section, char* buffer, unsigned size, const char* file_name);
 // Sets section/key to value, creating the file, section or key as needed.
 // The file is replaced whole (see FileReplacer): false, with errno telling
 // why and the file as it was, when it could not be written.

@@ -71,7 +71,7 @@ TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
         "AHRS System data", "PCU System data", "Nav Data System data", "Oil System data",
         "Clocks System data", "Stall System data", "ASN System data", "FDR System data", "HGS System data",
         "Scripting System data", "Hydraulical System data", "CautionWarning System data",
-        "CockpitInterface System data", "Maintenance System data", "Interface System data", "WXR System data",
+        "CockpitInterface System data", "Interface System data", "Maintenance System data", "WXR System data",
         "Joystick System data"};
     std::vector<std::string> blocks;
     for (int32_t i = 0; i < base.registry()->count(); ++i) {

@@ -51,3 +51,24 @@ TEST(PrivateProfile, MissingFileGivesTheDefaultAndLongValuesAreCut) {
   EXPECT_STREQ(small, "xxxxxxx");
   std::remove(file.c_str());
 }
+
+TEST(PrivateProfile, SectionReadGivesTrimmedNonBlankLinesAndCutsAtTheBuffer) {
+  const std::string file = "profile_section_test.ini";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[Other]\r\nx=1\r\n[Parts]\r\n  A=1 \r\n\r\n; note\r\nB=22\r\n[Next]\r\nC=3\r\n";
+  }
+  char buffer[64];
+  unsigned used = win32::GetPrivateProfileSectionA("parts", buffer, sizeof buffer, file.c_str());
+  EXPECT_EQ(used, 16u);
+  EXPECT_EQ(std::string(buffer, used + 1), std::string("A=1\0; note\0B=22\0\0", 17));
+
+  // Room for "A=1" and a cut "; n": the list still ends with two zeros.
+  used = win32::GetPrivateProfileSectionA("Parts", buffer, 9, file.c_str());
+  EXPECT_EQ(std::string(buffer, used + 1), std::string("A=1\0; n\0\0", 9));
+
+  EXPECT_EQ(win32::GetPrivateProfileSectionA("Missing", buffer, sizeof buffer, file.c_str()), 0u);
+  EXPECT_EQ(buffer[0], '\0');
+  EXPECT_EQ(win32::GetPrivateProfileSectionA("Parts", buffer, sizeof buffer, "no_such_file.ini"), 0u);
+  std::remove(file.c_str());
+}
