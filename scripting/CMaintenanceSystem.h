@@ -17,6 +17,8 @@ struct StatesSystemData;
 // Whether the script under a key is running; the scripting system answers it
 // through its registered instance.
 using ScriptRunningQuery = bool (*)(CProp* registry, int32_t key);
+// The scripting system's query (scripting/CScriptingSystem.h).
+bool IsScriptRunning(CProp* registry, int32_t key);
 
 // Keeps the airframe's time counters per livery, so that parts age from one
 // flight to the next, and starts the saved situation's script once the flight
@@ -41,7 +43,7 @@ class CMaintenanceSystem
   void AccumulateTimes();
   void SaveTimes();
 
-  // Until set, no script counts as running.
+  // The scripting system's own query unless a test sets another.
   void SetScriptRunningQuery(ScriptRunningQuery query) { isScriptRunning_ = query; }
 
   const std::string& TimesFilePath() const { return timesFilePath; }
@@ -57,7 +59,7 @@ class CMaintenanceSystem
   FADECSystemData* FADEC_;
   FlightControlsSystemData* FlightControls_;
   FDESystemData* fdeData_;
-  ScriptRunningQuery isScriptRunning_ = nullptr;
+  ScriptRunningQuery isScriptRunning_ = &IsScriptRunning;
 
   // The livery's times file; empty without a livery code and again once the
   // times are saved.

@@ -57,6 +57,7 @@ CScriptingSystem::CScriptingSystem(CProp* registry, Random15& random) : BlockSys
   const uint32_t high = static_cast<uint32_t>(random_.Next());
   const uint32_t low = static_cast<uint32_t>(random_.Next());
   leaderNumber = (high << 16) + low;
+  partStore_ = std::make_unique<PartLifeStore>(statesData, maintenanceData, *this, random_);
   registry->addObject(kInstanceKey, this);
   constructed = 1;
 }
@@ -192,35 +193,19 @@ void CScriptingSystem::ReleaseScripts() {
   scriptCount = 0;
 }
 
-void CScriptingSystem::ReleasePartRecords() {
-  parts.clear();
-  partsFilePath[0] = '\0';
-  stateFilePath[0] = '\0';
-  partCount = 0;
-  partsLoaded = 0;
-}
+void CScriptingSystem::ReleasePartRecords() { partStore_->ReleasePartRecords(); }
 
-PartRecord CScriptingSystem::GetPart(const char* name) {
-  PartRecord record{};
-  if (!name || !partsLoaded) return record;
-  for (uint16_t i = 0; i < partCount && i < parts.size(); ++i)
-    if (std::strncmp(parts[i].name, name, sizeof parts[i].name) == 0) return parts[i];
-  return record;
-}
+PartRecord CScriptingSystem::GetPart(const char* name) { return name ? partStore_->GetPart(name) : PartRecord{}; }
 
 void CScriptingSystem::SetFailFlag(const char* name, uint8_t value) {
-  if (!name || !partsLoaded) return;
-  for (uint16_t i = 0; i < partCount && i < parts.size(); ++i) {
-    if (std::strncmp(parts[i].name, name, sizeof parts[i].name) == 0) {
-      parts[i].failFlag = value;
-      return;
-    }
-  }
+  if (name) partStore_->SetFailFlag(name, value);
 }
 
-void CScriptingSystem::replacePart(const char*, bool, bool) {}
+void CScriptingSystem::replacePart(const char* name, bool if_failed, bool if_scheduled) {
+  if (name) partStore_->replacePart(name, if_failed, if_scheduled);
+}
 
-uint8_t CScriptingSystem::calculateFailure(const char*) { return 0; }
+uint8_t CScriptingSystem::calculateFailure(const char* name) { return name ? partStore_->calculateFailure(name) : 0; }
 
 void CScriptingSystem::ScriptSCMode() {
   // Stand-alone: entries already queued when a connection starts are never

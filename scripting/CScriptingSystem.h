@@ -1,11 +1,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "blocks/ScriptingSystemData.h"
 #include "framework/BlockSystem.h"
+#include "scripting/PartLifeStore.h"
 #include "scripting/ScriptRecords.h"
 
 struct CabinSystemData;
@@ -15,19 +17,6 @@ struct SharedCockpitSystemData;
 struct SoundSystemData;
 struct StatesSystemData;
 class Random15;
-
-// One aircraft part of the life model; the interpreter's part operators read
-// and change these records.
-struct PartRecord {
-  char name[64];
-  uint8_t kind;
-  uint8_t ageBasis;
-  uint32_t life;
-  uint32_t peak;
-  uint32_t replacement;
-  uint8_t failFlag;
-  uint32_t lastTestPass;
-};
 
 // Loads the aircraft's script files and runs them: every loaded script is a
 // set of threads (one per BEGIN..END block) that step one line each every 16
@@ -74,9 +63,8 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   void ReadScriptVariable(ScriptSlot& slot, const char* file, const char* operand, char* out);
   void WriteScriptVariable(ScriptSlot& slot, const char* file, const char* operand, const char* value);
 
-  // Part life model, used by the part operators. The part store is not built
-  // in this module yet: it reads as never loaded, so every operation gives
-  // its neutral result.
+  // Part life model, used by the part operators: the part store loads the
+  // part file and the livery's part state at the first operation.
   PartRecord GetPart(const char* name);
   void SetFailFlag(const char* name, uint8_t value);
   void replacePart(const char* name, bool if_failed, bool if_scheduled);
@@ -96,6 +84,7 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   uint32_t LeaderNumber() const { return leaderNumber; }
   uint8_t TextTimer() const { return textTimer; }
   ScriptSlot* FindSlot(int32_t key);
+  PartLifeStore& partStore() { return *partStore_; }
 
  private:
   void ReleaseSoundList();
@@ -118,11 +107,7 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   SharedCockpitSystemData* sharedCockpitData = nullptr;
   CabinSystemData* cabinData = nullptr;
   MaintenanceSystemData* maintenanceData = nullptr;
-  uint8_t partsLoaded = 0;
-  char partsFilePath[1024] = {};
-  char stateFilePath[1024] = {};
-  std::vector<PartRecord> parts;
-  uint16_t partCount = 0;
+  std::unique_ptr<PartLifeStore> partStore_;
   ScriptLine parseScratch{};
   ScriptPassOneCounts passOneCounts{};
   uint8_t varsFileBusy = 0;

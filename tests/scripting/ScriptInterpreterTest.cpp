@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 
+#include "platform/win32/PrivateProfile.h"
 #include "tests/scripting/ScriptTestBed.h"
 
 namespace {
@@ -259,6 +262,19 @@ TEST_F(ScriptInterpreterTest, PartOperatorsGiveNeutralResultsWithoutAPartStore) 
   EXPECT_EQ(log.Count("Error in line KVZ Var not referenced"), 1u);
   EXPECT_EQ(log.Count("Error in line 8GETFAILFLAG needs 2 operands"), 1u);
   EXPECT_EQ(log.Count("Error in line 9REPLACEPART needs 2 or 3 operands"), 1u);
+}
+
+TEST_F(ScriptInterpreterTest, PartOperatorsReachThePartStoreOfTheLivery) {
+  std::snprintf(states->aircraftTitle, sizeof states->aircraftTitle, "%s", "Regional Turboprop ABC");
+  std::filesystem::create_directories(Path("Texture.ABC"));
+  std::ofstream(Path("partsLifecycle.ini")) << "[METAPARTSINFO]\nSTARTER_1=RANDOM,FLIGHTHOURS,3000\n";
+  Start(1, Block(" SETFAILFLAG STARTER_1 1\n GETFAILFLAG STARTER_1 $F\n"));
+  Steps(4);
+  EXPECT_EQ(Number(1, "F"), 1);
+  char text[16];
+  win32::GetPrivateProfileStringA("FAILFLAG", "STARTER_1", "absent", text, sizeof text,
+                                  Path("Texture.ABC/maintState.ini").c_str());
+  EXPECT_STREQ(text, "1");
 }
 
 }  // namespace
