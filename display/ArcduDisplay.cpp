@@ -79,11 +79,7 @@ const EFISDisplayDataType& DisplayRecord(const EFISSystemData& efis, uint8_t uni
 void PrepareGraphics(GraphicalSubsystem& drawing, gdi::HDC dc, gdiplus::Graphics* graphics, int background_mode) {
   if (graphics) graphics->SetTextRenderingHint(kAntiAlias);
   gdiplus::Pen& pen = *drawing.pen;
-  pen.SetLineJoin(gdiplus::LineJoinBevel);
-  pen.SetStartCap(gdiplus::LineCapRound);
-  pen.SetEndCap(gdiplus::LineCapRound);
-  pen.SetDashCap(gdiplus::DashCapFlat);
-  pen.SetAlignment(gdiplus::PenAlignmentCenter);
+  UseRoundedPen(pen);
   drawing.SetRotation(graphics, 0, 0, 0, 0);
   drawing.Translate(graphics, 0, 0);
   gdi::SetBkMode(dc, background_mode);
@@ -118,14 +114,7 @@ bool RenderArcduUnit(uint8_t unit, gdi::HDC dc, DisplayGraphics* graphics, Displ
                      uint8_t variant) {
   if (unit > 1 || !IsArcduRedrawDue(unit, slot)) return false;
   const Blocks b = Fetch();
-  StoreDisplayDrawBusy(1);
-  SetDisplayPenWidth(variant);
-  if (surface) {
-    if (surface->pixels && surface->image_bytes > 0)
-      std::memset(surface->pixels, 0, static_cast<size_t>(surface->image_bytes));
-  } else {
-    b.drawing->ClearRect(dc, 0, 0, kWindowSize, kWindowSize);
-  }
+  BeginScreenPicture(*b.drawing, dc, surface, variant, kWindowSize, kWindowSize);
   const DisplayRedrawRow row = ArcduRow(*b.efis, unit);
   if (b.efis->ARCDUs[unit].mode != 0) {
     const EFISDisplayDataType& record = DisplayRecord(*b.efis, unit);

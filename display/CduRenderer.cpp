@@ -139,15 +139,7 @@ bool RenderCdu(uint8_t unit, gdi::HDC dc, DisplayGraphics* graphics, DisplaySurf
   // A force mark the due test consumed is lost here; the next call marks
   // again while frame_ready stays set.
   if (!TryBeginCduDraw(screen)) return false;
-  StoreDisplayDrawBusy(1);
-  SetDisplayPenWidth(variant);
-
-  if (surface) {
-    if (surface->pixels && surface->image_bytes > 0)
-      std::memset(surface->pixels, 0, static_cast<size_t>(surface->image_bytes));
-  } else {
-    c.drawing->ClearRect(dc, 0, 0, kWindowWidth, kWindowHeight);
-  }
+  BeginScreenPicture(*c.drawing, dc, surface, variant, kWindowWidth, kWindowHeight);
   // The brightness byte is 0..255 by its type; no boost in any place.
   c.drawing->brightness = unit == 0 ? c.efis->CDU1_.brightness : c.efis->CDU2_.brightness;
   c.drawing->alphaMask = kOpaque;

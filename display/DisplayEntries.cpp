@@ -66,6 +66,18 @@ void SetPenWidthFor(GraphicalSubsystem* drawing, uint8_t variant) {
 
 void SetDisplayPenWidth(uint8_t variant) { SetPenWidthFor(LoadDisplayPointer(DisplayBlocks().graphics), variant); }
 
+void BeginScreenPicture(GraphicalSubsystem& drawing, gdi::HDC dc, DisplaySurface* surface, uint8_t variant,
+                        int32_t width, int32_t height) {
+  StoreDisplayDrawBusy(1);
+  SetPenWidthFor(&drawing, variant);
+  if (surface) {
+    if (surface->pixels && surface->image_bytes > 0)
+      std::memset(surface->pixels, 0, static_cast<size_t>(surface->image_bytes));
+  } else {
+    drawing.ClearRect(dc, 0, 0, width, height);
+  }
+}
+
 uint32_t DisplayRedrawRow::Cell(const unsigned char* cells, uint8_t index) {
   uint32_t value;
   std::memcpy(&value, cells + sizeof value * index, sizeof value);
@@ -84,15 +96,7 @@ bool RenderDisplayFrame(GraphicalSubsystem& drawing, const FontsSubsystem* fonts
   if (!IsRedrawDue(drawing, DisplayRedrawRow::Cell(row.interval, variant), DisplayRedrawRow::Cell(row.lastDraw, variant),
                    now))
     return false;
-  StoreDisplayDrawBusy(1);
-  SetPenWidthFor(&drawing, variant);
-
-  if (surface) {
-    if (surface->pixels && surface->image_bytes > 0)
-      std::memset(surface->pixels, 0, static_cast<size_t>(surface->image_bytes));
-  } else {
-    drawing.ClearRect(dc, 0, 0, kWindowWidth, kWindowHeight);
-  }
+  BeginScreenPicture(drawing, dc, surface, variant, kWindowWidth, kWindowHeight);
 
   if (record.powered != 0) {
     int32_t brightness = record.brightness;

@@ -53,6 +53,12 @@ bool IsMfd2RedrawDue(uint8_t variant);
 // the drawing object's pen width with it.
 void SetDisplayPenWidth(uint8_t variant);
 
+// Starts a screen's picture: marks the drawing busy, sets the pen width for
+// the place and clears the surface, or, drawing straight into a context, the
+// window of the given size.
+void BeginScreenPicture(GraphicalSubsystem& drawing, gdi::HDC dc, DisplaySurface* surface, uint8_t variant,
+                        int32_t width, int32_t height);
+
 // The display record bytes the common frame reads, copied once per draw.
 struct DisplayRecordHead {
   uint8_t powered;

@@ -5,6 +5,7 @@
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
 #include "platform/graphics/GdiPlusGraphics.h"
+#include "platform/graphics/GdiPlusObjects.h"
 #include "platform/graphics/Text.h"
 
 namespace {
@@ -118,4 +119,12 @@ void UnpackColour555(const uint16_t* word, uint8_t* flag, uint8_t* first, uint8_
   *first = static_cast<uint8_t>((w >> 10) & 0x1F);
   *second = static_cast<uint8_t>((w >> 5) & 0x1F);
   *third = static_cast<uint8_t>(w & 0x1F);
+}
+
+void UseRoundedPen(gdiplus::Pen& pen) {
+  pen.SetLineJoin(gdiplus::LineJoinBevel);
+  pen.SetStartCap(gdiplus::LineCapRound);
+  pen.SetEndCap(gdiplus::LineCapRound);
+  pen.SetDashCap(gdiplus::DashCapFlat);
+  pen.SetAlignment(gdiplus::PenAlignmentCenter);
 }

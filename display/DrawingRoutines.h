@@ -10,6 +10,7 @@
 
 namespace gdiplus {
 class Graphics;
+class Pen;
 }
 class FontsSubsystem;
 class GraphicalSubsystem;
@@ -45,3 +46,7 @@ bool IsIlsFrequency(double frequency_mhz);
 
 // An RGB555 word's bit 15 and its three channels (bits 10-14, 5-9, 0-4).
 void UnpackColour555(const uint16_t* word, uint8_t* flag, uint8_t* first, uint8_t* second, uint8_t* third);
+
+// The pen most screens draw with: bevelled joins, round ends, flat dashes,
+// centred on the line.
+void UseRoundedPen(gdiplus::Pen& pen);

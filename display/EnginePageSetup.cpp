@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display/DisplayBlockPointers.h"
+#include "display/DrawingRoutines.h"
 #include "display/GraphicalSubsystem.h"
 #include "platform/graphics/GdiPlusGraphics.h"
 #include "platform/graphics/GdiPlusObjects.h"
@@ -25,11 +26,7 @@ void SetUpEnginePage(GraphicalSubsystem& drawing, gdiplus::Graphics* graphics, u
   gdiplus::Pen& pen = *drawing.pen;
   pen.SetWidth(std::max(pen_width, BasePenWidth));
   if (graphics) graphics->SetTextRenderingHint(kAntiAliasGridFit);
-  pen.SetLineJoin(gdiplus::LineJoinBevel);
-  pen.SetStartCap(gdiplus::LineCapRound);
-  pen.SetEndCap(gdiplus::LineCapRound);
-  pen.SetDashCap(gdiplus::DashCapFlat);
-  pen.SetAlignment(gdiplus::PenAlignmentCenter);
+  UseRoundedPen(pen);
   drawing.Translate(graphics, 0, 0);
   drawing.SetRotation(graphics, 0, 0, 0, 0);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/DrawingRoutines.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
 #include "display/NavFormat.h"
@@ -34,11 +35,7 @@ void SetUpMfdSystemPage(GraphicalSubsystem& drawing, gdiplus::Graphics* graphics
   if (graphics) graphics->SetTextRenderingHint(kAntiAlias);
   gdiplus::Pen& pen = *drawing.pen;
   pen.SetWidth(std::max({MfdPenWidth, BasePenWidth, kMinSystemPagePenWidth}));
-  pen.SetLineJoin(gdiplus::LineJoinBevel);
-  pen.SetStartCap(gdiplus::LineCapRound);
-  pen.SetEndCap(gdiplus::LineCapRound);
-  pen.SetDashCap(gdiplus::DashCapFlat);
-  pen.SetAlignment(gdiplus::PenAlignmentCenter);
+  UseRoundedPen(pen);
   // The page above a strip leaves its transforms cleared, but a strip must
   // not depend on that.
   drawing.Translate(graphics, 0, 0);

@@ -9,6 +9,7 @@
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
 #include "display/DisplayGraphics.h"
+#include "display/DrawingRoutines.h"
 #include "display/GraphicalSubsystem.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/GdiPlusFonts.h"
@@ -154,11 +155,7 @@ uint32_t DrawRadioFreqDisplay(gdi::HDC dc, DisplayGraphics* graphics, uint8_t in
   gdiplus::Pen& pen = *d.pen;
   pen.SetWidth(1.5f);
   if (graphics) graphics->SetTextRenderingHint(4);
-  pen.SetLineJoin(gdiplus::LineJoinBevel);
-  pen.SetStartCap(gdiplus::LineCapRound);
-  pen.SetEndCap(gdiplus::LineCapRound);
-  pen.SetDashCap(gdiplus::DashCapFlat);
-  pen.SetAlignment(gdiplus::PenAlignmentCenter);
+  UseRoundedPen(pen);
   d.Translate(graphics, 0, 0);
   d.ClearRect(dc, 0, 0, kWindowWidth, kWindowHeight);
   if (shown.mode == 0) return kRadioFreqRedrawInterval;

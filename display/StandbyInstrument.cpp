@@ -15,6 +15,7 @@
 #include "blocks/FDESystemData.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
+#include "display/DrawingRoutines.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
 #include "host/gauges/DisplaySurface.h"
@@ -181,11 +182,7 @@ void SetUpDrawing(GraphicalSubsystem& drawing, DisplayGraphics* graphics) {
   // Smoothed grid-fitted text; near alignment and full contrast are the
   // string format's and the graphics' own defaults here.
   if (graphics) graphics->SetTextRenderingHint(4);
-  pen.SetLineJoin(gdiplus::LineJoinBevel);
-  pen.SetStartCap(gdiplus::LineCapRound);
-  pen.SetEndCap(gdiplus::LineCapRound);
-  pen.SetDashCap(gdiplus::DashCapFlat);
-  pen.SetAlignment(gdiplus::PenAlignmentCenter);
+  UseRoundedPen(pen);
   drawing.Translate(graphics, 0, 0);
 }
 
@@ -525,15 +522,7 @@ bool RenderStandbyInstrument(gdi::HDC dc, DisplayGraphics* graphics, DisplaySurf
   if (!IsStbyRedrawDue(variant)) return false;
   const StbyContext c = Context();
   const uint32_t now = DisplayTickCount();
-  StoreDisplayDrawBusy(1);
-  SetDisplayPenWidth(variant);
-
-  if (surface) {
-    if (surface->pixels && surface->image_bytes > 0)
-      std::memset(surface->pixels, 0, static_cast<size_t>(surface->image_bytes));
-  } else {
-    c.drawing->ClearRect(dc, 0, 0, kWindowWidth, kWindowHeight);
-  }
+  BeginScreenPicture(*c.drawing, dc, surface, variant, kWindowWidth, kWindowHeight);
 
   const DisplayRedrawRow row = StbyRow(*c.efis);
   if (c.efis->STBY_.powered != 0) {
