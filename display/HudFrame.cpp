@@ -19,6 +19,7 @@
 #include "display/HgsPanelDisplay.h"
 #include "display/HudAttitude.h"
 #include "display/HudFlightPath.h"
+#include "display/HudSpeedScale.h"
 #include "display/VectorCanvas.h"
 #include "platform/win32/PerformanceCounter.h"
 
@@ -186,8 +187,6 @@ void DrawHudTestGrid() {
   c.RenderPath(kDiagnosticBlue, 0);
 }
 
-void DrawHudSpeedGroup() {}
-
 void DrawHudAltitudeGroup() {
   const DisplayBlockPointers& b = DisplayBlocks();
   HudGroupValues& v = Hud().values;
@@ -227,7 +226,7 @@ void RenderHud() {
   StartHudFrameTimer();
   // Without every block the HUD reads (a module that has not started), the
   // picture stays black.
-  const bool has_blocks = b.HGS_ && b.EFISdata_ && b.fdeData_ && b.airData_ && b.Nav_ && b.AFCS_ && b.AHRS_ && b.PSEU_;
+  const bool has_blocks = b.HGS_ && b.EFISdata_ && b.fdeData_ && b.airData_ && b.Nav_ && b.AFCS_ && b.AHRS_ && b.PSEU_ && b.Stall_;
   if (has_blocks) {
     TakeHudSnapshot();
     const HUDOutputType& out = b.HGS_->HUDOutput;

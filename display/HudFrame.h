@@ -71,6 +71,8 @@ struct HudGroupValues {
   bool is_dh_latched = false;
   uint32_t dh_stamp = 0;
   uint32_t warning_stamp = 0;
+  // Speed group.
+  bool is_trend_shown = false;
 };
 
 struct HudFrameState {
@@ -118,10 +120,9 @@ double HudFrameSeconds();
 void DrawHudFrameTime(double seconds);
 void DrawHudTestGrid();
 
-// Groups not drawn yet: the speed and mode groups draw nothing; the altitude
-// group takes the altitude, selected altitude, MDA and DH that the flight
-// path group's alerts use.
-void DrawHudSpeedGroup();
+// Groups not drawn yet: the mode group draws nothing; the altitude group
+// takes the altitude, selected altitude, MDA and DH that the flight path
+// group's alerts use.
 void DrawHudAltitudeGroup();
 void DrawHudModeGroup();
 

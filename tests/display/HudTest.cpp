@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/AFCSSystemData.h"
@@ -14,11 +15,13 @@
 #include "blocks/HGSSystemData.h"
 #include "blocks/NavSystemData.h"
 #include "blocks/PSEUSystemData.h"
+#include "blocks/StallSystemData.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
 #include "display/FontsSubsystem.h"
 #include "display/HudFlightPath.h"
 #include "display/HudFrame.h"
+#include "display/HudSpeedScale.h"
 #include "display/VectorCanvas.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "resources/ModuleResources.h"
@@ -59,6 +62,7 @@ class HudTest : public ::testing::Test {
     b.AFCS_ = afcs_.get();
     b.AHRS_ = ahrs_.get();
     b.PSEU_ = pseu_.get();
+    b.Stall_ = stall_.get();
     hgs_->HUDOutput.hudOn = 1;
     hgs_->HUDOutput.HUDActiveMode = hud::kModePri;
     hgs_->HUDOutput.HUDFlightRegime = 2;
@@ -114,6 +118,14 @@ class HudTest : public ::testing::Test {
     const std::vector<std::string> texts = Texts();
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
+  // Texts whose pen starts at world x, with their world baselines.
+  std::vector<std::pair<std::string, double>> TextsStartingAt(double x) const {
+    std::vector<std::pair<std::string, double>> texts;
+    for (const CanvasRecord& r : observer_.records)
+      if (r.kind == CanvasRecord::Kind::kText && std::fabs(r.start_x - (x + kWidth / 2.0)) < 1e-6)
+        texts.emplace_back(r.text, std::round((r.start_y - kHeight / 2.0) * 100) / 100);
+    return texts;
+  }
   int StrokesWithDash(double dash) const {
     return static_cast<int>(std::count_if(observer_.records.begin(), observer_.records.end(), [dash](const CanvasRecord& r) {
       return r.kind == CanvasRecord::Kind::kStroke && r.dash == dash;
@@ -129,6 +141,7 @@ class HudTest : public ::testing::Test {
   std::unique_ptr<AFCSSystemData> afcs_ = std::make_unique<AFCSSystemData>();
   std::unique_ptr<AHRSSystemData> ahrs_ = std::make_unique<AHRSSystemData>();
   std::unique_ptr<PSEUSystemData> pseu_ = std::make_unique<PSEUSystemData>();
+  std::unique_ptr<StallSystemData> stall_ = std::make_unique<StallSystemData>();
   std::vector<uint16_t> pixels_ = std::vector<uint16_t>(kWidth * kHeight, 0);
   VectorCanvas canvas_{pixels_.data(), kWidth, kHeight, kWidth, kHeight};
   CanvasObserver observer_;
@@ -298,7 +311,7 @@ TEST_F(HudTest, PitchLadderOnlyAbove80Knots) {
   EXPECT_EQ(StrokesWithDash(12), 8);  // the rungs below the horizon
   air_->ADC[0].outputs.IAS = 80;
   Frame();
-  EXPECT_FALSE(HasText("5"));
+  EXPECT_FALSE(HasText("-5"));
   EXPECT_EQ(StrokesWithDash(12), 0);
   EXPECT_TRUE(LitNear(-420, -58));
 }
@@ -307,8 +320,8 @@ TEST_F(HudTest, UnusualAttitudeCompressesTheLadder) {
   hgs_->HUDOutput.unusualAttitude = 1;
   Frame();
   for (const char* label : {"10", "70", "-70", "PITCH"}) EXPECT_TRUE(HasText(label)) << label;
-  EXPECT_FALSE(HasText("5"));
-  EXPECT_FALSE(HasText("80"));
+  EXPECT_FALSE(HasText("-5"));
+  EXPECT_FALSE(HasText("-80"));
   EXPECT_FALSE(HasText("ROLL"));
   // 10 degrees up at 9 units per degree.
   EXPECT_TRUE(LitNear(0, -58 - 90));
@@ -489,6 +502,115 @@ TEST_F(HudTest, ApproachWarningWinsOverTakeoffWarningAndFlashesAtFirst) {
   hgs_->HUDOutput.annunciators[2] = 0;
   Frame();
   EXPECT_TRUE(HasText("TO WARN"));
+}
+
+TEST(HudSpeedScaleTest, ScaleRemainderTable) {
+  struct Case {
+    double a, m, expected;
+  };
+  for (const Case& c : {Case{150, 20, 10}, Case{99.5, 100, 99.5}, Case{30, 20, 10}, Case{99.5, 1, 0.5}, Case{-30, 20, -10}})
+    EXPECT_NEAR(hud::HudScaleFmod(c.a, c.m), c.expected, 1e-4) << c.a << " mod " << c.m;
+}
+
+TEST_F(HudTest, SpeedReadoutRollsItsDigits) {
+  using Drawn = std::vector<std::pair<std::string, double>>;
+  air_->ADC[0].outputs.IAS = 99.5;
+  Frame();
+  // No current hundreds "0"; the "1" enters from above, half way.
+  EXPECT_EQ(TextsStartingAt(-357), (Drawn{{"1", 5}}));
+  EXPECT_EQ(TextsStartingAt(-341), (Drawn{{"9", 27}, {"0", 5}}));
+  EXPECT_EQ(TextsStartingAt(-325), (Drawn{{"9", 27}, {"0", 5}}));
+  air_->ADC[0].outputs.IAS = 123;
+  Frame();
+  EXPECT_EQ(TextsStartingAt(-357), (Drawn{{"1", 16}}));
+  EXPECT_EQ(TextsStartingAt(-341), (Drawn{{"2", 16}}));
+  // The next ones digit waits above the window, clipped.
+  EXPECT_EQ(TextsStartingAt(-325), (Drawn{{"3", 16}, {"4", -6}}));
+}
+
+TEST_F(HudTest, SpeedScaleHasNoLabelsBelowZero) {
+  air_->ADC[0].outputs.IAS = 10;  // taken as 30
+  Frame();
+  EXPECT_TRUE(HasText("20"));
+  EXPECT_FALSE(HasText("-20"));
+  EXPECT_FALSE(HasText("-40"));
+}
+
+TEST_F(HudTest, VSpeedsAtOrBelow79AreNotSet) {
+  efis_->bugs.V1BugShown = 1;
+  efis_->bugs.debug_IAS_V1_bug = 75;
+  Frame();
+  EXPECT_EQ(hud::Hud().values.v1, -1);
+  EXPECT_EQ(hud::Hud().values.list_top_y, 143);
+  EXPECT_FALSE(HasText("V1"));
+  EXPECT_FALSE(LitNear(-320, 143 - 1));  // no line over the list
+  efis_->bugs.debug_IAS_V1_bug = 140;
+  efis_->bugs.V2BugShown = 1;
+  efis_->bugs.debug_IAS_V2_bug = 145;
+  Frame();
+  EXPECT_EQ(hud::Hud().values.list_top_y, 74);
+  for (const char* text : {"V1", "140", "V2", "145", "1", "2"}) EXPECT_TRUE(HasText(text)) << text;
+  EXPECT_FALSE(HasText("VR"));
+  EXPECT_TRUE(LitNear(-320, 74));
+  // V1 10 kt below the airspeed: 32 units below the readout's centre line.
+  EXPECT_TRUE(LitNear(-292, 11.5 + 32));
+}
+
+TEST_F(HudTest, OnlyReferenceSpeed2TakesTheUpperRowInOutline) {
+  efis_->bugs.ref_bug_L_2_kts = 135;
+  Frame();
+  EXPECT_EQ(hud::Hud().values.ref1, -1);
+  EXPECT_EQ(hud::Hud().values.ref2, 135);
+  EXPECT_TRUE(LitNear(-348, 151));   // triangle A's apex
+  EXPECT_FALSE(LitNear(-348, 158));  // not filled
+  EXPECT_FALSE(LitNear(-348, 171));  // no triangle B
+  efis_->bugs.ref_bug_L_1_kts = 130;
+  Frame();
+  EXPECT_TRUE(LitNear(-348, 158));   // reference 1 filled in A
+  EXPECT_TRUE(LitNear(-348, 171));   // reference 2 moves to B
+}
+
+TEST_F(HudTest, SpeedTrendArrowHasHysteresis) {
+  struct Step {
+    double kt;
+    bool shown;
+  };
+  for (const Step& s : {Step{3.5, false}, Step{4.2, true}, Step{3.5, true}, Step{2.9, false}, Step{-4.0, true}}) {
+    ahrs_->AHRS[0].outputs.accel_Long = s.kt / (3.333 * 1.6877777777777778);
+    Frame();
+    EXPECT_EQ(hud::Hud().values.is_trend_shown, s.shown) << s.kt;
+    EXPECT_EQ(LitNear(-304, s.kt > 0 ? 5 : 18), s.shown) << s.kt;
+  }
+}
+
+TEST_F(HudTest, StallBandNeedsTheRadioAltitudeAbove50Feet) {
+  air_->ADC[0].outputs.VMO = 400;  // no overspeed band in the column
+  stall_->SPM[0].valid = 1;
+  stall_->SPM[0].shaker_speed_out = 120;  // 30 kt below: the band starts at 107.5
+  Frame();
+  EXPECT_TRUE(LitNear(-291.5, 112));
+  EXPECT_FALSE(LitNear(-291.5, 100));
+  nav_->RadioAltimeters[0].altitude = 50;
+  Frame();
+  EXPECT_FALSE(LitNear(-291.5, 112));
+}
+
+TEST_F(HudTest, OverspeedBandHangsFromTheTopUnlessTheAirDataFailed) {
+  air_->ADC[0].outputs.VMO = 170;  // 20 kt above: the band ends at -52.5
+  Frame();
+  EXPECT_TRUE(LitNear(-291.5, -57));
+  EXPECT_FALSE(LitNear(-291.5, -40));
+  air_->ADC[0].outputs.invalid = 1;
+  air_->ADC[1].outputs.IAS = 150;
+  Frame();
+  EXPECT_FALSE(LitNear(-291.5, -57));
+}
+
+TEST_F(HudTest, GroundSpeedReadout) {
+  fde_->GS = 123.9;
+  Frame();
+  EXPECT_TRUE(HasText("GS"));
+  EXPECT_TRUE(HasText("123"));
 }
 
 }  // namespace
