@@ -340,6 +340,66 @@ TEST_F(HudTest, RollModeShowsTheRoundAttitudeDisplay) {
   EXPECT_TRUE(LitNear(211, -60.5));     // the 90-degree mark of the roll scale
 }
 
+TEST_F(HudTest, GlidepathLineNeedsAnAngleAndSeventyFeet) {
+  hgs_->HUDOutput.RWYAttDegrees = -3.0f;
+  Frame();
+  const std::vector<std::string> texts = Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "-3.00"), 2);
+  EXPECT_EQ(StrokesWithDash(20), 1);
+  EXPECT_TRUE(LitNear(-100, -58 + 3 * 31.5));
+  nav_->RadioAltimeters[0].altitude = 60;
+  Frame();
+  EXPECT_EQ(StrokesWithDash(20), 0);
+  nav_->RadioAltimeters[0].altitude = 2000;
+  hgs_->HUDOutput.RWYAttDegrees = 0;
+  Frame();
+  EXPECT_EQ(StrokesWithDash(20), 0);
+}
+
+TEST_F(HudTest, DeviationLinesInImcAirborneOnly) {
+  hgs_->HUDOutput.HUDActiveMode = hud::kModeImc;
+  hgs_->HUDOutput.RWYAttDegrees = -3.0f;
+  nav_->NavSources[1].needle_avail = 1;
+  nav_->NavSources[1].needle = 0.5;
+  // The lines stand about the glidepath point (-58 + 94.5): 63 x 0.5 to the right.
+  Frame();
+  EXPECT_TRUE(LitNear(31.5, 36 - 40));
+  pseu_->outputs.WOW = 1;
+  Frame();
+  EXPECT_FALSE(LitNear(31.5, 36 - 40));
+  pseu_->outputs.WOW = 0;
+  hgs_->HUDOutput.HUDActiveMode = hud::kModePri;
+  Frame();
+  EXPECT_FALSE(LitNear(31.5, 36 - 40));
+}
+
+TEST_F(HudTest, PitchLimitBarLowWithTheNoseUpAndSinking) {
+  hgs_->HUDOutput.HUDFlightRegime = 0;
+  SetPitch(-5);  // horizon at 99.5, truncated 99
+  nav_->RadioAltimeters[0].altitude = 80;
+  ahrs_->AHRS[0].outputs.Pitch_rad = -5 / kRad;
+  ahrs_->AHRS[0].outputs.vSpeed = -100;
+  const double y = 99 - 4.25 * 31.5;
+  Frame();
+  EXPECT_TRUE(LitNear(0, y));
+  EXPECT_TRUE(LitNear(-35, y + 4));
+  ahrs_->AHRS[0].outputs.vSpeed = -40;
+  Frame();
+  EXPECT_FALSE(LitNear(0, y));
+}
+
+TEST_F(HudTest, GuidanceCueOnlyWhileValidAndTheTouchControlIsOff) {
+  hgs_->HUDOutput.fdValid = 1;
+  hgs_->HUDOutput.fdVerticalCue = -5;  // 0.1 k x -5 = 15.75 above the symbol
+  hgs_->HUDOutput.fdLateralCue = -10;  // 31.5 to the right
+  const double cue_y = -58 - 13.5 - 15.75;
+  Frame();
+  EXPECT_TRUE(LitNear(31.5 + 9, cue_y));
+  afcs_->outputs.TCS_active = 1;
+  Frame();
+  EXPECT_FALSE(LitNear(31.5 + 9, cue_y));
+}
+
 TEST_F(HudTest, CompassRoseStaysBetweenItsLimits) {
   hgs_->HUDOutput.HUDFlightRegime = 1;
   Frame();  // the flight path of the load state still counts (157 + 134 = 291)
