@@ -141,7 +141,7 @@ void SteerArcChunk(FMCNavType& nav, const FMCPathChunk& chunk, const SteeringInp
   nav.cross_track = (chunk.flags & ChunkTurnRight) ? error_nm : -error_nm;
   nav.desired_track = Deg(in.track_rad);
   nav.desiredTrackMagnetic = MagneticFromTrue(nav.desired_track, in.mag_var_rad);
-  nav.track_angle_error = std::clamp(nav.cross_track, -2.0, 2.0) / 2.0 * 60.0;
+  nav.track_angle_error = std::clamp(+nav.cross_track, -2.0, 2.0) / 2.0 * 60.0;
   nav.toFromIndicator = 1.0;
 }
 

@@ -62,7 +62,7 @@ class FmsStateReloadTest : public SystemTestBed<ReloadFms> {
     const FMCNavType& nav = Unit(n).nav;
     EXPECT_EQ(+nav.FMCPathChunksCount, 0) << n;
     EXPECT_EQ(+nav.FMCToChunk, -1) << n;
-    EXPECT_EQ(nav.load_flag, 1) << n;
+    EXPECT_EQ(+nav.load_flag, 1) << n;
     const FMCPathChunk zero{};
     for (int c = 0; c < FMCNavType::kMaxChunks; ++c)
       ASSERT_EQ(std::memcmp(&nav.FMCPathChunks[c], &zero, sizeof zero), 0) << "unit " << n << " chunk " << c;
@@ -86,8 +86,8 @@ TEST_F(FmsStateReloadTest, ALoadedSituationsChunksAreClearedByTheNextPassAndTheL
   // The pending rebuild builds the leg flown from the loaded path entries.
   system_->RebuildPath(Unit(0));
   EXPECT_EQ(+Unit(0).nav.FMCPathChunksCount, 1);
-  EXPECT_EQ(Unit(0).nav.FMCPathChunks[0].type, kChunkStraight);
-  EXPECT_EQ(Unit(0).nav.load_flag, 0);
+  EXPECT_EQ(+Unit(0).nav.FMCPathChunks[0].type, kChunkStraight);
+  EXPECT_EQ(+Unit(0).nav.load_flag, 0);
 }
 
 TEST_F(FmsStateReloadTest, WithoutALoadThePassKeepsTheChunks) {
@@ -139,8 +139,8 @@ TEST(FmsStateReloadWithoutSystemTest, ABlockWithNoFmsRunningIsResetAtOnce) {
 
   EXPECT_EQ(+block->FMC[1].nav.FMCPathChunksCount, 0);
   EXPECT_EQ(+block->FMC[1].nav.FMCToChunk, -1);
-  EXPECT_EQ(block->FMC[1].nav.FMCPathChunks[2].type, kChunkEmpty);
-  EXPECT_EQ(block->FMC[0].nav.load_flag, 1);
+  EXPECT_EQ(+block->FMC[1].nav.FMCPathChunks[2].type, kChunkEmpty);
+  EXPECT_EQ(+block->FMC[0].nav.load_flag, 1);
   ReleaseAllBlocks(registry);
 }
 

@@ -69,7 +69,7 @@ TEST_F(LateralSteeringTest, OnAStraightChunkMidwayTheAircraftIsOnTrackAndHeading
 
   SteerStraightChunk(*nav_, EastboundChunk(), in);
 
-  EXPECT_EQ(nav_->steer_by_bank, 0);
+  EXPECT_EQ(+nav_->steer_by_bank, 0);
   EXPECT_NEAR(nav_->desired_track, 90.0, 1e-6);
   EXPECT_NEAR(nav_->desiredTrackMagnetic, 85.0, 1e-6);
   EXPECT_NEAR(nav_->bearingToGo, 85.0, 1e-6);
@@ -106,7 +106,7 @@ TEST_F(LateralSteeringTest, PastTheEndPointTheIndicatorShowsFromAndTheAngleFolds
   EXPECT_GT(std::fabs(nav_->relativeBearingToGo), 90.0);
   const double folded_deg = std::atan(0.5 / 2.0) / kRad;  // the angle off the reciprocal line
   EXPECT_NEAR(nav_->track_angle_error, folded_deg, 0.01);
-  EXPECT_GT(nav_->cross_track, 0.0);
+  EXPECT_GT(+nav_->cross_track, 0.0);
   EXPECT_LE(std::fabs(nav_->track_angle_error), 90.0);
   EXPECT_NEAR(nav_->leg_distance_to_go, std::sqrt(4.25), 1e-3);
   // Beyond the chunk the flown fraction is 1: the chunk's own course holds.
@@ -205,7 +205,7 @@ TEST_F(LateralSteeringTest, HalfANmOutsideARightArcTheTrackTurnsInWithoutFeedFor
 
   // Tangent 90 plus 35 x 0.5 toward the centre; roll from the GPS track's
   // 7.5 degree error only.
-  EXPECT_EQ(nav_->steer_by_bank, 1);
+  EXPECT_EQ(+nav_->steer_by_bank, 1);
   EXPECT_NEAR(nav_->commanded_bank, 7.5 * 1.75, 0.01);
   EXPECT_NEAR(nav_->cross_track, 0.5, 1e-6);
   EXPECT_NEAR(nav_->track_angle_error, 15.0, 1e-4);
@@ -288,16 +288,16 @@ TEST_F(SteeringStepTest, GuidanceIsComputedOnOddCyclesAndAfterASequencedChunk) {
   system_->predictionCycle[1] = 2;
   system_->ComputeLateralSteering(1);
   EXPECT_EQ(system_->steeringOwnVertical[1], 0) << "cleared on every call";
-  EXPECT_EQ(Unit(1).nav.steeringUpdated, 0);
+  EXPECT_EQ(+Unit(1).nav.steeringUpdated, 0);
 
   system_->legChangePending[1] = 1;
   system_->ComputeLateralSteering(1);
-  EXPECT_EQ(Unit(1).nav.steeringUpdated, 1);
+  EXPECT_EQ(+Unit(1).nav.steeringUpdated, 1);
   EXPECT_EQ(system_->legChangePending[1], 0);
   EXPECT_NEAR(Unit(1).nav.cross_track, 0.994, 1e-3);
   // Unit 1 fills the second FMS source, unit 0's stays empty.
   EXPECT_EQ(std::string(nav_->NavSources[NavSystem_NAVSOURCE_FMS2].ident, 4), "EAST");
-  EXPECT_EQ(nav_->NavSources[NavSystem_NAVSOURCE_FMS1].ident[0], 0);
+  EXPECT_EQ(+nav_->NavSources[NavSystem_NAVSOURCE_FMS1].ident[0], 0);
 
   system_->ComputeSteeringCommand(1);
   EXPECT_NEAR(Unit(1).nav.commanded_track, 90.0 + ComputeSteeringGain(250.0, Unit(1).nav.cross_track), 0.01);
@@ -305,7 +305,7 @@ TEST_F(SteeringStepTest, GuidanceIsComputedOnOddCyclesAndAfterASequencedChunk) {
   Unit(1).nav.steeringUpdated = 0;
   system_->predictionCycle[1] = 3;
   system_->ComputeLateralSteering(1);
-  EXPECT_EQ(Unit(1).nav.steeringUpdated, 1);
+  EXPECT_EQ(+Unit(1).nav.steeringUpdated, 1);
 }
 
 TEST_F(SteeringStepTest, WithoutAChunkOrHeadingModeNothingIsWritten) {
@@ -317,8 +317,8 @@ TEST_F(SteeringStepTest, WithoutAChunkOrHeadingModeNothingIsWritten) {
 
   system_->ComputeLateralSteering(0);
 
-  EXPECT_EQ(Unit(0).nav.steer_by_bank, 1);
-  EXPECT_EQ(nav_->NavSources[NavSystem_NAVSOURCE_FMS1].signal_valid, 1);
+  EXPECT_EQ(+Unit(0).nav.steer_by_bank, 1);
+  EXPECT_EQ(+nav_->NavSources[NavSystem_NAVSOURCE_FMS1].signal_valid, 1);
 }
 
 TEST_F(SteeringStepTest, InHeadingModeWithoutAChunkThePilotsHeadingIsFlownAndTheSourceEmptied) {
@@ -337,7 +337,7 @@ TEST_F(SteeringStepTest, InHeadingModeWithoutAChunkThePilotsHeadingIsFlownAndThe
   system_->ComputeLateralSteering(0);
   system_->ComputeSteeringCommand(0);
 
-  EXPECT_EQ(nav.steer_by_bank, 0);
+  EXPECT_EQ(+nav.steer_by_bank, 0);
   EXPECT_DOUBLE_EQ(nav.commanded_track, 240.0);
   EXPECT_DOUBLE_EQ(nav.steeringValid, 0.0);
   EXPECT_EQ(source.ident[0], 0);
@@ -357,7 +357,7 @@ TEST_F(SteeringStepTest, AnActiveIndexPastTheChunksBuiltSteersNothing) {
 
   EXPECT_DOUBLE_EQ(Unit(0).nav.desired_track, 12.0);
   EXPECT_DOUBLE_EQ(Unit(0).nav.steeringValid, 0.0);
-  EXPECT_EQ(nav_->NavSources[NavSystem_NAVSOURCE_FMS1].needle_avail, 0);
+  EXPECT_EQ(+nav_->NavSources[NavSystem_NAVSOURCE_FMS1].needle_avail, 0);
 }
 
 }  // namespace

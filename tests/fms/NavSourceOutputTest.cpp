@@ -72,21 +72,21 @@ TEST_F(NavSourceOutputTest, AStraightChunkFillsTheSourceWithTheGuidance) {
 
   const NavSourceType& r = *source_;
   EXPECT_EQ(std::string(r.ident), "ALPHA");
-  EXPECT_EQ(r.signal_valid, 1);
+  EXPECT_EQ(+r.signal_valid, 1);
   EXPECT_DOUBLE_EQ(r.bearing, 85.0);  // desired track
   EXPECT_DOUBLE_EQ(r.cross_track, 0.5);
-  EXPECT_EQ(r.needle_avail, 1);
+  EXPECT_EQ(+r.needle_avail, 1);
   EXPECT_DOUBLE_EQ(r.needle, 0.25);  // en route: 2 nm full scale
-  EXPECT_EQ(r.to_from, 1);
+  EXPECT_EQ(+r.to_from, 1);
   EXPECT_DOUBLE_EQ(r.selected_course, 85.0);
-  EXPECT_EQ(r.pointer_valid, 1);
+  EXPECT_EQ(+r.pointer_valid, 1);
   EXPECT_NEAR(r.pointer, -10.0, 0.01);           // the end point 10 degrees left of the nose
   EXPECT_NEAR(r.pointer_filtered, -15.0, 1e-9);  // followed at 5 degrees per computation
-  EXPECT_EQ(r.dme_valid, 1);
+  EXPECT_EQ(+r.dme_valid, 1);
   EXPECT_DOUBLE_EQ(r.dme_distance, 12.5);
-  EXPECT_EQ(r.dme_time, 15);
-  EXPECT_EQ(r.turn_direction, 2);
-  EXPECT_EQ(unit_->nav.steeringUpdated, 1);
+  EXPECT_EQ(+r.dme_time, 15);
+  EXPECT_EQ(+r.turn_direction, 2);
+  EXPECT_EQ(+unit_->nav.steeringUpdated, 1);
   EXPECT_DOUBLE_EQ(unit_->nav.steeringValid, 1.0);
   EXPECT_DOUBLE_EQ(unit_->nav.lateralDeviation, 0.25);
 }
@@ -135,7 +135,7 @@ TEST_F(NavSourceOutputTest, HeadingLegsShowTheirHeadingAndArcsTheBearingAsCourse
   chunk_.flags = ChunkTurnLeft;
   Fill();
   EXPECT_DOUBLE_EQ(source_->selected_course, 80.0);
-  EXPECT_EQ(source_->turn_direction, 0);
+  EXPECT_EQ(+source_->turn_direction, 0);
 }
 
 TEST_F(NavSourceOutputTest, AHoldShowsTheBearingOffTheInboundCourseOnceItsEntryIsFlown) {
@@ -155,9 +155,9 @@ TEST_F(NavSourceOutputTest, AHoldShowsTheBearingOffTheInboundCourseOnceItsEntryI
   Fill();
   const double off_deg = -std::atan(1.0 / 10.0) / kRad;  // the fix bears 5.7 degrees left of 090
   EXPECT_NEAR(source_->needle, off_deg / 10.0, 1e-3);
-  EXPECT_EQ(source_->to_from, 1);
+  EXPECT_EQ(+source_->to_from, 1);
   EXPECT_NEAR(source_->dme_distance, std::sqrt(101.0), 1e-3);
-  EXPECT_EQ(source_->dme_time, 5);  // 10.05 nm at the floor of 120 kt, not 90
+  EXPECT_EQ(+source_->dme_time, 5);  // 10.05 nm at the floor of 120 kt, not 90
   EXPECT_DOUBLE_EQ(source_->selected_course, 90.0);
 }
 
@@ -172,7 +172,7 @@ TEST_F(NavSourceOutputTest, AProcedureTurnShowsItsDistanceAndCourse) {
 
   EXPECT_EQ(std::string(source_->ident), "PRTRN");
   EXPECT_NEAR(source_->dme_distance, 20.0, 1e-6);
-  EXPECT_EQ(source_->dme_time, 5);
+  EXPECT_EQ(+source_->dme_time, 5);
   EXPECT_NEAR(source_->selected_course, 355.0, 1e-9);
 }
 
@@ -189,8 +189,8 @@ TEST_F(NavSourceOutputTest, NearTheTargetAltitudeTheVerticalDeviationIsComputedH
   // 200 ft above: the curve wants 570 ft/min down; the aircraft sinks 270 too slowly.
   EXPECT_NEAR(source_->gs_angle, std::atan(-570.0 / (200.0 * 101.2685915)) / kRad, 1e-9);
   EXPECT_NEAR(source_->gs_needle, -0.0002 * (-570.0 + 300.0), 1e-9);
-  EXPECT_EQ(source_->gs_avail, 1);
-  EXPECT_EQ(source_->gs_in_range, 1);
+  EXPECT_EQ(+source_->gs_avail, 1);
+  EXPECT_EQ(+source_->gs_in_range, 1);
   EXPECT_DOUBLE_EQ(source_->gs_signal, 1.0);
 }
 
@@ -205,8 +205,8 @@ TEST_F(NavSourceOutputTest, FarFromTheTargetVnavsOwnDeviationIsShown) {
   EXPECT_FALSE(Fill());
 
   EXPECT_NEAR(source_->gs_angle, -3.0, 1e-6);
-  EXPECT_EQ(source_->gs_avail, 0);
-  EXPECT_EQ(source_->gs_in_range, 0);
+  EXPECT_EQ(+source_->gs_avail, 0);
+  EXPECT_EQ(+source_->gs_in_range, 0);
   EXPECT_DOUBLE_EQ(source_->gs_needle, 0.0);
 }
 
@@ -231,8 +231,8 @@ TEST_F(NavSourceOutputTest, WithVnavOffTheVerticalDeviationIsEmptyAndThePathAngl
 
   EXPECT_FALSE(Fill());
 
-  EXPECT_EQ(source_->gs_avail, 0);
-  EXPECT_EQ(source_->gs_in_range, 0);
+  EXPECT_EQ(+source_->gs_avail, 0);
+  EXPECT_EQ(+source_->gs_in_range, 0);
   EXPECT_DOUBLE_EQ(source_->gs_needle, 0.0);
   EXPECT_DOUBLE_EQ(source_->gs_angle, -2.5);
 }
@@ -243,19 +243,19 @@ TEST_F(NavSourceOutputTest, AnEmptyChunkLeavesTheRecordAndNoChunkEmptiesIt) {
   source_->signal_valid = 1;
   Fill();
   EXPECT_DOUBLE_EQ(source_->dme_distance, 7.0);
-  EXPECT_EQ(source_->signal_valid, 1);
-  EXPECT_EQ(unit_->nav.steeringUpdated, 0);
+  EXPECT_EQ(+source_->signal_valid, 1);
+  EXPECT_EQ(+unit_->nav.steeringUpdated, 0);
 
   unit_->nav.steeringValid = 1.0;
   FillFmsNavSource(*unit_, *source_, nullptr, in_);
-  EXPECT_EQ(source_->signal_valid, 0);
+  EXPECT_EQ(+source_->signal_valid, 0);
   EXPECT_DOUBLE_EQ(unit_->nav.steeringValid, 0.0);
 }
 
 TEST_F(NavSourceOutputTest, HeadingModeKeepsTheChunksNeedleButInvalidatesTheSteering) {
   unit_->nav.hdg_sel_mode = 1;
   Fill();
-  EXPECT_EQ(source_->needle_avail, 1);
+  EXPECT_EQ(+source_->needle_avail, 1);
   EXPECT_DOUBLE_EQ(source_->needle, 0.25);
   EXPECT_DOUBLE_EQ(unit_->nav.lateralDeviation, 0.0);
   EXPECT_DOUBLE_EQ(unit_->nav.steeringValid, 0.0);
@@ -265,12 +265,12 @@ TEST_F(NavSourceOutputTest, TimesAndFiltersWithoutAValueDoNotReachTheRecord) {
   unit_->nav.active_to.predictedTime = std::nanf("");
   source_->pointer_filtered = std::nan("");
   Fill();
-  EXPECT_EQ(source_->dme_time, 0);
+  EXPECT_EQ(+source_->dme_time, 0);
   EXPECT_NEAR(source_->pointer_filtered, -10.0, 0.01);
 
   unit_->nav.active_to.predictedTime = -1.0f;  // no negative count wrapped into the unsigned field
   Fill();
-  EXPECT_EQ(source_->dme_time, 0);
+  EXPECT_EQ(+source_->dme_time, 0);
 }
 
 }  // namespace
