@@ -15,6 +15,8 @@ enum : int {
   NavSystem_NAVSOURCE_ADF2 = 4,
   NavSystem_NAVSOURCE_DME1 = 5,
   NavSystem_NAVSOURCE_DME2 = 6,
+  NavSystem_NAVSOURCE_FMS1 = 7,
+  NavSystem_NAVSOURCE_FMS2 = 8,
 };
 
 #pragma pack(push, 1)

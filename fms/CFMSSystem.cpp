@@ -77,13 +77,17 @@ CFMSSystem::CFMSSystem(CProp* registry) : BlockSystem(registry, 4) {
   cduWriteBlink = 0;
   cduWriteReverse = 0;
   registry->addObject(kLoadStateName, reinterpret_cast<void*>(&CFMSSystem::LoadState));
+  EnrolStateReload();
   DeleteKeyLogs();
   constructed = 1;
   if (block_) block_->pause_option = 0;
 }
 
 // The callback goes with the system, so a later load cannot reach a freed block.
-CFMSSystem::~CFMSSystem() { registry_->removeObject(kLoadStateName); }
+CFMSSystem::~CFMSSystem() {
+  registry_->removeObject(kLoadStateName);
+  WithdrawStateReload();
+}
 
 void CFMSSystem::ResetPath(int unit) {
   FMCNavType& nav = block_->FMC[unit].nav;
@@ -173,6 +177,7 @@ void CFMSSystem::ResetFuelAndPerf(int unit) {
 void CFMSSystem::Update() {
   FMCSystemData* d = block_;
   if (!d) return;
+  ApplyStateReload();
 
   // Both CDUs switch themselves on once, 200 passes after start.
   if (d->start_activator < kPowerUpDone) {
@@ -213,4 +218,3 @@ void CFMSSystem::RunUnit(FMCUnitType& unit) {
   unit.mainFlightPlan.changed = 0;
 }
 
-uint16_t CFMSSystem::LoadState(void*, uint32_t, CProp*) { return 0; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "blocks/FMCSystemData.h"
+#include "fms/LateralSteering.h"
 #include "fms/LegPathBuilder.h"
 #include "fms/cdu/CduUnitState.h"
 #include "framework/BlockSystem.h"
@@ -84,8 +85,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   virtual void RefreshCduPage(FMCUnitType& unit);
   virtual void UpdateNavigation(FMCUnitType&) {}
   virtual void UpdateVnav(FMCUnitType& unit);
-  virtual void ComputeLateralSteering(FMCUnitType&) {}
-  virtual void ComputeSteeringCommand(FMCUnitType&) {}
+  virtual void ComputeLateralSteering(FMCUnitType& unit);
+  virtual void ComputeSteeringCommand(FMCUnitType& unit);
   virtual void UpdateFuelRecords(FMCUnitType& unit);
 
   // The stages of UpdateFmsSensors, in their order (fms/FmsSensors.h).
@@ -273,6 +274,20 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint8_t lastAhrsHeadingValid[2] = {};  // the side's AHRS heading-valid flag on the previous pass
 
   PathRebuildState pathState[2] = {};  // what each unit's path was last built from
+
+  // Lateral steering, its navigation-source output and the state reload
+  // (fms/LateralSteering.h, fms/NavSourceOutput.cpp, fms/FmsStateReload.cpp); unit 0 or 1.
+  void ComputeLateralSteering(int unit);
+  void ComputeSteeringCommand(int unit);
+  void WriteNavSourceOutput(int unit, const FMCPathChunk* chunk);
+  SteeringInputs GatherSteeringInputs(int unit) const;
+  const FMCPathChunk* SteeredChunk(int unit) const;
+  // A loaded situation's chunk reset, carried out by the pass before any step uses the chunks.
+  void ApplyStateReload();
+  void EnrolStateReload();
+  void WithdrawStateReload();
+  uint16_t predictionCycle[2] = {};         // calls of the waypoint predictions modulo 8; bit 0 paces the steering
+  std::atomic<uint8_t> stateReloadPending{0};  // set by the situation-load callback (low thread)
 
   uint8_t legSequenced[2] = {};
   uint8_t steeringEnabled[2] = {};
