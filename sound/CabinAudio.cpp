@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "framework/ErrorLog.h"
+#include "framework/Random.h"
 #include "sound/BlockBytes.h"
 #include "sound/CSoundSystem.h"
 
@@ -139,11 +139,8 @@ void CSoundSystem::PlayChimes() {
                                     &pa.tosoundsystem_HL_sound_requested, &pa.tosoundsystem_PA_sound_HPN_requested};
   for (int i = 0; i < kChimeCount; ++i) {
     if (LoadByte(*requests[i]) == 0) continue;
-    SoundVoice& chime = cabin_audio_.chimes[i];
-    // From its start: a one-shot that is still sounding is flushed first.
-    chime.playing = 1;
-    StopSound(&chime);
-    PlaySound(&chime, i == kHeadsetHighLowChime ? 0.9f : 0.5f, 1.0f);
+    // A one-shot voice: every play starts it from its beginning.
+    PlaySound(&cabin_audio_.chimes[i], i == kHeadsetHighLowChime ? 0.9f : 0.5f, 1.0f);
   }
   for (uint8_t* request : requests) ClearByte(*request);
 }
@@ -353,7 +350,7 @@ void CSoundSystem::UpdateMusic() {
       if (!m.paused) {
         const std::string folder = FieldText(in.music_request_folder, soundInputsType::kFolderChars);
         if (!folder.empty()) ScanMusicFolder(folder.c_str());
-        m.index = m.fileCount != 0 ? static_cast<uint32_t>(std::rand() % m.fileCount) : 0;
+        m.index = m.fileCount != 0 ? static_cast<uint32_t>(ModuleRandom().Next() % m.fileCount) : 0;
       }
       m.playing = 1;
       m.paused = 0;
