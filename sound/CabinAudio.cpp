@@ -107,7 +107,8 @@ void CSoundSystem::LoadChimesAndStreams() {
   c.music.index = 0;
   c.music.playing = c.music.paused = 0;
   c.music.gap = 0;
-  c.music.lastOperation = c.music.requestCountdown = c.music.lastMute = 0;
+  c.music.lastOperation = c.music.lastMute = 0;
+  c.music.requestCountdown = 3;
   if (Sound_ && LoadByte(Sound_->musicEnabled) != 0) ScanMusicFolder(nullptr);
 }
 

@@ -35,7 +35,9 @@ struct AnnouncementChannelState {
   uint8_t paused = 0;
   uint16_t startDelay = 0;  // [32-pass steps]
   uint8_t lastOperation = 0;
-  uint8_t requestCountdown = 0;
+  // As after a step that saw no request, so that a request posted before
+  // the first step is cleared like any other.
+  uint8_t requestCountdown = 3;
   std::unique_ptr<DiscStream> stream;
   uint32_t byteCount = 0;  // sample bytes submitted; 0 until the header is read
   uint8_t lastActive = 255;  // 255: none yet
@@ -52,7 +54,9 @@ struct MusicChannelState {
   uint8_t paused = 0;
   uint16_t gap = 0;  // [32-pass steps] 0..100
   uint8_t lastOperation = 0;
-  uint8_t requestCountdown = 0;
+  // As after a step that saw no request, so that a request posted before
+  // the first step is cleared like any other.
+  uint8_t requestCountdown = 3;
   uint8_t lastMute = 0;
   std::unique_ptr<DiscStream> stream;
   uint32_t byteCount = 0;
