@@ -276,9 +276,10 @@ TEST_F(DynamicsSoundsTest, GearAndAirframeWindFollowTheAirspeed) {
 TEST_F(DynamicsSoundsTest, GearTravelSoundsStartWithTheTravelAndNeedPressure) {
   InitWithSounds();
   Airborne();
-  auto& pressure = system_->Hydraulical_->systemN2.LDG_GEAR_ACT.Pressure;
+  // The block is packed: its doubles are written in place, never bound.
+  auto set_pressure = [this](double psi) { system_->Hydraulical_->systemN2.LDG_GEAR_ACT.Pressure = psi; };
   system_->FlightControls_->sensors.GearHandlePos = 0;
-  pressure = 1000;  // slow version
+  set_pressure(1000);  // slow version
   Out().GearPosC = 0.5f;
   const uint32_t retract = Plays(V(kGearRetractSound));
   RunEightPassStep();
@@ -291,7 +292,7 @@ TEST_F(DynamicsSoundsTest, GearTravelSoundsStartWithTheTravelAndNeedPressure) {
   Out().GearPosC = 1.0f;
   RunEightPassStep();
   system_->FlightControls_->sensors.GearHandlePos = 1;
-  pressure = 3000;
+  set_pressure(3000);
   Out().GearPosC = 0.4f;
   const uint32_t extend = Plays(V(kGearExtendSound));
   RunEightPassStep();
@@ -301,10 +302,10 @@ TEST_F(DynamicsSoundsTest, GearTravelSoundsStartWithTheTravelAndNeedPressure) {
   // A travel that starts without pressure stays silent when it comes later.
   Out().GearPosC = 1.0f;
   RunEightPassStep();
-  pressure = 0;
+  set_pressure(0);
   Out().GearPosC = 0.6f;
   RunEightPassStep();
-  pressure = 3000;
+  set_pressure(3000);
   RunEightPassSteps(2);
   EXPECT_EQ(Plays(V(kGearExtendSound)), extend + 1);
 }
