@@ -76,10 +76,12 @@ void CountDownRequest(uint8_t& operation, uint8_t& countdown) {
 
 void CSoundSystem::LoadChimesAndStreams() {
   if (Sound_) {
-    Sound_->cabinAnnouncementsEnabled = static_cast<uint8_t>(SoundSetting("entertainment_FA_announcements_enabled"));
-    Sound_->cockpitAnnouncementsEnabled =
-        static_cast<uint8_t>(SoundSetting("entertainment_FC_announcements_enabled"));
-    Sound_->musicEnabled = static_cast<uint8_t>(SoundSetting("entertainment_music_enabled"));
+    // Out-of-range settings saturate instead of wrapping into the byte (256
+    // would otherwise read as disabled).
+    auto enable = [this](const char* key) { return static_cast<uint8_t>(std::clamp(SoundSetting(key), 0, 255)); };
+    Sound_->cabinAnnouncementsEnabled = enable("entertainment_FA_announcements_enabled");
+    Sound_->cockpitAnnouncementsEnabled = enable("entertainment_FC_announcements_enabled");
+    Sound_->musicEnabled = enable("entertainment_music_enabled");
   }
   CabinAudioState& c = cabin_audio_;
   std::vector<audio::Voice*> cabin{group(kCabinGroup).voice};

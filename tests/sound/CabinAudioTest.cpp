@@ -21,7 +21,7 @@ class CabinAudioTest : public SoundTestBed {
     ASSERT_TRUE(WriteStandInSounds((folder_ / "sound").string(), &error)) << error;
     if (music) AddSoundSetting("entertainment_music_enabled", "1");
     if (announcements) {
-      AddSoundSetting("entertainment_FA_announcements_enabled", "1");
+      AddSoundSetting("entertainment_FA_announcements_enabled", "256");
       AddSoundSetting("entertainment_FC_announcements_enabled", "1.4");
     }
     Init();
@@ -79,6 +79,7 @@ TEST_F(CabinAudioTest, LoadingTakesTheEnableBytesAndMakesTheVoices) {
   InitWithSounds(true, false);
   EXPECT_EQ(+sound_->musicEnabled, 1);
   EXPECT_EQ(+sound_->cabinAnnouncementsEnabled, 0);
+  EXPECT_EQ(+sound_->cockpitAnnouncementsEnabled, 0);
   EXPECT_EQ(system_->cabin_audio_.music.fileCount, 3);
   ASSERT_NE(Chime(kHeadsetHighLowChime).voice, nullptr);
   EXPECT_EQ(Chime(kHeadsetHighLowChime).voice->sends().size(), 5u);
@@ -177,6 +178,17 @@ TEST_F(CabinAudioTest, AFileOfAnotherFormatEndsQuietlyAtTheFirstFeed) {
   EXPECT_EQ(+sound_->inputs.cockpitops_announcement_playing, 0);
   EXPECT_EQ(Queued(Stream(kCockpitOpsStream)), 0u);
   EXPECT_EQ(LogLines(kMissing), 0);
+
+  // Shorter than a header: said once, then closed as at its end.
+  wavfixture::WriteFile(folder_ / "short.wav", {'R', 'I', 'F', 'F', 0, 0});
+  RequestCockpitOps("\\short.wav", 1);
+  RunCabinSteps(5);
+  EXPECT_EQ(LogLines(kMissing), 1);
+  EXPECT_EQ(+sound_->inputs.cockpitops_announcement_playing, 1);
+  RunCabinStep();
+  EXPECT_EQ(+sound_->inputs.cockpitops_announcement_playing, 0);
+  EXPECT_EQ(system_->cabin_audio_.cockpitOps.stream, nullptr);
+  EXPECT_EQ(LogLines(kMissing), 1);
 }
 
 TEST_F(CabinAudioTest, PauseSilencesAtOnceAndAResumeFeedsAgainFourStepsLater) {
@@ -224,6 +236,7 @@ TEST_F(CabinAudioTest, TheCockpitChannelTakesThePaMicrophoneAndGivesItBack) {
   ARCDU_type& rcu = system_->EFISdata_->ARCDUs[0];
   rcu.arcdu_MIC_selector_cntr = 2;
   Pa().PA_mode = 1;
+  EXPECT_EQ(+sound_->cabinAnnouncementsEnabled, 255);  // "256" saturates
   RunCabinStep();
   // The first step only records the idle state: nothing is pressed.
   EXPECT_EQ(+Pa().inputs_LEFT_PA_MODE_SELECTOR_pressed, 0);
