@@ -23,7 +23,9 @@ DiscStream::~DiscStream() {
 
 size_t DiscStream::Read(void* buffer, size_t bytes) { return file_ ? std::fread(buffer, 1, bytes, file_) : 0; }
 
-bool DiscStream::AtEnd() const { return file_ && std::feof(file_) != 0; }
+// A read error (a folder of the music list opens but cannot be read) ends
+// the stream as its end would, so the next track follows.
+bool DiscStream::AtEnd() const { return file_ && (std::feof(file_) != 0 || std::ferror(file_) != 0); }
 
 namespace {
 

@@ -337,6 +337,27 @@ TEST_F(CabinAudioTest, MusicFoldersAreListedInsideTheAircraftFolderOnly) {
   }
 }
 
+TEST_F(CabinAudioTest, ASubFolderInTheMusicListIsPassedOver) {
+  InitWithSounds();
+  MusicChannelState& m = system_->cabin_audio_.music;
+  std::filesystem::create_directories(folder_ / "sound" / "music" / "mixed" / "a_folder");
+  WriteRecording("sound/music/mixed/b_track.wav", 1.0);
+  RunCabinSteps(9);
+  RequestMusic("/sound/music/mixed/", 1);
+  RunCabinStep();
+  ASSERT_EQ(m.fileCount, 2);
+  // Whichever comes first, the track starts again after the folder's turn.
+  int starts = 0;
+  for (int step = 0; step < 60 && starts < 2; ++step) {
+    const bool was_fed = m.byteCount > 0;
+    RunCabinStep();
+    if (!was_fed && m.byteCount > 0 && m.index == 2) ++starts;  // one past the track
+  }
+  EXPECT_EQ(starts, 2);
+  // The folder reads as no file: said once each time its turn comes.
+  EXPECT_LE(LogLines(kMissing), 2);
+}
+
 TEST_F(CabinAudioTest, WithAnEmptyMusicListAPlayRequestWaits) {
   InitWithSounds();
   std::filesystem::create_directories(folder_ / "sound" / "music" / "empty");
