@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,8 @@
 #include "framework/BlockSystem.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/Positioner.h"
+#include "sound/CabinAudioState.h"
+#include "sound/DynamicsSoundState.h"
 #include "sound/EventSoundState.h"
 #include "sound/PositionedSoundState.h"
 #include "sound/RadioAudioState.h"
@@ -151,14 +154,38 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   void UpdateRadioBuffers();
   void ClearProceduralBuffer(SoundVoice& voice);
 
-  // --- the other groups (SoundGroupSteps.cpp; not built yet: empty steps) ---
+  // --- chimes, announcements and music (CabinAudio.cpp) ---
   void LoadChimesAndStreams();
-  void LoadDynamicsSounds();
-  void LoadEngineSounds();
   void UpdateCabinAudio();
-  void UpdateDynamicsSounds();
-  void UpdatePowerPlantSounds();
+  void PlayChimes();
+  void UpdateCockpitAnnouncement();
+  void UpdateCockpitOpsAnnouncement();
+  void UpdateCabinAnnouncement();
+  void UpdateMusic();
+  // Keeps up to three one-second chunks of the stream queued on the voice;
+  // byte_count is 0 until the header has been read.
+  void StreamWave(SoundVoice* voice, std::unique_ptr<DiscStream>& stream, uint32_t& byte_count);
+  // folder null or empty: the default music folder.
+  void ScanMusicFolder(const char* folder);
+  // Frees the music list and closes every open stream.
   void FreeMusicList();
+
+  // --- airframe and environment sounds (DynamicsSounds.cpp) ---
+  void LoadDynamicsSounds();
+  void UpdateDynamicsSounds();
+  void UpdateRollingSounds();
+  void UpdateRunwayLightThumps();
+  void UpdateNoseStrutSound();
+  void UpdateChainsSound();
+  void UpdateGearWindSound(float p);
+  void UpdateGearTravelSounds();
+  void UpdateAirframeWindSounds(float p);
+  void UpdateTouchdownSounds();
+  void UpdateWingCrashSound();
+
+  // --- engine and propeller sounds (SoundGroupSteps.cpp; not built yet) ---
+  void LoadEngineSounds();
+  void UpdatePowerPlantSounds();
 
   // What tests and the group steps look at.
   audio::AudioEngine* audio_engine() const { return engine_.get(); }
@@ -212,6 +239,8 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   PositionedSoundState positioned_;
   EventSoundState event_sounds_;
   RadioAudioState radio_;
+  CabinAudioState cabin_audio_;
+  DynamicsSoundState dynamics_;
 
  private:
   int32_t SoundSetting(const char* key) const;

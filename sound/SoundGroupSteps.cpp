@@ -1,12 +1,6 @@
 #include "sound/CSoundSystem.h"
 
-// Chimes, announcements and music, airframe and environment sounds, engine
-// and propeller sounds: not built yet. Their banks load nothing and their
-// steps do nothing.
-void CSoundSystem::LoadChimesAndStreams() {}
-void CSoundSystem::LoadDynamicsSounds() {}
+// Engine and propeller sounds: not built yet. Their bank loads nothing and
+// their step does nothing.
 void CSoundSystem::LoadEngineSounds() {}
-void CSoundSystem::UpdateCabinAudio() {}
-void CSoundSystem::UpdateDynamicsSounds() {}
 void CSoundSystem::UpdatePowerPlantSounds() {}
-void CSoundSystem::FreeMusicList() {}

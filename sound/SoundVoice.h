@@ -57,4 +57,5 @@ struct SoundVoice {
   uint32_t samples_played = 0;  // low 32 bits of the played count, taken at stop or by a progress test
   float last_level = 1.0f;
   float last_ratio = 0.0f;
+  uint8_t ring_slot = 0;  // streamed voices: the one-second slot of the buffer filled next (0..3)
 };

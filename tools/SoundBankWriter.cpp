@@ -9,6 +9,7 @@
 
 #include "framework/Random.h"
 #include "platform/win32/FileReplacer.h"
+#include "sound/DynamicsSoundState.h"
 #include "sound/EventSoundBank.h"
 
 namespace {
@@ -23,6 +24,9 @@ constexpr double kVoiceSeconds = 1.2;
 constexpr double kAlertSeconds = 0.5;
 constexpr double kLoopSeconds = 1.0;
 constexpr double kClickSeconds = 0.05;
+constexpr double kChimeSeconds = 1.0;
+constexpr double kMusicSeconds = 4.0;
+constexpr int kMusicTracks = 3;
 
 std::string WithSlashes(std::string name) {
   for (char& c : name)
@@ -62,6 +66,20 @@ std::vector<StandInSound> StandInSounds() {
   for (int code = 1; code <= kTcasVoiceCodeCount; ++code)
     add(std::string(kTcasVoiceFolder) + TcasVoiceFiles[code], kVoiceSeconds, 500.0 + 25.0 * code);
   for (int id = 1; id <= kClickSoundCount; ++id) add(ClickSoundTable[id].file, kClickSeconds, 2000.0 + 100.0 * id);
+  add("computers\\H_chime.wav", kChimeSeconds, 880.0);
+  add("computers\\L_chime.wav", kChimeSeconds, 660.0);
+  add("computers\\HL_chime.wav", 2 * kChimeSeconds, 770.0);
+  // Rolling, wind and crashes are noise; gear motors, thumps and touchdowns tones.
+  for (int i = 0; i < kDynamicsSoundCount; ++i) {
+    const DynamicsSoundBankEntry& e = DynamicsSoundBank[i];
+    const bool is_looped = (e.flags & kEventVoiceLooped) != 0;
+    const bool is_travel = i == kGearExtendSound || i == kGearRetractSound;
+    const bool is_noise = is_looped || i == kWingCrashSound;
+    add(e.file, is_travel ? 6.0 : is_looped ? kLoopSeconds : kAlertSeconds, is_noise ? 0.0 : 90.0 + 10.0 * i);
+  }
+  // The default music folder: a few tracks for the cabin music to cycle through.
+  for (int t = 1; t <= kMusicTracks; ++t)
+    add("music\\default\\track" + std::to_string(t) + ".wav", kMusicSeconds, 330.0 + 110.0 * t);
   return sounds;
 }
 
