@@ -7,6 +7,7 @@
 #include "framework/BlockSystem.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/Positioner.h"
+#include "sound/EngineSoundState.h"
 #include "sound/EventSoundState.h"
 #include "sound/PositionedSoundState.h"
 #include "sound/RadioAudioState.h"
@@ -151,6 +152,14 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   void UpdateRadioBuffers();
   void ClearProceduralBuffer(SoundVoice& voice);
 
+  // --- engine and propeller sounds (EngineSounds.cpp; also LoadEngineSounds
+  // and UpdatePowerPlantSounds below) ---
+  // Makes count (at most 4) equalisers the voice's effect chain.
+  EffectChainDescription CreateEqualizerChain(SoundVoice& voice, uint32_t count);
+  void FilterPowerPlantInputs();
+  void UpdateN1Sounds(float p);
+  void UpdateEngineSounds(float p);
+
   // --- the other groups (SoundGroupSteps.cpp; not built yet: empty steps) ---
   void LoadChimesAndStreams();
   void LoadDynamicsSounds();
@@ -212,6 +221,7 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   PositionedSoundState positioned_;
   EventSoundState event_sounds_;
   RadioAudioState radio_;
+  EngineSoundState engine_sounds_;
 
  private:
   int32_t SoundSetting(const char* key) const;

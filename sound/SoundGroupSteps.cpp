@@ -5,8 +5,6 @@
 // steps do nothing.
 void CSoundSystem::LoadChimesAndStreams() {}
 void CSoundSystem::LoadDynamicsSounds() {}
-void CSoundSystem::LoadEngineSounds() {}
 void CSoundSystem::UpdateCabinAudio() {}
 void CSoundSystem::UpdateDynamicsSounds() {}
-void CSoundSystem::UpdatePowerPlantSounds() {}
 void CSoundSystem::FreeMusicList() {}

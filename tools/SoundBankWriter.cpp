@@ -9,6 +9,7 @@
 
 #include "framework/Random.h"
 #include "platform/win32/FileReplacer.h"
+#include "sound/EngineSoundBank.h"
 #include "sound/EventSoundBank.h"
 
 namespace {
@@ -62,6 +63,15 @@ std::vector<StandInSound> StandInSounds() {
   for (int code = 1; code <= kTcasVoiceCodeCount; ++code)
     add(std::string(kTcasVoiceFolder) + TcasVoiceFiles[code], kVoiceSeconds, 500.0 + 25.0 * code);
   for (int id = 1; id <= kClickSoundCount; ++id) add(ClickSoundTable[id].file, kClickSeconds, 2000.0 + 100.0 * id);
+  // The engine bank: the core's whine, the propellers' low blade tones and
+  // the feathered propeller's rush; the propeller running down lasts a few
+  // seconds.
+  const StandInSound engine_sounds[kEngineSoundsPerEngine] = {
+      {EngineSoundBank[kN1Sound].file, 2.0, 900.0},         {EngineSoundBank[kFeatherSound].file, 1.5, 0.0},
+      {EngineSoundBank[kIdleInsideSound].file, 1.0, 110.0}, {EngineSoundBank[kIdleOutsideSound].file, 1.0, 100.0},
+      {EngineSoundBank[kFlightSound].file, 1.0, 120.0},     {EngineSoundBank[kPropStopSound].file, 3.0, 0.0},
+  };
+  for (const StandInSound& sound : engine_sounds) add(sound.file, sound.seconds, sound.tone_hz);
   return sounds;
 }
 
