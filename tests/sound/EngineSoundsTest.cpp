@@ -196,6 +196,42 @@ TEST_F(EngineSoundsTest, TheViewSelectsTheIdleVoiceAndTheOutsideCameraClassTwoLe
   EXPECT_FALSE(IsPlaying(0, kIdleOutsideSound));
 }
 
+TEST_F(EngineSoundsTest, EachStepSendsTheWholeEqualiserRecordToTheActiveIdleVoiceOnly) {
+  InitWithSounds();
+  SetBoth(70, 900, 30, 0.2);
+  RunUpdates(64);
+  auto calls_on = [&](int engine, EngineSound sound) {
+    int n = 0;
+    for (const audio::AudioCall& call : engine_->CallsOf("SetEffectParameters")) {
+      if (call.voice != Voice(engine, sound).voice->id()) continue;
+      EXPECT_EQ(call.arguments[0], 0.0);   // effect 0
+      EXPECT_EQ(call.arguments[1], 48.0);  // twelve floats
+      ++n;
+    }
+    return n;
+  };
+  engine_->ClearCalls();
+  RunUpdates(80);  // ten steps
+  EXPECT_EQ(calls_on(0, kIdleInsideSound), 10);
+  EXPECT_EQ(calls_on(1, kIdleInsideSound), 10);
+  EXPECT_EQ(calls_on(0, kIdleOutsideSound), 0);
+  sound_->viewType = 2;
+  RunUpdates(1);
+  engine_->ClearCalls();
+  RunUpdates(80);
+  EXPECT_EQ(calls_on(0, kIdleOutsideSound), 10);
+  EXPECT_EQ(calls_on(1, kIdleInsideSound), 0);
+}
+
+TEST_F(EngineSoundsTest, AnEqualiserChainHoldsAtMostFourEffectsAndNeedsASourceVoice) {
+  InitWithSounds();
+  SoundVoice& idle = system_->engine_sounds_.bank[EngineSoundIndex(0, kIdleInsideSound)];
+  EXPECT_EQ(system_->CreateEqualizerChain(idle, 9).effect_count, 4u);
+  EXPECT_EQ(idle.voice->EffectCount(), 4u);
+  SoundVoice silent;
+  EXPECT_EQ(system_->CreateEqualizerChain(silent, 1).effect_count, 0u);
+}
+
 TEST_F(EngineSoundsTest, NonFiniteInputsAreNotTakenAndTheVoicesKeepTheirLevels) {
   InitWithSounds();
   SetBoth(70, 900, 30, 0.2);
