@@ -10,6 +10,7 @@
 #include "platform/audio/Positioner.h"
 #include "sound/CabinAudioState.h"
 #include "sound/DynamicsSoundState.h"
+#include "sound/EngineSoundState.h"
 #include "sound/EventSoundState.h"
 #include "sound/PositionedSoundState.h"
 #include "sound/RadioAudioState.h"
@@ -154,6 +155,15 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   void UpdateRadioBuffers();
   void ClearProceduralBuffer(SoundVoice& voice);
 
+  // --- engine and propeller sounds (EngineSounds.cpp) ---
+  void LoadEngineSounds();
+  void UpdatePowerPlantSounds();
+  // Makes count (at most 4) equalisers the voice's effect chain.
+  EffectChainDescription CreateEqualizerChain(SoundVoice& voice, uint32_t count);
+  void FilterPowerPlantInputs();
+  void UpdateN1Sounds(float p);
+  void UpdateEngineSounds(float p);
+
   // --- chimes, announcements and music (CabinAudio.cpp) ---
   void LoadChimesAndStreams();
   void UpdateCabinAudio();
@@ -182,10 +192,6 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   void UpdateAirframeWindSounds(float p);
   void UpdateTouchdownSounds();
   void UpdateWingCrashSound();
-
-  // --- engine and propeller sounds (SoundGroupSteps.cpp; not built yet) ---
-  void LoadEngineSounds();
-  void UpdatePowerPlantSounds();
 
   // What tests and the group steps look at.
   audio::AudioEngine* audio_engine() const { return engine_.get(); }
@@ -241,6 +247,7 @@ class CSoundSystem : public BlockSystem<SoundSystemData, GetSoundSystemData, Rel
   RadioAudioState radio_;
   CabinAudioState cabin_audio_;
   DynamicsSoundState dynamics_;
+  EngineSoundState engine_sounds_;
 
  private:
   int32_t SoundSetting(const char* key) const;

@@ -10,6 +10,7 @@
 #include "framework/Random.h"
 #include "platform/win32/FileReplacer.h"
 #include "sound/DynamicsSoundState.h"
+#include "sound/EngineSoundBank.h"
 #include "sound/EventSoundBank.h"
 
 namespace {
@@ -80,6 +81,15 @@ std::vector<StandInSound> StandInSounds() {
   // The default music folder: a few tracks for the cabin music to cycle through.
   for (int t = 1; t <= kMusicTracks; ++t)
     add("music\\default\\track" + std::to_string(t) + ".wav", kMusicSeconds, 330.0 + 110.0 * t);
+  // The engine bank: the core's whine, the propellers' low blade tones and
+  // the feathered propeller's rush; the propeller running down lasts a few
+  // seconds.
+  const StandInSound engine_sounds[kEngineSoundsPerEngine] = {
+      {EngineSoundBank[kN1Sound].file, 2.0, 900.0},         {EngineSoundBank[kFeatherSound].file, 1.5, 0.0},
+      {EngineSoundBank[kIdleInsideSound].file, 1.0, 110.0}, {EngineSoundBank[kIdleOutsideSound].file, 1.0, 100.0},
+      {EngineSoundBank[kFlightSound].file, 1.0, 120.0},     {EngineSoundBank[kPropStopSound].file, 3.0, 0.0},
+  };
+  for (const StandInSound& sound : engine_sounds) add(sound.file, sound.seconds, sound.tone_hz);
   return sounds;
 }
 

@@ -15,7 +15,8 @@ struct StandInSound {
   double tone_hz;  // 0: noise
 };
 
-// Every sound the event bank, the TCAS voice and the switch clicks load.
+// Every sound the event bank, the TCAS voice, the switch clicks and the
+// engine bank load.
 std::vector<StandInSound> StandInSounds();
 
 // The samples of one sound at the given rate, faded in and out.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "sound/EngineSoundBank.h"
 #include "sound/EventSoundBank.h"
 
 namespace {
@@ -22,6 +23,7 @@ TEST(SoundBankWriterTest, EveryBankTcasAndClickFileHasAStandIn) {
   for (int code = 1; code <= kTcasVoiceCodeCount; ++code)
     EXPECT_TRUE(files.count(std::string(kTcasVoiceFolder) + TcasVoiceFiles[code])) << code;
   for (int id = 1; id <= kClickSoundCount; ++id) EXPECT_TRUE(files.count(ClickSoundTable[id].file)) << id;
+  for (const EngineSoundBankEntry& e : EngineSoundBank) EXPECT_TRUE(files.count(e.file)) << e.file;
 }
 
 TEST(SoundBankWriterTest, AWaveImageIsSixteenBitMonoPcmWithItsDataChunkLength) {
