@@ -38,6 +38,21 @@ const std::string* FileOf(const char* operand, const std::string& global, const 
   return nullptr;
 }
 
+// Calls visit(line, operand index, file) once for each persisted variable
+// the slot's lines name: every occurrence shares its key.
+template <class Visit>
+void ForEachPersistedOperand(ScriptSlot& slot, const std::string& global, const std::string& livery, Visit visit) {
+  std::set<std::string> done;
+  for (ScriptThread& thread : slot.threads) {
+    for (ScriptLine& line : thread.lines) {
+      for (int i = 0; i < line.operandCount; ++i) {
+        const std::string* file = FileOf(line.operand[i], global, livery);
+        if (file && done.insert(line.operand[i]).second) visit(line, i, *file);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string CScriptingSystem::GlobalVariablesFile() const {
@@ -73,40 +88,24 @@ void CScriptingSystem::WriteScriptVariable(ScriptSlot& slot, const char* file, c
 void CScriptingSystem::LoadScriptVariables(ScriptSlot& slot) {
   if (varsFileBusy) return;
   varsFileBusy = 1;
-  const std::string global = GlobalVariablesFile();
-  const std::string livery = LiveryVariablesFile();
-  // Every occurrence of a variable shares its key, so each is read once.
-  std::set<std::string> done;
-  for (ScriptThread& thread : slot.threads) {
-    for (ScriptLine& line : thread.lines) {
-      for (int i = 0; i < line.operandCount; ++i) {
-        const std::string* file = FileOf(line.operand[i], global, livery);
-        if (!file || !done.insert(line.operand[i]).second) continue;
-        ScriptValue value;
-        ReadScriptVariable(slot, file->c_str(), line.operand[i], value.text);
-        if (value.text[0] >= '0' && value.text[0] <= '9') value.number = LeadingDecimalNumber(value.text);
-        if (value.text[0] != '\0') AssignOperand(nullptr, slot, line.operand[i], value, &line.ref[i]);
-      }
-    }
-  }
+  ForEachPersistedOperand(slot, GlobalVariablesFile(), LiveryVariablesFile(),
+                          [&](ScriptLine& line, int i, const std::string& file) {
+                            ScriptValue value;
+                            ReadScriptVariable(slot, file.c_str(), line.operand[i], value.text);
+                            if (value.text[0] >= '0' && value.text[0] <= '9')
+                              value.number = LeadingDecimalNumber(value.text);
+                            if (value.text[0] != '\0') AssignOperand(nullptr, slot, line.operand[i], value, &line.ref[i]);
+                          });
   varsFileBusy = 0;
 }
 
 void CScriptingSystem::SaveScriptVariables(ScriptSlot& slot) {
   if (varsFileBusy) return;
   varsFileBusy = 1;
-  const std::string global = GlobalVariablesFile();
-  const std::string livery = LiveryVariablesFile();
-  std::set<std::string> done;
-  for (ScriptThread& thread : slot.threads) {
-    for (ScriptLine& line : thread.lines) {
-      for (int i = 0; i < line.operandCount; ++i) {
-        const std::string* file = FileOf(line.operand[i], global, livery);
-        if (!file || !done.insert(line.operand[i]).second) continue;
-        const ScriptValue value = EvaluateOperand(nullptr, slot, line.operand[i], &line.ref[i]);
-        WriteScriptVariable(slot, file->c_str(), line.operand[i], value.text);
-      }
-    }
-  }
+  ForEachPersistedOperand(slot, GlobalVariablesFile(), LiveryVariablesFile(),
+                          [&](ScriptLine& line, int i, const std::string& file) {
+                            const ScriptValue value = EvaluateOperand(nullptr, slot, line.operand[i], &line.ref[i]);
+                            WriteScriptVariable(slot, file.c_str(), line.operand[i], value.text);
+                          });
   varsFileBusy = 0;
 }
