@@ -79,7 +79,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   virtual void ProcessCduKeys(FMCUnitType& unit);
   virtual void UpdateFmsAnnunciators(FMCUnitType& unit);
   virtual void RefreshCduPage(FMCUnitType& unit);
-  virtual void UpdateNavigation(FMCUnitType&) {}
+  virtual void UpdateNavigation(FMCUnitType& unit);
   virtual void UpdateVnav(FMCUnitType& unit);
   virtual void ComputeLateralSteering(FMCUnitType&) {}
   virtual void ComputeSteeringCommand(FMCUnitType&) {}
@@ -181,6 +181,40 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void RebuildPath(FMCUnitType& unit);
   uint16_t BuildLegPath(FMCUnitType& unit, tFMS_waypoint* previousEntry, tFMS_waypoint* entry, uint16_t chunkIndex);
   LegPathInputs GatherLegPathInputs(const FMCUnitType& unit) const;
+
+  // Lateral navigation of a unit: the navigation step and the functions it
+  // runs (fms/NavigationStep.cpp, fms/LegSequencing.cpp, fms/InterceptCheck.cpp).
+  void UpdateHoldState(FMCUnitType& unit);
+  void CheckPositionQuality(FMCUnitType& unit);
+  void CheckLegExtended(FMCUnitType& unit);
+  void SequenceLegs(FMCUnitType& unit);
+  // nm before the end of a leg at which a turn from the inbound onto the next
+  // course (degrees true) begins; a following chunk, when given, limits it.
+  double ComputeTurnAnticipation(FMCUnitType& unit, double nextCourse, double inboundCourse, double minChange,
+                                 const FMCPathChunk* following);
+  void CheckIntercept(FMCUnitType& unit);
+  void UpdateApproachMode(FMCUnitType& unit);
+  // Called by the navigation step, built with the steering and the active
+  // path; until they are merged fms/LateralSteeringStub.cpp and
+  // fms/ActivePathStub.cpp define them.
+  double ComputeSteeringGain(FMCUnitType& unit, double trueAirspeed, double crossTrackError);
+  void BuildActivePath(FMCUnitType& unit);
+  void UpdateWaypointPredictions(FMCUnitType& unit);
+  void UpdateMapAndVnavData(FMCUnitType& unit);
+  void CheckNextLeg(FMCUnitType& unit);
+  // Working state of the lateral navigation, per unit; all 0 after construction.
+  struct ArcCourseCache {
+    double key = 0.0;  // startLat + midLat + endLat of the chunk the course is for
+    double course_rad = 0.0;
+  };
+  int32_t lastToWaypointId[2] = {};
+  uint32_t positionErrorCounter[2] = {};  // consecutive passes with a poor position
+  uint16_t sequenceCounter[2] = {};        // 0..31, paces the leg sequencing
+  uint8_t interceptCaptureDue[2] = {};    // the heading-mode intercept reached the path
+  int32_t lastInterceptHeading[2] = {};
+  ArcCourseCache activeArcExitCourse[2];
+  ArcCourseCache nextArcEntryCourse[2];
+  ArcCourseCache activeArcEndRadial[2];
 
   // The per-unit resets, run at construction only.
   void ResetPath(int unit);

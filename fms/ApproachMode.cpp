@@ -1,0 +1,3 @@
+#include "fms/CFMSSystem.h"
+
+void CFMSSystem::UpdateApproachMode(FMCUnitType&) {}
