@@ -203,18 +203,11 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void UpdateMapAndVnavData(FMCUnitType& unit);
   void CheckNextLeg(FMCUnitType& unit);
   // Working state of the lateral navigation, per unit; all 0 after construction.
-  struct ArcCourseCache {
-    double key = 0.0;  // startLat + midLat + endLat of the chunk the course is for
-    double course_rad = 0.0;
-  };
   int32_t lastToWaypointId[2] = {};
   uint32_t positionErrorCounter[2] = {};  // consecutive passes with a poor position
   uint16_t sequenceCounter[2] = {};        // 0..31, paces the leg sequencing
   uint8_t interceptCaptureDue[2] = {};    // the heading-mode intercept reached the path
   int32_t lastInterceptHeading[2] = {};
-  ArcCourseCache activeArcExitCourse[2];
-  ArcCourseCache nextArcEntryCourse[2];
-  ArcCourseCache activeArcEndRadial[2];
 
   // The per-unit resets, run at construction only.
   void ResetPath(int unit);

@@ -35,8 +35,6 @@ double Interpolate(const double (&x)[kTablePoints], const double (&y)[kTablePoin
   return y[i - 1] + (y[i] - y[i - 1]) * (v - x[i - 1]) / (x[i] - x[i - 1]);
 }
 
-double ChunkKey(const FMCPathChunk& c) { return c.startLat + c.midLat + c.endLat; }
-
 // Once into [0, 2 pi).
 double WrapOnce2Pi(double r) {
   if (r < 0.0) return r + kTwoPi;
@@ -49,17 +47,6 @@ double WrapOnce2Pi(double r) {
 double ArcTangentCourse(const FMCPathChunk& arc, GeoPosition at) {
   const double radial = GreatCircleCourse({arc.centreLat, arc.centreLon}, at).course_rad;
   return WrapOnce2Pi((arc.flags & ChunkTurnLeft) ? radial - kPi / 2.0 : radial + kPi / 2.0);
-}
-
-// Recomputes a cached course only when another chunk is involved.
-template <typename Cache, typename Compute>
-double Cached(Cache& cache, const FMCPathChunk& chunk, Compute compute) {
-  const double key = ChunkKey(chunk);
-  if (key != cache.key) {
-    cache.key = key;
-    cache.course_rad = compute();
-  }
-  return cache.course_rad;
 }
 
 }  // namespace
@@ -133,13 +120,13 @@ void CFMSSystem::SequenceLegs(FMCUnitType& unit) {
     return;
   }
 
+  // The arc courses are computed on every run: a cache keyed by the sum of
+  // an arc's latitudes would hand a mirror-image arc (a left turn after a
+  // right one about the same centre) the other's courses, and one run in 32
+  // costs little.
   const FMCPathChunk& f = nav.FMCPathChunks[active + 1];
-  if (a.type == kChunkArc) {
-    Cached(activeArcExitCourse[u], a, [&] { return ArcTangentCourse(a, {a.endLat, a.endLon}); });
-  }
-  if (f.type == kChunkArc) {
-    Cached(nextArcEntryCourse[u], f, [&] { return ArcTangentCourse(f, {f.startLat, f.startLon}); });
-  }
+  const double arc_exit_rad = a.type == kChunkArc ? ArcTangentCourse(a, {a.endLat, a.endLon}) : 0.0;
+  const double next_arc_entry_rad = f.type == kChunkArc ? ArcTangentCourse(f, {f.startLat, f.startLon}) : 0.0;
 
   // The course after the turn and the chunk that limits the anticipation.
   // An initial-fix chunk is passed over: the turn is onto the leg after it.
@@ -185,7 +172,7 @@ void CFMSSystem::SequenceLegs(FMCUnitType& unit) {
     }
     if (f.type == kChunkArc) {
       guide = &f;
-      next_rad = nextArcEntryCourse[u].course_rad;
+      next_rad = next_arc_entry_rad;
     }
     const double track_error = AngleDifference(track_deg, a.course * kDegreesPerRadian);
     const double inbound_deg = track_error < 84.0 ? track_deg : a.course * kDegreesPerRadian;
@@ -199,17 +186,15 @@ void CFMSSystem::SequenceLegs(FMCUnitType& unit) {
       }
     }
   } else {
-    if (f.type == kChunkArc) next_rad = nextArcEntryCourse[u].course_rad;
+    if (f.type == kChunkArc) next_rad = next_arc_entry_rad;
     const double t = ComputeTurnAnticipation(unit, next_rad * kDegreesPerRadian,
-                                             activeArcExitCourse[u].course_rad * kDegreesPerRadian, 10.0, guide);
+                                             arc_exit_rad * kDegreesPerRadian, 10.0, guide);
     if (t > nav.leg_distance_to_go) due = 1;
     if ((a.flags & ChunkNoAnticipation) && nav.leg_distance_to_go > 0.1) due = 0;
     // Past the end radial, within 50 degrees of it (not half a circle away).
     const GeoPosition centre{a.centreLat, a.centreLon};
-    const double end_radial = Cached(activeArcEndRadial[u], a, [&] {
-      const double r = GreatCircleCourse(centre, {a.endLat, a.endLon}).course_rad;
-      return r < 0.0 ? r + kTwoPi : r;
-    });
+    double end_radial = GreatCircleCourse(centre, {a.endLat, a.endLon}).course_rad;
+    if (end_radial < 0.0) end_radial += kTwoPi;
     const double delta = AngleDifference_rad(GreatCircleCourse(centre, here).course_rad, end_radial);
     if (std::fabs(delta) < 50.0 / kDegreesPerRadian &&
         (((a.flags & ChunkTurnRight) && delta > 0.0) || ((a.flags & ChunkTurnLeft) && delta < 0.0))) {

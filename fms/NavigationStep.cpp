@@ -188,10 +188,12 @@ void CFMSSystem::CheckLegExtended(FMCUnitType& unit) {
 
   // Did the new active chunk begin a new entry? Stepping past the chunks
   // built counts as leaving the entry (their stale successors mean nothing).
+  // A hold is left only at the end of its circuit, by this chunk change: the
+  // aircraft arriving at the fix (chunk 0 to 1) or looping to an altitude
+  // (back to 1) stays in it, also with the exit requested or no hold armed.
   const int now = nav.FMCToChunk;
-  bool new_entry =
+  const bool new_entry =
       now > 0 && (now >= chunks || nav.FMCPathChunks[now - 1].waypoint != nav.FMCPathChunks[now].waypoint);
-  if (next > -1 && hold_leg && (nav.holdExitRequest || nav.holdState == 0) && nav.FMCToChunk <= 1) new_entry = true;
   if (!new_entry || next < 0) return;
 
   if (unit.vnav.active_point.id == nav.active_to.id) nav.vnav_leg_restart = 1;
