@@ -194,6 +194,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
                                  const FMCPathChunk* following);
   void CheckIntercept(FMCUnitType& unit);
   void UpdateApproachMode(FMCUnitType& unit);
+  // Removes the entry at index from the plan (the CDU pages use it too).
+  void RemovePlanEntry(int32_t index, tFMS_flight_plan& plan);
   // Called by the navigation step, built with the steering and the active
   // path; until they are merged fms/LateralSteeringStub.cpp and
   // fms/ActivePathStub.cpp define them.
@@ -208,6 +210,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint16_t sequenceCounter[2] = {};        // 0..31, paces the leg sequencing
   uint8_t interceptCaptureDue[2] = {};    // the heading-mode intercept reached the path
   int32_t lastInterceptHeading[2] = {};
+  uint8_t lastApproachRequest[2] = {};
+  uint8_t approachHeadingSelect[2] = {};  // the NAV page's heading selection, set by an approach activation
 
   // The per-unit resets, run at construction only.
   void ResetPath(int unit);
