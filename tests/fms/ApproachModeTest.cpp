@@ -92,22 +92,22 @@ TEST_F(ApproachModeTest, ItRunsEvery16PassesPerUnitOrAtOnceOnANewRequest) {
     system_->lastApproachRequest[r.unit] = 0;
     system_->fmsPassCount = r.pass;
     system_->UpdateApproachMode(unit);
-    EXPECT_EQ(unit.nav.approachStatus != 9, r.runs) << "unit " << r.unit << " pass " << r.pass;
+    EXPECT_EQ(+unit.nav.approachStatus != 9, r.runs) << "unit " << r.unit << " pass " << r.pass;
   }
 }
 
 TEST_F(ApproachModeTest, FarOutArmingIsOfferedAndWithin30NmOfTheApproachItArmsItself) {
   Run();
-  EXPECT_EQ(Nav().approachArmAllowed, 1);
-  EXPECT_EQ(Nav().approachActivateAllowed, 0);
-  EXPECT_EQ(Nav().approach_state, 0);
-  EXPECT_EQ(Nav().approachStatus, 1);
+  EXPECT_EQ(+Nav().approachArmAllowed, 1);
+  EXPECT_EQ(+Nav().approachActivateAllowed, 0);
+  EXPECT_EQ(+Nav().approach_state, 0);
+  EXPECT_EQ(+Nav().approachStatus, 1);
 
   LayOut(29.0, 40.0);
   Run();
-  EXPECT_EQ(Nav().approach_state, 1);
-  EXPECT_EQ(Nav().approachStatus, 3);
-  EXPECT_EQ(Nav().approachRequest, 0);
+  EXPECT_EQ(+Nav().approach_state, 1);
+  EXPECT_EQ(+Nav().approachStatus, 3);
+  EXPECT_EQ(+Nav().approachRequest, 0);
 }
 
 TEST_F(ApproachModeTest, AnIlsCountsAsTunedOnlyOnTheUnitsOwnReceiver) {
@@ -115,12 +115,12 @@ TEST_F(ApproachModeTest, AnIlsCountsAsTunedOnlyOnTheUnitsOwnReceiver) {
   Plan().approach.approach_frequency = 11030;
   navsys_->NavSources[NavSystem_NAVSOURCE_NAV2].freq = 11030;
   Run();
-  EXPECT_EQ(Nav().approachNavTuned, 0);
-  EXPECT_EQ(Nav().approachStatus, 2);
+  EXPECT_EQ(+Nav().approachNavTuned, 0);
+  EXPECT_EQ(+Nav().approachStatus, 2);
   navsys_->NavSources[NavSystem_NAVSOURCE_NAV1].freq = 11030;
   Run();
-  EXPECT_EQ(Nav().approachNavTuned, 1);
-  EXPECT_EQ(Nav().approachStatus, 3);
+  EXPECT_EQ(+Nav().approachNavTuned, 1);
+  EXPECT_EQ(+Nav().approachStatus, 3);
 }
 
 TEST_F(ApproachModeTest, ThePilotsActivationFliesThePresentHeadingToTheFirstApproachLeg) {
@@ -128,16 +128,16 @@ TEST_F(ApproachModeTest, ThePilotsActivationFliesThePresentHeadingToTheFirstAppr
   Nav().approach_state = 1;
   Nav().approachRequest = 2;
   Run();
-  EXPECT_EQ(Nav().approach_state, 2);
-  EXPECT_EQ(Nav().navPhase, 3);
-  EXPECT_EQ(Nav().active_from.id, 21);
-  EXPECT_EQ(Nav().active_to.id, 22);
-  EXPECT_EQ(Nav().direct_to_entry_id, 23);
-  EXPECT_EQ(Nav().commandedHeading, 123);
-  EXPECT_EQ(Nav().hdg_sel_mode, 1);
-  EXPECT_EQ(Nav().hdg_intercept, 1);
+  EXPECT_EQ(+Nav().approach_state, 2);
+  EXPECT_EQ(+Nav().navPhase, 3);
+  EXPECT_EQ(+Nav().active_from.id, 21);
+  EXPECT_EQ(+Nav().active_to.id, 22);
+  EXPECT_EQ(+Nav().direct_to_entry_id, 23);
+  EXPECT_EQ(+Nav().commandedHeading, 123);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 1);
+  EXPECT_EQ(+Nav().hdg_intercept, 1);
   EXPECT_EQ(system_->approachHeadingSelect[0], 1);
-  EXPECT_EQ(Nav().approachStatus, 4);
+  EXPECT_EQ(+Nav().approachStatus, 4);
 }
 
 TEST_F(ApproachModeTest, ActivationOnAnApproachLegKeepsTheLegsFlown) {
@@ -148,9 +148,9 @@ TEST_F(ApproachModeTest, ActivationOnAnApproachLegKeepsTheLegsFlown) {
   Nav().approach_state = 1;
   Nav().approachRequest = 2;
   Run();
-  EXPECT_EQ(Nav().approach_state, 2);
-  EXPECT_EQ(Nav().active_to.id, 22);
-  EXPECT_EQ(Nav().hdg_sel_mode, 0);
+  EXPECT_EQ(+Nav().approach_state, 2);
+  EXPECT_EQ(+Nav().active_to.id, 22);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 0);
 }
 
 TEST_F(ApproachModeTest, OnTheFinalCourseTheArmedApproachActivatesItself) {
@@ -159,8 +159,8 @@ TEST_F(ApproachModeTest, OnTheFinalCourseTheArmedApproachActivatesItself) {
   Nav().approach_state = 1;
   Nav().track_angle_error = 10.0;
   Run();
-  EXPECT_EQ(Nav().approach_state, 2);
-  EXPECT_EQ(Nav().hdg_sel_mode, 0);
+  EXPECT_EQ(+Nav().approach_state, 2);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 0);
 }
 
 TEST_F(ApproachModeTest, AHoldDropsTheApproachToArmedAndItsEndActivatesItAgain) {
@@ -168,13 +168,13 @@ TEST_F(ApproachModeTest, AHoldDropsTheApproachToArmedAndItsEndActivatesItAgain) 
   Nav().approach_state = 2;
   Nav().holdState = 1;
   Run();
-  EXPECT_EQ(Nav().approach_state, 1);
-  EXPECT_EQ(Nav().approachResumeAfterHold, 1);
-  EXPECT_EQ(Nav().approachActivateAllowed, 0);
+  EXPECT_EQ(+Nav().approach_state, 1);
+  EXPECT_EQ(+Nav().approachResumeAfterHold, 1);
+  EXPECT_EQ(+Nav().approachActivateAllowed, 0);
   Nav().holdState = 0;
   Run();
-  EXPECT_EQ(Nav().approach_state, 2);
-  EXPECT_EQ(Nav().approachResumeAfterHold, 0);
+  EXPECT_EQ(+Nav().approach_state, 2);
+  EXPECT_EQ(+Nav().approachResumeAfterHold, 0);
 }
 
 TEST_F(ApproachModeTest, AGoAroundStartsTheMissedApproachWhenItHasLegs) {
@@ -183,11 +183,11 @@ TEST_F(ApproachModeTest, AGoAroundStartsTheMissedApproachWhenItHasLegs) {
   Nav().active_to = Plan().entries[3];
   afcs_->outputs.GA_pressed = 1;
   Run();
-  EXPECT_EQ(Nav().missedApproach, 1);
-  EXPECT_EQ(Nav().approach_state, 0);
-  EXPECT_EQ(Plan().entries[4].missed_approach, 0);
+  EXPECT_EQ(+Nav().missedApproach, 1);
+  EXPECT_EQ(+Nav().approach_state, 0);
+  EXPECT_EQ(+Plan().entries[4].missed_approach, 0);
   EXPECT_EQ(afcs_->outputs.GA_pressed, 0);
-  EXPECT_EQ(Nav().approachStatus, 3);  // judged before the go-around in this run
+  EXPECT_EQ(+Nav().approachStatus, 3);  // judged before the go-around in this run
 
   // Without missed-approach legs the trigger is only taken.
   LayOut(20.0, 30.0);
@@ -196,31 +196,31 @@ TEST_F(ApproachModeTest, AGoAroundStartsTheMissedApproachWhenItHasLegs) {
   Nav().approach_state = 2;
   afcs_->outputs.GA_pressed = 1;
   Run();
-  EXPECT_EQ(Nav().missedApproach, 0);
-  EXPECT_EQ(Nav().approach_state, 2);
+  EXPECT_EQ(+Nav().missedApproach, 0);
+  EXPECT_EQ(+Nav().approach_state, 2);
   EXPECT_EQ(afcs_->outputs.GA_pressed, 0);
-  EXPECT_EQ(Nav().approachStatus, 5);
+  EXPECT_EQ(+Nav().approachStatus, 5);
 }
 
 TEST_F(ApproachModeTest, EditedApproachEntriesNoLongerMakeAnApproach) {
   Plan().approach.id_sum = 1;
   Run();
-  EXPECT_EQ(Plan().approach.set, 0);
-  EXPECT_EQ(Nav().approachArmAllowed, 0);
-  EXPECT_EQ(Nav().approachStatus, 0);
+  EXPECT_EQ(+Plan().approach.set, 0);
+  EXPECT_EQ(+Nav().approachArmAllowed, 0);
+  EXPECT_EQ(+Nav().approachStatus, 0);
 
   // The sum is kept modulo 65536.
   LayOut(35.0, 45.0);
   Plan().entries[2].id = 70000 - 21 - 23;
   Plan().approach.id_sum = 4464;
   Run();
-  EXPECT_EQ(Plan().approach.set, 1);
+  EXPECT_EQ(+Plan().approach.set, 1);
 
   // Missing entries switch the approach off.
   Nav().approach_state = 1;
   Plan().approach.approach_runway_id = 99;
   Run();
-  EXPECT_EQ(Nav().approach_state, 0);
+  EXPECT_EQ(+Nav().approach_state, 0);
 }
 
 TEST_F(ApproachModeTest, RemovingAPlanEntryKeepsToThePlan) {
@@ -234,9 +234,9 @@ TEST_F(ApproachModeTest, RemovingAPlanEntryKeepsToThePlan) {
     LayOut(35.0, 45.0);
     Plan().changed = 0;
     system_->RemovePlanEntry(r.index, Plan());
-    EXPECT_EQ(Plan().count, r.count_after) << "index " << r.index;
-    EXPECT_EQ(Plan().entries[1].id, r.id_at_1) << "index " << r.index;
-    EXPECT_EQ(Plan().changed, r.count_after != 5) << "index " << r.index;
+    EXPECT_EQ(+Plan().count, r.count_after) << "index " << r.index;
+    EXPECT_EQ(+Plan().entries[1].id, r.id_at_1) << "index " << r.index;
+    EXPECT_EQ(+Plan().changed, r.count_after != 5 ? 1 : 0) << "index " << r.index;
   }
 }
 

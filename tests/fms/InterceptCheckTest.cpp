@@ -29,8 +29,8 @@ class InterceptCheckTest : public NavStepTestBed {
 
 TEST_F(InterceptCheckTest, AHeadingThatMeetsTheLegAheadKeepsTheInterceptArmed) {
   Check(30);
-  EXPECT_EQ(Nav().interceptValid, 1);
-  EXPECT_EQ(Nav().hdg_intercept, 1);
+  EXPECT_EQ(+Nav().interceptValid, 1);
+  EXPECT_EQ(+Nav().hdg_intercept, 1);
   EXPECT_FALSE(system_->Listed(0, "NO INTERCEPT"));
 }
 
@@ -47,13 +47,13 @@ TEST_F(InterceptCheckTest, AHeadingThatMissesTheLegDisarmsTheInterceptAndWarns) 
   for (const Row& r : rows) {
     Nav().hdg_intercept = 1;
     Check(r.heading_deg);
-    EXPECT_EQ(Nav().interceptValid, 0) << r.note;
-    EXPECT_EQ(Nav().hdg_intercept, 0) << r.note;
+    EXPECT_EQ(+Nav().interceptValid, 0) << r.note;
+    EXPECT_EQ(+Nav().hdg_intercept, 0) << r.note;
     EXPECT_TRUE(system_->Listed(0, "NO INTERCEPT")) << r.note;
   }
   // A heading that meets it again takes the message away.
   Check(10);
-  EXPECT_EQ(Nav().interceptValid, 1);
+  EXPECT_EQ(+Nav().interceptValid, 1);
   EXPECT_FALSE(system_->Listed(0, "NO INTERCEPT"));
 }
 
@@ -61,16 +61,16 @@ TEST_F(InterceptCheckTest, TheCommandedHeadingIsMagnetic) {
   // 10 degrees west variation: 100 magnetic is 90 true, parallel to the leg.
   fde_->flightInstrumentData.magVar_rad = -10.0 * kRad;
   Check(100);
-  EXPECT_EQ(Nav().interceptValid, 0);
+  EXPECT_EQ(+Nav().interceptValid, 0);
   Check(30);
-  EXPECT_EQ(Nav().interceptValid, 1);
+  EXPECT_EQ(+Nav().interceptValid, 1);
 }
 
 TEST_F(InterceptCheckTest, WithoutAnActiveChunkOrItsPointsThereIsNoIntercept) {
   Nav().FMCToChunk = -1;
   Check(30);
-  EXPECT_EQ(Nav().interceptValid, 0);
-  EXPECT_EQ(Nav().hdg_intercept, 0);
+  EXPECT_EQ(+Nav().interceptValid, 0);
+  EXPECT_EQ(+Nav().hdg_intercept, 0);
   EXPECT_TRUE(system_->Listed(0, "NO INTERCEPT"));
 
   // No message without an active waypoint.
@@ -79,34 +79,34 @@ TEST_F(InterceptCheckTest, WithoutAnActiveChunkOrItsPointsThereIsNoIntercept) {
   Nav().FMCPathChunks[0].endLat = 0.0;
   Nav().active_to.entry_kind = 0;
   Check(31);
-  EXPECT_EQ(Nav().interceptValid, 0);
+  EXPECT_EQ(+Nav().interceptValid, 0);
   EXPECT_FALSE(system_->Listed(0, "NO INTERCEPT"));
 }
 
 TEST_F(InterceptCheckTest, AHeldHeadingIsCheckedAgainEvery128Passes) {
   Check(30);
-  ASSERT_EQ(Nav().interceptValid, 1);
+  ASSERT_EQ(+Nav().interceptValid, 1);
   // The leg is shortened under a held heading: the crossing now lies beyond its end.
   Nav().FMCPathChunks[0].endLon = Deg(10.0, 10.2).lon_rad;
   system_->fmsChangedBits = 0x1F;
   Check(30);
-  EXPECT_EQ(Nav().interceptValid, 1);  // not looked at yet
+  EXPECT_EQ(+Nav().interceptValid, 1);  // not looked at yet
   system_->fmsChangedBits = 0xFF;
   Check(30);
-  EXPECT_EQ(Nav().interceptValid, 0);
+  EXPECT_EQ(+Nav().interceptValid, 0);
 }
 
 TEST_F(InterceptCheckTest, TheCaptureEndsHeadingModeOnlyWhileTheInterceptIsArmed) {
   Check(30);
   system_->interceptCaptureDue[0] = 1;
   Check(30);
-  EXPECT_EQ(Nav().hdg_sel_mode, 0);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 0);
   EXPECT_EQ(system_->interceptCaptureDue[0], 0);
   EXPECT_FALSE(system_->Listed(0, "NO INTERCEPT"));
   // Out of heading mode nothing stays valid or armed after the next check.
   Check(30);
-  EXPECT_EQ(Nav().interceptValid, 0);
-  EXPECT_EQ(Nav().hdg_intercept, 0);
+  EXPECT_EQ(+Nav().interceptValid, 0);
+  EXPECT_EQ(+Nav().hdg_intercept, 0);
   EXPECT_FALSE(system_->Listed(0, "NO INTERCEPT"));
 
   // Heading mode without the intercept: the capture is dropped.
@@ -114,7 +114,7 @@ TEST_F(InterceptCheckTest, TheCaptureEndsHeadingModeOnlyWhileTheInterceptIsArmed
   Nav().hdg_intercept = 0;
   system_->interceptCaptureDue[0] = 1;
   Check(31);
-  EXPECT_EQ(Nav().hdg_sel_mode, 1);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 1);
   EXPECT_EQ(system_->interceptCaptureDue[0], 0);
 }
 

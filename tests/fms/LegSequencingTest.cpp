@@ -85,8 +85,8 @@ TEST_F(LegSequencingTest, EachUnitDecidesOnceEvery32PassesOnItsOwnPassAndOnlyOnF
     EXPECT_EQ(system_->legSequenced[1], pass >= 15) << "pass " << pass;
     EXPECT_EQ(system_->legSequenced[0], pass >= 32) << "pass " << pass;
   }
-  EXPECT_EQ(Nav(0).steeringUpdated, 0);
-  EXPECT_EQ(Nav(1).steeringUpdated, 0);
+  EXPECT_EQ(+Nav(0).steeringUpdated, 0);
+  EXPECT_EQ(+Nav(1).steeringUpdated, 0);
 
   // Without fresh guidance the evaluation pass does nothing.
   system_->legSequenced[0] = 0;

@@ -60,11 +60,11 @@ TEST_F(NavigationStepTest, APendingRebuildSkipsTheDecisionsForOnePass) {
   Nav().load_flag = 1;
   system_->UpdateNavigation(Unit());
   // Only the path was rebuilt (which takes the request).
-  EXPECT_EQ(Nav().holdState, 1);
-  EXPECT_EQ(Nav().load_flag, 0);
-  EXPECT_GT(Nav().FMCPathChunksCount, 0);
+  EXPECT_EQ(+Nav().holdState, 1);
+  EXPECT_EQ(+Nav().load_flag, 0);
+  EXPECT_GT(+Nav().FMCPathChunksCount, 0);
   system_->UpdateNavigation(Unit());
-  EXPECT_EQ(Nav().holdState, 2);
+  EXPECT_EQ(+Nav().holdState, 2);
 }
 
 TEST_F(NavigationStepTest, TheHoldBecomesActiveOnTheHoldLegAndEndsAfterIt) {
@@ -72,20 +72,20 @@ TEST_F(NavigationStepTest, TheHoldBecomesActiveOnTheHoldLegAndEndsAfterIt) {
   Nav().holdState = 1;
   Nav().holdExitRequest = 1;
   system_->UpdateHoldState(Unit());
-  EXPECT_EQ(Nav().holdState, 1);
-  EXPECT_EQ(Nav().holdExitRequest, 0);  // only an active hold can be left
+  EXPECT_EQ(+Nav().holdState, 1);
+  EXPECT_EQ(+Nav().holdExitRequest, 0);  // only an active hold can be left
 
   std::strcpy(Nav().active_to.leg_code, "HF");
   system_->UpdateHoldState(Unit());
-  EXPECT_EQ(Nav().holdState, 2);
+  EXPECT_EQ(+Nav().holdState, 2);
   Nav().holdExitRequest = 1;
   system_->UpdateHoldState(Unit());
-  EXPECT_EQ(Nav().holdExitRequest, 1);
+  EXPECT_EQ(+Nav().holdExitRequest, 1);
 
   std::strcpy(Nav().active_to.leg_code, "TF");
   system_->UpdateHoldState(Unit());
-  EXPECT_EQ(Nav().holdState, 0);
-  EXPECT_EQ(Nav().holdExitRequest, 0);
+  EXPECT_EQ(+Nav().holdState, 0);
+  EXPECT_EQ(+Nav().holdExitRequest, 0);
 }
 
 TEST_F(NavigationStepTest, PositionQualityComparesTheEstimateWithThePhasesRequirement) {
@@ -114,7 +114,7 @@ TEST_F(NavigationStepTest, PositionQualityComparesTheEstimateWithThePhasesRequir
     Nav().anpValue = r.anp;
     system_->positionErrorCounter[0] = 5;
     system_->CheckPositionQuality(Unit());
-    EXPECT_EQ(Nav().navPhase, r.phase) << r.note;
+    EXPECT_EQ(+Nav().navPhase, r.phase) << r.note;
     EXPECT_DOUBLE_EQ(Nav().rnpValue, r.rnp) << r.note;
     EXPECT_EQ(system_->positionErrorCounter[0], r.good ? 0u : 6u) << r.note;
   }
@@ -124,9 +124,9 @@ TEST_F(NavigationStepTest, APoorPositionRaisesTheAlarmAfterThePhasesDelayAndLatc
   Nav().active_to.entry_kind = 4;
   Nav().anpValue = 3.0;
   for (int pass = 1; pass <= 864; ++pass) system_->CheckPositionQuality(Unit());
-  EXPECT_EQ(Nav().positionUncertain, 0);
+  EXPECT_EQ(+Nav().positionUncertain, 0);
   system_->CheckPositionQuality(Unit());
-  EXPECT_EQ(Nav().positionUncertain, 1);
+  EXPECT_EQ(+Nav().positionUncertain, 1);
   EXPECT_TRUE(system_->Listed(0, "GPS NO RAIM"));
   EXPECT_TRUE(system_->Listed(0, "POSITION UNCERTAIN"));
   // Latched: the counter stops.
@@ -135,7 +135,7 @@ TEST_F(NavigationStepTest, APoorPositionRaisesTheAlarmAfterThePhasesDelayAndLatc
 
   Nav().anpValue = 0.2;
   system_->CheckPositionQuality(Unit());
-  EXPECT_EQ(Nav().positionUncertain, 0);
+  EXPECT_EQ(+Nav().positionUncertain, 0);
   EXPECT_FALSE(system_->Listed(0, "POSITION UNCERTAIN"));
   EXPECT_TRUE(system_->Listed(0, "GPS NO RAIM"));
 
@@ -144,9 +144,9 @@ TEST_F(NavigationStepTest, APoorPositionRaisesTheAlarmAfterThePhasesDelayAndLatc
   Nav().active_to.entry_kind = 3;
   Nav().anpValue = 0.6;
   for (int pass = 1; pass <= 224; ++pass) system_->CheckPositionQuality(Unit());
-  EXPECT_EQ(Nav().positionUncertain, 0);
+  EXPECT_EQ(+Nav().positionUncertain, 0);
   system_->CheckPositionQuality(Unit());
-  EXPECT_EQ(Nav().positionUncertain, 1);
+  EXPECT_EQ(+Nav().positionUncertain, 1);
 }
 
 TEST_F(NavigationStepTest, ANewPlanStartsOnItsFirstLegUnlessItBeginsWithAGlidePathMarker) {
@@ -154,22 +154,22 @@ TEST_F(NavigationStepTest, ANewPlanStartsOnItsFirstLegUnlessItBeginsWithAGlidePa
   Add(0, Entry("TF", 2, Deg(10.0, 10.2)));
   Unit().mainFlightPlan.changed = 1;
   system_->CheckLegExtended(Unit());
-  EXPECT_EQ(Nav().active_from.id, 1);
-  EXPECT_EQ(Nav().active_to.id, 2);
-  EXPECT_EQ(Nav().direct_to_entry_id, -1);  // entry 1 is the last
+  EXPECT_EQ(+Nav().active_from.id, 1);
+  EXPECT_EQ(+Nav().active_to.id, 2);
+  EXPECT_EQ(+Nav().direct_to_entry_id, -1);  // entry 1 is the last
 
   Nav().active_to = tFMS_waypoint{};
   Nav().active_from = tFMS_waypoint{};
   std::strcpy(PlanEntry(1).leg_code, "GP");
   system_->CheckLegExtended(Unit());
-  EXPECT_EQ(Nav().active_to.entry_kind, 0);
+  EXPECT_EQ(+Nav().active_to.entry_kind, 0);
 }
 
 TEST_F(NavigationStepTest, AFlyByFixIsSequencedAtTheTurnPointOntoTheNextLeg) {
   FlyFourFixPlan();
-  ASSERT_EQ(Nav().active_to.id, 101);
-  ASSERT_EQ(Nav().direct_to_entry_id, 102);
-  ASSERT_EQ(Nav().FMCToChunk, 0);
+  ASSERT_EQ(+Nav().active_to.id, 101);
+  ASSERT_EQ(+Nav().direct_to_entry_id, 102);
+  ASSERT_EQ(+Nav().FMCToChunk, 0);
   const FMCPathChunk first = Nav().FMCPathChunks[0];
 
   // 1.55 nm before the right-angle turn at 120 kt, with fresh guidance.
@@ -178,15 +178,15 @@ TEST_F(NavigationStepTest, AFlyByFixIsSequencedAtTheTurnPointOntoTheNextLeg) {
   ArmSequencing(0);
   system_->UpdateNavigation(Unit());
 
-  EXPECT_EQ(Nav().active_from.id, 101);
-  EXPECT_EQ(Nav().active_to.id, 102);
-  EXPECT_EQ(Nav().direct_to_entry_id, 103);
-  EXPECT_EQ(Nav().FMCToChunk, -1);
+  EXPECT_EQ(+Nav().active_from.id, 101);
+  EXPECT_EQ(+Nav().active_to.id, 102);
+  EXPECT_EQ(+Nav().direct_to_entry_id, 103);
+  EXPECT_EQ(+Nav().FMCToChunk, -1);
   EXPECT_EQ(system_->legChangePending[0], 1);
   // The path was rebuilt from the new leg; the next step makes its first chunk active.
   Nav().load_flag = 0;
   system_->UpdateNavigation(Unit());
-  EXPECT_EQ(Nav().FMCToChunk, 0);
+  EXPECT_EQ(+Nav().FMCToChunk, 0);
   EXPECT_NEAR(Nav().FMCPathChunks[0].course / kRad, 180.0, 0.5);
 }
 
@@ -196,8 +196,8 @@ TEST_F(NavigationStepTest, TheVnavWaypointIsReportedWhenItsLegIsLeft) {
   Nav().FMCToChunk = 0;
   system_->legSequenced[0] = 1;
   system_->CheckLegExtended(Unit());
-  EXPECT_EQ(Nav().active_to.id, 102);
-  EXPECT_EQ(Nav().vnav_leg_restart, 1);
+  EXPECT_EQ(+Nav().active_to.id, 102);
+  EXPECT_EQ(+Nav().vnav_leg_restart, 1);
 }
 
 TEST_F(NavigationStepTest, TheEndOfTheRouteKeepsTheLastLegAndWarnsOnceItsEndIsBehind) {
@@ -213,9 +213,9 @@ TEST_F(NavigationStepTest, TheEndOfTheRouteKeepsTheLastLegAndWarnsOnceItsEndIsBe
     Nav().load_flag = 0;
     system_->legSequenced[0] = 1;
     system_->CheckLegExtended(Unit());
-    EXPECT_EQ(Nav().load_flag, 1);
-    EXPECT_EQ(Nav().FMCToChunk, 0);
-    EXPECT_EQ(Nav().active_to.id, 2);
+    EXPECT_EQ(+Nav().load_flag, 1);
+    EXPECT_EQ(+Nav().FMCToChunk, 0);
+    EXPECT_EQ(+Nav().active_to.id, 2);
     EXPECT_EQ(system_->legSequenced[0], 1);
     EXPECT_EQ(system_->Listed(0, "CURRENT LEG EXTENDED"), relative_bearing > 90.0);
   }
@@ -227,10 +227,10 @@ TEST_F(NavigationStepTest, PathEntriesThePlanNoLongerHoldsAreEmptied) {
   Nav().active_to = Entry("TF", 55, Deg(10.0, 10.2));
   Nav().direct_to_entry_id = 56;
   system_->CheckLegExtended(Unit());
-  EXPECT_EQ(Nav().active_to.entry_kind, 0);
-  EXPECT_EQ(Nav().active_to.id, -1);
-  EXPECT_EQ(Nav().active_from.id, -1);
-  EXPECT_EQ(Nav().direct_to_entry_id, -1);
+  EXPECT_EQ(+Nav().active_to.entry_kind, 0);
+  EXPECT_EQ(+Nav().active_to.id, -1);
+  EXPECT_EQ(+Nav().active_from.id, -1);
+  EXPECT_EQ(+Nav().direct_to_entry_id, -1);
 }
 
 TEST_F(NavigationStepTest, AnInterceptLegHasNoFixUntilItIsLeftAtThePresentPosition) {
@@ -248,19 +248,19 @@ TEST_F(NavigationStepTest, AnInterceptLegHasNoFixUntilItIsLeftAtThePresentPositi
   Place(0, Deg(10.01, 10.15), 90.0, 150.0);
 
   system_->CheckLegExtended(Unit());
-  EXPECT_EQ(Nav().active_to.fix.kind, 0);
-  EXPECT_EQ(Nav().active_to.fix.lat, 0.0);
+  EXPECT_EQ(+Nav().active_to.fix.kind, 0);
+  EXPECT_EQ(+Nav().active_to.fix.lat, 0.0);
 
   system_->legSequenced[0] = 1;
   system_->CheckLegExtended(Unit());
   // The leg left is now the from entry, ending where the aircraft was.
-  EXPECT_EQ(Nav().active_from.id, 2);
-  EXPECT_EQ(Nav().active_from.fix.kind, 1);
-  EXPECT_EQ(Nav().active_from.fix.rowId, -1);
+  EXPECT_EQ(+Nav().active_from.id, 2);
+  EXPECT_EQ(+Nav().active_from.fix.kind, 1);
+  EXPECT_EQ(+Nav().active_from.fix.rowId, -1);
   EXPECT_DOUBLE_EQ(Nav().active_from.fix.lat, 10.01 * kRad);
   EXPECT_DOUBLE_EQ(Nav().active_from.fix.lon, 10.15 * kRad);
   EXPECT_DOUBLE_EQ(Nav().active_from.fix.magVar, -0.05);
-  EXPECT_EQ(Nav().active_to.id, 3);
+  EXPECT_EQ(+Nav().active_to.id, 3);
 }
 
 TEST_F(NavigationStepTest, AHoldCircuitRepeatsUntilTheExitIsRequested) {
@@ -269,7 +269,7 @@ TEST_F(NavigationStepTest, AHoldCircuitRepeatsUntilTheExitIsRequested) {
   EXPECT_EQ(AdvanceFrom(0), 1);
   EXPECT_EQ(AdvanceFrom(3), 4);
   EXPECT_EQ(AdvanceFrom(4), 1);  // back to the turn onto the outbound leg
-  EXPECT_EQ(Nav().active_to.id, 201);
+  EXPECT_EQ(+Nav().active_to.id, 201);
 
   // The loop flag on chunk 2 would step back before chunk 0: it stays.
   Nav().FMCPathChunks[2].flags |= ChunkHoldLoop;
@@ -279,8 +279,8 @@ TEST_F(NavigationStepTest, AHoldCircuitRepeatsUntilTheExitIsRequested) {
   // After the exit request the circuit's end leads onto the next entry.
   Nav().holdExitRequest = 1;
   EXPECT_EQ(AdvanceFrom(4), -1);
-  EXPECT_EQ(Nav().active_to.id, 202);
-  EXPECT_EQ(Nav().load_flag, 1);
+  EXPECT_EQ(+Nav().active_to.id, 202);
+  EXPECT_EQ(+Nav().load_flag, 1);
 }
 
 TEST_F(NavigationStepTest, AHoldToAnAltitudeRepeatsUntilTheAltitudeIsReached) {
@@ -291,23 +291,23 @@ TEST_F(NavigationStepTest, AHoldToAnAltitudeRepeatsUntilTheAltitudeIsReached) {
   Nav().holdExitRequest = 1;
   adc_->ADC[0].outputs.altitude = 4500.0;
   EXPECT_EQ(AdvanceFrom(4), 1);  // climbing: the exit request waits
-  EXPECT_EQ(Nav().active_to.id, 201);
+  EXPECT_EQ(+Nav().active_to.id, 201);
 
   adc_->ADC[0].outputs.altitude = 5000.0;
   Nav().holdState = 0;
   Nav().holdExitRequest = 0;
   EXPECT_EQ(AdvanceFrom(4), -1);
-  EXPECT_EQ(Nav().active_to.id, 202);
+  EXPECT_EQ(+Nav().active_to.id, 202);
 }
 
 TEST_F(NavigationStepTest, AProcedureHoldWithoutArmedHoldIsFlownOnceAround) {
   FlyHold("HF");
   Nav().holdState = 0;
   EXPECT_EQ(AdvanceFrom(0), 1);  // at the fix: into the circuit
-  EXPECT_EQ(Nav().active_to.id, 201);
+  EXPECT_EQ(+Nav().active_to.id, 201);
   EXPECT_EQ(AdvanceFrom(1), 2);
   EXPECT_EQ(AdvanceFrom(4), -1);
-  EXPECT_EQ(Nav().active_to.id, 202);
+  EXPECT_EQ(+Nav().active_to.id, 202);
 }
 
 TEST_F(NavigationStepTest, ANewActiveWaypointFromOutsideRestartsThePathAtItsFirstChunk) {
@@ -315,7 +315,7 @@ TEST_F(NavigationStepTest, ANewActiveWaypointFromOutsideRestartsThePathAtItsFirs
   Nav().FMCToChunk = 1;
   Nav().active_to = PlanEntry(3);  // a direct-to
   system_->CheckLegExtended(Unit());
-  EXPECT_EQ(Nav().FMCToChunk, 0);
+  EXPECT_EQ(+Nav().FMCToChunk, 0);
   EXPECT_EQ(system_->lastToWaypointId[0], 103);
 }
 
@@ -323,12 +323,12 @@ TEST_F(NavigationStepTest, AnActiveChunkBeyondThePathFromASituationIsDropped) {
   FlyFourFixPlan();
   Nav().FMCToChunk = 150;
   system_->CheckLegExtended(Unit());
-  EXPECT_EQ(Nav().FMCToChunk, 0);
+  EXPECT_EQ(+Nav().FMCToChunk, 0);
   Nav().FMCPathChunksCount = 60000;  // more than the chunk array holds
   Nav().FMCToChunk = 199;
   system_->legSequenced[0] = 1;
   system_->CheckLegExtended(Unit());
-  EXPECT_LT(Nav().FMCToChunk, FMCNavType::kMaxChunks);
+  EXPECT_LT(+Nav().FMCToChunk, FMCNavType::kMaxChunks);
 }
 
 }  // namespace
