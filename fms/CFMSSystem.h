@@ -183,7 +183,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   LegPathInputs GatherLegPathInputs(const FMCUnitType& unit) const;
 
   // Lateral navigation of a unit: the navigation step and the functions it
-  // runs (fms/NavigationStep.cpp, fms/LegSequencing.cpp, fms/InterceptCheck.cpp).
+  // runs (fms/NavigationStep.cpp, LegSequencing.cpp, InterceptCheck.cpp,
+  // ApproachMode.cpp).
   void UpdateHoldState(FMCUnitType& unit);
   void CheckPositionQuality(FMCUnitType& unit);
   void CheckLegExtended(FMCUnitType& unit);
