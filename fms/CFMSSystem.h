@@ -83,7 +83,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   virtual void ProcessCduKeys(FMCUnitType& unit);
   virtual void UpdateFmsAnnunciators(FMCUnitType& unit);
   virtual void RefreshCduPage(FMCUnitType& unit);
-  virtual void UpdateNavigation(FMCUnitType&) {}
+  virtual void UpdateNavigation(FMCUnitType& unit);
   virtual void UpdateVnav(FMCUnitType& unit);
   virtual void ComputeLateralSteering(FMCUnitType& unit);
   virtual void ComputeSteeringCommand(FMCUnitType& unit);
@@ -208,6 +208,35 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void RebuildPath(FMCUnitType& unit);
   uint16_t BuildLegPath(FMCUnitType& unit, tFMS_waypoint* previousEntry, tFMS_waypoint* entry, uint16_t chunkIndex);
   LegPathInputs GatherLegPathInputs(const FMCUnitType& unit) const;
+
+  // Lateral navigation of a unit: the navigation step and the functions it
+  // runs (fms/NavigationStep.cpp, LegSequencing.cpp, InterceptCheck.cpp,
+  // ApproachMode.cpp).
+  void UpdateHoldState(FMCUnitType& unit);
+  void CheckPositionQuality(FMCUnitType& unit);
+  void CheckLegExtended(FMCUnitType& unit);
+  void SequenceLegs(FMCUnitType& unit);
+  // nm before the end of a leg at which a turn from the inbound onto the next
+  // course (degrees true) begins; a following chunk, when given, limits it.
+  double ComputeTurnAnticipation(FMCUnitType& unit, double nextCourse, double inboundCourse, double minChange,
+                                 const FMCPathChunk* following);
+  void CheckIntercept(FMCUnitType& unit);
+  void UpdateApproachMode(FMCUnitType& unit);
+  // Called by the navigation step, built with the active path and the
+  // waypoint predictions; until then fms/ActivePathStub.cpp defines them
+  // empty.
+  void BuildActivePath(FMCUnitType& unit);
+  void UpdateWaypointPredictions(FMCUnitType& unit);
+  void UpdateMapAndVnavData(FMCUnitType& unit);
+  void CheckNextLeg(FMCUnitType& unit);
+  // Working state of the lateral navigation, per unit; all 0 after construction.
+  int32_t lastToWaypointId[2] = {};
+  uint32_t positionErrorCounter[2] = {};  // consecutive passes with a poor position
+  uint16_t sequenceCounter[2] = {};        // 0..31, paces the leg sequencing
+  uint8_t interceptCaptureDue[2] = {};    // the heading-mode intercept reached the path
+  int32_t lastInterceptHeading[2] = {};
+  uint8_t lastApproachRequest[2] = {};
+  uint8_t approachHeadingSelect[2] = {};  // the NAV page's heading selection, set by an approach activation
 
   // The per-unit resets, run at construction only.
   void ResetPath(int unit);

@@ -52,6 +52,11 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::InsertPlanEntry;
   using CFMSSystem::MakeDiscontinuityEntry;
   using CFMSSystem::MakeFixLegEntry;
+
+ protected:
+  // The pages are tested on navigation values the tests set themselves
+  // (phase, path, messages); the navigation step has tests of its own.
+  void UpdateNavigation(FMCUnitType&) override {}
 };
 
 // Both units with powered breakers and a ready navigation database, run by
