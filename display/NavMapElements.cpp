@@ -22,6 +22,7 @@
 #include "blocks/TCASSystemData.h"
 #include "blocks/WXRSystemData.h"
 #include "display/DisplayBlockPointers.h"
+#include "display/DrawingRoutines.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
 #include "display/NavFormat.h"
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kMagenta = 0xFCA6EA;
 constexpr uint32_t kCyan = 0x8BFDED;
 constexpr uint32_t kRed = 0xFD334E;
 constexpr uint32_t kYellow = 0xFEEE62;
@@ -42,6 +44,8 @@ constexpr uint32_t kBlue = 0x0FAAFF;
 constexpr uint32_t kBlack = 0x000000;
 
 constexpr int kFont24 = 14;  // even cells of the font pairs by nominal size
+constexpr int kFont26 = 18;
+constexpr int kFont28 = 16;
 constexpr int kFont40 = 24;
 
 // Map centres and scales: the arc format puts the aircraft at (497, 745)
@@ -424,7 +428,174 @@ void DrawWxTerrainPicture(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side
   }
 }
 
-void DrawFmsRoute(gdiplus::Graphics*, uint8_t, int) {}
+CircleCentre CircleThroughThreePoints(float x1, float y1, float x2, float y2, float x3, float y3) {
+  const float p = x2 - x1, q = y2 - y1;
+  const float e = (x1 + x2) * p + (y1 + y2) * q;
+  const float f = (x1 + x3) * (x3 - x1) + (y1 + y3) * (y3 - y1);
+  const float g = 2 * ((y3 - y2) * p - (x3 - x2) * q);
+  if (g == 0) return {0, 0, false};
+  return {((y3 - y1) * e - q * f) / g, (p * f - (x3 - x1) * e) / g, true};
+}
+
+float NormaliseBearing(float a) { return a < 0 ? a + 360 : a; }
+
+void DrawRouteArc(GraphicalSubsystem& drawing, gdiplus::Graphics* graphics, float x1, float y1, float x2, float y2,
+                  float x3, float y3, uint32_t colour) {
+  const CircleCentre centre = CircleThroughThreePoints(x1, y1, x2, y2, x3, y3);
+  // Three points on one line have no circle through them: the leg is drawn
+  // straight from its start to its end.
+  if (!centre.exists || !std::isfinite(centre.x) || !std::isfinite(centre.y)) {
+    drawing.DrawLineF(graphics, x1, y1, x3, y3, colour);
+    return;
+  }
+  const float cx = centre.x, cy = centre.y;
+  const float r = std::sqrt((x1 - cx) * (x1 - cx) + (y1 - cy) * (y1 - cy));
+  // Degrees clockwise from up about the centre.
+  auto bearing = [&](float x, float y) {
+    return NormaliseBearing(static_cast<float>(180 - std::atan2(x - cx, y - cy) * kDegreesPerRadian));
+  };
+  const float a1 = bearing(x1, y1), a2 = bearing(x2, y2), a3 = bearing(x3, y3);
+  float sweep = static_cast<float>(BinaryAngleDifference_deg(a3, a1));
+  const float s2 = static_cast<float>(BinaryAngleDifference_deg(a3, a2));
+  if (s2 > 0 && sweep < 0) sweep += 360;
+  else if (s2 < 0 && sweep > 0) sweep -= 360;
+  drawing.DrawArcF(graphics, cx - r, cy - r, 2 * r, 2 * r, a1 + 270, sweep, colour);
+}
+
+namespace {
+
+struct RoutePoint {
+  float x;
+  float y;
+};
+
+// A chunk point (distance NM, true bearing degrees from the map centre) on
+// the map; the map centre itself for distance 0.
+RoutePoint Project(const MapFrame& f, float reference_dgr, float distance_nm, float bearing_dgr) {
+  if (distance_nm == 0) return {kCentreX, f.cy};
+  const double t = (static_cast<double>(bearing_dgr) - reference_dgr) / kDegreesPerRadian;
+  return {static_cast<float>(kCentreX + f.k * distance_nm * std::sin(t)),
+          static_cast<float>(f.cy - f.k * distance_nm * std::cos(t))};
+}
+
+bool IsFiniteChunk(const EFISSystemFMCPathChunk& c) {
+  for (float v : {c.startDistNm, c.startBearingDeg, c.midDistNm, c.midBearingDeg, c.endDistNm, c.endBearingDeg})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+void DrawChunkLabels(GraphicalSubsystem& d, gdiplus::Graphics* g, const EFISSystemFMCPathChunk& chunk, RoutePoint p1,
+                     RoutePoint p3, uint32_t colour) {
+  char ident[7] = {};
+  std::memcpy(ident, chunk.ident, 6);
+  bool near = std::fabs(p1.x - p3.x) < 3 && std::fabs(p1.y - p3.y) < 3;
+  RoutePoint anchor = p3;
+  if ((chunk.flags & 0x08) != 0) {
+    anchor = p1;
+    near = !near;
+  }
+  if ((chunk.flags & 0x80) != 0) near = true;
+  int32_t x = SaturatingCast<int32_t>(anchor.x), y = SaturatingCast<int32_t>(anchor.y);
+  x += near ? -25 : 25;
+  y += near ? -15 : 15;
+  if (ident[0] == '*') {
+    x = SaturatingCast<int32_t>(p1.x + 25);
+    y = SaturatingCast<int32_t>(p1.y - 50);
+  }
+  const uint8_t alignment = near ? 1 : 0;
+  Text(d, g, kFont26, ident, static_cast<float>(x), static_cast<float>(y), colour, alignment);
+  if (chunk.altitudeLabel == 0xFFFF || ident[0] == 0) return;
+  char altitude[16];
+  if (chunk.altitudeLabel < 60000) std::snprintf(altitude, sizeof altitude, "%d", int{chunk.altitudeLabel} - 1000);
+  else std::snprintf(altitude, sizeof altitude, "FL%03d", int{chunk.altitudeLabel} - 60000);
+  Text(d, g, kFont26, altitude, static_cast<float>(x), static_cast<float>(y + 32), colour, alignment);
+}
+
+// The cross-track distance below the aircraft symbol: whole part, point and
+// tenth in the split form, the side it is off, in magenta; dashes without
+// the FMS needle.
+void DrawCrossTrack(GraphicalSubsystem& d, gdiplus::Graphics* g, const NdSnapshot& s) {
+  if (s.FmsNeedleAvail) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%2.1f", std::fabs(s.CrossTrack_nm));
+    const size_t n = std::max<size_t>(std::strlen(text), 2);
+    const char tenth[2] = {text[n - 1], 0};
+    text[n - 2] = 0;
+    Text(d, g, kFont28, text, 516, 908, kMagenta, 1);
+    Text(d, g, kFont28, ".", 528, 908, kMagenta, 1);
+    Text(d, g, kFont24, tenth, 513, 912, kMagenta, 0);
+    if (s.CrossTrack_nm > 0) Text(d, g, kFont28, "L", 455, 908, kMagenta, 1);
+    else if (s.CrossTrack_nm < 0) Text(d, g, kFont28, "R", 455, 908, kMagenta, 1);
+  } else {
+    Text(d, g, kFont28, "--", 516, 908, kMagenta, 1);
+    Text(d, g, kFont28, ".", 528, 908, kMagenta, 1);
+    Text(d, g, kFont24, "-", 513, 912, kMagenta, 0);
+  }
+  Text(d, g, kFont26, "NM", 553, 910, kWhite, 0);
+}
+
+}  // namespace
+
+void DrawFmsRoute(gdiplus::Graphics* graphics, uint8_t side, int slot) {
+  const DisplayBlockPointers& b = DisplayBlocks();
+  GraphicalSubsystem* drawing = LoadDisplayPointer(b.graphics);
+  const NdSnapshot& s = NdSnap;
+  if (drawing == nullptr || b.EFISdata_ == nullptr || b.fonts == nullptr) return;
+  if (s.NavSourceKind != 0 && s.NavSourceKind != 3) return;
+  side = side == 0 ? 0 : 1;
+  const RouteChunks route = ChunksOf(*b.EFISdata_, side);
+  if (route.count == 0) return;
+  GraphicalSubsystem& d = *drawing;
+  const bool is_plan = s.NdFormat != kNdFormatArc;
+  const NdClipRegions& clips = NdClipSlotOf(slot).regions;
+  MapFrame frame;
+  if (FrameOf(is_plan, s.Range_nm, &frame)) {
+    if (graphics != nullptr) graphics->SetClip(is_plan ? clips.ClipPlanCircle : clips.ClipMapArc);
+    const float reference = is_plan ? 0 : s.TrueHeading_dgr;
+    gdiplus::Pen& pen = *d.pen;
+    static constexpr float kRouteDashes[] = {21, 8, 12, 12};
+    bool has_tod = false;
+    int32_t tod_x = 0, tod_y = 0;
+    for (int i = route.count - 1; i >= 0; --i) {
+      const EFISSystemFMCPathChunk& chunk = route.chunks[i];
+      if (!IsFiniteChunk(chunk)) continue;
+      const uint8_t flags = chunk.flags;
+      const RoutePoint p1 = Project(frame, reference, chunk.startDistNm, chunk.startBearingDeg);
+      const RoutePoint p2 = Project(frame, reference, chunk.midDistNm, chunk.midBearingDeg);
+      const RoutePoint p3 = Project(frame, reference, chunk.endDistNm, chunk.endBearingDeg);
+      const uint32_t colour = (flags & 0x02) != 0 ? kMagenta : kWhite;
+      if ((flags & 0x04) != 0) pen.SetDashPattern(kRouteDashes, 4);
+      if ((flags & 0x01) != 0) {
+        DrawRouteArc(d, graphics, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, colour);
+      } else if ((flags & 0x10) != 0) {
+        DrawRotatedTripleLine(d, graphics, p1.x, p1.y, chunk.midBearingDeg - reference, colour);
+      } else if ((flags & 0x40) != 0) {
+        has_tod = true;  // the lowest index, met last, wins
+        tod_x = SaturatingCast<int32_t>(p1.x);
+        tod_y = SaturatingCast<int32_t>(p1.y);
+      } else {
+        d.DrawLineF(graphics, p1.x, p1.y, p3.x, p3.y, colour);
+        if (chunk.midDistNm != 0) d.DrawLineF(graphics, p2.x, p2.y, p3.x, p3.y, colour);
+      }
+      // Each chunk ends on the solid pen, so a dashed leg without labels
+      // does not dash the legs drawn after it.
+      pen.SetDashStyle(gdiplus::DashStyleSolid);
+      if ((flags & 0x20) != 0) continue;
+      if ((flags & 0x40) == 0) {
+        if ((flags & 0x08) != 0) {
+          DrawStarSymbol(d, graphics, p1.x + 0.5f, p1.y + 0.5f, colour);
+        } else {
+          DrawStarSymbol(d, graphics, p3.x + 0.5f, p3.y + 0.5f, colour);
+          if (i == 0) DrawStarSymbol(d, graphics, p1.x + 0.5f, p1.y + 0.5f, kWhite);
+        }
+      }
+      DrawChunkLabels(d, graphics, chunk, p1, p3, colour);
+    }
+    if (has_tod) DrawTodSymbol(d, *b.fonts, graphics, static_cast<float>(tod_x), static_cast<float>(tod_y));
+    d.ResetClip(graphics);
+  }
+  DrawCrossTrack(d, graphics, s);
+}
 
 void DrawTcasTraffic(gdiplus::Graphics* graphics, uint8_t side, int slot) {
   const DisplayBlockPointers& b = DisplayBlocks();

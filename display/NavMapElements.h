@@ -42,3 +42,18 @@ void ExpandWxPicture(MFDOverlayType& cells, uint32_t* picture);
 const uint32_t* WxSourcePicture(uint8_t side);
 const uint32_t* WxOutputPicture(uint8_t side);
 int WxSectorIndex(uint8_t side);
+
+// The route's geometry helpers: the arc from the first to the third point
+// through the second (a straight line when the three are on one line); the
+// centre of the circle through three points (exists false for points on one
+// line); a bearing below 0 brought up by 360.
+class GraphicalSubsystem;
+struct CircleCentre {
+  float x;
+  float y;
+  bool exists;
+};
+CircleCentre CircleThroughThreePoints(float x1, float y1, float x2, float y2, float x3, float y3);
+float NormaliseBearing(float a);
+void DrawRouteArc(GraphicalSubsystem& drawing, gdiplus::Graphics* graphics, float x1, float y1, float x2, float y2,
+                  float x3, float y3, uint32_t colour);

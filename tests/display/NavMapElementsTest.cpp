@@ -57,7 +57,6 @@ class NavMapTest : public EngineDisplayFixture {
     m.tcasDisplay = 1;
     efis_->MFD2_.range = 40;
     for (AHRSUnitType& unit : ahrs_->AHRS) unit.outputs.hdg_Valid = 1;
-    efis_->bugs.HDG_L_bug = 100;  // far from the heading: no heading line after the first picture
     tcas_->TCAS_mode = 2;
     pseu_->outputs.WOW = 1;
   }
@@ -103,6 +102,13 @@ class NavMapTest : public EngineDisplayFixture {
     return found;
   }
   uint32_t Scaled(uint32_t colour) const { return drawing_.ScaleColour(colour); }
+  std::vector<const gdi::CallRecord*> Coloured(const std::vector<const gdi::CallRecord*>& calls,
+                                               uint32_t colour) const {
+    std::vector<const gdi::CallRecord*> found;
+    for (const gdi::CallRecord* r : calls)
+      if (r->pen.colour == Scaled(colour)) found.push_back(r);
+    return found;
+  }
   // A logical point of the window in the half-size picture.
   static std::array<uint8_t, 3> PixelAt(const RgbPicture& picture, int x, int y) {
     const uint8_t* p = picture.At(x / 2, y / 2);
@@ -481,6 +487,149 @@ TEST_F(StationsTest, APlanMapCentredElsewhereMeasuresFromItsCentre) {
   nav_->_10Nearest_Navaids[0].distance = 21;
   const std::vector<std::string> texts = Texts(Record());
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "KVZ"), texts.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteGeometryTest, TheCircleThroughThreePointsAndItsArc) {
+  const CircleCentre c = CircleThroughThreePoints(0, 0, 1, 1, 2, 0);
+  ASSERT_TRUE(c.exists);
+  EXPECT_FLOAT_EQ(c.x, 1);
+  EXPECT_FLOAT_EQ(c.y, 0);
+  EXPECT_FALSE(CircleThroughThreePoints(0, 0, 1, 1, 2, 2).exists) << "points on one line";
+  EXPECT_FLOAT_EQ(NormaliseBearing(-10), 350);
+  EXPECT_FLOAT_EQ(NormaliseBearing(10), 10);
+}
+
+// The FMS route of side 0 on a 10 NM arc map, heading north.
+class RouteTest : public NavMapTest {
+ protected:
+  void SetUp() override {
+    NavMapTest::SetUp();
+    efis_->MFD1_.range = 10;
+    nav_->NavSources[7].needle_avail = 1;
+    fmc_->FMC[0].nav.cross_track = -0.04;
+  }
+  EFISSystemFMCPathChunk& Chunk(int index, const char* ident, uint8_t flags, float d1, float b1, float d3, float b3,
+                                uint16_t altitude = 0xFFFF) {
+    EFISFMCPathDataType& path = efis_->FMCPathData[0];
+    EFISSystemFMCPathChunk& c = path.EFISPathChunks[index];
+    c = {};
+    std::snprintf(c.ident, sizeof c.ident, "%s", ident);
+    c.flags = flags;
+    c.startDistNm = d1;
+    c.startBearingDeg = b1;
+    c.endDistNm = d3;
+    c.endBearingDeg = b3;
+    c.altitudeLabel = altitude;
+    path.EFISPathChunksCount = std::max<uint16_t>(path.EFISPathChunksCount, static_cast<uint16_t>(index + 1));
+    return c;
+  }
+  static const gdi::CallRecord* TextOf(const gdi::CallRecorder& recorder, const std::string& text) {
+    for (const gdi::CallRecord& r : recorder.records)
+      if (r.has_text && r.text.text == text) return &r;
+    return nullptr;
+  }
+};
+
+TEST_F(RouteTest, LegsStarsAndLabelsStandWhereTheirPointsProject) {
+  // From the aircraft 5 NM straight ahead: (497, 745) to (497, 428).
+  Chunk(0, "KVZ01", 0x02, 0, 0, 5, 0, 1000);
+  Chunk(1, "KVZ02", 0x00, 5, 0, 5, 90, 60350);  // white leg to 5 NM right
+  const gdi::CallRecorder recorder = Record();
+  const std::vector<const gdi::CallRecord*> active = Coloured(At(recorder, "DrawLine", 497, 745), 0xFCA6EA);
+  ASSERT_EQ(active.size(), 1u);
+  EXPECT_EQ(active[0]->pen.colour, Scaled(0xFCA6EA));
+  EXPECT_NEAR(active[0]->arguments[3], 428, 0.01);
+  EXPECT_TRUE(active[0]->is_clipped);
+  // Stars: magenta at the end of chunk 0, white at its start, white at the
+  // end of chunk 1 (all twelve-line stars about the point + 0.5).
+  int magenta_star = 0, white_start = 0;
+  for (const gdi::CallRecord* r : recorder.Of("DrawLine")) {
+    const bool at_end = std::fabs(r->arguments[0] - 497.5) < 18 && std::fabs(r->arguments[1] - 428.5) < 18;
+    const bool at_start = std::fabs(r->arguments[0] - 497.5) < 18 && std::fabs(r->arguments[1] - 745.5) < 18;
+    magenta_star += at_end && r->pen.colour == Scaled(0xFCA6EA);
+    white_start += at_start && r->pen.colour == Scaled(0xFFFFFF) && r->pen.width < 8;
+  }
+  EXPECT_EQ(magenta_star, 12);
+  EXPECT_GE(white_start, 12);
+  // The label 25 right and 15 below the end, the altitude 32 lower.
+  const gdi::CallRecord* label = TextOf(recorder, "KVZ01");
+  ASSERT_NE(label, nullptr);
+  EXPECT_DOUBLE_EQ(label->text.x, 522);
+  EXPECT_DOUBLE_EQ(label->text.y, 443);
+  const gdi::CallRecord* altitude = TextOf(recorder, "0");
+  ASSERT_NE(altitude, nullptr) << "1000 is 0 ft";
+  EXPECT_DOUBLE_EQ(altitude->text.y, 475);
+  EXPECT_NE(TextOf(recorder, "FL350"), nullptr);
+  EXPECT_NE(TextOf(recorder, "KVZ02"), nullptr);
+}
+
+TEST_F(RouteTest, NearPointsPutTheLabelUpperLeftAndTheBitsChangeTheShape) {
+  Chunk(0, "NEAR", 0x00, 5, 0, 5.02f, 0.1f);  // start and end within 3 pixels
+  Chunk(1, "FORCED", 0x80, 2, 0, 4, 0);       // bit 7 forces the upper left
+  Chunk(2, "DASH", 0x04 | 0x20, 1, 0, 3, 0);   // dashed, no symbol, no label
+  Chunk(3, "TD", 0x40, 4, 90, 4, 90);         // top of descent at its start
+  Chunk(4, "NOALT", 0x00, 6, 0, 7, 0, 0xFFFF);
+  const gdi::CallRecorder recorder = Record();
+  const gdi::CallRecord* near = TextOf(recorder, "NEAR");
+  ASSERT_NE(near, nullptr);
+  EXPECT_DOUBLE_EQ(near->text.y, 426 - 15) << "the end at y 426.7, truncated";
+  EXPECT_LT(near->text.x, 472) << "right-aligned: it ends at x - 25";
+  const gdi::CallRecord* forced = TextOf(recorder, "FORCED");
+  ASSERT_NE(forced, nullptr);
+  EXPECT_LT(forced->text.x, 472);
+  EXPECT_EQ(TextOf(recorder, "DASH"), nullptr);
+  EXPECT_NE(TextOf(recorder, "TOD"), nullptr);
+  int dashed = 0;
+  for (const gdi::CallRecord* r : recorder.Of("DrawLine")) dashed += r->pen.dash_style == gdiplus::DashStyleCustom;
+  EXPECT_EQ(dashed, 1) << "only the dashed leg; the legs after it are solid";
+  // No altitude label for 65535: the only numbers are the fields' own.
+  EXPECT_EQ(TextOf(recorder, "64535"), nullptr);
+}
+
+TEST_F(RouteTest, TheCrossTrackReadoutAndTheNavSourcesThatHideTheRoute) {
+  Chunk(0, "KVZ01", 0x02, 0, 0, 5, 0);
+  std::vector<std::string> texts = Texts(Record());
+  const std::vector<std::string> right_00 = {"0", ".", "0", "R", "NM"};
+  EXPECT_NE(std::search(texts.begin(), texts.end(), right_00.begin(), right_00.end()), texts.end())
+      << "-0.04 NM reads 0.0 R";
+  nav_->NavSources[7].needle_avail = 0;
+  texts = Texts(Record());
+  const std::vector<std::string> dashes = {"--", ".", "-", "NM"};
+  EXPECT_NE(std::search(texts.begin(), texts.end(), dashes.begin(), dashes.end()), texts.end());
+
+  efis_->MFD1_.NAVSource = 1;  // NAV1
+  texts = Texts(Record());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "KVZ01"), texts.end());
+  EXPECT_EQ(std::search(texts.begin(), texts.end(), dashes.begin(), dashes.end()), texts.end());
+}
+
+TEST_F(RouteTest, AnArcChunkIsDrawnThroughItsThreePoints) {
+  // A quarter circle about the aircraft: from 5 NM ahead through 45 degrees
+  // to 5 NM right, radius 317.
+  EFISSystemFMCPathChunk& arc = Chunk(0, "ARC", 0x01 | 0x20, 5, 0, 5, 90);
+  arc.midDistNm = 5;
+  arc.midBearingDeg = 45;
+  const gdi::CallRecorder recorder = Record();
+  bool found = false;
+  for (const gdi::CallRecord* r : recorder.Of("DrawArc")) {
+    if (std::fabs(r->arguments[2] - 634) > 0.5 || r->arguments[4] == 184) continue;  // not the half-range arc
+    found = true;
+    EXPECT_NEAR(r->arguments[0], 497 - 317, 0.5);
+    EXPECT_NEAR(r->arguments[1], 745 - 317, 0.5);
+    EXPECT_NEAR(std::fmod(r->arguments[4], 360.0), 270, 0.01) << "starts straight up";
+    EXPECT_NEAR(r->arguments[5], 90, 0.01) << "clockwise through the second point";
+  }
+  EXPECT_TRUE(found);
+  // Three points on one line draw the leg straight.
+  arc.midDistNm = 2.5f;
+  arc.midBearingDeg = 0;
+  arc.endBearingDeg = 0;
+  arc.startDistNm = 0;
+  EXPECT_EQ(Coloured(At(Record(), "DrawLine", 497, 745), 0xFFFFFF).size(), 1u);
 }
 
 }  // namespace
