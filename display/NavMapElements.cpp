@@ -205,11 +205,14 @@ struct WxSide {
   std::array<uint8_t, 256> table{};
   int sector = 0;
   uint8_t last_display = 0xFF;
+  // The target-alert blink state of the side's last output. Kept per side:
+  // with one shared byte the display drawn second would take every toggle
+  // as already seen and keep its old output.
+  bool last_blink = false;
 };
 
 std::array<WxSector, kWxSectorCount> g_sectors;
 std::array<WxSide, 2> g_wx;
-bool g_last_blink = false;
 gdi::BITMAPINFO g_wx_bitmap{};
 
 constexpr int kWxrOverlay = 2;
@@ -378,8 +381,8 @@ void DrawWxTerrainPicture(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side
     refresh = true;
   }
   const bool blink = wxr.wxr_mode == 3 && wxr.WXR_submode == 0 && wxr.WXA_requested != 0 && NdTargetBlinkOn();
-  if (blink != g_last_blink) refresh = true;
-  g_last_blink = blink;
+  if (blink != wx.last_blink) refresh = true;
+  wx.last_blink = blink;
   if (refresh) RefreshOutput(wx, blink);
 
   const NdClipRegions& clips = NdClipSlotOf(slot).regions;

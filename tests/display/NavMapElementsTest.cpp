@@ -320,7 +320,7 @@ TEST_F(NavMapTest, TheTargetAlertBlinksOnlyTheBrightMagenta) {
   cells.MFD_overlay_sections[40][51] = 0x0C;  // pattern C: two base magenta pixels
   cells.MFD_overlay_sections_rdy = 1;
   wxr_->ant_motor_dir = 2;
-  for (double a = -5; a <= 5; a += 5) {
+  for (double a = -45; a <= 5; a += 5) {
     wxr_->ant_pos_dgr = a;
     Draw();
   }
@@ -339,6 +339,51 @@ TEST_F(NavMapTest, TheTargetAlertBlinksOnlyTheBrightMagenta) {
   }
   EXPECT_TRUE(seen_on);
   EXPECT_TRUE(seen_off);
+}
+
+// Both MFDs show the radar and are drawn one after the other; each follows
+// every blink toggle, whichever is drawn first.
+TEST_F(NavMapTest, BothDisplaysFollowTheTargetAlertBlink) {
+  PowerAll(0, 6, 6);
+  for (EFIS_MFD_DataType* m : {&efis_->MFD1_, &efis_->MFD2_}) {
+    m->wxrDisplay = 2;
+    m->wxrBrightness = 255;
+    m->range = 40;
+  }
+  efis_->MFD2_.NAVSource = 8;
+  wxr_->wxr_mode = 3;
+  wxr_->WXA_requested = 1;
+  ResetNdTargetBlink();
+  auto draw_both = [&] {
+    Draw();
+    Table() = {};
+    DrawThrough(RenderMfd2);
+  };
+  draw_both();
+  for (MFDOverlayType* cells : {&efis_->MFD1Overlay, &efis_->MFD2Overlay}) {
+    cells->MFD_overlay_sections[40][52] = 0x08;
+    cells->MFD_overlay_sections_rdy = 1;
+  }
+  // A sweep from the left edge, wherever an earlier sweep left the sectors.
+  wxr_->ant_motor_dir = 2;
+  for (double a = -45; a <= 5; a += 5) {
+    wxr_->ant_pos_dgr = a;
+    draw_both();
+  }
+  const size_t bright = 80 * kWxPictureWidth + 104;
+  ASSERT_EQ(WxSourcePicture(0)[bright], 0xDC00DCu);
+  ASSERT_EQ(WxSourcePicture(1)[bright], 0xDC00DCu);
+  // No new cells: only the blink refreshes the pictures now.
+  efis_->MFD1Overlay.MFD_overlay_sections_rdy = 0;
+  efis_->MFD2Overlay.MFD_overlay_sections_rdy = 0;
+  bool seen[2][2] = {};
+  for (int frame = 0; frame < 6; ++frame) {
+    Now() += 17;
+    draw_both();
+    for (uint8_t side : {0, 1}) seen[side][WxOutputPicture(side)[bright] == 0] = true;
+  }
+  EXPECT_TRUE(seen[0][0] && seen[0][1]) << "MFD1 blinks";
+  EXPECT_TRUE(seen[1][0] && seen[1][1]) << "MFD2 blinks";
 }
 
 class TrafficTest : public NavMapTest {
