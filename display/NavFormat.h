@@ -109,6 +109,10 @@ int DrawNavFormatBody(gdi::HDC dc, gdiplus::Graphics* graphics, const EFIS_MFD_D
                       int slot);
 // Sets both sides' selected-heading line counters to 0.
 void ResetNdHeadingLineCounters();
+// The weather target-alert blink state of the last picture (on or off), and
+// its start state (off, never toggled) for tests that run their own clock.
+bool NdTargetBlinkOn();
+void ResetNdTargetBlink();
 
 // The pen widths of the multi-function and engine-display pages, set by each
 // page before it draws (the ELECTRICAL page and the lower strips too).

@@ -498,6 +498,13 @@ void StepTargetBlink() {
 
 void ResetNdHeadingLineCounters() { g_heading_line_counter = {}; }
 
+bool NdTargetBlinkOn() { return g_target_blink; }
+
+void ResetNdTargetBlink() {
+  g_target_blink = false;
+  g_target_blink_tick = 0;
+}
+
 int DrawNavFormatBody(gdi::HDC dc, gdiplus::Graphics* graphics, const EFIS_MFD_DataType& record, uint8_t side,
                       int slot) {
   const DisplayBlockPointers& b = DisplayBlocks();

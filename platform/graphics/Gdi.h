@@ -10,3 +10,4 @@
 #include "platform/graphics/Mapping.h"
 #include "platform/graphics/Region.h"
 #include "platform/graphics/Rgb555.h"
+#include "platform/graphics/StretchBlit.h"

@@ -309,9 +309,15 @@ agg::line_join_e ToAggJoin(LineJoin join) {
   return agg::miter_join_revert;  // a miter beyond the limit becomes a bevel
 }
 
-// Dash and gap lengths in pen widths.
-std::vector<double> DashPattern(DashStyle style) {
-  switch (style) {
+// Dash and gap lengths in pen widths; an odd custom count repeats once more
+// so that dashes and gaps keep alternating.
+std::vector<double> DashPattern(const Pen& pen) {
+  switch (pen.GetDashStyle()) {
+    case DashStyleCustom: {
+      std::vector<double> lengths(pen.GetDashPattern(), pen.GetDashPattern() + pen.GetDashPatternCount());
+      if (lengths.size() % 2 != 0) lengths.insert(lengths.end(), lengths.begin(), lengths.end());
+      return lengths;
+    }
     case DashStyleDash:
       return {3, 1};
     case DashStyleDot:
@@ -386,7 +392,7 @@ void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, doub
   const double scale = DeviceScale(after);
   const double approximation_scale = std::clamp(std::min(scale, kMaxDeviceWidth / width), 1e-3, 1e3);
   agg::path_storage path = ToPath(figure);
-  const std::vector<double> pattern = DashPattern(pen.GetDashStyle());
+  const std::vector<double> pattern = DashPattern(pen);
   if (pattern.empty()) {
     agg::conv_stroke<agg::path_storage> stroke(path);
     stroke.width(width);

@@ -1,5 +1,6 @@
 #include "platform/graphics/GdiPlusObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -167,8 +168,19 @@ Status Pen::SetAlignment(PenAlignment alignment) {
 }
 
 Status Pen::SetDashStyle(DashStyle style) {
-  if (style < DashStyleSolid || style > DashStyleDashDotDot) return Fail(InvalidParameter);
+  if (style < DashStyleSolid || style > DashStyleCustom) return Fail(InvalidParameter);
+  if (style == DashStyleCustom && dash_count_ == 0) return Fail(InvalidParameter);
   dash_style_ = style;
+  return Ok;
+}
+
+Status Pen::SetDashPattern(const float* lengths, int32_t count) {
+  if (lengths == nullptr || count <= 0 || count > kMaxDashLengths) return Fail(InvalidParameter);
+  for (int32_t i = 0; i < count; ++i)
+    if (!std::isfinite(lengths[i]) || lengths[i] <= 0) return Fail(InvalidParameter);
+  std::copy(lengths, lengths + count, dash_lengths_);
+  dash_count_ = count;
+  dash_style_ = DashStyleCustom;
   return Ok;
 }
 

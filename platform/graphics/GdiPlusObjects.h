@@ -96,6 +96,13 @@ class Pen : public CountedObject {
   PenAlignment GetAlignment() const { return alignment_; }
   Status SetDashStyle(DashStyle style);
   DashStyle GetDashStyle() const { return dash_style_; }
+  // Dash and gap lengths in pen widths, alternating, and the custom dash
+  // style with them. Refused for no lengths, more than kMaxDashLengths, or
+  // a length that is not a positive finite number.
+  static constexpr int32_t kMaxDashLengths = 16;
+  Status SetDashPattern(const float* lengths, int32_t count);
+  int32_t GetDashPatternCount() const { return dash_count_; }
+  const float* GetDashPattern() const { return dash_lengths_; }
 
  private:
   ARGB colour_;
@@ -106,6 +113,8 @@ class Pen : public CountedObject {
   DashCap dash_cap_ = DashCapFlat;
   PenAlignment alignment_ = PenAlignmentCenter;
   DashStyle dash_style_ = DashStyleSolid;
+  float dash_lengths_[kMaxDashLengths] = {};
+  int32_t dash_count_ = 0;
 };
 
 class SolidBrush : public CountedObject {

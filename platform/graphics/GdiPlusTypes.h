@@ -55,7 +55,7 @@ enum LineJoin : int32_t { LineJoinMiter = 0, LineJoinBevel = 1, LineJoinRound = 
 enum LineCap : int32_t { LineCapFlat = 0, LineCapSquare = 1, LineCapRound = 2, LineCapTriangle = 3 };
 enum DashCap : int32_t { DashCapFlat = 0, DashCapRound = 2, DashCapTriangle = 3 };
 enum PenAlignment : int32_t { PenAlignmentCenter = 0, PenAlignmentInset = 1 };
-enum DashStyle : int32_t { DashStyleSolid = 0, DashStyleDash = 1, DashStyleDot = 2, DashStyleDashDot = 3, DashStyleDashDotDot = 4 };
+enum DashStyle : int32_t { DashStyleSolid = 0, DashStyleDash = 1, DashStyleDot = 2, DashStyleDashDot = 3, DashStyleDashDotDot = 4, DashStyleCustom = 5 };
 
 enum FillMode : int32_t { FillModeAlternate = 0, FillModeWinding = 1 };
 enum CombineMode : int32_t { CombineModeReplace = 0 };

@@ -116,6 +116,10 @@ struct DeviceContextObject final : GdiObject {
   int stretch_mode = BLACKONWHITE;
   Mapping mapping;
   CallRecorder* recorder = nullptr;
+  // The clip SelectClipRgn gave, in device pixels; only the image transfers
+  // of StretchBlit.h honour it.
+  bool has_clip = false;
+  std::vector<RegionShape> clip_shapes;
 };
 
 // What a drawing call needs from its context, copied out under the lock.

@@ -129,6 +129,25 @@ TEST_F(GdiPlusShapes, DashedLinesLeaveGapsOfThePenWidth) {
   EXPECT_EQ(pen.GetDashStyle(), DashStyleDot);
 }
 
+TEST_F(GdiPlusShapes, ACustomDashPatternAlternatesItsLengths) {
+  // 2 on, 1 off, 1 on, 1 off in widths of 2 pixels: a period of 10.
+  DrawingSurface surface(40, 10);
+  Graphics graphics(surface.dc());
+  Pen pen(kOpaqueWhite, 2);
+  const float lengths[] = {2, 1, 1, 1};
+  EXPECT_EQ(pen.SetDashPattern(lengths, 4), Ok);
+  EXPECT_EQ(pen.GetDashStyle(), DashStyleCustom);
+  EXPECT_EQ(graphics.DrawLine(&pen, 0, 5, 40, 5), Ok);
+  for (int32_t x = 0; x < 40; ++x) EXPECT_EQ(surface.IsLit(x, 5), x % 10 < 4 || (x % 10 >= 6 && x % 10 < 8)) << x;
+
+  const float bad[] = {2, -1};
+  EXPECT_EQ(pen.SetDashPattern(bad, 2), InvalidParameter);
+  EXPECT_EQ(pen.SetDashPattern(lengths, 0), InvalidParameter);
+  EXPECT_EQ(pen.GetDashPatternCount(), 4);
+  Pen fresh(kOpaqueWhite, 1);
+  EXPECT_EQ(fresh.SetDashStyle(DashStyleCustom), InvalidParameter) << "no pattern to dash with";
+}
+
 TEST_F(GdiPlusShapes, MatrixOperationsAppendOrPrepend) {
   Matrix matrix;
   EXPECT_TRUE(matrix.IsIdentity());
