@@ -10,12 +10,12 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {3, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleAcceptKeys},  // ACCEPT: DrawAcceptPage
       {4, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleReturnKey},   // waypoint information: DrawWptInfoPage
       {5, &CFMSSystem::DrawBlankPage, nullptr},  // DEFINE WPT: DrawDefineWptPage, HandleDefineWptKeys
-      {6, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleFplKeys},  // FPL: DrawFplPage
-      {7, &CFMSSystem::DrawBlankPage, nullptr},  // FPL compressed: DrawFplCompressedPage; no keys
-      {8, &CFMSSystem::DrawBlankPage, nullptr},  // FPL CLR: DrawFplClearancePage; no keys
-      {9, &CFMSSystem::DrawBlankPage, nullptr},  // FPL WIND: DrawFplWindPage, HandleFplWindKeys
-      {10, &CFMSSystem::DrawBlankPage, nullptr},  // PPOS TO WPT: DrawPposToWptPage; no keys
-      {11, &CFMSSystem::DrawBlankPage, nullptr},  // WPT TO DEST: DrawWptToDestPage; no keys
+      {6, &CFMSSystem::DrawFplPage, &CFMSSystem::HandleFplKeys},  // FPL
+      {7, &CFMSSystem::DrawFplCompressedPage, nullptr},  // FPL compressed; no keys
+      {8, &CFMSSystem::DrawFplClearancePage, nullptr},  // FPL CLR; no keys
+      {9, &CFMSSystem::DrawFplWindPage, nullptr},  // FPL WIND: HandleFplWindKeys
+      {10, &CFMSSystem::DrawPposToWptPage, nullptr},  // PPOS TO WPT; no keys
+      {11, &CFMSSystem::DrawWptToDestPage, nullptr},  // WPT TO DEST; no keys
       {12, &CFMSSystem::DrawBlankPage, nullptr},  // WPT DEFN: DrawFplWptDefnPage, HandleFplWptDefnKeys
       {13, &CFMSSystem::DrawBlankPage, nullptr},  // FPL MENU: DrawFplMenuPage, HandleFplMenuKeys
       {14, &CFMSSystem::DrawBlankPage, nullptr},  // DEPARTURE: DrawDeparturePage, HandleDepartureKeys

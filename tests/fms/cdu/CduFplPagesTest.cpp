@@ -84,8 +84,8 @@ class CduFplPageTest : public CduTestBed {
 
 TEST_F(CduFplPageTest, AnIdentTypedOnTheFreeLineAndAcceptedIsAppended) {
   ASSERT_EQ(+Events().page_id, kPageFpl);
-  DeclareLine(1, 0);
-  Tap(kL1);
+  // The empty plan's page has selected its free line.
+  ASSERT_EQ(+Fields().active_field, 1);
   for (uint8_t key : {uint8_t(kLetterA + 1), uint8_t(kLetterA + 4), uint8_t(kLetterA + 4)}) Tap(key);
   Tap(kEnter);
 
@@ -349,6 +349,7 @@ TEST_F(CduFplPageTest, OverflyTogglesEnRouteEntriesOnly) {
 }
 
 TEST_F(CduFplPageTest, CopyPilotRouteOpensTheRouteListWhileItIsShown) {
+  Cdu().fpl_copy_route_shown = 0;
   Edit(kR3);
   EXPECT_EQ(+Events().page_call_request, 0);
   Cdu().fpl_copy_route_shown = 1;
