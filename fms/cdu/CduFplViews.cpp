@@ -302,7 +302,7 @@ void CFMSSystem::DrawDistanceList(FMCUnitType& unit, bool from_present_position)
     distance = std::min(distance, kFarthest_nm);
     snprintf(text, sizeof text, "%5.1f", distance);
     WriteCduTextAt(unit, text, 19 - static_cast<int>(strlen(text)), row, kGreen, kSmall);
-    if (FormatUtcTime(text, sizeof text, SaturatingCast<int64_t>(hours * 3600.0), "%H+%M"))
+    if (FormatUtcTime(text, sizeof text, SaturatingCast<int64_t>(std::llround(hours * 3600.0)), "%H+%M"))
       WriteCduText(unit, text + 1, 20, row, kGreen, kSmall);
   }
 }
