@@ -183,6 +183,14 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void DrawPposToWptPage(FMCUnitType& unit, bool first_drawing);
   void DrawWptToDestPage(FMCUnitType& unit, bool first_drawing);
   void DrawDistanceList(FMCUnitType& unit, bool from_present_position);
+  // The waypoint pages (fms/cdu/CduWaypointPages.cpp).
+  void DrawAcceptPage(FMCUnitType& unit, bool first_drawing);
+  void DrawWptInfoPage(FMCUnitType& unit, bool first_drawing);
+  void DrawFplWptDefnPage(FMCUnitType& unit, bool first_drawing);
+  // The detail block of one search result; nothing when it is the one shown.
+  void DrawFacilityInfo(FMCUnitType& unit, bool first_drawing, int result_index);
+  // The unit's search results in use, held to the list.
+  int SearchResultCount(const FMCUnitType& unit);
 
   // Builders and handlers of the page table.
   void DrawBlankPage(FMCUnitType& unit, bool first_drawing);

@@ -7,8 +7,8 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
   static constexpr CduPage kPages[kCduPageCount] = {
       {1, &CFMSSystem::DrawInitPage, &CFMSSystem::HandleInitKeys},      // INIT
       {2, &CFMSSystem::DrawConfigPage, &CFMSSystem::HandleConfigKeys},  // configuration and self-test
-      {3, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleAcceptKeys},  // ACCEPT: DrawAcceptPage
-      {4, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleReturnKey},   // waypoint information: DrawWptInfoPage
+      {3, &CFMSSystem::DrawAcceptPage, &CFMSSystem::HandleAcceptKeys},  // ACCEPT
+      {4, &CFMSSystem::DrawWptInfoPage, &CFMSSystem::HandleReturnKey},  // waypoint information
       {5, &CFMSSystem::DrawBlankPage, nullptr},  // DEFINE WPT: DrawDefineWptPage, HandleDefineWptKeys
       {6, &CFMSSystem::DrawFplPage, &CFMSSystem::HandleFplKeys},  // FPL
       {7, &CFMSSystem::DrawFplCompressedPage, nullptr},  // FPL compressed; no keys
@@ -16,7 +16,7 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {9, &CFMSSystem::DrawFplWindPage, nullptr},  // FPL WIND: HandleFplWindKeys
       {10, &CFMSSystem::DrawPposToWptPage, nullptr},  // PPOS TO WPT; no keys
       {11, &CFMSSystem::DrawWptToDestPage, nullptr},  // WPT TO DEST; no keys
-      {12, &CFMSSystem::DrawBlankPage, nullptr},  // WPT DEFN: DrawFplWptDefnPage, HandleFplWptDefnKeys
+      {12, &CFMSSystem::DrawFplWptDefnPage, nullptr},  // WPT DEFN: HandleFplWptDefnKeys
       {13, &CFMSSystem::DrawBlankPage, nullptr},  // FPL MENU: DrawFplMenuPage, HandleFplMenuKeys
       {14, &CFMSSystem::DrawBlankPage, nullptr},  // DEPARTURE: DrawDeparturePage, HandleDepartureKeys
       {15, &CFMSSystem::DrawBlankPage, nullptr},  // ARRIVAL: DrawArrivalPage, HandleArrivalKeys

@@ -40,6 +40,8 @@ struct CduUnitState {
   // take on a later pass.
   int32_t list_pick = -1;           // index into the unit's search results, -1 none
   uint8_t accept_single_result;     // ACCEPT takes a lone result without a key
+  uint8_t define_allowed;           // ACCEPT without a result goes on to DEFINE WPT
+  char new_ident[6];                // typed on DEFINE WPT, not yet stored; empty none
 
   // FPL page.
   int32_t fpl_insert_index;          // where a picked facility goes into the plan

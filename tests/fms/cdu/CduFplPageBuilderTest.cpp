@@ -285,11 +285,14 @@ TEST_F(CduFplPageBuilderTest, AnIdentTypedOnTheDeclaredFreeLineIsInsertedAndShow
   ASSERT_EQ(+Field(3).field_id, 2);
 
   for (uint8_t key : {uint8_t(kLetterA + 1), uint8_t(kLetterA + 4), uint8_t(kLetterA + 4)}) Tap(key);
-  Tap(kEnter);
-  ASSERT_EQ(+Events().page_id, kPageAccept);
+  Write(kEnter);
+  RunPasses(1);
+  ASSERT_EQ(+Events().page_call_request, kPageAccept);
   EXPECT_STREQ(nav_->searchIdent[0], "BEE");
   EXPECT_EQ(Cdu().fpl_insert_index, 2);
 
+  // There is no database here: the search is given its one result before
+  // ACCEPT is drawn.
   NavSearchResult bee{};
   std::snprintf(bee.ident, sizeof bee.ident, "BEE");
   bee.kind = 2;
@@ -297,6 +300,10 @@ TEST_F(CduFplPageBuilderTest, AnIdentTypedOnTheDeclaredFreeLineIsInsertedAndShow
   bee.magVar = 0.01;
   nav_->searchResults[0][0] = bee;
   nav_->searchCount[0] = 1;
+  RunPasses(3);
+  ASSERT_EQ(+Events().page_id, kPageAccept);
+  EXPECT_EQ(Text(0, 14, 5), " 1/ 1");
+  EXPECT_EQ(Text(10, 0, 7), "qACCEPT");
   Tap(kL5);
   RunPasses(2);
 

@@ -49,6 +49,9 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::DrawFplWindPage;
   using CFMSSystem::DrawPposToWptPage;
   using CFMSSystem::DrawWptToDestPage;
+  using CFMSSystem::DrawAcceptPage;
+  using CFMSSystem::DrawWptInfoPage;
+  using CFMSSystem::DrawFplWptDefnPage;
   // The flight-plan edits and the route pages' keys.
   using CFMSSystem::ClearFlightPlan;
   using CFMSSystem::EditFlightPlanPage;
