@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fms/cdu/CduPageStack.h"
+#include "fms/cdu/CduScreen.h"
+#include "tests/fms/cdu/CduTestBed.h"
+
+namespace {
+
+using namespace cdu_screen;
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr uint16_t kPageAccept = 3;
+constexpr uint16_t kPageFpl = 6;
+
+// Unit 0 on ACCEPT, opened from the FPL page; the pages drawn directly.
+class CduWaypointPagesTest : public CduTestBed {
+ protected:
+  CduWaypointPagesTest() {
+    Events().page_id = kPageFpl;
+    Events().return_depth = 0;
+    PushPage(Events());
+    Events().page_id = kPageAccept;
+    Events().sub_page = 1;
+  }
+  void Results(int n) {
+    nav_->searchCount[0] = static_cast<uint16_t>(n);
+    for (int i = 0; i < n; ++i) {
+      NavSearchResult& r = nav_->searchResults[0][i];
+      r = NavSearchResult{};
+      std::snprintf(r.ident, sizeof r.ident, "R%d", i);
+      r.kind = 2;
+      r.rowId = 10 + i;
+    }
+  }
+  std::string Text(int row, int column, int length) { return Row(row).substr(column, length); }
+  tFMS_flight_plan& Plan() { return Unit().mainFlightPlan; }
+};
+
+TEST_F(CduWaypointPagesTest, AcceptWithoutAResultDefinesTheIdentOrGoesBack) {
+  Results(0);
+  std::snprintf(nav_->searchIdent[0], sizeof nav_->searchIdent[0], "NEWPT");
+  Cdu().define_allowed = 1;
+  Unit().coursors.fields[1].kind = 3;
+  system_->DrawAcceptPage(Unit(), true);
+  EXPECT_EQ(+Events().page_call_request, 5) << "on to DEFINE WPT";
+  EXPECT_STREQ(nav_->waypointDefinition.ident, "NEWPT");
+  EXPECT_EQ(nav_->waypointDefinition.radial1, -1);
+  EXPECT_EQ(Unit().coursors.fields[1].kind, 0);
+  EXPECT_EQ(Cdu().define_allowed, 0);
+
+  Events().page_call_request = 0;
+  Cdu().list_pick = 3;
+  system_->DrawAcceptPage(Unit(), true);
+  EXPECT_EQ(+Events().page_id, kPageFpl) << "without leave to define, straight back";
+  EXPECT_EQ(Cdu().list_pick, -1);
+  EXPECT_EQ(+Events().page_call_request, 0);
+}
+
+TEST_F(CduWaypointPagesTest, AcceptShowsOneResultASubPageAndTakesALoneOneWhenAsked) {
+  Results(3);
+  system_->DrawAcceptPage(Unit(), true);
+  EXPECT_EQ(+Events().sub_page_count, 3);
+  EXPECT_EQ(Text(0, 14, 5), " 1/ 3");
+  EXPECT_EQ(Attr(14, 0), kGreen | kLarge);
+  EXPECT_EQ(Text(10, 0, 7), "qACCEPT");
+  EXPECT_EQ(Text(10, 17, 7), "RETURNw");
+  EXPECT_EQ(+Events().page_id, kPageAccept);
+
+  // A sub-page past the results shows no facility block.
+  Events().sub_page = 5;
+  Unit().interfce.screen_text[5][3] = 'X';
+  system_->DrawAcceptPage(Unit(), false);
+  EXPECT_EQ(Unit().interfce.screen_text[5][3], ' ');
+  EXPECT_EQ(Text(0, 14, 5), " 5/ 3");
+
+  Results(1);
+  Cdu().accept_single_result = 1;
+  Cdu().list_pick = -1;
+  system_->DrawAcceptPage(Unit(), true);
+  EXPECT_EQ(Cdu().list_pick, 0);
+  EXPECT_EQ(Cdu().accept_single_result, 0);
+  EXPECT_EQ(+Events().page_id, kPageFpl);
+}
+
+TEST_F(CduWaypointPagesTest, InformationPageHasOneSubPageAndARETURNPrompt) {
+  Events().page_id = 4;
+  Results(1);
+  system_->DrawWptInfoPage(Unit(), true);
+  EXPECT_EQ(+Events().sub_page_count, 1);
+  EXPECT_EQ(Text(0, 15, 3), "1/1");
+  EXPECT_EQ(Text(10, 17, 7), "RETURNw");
+  // Kept as drawn while neither the page nor its sub-page changes.
+  Unit().interfce.screen_text[4][4] = 'X';
+  system_->DrawWptInfoPage(Unit(), false);
+  EXPECT_EQ(Unit().interfce.screen_text[4][4], 'X');
+}
+
+TEST_F(CduWaypointPagesTest, PlanWaypointDefinitionsListCoordinatesOrAFloatingWaypoint) {
+  Plan().count = 0;
+  for (int i = 0; i < 5; ++i) {
+    tFMS_waypoint& w = Plan().entries[Plan().count++];
+    w = tFMS_waypoint{};
+    std::snprintf(w.leg_code, sizeof w.leg_code, "TF");
+    std::snprintf(w.fix.ident, sizeof w.fix.ident, "P%d", i);
+    w.fix.kind = 1;
+    w.fix.lat = (47.5 + i) * kDegToRad;
+    w.fix.lon = -(11.5) * kDegToRad;
+  }
+  Plan().entries[1].fix.kind = 0;
+  std::snprintf(Plan().entries[1].leg_code, sizeof Plan().entries[1].leg_code, "CA");
+  Plan().entries[2].fix.kind = 13;
+  Plan().entries[2].navaid = Plan().entries[0].fix;
+  std::snprintf(Plan().entries[2].navaid.ident, sizeof Plan().entries[2].navaid.ident, "NAV");
+
+  Events().page_id = 12;
+  system_->DrawFplWptDefnPage(Unit(), true);
+  EXPECT_EQ(+Events().sub_page_count, 2) << "five entries leave an empty second sub-page";
+  EXPECT_EQ(Text(0, 7, 11), "FPL    1/ 2");
+  EXPECT_EQ(Text(2, 0, 5), " 1 P0");
+  EXPECT_EQ(Attr(3, 2), kGreen | kSmall);
+  EXPECT_EQ(Text(3, 2, 21), "N  47 30.0 W  11 30.0");
+  EXPECT_EQ(Text(5, 2, 12), "FLOATING WPT");
+  EXPECT_EQ(Text(6, 0, 6), " 3 NAV") << "the navaid when the fix is no facility";
+
+  // Kept until the sub-page or the plan changes.
+  Events().sub_page = 2;
+  system_->DrawFplWptDefnPage(Unit(), false);
+  EXPECT_EQ(Text(2, 0, 5), " 1 P0");
+  Plan().changed = 1;
+  system_->DrawFplWptDefnPage(Unit(), false);
+  EXPECT_EQ(Row(2), std::string(24, ' '));
+}
+
+}  // namespace
