@@ -187,6 +187,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void DrawAcceptPage(FMCUnitType& unit, bool first_drawing);
   void DrawWptInfoPage(FMCUnitType& unit, bool first_drawing);
   void DrawFplWptDefnPage(FMCUnitType& unit, bool first_drawing);
+  void DrawDefineWptPage(FMCUnitType& unit, bool first_drawing);
   // The detail block of one search result; nothing when it is the one shown.
   void DrawFacilityInfo(FMCUnitType& unit, bool first_drawing, int result_index);
   // The unit's search results in use, held to the list.

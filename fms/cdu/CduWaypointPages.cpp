@@ -245,3 +245,106 @@ void CFMSSystem::DrawFplWptDefnPage(FMCUnitType& unit, bool first_drawing) {
     }
   }
 }
+
+// DEFINE WPT: a pilot waypoint from a reference waypoint with radial and
+// distance, from two radials, or from a position. The fields are declared
+// afresh (and the typed ident forgotten) when the page or its sub-page changes.
+void CFMSSystem::DrawDefineWptPage(FMCUnitType& unit, bool first_drawing) {
+  const int u = UnitIndex(unit);
+  CduUnitState& s = cduState[u];
+  FMCCoursorsType& c = unit.coursors;
+  unit.eventState.sub_page_count = 1;
+  ClearCduScreen(unit);
+  CNavDataSystem* nav = NavData();
+  if (!nav) return;
+  const PilotWaypointType& d = nav->waypointDefinition;
+
+  if (first_drawing || s.sub_page_redraw) {
+    ForgetFields(c);
+    s.new_ident[0] = '\0';
+    s.define_allowed = 0;
+    s.accept_single_result = 0;
+    struct Declared {
+      uint8_t index, kind, column, row, length;
+      uint16_t id;
+      int16_t format;
+    };
+    const Declared fields[] = {
+        {1, cdu_field::kText, 0, 2, 5, 10001, -1},
+        {2, cdu_field::kLatitude, 0, 3, 10, 10010, d.reference1_latitude < 0.0 ? int16_t(1) : int16_t(0)},
+        {11, cdu_field::kLongitude, 0, 4, 10, 10011, d.reference1_longitude < 0.0 ? int16_t(1) : int16_t(0)},
+        {3, cdu_field::kFixedPoint, 0, 6, 5, 10020, 3},
+        {12, cdu_field::kFixedPoint, 7, 6, 5, 10021, 3},
+        {4, cdu_field::kText, 0, 8, 5, 10030, -1},
+        {13, cdu_field::kFixedPoint, 6, 8, 5, 10031, 3},
+        {6, cdu_field::kText, 19, 2, 5, 10040, -1},
+        {7, cdu_field::kLatitude, 13, 4, 10, 10050, d.latitude < 0.0 ? int16_t(1) : int16_t(0)},
+        {14, cdu_field::kLongitude, 13, 5, 10, 10051, d.longitude < 0.0 ? int16_t(1) : int16_t(0)},
+    };
+    for (const Declared& f : fields) SetLineSelectField(unit, f.index, f.kind, f.column, f.row, f.length, f.id, f.format);
+    c.active_field = 1;
+  }
+
+  char text[cdu_format::kTextSize];
+  auto ident_or_dashes = [&](const char* ident, size_t size) {
+    if (ident[0] == '\0') {
+      snprintf(text, sizeof text, "-----");
+    } else {
+      snprintf(text, sizeof text, "%.*s", static_cast<int>(size), ident);
+    }
+    return text;
+  };
+  auto radial = [&](int16_t tenths) {
+    if (tenths == -1) {
+      snprintf(text, sizeof text, "---.-%c", cdu_format::kDegreeSign);
+    } else {
+      snprintf(text, sizeof text, "%05.1f%c", tenths / 10.0, cdu_format::kDegreeSign);
+    }
+    return text;
+  };
+  const bool unset_position = d.latitude == PilotWaypointType::kUnset || d.longitude == PilotWaypointType::kUnset;
+  const bool defined_ident = d.ident[0] != '\0';
+  const bool typed_ident = s.new_ident[0] != '\0';
+  const uint16_t last = c.entry_id;
+  const bool position_field = last == 10010 || last == 10011 || last == 10050 || last == 10051;
+
+  WriteCduText(unit, "DEFINE WPT", 6, 0, kGreen, kLarge);
+  WriteCduText(unit, "REF WPT", 0, 1, kWhite, kSmall);
+  WriteCduText(unit, "WPT", 21, 1, kWhite, kSmall);
+  WriteCduText(unit, ident_or_dashes(d.reference1_ident, sizeof d.reference1_ident), 0, 2, kGreen, kLarge);
+  if (defined_ident && !typed_ident) {
+    snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof d.ident), d.ident);
+    WriteCduText(unit, text, 19, 2, kWhite, kLarge);
+  } else if (typed_ident && c.active_field == 6) {
+    snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof s.new_ident), s.new_ident);
+    cduWriteBlink = 1;
+    WriteCduText(unit, text, 19, 2, kWhite, kLarge);
+    cduWriteBlink = 0;
+  } else {
+    WriteCduText(unit, "-----", 19, 2, kWhite, kLarge);
+  }
+  WriteCduText(unit, FormatCoordinate(d.reference1_latitude * kRadiansToDegrees, cdu_format::kLatitude), 0, 3, kGreen,
+               kLarge);
+  WriteCduText(unit, FormatCoordinate(d.reference1_longitude * kRadiansToDegrees, cdu_format::kLongitude), 0, 4,
+               kGreen, kLarge);
+  WriteCduText(unit, FormatCoordinate(d.latitude * kRadiansToDegrees, cdu_format::kLatitude), 13, 4, kGreen, kLarge);
+  WriteCduText(unit, "RADIAL/DIST", 0, 5, kWhite, kSmall);
+  WriteCduText(unit, FormatCoordinate(d.longitude * kRadiansToDegrees, cdu_format::kLongitude), 13, 5, kGreen, kLarge);
+  WriteCduText(unit, radial(d.radial1), 0, 6, kGreen, kLarge);
+  WriteCduText(unit, "/", 6, 6, kGreen, kLarge);
+  if (d.distance1 == -1) {
+    snprintf(text, sizeof text, "---.-");
+  } else {
+    snprintf(text, sizeof text, "%5.1f", d.distance1 / 10.0);
+  }
+  WriteCduText(unit, text, 7, 6, kGreen, kLarge);
+  WriteCduText(unit, position_field ? "GPS POSw" : "GPS POS ", 16, 6, kWhite, position_field ? kLarge : kSmall);
+  WriteCduText(unit, "WPT  /RADIAL", 0, 7, kWhite, kSmall);
+  WriteCduText(unit, ident_or_dashes(d.reference2_ident, sizeof d.reference2_ident), 0, 8, kGreen, kLarge);
+  WriteCduText(unit, "/", 5, 8, kGreen, kLarge);
+  WriteCduText(unit, radial(d.radial2), 6, 8, kGreen, kLarge);
+  snprintf(text, sizeof text, "FMS%d POS%s", u + 1, position_field ? "w" : " ");
+  WriteCduText(unit, text, 15, 8, kWhite, position_field ? kLarge : kSmall);
+  WriteCduText(unit, "RETURNw", 17, 10, kWhite, kLarge);
+  if (!unset_position && defined_ident && !typed_ident) WriteCduText(unit, "qACCEPT", 0, 10, kWhite, kLarge);
+}

@@ -45,7 +45,7 @@ class CduFplPageBuilderTest : public CduTestBed {
     Plan().count = 0;
     for (int i = 0; i < n; ++i) {
       char ident[8];
-      std::snprintf(ident, sizeof ident, "W%d", i);
+      std::snprintf(ident, sizeof ident, "W%d", i % 1000);
       Plan().entries[Plan().count++] = Entry(ident, 1000 + i);
     }
     if (seen) Cdu().fpl_last_count = n;
@@ -133,7 +133,7 @@ TEST_F(CduFplPageBuilderTest, PagesFiveEntriesAtATimeWithTheSummaryLastOnTheGrou
   Draw();
   EXPECT_EQ(Text(0, 13, 5), " 1/ 2");
   for (int k = 0; k < 5; ++k) {
-    char expected[8];
+    char expected[16];
     std::snprintf(expected, sizeof expected, "%2d W%d", k + 1, k);
     EXPECT_EQ(Text(2 * k + 2, 0, 5), expected);
   }

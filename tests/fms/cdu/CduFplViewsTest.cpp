@@ -31,7 +31,7 @@ class CduFplViewsTest : public CduTestBed {
     Plan().count = 0;
     for (int i = 0; i < n; ++i) {
       char ident[8];
-      std::snprintf(ident, sizeof ident, "W%d", i);
+      std::snprintf(ident, sizeof ident, "W%d", i % 1000);
       Plan().entries[Plan().count++] = Entry(ident, 1000 + i);
     }
   }

@@ -52,6 +52,7 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::DrawAcceptPage;
   using CFMSSystem::DrawWptInfoPage;
   using CFMSSystem::DrawFplWptDefnPage;
+  using CFMSSystem::DrawDefineWptPage;
   // The flight-plan edits and the route pages' keys.
   using CFMSSystem::ClearFlightPlan;
   using CFMSSystem::EditFlightPlanPage;

@@ -30,7 +30,7 @@ class CduWaypointPagesTest : public CduTestBed {
     for (int i = 0; i < n; ++i) {
       NavSearchResult& r = nav_->searchResults[0][i];
       r = NavSearchResult{};
-      std::snprintf(r.ident, sizeof r.ident, "R%d", i);
+      std::snprintf(r.ident, sizeof r.ident, "R%d", i % 100);
       r.kind = 2;
       r.rowId = 10 + i;
     }
@@ -104,7 +104,7 @@ TEST_F(CduWaypointPagesTest, PlanWaypointDefinitionsListCoordinatesOrAFloatingWa
     tFMS_waypoint& w = Plan().entries[Plan().count++];
     w = tFMS_waypoint{};
     std::snprintf(w.leg_code, sizeof w.leg_code, "TF");
-    std::snprintf(w.fix.ident, sizeof w.fix.ident, "P%d", i);
+    std::snprintf(w.fix.ident, sizeof w.fix.ident, "P%d", i % 100);
     w.fix.kind = 1;
     w.fix.lat = (47.5 + i) * kDegToRad;
     w.fix.lon = -(11.5) * kDegToRad;
@@ -132,6 +132,56 @@ TEST_F(CduWaypointPagesTest, PlanWaypointDefinitionsListCoordinatesOrAFloatingWa
   Plan().changed = 1;
   system_->DrawFplWptDefnPage(Unit(), false);
   EXPECT_EQ(Row(2), std::string(24, ' '));
+}
+
+TEST_F(CduWaypointPagesTest, DefineWaypointDeclaresItsFieldsAndOffersAcceptOnceComplete) {
+  nav_->ResetWaypointDefinition();
+  PilotWaypointType& d = nav_->waypointDefinition;
+  std::snprintf(d.ident, sizeof d.ident, "NEWPT");
+  std::snprintf(d.reference1_ident, sizeof d.reference1_ident, "ABC");
+  d.reference1_latitude = -10.5 * kDegToRad;
+  d.reference1_longitude = 20.5 * kDegToRad;
+  d.radial1 = 0;
+  std::snprintf(Cdu().new_ident, sizeof Cdu().new_ident, "OLD");
+  Cdu().define_allowed = 1;
+  Events().page_id = 5;
+  system_->DrawDefineWptPage(Unit(), true);
+
+  EXPECT_EQ(Cdu().new_ident[0], '\0');
+  EXPECT_EQ(Cdu().define_allowed, 0);
+  EXPECT_EQ(+Unit().coursors.active_field, 1);
+  EXPECT_EQ(+Unit().coursors.fields[6].field_id, 10040);
+  EXPECT_EQ(Unit().coursors.fields[2].kind, 1);
+  EXPECT_EQ(+Unit().coursors.fields[2].format, 1) << "south: the reference latitude is negative";
+  EXPECT_EQ(+Unit().coursors.fields[11].format, 0);
+  EXPECT_EQ(+Unit().coursors.fields[14].field_id, 10051);
+  EXPECT_EQ(Text(0, 6, 10), "DEFINE WPT");
+  EXPECT_EQ(Text(2, 0, 3), "ABC");
+  EXPECT_EQ(Text(2, 19, 5), "NEWPT");
+  EXPECT_EQ(Text(3, 0, 10), "S  10 30.0");
+  EXPECT_EQ(Text(4, 13, 10), "N  -- --.-") << "the new position is not set";
+  EXPECT_EQ(Text(6, 0, 12), std::string("000.0") + char(0xB0) + "/---.-");
+  EXPECT_EQ(Text(8, 0, 12), std::string("-----/---.-") + char(0xB0));
+  EXPECT_EQ(Text(6, 16, 8), "GPS POS ");
+  EXPECT_EQ(Text(8, 15, 9), "FMS1 POS ");
+  EXPECT_EQ(Text(10, 0, 7), "       ") << "no ACCEPT without a position";
+
+  d.latitude = 1.0 * kDegToRad;
+  d.longitude = 2.0 * kDegToRad;
+  Unit().coursors.entry_id = 10050;
+  system_->DrawDefineWptPage(Unit(), false);
+  EXPECT_EQ(Text(10, 0, 7), "qACCEPT");
+  EXPECT_EQ(Text(6, 16, 8), "GPS POSw");
+  EXPECT_EQ(Attr(16, 6), kWhite | kLarge);
+  EXPECT_EQ(Text(8, 15, 9), "FMS1 POSw");
+
+  // An ident typed and not yet stored blinks while its field is selected.
+  std::snprintf(Cdu().new_ident, sizeof Cdu().new_ident, "TYPED");
+  Unit().coursors.active_field = 6;
+  system_->DrawDefineWptPage(Unit(), false);
+  EXPECT_EQ(Text(2, 19, 5), "TYPED");
+  EXPECT_NE(Attr(19, 2) & kBlink, 0);
+  EXPECT_EQ(Text(10, 0, 7), "       ");
 }
 
 }  // namespace
