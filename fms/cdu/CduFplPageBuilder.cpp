@@ -56,12 +56,15 @@ void CFMSSystem::DrawFplPage(FMCUnitType& unit, bool first_drawing) {
   const uint16_t plan_pages = static_cast<uint16_t>(count / kLinesPerSubPage + 1);
   e.sub_page_count = plan_pages;
   if (s.fpl_saved_sub_page != 0) {
-    e.sub_page = std::min<uint16_t>(s.fpl_saved_sub_page, e.sub_page_count);
+    e.sub_page = std::min<uint16_t>(s.fpl_saved_sub_page, plan_pages);
     s.fpl_saved_sub_page = 0;
   }
   if (OnGround(pseuData)) ++e.sub_page_count;
-  // A plan that shrank (or a saved sub-page) can leave the sub-page past the end.
-  e.sub_page = std::clamp<uint16_t>(e.sub_page, 1, e.sub_page_count);
+  // A plan that shrank (or a saved sub-page) can leave the sub-page past the
+  // end. The packed fields are read by value.
+  const uint16_t pages = e.sub_page_count;
+  const uint16_t sub_page = e.sub_page;
+  e.sub_page = std::clamp<uint16_t>(sub_page, 1, pages);
   if (OnGround(pseuData) && e.sub_page >= e.sub_page_count) {
     DrawFplSummary(unit, first_drawing || s.sub_page_redraw);
     return;

@@ -277,8 +277,8 @@ void CFMSSystem::DrawDistanceList(FMCUnitType& unit, bool from_present_position)
   WriteCduText(unit, text, 16, 0, kGreen, kLarge);
   if (!has_reference) return;
 
-  const double gs = unit.sensorData.groundSpeed > kSlowestGroundSpeed_kt ? unit.sensorData.groundSpeed
-                                                                         : kSlowestGroundSpeed_kt;
+  const double sensed_gs = unit.sensorData.groundSpeed;  // a packed field: read by value
+  const double gs = sensed_gs > kSlowestGroundSpeed_kt ? sensed_gs : kSlowestGroundSpeed_kt;
   const int active = ActiveEntry(unit);
   const int first = (std::max<int>(e.sub_page, 1) - 1) * 8;
   for (int i = first; i < count && i < first + 8; ++i) {

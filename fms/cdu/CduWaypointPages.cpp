@@ -141,11 +141,14 @@ void CFMSSystem::DrawFacilityInfo(FMCUnitType& unit, bool first_drawing, int res
   WriteCduText(unit, text, 7, 0, kGreen, kLarge);
   WriteCduText(unit, FormatCoordinate(f.latitude * kRadiansToDegrees, cdu_format::kLatitude), 5, 2, kGreen, kLarge);
   WriteCduText(unit, FormatCoordinate(f.longitude * kRadiansToDegrees, cdu_format::kLongitude), 5, 3, kGreen, kLarge);
-  const double elevation = std::isfinite(f.elevation_ft) ? std::clamp(f.elevation_ft, -32768.0, 32767.0) : 0.0;
+  const double stored_elevation = f.elevation_ft;  // a packed field: read by value
+  const double elevation = std::isfinite(stored_elevation) ? std::clamp(stored_elevation, -32768.0, 32767.0) : 0.0;
   const double variation_deg =
       nav->GetMagneticVariation(f.latitude, f.longitude, static_cast<int16_t>(elevation)) * kRadiansToDegrees;
 
-  if (const PilotWaypointType* p = nav->FindListEntryById(static_cast<uint8_t>(u), f.ID)) {
+  // ID 0 is no database row (a fetch that found nothing), never a pilot waypoint.
+  const PilotWaypointType* p = f.ID != 0 ? nav->FindListEntryById(static_cast<uint8_t>(u), f.ID) : nullptr;
+  if (p) {
     WriteCduText(unit, "PLT", 0, 2, kGreen, kLarge);
     WriteCduText(unit, "WPT", 0, 3, kGreen, kLarge);
     auto write_radial = [&](int16_t tenths, uint8_t row) {

@@ -47,7 +47,7 @@ TEST_F(CduWaypointPagesTest, AcceptWithoutAResultDefinesTheIdentOrGoesBack) {
   system_->DrawAcceptPage(Unit(), true);
   EXPECT_EQ(+Events().page_call_request, 5) << "on to DEFINE WPT";
   EXPECT_STREQ(nav_->waypointDefinition.ident, "NEWPT");
-  EXPECT_EQ(nav_->waypointDefinition.radial1, -1);
+  EXPECT_EQ(+nav_->waypointDefinition.radial1, -1);
   EXPECT_EQ(Unit().coursors.fields[1].kind, 0);
   EXPECT_EQ(Cdu().define_allowed, 0);
 
