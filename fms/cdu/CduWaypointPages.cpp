@@ -34,7 +34,7 @@ bool IdentSet(const char* ident, size_t size) {
   return false;
 }
 
-const char* NavaidTypeWord(uint16_t type) {
+const char* NavaidTypeWord(uint8_t type) {
   switch (type) {
     case 1: return "VOR";
     case 4: return "TACAN";
@@ -177,7 +177,8 @@ void CFMSSystem::DrawFacilityInfo(FMCUnitType& unit, bool first_drawing, int res
     return;
   }
 
-  const char* word = NavaidTypeWord(f.kind);
+  // The navaid type is the low byte of the kind flags; the class bits lie above it.
+  const char* word = NavaidTypeWord(static_cast<uint8_t>(f.kind & 0xFF));
   if (word) WriteCduText(unit, word, 0, 5, kGreen, kLarge);
   const bool ndb = word && std::strcmp(word, "NDB") == 0;
   WriteCduText(unit, "FREQ", 0, 7, kAmber, kSmall);

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "blocks/StatesSystemData.h"
 #include "fms/cdu/CduPageStack.h"
 #include "fms/cdu/CduScreen.h"
 #include "tests/fms/cdu/CduTestBed.h"
+#include "tests/support/NavDbFixtures.h"
 
 namespace {
 
@@ -182,6 +186,69 @@ TEST_F(CduWaypointPagesTest, DefineWaypointDeclaresItsFieldsAndOffersAcceptOnceC
   EXPECT_EQ(Text(2, 19, 5), "TYPED");
   EXPECT_NE(Attr(19, 2) & kBlink, 0);
   EXPECT_EQ(Text(10, 0, 7), "       ");
+}
+
+}  // namespace
+
+namespace {
+
+using V = NavDbWriter::Value;
+
+// ACCEPT over a database of its own with an NDB, a VOR and an airport.
+class CduFacilityInfoTest : public CduWaypointPagesTest {
+ protected:
+  CduFacilityInfoTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = std::filesystem::current_path() / "cdunav" / info->name();
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "nav");
+    StatesSystemData* states = GetStatesSystemData(&registry_);
+    folder_.string().copy(states->installFolder, sizeof states->installFolder - 1);
+    auto navaid = [](int id, const char* ident, int type, int freq) {
+      return std::vector<V>{V{int64_t(id)}, V{std::string(ident)}, V{int64_t(type)}, V{std::string("SOME NAME")},
+                            V{int64_t(freq)}, V{int64_t(0)},        V{std::string("H")},   V{48.0},
+                            V{11.0},           V{int64_t(1500)}};
+    };
+    WriteNavDbFixture((folder_ / "nav" / "nd.mdb").string(),
+                      {{"config", {{V{std::string("KVZNAV")}}, {V{std::string("2412")}}, {V{std::string("2412-01")}}}},
+                       {"Navaids", {navaid(1, "NDB", 5, 0x3655000), navaid(2, "VOR", 1, 0x1137000)}}});
+    nav_->Update();
+  }
+  ~CduFacilityInfoTest() override { std::filesystem::remove_all(folder_); }
+  void Result(int index, uint8_t kind, int32_t row) {
+    NavSearchResult& r = nav_->searchResults[0][index];
+    r = NavSearchResult{};
+    r.kind = kind;
+    r.rowId = row;
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(CduFacilityInfoTest, TheFacilityBlockShowsTypeFrequencyAndElevation) {
+  nav_->searchCount[0] = 2;
+  Result(0, 2, 1);
+  Result(1, 2, 2);
+  system_->DrawAcceptPage(Unit(), true);
+  EXPECT_EQ(Text(0, 7, 3), "NDB");
+  EXPECT_EQ(Text(5, 0, 3), "NDB");
+  EXPECT_EQ(Text(7, 0, 4), "FREQ");
+  EXPECT_EQ(Attr(0, 7), kAmber | kSmall);
+  EXPECT_EQ(Text(7, 12, 5), "365.5");
+  EXPECT_EQ(Text(8, 12, 7), "+  1500");
+  EXPECT_EQ(Text(6, 12, 9), "SOME NAME");
+  EXPECT_EQ(Text(2, 5, 10), "N  48 00.0");
+
+  // Drawn again for the same result, the screen is left as it is.
+  Unit().interfce.screen_text[4][0] = 'X';
+  system_->DrawAcceptPage(Unit(), false);
+  EXPECT_EQ(Unit().interfce.screen_text[4][0], 'X');
+
+  Events().sub_page = 2;
+  system_->DrawAcceptPage(Unit(), false);
+  EXPECT_EQ(Text(0, 7, 3), "VOR");
+  EXPECT_EQ(Text(5, 0, 3), "VOR");
+  EXPECT_EQ(Text(7, 12, 6), "113.70");
+  EXPECT_EQ(Text(0, 14, 5), " 2/ 2");
 }
 
 }  // namespace
