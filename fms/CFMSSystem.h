@@ -172,6 +172,27 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void EditFlightPlanPage(FMCUnitType& unit, tFMS_flight_plan& plan);
   void HandleFplSummaryKeys(FMCUnitType& unit);
   void HandleAcceptKeys(FMCUnitType& unit);
+  // The FPL page's builder (fms/cdu/CduFplPageBuilder.cpp): the plan lines
+  // with the fields the FPL keys act on, and on the ground FPL SUMMARY.
+  void DrawFplPage(FMCUnitType& unit, bool first_drawing);
+  void DrawFplLines(FMCUnitType& unit, const tFMS_flight_plan& plan, int first_entry);
+  void DrawFplSummary(FMCUnitType& unit, bool rebuild);
+  // The other views of the plan (fms/cdu/CduFplViews.cpp).
+  void DrawFplCompressedPage(FMCUnitType& unit, bool first_drawing);
+  void DrawFplClearancePage(FMCUnitType& unit, bool first_drawing);
+  void DrawFplWindPage(FMCUnitType& unit, bool first_drawing);
+  void DrawPposToWptPage(FMCUnitType& unit, bool first_drawing);
+  void DrawWptToDestPage(FMCUnitType& unit, bool first_drawing);
+  void DrawDistanceList(FMCUnitType& unit, bool from_present_position);
+  // The waypoint pages (fms/cdu/CduWaypointPages.cpp).
+  void DrawAcceptPage(FMCUnitType& unit, bool first_drawing);
+  void DrawWptInfoPage(FMCUnitType& unit, bool first_drawing);
+  void DrawFplWptDefnPage(FMCUnitType& unit, bool first_drawing);
+  void DrawDefineWptPage(FMCUnitType& unit, bool first_drawing);
+  // The detail block of one search result; nothing when it is the one shown.
+  void DrawFacilityInfo(FMCUnitType& unit, bool first_drawing, int result_index);
+  // The unit's search results in use, held to the list.
+  int SearchResultCount(const FMCUnitType& unit);
 
   // Builders and handlers of the page table.
   void DrawBlankPage(FMCUnitType& unit, bool first_drawing);

@@ -7,16 +7,16 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
   static constexpr CduPage kPages[kCduPageCount] = {
       {1, &CFMSSystem::DrawInitPage, &CFMSSystem::HandleInitKeys},      // INIT
       {2, &CFMSSystem::DrawConfigPage, &CFMSSystem::HandleConfigKeys},  // configuration and self-test
-      {3, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleAcceptKeys},  // ACCEPT: DrawAcceptPage
-      {4, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleReturnKey},   // waypoint information: DrawWptInfoPage
-      {5, &CFMSSystem::DrawBlankPage, nullptr},  // DEFINE WPT: DrawDefineWptPage, HandleDefineWptKeys
-      {6, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleFplKeys},  // FPL: DrawFplPage
-      {7, &CFMSSystem::DrawBlankPage, nullptr},  // FPL compressed: DrawFplCompressedPage; no keys
-      {8, &CFMSSystem::DrawBlankPage, nullptr},  // FPL CLR: DrawFplClearancePage; no keys
-      {9, &CFMSSystem::DrawBlankPage, nullptr},  // FPL WIND: DrawFplWindPage, HandleFplWindKeys
-      {10, &CFMSSystem::DrawBlankPage, nullptr},  // PPOS TO WPT: DrawPposToWptPage; no keys
-      {11, &CFMSSystem::DrawBlankPage, nullptr},  // WPT TO DEST: DrawWptToDestPage; no keys
-      {12, &CFMSSystem::DrawBlankPage, nullptr},  // WPT DEFN: DrawFplWptDefnPage, HandleFplWptDefnKeys
+      {3, &CFMSSystem::DrawAcceptPage, &CFMSSystem::HandleAcceptKeys},  // ACCEPT
+      {4, &CFMSSystem::DrawWptInfoPage, &CFMSSystem::HandleReturnKey},  // waypoint information
+      {5, &CFMSSystem::DrawDefineWptPage, nullptr},  // DEFINE WPT: HandleDefineWptKeys
+      {6, &CFMSSystem::DrawFplPage, &CFMSSystem::HandleFplKeys},  // FPL
+      {7, &CFMSSystem::DrawFplCompressedPage, nullptr},  // FPL compressed; no keys
+      {8, &CFMSSystem::DrawFplClearancePage, nullptr},  // FPL CLR; no keys
+      {9, &CFMSSystem::DrawFplWindPage, nullptr},  // FPL WIND: HandleFplWindKeys
+      {10, &CFMSSystem::DrawPposToWptPage, nullptr},  // PPOS TO WPT; no keys
+      {11, &CFMSSystem::DrawWptToDestPage, nullptr},  // WPT TO DEST; no keys
+      {12, &CFMSSystem::DrawFplWptDefnPage, nullptr},  // WPT DEFN: HandleFplWptDefnKeys
       {13, &CFMSSystem::DrawBlankPage, nullptr},  // FPL MENU: DrawFplMenuPage, HandleFplMenuKeys
       {14, &CFMSSystem::DrawBlankPage, nullptr},  // DEPARTURE: DrawDeparturePage, HandleDepartureKeys
       {15, &CFMSSystem::DrawBlankPage, nullptr},  // ARRIVAL: DrawArrivalPage, HandleArrivalKeys

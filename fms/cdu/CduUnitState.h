@@ -27,6 +27,7 @@ struct CduUnitState {
   uint8_t blank_drawn;          // the blank unpowered screen has been built
   uint16_t previous_page;       // page at the end of the last refresh
   uint8_t list_kind;            // the LIST page's selected kind, cleared on leaving it
+  uint8_t list_available_kinds; // kinds the LIST page offers; the FPL page offers all (255)
 
   // Annunciators; waypoint_alert is set by the navigation's next-leg check.
   uint8_t waypoint_alert;
@@ -39,6 +40,8 @@ struct CduUnitState {
   // take on a later pass.
   int32_t list_pick = -1;           // index into the unit's search results, -1 none
   uint8_t accept_single_result;     // ACCEPT takes a lone result without a key
+  uint8_t define_allowed;           // ACCEPT without a result goes on to DEFINE WPT
+  char new_ident[6];                // typed on DEFINE WPT, not yet stored; empty none
 
   // FPL page.
   int32_t fpl_insert_index;          // where a picked facility goes into the plan
@@ -65,4 +68,8 @@ struct CduUnitState {
   int64_t etd_time;            // seconds since 1970 UTC, 0 none
   int64_t eta_time;
   uint8_t summary_reference;   // the time entered last: 0 none, 1 ETD, 2 ETA
+  char summary_departure[16];  // idents shown, "----" when not known
+  char summary_arrival[16];
+  double summary_ete;          // s, time en route; 0 not computable
+  int32_t summary_min_fuel = -1;  // weight units, -1 not computable
 };

@@ -84,18 +84,21 @@ class CduFplPageTest : public CduTestBed {
 
 TEST_F(CduFplPageTest, AnIdentTypedOnTheFreeLineAndAcceptedIsAppended) {
   ASSERT_EQ(+Events().page_id, kPageFpl);
-  DeclareLine(1, 0);
-  Tap(kL1);
+  // The empty plan's page has selected its free line.
+  ASSERT_EQ(+Fields().active_field, 1);
   for (uint8_t key : {uint8_t(kLetterA + 1), uint8_t(kLetterA + 4), uint8_t(kLetterA + 4)}) Tap(key);
-  Tap(kEnter);
+  Write(kEnter);
+  RunPasses(1);
 
-  // The search (no database here: nothing found) goes to ACCEPT.
-  ASSERT_EQ(+Events().page_id, kPageAccept);
+  // The search (no database here: nothing found) asks for ACCEPT; the test
+  // gives it results before it is drawn, since without any it returns at once.
+  ASSERT_EQ(+Events().page_call_request, kPageAccept);
   EXPECT_EQ(Cdu().list_pick, -1);
   EXPECT_EQ(Cdu().fpl_insert_index, 0);
   EXPECT_STREQ(nav_->searchIdent[0], "BEE");
-
   Found({Facility("BEE", 2, 41), Facility("BEE", 1, 42)});
+  RunPasses(3);
+  ASSERT_EQ(+Events().page_id, kPageAccept);
   Tap(kL5);
 
   ASSERT_EQ(+Events().page_id, kPageFpl);
@@ -349,6 +352,7 @@ TEST_F(CduFplPageTest, OverflyTogglesEnRouteEntriesOnly) {
 }
 
 TEST_F(CduFplPageTest, CopyPilotRouteOpensTheRouteListWhileItIsShown) {
+  Cdu().fpl_copy_route_shown = 0;
   Edit(kR3);
   EXPECT_EQ(+Events().page_call_request, 0);
   Cdu().fpl_copy_route_shown = 1;

@@ -165,10 +165,10 @@ TEST_F(CduKeyProcessingTest, FuelKeyTellsTheFuelPageWhetherFuelOnBoardIsConfirme
 
 TEST_F(CduKeyProcessingTest, AModeKeyToThePageShownStillGivesAFirstDrawing) {
   Operate();
-  Tap(kFpl);
-  Unit().coursors.fields[1].kind = 3;  // a field the FPL page declared
-  Tap(kFpl);
-  EXPECT_EQ(+Events().page_id, 6);
+  Tap(kNav);
+  Unit().coursors.fields[1].kind = 3;  // a field the NAV page declared
+  Tap(kNav);
+  EXPECT_EQ(+Events().page_id, 18);
   EXPECT_EQ(Unit().coursors.fields[1].kind, 0) << "the page was drawn as on arriving";
 }
 

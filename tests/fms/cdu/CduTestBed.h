@@ -43,6 +43,16 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::WriteManualMark;
   using CFMSSystem::DrawConfigPage;
   using CFMSSystem::DrawInitPage;
+  using CFMSSystem::DrawFplPage;
+  using CFMSSystem::DrawFplClearancePage;
+  using CFMSSystem::DrawFplCompressedPage;
+  using CFMSSystem::DrawFplWindPage;
+  using CFMSSystem::DrawPposToWptPage;
+  using CFMSSystem::DrawWptToDestPage;
+  using CFMSSystem::DrawAcceptPage;
+  using CFMSSystem::DrawWptInfoPage;
+  using CFMSSystem::DrawFplWptDefnPage;
+  using CFMSSystem::DrawDefineWptPage;
   // The flight-plan edits and the route pages' keys.
   using CFMSSystem::ClearFlightPlan;
   using CFMSSystem::EditFlightPlanPage;
