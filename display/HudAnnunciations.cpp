@@ -1,0 +1,7 @@
+#include "display/HudAnnunciations.h"
+
+namespace hud {
+
+void DrawHudModeGroup() {}
+
+}  // namespace hud
