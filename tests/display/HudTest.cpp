@@ -19,6 +19,7 @@
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
 #include "display/FontsSubsystem.h"
+#include "display/HudAnnunciations.h"
 #include "display/HudFlightPath.h"
 #include "display/HudFrame.h"
 #include "display/HudSpeedScale.h"
@@ -767,7 +768,8 @@ TEST_F(HudTest, VerticalSpeedReadoutAndArrow) {
                         Case{-25000, "10.0", false, true}}) {
     ahrs_->AHRS[0].outputs.vSpeed = c.fpm;
     Frame();
-    EXPECT_EQ(TextsEndingAt(242), (std::vector<std::pair<std::string, double>>{{c.text, 227}})) << c.fpm;
+    const auto at242 = TextsEndingAt(242);  // shared with the course readout above it
+    EXPECT_NE(std::find(at242.begin(), at242.end(), std::pair<std::string, double>{c.text, 227}), at242.end()) << c.fpm;
     EXPECT_EQ(LitNear(259.5, 218), c.up) << c.fpm;
     EXPECT_EQ(LitNear(259.5, 225), c.down) << c.fpm;
   }
@@ -812,6 +814,175 @@ TEST_F(HudTest, AdcSourceTakesTheFontDrawnBeforeIt) {
   Frame();
   ASSERT_NE(FindText("ADC1"), nullptr);
   EXPECT_EQ(FindText("ADC1")->face, hud::kNormalFace);
+}
+
+TEST_F(HudTest, FlightModeTextsFollowTheSourceKindAndSubmodes) {
+  struct Case {
+    uint16_t kind;
+    uint8_t lat_mode, submode, capture, over_station;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0x1, 5, 0, 1, 0, "VOR*"},   {0x1, 5, 0, 0, 1, "VOR OS"}, {0x1, 5, 1, 0, 0, "VOR APP"},
+      {0x11, 5, 2, 1, 0, "BC*"},   {0x11, 5, 0, 0, 0, "LOC"},   {0x80, 5, 0, 1, 0, ""},
+      {0x80, 6, 2, 0, 0, "LNAV HDG INT"}, {0, 4, 0, 0, 0, "HDG  SEL"}, {0, 9, 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    nav_->NavSources[1].navsource_type = c.kind;
+    afcs_->FGM[0].current_lat_mode = c.lat_mode;
+    afcs_->FGM[0].lat_submode = c.submode;
+    afcs_->FGM[0].lat_capture = c.capture;
+    afcs_->FGM[0].over_station = c.over_station;
+    Frame();
+    EXPECT_EQ(hud::HudActiveLateralText(), c.expected) << c.expected;
+  }
+  afcs_->FGM[0].current_lat_mode = 3;
+  afcs_->FGM[0].current_vert_mode = 3;
+  afcs_->FGM[0].current_vertcmd_vspeed = 500;
+  afcs_->FGM[0].ALTSEL_armed = 1;
+  afcs_->FGM[0].vert_armed = 1;
+  Frame();
+  EXPECT_EQ(TextsStartingAt(-193), (std::vector<std::pair<std::string, double>>{{"HDG HOLD", -267}}));
+  EXPECT_EQ(TextsStartingAt(130), (std::vector<std::pair<std::string, double>>{{"VS +500", -267}, {"ALT SEL", -248}}));
+  EXPECT_EQ(TextsEndingAt(247), (std::vector<std::pair<std::string, double>>{{"GS", -248}}));
+  afcs_->outputs.TCS_active = 1;  // touch control steering: no commanded value
+  afcs_->FGM[0].current_vert_mode = 4;
+  Frame();
+  EXPECT_EQ(hud::HudActiveVerticalText(), "IAS ---");
+  afcs_->FGM[0].current_vert_mode = 3;
+  Frame();
+  EXPECT_EQ(hud::HudActiveVerticalText(), "VS ----");
+}
+
+TEST_F(HudTest, ChangedLateralModeFlashesFor500TicksFromEachRisingEdge) {
+  afcs_->FGM[0].current_lat_mode = 1;
+  afcs_->FGM[0].lat_mode_highlight = 1;
+  struct Step {
+    uint32_t tick;
+    uint8_t changed;
+    bool shown;
+  };
+  for (const Step& s : {Step{1000, 1, false}, Step{1064, 1, true}, Step{1128, 1, false}, Step{1501, 1, true},
+                        Step{1600, 1, true}, Step{1700, 0, true}, Step{1800, 1, false}, Step{1864, 1, true}}) {
+    g_tick = s.tick;
+    afcs_->FGM[0].lat_mode_highlight = s.changed;
+    Frame();
+    EXPECT_EQ(HasText("WING LVL"), s.shown) << s.tick;
+  }
+}
+
+TEST_F(HudTest, HgsModeLinesAndAutopilotStatus) {
+  struct Case {
+    uint8_t mode, regime, aiii, rollout, no_aiii, to_active, to_armed;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {hud::kModeImc, 2, 1, 1, 0, 0, 0, "RO", nullptr},  // rollout wins over AIII
+      {hud::kModeImc, 2, 1, 0, 0, 0, 0, "AIII", nullptr},
+      {hud::kModeImc, 2, 0, 0, 1, 0, 1, "NO AIII", "TO ARM"},
+      {hud::kModePri, 0, 0, 0, 0, 1, 0, "TO", nullptr},
+      {hud::kModeVmc, 2, 0, 0, 0, 0, 1, "VMC", nullptr},  // no armed line outside PRI and IMC
+  };
+  for (const Case& c : cases) {
+    HUDOutputType& out = hgs_->HUDOutput;
+    out.HUDActiveMode = c.mode;
+    out.HUDFlightRegime = c.regime;
+    out.HUDCATIIIActive = c.aiii;
+    out.aiiiRollout = c.rollout;
+    out.annunciators[2] = c.no_aiii;
+    out.takeoffActive = c.to_active;
+    out.takeoffArmed = c.to_armed;
+    Frame();
+    const auto lines = TextsStartingAt(188);
+    ASSERT_FALSE(lines.empty()) << c.first;
+    EXPECT_EQ(lines[0], (std::pair<std::string, double>{c.first, -200})) << c.first;
+    if (c.second != nullptr) {
+      ASSERT_EQ(lines.size(), 2u) << c.first;
+      EXPECT_EQ(lines.back(), (std::pair<std::string, double>{c.second, -181})) << c.first;
+    } else {
+      EXPECT_EQ(lines.size(), 1u) << c.first;
+    }
+  }
+  hgs_->HUDOutput = HUDOutputType{};
+  hgs_->HUDOutput.hudOn = 1;
+  hgs_->HUDOutput.HUDFlightRegime = 2;
+  afcs_->outputs.AP_engaged = 1;
+  afcs_->outputs.AP_diseng_indicator = 1;
+  Frame();
+  EXPECT_TRUE(HasText("AP/YD DIS"));
+  afcs_->failure = 1;
+  Frame();
+  EXPECT_TRUE(HasText("AP FAIL"));
+  afcs_->failure = 3;
+  Frame();
+  EXPECT_TRUE(HasText("AP/YD FAIL"));
+  EXPECT_FALSE(HasText("AP"));
+}
+
+TEST_F(HudTest, NavigationBlockNamesIlsAndTheDme) {
+  nav_->NavSources[1].freq_value = 110.30;
+  nav_->NavSources[1].dme_valid = 1;
+  nav_->NavSources[1].dme_distance = 12.34;
+  Frame();
+  EXPECT_TRUE(HasText("ILS1"));
+  EXPECT_TRUE(HasText("12.3"));
+  EXPECT_TRUE(HasText("090"));
+  nav_->NavSources[1].freq_value = 110.20;  // a VOR channel
+  nav_->NavSources[1].dme_valid = 0;
+  Frame();
+  EXPECT_TRUE(HasText("VOR1"));
+  EXPECT_TRUE(HasText("---"));
+}
+
+TEST_F(HudTest, RunwayElevationEntryShowsFor625Ticks) {
+  hgs_->HUDOutput.RWYElevation = -11;
+  for (const auto& [tick, shown] : {std::pair{1000u, true}, {1625u, true}, {1626u, false}}) {
+    g_tick = tick;
+    Frame();
+    EXPECT_EQ(HasText("ELV"), shown) << tick;
+    EXPECT_EQ(HasText("-11"), shown) << tick;
+  }
+}
+
+TEST_F(HudTest, RunwayRemainingSplitsThousands) {
+  hgs_->HUDOutput.HUDFlightRegime = 0;
+  hgs_->HUDOutput.takeoffActive = 1;
+  hgs_->HUDOutput.remainingRunway = 7500;
+  Frame();
+  EXPECT_EQ(TextsEndingAt(212), (std::vector<std::pair<std::string, double>>{{"7", 96}}));
+  EXPECT_EQ(TextsStartingAt(215), (std::vector<std::pair<std::string, double>>{{"500", 99.5}}));
+  hgs_->HUDOutput.remainingRunway = 500;
+  Frame();
+  EXPECT_TRUE(TextsEndingAt(212).empty());
+  EXPECT_EQ(TextsStartingAt(215), (std::vector<std::pair<std::string, double>>{{"500", 99.5}}));
+}
+
+TEST_F(HudTest, RunwayOutlineRefusesFarPoints) {
+  HUDOutputType& out = hgs_->HUDOutput;
+  out.HUDActiveMode = hud::kModeImc;  // without AIII
+  out.runwayVisible = 1;
+  const float xs[4] = {-100, -20, 100, 20}, ys[4] = {200, 100, 200, 100};
+  std::copy(xs, xs + 4, out.runwayX);
+  std::copy(ys, ys + 4, out.runwayY);
+  Frame();
+  EXPECT_TRUE(LitNear(-60, 150));
+  out.runwayX[3] = 1200;
+  Frame();
+  EXPECT_FALSE(LitNear(-60, 150));
+}
+
+TEST_F(HudTest, WindArrowFrom3Knots) {
+  fde_->environmentalData.windSpeed_kt = 2;
+  Frame();
+  EXPECT_FALSE(LitNear(-281, -200));
+  EXPECT_FALSE(HasText("  2"));
+  fde_->environmentalData.windSpeed_kt = 10.7;
+  fde_->environmentalData.windDirection_dgr = 90;
+  ahrs_->AHRS[0].outputs.THDG_rad = 90 / kRad;  // head wind: the arrow points down
+  Frame();
+  EXPECT_TRUE(HasText(" 10"));
+  EXPECT_TRUE(LitNear(-281, -190));
 }
 
 }  // namespace
