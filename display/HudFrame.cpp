@@ -17,6 +17,8 @@
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
 #include "display/HgsPanelDisplay.h"
+#include "display/HudAltitudeScale.h"
+#include "display/HudAnnunciations.h"
 #include "display/HudAttitude.h"
 #include "display/HudFlightPath.h"
 #include "display/HudSpeedScale.h"
@@ -186,21 +188,6 @@ void DrawHudTestGrid() {
   c.AddEllipse(0, 0, 250, 250, 0);
   c.RenderPath(kDiagnosticBlue, 0);
 }
-
-void DrawHudAltitudeGroup() {
-  const DisplayBlockPointers& b = DisplayBlocks();
-  HudGroupValues& v = Hud().values;
-  const airdataDataOutputType& adc1 = b.airData_->ADC[0].outputs;
-  const airdataDataOutputType& adc2 = b.airData_->ADC[1].outputs;
-  double altitude = adc1.invalid == 0 ? adc1.altitude : (adc2.invalid == 0 ? adc2.altitude : 0);
-  if (!std::isfinite(altitude)) altitude = 0;
-  v.altitude = std::clamp(altitude, -9999.0, 99999.0);
-  v.selected_altitude = b.AFCS_->inputs.selected_altitude;
-  v.mda = b.EFISdata_->bugs.mda_L;
-  v.dh = b.EFISdata_->bugs.dh_L;
-}
-
-void DrawHudModeGroup() {}
 
 }  // namespace hud
 

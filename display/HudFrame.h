@@ -73,6 +73,15 @@ struct HudGroupValues {
   uint32_t warning_stamp = 0;
   // Speed group.
   bool is_trend_shown = false;
+  // Altitude group: the DH last seen in the timed modes (-1 outside) and when it changed.
+  double dh_value_last = -1;
+  uint32_t dh_value_stamp = 0;
+  // Mode group.
+  uint8_t last_lat_changed = 0, last_vert_changed = 0;
+  uint32_t lat_flash_stamp = 0, vert_flash_stamp = 0;
+  int32_t last_rwy_length = 0, last_rwy_elevation = 0;
+  uint32_t rwy_length_stamp = 0, rwy_elevation_stamp = 0;
+  uint32_t touchdown_stamp = 0;
 };
 
 struct HudFrameState {
@@ -119,12 +128,6 @@ void StartHudFrameTimer();
 double HudFrameSeconds();
 void DrawHudFrameTime(double seconds);
 void DrawHudTestGrid();
-
-// Groups not drawn yet: the mode group draws nothing; the altitude group
-// takes the altitude, selected altitude, MDA and DH that the flight path
-// group's alerts use.
-void DrawHudAltitudeGroup();
-void DrawHudModeGroup();
 
 }  // namespace hud
 

@@ -19,6 +19,7 @@
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
 #include "display/FontsSubsystem.h"
+#include "display/HudAnnunciations.h"
 #include "display/HudFlightPath.h"
 #include "display/HudFrame.h"
 #include "display/HudSpeedScale.h"
@@ -125,6 +126,19 @@ class HudTest : public ::testing::Test {
       if (r.kind == CanvasRecord::Kind::kText && std::fabs(r.start_x - (x + kWidth / 2.0)) < 1e-6)
         texts.emplace_back(r.text, std::round((r.start_y - kHeight / 2.0) * 100) / 100);
     return texts;
+  }
+  // Texts whose pen ends at world x (right-aligned there), with their world baselines.
+  std::vector<std::pair<std::string, double>> TextsEndingAt(double x) const {
+    std::vector<std::pair<std::string, double>> texts;
+    for (const CanvasRecord& r : observer_.records)
+      if (r.kind == CanvasRecord::Kind::kText && std::fabs(r.start_x + r.advance - (x + kWidth / 2.0)) < 1e-6)
+        texts.emplace_back(r.text, std::round((r.start_y - kHeight / 2.0) * 100) / 100);
+    return texts;
+  }
+  const CanvasRecord* FindText(const std::string& text) const {
+    for (const CanvasRecord& r : observer_.records)
+      if (r.kind == CanvasRecord::Kind::kText && r.text == text) return &r;
+    return nullptr;
   }
   int StrokesWithDash(double dash) const {
     return static_cast<int>(std::count_if(observer_.records.begin(), observer_.records.end(), [dash](const CanvasRecord& r) {
@@ -521,10 +535,16 @@ TEST_F(HudTest, RadioAltitudeDigitsUpTo2505Feet) {
 }
 
 TEST_F(HudTest, MdaAlertFlashesForItsFirst256TicksThenStaysUntilWellAbove) {
+  // The alert beside the flight path symbol, not the MDA value's label at x 208.
+  auto MdaAlertShown = [this] {
+    return std::any_of(observer_.records.begin(), observer_.records.end(), [](const CanvasRecord& r) {
+      return r.kind == CanvasRecord::Kind::kText && r.text == "MDA" && std::fabs(r.start_x - (208 + kWidth / 2.0)) > 1e-6;
+    });
+  };
   efis_->bugs.mda_L = 1000;
   air_->ADC[0].outputs.altitude = 1100;
   Frame();
-  EXPECT_FALSE(HasText("MDA"));
+  EXPECT_FALSE(MdaAlertShown());
   air_->ADC[0].outputs.altitude = 960;
   struct Step {
     uint32_t elapsed;
@@ -533,17 +553,17 @@ TEST_F(HudTest, MdaAlertFlashesForItsFirst256TicksThenStaysUntilWellAbove) {
   for (const Step& s : {Step{0, true}, Step{64, false}, Step{128, true}, Step{200, false}, Step{320, true}}) {
     g_tick = 1000 + s.elapsed;
     Frame();
-    EXPECT_EQ(HasText("MDA"), s.shown) << s.elapsed;
+    EXPECT_EQ(MdaAlertShown(), s.shown) << s.elapsed;
   }
   air_->ADC[0].outputs.altitude = 1200;  // back above, still latched
   Frame();
-  EXPECT_TRUE(HasText("MDA"));
+  EXPECT_TRUE(MdaAlertShown());
   air_->ADC[0].outputs.altitude = 1260;
   Frame();
-  EXPECT_FALSE(HasText("MDA"));
+  EXPECT_FALSE(MdaAlertShown());
   air_->ADC[0].outputs.altitude = 1200;
   Frame();
-  EXPECT_FALSE(HasText("MDA"));
+  EXPECT_FALSE(MdaAlertShown());
 }
 
 TEST_F(HudTest, ApproachWarningWinsOverTakeoffWarningAndFlashesAtFirst) {
@@ -671,6 +691,298 @@ TEST_F(HudTest, GroundSpeedReadout) {
   Frame();
   EXPECT_TRUE(HasText("GS"));
   EXPECT_TRUE(HasText("123"));
+}
+
+TEST_F(HudTest, AltitudeDrumsWithBothAirDataComputersFailed) {
+  using Drawn = std::vector<std::pair<std::string, double>>;
+  air_->ADC[0].outputs.invalid = 1;
+  air_->ADC[1].outputs.invalid = 1;
+  air_->ADC[0].outputs.altitude = 5000;
+  air_->ADC[1].outputs.altitude = 6000;
+  Frame();
+  EXPECT_EQ(hud::Hud().values.altitude, 0);
+  EXPECT_EQ(TextsEndingAt(357), (Drawn{{"40", 45.5}, {"20", 31.5}, {"00", 17.5}, {"20", 3.5}, {"40", -10.5}}));
+  EXPECT_EQ(TextsEndingAt(332), (Drawn{{"1", 37.5}, {"0", 16.5}, {"1", -4.5}}));
+  // Only the thousand above is drawn, outside its window.
+  EXPECT_EQ(TextsEndingAt(317), (Drawn{{"1", -4.5}}));
+  EXPECT_EQ(TextsEndingAt(302), (Drawn{{"1", 37.5}, {"@", 16.5}, {"1", -4.5}}));
+}
+
+TEST_F(HudTest, AltitudeDrumsRollTheirNextDigitInLate) {
+  using Drawn = std::vector<std::pair<std::string, double>>;
+  air_->ADC[0].outputs.altitude = 12990;
+  Frame();
+  // Hundreds: "9" is 10.5 units on its way down; thousands likewise.
+  EXPECT_EQ(TextsEndingAt(332), (Drawn{{"8", 48}, {"9", 27}, {"0", 6}}));
+  EXPECT_EQ(TextsEndingAt(317), (Drawn{{"1", 48}, {"2", 27}, {"3", 6}}));
+  EXPECT_EQ(TextsEndingAt(302), (Drawn{{"@", 37.5}, {"1", 16.5}, {"2", -4.5}}));
+  // Scale labels every 200 ft around 12,800.
+  for (const char* label : {"12400", "12800", "13400"}) EXPECT_TRUE(HasText(label)) << label;
+}
+
+TEST_F(HudTest, NegativeAltitudeMirrorsTheDrumsAndDropsTheTenThousands) {
+  air_->ADC[0].outputs.altitude = -50;
+  Frame();
+  const auto twenties = TextsEndingAt(357);
+  ASSERT_EQ(twenties.size(), 5u);
+  // g = 40 ft below the aircraft's 50: drawn 7 units above the centre line, not below.
+  EXPECT_EQ(twenties[2], (std::pair<std::string, double>{"40", 10.5}));
+  EXPECT_TRUE(TextsEndingAt(302).empty());
+  EXPECT_TRUE(HasText("-200"));  // negative labels on the scale
+}
+
+TEST_F(HudTest, SelectedAltitudeSplitsThousandsIntoTheLargeFont) {
+  using Drawn = std::vector<std::pair<std::string, double>>;
+  afcs_->inputs.selected_altitude = 12500;
+  Frame();
+  EXPECT_EQ(TextsEndingAt(305), (Drawn{{"12", -135}}));
+  EXPECT_EQ(TextsStartingAt(310), (Drawn{{"500", -131}}));
+  afcs_->inputs.selected_altitude = 800;
+  Frame();
+  EXPECT_TRUE(TextsEndingAt(305).empty());
+  EXPECT_EQ(TextsStartingAt(310), (Drawn{{"800", -131}}));
+}
+
+TEST_F(HudTest, AltitudeBugsStopAt550FeetFromTheReadout) {
+  air_->ADC[0].outputs.altitude = 5000;
+  afcs_->inputs.selected_altitude = 6000;  // the bug stops at y = 11.5 - 138.875
+  Frame();
+  EXPECT_TRUE(LitNear(264, -127.375 + 12));
+  EXPECT_TRUE(LitNear(268, -127.375 + 18));
+  afcs_->inputs.selected_altitude = 0;
+  efis_->bugs.mda_L = 4800;  // 200 ft below: y = 62
+  Frame();
+  EXPECT_FALSE(LitNear(264, -127.375 + 12));
+  EXPECT_TRUE(LitNear(330, 62));
+  EXPECT_EQ(TextsStartingAt(208), (std::vector<std::pair<std::string, double>>{{"MDA", 139}}));
+  EXPECT_EQ(TextsEndingAt(196), (std::vector<std::pair<std::string, double>>{{"4800", 139}}));
+}
+
+TEST_F(HudTest, VerticalSpeedReadoutAndArrow) {
+  struct Case {
+    double fpm;
+    const char* text;
+    bool up, down;
+  };
+  for (const Case& c : {Case{1500, "1.5", true, false}, Case{-800, "0.8", false, true}, Case{20, "0.0", false, false},
+                        Case{-25000, "10.0", false, true}}) {
+    ahrs_->AHRS[0].outputs.vSpeed = c.fpm;
+    Frame();
+    const auto at242 = TextsEndingAt(242);  // shared with the course readout above it
+    EXPECT_NE(std::find(at242.begin(), at242.end(), std::pair<std::string, double>{c.text, 227}), at242.end()) << c.fpm;
+    EXPECT_EQ(LitNear(259.5, 218), c.up) << c.fpm;
+    EXPECT_EQ(LitNear(259.5, 225), c.down) << c.fpm;
+  }
+}
+
+TEST_F(HudTest, BaroSettingInHectopascalsOrInches) {
+  air_->ADC[0].outputs.barometric_correction = 1013.25;
+  Frame();
+  EXPECT_TRUE(HasText("29.92"));
+  efis_->QNH_HPA_UNITS = 1;
+  Frame();
+  EXPECT_TRUE(HasText("1013"));
+}
+
+TEST_F(HudTest, DhValueShowsFor625TicksAfterAChangeInVmcButStaysInPrimary) {
+  efis_->bugs.dh_L = 200;
+  Frame();  // primary mode in flight: always drawn
+  EXPECT_TRUE(HasText("DH"));
+  hgs_->HUDOutput.HUDActiveMode = hud::kModeVmc;
+  for (const auto& [tick, shown] : {std::pair{1000u, true}, {1625u, true}, {1626u, false}, {3000u, false}}) {
+    g_tick = tick;
+    Frame();
+    EXPECT_EQ(HasText("DH"), shown) << tick;
+  }
+  efis_->bugs.dh_L = 250;  // a new value starts the time again
+  Frame();
+  EXPECT_TRUE(HasText("250"));
+  hgs_->HUDOutput.HUDActiveMode = hud::kModePri;
+  g_tick = 9000;
+  Frame();
+  EXPECT_TRUE(HasText("DH"));
+  EXPECT_EQ(hud::Hud().values.dh_value_last, -1);
+}
+
+TEST_F(HudTest, AdcSourceTakesTheFontDrawnBeforeIt) {
+  efis_->ESCP_controls.EFIS_adc_source_selector = 2;
+  Frame();
+  ASSERT_NE(FindText("ADC2"), nullptr);
+  EXPECT_EQ(FindText("ADC2")->face, hud::kLargeFace);
+  efis_->bugs.dh_L = 200;
+  efis_->ESCP_controls.EFIS_adc_source_selector = 1;
+  Frame();
+  ASSERT_NE(FindText("ADC1"), nullptr);
+  EXPECT_EQ(FindText("ADC1")->face, hud::kNormalFace);
+}
+
+TEST_F(HudTest, FlightModeTextsFollowTheSourceKindAndSubmodes) {
+  struct Case {
+    uint16_t kind;
+    uint8_t lat_mode, submode, capture, over_station;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0x1, 5, 0, 1, 0, "VOR*"},   {0x1, 5, 0, 0, 1, "VOR OS"}, {0x1, 5, 1, 0, 0, "VOR APP"},
+      {0x11, 5, 2, 1, 0, "BC*"},   {0x11, 5, 0, 0, 0, "LOC"},   {0x80, 5, 0, 1, 0, ""},
+      {0x80, 6, 2, 0, 0, "LNAV HDG INT"}, {0, 4, 0, 0, 0, "HDG  SEL"}, {0, 9, 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    nav_->NavSources[1].navsource_type = c.kind;
+    afcs_->FGM[0].current_lat_mode = c.lat_mode;
+    afcs_->FGM[0].lat_submode = c.submode;
+    afcs_->FGM[0].lat_capture = c.capture;
+    afcs_->FGM[0].over_station = c.over_station;
+    Frame();
+    EXPECT_EQ(hud::HudActiveLateralText(), c.expected) << c.expected;
+  }
+  afcs_->FGM[0].current_lat_mode = 3;
+  afcs_->FGM[0].current_vert_mode = 3;
+  afcs_->FGM[0].current_vertcmd_vspeed = 500;
+  afcs_->FGM[0].ALTSEL_armed = 1;
+  afcs_->FGM[0].vert_armed = 1;
+  Frame();
+  EXPECT_EQ(TextsStartingAt(-193), (std::vector<std::pair<std::string, double>>{{"HDG HOLD", -267}}));
+  EXPECT_EQ(TextsStartingAt(130), (std::vector<std::pair<std::string, double>>{{"VS +500", -267}, {"ALT SEL", -248}}));
+  EXPECT_EQ(TextsEndingAt(247), (std::vector<std::pair<std::string, double>>{{"GS", -248}}));
+  afcs_->outputs.TCS_active = 1;  // touch control steering: no commanded value
+  afcs_->FGM[0].current_vert_mode = 4;
+  Frame();
+  EXPECT_EQ(hud::HudActiveVerticalText(), "IAS ---");
+  afcs_->FGM[0].current_vert_mode = 3;
+  Frame();
+  EXPECT_EQ(hud::HudActiveVerticalText(), "VS ----");
+}
+
+TEST_F(HudTest, ChangedLateralModeFlashesFor500TicksFromEachRisingEdge) {
+  afcs_->FGM[0].current_lat_mode = 1;
+  afcs_->FGM[0].lat_mode_highlight = 1;
+  struct Step {
+    uint32_t tick;
+    uint8_t changed;
+    bool shown;
+  };
+  for (const Step& s : {Step{1000, 1, false}, Step{1064, 1, true}, Step{1128, 1, false}, Step{1501, 1, true},
+                        Step{1600, 1, true}, Step{1700, 0, true}, Step{1800, 1, false}, Step{1864, 1, true}}) {
+    g_tick = s.tick;
+    afcs_->FGM[0].lat_mode_highlight = s.changed;
+    Frame();
+    EXPECT_EQ(HasText("WING LVL"), s.shown) << s.tick;
+  }
+}
+
+TEST_F(HudTest, HgsModeLinesAndAutopilotStatus) {
+  struct Case {
+    uint8_t mode, regime, aiii, rollout, no_aiii, to_active, to_armed;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {hud::kModeImc, 2, 1, 1, 0, 0, 0, "RO", nullptr},  // rollout wins over AIII
+      {hud::kModeImc, 2, 1, 0, 0, 0, 0, "AIII", nullptr},
+      {hud::kModeImc, 2, 0, 0, 1, 0, 1, "NO AIII", "TO ARM"},
+      {hud::kModePri, 0, 0, 0, 0, 1, 0, "TO", nullptr},
+      {hud::kModeVmc, 2, 0, 0, 0, 0, 1, "VMC", nullptr},  // no armed line outside PRI and IMC
+  };
+  for (const Case& c : cases) {
+    HUDOutputType& out = hgs_->HUDOutput;
+    out.HUDActiveMode = c.mode;
+    out.HUDFlightRegime = c.regime;
+    out.HUDCATIIIActive = c.aiii;
+    out.aiiiRollout = c.rollout;
+    out.annunciators[2] = c.no_aiii;
+    out.takeoffActive = c.to_active;
+    out.takeoffArmed = c.to_armed;
+    Frame();
+    const auto lines = TextsStartingAt(188);
+    ASSERT_FALSE(lines.empty()) << c.first;
+    EXPECT_EQ(lines[0], (std::pair<std::string, double>{c.first, -200})) << c.first;
+    if (c.second != nullptr) {
+      ASSERT_EQ(lines.size(), 2u) << c.first;
+      EXPECT_EQ(lines.back(), (std::pair<std::string, double>{c.second, -181})) << c.first;
+    } else {
+      EXPECT_EQ(lines.size(), 1u) << c.first;
+    }
+  }
+  hgs_->HUDOutput = HUDOutputType{};
+  hgs_->HUDOutput.hudOn = 1;
+  hgs_->HUDOutput.HUDFlightRegime = 2;
+  afcs_->outputs.AP_engaged = 1;
+  afcs_->outputs.AP_diseng_indicator = 1;
+  Frame();
+  EXPECT_TRUE(HasText("AP/YD DIS"));
+  afcs_->failure = 1;
+  Frame();
+  EXPECT_TRUE(HasText("AP FAIL"));
+  afcs_->failure = 3;
+  Frame();
+  EXPECT_TRUE(HasText("AP/YD FAIL"));
+  EXPECT_FALSE(HasText("AP"));
+}
+
+TEST_F(HudTest, NavigationBlockNamesIlsAndTheDme) {
+  nav_->NavSources[1].freq_value = 110.30;
+  nav_->NavSources[1].dme_valid = 1;
+  nav_->NavSources[1].dme_distance = 12.34;
+  Frame();
+  EXPECT_TRUE(HasText("ILS1"));
+  EXPECT_TRUE(HasText("12.3"));
+  EXPECT_TRUE(HasText("090"));
+  nav_->NavSources[1].freq_value = 110.20;  // a VOR channel
+  nav_->NavSources[1].dme_valid = 0;
+  Frame();
+  EXPECT_TRUE(HasText("VOR1"));
+  EXPECT_TRUE(HasText("---"));
+}
+
+TEST_F(HudTest, RunwayElevationEntryShowsFor625Ticks) {
+  hgs_->HUDOutput.RWYElevation = -11;
+  for (const auto& [tick, shown] : {std::pair{1000u, true}, {1625u, true}, {1626u, false}}) {
+    g_tick = tick;
+    Frame();
+    EXPECT_EQ(HasText("ELV"), shown) << tick;
+    EXPECT_EQ(HasText("-11"), shown) << tick;
+  }
+}
+
+TEST_F(HudTest, RunwayRemainingSplitsThousands) {
+  hgs_->HUDOutput.HUDFlightRegime = 0;
+  hgs_->HUDOutput.takeoffActive = 1;
+  hgs_->HUDOutput.remainingRunway = 7500;
+  Frame();
+  EXPECT_EQ(TextsEndingAt(212), (std::vector<std::pair<std::string, double>>{{"7", 96}}));
+  EXPECT_EQ(TextsStartingAt(215), (std::vector<std::pair<std::string, double>>{{"500", 99.5}}));
+  hgs_->HUDOutput.remainingRunway = 500;
+  Frame();
+  EXPECT_TRUE(TextsEndingAt(212).empty());
+  EXPECT_EQ(TextsStartingAt(215), (std::vector<std::pair<std::string, double>>{{"500", 99.5}}));
+}
+
+TEST_F(HudTest, RunwayOutlineRefusesFarPoints) {
+  HUDOutputType& out = hgs_->HUDOutput;
+  out.HUDActiveMode = hud::kModeImc;  // without AIII
+  out.runwayVisible = 1;
+  const float xs[4] = {-100, -20, 100, 20}, ys[4] = {200, 100, 200, 100};
+  std::copy(xs, xs + 4, out.runwayX);
+  std::copy(ys, ys + 4, out.runwayY);
+  Frame();
+  EXPECT_TRUE(LitNear(-60, 150));
+  out.runwayX[3] = 1200;
+  Frame();
+  EXPECT_FALSE(LitNear(-60, 150));
+}
+
+TEST_F(HudTest, WindArrowFrom3Knots) {
+  fde_->environmentalData.windSpeed_kt = 2;
+  Frame();
+  EXPECT_FALSE(LitNear(-281, -200));
+  EXPECT_FALSE(HasText("  2"));
+  fde_->environmentalData.windSpeed_kt = 10.7;
+  fde_->environmentalData.windDirection_dgr = 90;
+  ahrs_->AHRS[0].outputs.THDG_rad = 90 / kRad;  // head wind: the arrow points down
+  Frame();
+  EXPECT_TRUE(HasText(" 10"));
+  EXPECT_TRUE(LitNear(-281, -190));
 }
 
 }  // namespace
