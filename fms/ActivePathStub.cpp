@@ -1,8 +1,6 @@
 #include "fms/CFMSSystem.h"
 
-// Stand-ins for the active path, predictions and map route steps until they
-// are merged: the navigation step calls them after the path rebuild.
-void CFMSSystem::BuildActivePath(FMCUnitType&) {}
-void CFMSSystem::UpdateWaypointPredictions(FMCUnitType&) {}
+// Stand-ins for the map route step until it is merged: the navigation step
+// calls them after the waypoint predictions.
 void CFMSSystem::UpdateMapAndVnavData(FMCUnitType&) {}
 void CFMSSystem::CheckNextLeg(FMCUnitType&) {}

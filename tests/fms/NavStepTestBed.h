@@ -13,6 +13,7 @@
 class NavFms : public FmsUnderTest {
  public:
   using FmsUnderTest::FmsUnderTest;
+  using CFMSSystem::BuildActivePath;
   using CFMSSystem::CheckIntercept;
   using CFMSSystem::CheckLegExtended;
   using CFMSSystem::CheckPositionQuality;
@@ -21,6 +22,13 @@ class NavFms : public FmsUnderTest {
   using CFMSSystem::SequenceLegs;
   using CFMSSystem::UpdateHoldState;
   using CFMSSystem::UpdateNavigation;
+  using CFMSSystem::UpdateWaypointPredictions;
+  using CFMSSystem::ComputeLateralSteering;
+
+  using CFMSSystem::activePathCounter;
+  using CFMSSystem::cduState;
+  using CFMSSystem::pathState;
+  using CFMSSystem::predictionCycle;
 
   using CFMSSystem::interceptCaptureDue;
   using CFMSSystem::lastToWaypointId;
