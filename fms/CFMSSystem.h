@@ -228,14 +228,17 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void CheckIntercept(FMCUnitType& unit);
   void UpdateApproachMode(FMCUnitType& unit);
   // Called by the navigation step after the path rebuild: the first chunks
-  // of the path again (fms/ActivePath.cpp) and the plan entries' distances,
-  // courses, times and winds (fms/WaypointPredictions.cpp). The map route and
-  // the next-leg check are still stand-ins (fms/ActivePathStub.cpp).
+  // of the path again (fms/ActivePath.cpp), the plan entries' distances,
+  // courses, times and winds (fms/WaypointPredictions.cpp), the map route of
+  // the unit's side and the next-leg alerts (fms/MapRouteOutput.cpp).
   void BuildActivePath(FMCUnitType& unit);
   void UpdateWaypointPredictions(FMCUnitType& unit);
   void UpdateMapAndVnavData(FMCUnitType& unit);
   void CheckNextLeg(FMCUnitType& unit);
   uint16_t activePathCounter[2] = {};  // calls of BuildActivePath, wrapping
+  uint8_t mapCycle[2] = {};            // calls of UpdateMapAndVnavData modulo 16
+  uint8_t waypointAlert[2] = {};       // the active waypoint is near, read by the annunciators
+  uint8_t legExtendedShown[2] = {};    // "CURRENT LEG EXTENDED" held on the previous pass
   // Working state of the lateral navigation, per unit; all 0 after construction.
   int32_t lastToWaypointId[2] = {};
   uint32_t positionErrorCounter[2] = {};  // consecutive passes with a poor position

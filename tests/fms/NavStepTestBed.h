@@ -15,6 +15,8 @@ class NavFms : public FmsUnderTest {
   using FmsUnderTest::FmsUnderTest;
   using CFMSSystem::BuildActivePath;
   using CFMSSystem::CheckIntercept;
+  using CFMSSystem::CheckNextLeg;
+  using CFMSSystem::UpdateMapAndVnavData;
   using CFMSSystem::CheckLegExtended;
   using CFMSSystem::CheckPositionQuality;
   using CFMSSystem::ComputeTurnAnticipation;
@@ -29,6 +31,8 @@ class NavFms : public FmsUnderTest {
   using CFMSSystem::cduState;
   using CFMSSystem::pathState;
   using CFMSSystem::predictionCycle;
+  using CFMSSystem::mapCycle;
+  using CFMSSystem::waypointAlert;
 
   using CFMSSystem::interceptCaptureDue;
   using CFMSSystem::lastToWaypointId;
