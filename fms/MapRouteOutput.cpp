@@ -15,10 +15,26 @@ constexpr const char* kCurrentLegExtended = "CURRENT LEG EXTENDED";
 constexpr const char* kNextLegUndefined = "NEXT LEG UNDEFINED";
 
 // A point in polar form from the map centre: nm and degrees true.
-void Polar(GeoPosition centre, double lat, double lon, float& distance, float& bearing) {
+struct PolarPoint {
+  float distance;
+  float bearing;
+};
+PolarPoint Polar(GeoPosition centre, double lat, double lon) {
   const GreatCircleLeg leg = GreatCircleCourse(centre, {lat, lon});
-  distance = static_cast<float>(leg.distance_rad * 60.0 * kDegPerRad);
-  bearing = static_cast<float>(leg.course_rad * kDegPerRad);
+  return {static_cast<float>(leg.distance_rad * 60.0 * kDegPerRad), static_cast<float>(leg.course_rad * kDegPerRad)};
+}
+// The record is byte-packed: its fields are written by value.
+void SetStart(EFISSystemFMCPathChunk& r, PolarPoint p) {
+  r.startDistNm = p.distance;
+  r.startBearingDeg = p.bearing;
+}
+void SetMid(EFISSystemFMCPathChunk& r, PolarPoint p) {
+  r.midDistNm = p.distance;
+  r.midBearingDeg = p.bearing;
+}
+void SetEnd(EFISSystemFMCPathChunk& r, PolarPoint p) {
+  r.endDistNm = p.distance;
+  r.endBearingDeg = p.bearing;
 }
 
 void CopyIdent(char (&to)[7], const char* from, size_t max) {
@@ -90,7 +106,7 @@ void CFMSSystem::UpdateMapAndVnavData(FMCUnitType& unit) {
     r.flags = 0x22;
     r.startDistNm = 0.0f;
     r.startBearingDeg = static_cast<float>(nav.FMCPathChunks[0].course * kDegPerRad);
-    Polar(centre, to.fix.lat, to.fix.lon, r.endDistNm, r.endBearingDeg);
+    SetEnd(r, Polar(centre, to.fix.lat, to.fix.lon));
     out.EFISPathChunksCount = 1;
   }
 
@@ -108,12 +124,12 @@ void CFMSSystem::UpdateMapAndVnavData(FMCUnitType& unit) {
     if (c.flags & ChunkProcedureTurn) flags |= 0x20;
     r.flags = flags;
     CopyIdent(r.ident, c.ident, 6);
-    Polar(centre, c.startLat, c.startLon, r.startDistNm, r.startBearingDeg);
-    if (c.midLon != 0.0) Polar(centre, c.midLat, c.midLon, r.midDistNm, r.midBearingDeg);
+    SetStart(r, Polar(centre, c.startLat, c.startLon));
+    if (c.midLon != 0.0) SetMid(r, Polar(centre, c.midLat, c.midLon));
     if (flags != 0 || (c.centreLat == 0.0 && c.centreLon == 0.0)) {
-      Polar(centre, c.endLat, c.endLon, r.endDistNm, r.endBearingDeg);
+      SetEnd(r, Polar(centre, c.endLat, c.endLon));
     } else {
-      Polar(centre, c.centreLat, c.centreLon, r.endDistNm, r.endBearingDeg);
+      SetEnd(r, Polar(centre, c.centreLat, c.centreLon));
     }
     r.altitudeLabel = 0xFFFF;
     if (e && e->id >= 0) {
@@ -137,8 +153,7 @@ void CFMSSystem::UpdateMapAndVnavData(FMCUnitType& unit) {
   if (nav.approach_state != 0 && out.EFISPathChunksCount < EFISFMCPathDataType::kChunks) {
     EFISSystemFMCPathChunk& r = nextRecord();
     r.flags = 0x30;
-    Polar(centre, plan.approach.approach_runway_lat, plan.approach.approach_runway_lon, r.startDistNm,
-          r.startBearingDeg);
+    SetStart(r, Polar(centre, plan.approach.approach_runway_lat, plan.approach.approach_runway_lon));
     r.midBearingDeg = static_cast<float>(plan.approach.approach_runway_heading * kDegPerRad);
     r.ident[0] = 'R';
     r.ident[1] = 'W';
@@ -182,7 +197,7 @@ void CFMSSystem::UpdateMapAndVnavData(FMCUnitType& unit) {
       if (b.startLat + b.startLon != 0.0) {
         GeoPosition tod{b.startLat, b.startLon};
         if (rest != 0.0) tod = ProjectPosition(tod, b.course * kDegPerRad, rest);
-        Polar(centre, tod.lat_rad, tod.lon_rad, r.startDistNm, r.startBearingDeg);
+        SetStart(r, Polar(centre, tod.lat_rad, tod.lon_rad));
         CopyIdent(r.ident, "<TOD>", 6);
         ++out.EFISPathChunksCount;
       }

@@ -71,18 +71,18 @@ TEST_F(MapRouteOutputTest, PlanRecordsFromTheInPlanChunks) {
   Nav().FMCPathChunks[0].flags |= ChunkFromFix | ChunkProcedureTurn;
   Nav().pvorModeActive = 1;
   WriteSide0();
-  ASSERT_EQ(Route().EFISPathChunksCount, 3);
-  EXPECT_EQ(Route().EFISPathChunks[0].flags, 0x04 | 0x08 | 0x20);
-  EXPECT_EQ(Route().EFISPathChunks[1].flags, 0x01 | 0x02 | 0x04);
+  ASSERT_EQ(+Route().EFISPathChunksCount, 3);
+  EXPECT_EQ(+Route().EFISPathChunks[0].flags, 0x04 | 0x08 | 0x20);
+  EXPECT_EQ(+Route().EFISPathChunks[1].flags, 0x01 | 0x02 | 0x04);
   EXPECT_STREQ(Route().EFISPathChunks[0].ident, "ABCDEF");
-  EXPECT_EQ(Route().EFISPathChunks[1].midDistNm, 0.0f);
-  EXPECT_EQ(Route().EFISPathChunks[0].altitudeLabel, 0xFFFF);
+  EXPECT_EQ(+Route().EFISPathChunks[1].midDistNm, 0.0f);
+  EXPECT_EQ(+Route().EFISPathChunks[0].altitudeLabel, 0xFFFF);
   // Measured from the aircraft at the start of chunk 0; the centre reads 0, 0.
   EXPECT_NEAR(Route().EFISPathChunks[0].startDistNm, 0.0, 1e-3);
   EXPECT_NEAR(Route().EFISPathChunks[1].startDistNm, 10.0, 1e-2);
   EXPECT_NEAR(Route().EFISPathChunks[1].startBearingDeg, 90.0, 0.2);
-  EXPECT_EQ(efis_->FMCPathDataCenter_latrad[0], 0.0);
-  EXPECT_EQ(efis_->FMCPathDataCenter_lonrad[0], 0.0);
+  EXPECT_EQ(+efis_->FMCPathDataCenter_latrad[0], 0.0);
+  EXPECT_EQ(+efis_->FMCPathDataCenter_lonrad[0], 0.0);
 
   // Chunk 2 has flag 0x04 (dashed): its end point. Without it, the centre point.
   EXPECT_NEAR(Route().EFISPathChunks[2].endDistNm, 30.0, 0.05);
@@ -94,7 +94,7 @@ TEST_F(MapRouteOutputTest, PlanRecordsFromTheInPlanChunks) {
   // No active chunk: an empty route.
   Nav().FMCToChunk = -1;
   WriteSide0();
-  EXPECT_EQ(Route().EFISPathChunksCount, 0);
+  EXPECT_EQ(+Route().EFISPathChunksCount, 0);
 }
 
 TEST_F(MapRouteOutputTest, AltitudeLabelsOfTheVnavConstraints) {
@@ -110,7 +110,7 @@ TEST_F(MapRouteOutputTest, AltitudeLabelsOfTheVnavConstraints) {
     PlanEntry(2).altitude_is_level = c.level;
     Unit().vnav.points[4].id = 102;
     WriteSide0();
-    EXPECT_EQ(Route().EFISPathChunks[2].altitudeLabel, c.label) << c.altitude;
+    EXPECT_EQ(+Route().EFISPathChunks[2].altitudeLabel, +c.label) << c.altitude;
     Unit().mainFlightPlan.count = 0;
   }
   // A point whose entry left the plan has no label.
@@ -120,7 +120,7 @@ TEST_F(MapRouteOutputTest, AltitudeLabelsOfTheVnavConstraints) {
   PlanEntry(2).id = 4242;
   PlanEntry(2).altitude_kind = 0;
   WriteSide0();
-  EXPECT_EQ(Route().EFISPathChunks[2].altitudeLabel, 0xFFFF);
+  EXPECT_EQ(+Route().EFISPathChunks[2].altitudeLabel, 0xFFFF);
 }
 
 TEST_F(MapRouteOutputTest, SeventyChunksGiveSixtyThreeRecordsAndTheRunway) {
@@ -134,9 +134,9 @@ TEST_F(MapRouteOutputTest, SeventyChunksGiveSixtyThreeRecordsAndTheRunway) {
   Unit().vnav.active_point.id = 105;
   Unit().vnav.tod_distance = 5.0f;
   WriteSide0();
-  ASSERT_EQ(Route().EFISPathChunksCount, 64);
+  ASSERT_EQ(+Route().EFISPathChunksCount, 64);
   const EFISSystemFMCPathChunk& rw = Route().EFISPathChunks[63];
-  EXPECT_EQ(rw.flags, 0x30);
+  EXPECT_EQ(+rw.flags, 0x30);
   EXPECT_STREQ(rw.ident, "RW27L");
   EXPECT_NEAR(rw.midBearingDeg, 270.0, 1e-3);
   const GreatCircleLeg toRunway = GreatCircleCourse(Deg(10.0, 10.0), Deg(10.0, 10.5));
@@ -159,9 +159,9 @@ TEST_F(MapRouteOutputTest, TopOfDescentBeforeAndAfterTheActivePointsChunk) {
     Unit().vnav.active_point.offset = c.offset;
     Unit().vnav.tod_distance = c.tod;
     WriteSide0();
-    ASSERT_EQ(Route().EFISPathChunksCount, 7) << c.tod;
+    ASSERT_EQ(+Route().EFISPathChunksCount, 7) << c.tod;
     const EFISSystemFMCPathChunk& r = Route().EFISPathChunks[6];
-    EXPECT_EQ(r.flags, 0xE0);
+    EXPECT_EQ(+r.flags, 0xE0);
     EXPECT_STREQ(r.ident, "<TOD>");
     EXPECT_NEAR(r.startDistNm, c.expectedFromOrigin, 0.05) << c.tod;
     Unit().mainFlightPlan.count = 0;
@@ -172,7 +172,7 @@ TEST_F(MapRouteOutputTest, TopOfDescentBeforeAndAfterTheActivePointsChunk) {
   Unit().vnav.active_point.id = 103;
   Unit().vnav.tod_distance = 100.0f;
   WriteSide0();
-  EXPECT_EQ(Route().EFISPathChunksCount, 6);
+  EXPECT_EQ(+Route().EFISPathChunksCount, 6);
 }
 
 TEST_F(MapRouteOutputTest, PlanModeCentresOnTheShownSubPage) {
@@ -182,34 +182,34 @@ TEST_F(MapRouteOutputTest, PlanModeCentresOnTheShownSubPage) {
   Unit().eventState.page_id = 6;
   Unit().eventState.sub_page = 3;  // entries 10..14
   WriteSide0();
-  EXPECT_DOUBLE_EQ(efis_->FMCPathDataCenter_latrad[0], Nav().FMCPathChunks[10].endLat);
-  EXPECT_DOUBLE_EQ(efis_->FMCPathDataCenter_lonrad[0], Nav().FMCPathChunks[10].endLon);
+  EXPECT_DOUBLE_EQ(+efis_->FMCPathDataCenter_latrad[0], +Nav().FMCPathChunks[10].endLat);
+  EXPECT_DOUBLE_EQ(+efis_->FMCPathDataCenter_lonrad[0], +Nav().FMCPathChunks[10].endLon);
   EXPECT_NEAR(Route().EFISPathChunks[10].endDistNm, 0.0, 1e-3);
 
   // Entry 10 has no chunk: the next entry's.
   Nav().FMCPathChunks[10].waypoint = 0;
   WriteSide0();
-  EXPECT_DOUBLE_EQ(efis_->FMCPathDataCenter_lonrad[0], Nav().FMCPathChunks[11].endLon);
+  EXPECT_DOUBLE_EQ(+efis_->FMCPathDataCenter_lonrad[0], +Nav().FMCPathChunks[11].endLon);
 
   Unit().eventState.sub_page = 1;
   WriteSide0();
-  EXPECT_EQ(efis_->FMCPathDataCenter_latrad[0], 0.0);
-  EXPECT_EQ(efis_->FMCPathDataCenter_lonrad[0], 0.0);
+  EXPECT_EQ(+efis_->FMCPathDataCenter_latrad[0], 0.0);
+  EXPECT_EQ(+efis_->FMCPathDataCenter_lonrad[0], 0.0);
 }
 
 TEST_F(MapRouteOutputTest, NextLegAlertsAndMessages) {
   Line(3);
   Nav().active_to.predictedDistance = 4.9f;
   system_->CheckNextLeg(Unit());
-  EXPECT_EQ(system_->waypointAlert[0], 1);
+  EXPECT_EQ(+system_->waypointAlert[0], 1);
   Nav().direct_to_entry_id = -1;  // the last waypoint
   system_->CheckNextLeg(Unit());
-  EXPECT_EQ(system_->waypointAlert[0], 0);
+  EXPECT_EQ(+system_->waypointAlert[0], 0);
 
   // Passed the last waypoint: posted once, cleared when a next entry comes.
   Nav().toFromIndicator = 2.0;
   for (int i = 0; i < 3; ++i) system_->CheckNextLeg(Unit());
-  EXPECT_EQ(system_->PostCount(0, "CURRENT LEG EXTENDED"), 1);
+  EXPECT_EQ(+system_->PostCount(0, "CURRENT LEG EXTENDED"), 1);
   Nav().direct_to_entry_id = 102;
   system_->CheckNextLeg(Unit());
   EXPECT_FALSE(system_->Listed(0, "CURRENT LEG EXTENDED"));

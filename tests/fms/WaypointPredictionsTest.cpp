@@ -70,22 +70,22 @@ TEST_F(WaypointPredictionsTest, PerChunkDistancesTimesAndArrivalTimes) {
   system_->UpdateWaypointPredictions(Unit());
 
   const tFMS_waypoint& to = Nav().active_to;
-  EXPECT_FLOAT_EQ(to.predictedDistance, 4.0f);
+  EXPECT_FLOAT_EQ(+to.predictedDistance, 4.0f);
   EXPECT_NEAR(to.predictedCourse, 90.0, 0.2);
   EXPECT_NEAR(to.predictedTime, 4.0 / 200.0, 1e-6);
-  EXPECT_EQ(to.predictedEta, 1000 + static_cast<int64_t>(4.0 / 200.0 * 3600.0));
+  EXPECT_EQ(+to.predictedEta, 1000 + static_cast<int64_t>(4.0 / 200.0 * 3600.0));
   // The plan's copy of the active entry gets the same figures.
-  EXPECT_FLOAT_EQ(PlanEntry(1).predictedDistance, 4.0f);
-  EXPECT_EQ(PlanEntry(1).predictedEta, to.predictedEta);
+  EXPECT_FLOAT_EQ(+PlanEntry(1).predictedDistance, 4.0f);
+  EXPECT_EQ(+PlanEntry(1).predictedEta, +to.predictedEta);
 
   EXPECT_NEAR(PlanEntry(2).predictedDistance, 20.0, 1e-3);
   EXPECT_NEAR(PlanEntry(2).predictedTime, 0.1, 1e-6);
   EXPECT_NEAR(PlanEntry(3).predictedDistance, 30.0, 1e-3);
   const double t2 = 4.0 / 200.0 + PlanEntry(2).predictedTime;
   const double t3 = t2 + PlanEntry(3).predictedTime;
-  EXPECT_EQ(PlanEntry(2).predictedEta, 1000 + static_cast<int64_t>(t2 * 3600.0));
-  EXPECT_EQ(PlanEntry(3).predictedEta, 1000 + static_cast<int64_t>(t3 * 3600.0));
-  EXPECT_EQ(system_->pathState[0].pathRebuilt, 0);
+  EXPECT_EQ(+PlanEntry(2).predictedEta, 1000 + static_cast<int64_t>(t2 * 3600.0));
+  EXPECT_EQ(+PlanEntry(3).predictedEta, 1000 + static_cast<int64_t>(t3 * 3600.0));
+  EXPECT_EQ(+system_->pathState[0].pathRebuilt, 0);
 }
 
 TEST_F(WaypointPredictionsTest, TrackToFixLegsGetTheirGreatCircleFiguresOnAChange) {
@@ -104,7 +104,7 @@ TEST_F(WaypointPredictionsTest, TrackToFixLegsGetTheirGreatCircleFiguresOnAChang
   PlanEntry(2).fix.lat = 0.0;
   Unit().mainFlightPlan.changed = 1;
   system_->UpdateWaypointPredictions(Unit());
-  EXPECT_FLOAT_EQ(PlanEntry(3).predictedDistance, -1.0f);
+  EXPECT_FLOAT_EQ(+PlanEntry(3).predictedDistance, -1.0f);
 }
 
 TEST_F(WaypointPredictionsTest, PlanningSpeed) {
@@ -120,9 +120,9 @@ TEST_F(WaypointPredictionsTest, PlanningSpeed) {
     Unit().mainFlightPlan.changed = 1;
     system_->UpdateWaypointPredictions(Unit());
     if (c.expectedSpeed == 0.0) {
-      EXPECT_EQ(PlanEntry(2).predictedTime, 0.0f);
-      EXPECT_EQ(PlanEntry(2).predictedEta, 0);
-      EXPECT_EQ(Nav().active_to.predictedEta, 0);
+      EXPECT_EQ(+PlanEntry(2).predictedTime, 0.0f);
+      EXPECT_EQ(+PlanEntry(2).predictedEta, 0);
+      EXPECT_EQ(+Nav().active_to.predictedEta, 0);
       EXPECT_NEAR(PlanEntry(2).predictedDistance, 20.0, 1e-3);  // distances still written
     } else {
       EXPECT_NEAR(PlanEntry(2).predictedTime, 20.0 / c.expectedSpeed, 1e-5) << c.tas << " " << c.summary;
@@ -136,7 +136,7 @@ TEST_F(WaypointPredictionsTest, RefreshedEveryEighthCallOrAtOnceOnAChange) {
   for (int call = 1; call <= 16; ++call) {
     Nav().leg_distance_to_go = call;
     system_->UpdateWaypointPredictions(Unit());
-    EXPECT_EQ(system_->predictionCycle[0], call % 8);
+    EXPECT_EQ(+system_->predictionCycle[0], call % 8);
     const bool refreshed = Nav().active_to.predictedDistance == static_cast<float>(call);
     EXPECT_EQ(refreshed, call % 8 == 0) << call;
   }
@@ -147,7 +147,7 @@ TEST_F(WaypointPredictionsTest, RefreshedEveryEighthCallOrAtOnceOnAChange) {
     if (what == 1) system_->pathState[0].pathRebuilt = 1;
     if (what == 2) Unit().mainFlightPlan.changed = 1;
     system_->UpdateWaypointPredictions(Unit());
-    EXPECT_FLOAT_EQ(Nav().active_to.predictedDistance, 100.0f + what) << what;
+    EXPECT_FLOAT_EQ(+Nav().active_to.predictedDistance, 100.0f + what) << what;
     system_->legSequenced[0] = 0;
     Unit().mainFlightPlan.changed = 0;
   }
@@ -160,7 +160,7 @@ TEST_F(WaypointPredictionsTest, TheCountPacesTheSteeringOnEverySecondPass) {
     Nav().steeringUpdated = 0;
     system_->UpdateWaypointPredictions(Unit());
     system_->ComputeLateralSteering(0);
-    EXPECT_EQ(Nav().steeringUpdated, pass % 2) << pass;
+    EXPECT_EQ(+Nav().steeringUpdated, pass % 2) << pass;
   }
 }
 
@@ -192,13 +192,13 @@ TEST_F(WaypointPredictionsTest, WindsAreSpreadBetweenThePilotsWinds) {
     Straight(0, 4, ProjectPosition(d_, 90.0, 10.0), ProjectPosition(d_, 90.0, 20.0), 5);
     Unit().mainFlightPlan.changed = 1;
     system_->UpdateWaypointPredictions(Unit());
-    EXPECT_EQ(PlanEntry(3).windSource, 2);
-    EXPECT_EQ(PlanEntry(3).windDirection, c.direction);
-    EXPECT_EQ(PlanEntry(3).windSpeed, c.speed);
-    EXPECT_EQ(PlanEntry(4).windSource, 1);
-    EXPECT_EQ(PlanEntry(5).windSource, 2);
-    EXPECT_EQ(PlanEntry(5).windDirection, 10);
-    EXPECT_EQ(PlanEntry(5).windSpeed, 40);
+    EXPECT_EQ(+PlanEntry(3).windSource, 2);
+    EXPECT_EQ(+PlanEntry(3).windDirection, +c.direction);
+    EXPECT_EQ(+PlanEntry(3).windSpeed, +c.speed);
+    EXPECT_EQ(+PlanEntry(4).windSource, 1);
+    EXPECT_EQ(+PlanEntry(5).windSource, 2);
+    EXPECT_EQ(+PlanEntry(5).windDirection, 10);
+    EXPECT_EQ(+PlanEntry(5).windSpeed, 40);
     Unit().mainFlightPlan.count = 0;
   }
 }
@@ -212,14 +212,14 @@ TEST_F(WaypointPredictionsTest, MeasuredWindGoesToTheFirstChunksEntryInFlight) {
   fde_->environmentalData.windSpeed_kt = 33.7;
   Unit().mainFlightPlan.changed = 1;
   system_->UpdateWaypointPredictions(Unit());
-  EXPECT_EQ(Nav().active_to.windSource, 2);
-  EXPECT_EQ(Nav().active_to.windDirection, 90);  // 350 + 100.5 - 360, whole part
-  EXPECT_EQ(Nav().active_to.windSpeed, 33);
-  EXPECT_EQ(PlanEntry(1).windSource, 2);
-  EXPECT_EQ(PlanEntry(1).windDirection, 90);
+  EXPECT_EQ(+Nav().active_to.windSource, 2);
+  EXPECT_EQ(+Nav().active_to.windDirection, 90);  // 350 + 100.5 - 360, whole part
+  EXPECT_EQ(+Nav().active_to.windSpeed, 33);
+  EXPECT_EQ(+PlanEntry(1).windSource, 2);
+  EXPECT_EQ(+PlanEntry(1).windDirection, 90);
   // No pilot wind after it: the later entries carry it on.
-  EXPECT_EQ(PlanEntry(3).windSource, 2);
-  EXPECT_EQ(PlanEntry(3).windSpeed, 33);
+  EXPECT_EQ(+PlanEntry(3).windSource, 2);
+  EXPECT_EQ(+PlanEntry(3).windSpeed, 33);
   // The next refresh flies the active leg into that wind: 33 kt from ahead.
   Unit().mainFlightPlan.changed = 1;
   system_->UpdateWaypointPredictions(Unit());
@@ -230,7 +230,7 @@ TEST_F(WaypointPredictionsTest, MeasuredWindGoesToTheFirstChunksEntryInFlight) {
   fde_->environmentalData.windDirection_dgr = 1e300;
   Unit().mainFlightPlan.changed = 1;
   system_->UpdateWaypointPredictions(Unit());
-  EXPECT_EQ(Nav().active_to.windSpeed, 0);
+  EXPECT_EQ(+Nav().active_to.windSpeed, 0);
 }
 
 TEST_F(WaypointPredictionsTest, OnTheGroundTheActiveEntryTakesBackItsPlanWind) {
@@ -241,9 +241,9 @@ TEST_F(WaypointPredictionsTest, OnTheGroundTheActiveEntryTakesBackItsPlanWind) {
   PlanEntry(1).windDirection = 123;
   PlanEntry(1).windSpeed = 45;
   system_->UpdateWaypointPredictions(Unit());
-  EXPECT_EQ(Nav().active_to.windSource, 1);
-  EXPECT_EQ(Nav().active_to.windDirection, 123);
-  EXPECT_EQ(Nav().active_to.windSpeed, 45);
+  EXPECT_EQ(+Nav().active_to.windSource, 1);
+  EXPECT_EQ(+Nav().active_to.windDirection, 123);
+  EXPECT_EQ(+Nav().active_to.windSpeed, 45);
 }
 
 TEST_F(WaypointPredictionsTest, AHoldCircuitCountsEachOfItsChunks) {
@@ -255,7 +255,7 @@ TEST_F(WaypointPredictionsTest, AHoldCircuitCountsEachOfItsChunks) {
   system_->UpdateWaypointPredictions(Unit());
   const double leg = PlanEntry(2).predictedTime;
   const double expected = Nav().active_to.predictedTime + 4 * leg + PlanEntry(3).predictedTime;
-  EXPECT_EQ(PlanEntry(3).predictedEta, 1000 + static_cast<int64_t>(expected * 3600.0));
+  EXPECT_EQ(+PlanEntry(3).predictedEta, 1000 + static_cast<int64_t>(expected * 3600.0));
 }
 
 class ActivePathTest : public WaypointPredictionsTest {};
@@ -266,12 +266,12 @@ TEST_F(ActivePathTest, BuildsTheActiveLegAndTheEntriesUpToAKnownEnd) {
   Nav().FMCPathChunksCount = 7;
   Nav().FMCToChunk = -1;
   system_->BuildActivePath(Unit());
-  EXPECT_EQ(Nav().FMCToChunk, 0);
-  EXPECT_EQ(Nav().FMCPathChunksCount, 7);  // the count stays the full rebuild's
-  EXPECT_EQ(Nav().FMCPathChunks[0].waypoint, kPathChunkRefTo);
+  EXPECT_EQ(+Nav().FMCToChunk, 0);
+  EXPECT_EQ(+Nav().FMCPathChunksCount, 7);  // the count stays the full rebuild's
+  EXPECT_EQ(+Nav().FMCPathChunks[0].waypoint, kPathChunkRefTo);
   // A TF entry ends at its fix: C is built, D is not.
-  EXPECT_EQ(Nav().FMCPathChunks[1].waypoint, PathChunkEntryRef(2));
-  EXPECT_EQ(Nav().FMCPathChunks[2].waypoint, 0u);
+  EXPECT_EQ(+Nav().FMCPathChunks[1].waypoint, PathChunkEntryRef(2));
+  EXPECT_EQ(+Nav().FMCPathChunks[2].waypoint, 0u);
 }
 
 TEST_F(ActivePathTest, SkipsOnePassInSixtyFourWithAnActiveChunk) {
@@ -301,7 +301,7 @@ TEST_F(ActivePathTest, SkipsOnePassInSixtyFourWithAnActiveChunk) {
   system_->activePathCounter[0] = 63;
   Nav().FMCPathChunks[0] = FMCPathChunk{};
   system_->BuildActivePath(Unit());
-  EXPECT_NE(Nav().FMCPathChunks[0].type, kChunkEmpty);
+  EXPECT_NE(+Nav().FMCPathChunks[0].type, kChunkEmpty);
 }
 
 TEST_F(ActivePathTest, NoPathEntriesOrNoNextEntry) {
@@ -309,14 +309,14 @@ TEST_F(ActivePathTest, NoPathEntriesOrNoNextEntry) {
   Nav().active_from.entry_kind = 0;
   Nav().FMCPathChunks[0] = FMCPathChunk{};
   system_->BuildActivePath(Unit());
-  EXPECT_EQ(Nav().FMCPathChunks[0].type, kChunkEmpty);
+  EXPECT_EQ(+Nav().FMCPathChunks[0].type, kChunkEmpty);
 
   Nav().active_from.entry_kind = 4;
   Nav().direct_to_entry_id = 999;  // not in the plan: only the active leg
   Nav().FMCPathChunks[1] = FMCPathChunk{};
   system_->BuildActivePath(Unit());
-  EXPECT_NE(Nav().FMCPathChunks[0].type, kChunkEmpty);
-  EXPECT_EQ(Nav().FMCPathChunks[1].type, kChunkEmpty);
+  EXPECT_NE(+Nav().FMCPathChunks[0].type, kChunkEmpty);
+  EXPECT_EQ(+Nav().FMCPathChunks[1].type, kChunkEmpty);
 }
 
 }  // namespace
