@@ -59,6 +59,11 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   };
   // The text of a message code as the VNAV pages show it; codes above 18 read as 19.
   static const char* VnavMessageText(uint8_t code);
+  // Ground speed (kt) on a true course (degrees) at a true airspeed, with the
+  // wind blowing from a direction (degrees) at a speed; 0 below 50 kt of
+  // airspeed, and never less than 0.00001 kt otherwise.
+  static double GroundSpeedFromWind(double wind_direction_deg, double wind_speed_kt, double true_airspeed_kt,
+                                    double true_course_deg);
 
   explicit CFMSSystem(CProp* registry);
   ~CFMSSystem() override;
@@ -243,13 +248,18 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
                                  const FMCPathChunk* following);
   void CheckIntercept(FMCUnitType& unit);
   void UpdateApproachMode(FMCUnitType& unit);
-  // Called by the navigation step, built with the active path and the
-  // waypoint predictions; until then fms/ActivePathStub.cpp defines them
-  // empty.
+  // Called by the navigation step after the path rebuild: the first chunks
+  // of the path again (fms/ActivePath.cpp), the plan entries' distances,
+  // courses, times and winds (fms/WaypointPredictions.cpp), the map route of
+  // the unit's side and the next-leg alerts (fms/MapRouteOutput.cpp).
   void BuildActivePath(FMCUnitType& unit);
   void UpdateWaypointPredictions(FMCUnitType& unit);
   void UpdateMapAndVnavData(FMCUnitType& unit);
   void CheckNextLeg(FMCUnitType& unit);
+  uint16_t activePathCounter[2] = {};  // calls of BuildActivePath, wrapping
+  uint8_t mapCycle[2] = {};            // calls of UpdateMapAndVnavData modulo 16
+  uint8_t waypointAlert[2] = {};       // the active waypoint is near, read by the annunciators
+  uint8_t legExtendedShown[2] = {};    // "CURRENT LEG EXTENDED" held on the previous pass
   // Working state of the lateral navigation, per unit; all 0 after construction.
   int32_t lastToWaypointId[2] = {};
   uint32_t positionErrorCounter[2] = {};  // consecutive passes with a poor position

@@ -13,7 +13,10 @@
 class NavFms : public FmsUnderTest {
  public:
   using FmsUnderTest::FmsUnderTest;
+  using CFMSSystem::BuildActivePath;
   using CFMSSystem::CheckIntercept;
+  using CFMSSystem::CheckNextLeg;
+  using CFMSSystem::UpdateMapAndVnavData;
   using CFMSSystem::CheckLegExtended;
   using CFMSSystem::CheckPositionQuality;
   using CFMSSystem::ComputeTurnAnticipation;
@@ -21,6 +24,15 @@ class NavFms : public FmsUnderTest {
   using CFMSSystem::SequenceLegs;
   using CFMSSystem::UpdateHoldState;
   using CFMSSystem::UpdateNavigation;
+  using CFMSSystem::UpdateWaypointPredictions;
+  using CFMSSystem::ComputeLateralSteering;
+
+  using CFMSSystem::activePathCounter;
+  using CFMSSystem::cduState;
+  using CFMSSystem::pathState;
+  using CFMSSystem::predictionCycle;
+  using CFMSSystem::mapCycle;
+  using CFMSSystem::waypointAlert;
 
   using CFMSSystem::interceptCaptureDue;
   using CFMSSystem::lastToWaypointId;

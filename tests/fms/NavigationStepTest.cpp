@@ -181,9 +181,10 @@ TEST_F(NavigationStepTest, AFlyByFixIsSequencedAtTheTurnPointOntoTheNextLeg) {
   EXPECT_EQ(+Nav().active_from.id, 101);
   EXPECT_EQ(+Nav().active_to.id, 102);
   EXPECT_EQ(+Nav().direct_to_entry_id, 103);
-  EXPECT_EQ(+Nav().FMCToChunk, -1);
   EXPECT_EQ(system_->legChangePending[0], 1);
-  // The path was rebuilt from the new leg; the next step makes its first chunk active.
+  // The active path, built in the same step from the new leg, makes its first chunk active.
+  EXPECT_EQ(+Nav().FMCToChunk, 0);
+  EXPECT_NEAR(Nav().FMCPathChunks[0].course / kRad, 180.0, 0.5);
   Nav().load_flag = 0;
   system_->UpdateNavigation(Unit());
   EXPECT_EQ(+Nav().FMCToChunk, 0);
