@@ -327,7 +327,7 @@ void CCabinSystem::ApplyPoseOverrides() {
     if (std::fabs(tiller) > kTillerFollow || Draw() > kHalfDraw) {
       pose.out_CPT_HEAD_POS = HeadFromTiller(t);
     } else {
-      pose.out_CPT_HEAD_POS = HeadFromTiller(t + (DrawPercent() % 10) - 10);
+      pose.out_CPT_HEAD_POS = HeadFromTiller(t + (Draw() % 10) - 10);
     }
   }
 

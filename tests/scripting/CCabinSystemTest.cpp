@@ -290,7 +290,7 @@ TEST_F(CCabinSystemTest, APushbackFromTheCduStartsTheScriptAndRemovesItWhenItSto
   g_pushback_running = true;
   system_->Update();
   EXPECT_EQ(+scripting_->requestCommand, 1);
-  EXPECT_EQ(scripting_->requestKey, PushbackScriptKey);
+  EXPECT_EQ(+scripting_->requestKey, PushbackScriptKey);
   EXPECT_EQ(RequestFile(), (folder_ / "scriptLib/default_pushback.mgs").string());
   EXPECT_EQ(+cabin_->pushBackInProgress, 1);
   EXPECT_EQ(+cabin_->pushbackStatusInput, 1);
@@ -306,7 +306,7 @@ TEST_F(CCabinSystemTest, APushbackFromTheCduStartsTheScriptAndRemovesItWhenItSto
   g_pushback_running = false;
   system_->Update();
   EXPECT_EQ(+scripting_->requestCommand, 3);
-  EXPECT_EQ(scripting_->requestKey, PushbackScriptKey);
+  EXPECT_EQ(+scripting_->requestKey, PushbackScriptKey);
   EXPECT_EQ(RequestFile(), "");
   EXPECT_EQ(+cabin_->pushBackInProgress, 0);
 }
@@ -339,12 +339,12 @@ TEST_F(CCabinSystemTest, ARequestWaitsWhileAnotherIsPending) {
   cabin_->fms_pushbackinput = 1;
   Updates(3);
   EXPECT_EQ(+scripting_->requestCommand, 5);
-  EXPECT_EQ(scripting_->requestKey, 11012);
+  EXPECT_EQ(+scripting_->requestKey, 11012);
   EXPECT_EQ(+cabin_->pushBackInProgress, 0);
   scripting_->requestCommand = 0;
   system_->Update();
   EXPECT_EQ(+scripting_->requestCommand, 1);
-  EXPECT_EQ(scripting_->requestKey, PushbackScriptKey);
+  EXPECT_EQ(+scripting_->requestKey, PushbackScriptKey);
   EXPECT_EQ(+cabin_->pushBackInProgress, 1);
 }
 
@@ -358,16 +358,16 @@ TEST_F(CCabinSystemTest, AnnouncementsAreRequestedOnceTheAvionicsAreUp) {
   efis_->ARCDUs[0].mode = 1;
   system_->Update();
   EXPECT_EQ(+scripting_->requestCommand, 5);  // load only: automatic announcements are off
-  EXPECT_EQ(scripting_->requestKey, AnnouncementsScriptKey);
+  EXPECT_EQ(+scripting_->requestKey, AnnouncementsScriptKey);
   EXPECT_EQ(RequestFile(), (folder_ / "Texture.ABC/announcement/announcements.mgs").string());
-  EXPECT_EQ(scripting_->listRequestKey, AnnouncementsScriptKey);
+  EXPECT_EQ(+scripting_->listRequestKey, AnnouncementsScriptKey);
   EXPECT_TRUE(system_->announcementsDone());
 
   scripting_->requestCommand = 0;
   scripting_->listRequestKey = -1;
   Updates(3);
   EXPECT_EQ(+scripting_->requestCommand, 0);
-  EXPECT_EQ(scripting_->listRequestKey, -1);
+  EXPECT_EQ(+scripting_->listRequestKey, -1);
 }
 
 TEST_F(CCabinSystemTest, AMissingLiveryFileFallsBackToTheDefaultAndAutomaticAnnouncementsStart) {
@@ -388,7 +388,7 @@ TEST_F(CCabinSystemTest, WithoutALiveryCodeTheRequestLoadsNothingButTheListFollo
   system_->Update();
   EXPECT_EQ(+scripting_->requestCommand, 5);
   EXPECT_EQ(RequestFile(), "");
-  EXPECT_EQ(scripting_->listRequestKey, AnnouncementsScriptKey);
+  EXPECT_EQ(+scripting_->listRequestKey, AnnouncementsScriptKey);
 }
 
 TEST_F(CCabinSystemTest, APathTooLongForTheRequestIsPostedEmptyAndLogged) {
