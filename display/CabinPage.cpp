@@ -2,6 +2,7 @@
 #include "display/CabinPage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "blocks/AirSystemData.h"
@@ -195,6 +196,13 @@ void DrawCautionGridLabels(GraphicalSubsystem& d, gdi::HDC dc, const uint8_t* la
   }
 }
 
+// A value that is not a number or beyond the float range would turn a
+// needle's transform into garbage: such a reading shows as 0.
+float FiniteOrZero(double value) {
+  const float f = static_cast<float>(value);
+  return std::isfinite(value) && std::isfinite(f) ? f : 0.0f;
+}
+
 }  // namespace
 
 uint32_t DrawCabinPage(gdi::HDC dc, gdiplus::Graphics* graphics) {
@@ -207,9 +215,9 @@ uint32_t DrawCabinPage(gdi::HDC dc, gdiplus::Graphics* graphics) {
 uint32_t DrawCabinScreen(gdi::HDC dc, gdiplus::Graphics* graphics) {
   const AirSystemData* air = DisplayBlocks().Air_;
   if (!air) return kCabinScreenInterval;
-  CabinScreenInputs.pressure_diff_psi = static_cast<float>(air->logic.cabinPressureDiffIndication);
-  CabinScreenInputs.altitude_ft = static_cast<float>(air->logic.cabinAltitudeIndication);
-  CabinScreenInputs.rate_ft_per_min = std::clamp(static_cast<float>(air->logic.cabinRateIndication),
+  CabinScreenInputs.pressure_diff_psi = FiniteOrZero(air->logic.cabinPressureDiffIndication);
+  CabinScreenInputs.altitude_ft = FiniteOrZero(air->logic.cabinAltitudeIndication);
+  CabinScreenInputs.rate_ft_per_min = std::clamp(FiniteOrZero(air->logic.cabinRateIndication),
                                                  -kRateLimit_ft_per_min, kRateLimit_ft_per_min);
   return DrawCabinPage(dc, graphics);
 }

@@ -139,6 +139,16 @@ TEST_F(CabinScreenTest, TheScreenIsFramedAndTheGaugesInk) {
   EXPECT_NE(px[static_cast<size_t>(40 * row + 3)], 0) << "the red zero mark";
 }
 
+TEST_F(CabinScreenTest, ReadingsThatAreNoNumberOrBeyondFloatShowAsZero) {
+  air_->logic.cabinPressureDiffIndication = NAN;
+  air_->logic.cabinAltitudeIndication = 1e300;
+  air_->logic.cabinRateIndication = -INFINITY;
+  const gdi::CallRecorder recorder = Record(DrawCabinScreen, 16);
+  EXPECT_NEAR(NeedleRotation(recorder, 31), 0, 1e-3);
+  EXPECT_NEAR(NeedleRotation(recorder, 99), 0, 1e-3);
+  EXPECT_NEAR(NeedleRotation(recorder, 165), -90, 1e-3);
+}
+
 TEST_F(CabinScreenTest, WithoutTheAirBlockNothingIsDrawn) {
   DisplayBlocks().Air_ = nullptr;
   EXPECT_TRUE(Record(DrawCabinScreen, 16).records.empty());
