@@ -58,6 +58,9 @@ class SmallScreenTest : public DisplayPictureTest {
     return gdi::RGB(static_cast<uint8_t>(scaled >> 16), static_cast<uint8_t>(scaled >> 8),
                     static_cast<uint8_t>(scaled));
   }
+  RgbPicture SurfacePicture() const {
+    return PictureFromRgb555(surface_.pixel_width, surface_.pixel_height, surface_.row_stride_bytes, surface_.pixels);
+  }
   int Ink() const {
     int count = 0;
     for (int32_t y = 0; y < surface_.pixel_height; ++y)
@@ -129,14 +132,27 @@ TEST_F(CabinScreenTest, LabelsAreWhiteAndUnitsBlueInTheScreensBrightness) {
   EXPECT_EQ(blue, 7);
 }
 
-TEST_F(CabinScreenTest, TheScreenIsFramedAndTheGaugesInk) {
+TEST_F(CabinScreenTest, TheBorderIsWhiteAndTheZeroMarkRed) {
   Record(DrawCabinScreen, 16);
-  EXPECT_GT(Ink(), 500);
-  // The border's corners and the red zero mark of the pressure gauge.
-  const uint16_t* px = surface_.pixels;
-  const int32_t row = surface_.row_stride_bytes / 2;
-  EXPECT_NE(px[0], 0);
-  EXPECT_NE(px[static_cast<size_t>(40 * row + 3)], 0) << "the red zero mark";
+  const RgbPicture picture = SurfacePicture();
+  struct Spot {
+    int32_t x, y;
+    bool is_red;
+    const char* note;
+  };
+  const Spot spots[] = {{140, 0, false, "top border"}, {191, 60, false, "right border"},
+                        {3, 40, true, "the zero mark of the pressure gauge"}};
+  for (const Spot& spot : spots) {
+    const uint8_t* p = picture.At(spot.x, spot.y);
+    if (spot.is_red) {
+      EXPECT_GT(p[0], 150) << spot.note;
+      EXPECT_LT(p[1], 100) << spot.note;
+    } else {
+      EXPECT_GT(std::min({p[0], p[1], p[2]}), 100) << spot.note;
+    }
+  }
+  EXPECT_GT(picture.At(145, 40)[1], 150) << "no climb: the rate needle points at nine o'clock";
+  EXPECT_EQ(picture.At(185, 40)[0] + picture.At(185, 40)[1] + picture.At(185, 40)[2], 0) << "right of the rate pivot";
 }
 
 TEST_F(CabinScreenTest, ReadingsThatAreNoNumberOrBeyondFloatShowAsZero) {
@@ -178,6 +194,11 @@ TEST_F(CautionScreenTest, SmokeIsRedOrDarkRedByTheBrightnessByte) {
   const gdi::CallRecord* smoke = recorder.Of("DrawText").back();
   EXPECT_EQ(smoke->brush_colour, GdiColour(0xFD334E));
   EXPECT_GT(Ink(), 0);
+  int red = 0;
+  const RgbPicture picture = SurfacePicture();
+  for (int32_t y = 211; y < 240; ++y)
+    for (int32_t x = 131; x < 191; ++x) red += picture.At(x, y)[0] > 150 && picture.At(x, y)[1] < 100;
+  EXPECT_GT(red, 20) << "red ink in the SMOKE cell";
   EXPECT_GE(smoke->text.x, 64 * 2 + 3);
   EXPECT_LE(smoke->text.x, 64 * 2 + 63);
 
