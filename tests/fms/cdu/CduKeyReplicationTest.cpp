@@ -72,16 +72,16 @@ TEST_F(CduKeyReplicationTest, ALocalKeyIsQueuedOnceWithItsPageAndLogged) {
   const fmsQueueDataType& q = sc_->fmsQueue[0];
   EXPECT_EQ(+q.keys[0], kNext);
   EXPECT_EQ(+q.page_codes[0], code) << "the page the key was pressed on";
-  EXPECT_NE(q.signatures[0], 0);
-  EXPECT_EQ(q.sequence, 1) << "a held code is sent once";
+  EXPECT_NE(+q.signatures[0], 0);
+  EXPECT_EQ(+q.sequence, 1) << "a held code is sent once";
   EXPECT_EQ(Keys().sc_sequence, 1);
-  EXPECT_EQ(Keys().sc_last_signature, q.signatures[0]);
+  EXPECT_EQ(Keys().sc_last_signature, +q.signatures[0]);
 
   Tap(kPrev);
   EXPECT_EQ(+q.keys[0], kPrev);
   EXPECT_EQ(+q.keys[1], kNext);
-  EXPECT_NE(q.signatures[0], q.signatures[1]);
-  EXPECT_EQ(q.sequence, 2);
+  EXPECT_NE(+q.signatures[0], +q.signatures[1]);
+  EXPECT_EQ(+q.sequence, 2);
 
   const std::string pg = " pg:" + std::to_string(code / 3) + " pn:" + std::to_string(code % 3) + " ";
   const std::vector<std::string> lines = LogLines();
@@ -96,7 +96,7 @@ TEST_F(CduKeyReplicationTest, ASeatForcedToBeSlaveReceivesButNeverSends) {
   sc_->broadcastNotAllowed = 1;
   Events().sub_page_count = 3;
   Tap(kNext);
-  EXPECT_EQ(sc_->fmsQueue[0].sequence, 0);
+  EXPECT_EQ(+sc_->fmsQueue[0].sequence, 0);
   EXPECT_EQ(+Events().sub_page, 2);
   RunPasses(10);
 
@@ -113,7 +113,7 @@ TEST_F(CduKeyReplicationTest, AReceivedKeyActsAndLocalKeysAreDroppedForEightPass
   RunPasses(1);
   EXPECT_EQ(+Events().sub_page, 2);
   EXPECT_EQ(Keys().sc_last_signature, 4321);
-  EXPECT_EQ(sc_->fmsQueue[0].sequence, 1) << "a received key is not sent back";
+  EXPECT_EQ(+sc_->fmsQueue[0].sequence, 1) << "a received key is not sent back";
   const std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "FMS SC RECEIVE sig,page:  k:NEXT pg:" + std::to_string(code / 3) +
@@ -198,7 +198,7 @@ TEST_F(CduKeyReplicationTest, AnOlderQueueInTheBlockIsReplacedByThisSeatsNewerOn
   Tap(kNext);
   Tap(kPrev);
   const fmsQueueDataType mine = sc_->fmsQueue[0];
-  ASSERT_EQ(mine.sequence, 2);
+  ASSERT_EQ(+mine.sequence, 2);
   // A late copy of the other seat's block from before the second send.
   sc_->fmsQueue[0].keys[0] = kNext;
   sc_->fmsQueue[0].signatures[0] = 5555;
@@ -235,7 +235,7 @@ TEST_F(CduKeyReplicationTest, ALogThatCannotBeWrittenReportsOneLineAndKeysStillG
   Tap(kPrev);
   SetBaseErrorObserver(nullptr, nullptr);
   EXPECT_EQ(reports, 1);
-  EXPECT_EQ(sc_->fmsQueue[0].sequence, 2);
+  EXPECT_EQ(+sc_->fmsQueue[0].sequence, 2);
   EXPECT_TRUE(std::filesystem::is_directory("CKVZ27FMS1.log"));
   EXPECT_FALSE(std::filesystem::exists("CKVZ27FMS1.log.tmp"));
 }
