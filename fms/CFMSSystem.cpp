@@ -138,6 +138,10 @@ void CFMSSystem::ResetCdu(int unit) {
   e.return_depth = 0;
   // Key timing, the page writer's and editor's memory and the message list.
   cduState[unit] = CduUnitState{};
+  // The key replication; the key last sent or received survives.
+  const uint8_t last_key = scKeys[unit].sc_last_key;
+  scKeys[unit] = SharedCockpitKeyState{};
+  scKeys[unit].sc_last_key = last_key;
   // The two units refresh their annunciators on different passes.
   annunciatorPassCount[0] = 0;
   annunciatorPassCount[1] = 8;

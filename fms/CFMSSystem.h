@@ -2,7 +2,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include <string>
+
 #include "blocks/FMCSystemData.h"
+#include "blocks/SharedCockpitSystemData.h"
 #include "fms/LateralSteering.h"
 #include "fms/LegPathBuilder.h"
 #include "fms/cdu/CduUnitState.h"
@@ -121,6 +124,30 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   static const CduPage* FindCduPage(uint16_t page_id);
 
   void ApplyCduModeKey(FMCUnitType& unit);
+  // Shared cockpit (fms/cdu/CduKeyReplication.cpp): queues this seat's key
+  // presses in the unit's key queue of the shared-cockpit block and feeds the
+  // other seat's presses into key_edge; returns the key taken from the other
+  // seat on this pass, 0 none.
+  uint8_t SyncSharedCockpitKeys(FMCUnitType& unit);
+  // The per-unit key logs "CKVZ27FMS1.log" and "CKVZ27FMS2.log". Values equal
+  // to kLogValueAbsent are left out.
+  void LogFmsKeyEvent(int unit, const char* message, uint8_t key, uint8_t page_code);
+  void WriteFmsLog(int unit, const std::string& text, int32_t value1, int32_t value2, int32_t value3,
+                   int32_t value4);
+  // The key replication's state of one unit; zero after the unit reset except
+  // sc_last_key.
+  struct SharedCockpitKeyState {
+    fmsQueueDataType sc_queue_copy;  // the queue as this seat last wrote or accepted it
+    int32_t sc_last_signature;       // newest signature processed
+    uint8_t sc_last_key;             // key value last sent or received
+    uint16_t sc_sequence;            // this seat's sequence after its last send
+    int32_t sc_wait;                 // passes to wait before the next received key, at most 64
+    uint16_t sc_key_block;           // passes during which local keys are dropped
+  };
+  SharedCockpitKeyState scKeys[2] = {};
+  // The text of each key log this run; the file is rewritten from it.
+  std::string fmsKeyLog[2];
+  bool fmsKeyLogFailed[2] = {};  // the last write failed and was reported
   void DispatchPageKeys(FMCUnitType& unit);
   void DrawCurrentPage(FMCUnitType& unit);
   void PushPage(FMCUnitType& unit);

@@ -84,15 +84,18 @@ void CFMSSystem::ProcessCduKeys(FMCUnitType& unit) {
     s.key_holdoff = kKeyHoldoffPasses;
   }
 
-  // Keys are not replicated between the seats: the shared-cockpit role stays
-  // stand-alone, so the seat's own key is the only one.
+  // In a shared cockpit the other seat's keys arrive here, and this seat's
+  // go out; a key from the other seat may also drop the local one.
+  const uint8_t received = SyncSharedCockpitKeys(unit);
 
-  // A key counts once when its code appears; a release gives no key.
+  // A key counts once when its code appears; a release gives no key. A key
+  // from the other seat acts on the pass it arrives.
   const uint8_t key = key_input.load();
   if (key != e.key_previous) {
     e.key_edge = key;
     e.key_previous = key;
   }
+  if (received != 0) e.key_edge = received;
 
   if (e.key_edge == cdu_key::kOnOff) {
     if (!e.POWER_avail) {

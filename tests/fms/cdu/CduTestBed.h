@@ -21,6 +21,7 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::CFMSSystem;
   using CFMSSystem::annunciatorPassCount;
   using CFMSSystem::cduState;
+  using CFMSSystem::scKeys;
   using CFMSSystem::cduWriteBlink;
   using CFMSSystem::ClearCduScreen;
   using CFMSSystem::ClearFmsMessage;
