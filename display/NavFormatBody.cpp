@@ -140,7 +140,7 @@ void DrawDistance(const Canvas& c, bool valid, float value, float x1, float x2, 
 
 void DrawCompassLabelsAndTicks(const Canvas& c, const NdClipRegions& clips, float heading) {
   c.Clip(clips.ClipCompassBand);
-  char text[8];
+  char text[12];  // room for any int, so the formatting can never be cut
   for (int t = 3; t <= 36; t += 3) {
     const float w = static_cast<float>(BinaryAngleDifference_deg(10.0 * t, heading));
     if (std::fabs(w) >= 80) continue;

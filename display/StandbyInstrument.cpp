@@ -245,7 +245,7 @@ void DrawSphereAndLadder(const Painter& p, uint8_t variant, const StbyDerivedVal
   for (int g = 5; g <= 55; g += 10)
     for (int sign : {1, -1}) d.DrawLine(p.g, 90, 100 + 3 * g * sign, 110, 100 + 3 * g * sign, kWhite);
   for (int k = 10; k <= 60; k += 10) {
-    char label[8];
+    char label[12];  // room for any int, so the formatting can never be cut
     std::snprintf(label, sizeof label, "%d", k);
     const float below = static_cast<float>(3 * k + 93), above = static_cast<float>(93 - 3 * k);
     p.Text(kSmallFontCell, label, 119, below, kWhite, 0);

@@ -133,7 +133,7 @@ TEST_F(CduFplPageBuilderTest, PagesFiveEntriesAtATimeWithTheSummaryLastOnTheGrou
   Draw();
   EXPECT_EQ(Text(0, 13, 5), " 1/ 2");
   for (int k = 0; k < 5; ++k) {
-    char expected[16];
+    char expected[32];
     std::snprintf(expected, sizeof expected, "%2d W%d", k + 1, k);
     EXPECT_EQ(Text(2 * k + 2, 0, 5), expected);
   }
