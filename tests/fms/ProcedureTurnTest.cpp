@@ -123,8 +123,8 @@ TEST_F(ProcedureTurnTest, ChunksFollowTheCourseTheSideAndTheSpeed) {
     for (int i = 10; i < 14; ++i) {
       const FMCPathChunk& c = Chunk(i);
       EXPECT_EQ(+c.waypoint, PathChunkEntryRef(2)) << "chunk " << i;
-      EXPECT_EQ(c.length, 0.0) << "chunk " << i;
-      EXPECT_EQ(c.course, 0.0) << "chunk " << i;
+      EXPECT_EQ(+c.length, 0.0) << "chunk " << i;
+      EXPECT_EQ(+c.course, 0.0) << "chunk " << i;
       EXPECT_EQ(+c.flags & (ChunkStartValid | ChunkEndValid), 0) << "chunk " << i;
       if (i != 12) {
         EXPECT_EQ(c.type, kChunkStraight) << "chunk " << i;
@@ -199,7 +199,7 @@ TEST_F(ProcedureTurnTest, PathBuilderGivesTheEntryItsFourChunksMeasured) {
   EXPECT_NEAR(Chunk(1).course, 15.0 * kRad, 1e-6);
   EXPECT_NEAR(Chunk(2).length, 4.0, 1e-6);
   EXPECT_NEAR(Chunk(4).length, Nm(Start(Chunk(4)), kFix), 1e-6);
-  EXPECT_GT(Chunk(3).course, 0.0);
+  EXPECT_GT(+Chunk(3).course, 0.0);
   EXPECT_NEAR(Nm({Chunk(4).entryEndLat, Chunk(4).entryEndLon}, kFix), 0.0, kTolNm);
   EXPECT_EQ(entry_->endValid, 1);
 
