@@ -6,6 +6,7 @@
 
 #include "fms/LegPathLegs.h"
 #include "fms/PlanEntries.h"
+#include "fms/ProcedureTurn.h"
 
 using namespace legpath;
 
@@ -269,7 +270,8 @@ uint16_t BuildLegPath(FMCUnitType& unit, const LegPathInputs& in, tFMS_waypoint*
 
   // 6. A hold writes its pattern over the chunk prepared above, entered from
   // where the path before it ends; a pattern that does not fit the list
-  // leaves that one chunk. Procedure turns keep the prepared chunk.
+  // leaves that one chunk. A procedure turn likewise writes its four chunks
+  // over the prepared one when they fit.
   uint16_t n = 1;
   if (kind == LegPathKind::Hold) {
     GeoPosition approach = b.from_point;
@@ -280,6 +282,9 @@ uint16_t BuildLegPath(FMCUnitType& unit, const LegPathInputs& in, tFMS_waypoint*
         BuildHoldPattern(unit, hold, in.hold_speeds, entry->fix.lat, entry->fix.lon, entry->course,
                          entry->turn_direction, entry->distance, entry->hold_time, approach.lat_rad, approach.lon_rad,
                          entry, b.mag_var_deg, chunkIndex);
+    if (written > 0) n = written;
+  } else if (kind == LegPathKind::ProcedureTurn) {
+    const uint16_t written = BuildProcedureTurn(unit, entry, chunkIndex, in.hold_speeds.calibrated_airspeed_kt);
     if (written > 0) n = written;
   }
 
