@@ -69,14 +69,14 @@ TEST_F(ScriptExchangeTest, MasterQueuesScriptWritesNewestFirstAndDropsTheOldest)
   Start(1, text);
   Steps(11);
   EXPECT_FALSE(system->SlaveRole());
-  EXPECT_EQ(demo->f64, 2.5);  // still written locally
+  EXPECT_EQ(+demo->f64, 2.5);  // still written locally
   const scExchangeVarData& q = block->scExchangeVar;
-  EXPECT_EQ(q.nameCode[0], Code("Demo_->f64"));
-  EXPECT_EQ(q.value[0], 2.5);
+  EXPECT_EQ(+q.nameCode[0], Code("Demo_->f64"));
+  EXPECT_EQ(+q.value[0], 2.5);
   EXPECT_EQ(+q.sequence[0], 38);  // ten writes after 28
   for (int i = 1; i < 8; ++i) {
-    EXPECT_EQ(q.nameCode[i], Code("Demo_->i32"));
-    EXPECT_EQ(q.value[i], (10 - i) * 10.0);
+    EXPECT_EQ(+q.nameCode[i], Code("Demo_->i32"));
+    EXPECT_EQ(+q.value[i], (10 - i) * 10.0);
     EXPECT_EQ(+q.sequence[i], 38 - i);
   }
   const auto logged = base.Starting("Scripting SetVar: ");
@@ -94,8 +94,8 @@ TEST_F(ScriptExchangeTest, NothingIsQueuedUnconnectedAsSlaveOrWithBroadcastingOf
   };
   Start(1, " BEGIN\n COPY #Demo_->u8 5\n END\n");  // unconnected
   Steps(2);
-  EXPECT_EQ(demo->u8, 5);
-  EXPECT_EQ(block->scExchangeVar.nameCode[0], 0);
+  EXPECT_EQ(+demo->u8, 5);
+  EXPECT_EQ(+block->scExchangeVar.nameCode[0], 0);
   for (const Case c : {Case{1, 0, true, true}, Case{1, 1, false, true}}) {
     SCOPED_TRACE(testing::Message() << +c.connected << +c.broadcast_off << c.higher_published);
     shared->connected = c.connected;
@@ -105,7 +105,7 @@ TEST_F(ScriptExchangeTest, NothingIsQueuedUnconnectedAsSlaveOrWithBroadcastingOf
     EXPECT_EQ(system->SlaveRole(), c.slave);
     ScriptOperandRef ref{&demo->header.Table()[0], 0};
     system->QueueExchangeVariable(ref, 7);
-    EXPECT_EQ(block->scExchangeVar.nameCode[0], 0);
+    EXPECT_EQ(+block->scExchangeVar.nameCode[0], 0);
     EXPECT_EQ(+block->scExchangeVar.sequence[0], 28);
   }
 }
@@ -115,11 +115,11 @@ TEST_F(ScriptExchangeTest, EntriesQueuedBeforeTheConnectionAreNeverApplied) {
   RunPasses(3);  // unconnected: the newest sequence number is followed
   BecomeSlave();
   RunPasses(2);
-  EXPECT_EQ(demo->u8, 0);
+  EXPECT_EQ(+demo->u8, 0);
   PeerWrite("Demo_->u16", 6);
   RunPasses(1);
-  EXPECT_EQ(demo->u16, 6);
-  EXPECT_EQ(demo->u8, 0);
+  EXPECT_EQ(+demo->u16, 6);
+  EXPECT_EQ(+demo->u8, 0);
 }
 
 TEST_F(ScriptExchangeTest, SlaveAppliesNewWritesOldestFirstAndOnlyOnce) {
@@ -127,13 +127,13 @@ TEST_F(ScriptExchangeTest, SlaveAppliesNewWritesOldestFirstAndOnlyOnce) {
   PeerWrite("Demo_->i32", 1);
   PeerWrite("Demo_->i32", 2);
   RunPasses(1);
-  EXPECT_EQ(demo->i32, 2);  // the newer one last
+  EXPECT_EQ(+demo->i32, 2);  // the newer one last
   EXPECT_EQ(base.Starting("ScriptReceive: "),
             (std::vector<std::string>{FormatBaseErrorLine("ScriptReceive: ", Code("Demo_->i32"), 1, 1),
                                       FormatBaseErrorLine("ScriptReceive: ", Code("Demo_->i32"), 0, 2)}));
   demo->i32 = 0;
   RunPasses(2);
-  EXPECT_EQ(demo->i32, 0);
+  EXPECT_EQ(+demo->i32, 0);
 }
 
 TEST_F(ScriptExchangeTest, MoreWritesThanTheQueueHoldsApplyTheEightNewest) {
@@ -144,18 +144,18 @@ TEST_F(ScriptExchangeTest, MoreWritesThanTheQueueHoldsApplyTheEightNewest) {
   ASSERT_EQ(received.size(), 8u);
   EXPECT_EQ(received.front(), FormatBaseErrorLine("ScriptReceive: ", Code("Demo_->f64"), 7, 2));
   EXPECT_EQ(received.back(), FormatBaseErrorLine("ScriptReceive: ", Code("Demo_->f64"), 0, 9));
-  EXPECT_EQ(demo->f64, 9);
+  EXPECT_EQ(+demo->f64, 9);
 }
 
 TEST_F(ScriptExchangeTest, ReceivedValuesAreWrittenByTypeAndBadOnesChangeNothing) {
   system->SetVarICPAsDouble(Code("Demo_->u8"), 300.7);
-  EXPECT_EQ(demo->u8, 44);
+  EXPECT_EQ(+demo->u8, 44);
   system->SetVarICPAsDouble(Code("Demo_->ul32"), 4000000000.0);
-  EXPECT_EQ(demo->ul32, 4000000000u);
+  EXPECT_EQ(+demo->ul32, 4000000000u);
   system->SetVarICPAsDouble(Code("Demo_->s16"), -70000.9);
-  EXPECT_EQ(demo->s16, static_cast<int16_t>(-70000));
+  EXPECT_EQ(+demo->s16, static_cast<int16_t>(-70000));
   system->SetVarICPAsDouble(Code("Demo_->f32"), 0.1);
-  EXPECT_EQ(demo->f32, 0.1f);
+  EXPECT_EQ(+demo->f32, 0.1f);
 
   demo->f64 = 4;
   demo->i32 = 4;
@@ -163,17 +163,17 @@ TEST_F(ScriptExchangeTest, ReceivedValuesAreWrittenByTypeAndBadOnesChangeNothing
   system->SetVarICPAsDouble(Code("Demo_->f64"), std::numeric_limits<double>::quiet_NaN());
   system->SetVarICPAsDouble(Code("Demo_->i32"), std::numeric_limits<double>::infinity());
   system->SetVarICPAsDouble(Code("Demo_->f32"), 1e300);
-  EXPECT_EQ(demo->f64, 4);
-  EXPECT_EQ(demo->i32, 4);
-  EXPECT_EQ(demo->f32, 4);
+  EXPECT_EQ(+demo->f64, 4);
+  EXPECT_EQ(+demo->i32, 4);
+  EXPECT_EQ(+demo->f32, 4);
 
   system->SetVarICPAsDouble(0x1234abcd, 1);
   EXPECT_EQ(log.Count("SetVarICPAsDouble: KVZ var not found : 1234abcd"), 1u);
   system->SetVarICPAsDouble(Code("Demo_->i64"), 1);
-  EXPECT_EQ(demo->i64, 0);
+  EXPECT_EQ(+demo->i64, 0);
   EXPECT_EQ(log.Count("KVZ Var Type not recognized: __int64"), 1u);
   system->SetVarICPAsDouble(Code("Demo_->mislabelled"), 1);  // size disagrees with "int"
-  EXPECT_EQ(demo->mislabelled, 0);
+  EXPECT_EQ(+demo->mislabelled, 0);
 }
 
 TEST_F(ScriptExchangeTest, BadEntriesAreSkippedAndTheRestStillApplied) {
@@ -184,8 +184,8 @@ TEST_F(ScriptExchangeTest, BadEntriesAreSkippedAndTheRestStillApplied) {
   PeerWrite("Demo_->u16", 4);
   block->scExchangeVar.nameCode[1] = 0;  // an empty entry
   RunPasses(1);
-  EXPECT_EQ(demo->u8, 3);
-  EXPECT_EQ(demo->u16, 4);
+  EXPECT_EQ(+demo->u8, 3);
+  EXPECT_EQ(+demo->u16, 4);
   EXPECT_EQ(log.Count(std::string("SetVarICPAsDouble: KVZ var not found : ") +
                       [] { char h[16]; std::snprintf(h, sizeof h, "%x", Code("Demo_->nothing")); return std::string(h); }()),
             1u);
@@ -196,10 +196,10 @@ TEST_F(ScriptExchangeTest, RoleIsAnnouncedOncePerChangeAndSlaveStopsItsScripts) 
   shared->connected = 1;
   Start(1, " BEGIN\nLOOP GOTO LOOP\n END\n");
   RunPasses(10);
-  EXPECT_EQ(block->sc_scriptLeaderHash, 0u);
+  EXPECT_EQ(+block->sc_scriptLeaderHash, 0u);
   EXPECT_TRUE(base.Starting("ScriptSCMode: ").empty());  // nothing published yet
   RunPasses(64);  // the master publishes its number
-  EXPECT_EQ(block->sc_scriptLeaderHash, system->LeaderNumber());
+  EXPECT_EQ(+block->sc_scriptLeaderHash, system->LeaderNumber());
   EXPECT_EQ(std::string(block->strOutput.text), "Shared Cockpit: Scripting in the master mode");
   RunPasses(64);
   EXPECT_EQ(base.Starting("ScriptSCMode: "), std::vector<std::string>{Line("ScriptSCMode: Master")});
@@ -212,7 +212,7 @@ TEST_F(ScriptExchangeTest, RoleIsAnnouncedOncePerChangeAndSlaveStopsItsScripts) 
   RunPasses(63);
   EXPECT_EQ(base.Starting("ScriptSCMode: "), (std::vector<std::string>{Line("ScriptSCMode: Master"), Line("ScriptSCMode: Slave")}));
   EXPECT_FALSE(IsScriptRunning(&registry, 1));
-  EXPECT_EQ(block->sc_scriptLeaderHash, system->LeaderNumber() + 1);  // a slave does not publish
+  EXPECT_EQ(+block->sc_scriptLeaderHash, system->LeaderNumber() + 1);  // a slave does not publish
   Post(1, 1, Slot(1)->fileName);
   RunPasses(1);
   EXPECT_FALSE(IsScriptRunning(&registry, 1));  // and cannot start scripts by request
