@@ -207,15 +207,6 @@ void CScriptingSystem::replacePart(const char* name, bool if_failed, bool if_sch
 
 uint8_t CScriptingSystem::calculateFailure(const char* name) { return name ? partStore_->calculateFailure(name) : 0; }
 
-void CScriptingSystem::ScriptSCMode() {
-  // Stand-alone: entries already queued when a connection starts are never
-  // applied, so the newest sequence number is followed on every pass.
-  slaveRole = 0;
-  if (block_) lastSeenSeq = block_->scExchangeVar.sequence[0];
-}
-
-void CScriptingSystem::QueueExchangeVariable(const ScriptOperandRef&, double) {}
-
 bool IsScriptLoaded(CProp* registry, int32_t key) {
   if (!registry) return false;
   auto* system = registry->get<CScriptingSystem>(kInstanceKey);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/ScriptingSystemData.h"
@@ -70,10 +71,15 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   void replacePart(const char* name, bool if_failed, bool if_scheduled);
   uint8_t calculateFailure(const char* name);
 
-  // Shared-cockpit exchange: this build has no second seat to exchange with,
-  // so the scripting system stays in the stand-alone role.
+  // Shared-cockpit exchange. Stand-alone while not connected; once connected
+  // the seat with the higher leader number runs the scripts and queues their
+  // system-variable writes in the block (master), the other stops its scripts
+  // and applies the writes it receives there (slave).
   void ScriptSCMode();
   void QueueExchangeVariable(const ScriptOperandRef& ref, double value);
+  void ScriptReceive();
+  void SetVarICPAsDouble(int32_t name_code, double value);
+  bool SlaveRole() const { return slaveRole != 0; }
 
   void ReleaseScripts();
   void ReleasePartRecords();
@@ -115,6 +121,10 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   uint8_t lastSeenSeq = 0xFF;
   uint16_t scPassCount = 0;
   uint8_t lastModeShown = 'M';
+  // Descriptors of received name codes, filled as codes are first resolved.
+  // Held per system so that no entry outlives the records it points into.
+  static constexpr size_t kReceiveCacheSize = 256;
+  std::vector<std::pair<int32_t, IcpDescriptor*>> receiveCache_;
   uint16_t runDivider = 0;
   uint8_t updating = 0;
 

@@ -76,6 +76,25 @@ int64_t ScriptInt64(double value) {
   return static_cast<int64_t>(value);
 }
 
+SystemVariableWrite WriteSystemVariable(const IcpDescriptor& d, double x) {
+  const ScriptVarType type = TypeOf(d);
+  if (type == ScriptVarType::kNone) return SystemVariableWrite::kUnknownType;
+  if (!std::isfinite(x) || (type == ScriptVarType::kF32 && std::fabs(x) > std::numeric_limits<float>::max()))
+    return SystemVariableWrite::kNotFinite;
+  switch (type) {
+    case ScriptVarType::kU8:
+    case ScriptVarType::kI8: Store(d.address, static_cast<uint8_t>(static_cast<uint32_t>(ScriptInt32(x)))); break;
+    case ScriptVarType::kU16:
+    case ScriptVarType::kI16: Store(d.address, static_cast<uint16_t>(static_cast<uint32_t>(ScriptInt32(x)))); break;
+    case ScriptVarType::kI32: Store(d.address, ScriptInt32(x)); break;
+    case ScriptVarType::kU32: Store(d.address, static_cast<uint32_t>(static_cast<uint64_t>(ScriptInt64(x)))); break;
+    case ScriptVarType::kF32: Store(d.address, static_cast<float>(x)); break;
+    case ScriptVarType::kF64: Store(d.address, x); break;
+    case ScriptVarType::kNone: break;
+  }
+  return SystemVariableWrite::kWritten;
+}
+
 double LeadingDecimalNumber(const char* text) {
   if (!text) return 0.0;
   const char* p = text;
