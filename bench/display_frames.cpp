@@ -104,19 +104,24 @@ void ReportSlotShare(benchmark::State& state, std::chrono::steady_clock::time_po
     state.counters["slot_percent"] = elapsed_s / static_cast<double>(state.iterations()) / kRenderSlot_s * 100;
 }
 
+// Draws one screen entry's frame per iteration on the popup surface.
+using ScreenEntry = bool (*)(gdi::HDC, DisplayGraphics*, DisplaySurface*, uint8_t);
+void RunScreenFrames(benchmark::State& state, DisplaySurface& surface, ScreenEntry entry) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const bool drawn = entry(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
+    benchmark::DoNotOptimize(drawn);
+  }
+  ReportSlotShare(state, start);
+}
+
 void BM_TestPatternFrame(benchmark::State& state) {
   DisplayBench bench(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
   EFIS_PFD_DataType& pfd = bench.efis().PFD1_;
   pfd.powered = 1;
   pfd.brightness = 255;
   pfd.formatFlags = kTestPatternWhite | kTestPatternCross;
-  DisplaySurface& surface = bench.surface();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    const bool drawn = RenderPfd1(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
-    benchmark::DoNotOptimize(drawn);
-  }
-  ReportSlotShare(state, start);
+  RunScreenFrames(state, bench.surface(), RenderPfd1);
 }
 // The popup's element, then one pixel per logical unit.
 BENCHMARK(BM_TestPatternFrame)->Args({245, 309})->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -161,13 +166,7 @@ void BM_EdPrimaryPageFrame(benchmark::State& state) {
     e.sensors.oil_temp = 75;
     e.sensors.oil_press = 62;
   }
-  DisplaySurface& surface = bench.surface();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    const bool drawn = RenderEd(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
-    benchmark::DoNotOptimize(drawn);
-  }
-  ReportSlotShare(state, start);
+  RunScreenFrames(state, bench.surface(), RenderEd);
 }
 BENCHMARK(BM_EdPrimaryPageFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -231,13 +230,7 @@ void BM_PfdFrame(benchmark::State& state) {
   pfd.formatFlags = 1;
   bench.efis().bugs.dh_L = 200;
   bench.efis().bugs.ref_bug_L_1_kts = 150;
-  DisplaySurface& surface = bench.surface();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    const bool drawn = RenderPfd1(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
-    benchmark::DoNotOptimize(drawn);
-  }
-  ReportSlotShare(state, start);
+  RunScreenFrames(state, bench.surface(), RenderPfd1);
   FreeDisplayClipRegions();
 }
 BENCHMARK(BM_PfdFrame)->Args({245, 309})->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
