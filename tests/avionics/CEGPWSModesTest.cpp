@@ -622,10 +622,13 @@ TEST_F(EGPWSLookAheadTest, FarRidgeIsACautionNearRidgeAWarning) {
   EXPECT_EQ(Scan(), 0) << "above it";
   egpws.altitudeFeet = 3000.0;
 
+  // Only gear and flaps down together cancel the alert.
   bed.flight_controls->sensors.GearHandlePos = 1;
+  EXPECT_EQ(Scan(), 2) << "gear down alone";
   bed.flight_controls->sensors.FlapsInput = 1;
   EXPECT_EQ(Scan(), 0) << "configured for landing";
   bed.flight_controls->sensors.GearHandlePos = 0;
+  EXPECT_EQ(Scan(), 2) << "flaps down alone";
   nav().RadioAltimeters[0].altitude = 199;
   EXPECT_EQ(Scan(), 0) << "below 200 ft";
   nav().RadioAltimeters[0].altitude = 1000;

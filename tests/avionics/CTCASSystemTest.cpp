@@ -89,10 +89,10 @@ class TCASTest : public testing::Test {
   }
   // An intruder coming head-on with the given lateral offset (east), closing
   // 2 nm ahead at 500 kt: about 14 s to the closest approach.
-  void PutOffsetIntruder(double offset_nm) {
+  void PutOffsetIntruder(double offset_nm, double rel_alt_ft = 0.0) {
     const TCASLatLon ahead = GreatCircleDestination(kOwnLat_rad, kOwnLon_rad, 0.0, 2.0);
     const TCASLatLon p = GreatCircleDestination(ahead.lat_rad, ahead.lon_rad, kPi / 2.0, offset_nm);
-    TCASTrafficRecord r = Record(7, 0.0, 0.0, 0.0, 180.0, 250);
+    TCASTrafficRecord r = Record(7, 0.0, 0.0, rel_alt_ft, 180.0, 250);
     r.lat = static_cast<float>(p.lat_rad);
     r.lon = static_cast<float>(p.lon_rad);
     Put(0, r);
@@ -442,6 +442,23 @@ TEST_F(TCASTest, RaThresholdFollowsRadioAltitude) {
     PutOffsetIntruder(row.offset_nm);
     for (int i = 0; i < 5; ++i) Cycle();
     EXPECT_EQ(tcas.TCAS_advisory_state == 2, row.is_ra) << row.radio_alt_ft << " ft, " << row.offset_nm << " nm";
+  }
+}
+
+TEST_F(TCASTest, AnIntruderNeedsLessThan1500FtOfVerticalSeparationForATrafficAdvisory) {
+  struct Row {
+    double rel_alt_ft;
+    bool is_advisory;
+  };
+  const Row rows[] = {{1490.0, true}, {1500.0, false}, {-1490.0, true}, {-1500.0, false}, {3000.0, false}};
+  tcas.TCAS_mode = 1;  // TA only: the resolution test's own 2,500 ft window stays out of it
+  for (const Row& row : rows) {
+    tcas.tcasTrafficCount = 0;
+    for (int i = 0; i < 12 && tcas.TCAS_advisory_state != 0; ++i) Cycle();  // any earlier advisory ends
+    ASSERT_EQ(+tcas.TCAS_advisory_state, 0);
+    PutOffsetIntruder(0.0, row.rel_alt_ft);
+    for (int i = 0; i < 5; ++i) Cycle();
+    EXPECT_EQ(tcas.TCAS_advisory_state != 0, row.is_advisory) << row.rel_alt_ft << " ft";
   }
 }
 

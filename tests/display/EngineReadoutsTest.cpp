@@ -23,6 +23,15 @@ TEST(PickBandColour, EachBoundBelongsToTheBandBelowIt) {
   EXPECT_EQ(BandColourToDraw(kRed), kRed);
 }
 
+TEST(IttColour, AmberFrom16DegreesBelowTheLimitRedAboveIt) {
+  const double limit = 800.0;
+  const struct {
+    double itt;
+    uint32_t colour;
+  } kRows[] = {{limit - 16.0, kWhite}, {limit - 15.0, kYellow}, {limit, kYellow}, {limit + 1.0, kRed}};
+  for (const auto& row : kRows) EXPECT_EQ(IttColour(row.itt, limit), row.colour) << row.itt;
+}
+
 // The texts of engine page redraws as the recorder saw them.
 class EngineReadoutsTest : public EngineDisplayFixture {
  protected:

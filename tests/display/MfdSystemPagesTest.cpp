@@ -353,6 +353,29 @@ TEST_F(MfdSystemPagesTest, TheElectricalPageShowsTheNetworkAndAsksForFourTicks) 
   EXPECT_EQ(Shown("PFCS", kWhite), 1);
 }
 
+// Generator 1's box is the upper one (values from y 210), generator 2's the
+// lower one (from y 496): each shows its own generator's phase loads.
+TEST_F(MfdSystemPagesTest, EachAcGeneratorsLoadsAreShownInItsOwnBox) {
+  electricTypeACPhase* phases[3] = {&electrics_->out.acA, &electrics_->out.acB, &electrics_->out.acC};
+  for (electricTypeACPhase* phase : phases) {
+    phase->acGen1.Load = 0.31;
+    phase->acGen2.Load = 0.72;
+  }
+  PowerAll(4, 0, 6);
+  Record(RenderMfd1);
+  auto ys_of = [&](const std::string& text) {
+    std::vector<double> ys;
+    for (const gdi::CallRecord& r : recorder_.records)
+      if (r.has_text && r.text.text == text) ys.push_back(r.text.y);
+    return ys;
+  };
+  const std::vector<double> gen1 = ys_of("31"), gen2 = ys_of("72");
+  ASSERT_EQ(gen1.size(), 3u);
+  ASSERT_EQ(gen2.size(), 3u);
+  for (double y : gen1) EXPECT_LT(y, 400) << "generator 1's load in the upper box";
+  for (double y : gen2) EXPECT_GT(y, 450) << "generator 2's load in the lower box";
+}
+
 TEST_F(MfdSystemPagesTest, GroundPowerIsAnnouncedInGreenAboveTheBoxes) {
   PowerAll(0, 0, 0);
   const RgbPicture dark = DrawThrough(RenderEd);

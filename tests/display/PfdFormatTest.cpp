@@ -506,6 +506,22 @@ TEST_F(PfdFormatTest, TheTapesShowTheirValuesLimitsAndFailureLegends) {
   }
 }
 
+// The shaker speed is 110 kt: the readout's digits turn red only more than
+// 2 kt below it.
+TEST_F(PfdFormatTest, TheSpeedReadoutTurnsRedMoreThanTwoKnotsBelowTheLowSpeedCue) {
+  const struct {
+    double ias_kts;
+    bool is_red;
+  } kRows[] = {{108.5, false}, {107.5, true}};
+  for (const auto& row : kRows) {
+    for (airdataDataADCType& adc : air_->ADC) adc.outputs.IAS = row.ias_kts;
+    Settle();
+    const RgbPicture picture = DrawThroughThePopup();
+    EXPECT_EQ(CountIn(picture, 12, 432, 100, 488, IsRed) > 0, row.is_red) << row.ias_kts << " kt";
+    EXPECT_EQ(CountIn(picture, 12, 432, 100, 488, IsWhite) > 0, !row.is_red) << row.ias_kts << " kt";
+  }
+}
+
 TEST_F(PfdFormatTest, ThePlaceChoosesTheFaceOfEachFontPairAndThePenWidths) {
   const struct {
     uint8_t variant;

@@ -335,14 +335,21 @@ TEST(PilotStandIn, HoldsPitchBankAndVerticalSpeedOnAToyAircraft) {
   struct Case {
     PilotMode mode;
     double target;
+    double earlier_vs = NAN;  // a vertical speed held for a minute before the target is given
   };
   for (const Case c : {Case{PilotMode::kPitch, 8.0}, Case{PilotMode::kBank, -25.0},
-                       Case{PilotMode::kVerticalSpeed, 1500.0}, Case{PilotMode::kVerticalSpeed, -800.0}}) {
+                       Case{PilotMode::kVerticalSpeed, 1500.0}, Case{PilotMode::kVerticalSpeed, -800.0},
+                       Case{PilotMode::kVerticalSpeed, -800.0, 1500.0}}) {
     PilotStandIn pilot;
+    ToyAircraft toy;
+    if (std::isfinite(c.earlier_vs)) {
+      pilot.HoldVerticalSpeed(c.earlier_vs);
+      for (int i = 0; i < 30 * 60; ++i) toy.Step(pilot.Step({toy.pitch, toy.bank, toy.vs}, 1.0 / 30), 1.0 / 30);
+      ASSERT_NEAR(toy.vs, c.earlier_vs, 50.0);
+    }
     if (c.mode == PilotMode::kPitch) pilot.HoldPitch(c.target);
     if (c.mode == PilotMode::kBank) pilot.HoldBank(c.target);
     if (c.mode == PilotMode::kVerticalSpeed) pilot.HoldVerticalSpeed(c.target);
-    ToyAircraft toy;
     for (int i = 0; i < 30 * 60; ++i) toy.Step(pilot.Step({toy.pitch, toy.bank, toy.vs}, 1.0 / 30), 1.0 / 30);
     const double seen = c.mode == PilotMode::kPitch ? toy.pitch : c.mode == PilotMode::kBank ? toy.bank : toy.vs;
     const double tolerance = c.mode == PilotMode::kVerticalSpeed ? 50.0 : 0.5;

@@ -132,6 +132,15 @@ TEST_F(EngineSoundStepsTest, BladeAirspeedFactorFollowsAirspeedAndBladeAngleAndG
     EXPECT_NEAR(E(0).blade_airspeed, r.expected, 1e-3) << r.cas_kt << " kt " << r.beta_rad << " rad";
     EXPECT_NEAR(E(1).blade_airspeed, r.expected, 1e-3);
   }
+
+  // Each engine follows its own blades: engine 2 at half the full angle.
+  state_ = EngineStepState{};
+  in_.cas_kt = 120;
+  SetBoth(70, 1000, 50, 0.42105263157894735);
+  in_.blade_angle_rad[1] = 0.21052631578947367;
+  Step(600);
+  EXPECT_NEAR(E(0).blade_airspeed, 1, 1e-3);
+  EXPECT_NEAR(E(1).blade_airspeed, 0.5, 1e-3);
 }
 
 TEST_F(EngineSoundStepsTest, ExcessTorqueIsLowPassedInSinglePrecision) {

@@ -177,6 +177,19 @@ TEST_F(GearBed, AFailedLegCollapsesNearTheGroundAndRequestsItsSoundOnce) {
   RunPasses(kGearStep);
   EXPECT_EQ(+fc.out.GearCollapsedL, 0);
   EXPECT_EQ(+fc.out.GearCollapsedC, 0);
+
+  // The right leg gives way as the aircraft banks right, not left.
+  fc.failures.gear_failureL = fc.failures.gear_failureC = 0;
+  fc.failures.gear_failureR = 0x01;
+  fde.position.pitch_rad = 0.0;
+  SetHeightFt(10.0);
+  RunPasses(kGearStep);
+  EXPECT_EQ(+fc.out.GearCollapsedR, 0) << "leaning left";
+  fde.position.bank_rad = -11.0 * kRadPerDeg;
+  RunPasses(kGearStep);
+  EXPECT_EQ(+fc.out.GearCollapsedR, 1);
+  EXPECT_FLOAT_EQ(+fc.out.GearPosR, 0.545f);
+  EXPECT_EQ(+fc.out.GearCollapsedL, 0);
 }
 
 TEST_F(GearBed, TheHandPumpHandleStrokesOutAndBackUntilItRests) {

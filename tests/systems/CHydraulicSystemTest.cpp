@@ -16,6 +16,7 @@
 namespace {
 
 constexpr uint8_t kBright = 128;
+constexpr int32_t kN3LowMainPsi = 900;  // a main system below it counts as lost
 
 class CHydraulicSystemTest : public SystemTestBed<CHydraulicSystem> {
  protected:
@@ -406,6 +407,20 @@ TEST_F(CHydraulicSystemTest, N3ValveOpensInTheAirOnLowSystemOrOilPressure) {
   fadec_->FADEC_engines[0].sensors.oil_press = 60;
   RunPasses(1);
   EXPECT_EQ(out_.N3_FSW_CLOSED_SIGNAL, 1) << "one engine with oil pressure";
+  // Oil pressure normal on both: one main system losing pressure opens it in
+  // the air, not on the ground.
+  fadec_->FADEC_engines[1].sensors.oil_press = 60;
+  fail_.N1EDPFail = fail_.N1SPUFail = 2;  // both system 1 pumps failed
+  for (int i = 0; i < 4000 && out_.N1_MAIN_HYD_PRESS_PSI >= kN3LowMainPsi; ++i) RunPasses(1);
+  ASSERT_LT(+out_.N1_MAIN_HYD_PRESS_PSI, kN3LowMainPsi);
+  EXPECT_GE(+out_.N2_MAIN_HYD_PRESS_PSI, kN3LowMainPsi);
+  EXPECT_EQ(out_.N3_FSW_CLOSED_SIGNAL, 0) << "system 1 low in the air";
+  pseu_->outputs.WOW = 1;
+  RunPasses(1);
+  EXPECT_LT(+out_.N1_MAIN_HYD_PRESS_PSI, kN3LowMainPsi);
+  EXPECT_EQ(out_.N3_FSW_CLOSED_SIGNAL, 1) << "system 1 low on the ground";
+  pseu_->outputs.WOW = 0;
+  fail_.N1EDPFail = fail_.N1SPUFail = 0;
   // A failed pump does not run with the valve open.
   fail_.N3DCMPFail = 2;
   hyd_->controls_.n3_isol_vlv_open_switch = 1;
