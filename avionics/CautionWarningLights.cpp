@@ -53,6 +53,27 @@ bool IsDisplayNotOperating(const S& s) {
   const EFISSystemData& e = s.efis;
   return e.PFD1_.blank || e.MFD1_.blank || e.ED_.blank || e.MFD2_.blank || e.PFD2_.blank;
 }
+// The propeller electronic control fails with its unit's power: the PCU block
+// carries no other PEC fault.
+bool IsPecFailed(const S& s, int unit) { return s.pcu.PCUs[unit].electricalPowerAvail == 0; }
+// The fuel block has no pressure sensor; the engine inlet has pressure while
+// the engine-driven pump turns (NH above 7 %) or the auxiliary pump runs.
+bool IsEngineFuelPressureLow(const S& s, int side) {
+  const FUELSysType& f = s.fuel.systems[side];
+  return f.engineRunning == 0 && f.AuxFuelPumpOperating == 0;
+}
+// The propeller de-ice timer switched on without either of its controller
+// breakers: the timer cannot run its cycle.
+bool IsDeiceTimerUnpowered(const S& s) {
+  const electricsCBsType& cb = s.electrics.CBs;
+  return s.antiice.controls.prop_timer_sw != 0 && cb.LeftDC[5][12].powered == 0 && cb.LeftDC[7][1].powered == 0;
+}
+// The flap control unit without power on its control channel or on either
+// indication channel (the FCU publishes a channel's state as its valid byte).
+bool IsFlapPowerLost(const S& s) {
+  const FCU_data_type& fcu = s.flight_controls.FCU;
+  return s.electrics.CBs.LeftDC[7][11].powered == 0 || fcu.FlapIndL_valid == 0 || fcu.FlapIndR_valid == 0;
+}
 bool RollSpoilerOnGround(const S& s, float left_cmd, float right_cmd) {
   const FlightControlsSystemData& f = s.flight_controls;
   return (left_cmd > 0.7f && right_cmd > 0.7f && f.FCECU.gaugedata.spoilers_flighttaxi_switch == 0) ||
@@ -61,9 +82,6 @@ bool RollSpoilerOnGround(const S& s, float left_cmd, float right_cmd) {
 
 }  // namespace
 
-// The PEC fault bytes, the engine fuel-pressure bytes, the anti-skid fault
-// bytes, the flap-power fault byte and the de-ice timer caution have no field
-// in their owners' blocks yet; their lights stay dark like the unassigned ones.
 const CautionLight kCautionLights[CautionWarningSystemData::kLightCount] = {
     // Row 0
     {"FCECU.pitch_trim_CL", [](const S& s, const I&) { return s.flight_controls.FCECU.pitch_trim_CL != 0; }},
@@ -72,10 +90,12 @@ const CautionLight kCautionLights[CautionWarningSystemData::kLightCount] = {
     {"Stall ice_detecting_valid", [](const S& s, const I&) { return s.stall.ice_detecting_valid == 0; }},
     {"Air logic.ECUs[0].overheat", [](const S& s, const I&) { return s.air.logic.ECUs[0].overheat != 0; }},
     {"outs_.N1_HYD_ISO_VLV_OPEN", [](const S& s, const I&) { return s.hydraulics.outs_.N1_HYD_ISO_VLV_OPEN == 0; }},
-    kNone,  // #1 PEC
-    kNone,  // #1 ENG FUEL PRESS
-    kNone,  // #2 ENG FUEL PRESS
-    kNone,  // #2 PEC
+    {"PCUs[0].electricalPowerAvail", [](const S& s, const I&) { return IsPecFailed(s, 0); }},
+    {"Fuel systems[0].engineRunning/AuxFuelPumpOperating",
+     [](const S& s, const I&) { return IsEngineFuelPressureLow(s, 0); }},
+    {"Fuel systems[1].engineRunning/AuxFuelPumpOperating",
+     [](const S& s, const I&) { return IsEngineFuelPressureLow(s, 1); }},
+    {"PCUs[1].electricalPowerAvail", [](const S& s, const I&) { return IsPecFailed(s, 1); }},
     {"out.Spoilers_LI_cmd/RI_cmd",
      [](const S& s, const I&) {
        return RollSpoilerOnGround(s, s.flight_controls.out.Spoilers_LI_cmd, s.flight_controls.out.Spoilers_RI_cmd);
@@ -173,8 +193,11 @@ const CautionLight kCautionLights[CautionWarningSystemData::kLightCount] = {
      [](const S& s, const I&) {
        return s.flight_controls.FCECU.rudder_H_PCU_off != 0 || RudderPressure2_psi(s) < kRudderActuatorLow_psi;
      }},
-    kNone,  // INBD ANTI SKID
-    kNone,  // OUTBD ANTISKID
+    // The FCECU's anti-skid lights are the inboard and outboard fault lamps.
+    {"FCECU.gaugedata.antiskid_light1",
+     [](const S& s, const I&) { return s.flight_controls.FCECU.gaugedata.antiskid_light1 != 0; }},
+    {"FCECU.gaugedata.antiskid_light2",
+     [](const S& s, const I&) { return s.flight_controls.FCECU.gaugedata.antiskid_light2 != 0; }},
     // Row 4
     {"outs_.N3_DCMP_TIMER_SEC, outs_.N3_DCMP_OPERATES, PSEU outputs.WOW",
      [](const S& s, const I&) {
@@ -183,7 +206,8 @@ const CautionLight kCautionLights[CautionWarningSystemData::kLightCount] = {
      }},
     {"logic.RTRU_failed", [](const S& s, const I&) { return s.electrics.logic.RTRU_failed != 0; }},
     kNone,  // WSHLD HOT
-    kNone,  // DEICE TIMER
+    {"Antiice controls.prop_timer_sw, CBs.LeftDC[5] 12/LeftDC[7] 1",
+     [](const S& s, const I&) { return IsDeiceTimerUnpowered(s); }},
     {"out.LeftTRU.Temperature", [](const S& s, const I&) { return s.electrics.out.LeftTRU.Temperature > kGeneratorHot_degc; }},
     {"out.K7.State", [](const S& s, const I&) { return s.electrics.out.K7.State == 0; }},
     {"outs_.N1_reservoir_temp_C", [](const S& s, const I&) { return s.hydraulics.outs_.N1_reservoir_temp_C > 107; }},
@@ -220,7 +244,7 @@ const CautionLight kCautionLights[CautionWarningSystemData::kLightCount] = {
     {"Fuel systems[1].lowFuel", [](const S& s, const I&) { return s.fuel.systems[1].lowFuel != 0; }},
     kNone,  // #2 FUEL FLTR BYPASS
     {"APU.fail", [](const S& s, const I&) { return s.electrics.APU.fail != 0; }},
-    kNone,  // FLAP POWER
+    {"CBs.LeftDC[7] 11, FCU.FlapIndL_valid/FlapIndR_valid", [](const S& s, const I&) { return IsFlapPowerLost(s); }},
     {"sensors.steeringSwitch, systemN2.NOSE_STEERING_ACT.Pressure, CBs.LeftDC[6] 3/RightDC[5] 14",
      [](const S& s, const I&) {
        const ElectricalSystemData& e = s.electrics;

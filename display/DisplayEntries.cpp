@@ -179,7 +179,7 @@ std::optional<uint32_t> DrawSystemPage(uint8_t page, bool is_mfd, uint8_t side, 
     case kPfdPage:
       if (!is_mfd) return std::nullopt;
       return DrawPfdFormat(dc, graphics, side, variant);
-    case kNavPage: return DrawNavFormat(dc, graphics, side, variant);
+    case kNavPage: return DrawNavFormat(dc, graphics, side, variant, !is_mfd);
     default: return std::nullopt;
   }
 }

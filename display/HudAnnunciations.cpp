@@ -190,8 +190,9 @@ void DrawHudHgsModes() {
     if (TOActive(out)) first = out.annunciators[kTakeoffCautionLamp] != 0 ? "TO CTN" : "TO";
   } else if (out.HUDActiveMode == kModeImc) {
     first = "IMC";
-    if (out.aiiiRollout != 0) first = "RO";
+    if (RolloutActive(out)) first = "RO";
     else if (hgs_panel::HUDNoAIII(out)) first = "NO AIII";
+    else if (HUDRolloutCaution(out)) first = "RO CTN";
     else if (out.HUDCATIIIActive != 0) first = "AIII";
   } else if (out.HUDActiveMode == kModeVmc) {
     first = "VMC";
@@ -202,6 +203,7 @@ void DrawHudHgsModes() {
   if (out.HUDActiveMode == kModePri || out.HUDActiveMode == kModeImc) {
     if (out.takeoffArmed != 0) second = "TO ARM";
     if (hgs_panel::HUDCATIIIArmed(out)) second = "AIII ARM";
+    if (RolloutArmed(out)) second = "RO ARM";
   }
   SelectNormalFont();
   Text(188, -181, std::string(second), 0);

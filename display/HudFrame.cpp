@@ -27,12 +27,19 @@
 
 namespace hud {
 
+namespace {
+constexpr int kRolloutCautionLamp = 4;
+}  // namespace
+
 bool HUDOn(const HUDOutputType& out) { return out.hudOn != 0; }
 bool TOActive(const HUDOutputType& out) { return hgs_panel::TOActive(out); }
 bool UnusualAttitudeRoll(const HUDOutputType& out) { return out.excessiveBank != 0; }
 // Approach guidance lost: either NO AIII annunciator.
 bool HUDApproachWarning(const HUDOutputType& out) { return hgs_panel::HUDNoAIII(out); }
 bool HUDTOWarning(const HUDOutputType& out) { return hgs_panel::HUDTOWarning(out); }
+bool RolloutArmed(const HUDOutputType& out) { return out.aiiiAirborne != 0; }
+bool RolloutActive(const HUDOutputType& out) { return out.aiiiRollout != 0; }
+bool HUDRolloutCaution(const HUDOutputType& out) { return out.annunciators[kRolloutCautionLamp] != 0; }
 
 HudFrameState& Hud() {
   static HudFrameState state;

@@ -42,6 +42,12 @@ bool TOActive(const HUDOutputType& out);
 bool UnusualAttitudeRoll(const HUDOutputType& out);
 bool HUDApproachWarning(const HUDOutputType& out);
 bool HUDTOWarning(const HUDOutputType& out);
+// The roll-out modes, by their places in the output record: armed is the
+// AIII-airborne byte, active the AIII-roll-out byte; the caution is the
+// annunciator byte between the roll-out and take-off guidance annunciators.
+bool RolloutArmed(const HUDOutputType& out);
+bool RolloutActive(const HUDOutputType& out);
+bool HUDRolloutCaution(const HUDOutputType& out);
 
 struct HudFrameSnapshot {
   double pitch = 0;     // deg, nose down positive (the flight model record's sign)

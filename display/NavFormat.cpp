@@ -269,7 +269,8 @@ void TakeNdSnapshot(const EFIS_MFD_DataType& record, uint8_t side) {
   TakeTcas(s, record, *b.TCAS_);
 }
 
-uint32_t DrawNavFormat(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side, uint8_t variant) {
+uint32_t DrawNavFormat(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side, uint8_t variant,
+                       bool is_engine_display) {
   const DisplayBlockPointers& b = DisplayBlocks();
   GraphicalSubsystem* drawing = LoadDisplayPointer(b.graphics);
   if (!drawing || !b.fonts || !b.EFISdata_ || !b.AHRS_ || !b.Nav_ || !b.AFCS_ || !b.FMC_ || !b.fdeData_ ||
@@ -277,7 +278,10 @@ uint32_t DrawNavFormat(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side, u
     return kNavFormatInterval;
   side = side == 0 ? 0 : 1;
   const EFIS_MFD_DataType& record = side == 0 ? b.EFISdata_->MFD1_ : b.EFISdata_->MFD2_;
-  const int slot = side + 2 * variant;
+  // Each surface keeps its own regions: sharing a slot between surfaces of
+  // different sizes would rebuild it, and wipe the weather picture, on every
+  // alternate picture.
+  const int slot = is_engine_display ? kNdEngineDisplaySlot + variant : side + 2 * variant;
   NdClipSlot& clips = g_slots[static_cast<size_t>(slot)];
   gdi::GetViewportExtEx(dc, &clips.extent);
   if (clips.marker != kNdClipRegionsBuilt) {

@@ -17,7 +17,11 @@ inline constexpr uint32_t kNavFormatInterval = 2;  // ticks
 
 inline constexpr int kNdFormatArc = 1;
 inline constexpr int kNdFormatPlan = 4;
-inline constexpr int kNdClipSlotCount = 6;          // side + 2 x DisplayVariant
+// A multi-function display's slot is side + 2 x DisplayVariant; the engine
+// display, which shows side 0's format on surfaces of its own, has its own
+// slots after them, kNdEngineDisplaySlot + DisplayVariant.
+inline constexpr int kNdEngineDisplaySlot = 6;
+inline constexpr int kNdClipSlotCount = 9;
 inline constexpr int32_t kNdClipRegionsBuilt = 12348;  // a slot's marker while its regions exist
 
 // What one picture of the format shows, copied from the blocks once per draw
@@ -93,11 +97,12 @@ NdClipSlot& NdClipSlotOf(int slot);
 
 // Side 0 or 1's navigation format in the 1002 x 1336 window; the redraw
 // interval (always 2). Draws nothing without the drawing object, the fonts or
-// the blocks it reads.
-uint32_t DrawNavFormat(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side, uint8_t variant);
+// the blocks it reads. The engine display draws into its own clip slots.
+uint32_t DrawNavFormat(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side, uint8_t variant,
+                       bool is_engine_display = false);
 // Fills NdSnap from the blocks for the side's record.
 void TakeNdSnapshot(const EFIS_MFD_DataType& record, uint8_t side);
-// Creates the six regions of slot 0..5 from its current extent (and resets
+// Creates the six regions of a slot from its current extent (and resets
 // the selected-heading line counters and the weather pictures); frees them
 // and clears the marker. Other slots change nothing.
 void BuildNdClipRegions(int slot);

@@ -485,7 +485,7 @@ void StepTargetBlink() {
   const WXRSystemData& wxr = *DisplayBlocks().WXR_;
   if (wxr.WXA_requested != 0 && wxr.wxr_mode == 3 && wxr.WXR_submode == 0) {
     const uint32_t now = DisplayTickCount();
-    if (now > g_target_blink_tick + 16) {
+    if (now - g_target_blink_tick > 16) {
       g_target_blink = !g_target_blink;
       g_target_blink_tick = now;
     }

@@ -101,7 +101,7 @@ void DrawCoupling(GraphicalSubsystem& d, gdiplus::Graphics* g, const AFCSSystemD
   const bool is_steady = state.DualFdAlert == kDualOffFlashing + 1 || state.DualFdAlert == kCat2FailFlashing + 1;
   if (is_steady && (fgm.current_lat_mode != 5 || fgm.lat_submode != 1)) state.DualFdAlert = kNoAlert;
   const bool is_flashing = state.DualFdAlert == kDualOffFlashing || state.DualFdAlert == kCat2FailFlashing;
-  if (is_flashing && state.DualFdAlertStart + kDualAlertFlashTicks < tick) ++state.DualFdAlert;
+  if (is_flashing && tick - state.DualFdAlertStart > kDualAlertFlashTicks) ++state.DualFdAlert;
   if (state.DualFdAlert < kDualOffFlashing) state.DualFdAlert = kNoAlert;
   if (state.DualFdAlert != kNoAlert) c = state.DualFdAlert;
 

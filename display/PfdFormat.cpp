@@ -74,6 +74,7 @@ constexpr uint8_t kFmsSource1 = 7;
 constexpr uint8_t kFmsSource2 = 8;
 
 PfdSnapshot g_snapshot;
+PfdSideFilters g_side_filters[2];
 PfdClipSlot g_clip_slots[kPfdClipSlotTableSize];
 
 const char* BearingSourceName(uint8_t source) {
@@ -136,6 +137,8 @@ int64_t Scaled(int32_t value, int32_t extent, int32_t window) {
 
 PfdSnapshot& PfdSnapshotData() { return g_snapshot; }
 
+PfdSideFilters& PfdFilters(int side) { return g_side_filters[side == 0 ? 0 : 1]; }
+
 PfdClipSlot& PfdClipRegions(int slot) {
   return g_clip_slots[std::clamp(slot, 0, kPfdClipSlotTableSize - 1)];
 }
@@ -150,6 +153,7 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
   const DisplayBlockPointers& blocks = DisplayBlocks();
   const uint32_t tick = DisplayTickCount();
   const int unit = side != 0 ? 1 : 0;
+  PfdSideFilters& f = g_side_filters[unit];
   const uint8_t nav_slot = SourceSlot(record.NAVSource);
   const int adc_index = record.adcSource == 1 ? 1 : 0;
   const int ahrs_index = record.ahrsSource == 1 ? 1 : 0;
@@ -166,7 +170,8 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
   const FDESystemData* fde = blocks.fdeData_;
   const FMCUnitType* fms = blocks.FMC_ ? &blocks.FMC_->FMC[fms_unit] : nullptr;
 
-  if (adc) s.IAS_kts = RateLimited(s.IAS_kts, adc->outputs.IAS, kSpeedStepPerPicture_kts);
+  if (adc) f.IAS_kts = RateLimited(f.IAS_kts, adc->outputs.IAS, kSpeedStepPerPicture_kts);
+  s.IAS_kts = f.IAS_kts;
 
   if (ahrs) {
     const AHRSOutputsType& out = ahrs->outputs;
@@ -176,9 +181,10 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
     Take(s.Bank_dgr, out.Bank_rad * kRadToDeg);
     Take(s.Pitch_dgr, out.Pitch_rad * kRadToDeg);
     Take(s.VSpeed, out.vSpeed);
-    const double slip = (s.SlipFilter * 30 + -out.accel_Lat * 0.75) / 31;
-    s.SlipFilter = std::isfinite(slip) && slip <= 20 && slip >= -20 ? slip : 0;
+    const double slip = (f.SlipFilter * 30 + -out.accel_Lat * 0.75) / 31;
+    f.SlipFilter = std::isfinite(slip) && slip <= 20 && slip >= -20 ? slip : 0;
   }
+  s.SlipFilter = f.SlipFilter;
   if (adc) Take(s.BaroCorrection, adc->outputs.barometric_correction);
 
   const RadioAltimeterType* radio = nav ? &nav->RadioAltimeters[unit] : nullptr;
@@ -188,9 +194,11 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
     s.DH_ft = unit == 0 ? bugs.dh_L : bugs.dh_R;
     s.MDA_ft = unit == 0 ? bugs.mda_L : bugs.mda_R;
   }
-  StepMinimumsAlert(radio && radio->valid != 0, s.RadioAltitude_ft, s.DH_ft, tick, s.DhAlert, s.DhAlertStart);
+  StepMinimumsAlert(radio && radio->valid != 0, s.RadioAltitude_ft, s.DH_ft, tick, f.DhAlert, f.DhAlertStart);
   const double baro_altitude = adc ? adc->outputs.altitude : 0.0;
-  StepMinimumsAlert(baro_altitude != 0.0, baro_altitude, s.MDA_ft, tick, s.MdaAlert, s.MdaAlertStart);
+  StepMinimumsAlert(baro_altitude != 0.0, baro_altitude, s.MDA_ft, tick, f.MdaAlert, f.MdaAlertStart);
+  s.DhAlert = f.DhAlert;
+  s.MdaAlert = f.MdaAlert;
 
   s.AdcFail = adc ? adc->outputs.invalid : 1;
   if (ahrs) {
@@ -217,7 +225,8 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
   }
   s.IasTarget_kts = fgm && fgm->current_vert_mode == 4 ? fgm->ias_to_maintain : 0;
 
-  if (adc) s.Altitude_ft = RateLimited(s.Altitude_ft, adc->outputs.altitude, kAltitudeStepPerPicture_ft);
+  if (adc) f.Altitude_ft = RateLimited(f.Altitude_ft, adc->outputs.altitude, kAltitudeStepPerPicture_ft);
+  s.Altitude_ft = f.Altitude_ft;
   if (afcs) s.SelectedAltitude_ft = static_cast<float>(afcs->inputs.selected_altitude);
   if (ahrs) {
     Take(s.MagHeading_dgr, ahrs->outputs.MHDG_rad * kRadToDegHeading);
@@ -304,7 +313,7 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
 
   s.AlignShown = ahrs ? ahrs->outputs.alignIndicator : 0;
   if (s.BlinkPhase) s.AlignShown = 0;
-  if (s.BlinkTick + kBlinkHalfPeriodTicks < tick) {
+  if (tick - s.BlinkTick > kBlinkHalfPeriodTicks) {
     s.BlinkPhase = !s.BlinkPhase;
     s.BlinkTick = tick;
   }

@@ -5,8 +5,10 @@
 // Every value the elements show is copied from the blocks once per picture
 // into PfdSnapshot, so all elements of a picture see one set of values while
 // the worker threads keep writing the blocks. The snapshot is one record for
-// every PFD picture (both sides, every place, the MFD's PFD page): its
-// filters and timers carry over from one picture to the next.
+// every PFD picture (both sides, every place, the MFD's PFD page); the
+// readout filters and the minimums timers are kept per side (PfdSideFilters)
+// and copied into it, so that two sides on different air-data computers never
+// pull one readout between them.
 #include <cstdint>
 
 #include "platform/graphics/GdiTypes.h"
@@ -113,11 +115,22 @@ struct PfdSnapshot {
   uint8_t TcasAdvisoryState = 0;    // 2: resolution advisory
   uint8_t BlinkPhase = 0;
   uint32_t BlinkTick = 0;
-  uint32_t DhAlertStart = 0;
-  uint32_t MdaAlertStart = 0;
 };
 
 PfdSnapshot& PfdSnapshotData();
+
+// What one side's pictures carry over to its next picture.
+struct PfdSideFilters {
+  float IAS_kts = 0;
+  float Altitude_ft = 0;
+  double SlipFilter = 0;
+  uint8_t DhAlert = 0;
+  uint8_t MdaAlert = 0;
+  uint32_t DhAlertStart = 0;  // tick
+  uint32_t MdaAlertStart = 0;
+};
+// Side 0 or 1 (any other value: side 1).
+PfdSideFilters& PfdFilters(int side);
 
 // Per picture: the face of each font pair (0 the texture's, 1 the generic
 // one) and the element pen widths.

@@ -54,28 +54,27 @@ uint8_t CellIndex(uint8_t instance, uint8_t variant) {
   return static_cast<uint8_t>(variant * kRadioFreqInstanceCount + instance);
 }
 
-// What the screen shows, read once so that the checksum and the picture agree.
-struct Shown {
-  uint16_t active;
-  uint16_t standby;
-  uint8_t transmitting;
-  uint8_t mode;
-  uint8_t direct_tune;
-  uint8_t control;
-  uint8_t exchange;
-};
-
-Shown Read(const Blocks& c) {
+// What the screen shows, read once so that the change test and the picture
+// agree.
+RadioFreqShown Read(const Blocks& c) {
   const AudioSystemData& a = *c.audio;
-  return {a.VHFReceiver[0].freq, c.efis->ARCDUs[0].stby_freq_com[0], a.VHFReceiver[0].tx_flag, a.SBYVHF_Mode,
-          a.SBYVHF_edit_active, a.controls.SBYVHF_Control, a.controls.SBYVHF_cntrl_xchg};
+  return {a.VHFReceiver[0].freq,
+          c.efis->ARCDUs[0].stby_freq_com[0],
+          a.VHFReceiver[0].tx_flag,
+          a.SBYVHF_Mode,
+          a.SBYVHF_edit_active,
+          a.controls.SBYVHF_Control,
+          a.controls.SBYVHF_cntrl_xchg,
+          0,
+          0,
+          0};
 }
 
 float Megahertz(uint16_t code) { return static_cast<float>(code) / 1000.0f + 100.0f; }
 
 gdiplus::FontFamily QuartzFamily() { return gdiplus::FontFamily(u"Quartz"); }
 
-void DrawRadioFreqText(GraphicalSubsystem& d, DisplayGraphics* g, uint8_t variant, const Shown& shown,
+void DrawRadioFreqText(GraphicalSubsystem& d, DisplayGraphics* g, uint8_t variant, const RadioFreqShown& shown,
                        const gdiplus::Font& large, const gdiplus::Font& small) {
   const uint32_t colour = kColour[variant];
   char text[32];
@@ -133,7 +132,7 @@ uint32_t DrawRadioFreqDisplay(gdi::HDC dc, DisplayGraphics* graphics, uint8_t in
   uint8_t& mark = state.changeMark[variant];
   if (mark > kRadioFreqChangeMarkRedraws) mark = kRadioFreqChangeMarkRedraws;
 
-  const Shown shown = Read(c);
+  RadioFreqShown shown = Read(c);
   if (shown.active != state.lastActive[instance][variant]) {
     mark = kRadioFreqChangeMarkRedraws;
     state.lastActive[instance][variant] = shown.active;
@@ -142,14 +141,11 @@ uint32_t DrawRadioFreqDisplay(gdi::HDC dc, DisplayGraphics* graphics, uint8_t in
 
   gdi::SIZE viewport{};
   gdi::GetViewportExtEx(dc, &viewport);
-  // Summed in 64 bits and kept modulo 2^32, so that no extent overflows.
-  const int64_t sum = int64_t{shown.standby} + int64_t{shown.active} * 2 + int64_t{shown.transmitting} * 4 +
-                      int64_t{mark} * 8 + int64_t{shown.exchange} * 32 + int64_t{shown.control} * 4 +
-                      int64_t{shown.mode} * 16 + int64_t{shown.direct_tune} * 32 + int64_t{viewport.cx} +
-                      int64_t{viewport.cy} * 2;
-  const int32_t checksum = static_cast<int32_t>(static_cast<uint32_t>(sum));
-  if (checksum == state.lastChecksum[instance][variant]) return kRadioFreqRedrawInterval;
-  state.lastChecksum[instance][variant] = checksum;
+  shown.mark = mark;
+  shown.viewport_cx = viewport.cx;
+  shown.viewport_cy = viewport.cy;
+  if (shown == state.lastShown[instance][variant]) return kRadioFreqRedrawInterval;
+  state.lastShown[instance][variant] = shown;
 
   GraphicalSubsystem& d = *c.drawing;
   gdiplus::Pen& pen = *d.pen;

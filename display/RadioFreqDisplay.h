@@ -8,7 +8,7 @@
 // Shown in two places (DisplayVariant 0 virtual cockpit, 1 the forward
 // centre-console panel, instances 0 and 1), each with its cells of the radio
 // frequency row of DisplayRedrawTable. A due call redraws the picture only
-// when a checksum of everything it shows changed. Render thread only.
+// when anything it shows changed. Render thread only.
 #include <cstdint>
 
 #include "platform/graphics/GdiTypes.h"
@@ -20,11 +20,27 @@ inline constexpr uint8_t kRadioFreqVariantCount = 2;
 inline constexpr uint8_t kRadioFreqInstanceCount = 2;
 inline constexpr uint8_t kRadioFreqChangeMarkRedraws = 10;
 
+// Everything a picture shows, compared field by field with the last picture's
+// (a sum of them let two changes in one pass cancel).
+struct RadioFreqShown {
+  uint16_t active;
+  uint16_t standby;
+  uint8_t transmitting;
+  uint8_t mode;
+  uint8_t direct_tune;
+  uint8_t control;
+  uint8_t exchange;
+  uint8_t mark;  // redraws left with the change mark
+  int32_t viewport_cx;
+  int32_t viewport_cy;
+  bool operator==(const RadioFreqShown&) const = default;
+};
+
 // What the display keeps between calls, module-wide.
 struct RadioFreqDisplayState {
   uint8_t changeMark[kRadioFreqVariantCount];  // redraws left with the change mark
   uint16_t lastActive[kRadioFreqInstanceCount][kRadioFreqVariantCount];
-  int32_t lastChecksum[kRadioFreqInstanceCount][kRadioFreqVariantCount];
+  RadioFreqShown lastShown[kRadioFreqInstanceCount][kRadioFreqVariantCount];
 };
 RadioFreqDisplayState& RadioFreqState();
 

@@ -135,7 +135,9 @@ PanelElementRecord* PanelElementAt(int32_t index) {
 
 void UpdatePanelElements(gauge::GaugeHeader* gauge, uint32_t* last_tick) {
   const uint32_t now = Now();
-  if (static_cast<uint64_t>(now) < static_cast<uint64_t>(*last_tick) + kUpdateIntervalTicks) return;
+  // Elapsed ticks by unsigned difference, so that the pacing goes on when
+  // the 32-bit tick count wraps.
+  if (now - *last_tick < kUpdateIntervalTicks) return;
   *last_tick = now;
   PanelElementTable* table = CurrentTable();
   if (!table) return;

@@ -21,6 +21,7 @@
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/FuelSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
+#include "blocks/PCUSystemData.h"
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StallSystemData.h"
 #include "tests/support/AvionicsTestBed.h"
@@ -55,6 +56,10 @@ void MakeQuiet(AvionicsBlocks& b) {
   o.acA.K1a.State = o.acA.K2a.State = 1;
   b.SetBreakerPowered("electricsData_->CBs.LeftDC[4]", 8, true);
   b.SetBreakerPowered("electricsData_->CBs.RightDC[4]", 8, true);
+  for (auto& unit : b.pcu->PCUs) unit.electricalPowerAvail = 1;
+  for (auto& side : b.fuel->systems) side.engineRunning = 1;
+  b.SetBreakerPowered("electricsData_->CBs.LeftDC[7]", 11, true);  // flap control
+  b.flight_controls->FCU.FlapIndL_valid = b.flight_controls->FCU.FlapIndR_valid = 1;
 }
 
 class CautionWarningTest : public testing::Test {
@@ -300,6 +305,10 @@ TEST(CautionLightTable, EachConditionLightsItsOwnLightFromItsSource) {
       {3, "ice_detecting_valid", [](AvionicsBlocks& b) { b.stall->ice_detecting_valid = 0; }},
       {4, "ECUs[0]", [](AvionicsBlocks& b) { b.air->logic.ECUs[0].overheat = 1; }},  // and AVIONICS
       {5, "N1_HYD_ISO_VLV_OPEN", [](AvionicsBlocks& b) { b.hydraulics->outs_.N1_HYD_ISO_VLV_OPEN = 0; }},
+      {6, "PCUs[0] unpowered", [](AvionicsBlocks& b) { b.pcu->PCUs[0].electricalPowerAvail = 0; }},
+      {7, "engine 1 stopped without its auxiliary pump", [](AvionicsBlocks& b) { b.fuel->systems[0].engineRunning = 0; }},
+      {8, "engine 2 stopped without its auxiliary pump", [](AvionicsBlocks& b) { b.fuel->systems[1].engineRunning = 0; }},
+      {9, "PCUs[1] unpowered", [](AvionicsBlocks& b) { b.pcu->PCUs[1].electricalPowerAvail = 0; }},
       {10, "Spoilers_LI_cmd",
        [](AvionicsBlocks& b) { b.flight_controls->out.Spoilers_LI_cmd = b.flight_controls->out.Spoilers_RI_cmd = 0.8f; }},
       {11, "Spoilers_LO_cmd",
@@ -359,6 +368,8 @@ TEST(CautionLightTable, EachConditionLightsItsOwnLightFromItsSource) {
       {51, "acB acGen2 temperature", [](AvionicsBlocks& b) { b.electrics->out.acB.acGen2.Temperature = 81; }},
       {52, "rudder lower actuator", [](AvionicsBlocks& b) { b.hydraulics->systemN1.RUDDER_LOWER_ACT.Pressure = 349; }},
       {53, "rudder_H_PCU_off", [](AvionicsBlocks& b) { b.flight_controls->FCECU.rudder_H_PCU_off = 1; }},
+      {54, "antiskid_light1", [](AvionicsBlocks& b) { b.flight_controls->FCECU.gaugedata.antiskid_light1 = 1; }},
+      {55, "antiskid_light2", [](AvionicsBlocks& b) { b.flight_controls->FCECU.gaugedata.antiskid_light2 = 1; }},
       {56, "DC motor pump on the ground",
        [](AvionicsBlocks& b) {
          b.hydraulics->outs_.N3_DCMP_TIMER_SEC = 61;
@@ -366,6 +377,8 @@ TEST(CautionLightTable, EachConditionLightsItsOwnLightFromItsSource) {
          b.SetOnGround(true);
        }},
       {57, "RTRU_failed", [](AvionicsBlocks& b) { b.electrics->logic.RTRU_failed = 1; }},
+      {59, "de-ice timer on without its controller breakers",
+       [](AvionicsBlocks& b) { b.antiice->controls.prop_timer_sw = 1; }},
       {60, "LeftTRU temperature", [](AvionicsBlocks& b) { b.electrics->out.LeftTRU.Temperature = 81; }},
       {61, "K7", [](AvionicsBlocks& b) { b.electrics->out.K7.State = 0; }},
       {62, "N1_reservoir_temp_C", [](AvionicsBlocks& b) { b.hydraulics->outs_.N1_reservoir_temp_C = 108; }},
@@ -386,6 +399,8 @@ TEST(CautionLightTable, EachConditionLightsItsOwnLightFromItsSource) {
       {77, "systems[0].lowFuel", [](AvionicsBlocks& b) { b.fuel->systems[0].lowFuel = 1; }},
       {78, "systems[1].lowFuel", [](AvionicsBlocks& b) { b.fuel->systems[1].lowFuel = 1; }},
       {80, "APU fail", [](AvionicsBlocks& b) { b.electrics->APU.fail = 1; }},
+      {81, "flap control breaker", [](AvionicsBlocks& b) { b.SetBreakerPowered("electricsData_->CBs.LeftDC[7]", 11, false); }},
+      {81, "right flap indication channel", [](AvionicsBlocks& b) { b.flight_controls->FCU.FlapIndR_valid = 0; }},
       {82, "nose steering",
        [](AvionicsBlocks& b) {
          b.hydraulics->systemN2.NOSE_STEERING_ACT.Pressure = 351;
@@ -432,4 +447,25 @@ TEST(CautionLightTable, EachConditionLightsItsOwnLightFromItsSource) {
       EXPECT_EQ(kCautionLights[i].condition, nullptr) << "light " << i << " has no row";
     }
   }
+}
+
+// The derived conditions stay dark while the other source still supplies:
+// the auxiliary pump feeds a stopped engine, one controller breaker runs the
+// de-ice timer.
+TEST(CautionLightTable, AnotherSupplyKeepsTheDerivedCautionsDark) {
+  AvionicsBlocks b;
+  MakeQuiet(b);
+  CCautionWarningSystem system(&b.registry);
+  b.fuel->systems[0].engineRunning = 0;
+  b.fuel->systems[0].AuxFuelPumpOperating = 1;
+  b.antiice->controls.prop_timer_sw = 2;
+  b.SetBreakerPowered("electricsData_->CBs.LeftDC[7]", 1, true);
+  system.EvaluateLightConditions();
+  const CautionWarning_InputsDataType& ins = system.block()->ins_;
+  EXPECT_EQ(ins.Light(7), 0) << "#1 ENG FUEL PRESS";
+  EXPECT_EQ(ins.Light(59), 0) << "DEICE TIMER";
+  b.SetBreakerPowered("electricsData_->CBs.LeftDC[7]", 1, false);
+  b.SetBreakerPowered("electricsData_->CBs.LeftDC[5]", 12, true);
+  system.EvaluateLightConditions();
+  EXPECT_EQ(ins.Light(59), 0) << "DEICE TIMER on the other breaker";
 }

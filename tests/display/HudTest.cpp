@@ -873,16 +873,22 @@ TEST_F(HudTest, ChangedLateralModeFlashesFor500TicksFromEachRisingEdge) {
 
 TEST_F(HudTest, HgsModeLinesAndAutopilotStatus) {
   struct Case {
-    uint8_t mode, regime, aiii, rollout, no_aiii, to_active, to_armed;
+    uint8_t mode, regime, aiii, rollout, no_aiii, to_active, to_armed, rollout_armed = 0, rollout_caution = 0;
     const char* first;
     const char* second;
   };
+  // The roll-out names read the output record's bytes at their places:
+  // armed the AIII-airborne byte, active the AIII-roll-out byte, the caution
+  // annunciator 4.
   const Case cases[] = {
-      {hud::kModeImc, 2, 1, 1, 0, 0, 0, "RO", nullptr},  // rollout wins over AIII
-      {hud::kModeImc, 2, 1, 0, 0, 0, 0, "AIII", nullptr},
-      {hud::kModeImc, 2, 0, 0, 1, 0, 1, "NO AIII", "TO ARM"},
-      {hud::kModePri, 0, 0, 0, 0, 1, 0, "TO", nullptr},
-      {hud::kModeVmc, 2, 0, 0, 0, 0, 1, "VMC", nullptr},  // no armed line outside PRI and IMC
+      {hud::kModeImc, 2, 1, 1, 0, 0, 0, 0, 0, "RO", nullptr},  // rollout wins over AIII
+      {hud::kModeImc, 2, 1, 0, 0, 0, 0, 0, 0, "AIII", nullptr},
+      {hud::kModeImc, 2, 0, 0, 1, 0, 1, 0, 0, "NO AIII", "TO ARM"},
+      {hud::kModePri, 0, 0, 0, 0, 1, 0, 0, 0, "TO", nullptr},
+      {hud::kModeVmc, 2, 0, 0, 0, 0, 1, 0, 0, "VMC", nullptr},  // no armed line outside PRI and IMC
+      {hud::kModeImc, 2, 1, 0, 0, 0, 1, 1, 0, "AIII", "RO ARM"},  // roll-out armed wins over TO ARM
+      {hud::kModeImc, 3, 1, 0, 0, 0, 0, 0, 1, "RO CTN", nullptr},  // the caution wins over AIII
+      {hud::kModeImc, 3, 1, 0, 1, 0, 0, 0, 1, "NO AIII", nullptr},  // NO AIII wins over the caution
   };
   for (const Case& c : cases) {
     HUDOutputType& out = hgs_->HUDOutput;
@@ -890,6 +896,8 @@ TEST_F(HudTest, HgsModeLinesAndAutopilotStatus) {
     out.HUDFlightRegime = c.regime;
     out.HUDCATIIIActive = c.aiii;
     out.aiiiRollout = c.rollout;
+    out.aiiiAirborne = c.rollout_armed;
+    out.annunciators[4] = c.rollout_caution;
     out.annunciators[2] = c.no_aiii;
     out.takeoffActive = c.to_active;
     out.takeoffArmed = c.to_armed;

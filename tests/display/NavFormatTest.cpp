@@ -393,8 +393,25 @@ TEST_F(NavFormatTest, TheEngineDisplaysNavigationPageIsTheCaptainsInItsPlace) {
   EXPECT_TRUE(DrawThrough(RenderEd, 0).width > 0);
   EXPECT_EQ(NdSnap.MfdRecord, &efis_->MFD1_);
   EXPECT_FLOAT_EQ(NdSnap.Range_nm, 40);
-  EXPECT_EQ(NdClipSlotOf(0).marker, kNdClipRegionsBuilt) << "side 0 on the cockpit texture";
+  EXPECT_EQ(NdClipSlotOf(kNdEngineDisplaySlot).marker, kNdClipRegionsBuilt) << "its own slot on the cockpit texture";
+  EXPECT_EQ(NdClipSlotOf(0).marker, 0) << "MFD 1's slot is left alone";
   EXPECT_EQ(NdClipSlotOf(1).marker, 0);
+
+  // MFD 1 and the engine display on the cockpit texture at different sizes:
+  // neither picture rebuilds the other's regions.
+  PowerAll(6, 6, 0);
+  Table() = {};
+  DrawThrough(RenderMfd1, 0);
+  const gdi::HRGN mfd_arc = NdClipSlotOf(0).regions.ClipMapArc;
+  gdi::SIZE previous{};
+  gdi::SetViewportExtEx(surface_.memory_dc, kWidth - 1, kHeight, &previous);
+  Table() = {};
+  DrawThrough(RenderEd, 0);
+  gdi::SetViewportExtEx(surface_.memory_dc, previous.cx, previous.cy, nullptr);
+  Table() = {};
+  DrawThrough(RenderMfd1, 0);
+  EXPECT_EQ(NdClipSlotOf(0).regions.ClipMapArc.value, mfd_arc.value) << "MFD 1's regions kept";
+  EXPECT_EQ(NdClipSlotOf(kNdEngineDisplaySlot).built_extent.cx, kWidth - 1);
 }
 
 }  // namespace

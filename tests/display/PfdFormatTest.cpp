@@ -80,6 +80,8 @@ class PfdFormatTest : public ::testing::Test {
     blocks.graphics = &drawing_;
     blocks.fonts = &fonts_;
     PfdSnapshotData() = {};
+    PfdFilters(0) = {};
+    PfdFilters(1) = {};
     PfdMessage[0] = 0;
     g_now = 1000;
     SetDisplayTickSource(TestClock);
@@ -144,8 +146,10 @@ class PfdFormatTest : public ::testing::Test {
 
   // Lets the rate-limited readouts reach the block values.
   void Settle() {
-    PfdSnapshotData().IAS_kts = static_cast<float>(air_->ADC[0].outputs.IAS);
-    PfdSnapshotData().Altitude_ft = static_cast<float>(air_->ADC[0].outputs.altitude);
+    for (int side : {0, 1}) {
+      PfdFilters(side).IAS_kts = static_cast<float>(air_->ADC[side].outputs.IAS);
+      PfdFilters(side).Altitude_ft = static_cast<float>(air_->ADC[side].outputs.altitude);
+    }
   }
 
   void SetAttitude(double pitch_dgr, double bank_dgr) {
@@ -286,6 +290,34 @@ TEST_F(PfdFormatTest, TheSnapshotIsTakenOncePerPictureSoTheReadoutsStepOnce) {
   air_->ADC[0].outputs.IAS = std::nan("");
   DrawDirect();
   EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 262) << "a value that is not finite is not taken";
+}
+
+TEST_F(PfdFormatTest, EachSideFiltersItsOwnAirData) {
+  // The captain's PFD on ADC 1 at 150 kt, the first officer's on ADC 2 at
+  // 170 kt, both settled: drawn in turn, neither pulls the other's readout.
+  air_->ADC[0].outputs.IAS = 150;
+  air_->ADC[1].outputs.IAS = 170;
+  air_->ADC[1].outputs.altitude = 18020;
+  efis_->PFD2_ = efis_->PFD1_;
+  efis_->PFD2_.adcSource = 1;
+  Settle();
+  for (int picture = 0; picture < 3; ++picture) {
+    TakePfdSnapshot(efis_->PFD1_, 0);
+    EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 150) << picture;
+    EXPECT_FLOAT_EQ(PfdSnapshotData().Altitude_ft, 18000) << picture;
+    TakePfdSnapshot(efis_->PFD2_, 1);
+    EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 170) << picture;
+    EXPECT_FLOAT_EQ(PfdSnapshotData().Altitude_ft, 18020) << picture;
+  }
+}
+
+TEST_F(PfdFormatTest, TheOneSecondBlinkGoesOnAcrossTheTickCounterWrap) {
+  g_now = 0xFFFFFF00u;
+  TakePfdSnapshot(efis_->PFD1_, 0);
+  const uint8_t phase = PfdSnapshotData().BlinkPhase;
+  g_now = 0x7Du;  // 381 ticks later
+  TakePfdSnapshot(efis_->PFD1_, 0);
+  EXPECT_NE(PfdSnapshotData().BlinkPhase, phase);
 }
 
 TEST_F(PfdFormatTest, ClipRegionsAreBuiltOncePerSlotRebuiltOnResizeAndAfterBeingFreed) {
@@ -451,7 +483,7 @@ TEST_F(PfdFormatTest, TheSnapshotTakesTheSidesSettingsAndNamesTheSources) {
   ahrs_->AHRS[0].headingStep = -126;
   TakePfdSnapshot(efis_->PFD1_, 0);
   EXPECT_FLOAT_EQ(PfdSnapshotData().SlaveError, -1);
-  PfdSnapshotData().SlipFilter = 19.9;
+  PfdFilters(0).SlipFilter = 19.9;
   ahrs_->AHRS[0].outputs.accel_Lat = -40;
   TakePfdSnapshot(efis_->PFD1_, 0);
   EXPECT_EQ(PfdSnapshotData().SlipFilter, 0) << "leaving -20..20 resets it";

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,39 @@ TEST_F(RadioFreqDisplayTest, DirectTuneShowsOnlyTheActiveLineAndTxWithoutTheMark
   EXPECT_EQ(InkIn(20, 19, 77, 37), 0) << "no lower line";
   audio_->VHFReceiver[0].freq = 18025;
   EXPECT_EQ(Draw(), (std::vector<std::string>{"118.025", "TX"})) << "no mark in direct tune";
+}
+
+// Two changes in one pass whose weights in a sum of the inputs cancel still
+// redraw: the inputs are compared one by one.
+TEST_F(RadioFreqDisplayTest, TwoChangesInOnePassBothShow) {
+  const struct {
+    const char* note;
+    std::function<void(AudioSystemData&, EFISSystemData&)> change;
+    std::vector<std::string> texts;
+  } kRows[] = {
+      {"transmit on, standby control byte off",
+       [](AudioSystemData& a, EFISSystemData&) {
+         a.VHFReceiver[0].tx_flag = 1;
+         a.controls.SBYVHF_Control = 0;
+       },
+       {"118.000", "124.125", "TX"}},
+      {"standby down 4 kHz, transmit on",
+       [](AudioSystemData& a, EFISSystemData& e) {
+         e.ARCDUs[0].stby_freq_com[0] = 24121;
+         a.VHFReceiver[0].tx_flag = 1;
+       },
+       {"118.000", "124.121", "TX"}},
+  };
+  for (const auto& row : kRows) {
+    audio_->VHFReceiver[0].tx_flag = 0;
+    audio_->controls.SBYVHF_Control = 1;
+    audio_->VHFReceiver[0].freq = 18000;
+    efis_->ARCDUs[0].stby_freq_com[0] = 24125;
+    for (int i = 0; i < 11; ++i) Draw();
+    ASSERT_TRUE(Draw().empty()) << row.note << ": settled";
+    row.change(*audio_, *efis_);
+    EXPECT_EQ(Draw(), row.texts) << row.note;
+  }
 }
 
 TEST_F(RadioFreqDisplayTest, SwitchedOffIsBlackAndSwitchingOnRedraws) {
