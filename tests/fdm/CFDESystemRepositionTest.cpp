@@ -97,7 +97,7 @@ TEST(CFDESystemReposition, UntilTheHostReportsTheModelStandsParkedAtTheDefaultSt
   EXPECT_LT(+bed.d->flightInstrumentData.TAS_kt, 1.0);
   EXPECT_NEAR(+bed.d->position.vDown_fps, 0.0, 1e-3);
   EXPECT_NEAR(+bed.d->position.altitude_m, 431.29199934443614, 1e-6);
-  EXPECT_EQ(bed.fc->out.GearPosL, 1.0f);
+  EXPECT_EQ(+bed.fc->out.GearPosL, 1.0f);
 
   // The first packet brings the parked host aircraft and lowers the request.
   bed.PlaceAt(502.0, 499.165, 0.0, 0.0, 0.0, 1);

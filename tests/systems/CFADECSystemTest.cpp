@@ -517,8 +517,8 @@ TEST_F(CFADECLeverTest, ASlaveSeatTakesTheMastersLeverAnglesAndRatingPercents) {
   sc->connected = 1;
   sc->ENGStatus = 'M';
   RunPasses(1);
-  EXPECT_EQ(sc->SCPower.power_lever_angle[0], 57.5f);
-  EXPECT_EQ(sc->SCPower.rating_percent[0], fadec_->FADEC_engines[0].engine_rating_procent);
+  EXPECT_EQ(+sc->SCPower.power_lever_angle[0], 57.5f);
+  EXPECT_EQ(+sc->SCPower.rating_percent[0], +fadec_->FADEC_engines[0].engine_rating_procent);
 
   sc->ENGStatus = 'S';
   sc->SCPower.power_lever_angle[0] = 80.0f;
@@ -530,8 +530,8 @@ TEST_F(CFADECLeverTest, ASlaveSeatTakesTheMastersLeverAnglesAndRatingPercents) {
     EXPECT_NEAR(fadec_->FADEC_engines[i].PL_in_dgr, i == 0 ? 80.0 : 20.0, 1e-9) << i;
     EXPECT_EQ(+fadec_->FADEC_engines[i].engine_rating_procent, i == 0 ? 95 : 87) << i;
   }
-  EXPECT_EQ(sc->SCPower.power_lever_angle[0], 80.0f) << "a slave does not overwrite the master's values";
-  EXPECT_EQ(sc->SCPower.rating_percent[1], 87);
+  EXPECT_EQ(+sc->SCPower.power_lever_angle[0], 80.0f) << "a slave does not overwrite the master's values";
+  EXPECT_EQ(+sc->SCPower.rating_percent[1], 87);
 
   sc->SCPower.power_lever_angle[0] = std::numeric_limits<float>::quiet_NaN();
   RunPasses(1);
@@ -540,7 +540,7 @@ TEST_F(CFADECLeverTest, ASlaveSeatTakesTheMastersLeverAnglesAndRatingPercents) {
   sc->connected = 0;  // alone again: this seat's levers
   RunPasses(1);
   EXPECT_NEAR(fadec_->FADEC_engines[0].PL_in_dgr, 57.5, 1e-9);
-  EXPECT_EQ(sc->SCPower.power_lever_angle[0], 57.5f);
+  EXPECT_EQ(+sc->SCPower.power_lever_angle[0], 57.5f);
 }
 
 }  // namespace
