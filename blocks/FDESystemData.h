@@ -132,7 +132,7 @@ struct FDESystemData {
   uint8_t ForceZeroElevation_FSI;
   uint8_t transportDelayRunning;
   uint8_t transportDelayTestRequested;
-  double transportDelayTimeMs;  // seconds (despite its name): model time since the host's last frame, or the measurement
+  double transportDelayTimeMs;  // seconds (despite its name): the measured round trip to the host and back
   double solar_zenith_angle_rad;   // in 5-degree steps
   double solar_azimuth_angle_rad;  // 0 to 2 pi
   uint8_t modelStepping;

@@ -91,6 +91,8 @@ CFDESystem::CFDESystem(CProp* registry) : BlockSystem(registry, 0), random_(&Mod
   // The aircraft is loaded here, on the thread that constructs the systems.
   EnsureModelLoaded();
 
+  // The state callbacks find the bridge here to take its step lock.
+  registry->addObject(kInstanceKey, this);
   registry->addObject("SAVESTATE FDE SYSTEM", reinterpret_cast<void*>(&FdeSaveState));
   registry->addObject("LOADSTATE FDE SYSTEM", reinterpret_cast<void*>(&FdeLoadState));
 
@@ -124,6 +126,7 @@ CFDESystem::~CFDESystem() {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
+  if (registry_->getObject(kInstanceKey) == this) registry_->removeObject(kInstanceKey);
   registry_->removeObject("SAVESTATE FDE SYSTEM");
   registry_->removeObject("LOADSTATE FDE SYSTEM");
   if (block_) block_->modelLoaded = 0;
@@ -232,6 +235,11 @@ void CFDESystem::SetGroundElevation(double x) {
     d.position.heading_rad = 5.934119456780721;
     if (exec_) exec_->GetPropertyManager()->SetDouble("atmosphere/T-sl-dev-F", 0.0);
     std::memcpy(&d.position_loopback, &d.position, sizeof d.position);
+    awaitingHostPosition = true;
+  } else if (AtomicLoad(d.commendReposition) != 2) {
+    // The connector lowers the start request on its first host packet, which
+    // brings the host's aircraft into the record.
+    awaitingHostPosition = false;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "blocks/FDESystemData.h"
 #include "flightdynamics/math/FGColumnVector3.h"
@@ -38,6 +39,8 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   // passes), then once every so many, so the error log stays bounded.
   static constexpr uint32_t kLoadFailureLogEvery = 125;
   static constexpr double kFlightModelStep_s = 0.008;
+  // The registry name under which the bridge stands while it exists.
+  static constexpr const char* kInstanceKey = "FDE System instance";
 
   explicit CFDESystem(CProp* registry);
   ~CFDESystem() override;
@@ -80,6 +83,10 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   // state out, and by the host connector's visual-state prediction, which
   // moves the same state on the host's thread.
   std::mutex& StepLock() { return step_lock_; }
+  // The model time the normal steps ran since the host's last frame [s]:
+  // returned and started again by the connector's prediction, under the
+  // step lock.
+  double TakeTimeSinceFrame_s() { return std::exchange(timeSinceFrame_s, 0.0); }
   // The source of the buffet and turbulence noise and of the standstill
   // airspeed; the module's generator unless a test gives its own.
   void SetRandom(Random15& random) { random_ = &random; }
@@ -121,6 +128,9 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   void UpdateSun();
 
   double groundElevation_m = 0.0;  // read by the ground callback through a pointer
+  // Set while the model waits at the default start for the host's first
+  // packet: it is placed there parked, never airborne.
+  bool awaitingHostPosition = false;
   double magVarLatitude = 0.0;
   double magVarLongitude = 0.0;
   double magVarAltitude_ft = 0.0;
@@ -153,6 +163,7 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   double lastWindDirection = 0.0;
   double lastWindSpeed = 0.0;
   int32_t transportDelayPasses = 0;
+  double timeSinceFrame_s = 0.0;  // for the visual-state prediction, not the measured delay
   uint16_t sunCounter = 0;
   double lastHostOAT = 0.0;
   double buffetLeft = 0.0;

@@ -92,7 +92,9 @@ void CFDESystem::PlaceAtHost() {
   ic->SetWindMagKtsIC(FiniteOr(d.environmentalData.windSpeed_kt, 0.0));
 
   if (std::fabs(host.u_fps) < 1e-07) host.u_fps = 1e-07;
-  if (d.vision_GS < 30.0 && (groundElevation_m != 0.0 || h > 10000.0) && h - g > 100.0) {
+  // The default start is no host aircraft high over its ground: until the
+  // host reports, the model stands parked there, so nothing shows it flying.
+  if (!awaitingHostPosition && d.vision_GS < 30.0 && (groundElevation_m != 0.0 || h > 10000.0) && h - g > 100.0) {
     host.u_fps = kAirborneStartSpeed_fps;
     host.v_fps = 0.0;
     host.w_fps = 0.0;
@@ -103,7 +105,7 @@ void CFDESystem::PlaceAtHost() {
     host.w_fps = 0.0;
     host.u_fps = std::max(double{host.u_fps}, 0.0);
   }
-  if (d.flightInstrumentData.TAS_kt < 60.0) {
+  if (d.flightInstrumentData.TAS_kt < 60.0 || awaitingHostPosition) {
     // A ground start: level, still, on its wheels with the gear down.
     ic->SetClimbRateFpsIC(0.0);
     ic->SetPRadpsIC(0.0);
@@ -144,9 +146,10 @@ void CFDESystem::NormalStep() {
   d.modelTime_s += kFlightModelStep_s;
   // The time the model ran since the host's last frame: the connector's
   // prediction takes it back before it moves the state one frame on, and
-  // clears it (both under the step lock). Without it every frame's shift
-  // would stay in the model and it would run ahead at twice the host's rate.
-  if (d.modelFreeze == 0) d.transportDelayTimeMs += kFlightModelStep_s;
+  // starts it again (both under the step lock). Without it every frame's
+  // shift would stay in the model and it would run ahead at twice the host's
+  // rate. It is kept here, apart from the block's measured transport delay.
+  if (d.modelFreeze == 0) timeSinceFrame_s += kFlightModelStep_s;
   d.modelStepping = 0;
 }
 

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "blocks/FDESystemData.h"
+#include "fdm/CFDESystem.h"
 #include "fdm/FG2StageTurboprop.h"
 #include "fdm/FlightModelHandles.h"
 #include "flightdynamics/FGFDMExec.h"
@@ -12,6 +14,7 @@
 #include "flightdynamics/models/FGLGear.h"
 #include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
+#include "framework/CProp.h"
 #include "framework/ErrorLog.h"
 
 using flightdynamics::FG2StageTurboprop;
@@ -36,6 +39,14 @@ FGLGear* Contact(FGFDMExec* exec, int i) {
 }
 
 FGFDMExec* FlightModel(const FDESystemData& d) { return FlightModelHandles::Resolve(d.flightModel); }
+
+// The situation service calls from its own thread: the bridge's step lock
+// keeps a pass from integrating the engines and contacts while they are
+// read or written. Without a bridge there is no pass to wait for.
+std::unique_lock<std::mutex> LockSteps(CProp* registry) {
+  CFDESystem* bridge = registry->get<CFDESystem>(CFDESystem::kInstanceKey);
+  return bridge ? std::unique_lock<std::mutex>(bridge->StepLock()) : std::unique_lock<std::mutex>();
+}
 
 void CopyPosition(FDESystemData& d) { std::memcpy(&d.position_loopback, &d.position, sizeof d.position); }
 
@@ -138,6 +149,7 @@ uint16_t FdeSaveState(void* buffer, uint32_t capacity, CProp* registry) {
     return 0;
   }
 
+  std::unique_lock<std::mutex> lock = LockSteps(registry);
   FGFDMExec* exec = FlightModel(*d);
   FdeStateRecord record{};
   for (int e = 0; e < 2; ++e) record.engines[e] = SaveEngine(Engine(exec, e));
@@ -165,6 +177,7 @@ uint16_t FdeLoadState(void* buffer, uint32_t capacity, CProp* registry) {
 
   FdeStateRecord record;
   std::memcpy(&record, buffer, kRecordBytes);
+  std::unique_lock<std::mutex> lock = LockSteps(registry);
   FGFDMExec* exec = FlightModel(*d);
   LoadCounts counts;
   for (int e = 0; e < 2; ++e) LoadEngine(Engine(exec, e), record.engines[e], counts);

@@ -38,10 +38,12 @@ FGFDMExec::FGFDMExec()
   models_[eInertial] = inertial_.get();
   models_[ePropagate] = propagate_.get();
   models_[eAuxiliary] = auxiliary_.get();
+  property_manager_->Tie(kSimTimeProperty, state_.get(), &FGState::Getsim_time);
 }
 
 FGFDMExec::~FGFDMExec() {
   // Models untie their properties while the tree and the callback still exist.
+  property_manager_->Untie(kSimTimeProperty);
   DestroyAirframeModels();
   ic_.reset();
   auxiliary_.reset();
@@ -57,8 +59,17 @@ bool FGFDMExec::Run() {
     LoadInputs(i);
     models_[i]->Run(holding);
   }
+  RefreshQbarArea();
   state_->IncrTime();
   return true;
+}
+
+void FGFDMExec::RefreshQbarArea() {
+  // The auxiliary model runs last, so its dynamic pressure is of the new
+  // state; the dynamic pressure times the wing area follows it in the same step.
+  if (!model_loaded_ || !aerodynamics_) return;
+  LoadInputs(eAerodynamics);
+  aerodynamics_->UpdateQbarArea();
 }
 
 void FGFDMExec::Initialize(FGInitialCondition* ic) {
@@ -71,6 +82,7 @@ void FGFDMExec::Initialize(FGInitialCondition* ic) {
     LoadInputs(i);
     models_[i]->InitModel();
   }
+  RefreshQbarArea();
 }
 
 void FGFDMExec::DestroyAirframeModels() {
@@ -214,6 +226,7 @@ void FGFDMExec::LoadInputs(int model) {
       aerodynamics_->in.CGtoRP = FGMassBalance::StructuralToBody(aircraft_->GetXYZrp(), cg);
       aerodynamics_->in.Qbar = auxiliary_->Getqbar();
       aerodynamics_->in.Wingarea = aircraft_->GetWingArea();
+      aerodynamics_->in.Weight = mass_balance_->GetWeight();
       break;
     case eGroundReactions: {
       FGLGear::Inputs& in = ground_reactions_->in;
@@ -298,6 +311,7 @@ void FGFDMExec::LoadInputs(int model) {
         in.ToEyePt = eye_from_cg_ft_;
       }
       in.Temperature = atmosphere_->GetTemperature();
+      in.KinematicViscosity = atmosphere_->GetKinematicViscosity();
       in.Pressure = atmosphere_->GetPressure();
       in.Density = atmosphere_->GetDensity();
       in.SoundSpeed = atmosphere_->GetSoundSpeed();

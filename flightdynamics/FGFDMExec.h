@@ -98,6 +98,9 @@ class FGFDMExec {
     eNumStandardModels
   };
 
+  // The simulation time, published read-only.
+  static constexpr const char* kSimTimeProperty = "simulation/sim-time-sec";
+
   FGFDMExec();
   ~FGFDMExec();
   FGFDMExec(const FGFDMExec&) = delete;
@@ -177,6 +180,7 @@ class FGFDMExec {
 
  private:
   void LoadInputs(int model);
+  void RefreshQbarArea();
   void ReadDefinition(FGXMLElement& root);
   // The section itself, or the root of the file its "file" attribute names.
   FGXMLElement& SectionDocument(FGXMLElement& section);

@@ -196,10 +196,16 @@ void CFADECSystem::UpdatePowerAvailable(FADEC_engines_type& e) {
 void CFADECSystem::ReadControlInputs(FADEC_engines_type& e) {
   const int i = Index(e);
   if (block_->QTGEngineControl == 0) {
-    // Every seat works stand-alone: the lever angle is always this seat's own,
-    // and it is published for a peer without ever being taken back.
-    double pl = block_->PL_curve[i].Evaluate(static_cast<double>(e.controls.throttle));
-    shared_cockpit_->SCPower.power_lever_angle[i] = static_cast<float>(pl);
+    // A slave seat's levers are the master's; every other seat publishes its
+    // own for a peer. A peer's angle that is not finite is not taken.
+    if (IsEngineSlave()) {
+      const float peer = shared_cockpit_->SCPower.power_lever_angle[i];
+      if (std::isfinite(peer)) leverAngle_dgr[i] = peer;
+    } else {
+      leverAngle_dgr[i] = block_->PL_curve[i].Evaluate(static_cast<double>(e.controls.throttle));
+      shared_cockpit_->SCPower.power_lever_angle[i] = static_cast<float>(leverAngle_dgr[i]);
+    }
+    double pl = leverAngle_dgr[i];
 
     const FADEC_engines_type& e0 = block_->FADEC_engines[0];
     const FADEC_engines_type& e1 = block_->FADEC_engines[1];
@@ -438,9 +444,17 @@ void CFADECSystem::UpdateEngineRating(FADEC_engines_type& e) {
   const fadec::RatingConditions conditions{adc.outputs.SAT, adc.outputs.altitude, fde_->aircraftWeight_lbs,
                                            is_deice_on};
   fadec::UpdateRatingPercent(e, ratingState[i], conditions, af_test);
-  // Every seat works stand-alone: the percent is published for a peer and
-  // never taken back.
-  shared_cockpit_->SCPower.rating_percent[i] = e.engine_rating_procent;
+  // With a peer connected only the engine master's percent counts; alone, a
+  // seat publishes its own.
+  if (shared_cockpit_->connected != 0 && shared_cockpit_->ENGStatus != 'M') {
+    e.engine_rating_procent = shared_cockpit_->SCPower.rating_percent[i];
+  } else {
+    shared_cockpit_->SCPower.rating_percent[i] = e.engine_rating_procent;
+  }
+}
+
+bool CFADECSystem::IsEngineSlave() const {
+  return shared_cockpit_->connected != 0 && shared_cockpit_->ENGStatus == 'S';
 }
 
 void CFADECSystem::UpdateTemperatureBand(FADEC_engines_type& e) {

@@ -59,6 +59,8 @@ class CFADECSystem : public BlockSystem<FADECSystemData, GetFADECSystemData, Rel
   void UpdateRatingLimits(FADEC_engines_type& e);
 
   int Index(const FADEC_engines_type& e) const;  // 0 or 1, by the record's place
+  // A shared cockpit is connected and the other seat has the engines.
+  bool IsEngineSlave() const;
 
   Random15& random_;
   StatesSystemData* states_;  // fetched, not read
@@ -77,6 +79,7 @@ class CFADECSystem : public BlockSystem<FADECSystemData, GetFADECSystemData, Rel
 
   double fullTorquePower = kFullTorquePower;
   int32_t lastRawCLPos[2] = {};
+  double leverAngle_dgr[2] = {};  // per engine, this seat's or the master's lever before taxi thrust and lock
   uint16_t ittOverCount[2] = {};
   uint8_t ittShutdown[2] = {};
   fadec::EngineRatingState ratingState[2];  // MTOP timer, reduced-NP landing count, reduction delay and step

@@ -70,7 +70,7 @@ void FGAerodynamics::ReadAngleLimits(FGXMLElement& element, double& min_rad, dou
 }
 
 bool FGAerodynamics::Run(bool) {
-  qbar_area_ = in.Qbar * in.Wingarea;
+  UpdateQbarArea();
   // The stall warning rises from 0 at 85 % of the lift's limit angle; the
   // hysteresis flag sets above its upper angle and clears below its lower one.
   impending_stall_ = alpha_clmax_rad_ != 0.0 && in.Alpha > 0.85 * alpha_clmax_rad_
@@ -91,11 +91,15 @@ bool FGAerodynamics::Run(bool) {
   FGColumnVector3 wind(-sums[kDrag], sums[kSide], -sums[kLift]);
   FGColumnVector3 at_rp = GetTw2b(in.Alpha, in.Beta) * wind + FGColumnVector3(sums[kX], sums[kY], sums[kZ]);
   forces_ = at_rp;
+  // The lift of the whole force, however the definition gave its axes.
+  lift_lbs_ = -(GetTw2b(in.Alpha, in.Beta).Transposed() * at_rp)(3);
   moments_ = FGColumnVector3(sums[kRoll], sums[kPitch], sums[kYaw]) + CrossProduct(in.CGtoRP, at_rp);
   double cl = qbar_area_ != 0.0 ? sums[kLift] / qbar_area_ : 0.0;
   cl_squared_ = cl * cl;
   return false;
 }
+
+double FGAerodynamics::GetNlf() const { return std::abs(in.Weight) > 1.0 ? lift_lbs_ / in.Weight : 0.0; }
 
 double FGAerodynamics::GetLoD() const {
   return wind_forces_(1) != 0.0 ? wind_forces_(3) / wind_forces_(1) : 0.0;
@@ -113,6 +117,7 @@ void FGAerodynamics::bind() {
     ties_.Tie(wind[i - 1], this, i, static_cast<Indexed>(&A::GetvFw));
   }
   ties_.Tie("forces/lod-norm", this, &A::GetLoD);
+  ties_.Tie("forces/load-factor", this, &A::GetNlf);
   ties_.Tie("aero/qbar-area", this, &A::GetQbarArea);
   ties_.Tie("aero/cl-squared", this, &A::GetClSquared);
   ties_.Tie("aero/alpha-max-rad", this, &A::GetAlphaCLMax);

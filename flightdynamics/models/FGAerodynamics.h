@@ -36,7 +36,10 @@ class FGXMLElement;
 // times wing area, lbs), "aero/stall-hyst-norm" (1 once alpha passed the
 // upper hysteresis limit, until it falls below the lower one) and
 // "systems/stall-warn-norm" (rising from 85 % of alphalimits' max); after
-// them "aero/cl-squared" (the square of the lift coefficient):
+// them "aero/cl-squared" (the square of the lift coefficient) and
+// "forces/load-factor" (the lift over the weight). The executive brings
+// "aero/qbar-area" to the step's new dynamic pressure at the end of the step,
+// so outside a step it always equals "aero/qbar-psf" times the wing area:
 //     <alphalimits unit="DEG"> <min> -10 </min> <max> 16 </max> </alphalimits>
 //     <hysteresis_limits unit="DEG"> <min> 12 </min> <max> 18 </max> </hysteresis_limits>
 class FGAerodynamics : public FGModel {
@@ -46,6 +49,7 @@ class FGAerodynamics : public FGModel {
     FGColumnVector3 CGtoRP;          // body-axis vector from the centre of gravity to the reference point, ft
     double Qbar = 0.0;               // psf, of the last step
     double Wingarea = 0.0;           // ft^2
+    double Weight = 0.0;             // lbs
   } in;
 
   explicit FGAerodynamics(FGFDMExec* executive);
@@ -63,6 +67,11 @@ class FGAerodynamics : public FGModel {
   double GetvFw(int i) const { return wind_forces_(i); }
   double GetLoD() const;
   double GetQbarArea() const { return qbar_area_; }
+  // The dynamic pressure times the wing area of the present inputs; the
+  // executive calls it once the auxiliary model has the step's new pressure.
+  void UpdateQbarArea() { qbar_area_ = in.Qbar * in.Wingarea; }
+  // The lift over the weight: 1 in level flight, 0 without a weight.
+  double GetNlf() const;
   double GetClSquared() const { return cl_squared_; }
   double GetAlphaCLMax() const { return alpha_clmax_rad_; }
   double GetAlphaCLMin() const { return alpha_clmin_rad_; }
@@ -83,6 +92,7 @@ class FGAerodynamics : public FGModel {
   std::vector<std::unique_ptr<FGFunction>> helpers_;
   std::array<std::vector<std::unique_ptr<FGFunction>>, kNumAxes> axes_;
   FGColumnVector3 forces_, moments_, wind_forces_;
+  double lift_lbs_ = 0.0;  // perpendicular to the relative wind, up
   FGPropertyTies ties_;
 };
 

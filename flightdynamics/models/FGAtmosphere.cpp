@@ -106,7 +106,9 @@ FGAtmosphere::~FGAtmosphere() {
        {"atmosphere/T-R", "atmosphere/rho-slugs_ft3", "atmosphere/P-psf", "atmosphere/a-fps",
         "atmosphere/density-altitude", "atmosphere/delta-T", "atmosphere/T-sl-dev-F", "atmosphere/sl-pressure-dev-psf",
         "atmosphere/wind-north-fps", "atmosphere/wind-east-fps", "atmosphere/wind-down-fps",
-        "atmosphere/p-turb-rad_sec", "atmosphere/q-turb-rad_sec", "atmosphere/r-turb-rad_sec"})
+        "atmosphere/p-turb-rad_sec", "atmosphere/q-turb-rad_sec", "atmosphere/r-turb-rad_sec",
+        "atmosphere/pressure-altitude", "atmosphere/sigma", "atmosphere/delta", "atmosphere/theta",
+        "atmosphere/rho-sl-slugs_ft3"})
     PropertyManager->Untie(name);
 }
 
@@ -141,6 +143,33 @@ double FGAtmosphere::GetStdDensity(double altitude_ft) const {
   Standard(altitude_ft, T, P);
   return P / (kGasConstant * T);
 }
+
+double FGAtmosphere::GetStdPressureAltitude(double pressure) const {
+  if (!(pressure > 0.0)) return Geometric(Layers().back().base_ft);
+  // Pressure falls through every layer: the first layer whose base pressure
+  // lies above the value holds it, and its law inverts in closed form.
+  const auto& layers = Layers();
+  size_t i = layers.size() - 1;
+  while (i > 0 && pressure > layers[i].base_P_psf) --i;
+  const Layer& l = layers[i];
+  double h;
+  if (l.lapse_R_ft == 0.0) {
+    h = l.base_ft - kGasConstant * l.base_T_R / kG0_fps2 * std::log(pressure / l.base_P_psf);
+  } else {
+    // P / P_b = (T / T_b)^(-g0 / (R L))
+    double T = l.base_T_R * std::pow(pressure / l.base_P_psf, -kGasConstant * l.lapse_R_ft / kG0_fps2);
+    h = l.base_ft + (T - l.base_T_R) / l.lapse_R_ft;
+  }
+  return Geometric(h);
+}
+
+double FGAtmosphere::GetAbsoluteViscosity() const {
+  constexpr double kSutherlandBeta = 2.269690e-08;  // slug / (ft s R^0.5)
+  constexpr double kSutherlandConstant_R = 198.72;
+  return kSutherlandBeta * std::pow(temperature_R_, 1.5) / (temperature_R_ + kSutherlandConstant_R);
+}
+
+double FGAtmosphere::GetKinematicViscosity() const { return GetAbsoluteViscosity() / density_slug_ft3_; }
 
 double FGAtmosphere::GetStdDensityAltitude(double density) const {
   if (!(density > 0.0)) return Geometric(Layers().back().base_ft);
@@ -177,6 +206,7 @@ void FGAtmosphere::Calculate(double altitude_ft) {
   density_slug_ft3_ = pressure_psf_ / (kGasConstant * temperature_R_);
   sound_speed_fps_ = std::sqrt(kGamma * kGasConstant * temperature_R_);
   density_altitude_ft_ = GetStdDensityAltitude(density_slug_ft3_) - sl_pressure_dev_psf_ * kDensityAltitudePerPsf_ft;
+  pressure_altitude_ft_ = GetStdPressureAltitude(pressure_psf_);
 }
 
 void FGAtmosphere::bind() {
@@ -186,6 +216,11 @@ void FGAtmosphere::bind() {
   pm.Tie("atmosphere/P-psf", this, &FGAtmosphere::GetPressure);
   pm.Tie("atmosphere/a-fps", this, &FGAtmosphere::GetSoundSpeed);
   pm.Tie("atmosphere/density-altitude", this, &FGAtmosphere::GetDensityAltitude);
+  pm.Tie("atmosphere/pressure-altitude", this, &FGAtmosphere::GetPressureAltitude);
+  pm.Tie("atmosphere/sigma", this, &FGAtmosphere::GetDensityRatio);
+  pm.Tie("atmosphere/delta", this, &FGAtmosphere::GetPressureRatio);
+  pm.Tie("atmosphere/theta", this, &FGAtmosphere::GetTemperatureRatio);
+  pm.Tie("atmosphere/rho-sl-slugs_ft3", this, &FGAtmosphere::GetDensitySL);
   pm.Tie("atmosphere/delta-T", this, &FGAtmosphere::GetDeltaT, &FGAtmosphere::SetDeltaT);
   pm.Tie("atmosphere/T-sl-dev-F", this, &FGAtmosphere::GetSLTempDev, &FGAtmosphere::SetSLTempDev);
   pm.Tie("atmosphere/sl-pressure-dev-psf", this, &FGAtmosphere::GetSLPressureDev, &FGAtmosphere::SetSLPressureDev);

@@ -45,6 +45,12 @@ class FGAtmosphere : public FGModel {
   double GetDensityRatio() const { return density_slug_ft3_ / kDensitySL_slug_ft3; }
   double GetPressureRatio() const { return pressure_psf_ / kPressureSL_psf; }
   double GetDensityAltitude() const { return density_altitude_ft_; }
+  // The geometric altitude of the present pressure in the standard.
+  double GetPressureAltitude() const { return pressure_altitude_ft_; }
+  // Sutherland's law for air: dynamic viscosity [slug/(ft s)] at the present
+  // temperature, and over the density [ft^2/s].
+  double GetAbsoluteViscosity() const;
+  double GetKinematicViscosity() const;
 
   // The standard values at a geometric altitude, without deviations.
   double GetStdTemperature(double altitude_ft) const;
@@ -52,6 +58,8 @@ class FGAtmosphere : public FGModel {
   double GetStdDensity(double altitude_ft) const;
   // The geometric altitude of a standard density.
   double GetStdDensityAltitude(double density_slug_ft3) const;
+  // The geometric altitude of a standard pressure.
+  double GetStdPressureAltitude(double pressure_psf) const;
 
   double GetDeltaT() const { return delta_T_; }
   void SetDeltaT(double delta_R) { delta_T_ = delta_R; }
@@ -86,6 +94,7 @@ class FGAtmosphere : public FGModel {
   double density_slug_ft3_ = kDensitySL_slug_ft3;
   double sound_speed_fps_ = 0.0;
   double density_altitude_ft_ = 0.0;
+  double pressure_altitude_ft_ = 0.0;
   double delta_T_ = 0.0;
   double sl_temp_dev_ = 0.0;
   double sl_pressure_dev_psf_ = 0.0;

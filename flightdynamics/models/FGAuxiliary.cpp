@@ -58,7 +58,9 @@ const char* const kProperties[] = {"velocities/vt-fps",
                                    "accelerations/n-pilot-x-norm",
                                    "accelerations/n-pilot-y-norm",
                                    "accelerations/n-pilot-z-norm",
-                                   "accelerations/Nz"};
+                                   "accelerations/Nz",
+                                   "flight-path/gamma-deg",
+                                   "aero/Re"};
 
 constexpr double kG0_fps2 = 32.174049;
 // Below this airspeed (ft/s) the quotients by the airspeed are left at 0: the
@@ -133,6 +135,7 @@ bool FGAuxiliary::Run(bool /*holding*/) {
   bool moving = vt_fps_ > kMinAirspeed_fps;
   bi2vel_ = moving ? in.Wingspan / (2.0 * vt_fps_) : 0.0;
   ci2vel_ = moving ? in.Wingchord / (2.0 * vt_fps_) : 0.0;
+  reynolds_ = in.KinematicViscosity > 0.0 ? vt_fps_ * in.Wingchord / in.KinematicViscosity : 0.0;
   qbar_uw_psf_ = 0.5 * in.Density * uw2;
   qbar_uv_psf_ = 0.5 * in.Density * (u * u + v * v);
   mach_u_ = in.SoundSpeed > 0.0 ? u / in.SoundSpeed : 0.0;
@@ -153,6 +156,7 @@ double FGAuxiliary::GetVcalibratedKTS() const { return vc_fps_ * kFpsToKts; }
 double FGAuxiliary::GetVequivalentKTS() const { return ve_fps_ * kFpsToKts; }
 double FGAuxiliary::GetAlphaDeg() const { return alpha_rad_ * kRadToDeg; }
 double FGAuxiliary::GetBetaDeg() const { return beta_rad_ * kRadToDeg; }
+double FGAuxiliary::GetGammaDeg() const { return gamma_rad_ * kRadToDeg; }
 double FGAuxiliary::GetAdotDeg() const { return alpha_dot_rps_ * kRadToDeg; }
 double FGAuxiliary::GetBdotDeg() const { return beta_dot_rps_ * kRadToDeg; }
 double FGAuxiliary::GetMagBeta() const { return std::abs(beta_rad_); }
@@ -213,6 +217,8 @@ void FGAuxiliary::bind() {
   pm.Tie("accelerations/n-pilot-y-norm", this, 2, &A::GetNpilot);
   pm.Tie("accelerations/n-pilot-z-norm", this, 3, &A::GetNpilot);
   pm.Tie("accelerations/Nz", this, &A::GetNz);
+  pm.Tie("flight-path/gamma-deg", this, &A::GetGammaDeg);
+  pm.Tie("aero/Re", this, &A::GetReynoldsNumber);
 }
 
 }  // namespace flightdynamics

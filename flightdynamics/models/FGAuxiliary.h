@@ -11,7 +11,8 @@ namespace flightdynamics {
 // ground speed, flight-path angle, the accelerations the pilot feels at the
 // eyepoint and the total air temperature; the rates of the aerodynamic
 // angles, the span and chord over twice the airspeed (the factors that make
-// rate derivatives dimensionless) and the height over the span.
+// rate derivatives dimensionless), the height over the span and the
+// Reynolds number of the chord.
 //
 // Calibrated airspeed is the speed that gives, at sea level, the impact
 // pressure of the present flight: isentropic below Mach 1, behind the normal
@@ -28,6 +29,7 @@ class FGAuxiliary : public FGModel {
     double Mass = 0.0;          // slugs
     FGColumnVector3 ToEyePt;    // eyepoint from the centre of gravity, body axes, ft
     double Temperature = 518.67, Pressure = 2116.2166, Density = 0.0023768924, SoundSpeed = 1116.45;
+    double KinematicViscosity = 1.5723e-4;  // ft^2/s
     double DensitySL = 0.0023768924, PressureSL = 2116.2166;
     double AltitudeASL = 0.0;  // ft
     double DistanceAGL = 0.0;  // ft, of the centre of gravity
@@ -62,6 +64,10 @@ class FGAuxiliary : public FGModel {
   double GetGroundTrack() const { return ground_track_rad_; }
   double GetVground() const { return vground_fps_; }
   double GetGamma() const { return gamma_rad_; }
+  double GetGammaDeg() const;
+  // The Reynolds number of the wing chord: airspeed times chord over the
+  // air's kinematic viscosity.
+  double GetReynoldsNumber() const { return reynolds_; }
   const FGColumnVector3& GetPilotAccel() const { return pilot_accel_; }
   double GetPilotAccel(int i) const { return pilot_accel_(i); }
   double GetTotalTemperature() const { return tat_R_; }
@@ -95,6 +101,7 @@ class FGAuxiliary : public FGModel {
   double ground_track_rad_ = 0.0, vground_fps_ = 0.0, gamma_rad_ = 0.0, tat_R_ = 518.67;
   double alpha_dot_rps_ = 0.0, beta_dot_rps_ = 0.0, bi2vel_ = 0.0, ci2vel_ = 0.0;
   double h_over_b_cg_ = 0.0, h_over_b_mac_ = 0.0, qbar_uw_psf_ = 0.0, qbar_uv_psf_ = 0.0, mach_u_ = 0.0;
+  double reynolds_ = 0.0;
   FGColumnVector3 body_accel_;
 };
 

@@ -120,6 +120,7 @@ void FGMassBalance::bind() {
   ties_.Tie("inertia/ixx-slugs_ft2", this, 1, static_cast<double (M::*)(int) const>(&M::GetJ));
   ties_.Tie("inertia/iyy-slugs_ft2", this, 2, static_cast<double (M::*)(int) const>(&M::GetJ));
   ties_.Tie("inertia/izz-slugs_ft2", this, 3, static_cast<double (M::*)(int) const>(&M::GetJ));
+  ties_.Tie("inertia/ixz-slugs_ft2", this, &M::GetIxz);
 }
 
 }  // namespace flightdynamics

@@ -61,6 +61,9 @@ class FGMassBalance : public FGModel {
   const FGMatrix33& GetJ() const { return J_; }
   const FGMatrix33& GetJinv() const { return Jinv_; }
   double GetJ(int i) const { return J_(i, i); }
+  // The x-z element of the body inertia matrix: the product of inertia as
+  // the format usually writes it (negated).
+  double GetIxz() const { return J_(1, 3); }
 
   unsigned GetNumPointMasses() const { return static_cast<unsigned>(point_masses_.size()); }
   double GetPointMassWeight(int i) const { return point_masses_[i].mass.weight_lbs; }

@@ -1,6 +1,7 @@
 #include "flightdynamics/models/FGPropagate.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "flightdynamics/FGFDMExec.h"
 #include "flightdynamics/initialization/FGInitialCondition.h"
@@ -30,7 +31,17 @@ const char* const kProperties[] = {"position/h-sl-ft",
                                    "attitude/psi-rad",
                                    "accelerations/udot-ft_sec2",
                                    "accelerations/vdot-ft_sec2",
-                                   "accelerations/wdot-ft_sec2"};
+                                   "accelerations/wdot-ft_sec2",
+                                   "attitude/phi-deg",
+                                   "attitude/theta-deg",
+                                   "attitude/psi-deg",
+                                   "attitude/roll-rad",
+                                   "attitude/pitch-rad",
+                                   "attitude/heading-true-rad",
+                                   "accelerations/pdot-rad_sec2",
+                                   "accelerations/qdot-rad_sec2",
+                                   "accelerations/rdot-rad_sec2",
+                                   "position/geod-alt-ft"};
 
 }  // namespace
 
@@ -195,6 +206,8 @@ void FGPropagate::SetQuaternionECEF(const FGQuaternion& q) {
   UpdateDerived();
 }
 
+double FGPropagate::GetEulerDeg(int i) const { return euler_(i) * 180.0 / std::numbers::pi; }
+
 void FGPropagate::bind() {
   auto& pm = *PropertyManager;
   pm.Tie("position/h-sl-ft", this, &FGPropagate::GetAltitudeASL, &FGPropagate::SetAltitudeASL);
@@ -217,6 +230,19 @@ void FGPropagate::bind() {
   pm.Tie("accelerations/udot-ft_sec2", this, 1, &FGPropagate::GetUVWdot);
   pm.Tie("accelerations/vdot-ft_sec2", this, 2, &FGPropagate::GetUVWdot);
   pm.Tie("accelerations/wdot-ft_sec2", this, 3, &FGPropagate::GetUVWdot);
+  pm.Tie("attitude/phi-deg", this, 1, &FGPropagate::GetEulerDeg);
+  pm.Tie("attitude/theta-deg", this, 2, &FGPropagate::GetEulerDeg);
+  pm.Tie("attitude/psi-deg", this, 3, &FGPropagate::GetEulerDeg);
+  // The same angles under the names the format also gives them.
+  pm.Tie("attitude/roll-rad", this, 1, &FGPropagate::GetEuler);
+  pm.Tie("attitude/pitch-rad", this, 2, &FGPropagate::GetEuler);
+  pm.Tie("attitude/heading-true-rad", this, 3, &FGPropagate::GetEuler);
+  pm.Tie("accelerations/pdot-rad_sec2", this, 1, &FGPropagate::GetPQRdot);
+  pm.Tie("accelerations/qdot-rad_sec2", this, 2, &FGPropagate::GetPQRdot);
+  pm.Tie("accelerations/rdot-rad_sec2", this, 3, &FGPropagate::GetPQRdot);
+  // Over the spherical Earth the height above the reference surface is the
+  // height above sea level.
+  pm.Tie("position/geod-alt-ft", this, &FGPropagate::GetAltitudeASL);
 }
 
 }  // namespace flightdynamics

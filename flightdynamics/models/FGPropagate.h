@@ -51,6 +51,7 @@ class FGPropagate : public FGModel {
   const FGQuaternion& GetQuaternionECEF() const { return q_ecef_; }
   const FGColumnVector3& GetEuler() const { return euler_; }
   double GetEuler(int i) const { return euler_(i); }
+  double GetEulerDeg(int i) const;  // phi, theta, psi (0..360) in degrees
   // Velocity over the ground in local axes (north, east, down).
   const FGColumnVector3& GetVel() const { return vel_ned_; }
   double GetVel(int i) const { return vel_ned_(i); }

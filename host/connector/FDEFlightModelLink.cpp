@@ -76,6 +76,8 @@ void FDEFlightModelLink::ShiftPropagation(double dt_s) {
   if (exec && std::isfinite(dt_s)) CFDESystem::ShiftPropagation(*exec->GetPropagate(), dt_s, true);
 }
 
+double FDEFlightModelLink::TakeTimeSinceFrame_s() { return bridge_.TakeTimeSinceFrame_s(); }
+
 FlightModelLink::Pose FDEFlightModelLink::CurrentPose() const {
   const flightdynamics::FGFDMExec* exec = LoadedModel(bridge_);
   if (!exec) return {};

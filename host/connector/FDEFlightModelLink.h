@@ -20,6 +20,7 @@ class FDEFlightModelLink : public FlightModelLink {
   std::array<double, 3> WheelVelocity_fps(int gear_unit) const override;
   double LocationRateY_fps() const override;
   void ShiftPropagation(double dt_s) override;
+  double TakeTimeSinceFrame_s() override;
   Pose CurrentPose() const override;
   std::mutex& StepLock() override;
 

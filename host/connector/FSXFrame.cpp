@@ -122,12 +122,14 @@ void FSXConnector::PredictVisualState(double& frame_rate) {
                            StatesData_->disableFDEtoFSXSync == 0 && fdeData_->settleCounter == 0 &&
                            RepositionState() == 0 &&
                            std::fabs(flight_model_->LocationRateY_fps()) > kMinLocationRate_fps;
-  // The bridge adds each step's time under the same lock.
+  // The bridge adds each step's time under the same lock. The block's
+  // transport-delay field holds the measured round trip and is left alone.
   std::lock_guard<std::mutex> lock(flight_model_->StepLock());
+  const double ran_s = flight_model_->TakeTimeSinceFrame_s();
   if (may_predict) {
     // Back by the time the model ran since the last frame, then one frame on,
     // so the host shows where the aircraft will be when the frame appears.
-    flight_model_->ShiftPropagation(-fdeData_->transportDelayTimeMs);
+    flight_model_->ShiftPropagation(-ran_s);
     flight_model_->ShiftPropagation(dt);
     const FlightModelLink::Pose pose = flight_model_->CurrentPose();
     fdeData_->position.latitude_rad = pose.latitude_rad;
@@ -137,7 +139,6 @@ void FSXConnector::PredictVisualState(double& frame_rate) {
     fdeData_->position.bank_rad = -pose.phi_rad;
     fdeData_->position.heading_rad = pose.psi_rad;
   }
-  fdeData_->transportDelayTimeMs = 0.0;
 }
 
 void FSXConnector::SyncFreezeModes() {

@@ -27,6 +27,9 @@ class FlightModelLink {
   // Moves body velocity, attitude quaternion and location along their rates
   // by dt seconds (negative: back in time).
   virtual void ShiftPropagation(double dt_s) = 0;
+  // The model time run since the last call [s], and the count started again;
+  // called under the step lock.
+  virtual double TakeTimeSinceFrame_s() = 0;
 
   struct Pose {
     double latitude_rad;

@@ -86,6 +86,27 @@ TEST(CFDESystemReposition, StateTwoPlacesWithoutConfirmingAndStateOneConfirms) {
   EXPECT_EQ(bed.State(), 1);
 }
 
+// Until the host's first packet the model waits at the default start,
+// parked: no airspeed, no vertical speed, the default's height, gear down.
+// The host's aircraft then takes its place, parked as well.
+TEST(CFDESystemReposition, UntilTheHostReportsTheModelStandsParkedAtTheDefaultStart) {
+  RepositionBed bed;
+  ASSERT_EQ(bed.State(), 2);
+  bed.RunPasses(125);
+  EXPECT_LT(+bed.d->flightInstrumentData.IAS_kt, 1.0);
+  EXPECT_LT(+bed.d->flightInstrumentData.TAS_kt, 1.0);
+  EXPECT_NEAR(+bed.d->position.vDown_fps, 0.0, 1e-3);
+  EXPECT_NEAR(+bed.d->position.altitude_m, 431.29199934443614, 1e-6);
+  EXPECT_EQ(+bed.fc->out.GearPosL, 1.0f);
+
+  // The first packet brings the parked host aircraft and lowers the request.
+  bed.PlaceAt(502.0, 499.165, 0.0, 0.0, 0.0, 1);
+  bed.RunPasses(10);
+  EXPECT_LT(+bed.d->flightInstrumentData.IAS_kt, 1.0);
+  EXPECT_NEAR(+bed.d->position.vDown_fps, 0.0, 1e-3);
+  EXPECT_NEAR(+bed.d->position.altitude_m, 502.0, 1e-6);
+}
+
 TEST(CFDESystemReposition, AirborneAndGroundStarts) {
   RepositionBed bed;
   // Standing still at 12000 ft over ground at 0 m: flying at 230 kt.
@@ -243,6 +264,12 @@ TEST(CFDESystemReposition, TheTransportDelayCountsThePassesUntilTheAnswer) {
   bed.fde->Update();
   EXPECT_NEAR(+bed.d->transportDelayTimeMs, 0.08, 1e-12);
   EXPECT_EQ(+bed.d->transportDelayRunning, 0);
+  // The measurement stays for the variable exchange to read while the model
+  // flies on and the connector's frames take the model time since the last.
+  bed.RunPasses(5);
+  EXPECT_NEAR(bed.fde->TakeTimeSinceFrame_s(), 16 * 0.008, 1e-12);
+  bed.RunPasses(5);
+  EXPECT_NEAR(+bed.d->transportDelayTimeMs, 0.08, 1e-12);
 }
 
 // The connector's per-frame prediction takes back the model time run since
@@ -251,14 +278,15 @@ TEST(CFDESystemReposition, TheTransportDelayCountsThePassesUntilTheAnswer) {
 TEST(CFDESystemReposition, EachModelStepAddsItsTimeForThePredictionToTakeBack) {
   RepositionBed bed;
   bed.PlaceAt(3000.0, 500.0, 300.0, 0.0, 0.0);
-  EXPECT_EQ(+bed.d->transportDelayTimeMs, 0.0);
+  EXPECT_EQ(bed.fde->TakeTimeSinceFrame_s(), 0.0);
   bed.d->commendReposition = 0;
   bed.RunPasses(4);
-  EXPECT_NEAR(+bed.d->transportDelayTimeMs, 0.032, 1e-12);
-  bed.d->transportDelayTimeMs = 0.0;  // the connector's frame
+  EXPECT_NEAR(bed.fde->TakeTimeSinceFrame_s(), 0.032, 1e-12);
+  EXPECT_EQ(bed.fde->TakeTimeSinceFrame_s(), 0.0) << "taken by the connector's frame";
   bed.d->modelFreeze = 1;
   bed.RunPasses(4);
-  EXPECT_EQ(+bed.d->transportDelayTimeMs, 0.0);
+  EXPECT_EQ(bed.fde->TakeTimeSinceFrame_s(), 0.0);
+  EXPECT_EQ(+bed.d->transportDelayTimeMs, 0.0) << "no measurement was made";
 }
 
 TEST(CFDESystemReposition, ASlaveSeatTakesTheMastersCheckedRecordAndAMasterWritesOne) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "fdm/FG2StageTurboprop.h"
 #include "flightdynamics/FGFDMExec.h"
@@ -127,6 +131,31 @@ TEST(FdeSavedState, SavingAsksForARepositionAtTheSavedPosition) {
   bed.d->commendReposition = 0;
   ASSERT_EQ(FdeLoadState(buffer.data(), 263, &bed.reg), 263);
   EXPECT_EQ(bed.d->commendReposition, 0);
+}
+
+// The situation service runs on its own thread: both callbacks wait while a
+// pass of the bridge holds its step lock, and go on once it is released.
+TEST(FdeSavedState, BothCallbacksWaitForThePassHoldingTheStepLock) {
+  BridgeBed bed;
+  Buffer buffer{};
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "save" : "load");
+    std::atomic<bool> done{false};
+    std::unique_lock<std::mutex> pass(bed.fde->StepLock());
+    std::thread service([&] {
+      if (save) {
+        EXPECT_EQ(FdeSaveState(buffer.data(), 263, &bed.reg), 263);
+      } else {
+        EXPECT_EQ(FdeLoadState(buffer.data(), 263, &bed.reg), 263);
+      }
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done) << "the callback went on while the pass held the lock";
+    pass.unlock();
+    service.join();
+    EXPECT_TRUE(done);
+  }
 }
 
 TEST(FdeSavedState, ARecordSavedFromOneBridgeLoadsIntoAnotherByteForByte) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flightdynamics/input_output/FGConsoleCapture.h"
+#include "flightdynamics/input_output/FGPropertyManager.h"
 #include "flightdynamics/models/FGAircraft.h"
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/FGGroundReactions.h"
@@ -247,6 +248,30 @@ TEST(AircraftLoader, APropertyNobodyPublishesLoadsWithOneConsoleLineNamingIt) {
   EXPECT_EQ(console.Lines().front(), line);
   exec.Run();
   EXPECT_EQ(exec.GetPropertyManager()->GetDouble("aero/force/drag-typo"), 0.0);
+}
+
+// The standard outputs a definition commonly reads are all published: a
+// function reading each of them loads without a console line.
+TEST(AircraftLoader, TheStandardOutputsAreAllPublished) {
+  const char* const outputs[] = {
+      "attitude/phi-deg",           "attitude/theta-deg",          "attitude/psi-deg",
+      "attitude/roll-rad",          "attitude/pitch-rad",          "attitude/heading-true-rad",
+      "flight-path/gamma-deg",      "accelerations/pdot-rad_sec2", "accelerations/qdot-rad_sec2",
+      "accelerations/rdot-rad_sec2", "forces/load-factor",         "position/geod-alt-ft",
+      "atmosphere/pressure-altitude", "atmosphere/sigma",          "atmosphere/delta",
+      "atmosphere/theta",           "atmosphere/rho-sl-slugs_ft3", "inertia/ixz-slugs_ft2",
+      "aero/Re",                    "simulation/sim-time-sec"};
+  std::string reads;
+  for (const char* name : outputs) reads += std::string("<property>") + name + "</property> ";
+  Variant variant("outputs", "TWIN.xml", "<axis name=\"DRAG\">",
+                  "<axis name=\"DRAG\">\n      <function name=\"aero/force/reads-outputs\"> <product> <value>0</value> " +
+                      reads + "</product> </function>");
+  FGFDMExec exec;
+  FGConsoleCapture console;
+  ASSERT_TRUE(LoadTwin(exec, variant.folder)) << exec.GetLoadError();
+  EXPECT_TRUE(console.Lines().empty()) << console.Lines().front();
+  FGPropertyManager& pm = *exec.GetPropertyManager();
+  for (const char* name : outputs) EXPECT_TRUE(pm.IsTied(name)) << name;
 }
 
 // <property> declares in any section: a new one takes its value (0 without

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -98,6 +99,34 @@ TEST_F(AtmosphereFixture, TemperatureDeviationsChangeDensityButNotPressure) {
   EXPECT_NEAR(atmosphere.GetTemperature(), 518.67 + 20.0, 1e-9);
   At(40000.0);
   EXPECT_NEAR(atmosphere.GetTemperature(), atmosphere.GetStdTemperature(40000.0), 1e-9);
+}
+
+// The published ratios and the pressure altitude against the standard at
+// geometric altitudes; the pressure altitude ignores temperature deviations,
+// as pressure does. The kinematic viscosity at sea level is the standard's
+// 1.4607e-5 m^2/s.
+TEST_F(AtmosphereFixture, RatiosPressureAltitudeAndViscosityMatchTheTables) {
+  FGPropertyManager& pm = *exec.GetPropertyManager();
+  struct Row {
+    double altitude_ft, sigma, delta, theta;
+  } rows[] = {{0.0, 1.0, 1.0, 1.0}, {10000.0, 0.73859, 0.68783, 0.93128}, {40000.0, 0.24708, 0.18577, 0.75187}};
+  for (const Row& r : rows) {
+    At(r.altitude_ft);
+    EXPECT_NEAR(pm.GetDouble("atmosphere/sigma"), r.sigma, 1e-4) << r.altitude_ft;
+    EXPECT_NEAR(pm.GetDouble("atmosphere/delta"), r.delta, 1e-4) << r.altitude_ft;
+    EXPECT_NEAR(pm.GetDouble("atmosphere/theta"), r.theta, 1e-4) << r.altitude_ft;
+    EXPECT_NEAR(pm.GetDouble("atmosphere/pressure-altitude"), r.altitude_ft, 1e-6 * std::max(1.0, r.altitude_ft));
+  }
+  EXPECT_NEAR(pm.GetDouble("atmosphere/rho-sl-slugs_ft3"), 1.2250 / kKgM3PerSlugFt3, 1e-7);
+  for (double h : {-1000.0, 0.0, 10000.0, 36000.0, 50000.0, 70000.0, 110000.0, 160000.0, 200000.0}) {
+    EXPECT_NEAR(atmosphere.GetStdPressureAltitude(atmosphere.GetStdPressure(h)), h, 1e-6 * std::max(1.0, h)) << h;
+  }
+  atmosphere.SetDeltaT(18.0);
+  At(10000.0);
+  EXPECT_NEAR(pm.GetDouble("atmosphere/pressure-altitude"), 10000.0, 1e-2);
+  atmosphere.SetDeltaT(0.0);
+  At(0.0);
+  EXPECT_NEAR(atmosphere.GetKinematicViscosity() / (kFtPerM * kFtPerM), 1.4607e-5, 1e-8);
 }
 
 TEST_F(AtmosphereFixture, DensityAltitudeInvertsTheStandardDensityInEveryLayer) {

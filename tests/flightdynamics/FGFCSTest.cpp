@@ -187,6 +187,31 @@ TEST_F(FCSFixture, PositionsFollowTheirCommandsWhereNoComponentWritesThem) {
   EXPECT_DOUBLE_EQ(fcs->GetDsbPos(FGFCS::ofNorm), 0.1);
 }
 
+// A kinematic mechanism starts where its output stands: the gear, down at
+// first, retracts at its rate when the first step finds the handle up, and a
+// flap output set before the first step travels on from there.
+TEST_F(FCSFixture, AKinematicStartsFromItsOutputsPresentValue) {
+  Load(R"(<system name="test"> <channel name="gear">
+      <kinematic name="Gear Control"> <input>gear/gear-cmd-norm</input>
+        <traverse> <setting> <position>0</position> <time>0</time> </setting>
+                   <setting> <position>1</position> <time>5</time> </setting> </traverse>
+        <output>gear/gear-pos-norm</output> </kinematic>
+      <kinematic name="Flaps"> <input>test/flap-cmd</input>
+        <traverse> <setting> <position>0</position> <time>0</time> </setting>
+                   <setting> <position>40</position> <time>4</time> </setting> </traverse>
+        <output>test/flap-pos</output> </kinematic> </channel> </system>)");
+  ASSERT_EQ(pm.GetDouble("gear/gear-pos-norm"), 1.0);
+  pm.SetDouble("gear/gear-cmd-norm", 0.0);
+  pm.SetDouble("test/flap-pos", 30.0);
+  pm.SetDouble("test/flap-cmd", 0.0);
+  Steps(1);
+  EXPECT_NEAR(pm.GetDouble("gear/gear-pos-norm"), 0.98, 1e-12);
+  EXPECT_NEAR(pm.GetDouble("test/flap-pos"), 29.0, 1e-12);
+  Steps(49);
+  EXPECT_NEAR(pm.GetDouble("gear/gear-pos-norm"), 0.0, 1e-12);
+  EXPECT_NEAR(pm.GetDouble("test/flap-pos"), 0.0, 1e-12);
+}
+
 TEST_F(FCSFixture, MalformedComponentsAreLoadErrorsAtTheirLine) {
   struct Case {
     const char* xml;

@@ -240,6 +240,31 @@ TEST(FGPropeller, ThrustCoefficientIsScaledAndShifted) {
   EXPECT_NEAR(p.GetThrustCoefficient(), 0.5 * 0.125 + 0.01, 1e-12);
 }
 
+// CT_MACH scales the thrust coefficient by the helical tip Mach number: the
+// tip's speed from the rotation and the airspeed over the speed of sound.
+// It stands among the three tables without taking one of their turns.
+TEST(FGPropeller, CtMachScalesTheThrustCoefficientByTheTipMachNumber) {
+  std::string text = Replace(WithLogic(true), "<table name=\"C_POWER\">",
+                             "<table name=\"CT_MACH\"> <tableData>\n 0 1\n 1 0.5\n </tableData> </table>\n"
+                             "  <table name=\"C_POWER\">");
+  FGConsoleCapture console;
+  PropellerBed bed(text);
+  EXPECT_TRUE(console.Lines().empty()) << console.Lines().front();
+  EXPECT_NE(bed.prop->ShaftFriction, nullptr);
+  FGPropeller& p = *bed.prop;
+  p.ActualPitch = p.Pitch = 25.0;
+  p.RPM = 600.0;
+  p.Calculate(0.0);
+  // At rest: a 10 ft disc at 10 revolutions a second.
+  const double tip_mach = std::numbers::pi * 10.0 * 10.0 / bed.exec.GetAtmosphere()->GetSoundSpeed();
+  EXPECT_NEAR(p.GetHelicalTipMach(), tip_mach, 1e-12);
+  EXPECT_NEAR(p.GetThrustCoefficient(), 0.125 * (1.0 - 0.5 * tip_mach), 1e-12);
+  p.CtFactor = 0.5;
+  p.CtOffset = 0.01;
+  p.Calculate(0.0);
+  EXPECT_NEAR(p.GetThrustCoefficient(), 0.5 * 0.125 * (1.0 - 0.5 * tip_mach) + 0.01, 1e-12);
+}
+
 TEST(FGPropeller, PropertiesShowTheCommandAndValuesTheActualAngle) {
   PropellerBed bed(WithLogic(true));
   FGPropeller& p = *bed.prop;

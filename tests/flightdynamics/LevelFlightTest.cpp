@@ -6,6 +6,7 @@
 #include "flightdynamics/input_output/FGConsoleCapture.h"
 #include "flightdynamics/models/FGAerodynamics.h"
 #include "flightdynamics/models/FGAircraft.h"
+#include "flightdynamics/models/FGAtmosphere.h"
 #include "flightdynamics/models/FGAuxiliary.h"
 #include "flightdynamics/models/FGExternalReactions.h"
 #include "flightdynamics/models/FGMassBalance.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr double kAltitude_ft = 5000.0;
 constexpr double kSpeed_fps = 200.0;
 constexpr double kDt = 0.008;
+constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 struct LevelFlight : ::testing::Test {
   FGFDMExec exec;
@@ -76,6 +79,7 @@ TEST_F(LevelFlight, PublishesTheStandardOutputsWithTheFormatsNamesAndUnits) {
   ic.SetAltitudeASLFtIC(300.0);
   ic.SetPhiDegIC(10.0);
   ic.SetThetaRadIC(0.05);
+  ic.SetPsiDegIC(250.0);
   ic.SetUBodyFpsIC(180.0);
   ic.SetVBodyFpsIC(-12.0);
   ic.SetWBodyFpsIC(9.0);
@@ -101,6 +105,10 @@ TEST_F(LevelFlight, PublishesTheStandardOutputsWithTheFormatsNamesAndUnits) {
   // Trim and altitude hold (far below its set altitude) together pull the elevator up.
   const double pitch_sum = pm.GetDouble("fcs/pitch-trim-sum");
   ASSERT_LT(pitch_sum, 0.0);
+  const FGAtmosphere& air = *exec.GetAtmosphere();
+  const double T = air.GetTemperature();
+  // Sutherland's law for the viscosity of air.
+  const double viscosity = 2.269690e-08 * std::pow(T, 1.5) / (T + 198.72);
   struct Row {
     const char* property;
     double expected;
@@ -128,6 +136,25 @@ TEST_F(LevelFlight, PublishesTheStandardOutputsWithTheFormatsNamesAndUnits) {
       {"accelerations/Nz", -exec.GetAircraft()->GetBodyAccel(3) / 32.174049, "load factor"},
       {"aero/alpha-max-rad", 16.0 * 3.14159265358979 / 180.0, "alphalimits in radians"},
       {"aero/stall-hyst-norm", 0.0, "below the hysteresis"},
+      {"attitude/phi-deg", 10.0, "Euler angles in degrees"},
+      {"attitude/theta-deg", 0.05 * kRadToDeg, ""},
+      {"attitude/psi-deg", 250.0, ""},
+      {"attitude/roll-rad", 10.0 * kDegToRad, "the same angles by their other names"},
+      {"attitude/pitch-rad", 0.05, ""},
+      {"attitude/heading-true-rad", 250.0 * kDegToRad, ""},
+      {"flight-path/gamma-deg", aux.GetGamma() * kRadToDeg, "flight-path angle in degrees"},
+      {"accelerations/pdot-rad_sec2", p.GetPQRdot(1), "body angular accelerations"},
+      {"accelerations/qdot-rad_sec2", p.GetPQRdot(2), ""},
+      {"accelerations/rdot-rad_sec2", p.GetPQRdot(3), ""},
+      {"forces/load-factor", lift / exec.GetMassBalance()->GetWeight(), "lift over weight"},
+      {"position/geod-alt-ft", 300.0, "over the spherical Earth the height above sea level"},
+      {"atmosphere/pressure-altitude", 300.0, "standard air"},
+      {"atmosphere/sigma", air.GetDensity() / FGAtmosphere::kDensitySL_slug_ft3, "density ratio"},
+      {"atmosphere/delta", air.GetPressure() / 2116.2166, "pressure ratio"},
+      {"atmosphere/theta", T / 518.67, "temperature ratio"},
+      {"atmosphere/rho-sl-slugs_ft3", FGAtmosphere::kDensitySL_slug_ft3, "sea-level density"},
+      {"inertia/ixz-slugs_ft2", 50.0, "the x-z product as the mass balance writes it"},
+      {"aero/Re", vt * chord * air.GetDensity() / viscosity, "Reynolds number of the chord"},
   };
   for (const Row& r : rows) {
     EXPECT_NEAR(pm.GetDouble(r.property), r.expected, 1e-9 * std::max(1.0, std::abs(r.expected)))
@@ -135,6 +162,17 @@ TEST_F(LevelFlight, PublishesTheStandardOutputsWithTheFormatsNamesAndUnits) {
   }
   EXPECT_GT(pm.GetDouble("aero/qbar-area"), 1000.0);
   EXPECT_GT(std::abs(pm.GetDouble("aero/alphadot-rad_sec")), 1e-3);
+
+  EXPECT_GT(pm.GetDouble("aero/Re"), 1e6);
+
+  // A moving step: the dynamic pressure times the wing area belongs to the
+  // same state as the dynamic pressure, and the simulation time moves on.
+  const double time_before = pm.GetDouble("simulation/sim-time-sec");
+  exec.Setdt(kDt);
+  exec.Run();
+  EXPECT_NEAR(pm.GetDouble("aero/qbar-area"), pm.GetDouble("aero/qbar-psf") * area, 1e-9 * aux.Getqbar() * area);
+  EXPECT_NEAR(pm.GetDouble("simulation/sim-time-sec") - time_before, kDt, 1e-12);
+  exec.Setdt(0.0);
 
   // The gear follows its lever where no component moves it.
   pm.SetDouble("gear/gear-cmd-norm", 0.0);

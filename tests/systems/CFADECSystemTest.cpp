@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "blocks/OilSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "blocks/PSEUSystemData.h"
+#include "blocks/SharedCockpitSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "systems/FADECControlLaws.h"
 #include "systems/FADECRatings.h"
@@ -501,6 +503,44 @@ TEST_F(CFADECLeverTest, TaxiThrustSteersAndTheControlLockHoldsTheLevers) {
   fc->sensors.controlLockOn = 1;
   RunPasses(1);
   EXPECT_EQ(+fadec_->FADEC_engines[0].PL_in_dgr, 46.5);
+}
+
+// A shared cockpit: the engine master's seat publishes its lever angles and
+// rating percents, the slave seat flies on them; a peer's angle that is not
+// a number is not taken.
+TEST_F(CFADECLeverTest, ASlaveSeatTakesTheMastersLeverAnglesAndRatingPercents) {
+  SharedCockpitSystemData* sc = GetSharedCockpitSystemData(&registry_);
+  ElectricalSystemData* electrics = GetElectricalSystemData(&registry_);
+  for (int i = 0; i < 2; ++i) electrics->CBs.LeftDC[4][9 + i].powered = 1;
+  fadec_->FADEC_engines[0].controls.throttle = 5500;  // 57.5 degrees
+  fadec_->FADEC_engines[1].controls.throttle = 4500;  // 57.5 degrees
+  sc->connected = 1;
+  sc->ENGStatus = 'M';
+  RunPasses(1);
+  EXPECT_EQ(+sc->SCPower.power_lever_angle[0], 57.5f);
+  EXPECT_EQ(+sc->SCPower.rating_percent[0], +fadec_->FADEC_engines[0].engine_rating_procent);
+
+  sc->ENGStatus = 'S';
+  sc->SCPower.power_lever_angle[0] = 80.0f;
+  sc->SCPower.power_lever_angle[1] = 20.0f;
+  sc->SCPower.rating_percent[0] = 95;
+  sc->SCPower.rating_percent[1] = 87;
+  RunPasses(1);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(fadec_->FADEC_engines[i].PL_in_dgr, i == 0 ? 80.0 : 20.0, 1e-9) << i;
+    EXPECT_EQ(+fadec_->FADEC_engines[i].engine_rating_procent, i == 0 ? 95 : 87) << i;
+  }
+  EXPECT_EQ(+sc->SCPower.power_lever_angle[0], 80.0f) << "a slave does not overwrite the master's values";
+  EXPECT_EQ(+sc->SCPower.rating_percent[1], 87);
+
+  sc->SCPower.power_lever_angle[0] = std::numeric_limits<float>::quiet_NaN();
+  RunPasses(1);
+  EXPECT_NEAR(fadec_->FADEC_engines[0].PL_in_dgr, 80.0, 1e-9);
+
+  sc->connected = 0;  // alone again: this seat's levers
+  RunPasses(1);
+  EXPECT_NEAR(fadec_->FADEC_engines[0].PL_in_dgr, 57.5, 1e-9);
+  EXPECT_EQ(+sc->SCPower.power_lever_angle[0], 57.5f);
 }
 
 }  // namespace

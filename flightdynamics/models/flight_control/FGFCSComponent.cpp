@@ -71,6 +71,10 @@ FGFCSComponent::~FGFCSComponent() = default;
 
 double FGFCSComponent::Dt() const { return fcs.GetDt(); }
 
+double FGFCSComponent::PresentOutput() const {
+  return output_nodes_.empty() ? Output : output_nodes_.front()->getDoubleValue();
+}
+
 void FGFCSComponent::CheckElements(const FGXMLElement& element, std::initializer_list<std::string_view> own) const {
   std::vector<std::string_view> known = {"input", "clipto", "output"};
   known.insert(known.end(), own.begin(), own.end());

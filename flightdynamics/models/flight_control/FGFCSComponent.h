@@ -51,6 +51,8 @@ class FGFCSComponent {
   // Clips Output and writes it to every output property.
   void Finish();
   double InputValue(std::size_t i = 0) const { return InputNodes[i]->GetValue(); }
+  // What the first output property holds now (Output when there is none).
+  double PresentOutput() const;
   double Dt() const;
   // A load error for any child that neither this base nor the component
   // (`own`) reads.

@@ -1,6 +1,7 @@
 #include "flightdynamics/models/flight_control/FGKinemat.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "flightdynamics/input_output/FGXMLElement.h"
 
@@ -30,10 +31,11 @@ void FGKinemat::Run() {
   if (!noscale_) target *= positions_.back();
   target = std::clamp(target, positions_.front(), positions_.back());
   if (!initialised_) {
-    Output = target;
+    // The mechanism stands where its output says (a gear down, flaps up) and
+    // travels from there like on any other step.
+    const double present = PresentOutput();
+    Output = std::isfinite(present) ? std::clamp(present, positions_.front(), positions_.back()) : positions_.front();
     initialised_ = true;
-    Finish();
-    return;
   }
   // Travel the step's time through the segments between here and the target.
   double time_left = Dt();

@@ -21,6 +21,8 @@ namespace flightdynamics {
 // The input (0..1) is scaled onto the last setting's position, unless the
 // element <noscale/> is present, when it is a position itself; either way
 // it is held within the first and last settings. A time of 0 moves at once.
+// The first step starts from the present value of the first output property
+// (held within the settings), so a gear that is down travels up at its rate.
 class FGKinemat : public FGFCSComponent {
  public:
   FGKinemat(FGFCS& fcs, FGXMLElement& element);

@@ -53,10 +53,17 @@ FGPropeller::FGPropeller(FGFDMExec* executive, FGXMLElement& element, int engine
   // <p_factor>, or at the first child when there is none.
   read("p_factor", P_Factor);
 
-  for (int turn = 0; turn < 3; ++turn) {
+  for (int turn = 0; turn < 3;) {
     FGXMLElement* table = element.FindNextElement("table");
     if (!table) break;
     std::string name = table->GetAttributeValue("name");
+    // The thrust factor over the helical tip Mach number may stand anywhere
+    // among the three and takes no turn of its own.
+    if (name == "CT_MACH") {
+      CtMach = std::make_unique<FGTable>(*PropertyManager, *table);
+      continue;
+    }
+    ++turn;
     if (name == "C_THRUST") {
       cThrust = std::make_unique<FGTable>(*PropertyManager, *table);
     } else if (name == "C_POWER") {
@@ -99,6 +106,7 @@ FGPropeller::FGPropeller(FGFDMExec* executive, FGXMLElement& element, int engine
 FGPropeller::~FGPropeller() {
   cThrust.reset();
   cPower.reset();
+  CtMach.reset();
   ShaftFriction.reset();
   prop_ties_.UntieAll();
   Debug(1);
@@ -177,6 +185,7 @@ double FGPropeller::Calculate(double power_surplus) {
   J = rps > 0.0 ? aux->GetAeroUVW(1) / (Diameter * rps) : kStillAdvanceRatio;
 
   ThrustCoeff = GetCThrust(J, ActualPitch);
+  if (CtMach) ThrustCoeff *= CtMach->GetValue(GetHelicalTipMach());
   ThrustCoeff = ThrustCoeff * CtFactor + CtOffset;
 
   if (P_Factor > 0.0001) {
@@ -243,6 +252,14 @@ void FGPropeller::Debug(int from) {
     if (from == 0) FGConsole::WriteLine("Instantiated: FGPropeller");
     if (from == 1) FGConsole::WriteLine("Destroyed:    FGPropeller");
   }
+}
+
+double FGPropeller::GetHelicalTipMach() const {
+  const double sound_speed = FDMExec->GetAtmosphere()->GetSoundSpeed();
+  if (!(sound_speed > 0.0)) return 0.0;
+  const double tip_fps = std::numbers::pi * Diameter * RPM / 60.0;
+  const double axial_fps = FDMExec->GetAuxiliary()->GetAeroUVW(1);
+  return std::hypot(tip_fps, axial_fps) / sound_speed;
 }
 
 double FGPropeller::GetCThrust(double advance_ratio, double pitch_deg) const {

@@ -35,12 +35,13 @@ class FGTable;
 //     <table name="C_THRUST"> ... </table>        J (rows) x blade angle (columns); J alone for fixed pitch
 //     <table name="C_POWER"> ... </table>         the same keys
 //     <table name="SHAFT_FRICTION"> ... </table>  rpm -> ft*lbf/s; absent: no friction
+//     <table name="CT_MACH"> ... </table>         helical tip Mach -> factor on C_THRUST; absent: 1
 //   </propeller>
 //
 // The three tables are taken in order from just after <p_factor> (from the
 // first child when there is none), three turns of the walk; another table
 // name writes "Unknown table type: <name> in propeller definition." and loses
-// that turn. The rotation sense is the placement's <sense> (+1 when absent;
+// that turn. CT_MACH is taken wherever it stands among them, without a turn. The rotation sense is the placement's <sense> (+1 when absent;
 // its sign only; 0 is refused). A file without ixx, diameter, numblades,
 // C_THRUST or C_POWER, or with ixx or diameter not above 0, is refused with
 // its file and line.
@@ -70,6 +71,9 @@ class FGPropeller : public FGThruster {
   FGColumnVector3 GetPFactor() const;
 
   double GetThrustCoefficient() const { return ThrustCoeff; }
+  // The blade tip's speed through the air (rotation and the axial airspeed)
+  // over the speed of sound, at the present rpm.
+  double GetHelicalTipMach() const;
   // The C_THRUST table at an advance ratio and blade angle [deg] (the blade
   // angle left out for a fixed-pitch propeller).
   double GetCThrust(double advance_ratio, double pitch_deg) const;
@@ -135,6 +139,7 @@ class FGPropeller : public FGThruster {
   void Debug(int from);
 
   std::unique_ptr<FGTable> cThrust, cPower;
+  std::unique_ptr<FGTable> CtMach;  // factor on C_THRUST by helical tip Mach; absent: 1
   FGPropertyTies prop_ties_;
 };
 

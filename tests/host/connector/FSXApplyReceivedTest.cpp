@@ -37,6 +37,7 @@ class LoadsModel : public FlightModelLink {
   std::array<double, 3> WheelVelocity_fps(int) const override { return {}; }
   double LocationRateY_fps() const override { return 0.0; }
   void ShiftPropagation(double) override {}
+  double TakeTimeSinceFrame_s() override { return 0.0; }
   Pose CurrentPose() const override { return {}; }
   std::mutex& StepLock() override { return lock; }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/AHRSSystemData.h"
@@ -37,6 +38,7 @@ class FakeFlightModel : public FlightModelLink {
   std::array<double, 3> WheelVelocity_fps(int unit) const override { return wheel_velocity[unit]; }
   double LocationRateY_fps() const override { return location_rate_y; }
   void ShiftPropagation(double dt) override { shifts.push_back(dt); }
+  double TakeTimeSinceFrame_s() override { return std::exchange(time_since_frame_s, 0.0); }
   Pose CurrentPose() const override { return pose; }
   std::mutex& StepLock() override { return lock; }
 
@@ -45,6 +47,7 @@ class FakeFlightModel : public FlightModelLink {
   std::array<double, 3> wheel_velocity[3] = {};
   double location_rate_y = 100.0;
   std::vector<double> shifts;
+  double time_since_frame_s = 0.0;
   Pose pose{0.5, 0.2, 20903000.0 + 3280.8399, 20903000.0, 0.05, -0.1, 1.2};
   std::mutex lock;
 };
@@ -392,13 +395,15 @@ TEST_F(FSXFrameTest, PredictionShiftsTheModelBackByTheDelayAndOnByOneFrame) {
   FSXConnector::SetCounterSource(&TestCounter);
   states->counterFrequency = 1000;
   fde->commendReposition = 0;
-  fde->transportDelayTimeMs = 0.024;
+  model.time_since_frame_s = 0.024;
+  fde->transportDelayTimeMs = 0.4;  // a measured round trip, which the frame leaves alone
   g_counter = 0;
   Frame(30.0f);  // no time measured yet: the host's rate stands
   ASSERT_EQ(model.shifts.size(), 2u);
   EXPECT_DOUBLE_EQ(model.shifts[0], -0.024);
   EXPECT_NEAR(model.shifts[1], 1.0 / 30.0, 1e-6);
-  EXPECT_EQ(+fde->transportDelayTimeMs, 0.0);
+  EXPECT_EQ(model.time_since_frame_s, 0.0);
+  EXPECT_EQ(+fde->transportDelayTimeMs, 0.4);
   EXPECT_DOUBLE_EQ(+fde->position.latitude_rad, 0.5);
   EXPECT_NEAR(+fde->position.altitude_m, 1000.0, 1e-6);
   EXPECT_DOUBLE_EQ(+fde->position.pitch_rad, -0.05);
@@ -433,10 +438,12 @@ TEST_F(FSXFrameTest, PredictionShiftsTheModelBackByTheDelayAndOnByOneFrame) {
 TEST_F(FSXFrameTest, NoPredictionWhileRepositioningOrAtRest) {
   AttachModel();
   fde->commendReposition = 1;
-  fde->transportDelayTimeMs = 0.1;
+  model.time_since_frame_s = 0.1;
+  fde->transportDelayTimeMs = 0.2;
   Frame();
   EXPECT_TRUE(model.shifts.empty());
-  EXPECT_EQ(+fde->transportDelayTimeMs, 0.0);
+  EXPECT_EQ(model.time_since_frame_s, 0.0) << "the time run is taken on every frame";
+  EXPECT_EQ(+fde->transportDelayTimeMs, 0.2);
   fde->commendReposition = 0;
   model.location_rate_y = 0.4;
   Frame();
