@@ -279,7 +279,8 @@ static void AnnouncementStep(CSoundSystem& s, Channel which) {
   }
 
   if (!voice->playing && ch->active && !ch->paused && ch->byteCount == 0) {
-    ch->stream = OpenAnnouncement(WithSlashes(s.aircraft_folder()), FieldText(file_field, soundInputsType::kFileNameChars));
+    const std::string name = FieldText(file_field, soundInputsType::kFileNameChars);
+    ch->stream = OpenAnnouncement(WithSlashes(s.aircraft_folder()), name);
     if (ch->stream) {
       if (voice->voice) {
         voice->voice->FlushSourceBuffers();
