@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -14,7 +15,10 @@ class ReplacementWatch {
  public:
   explicit ReplacementWatch(const std::string& folder) {
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO) < 0) {
+    // The temporary file's notices come between two renames onto the same
+    // name; without them the kernel merges the renames into one notice.
+    constexpr uint32_t kMask = IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO;
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), kMask) < 0) {
       ::close(fd_);
       fd_ = -1;
     }
@@ -40,7 +44,7 @@ class ReplacementWatch {
       if (n <= 0) return;
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len > 0) ++counts_[event->name];
+        if ((event->mask & IN_MOVED_TO) && event->len > 0) ++counts_[event->name];
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
