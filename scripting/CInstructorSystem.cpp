@@ -1,5 +1,6 @@
 #include "scripting/CInstructorSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "blocks/AHRSSystemData.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr int32_t kMaxWindSpeed_kt = 200;  // the strongest instructor wind taken
 
 // A view setting; one that is not a finite number keeps the default 0, so no
 // NaN reaches the eye point the flight-model bridge reads.
@@ -92,8 +94,14 @@ void CInstructorSystem::ApplyVisionAndVolume() {
 void CInstructorSystem::ApplyWind() {
   const InstructorSystemData& d = *block_;
   if (d.InstructorWindEnable == 0) return;
-  fdeData_->environmentalData.windDirection_dgr = static_cast<double>(d.WindDirectionDegrees);
-  fdeData_->environmentalData.windSpeed_kt = static_cast<double>(d.WindSpeed);
+  // Both come from outside stations as any integer; the flight model turns a
+  // wind of millions of knots into NaN flight.
+  const int32_t given_direction_dgr = d.WindDirectionDegrees;
+  const int32_t given_speed_kt = d.WindSpeed;
+  const int32_t direction_dgr = ((given_direction_dgr % 360) + 360) % 360;
+  const int32_t speed_kt = std::clamp(given_speed_kt, 0, kMaxWindSpeed_kt);
+  fdeData_->environmentalData.windDirection_dgr = static_cast<double>(direction_dgr);
+  fdeData_->environmentalData.windSpeed_kt = static_cast<double>(speed_kt);
 }
 
 void CInstructorSystem::CopyPosition() {

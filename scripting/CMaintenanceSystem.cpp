@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "blocks/FADECSystemData.h"
 #include "blocks/FDESystemData.h"
@@ -194,19 +195,19 @@ void CMaintenanceSystem::SaveTimes() {
   if (timesFilePath.empty() || !block_) return;
   const MaintenanceTimesType& t = block_->times_;
   const Hours hours = HoursOf(t);
+  // All seven keys in one replacement of the file, so that a save cut short
+  // leaves the previous counters whole rather than a mix of two saves.
+  std::vector<win32::ProfileEntry> entries;
   char text[400];
-  bool ok = true;
-  for (int i = 0; i < 6 && ok; ++i) {
+  for (int i = 0; i < 6; ++i) {
     std::snprintf(text, sizeof text, "%.6f", hours.value[i]);
-    ok = win32::WritePrivateProfileStringA(kTimesSection, kHourKeys[i], text, timesFilePath.c_str());
+    entries.push_back({kTimesSection, kHourKeys[i], text});
   }
-  if (ok) {
-    // %u rather than %d: the same text for every count a signed field holds,
-    // and no negative count for the larger ones.
-    std::snprintf(text, sizeof text, "%u", t.landings);
-    ok = win32::WritePrivateProfileStringA(kTimesSection, "LANDINGS", text, timesFilePath.c_str());
-  }
-  if (!ok) {
+  // %u rather than %d: the same text for every count a signed field holds,
+  // and no negative count for the larger ones.
+  std::snprintf(text, sizeof text, "%u", t.landings);
+  entries.push_back({kTimesSection, "LANDINGS", text});
+  if (!win32::WritePrivateProfileStringsA(entries, timesFilePath.c_str())) {
     const std::string line = "CMaintenanceSystem: cannot write " + timesFilePath + ": " + std::strerror(errno);
     LogBaseError(line.c_str());
   }

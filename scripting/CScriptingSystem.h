@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,11 +59,11 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   int AddScriptVariable(ScriptSlot& slot, const char* name);
   void GotoLabel(ScriptThread& thread, const char* label);
 
-  // Persisted "$!" and "$@" variables.
+  // Persisted "$!" and "$@" variables. A save writes each of the two files
+  // once, with every variable of the script.
   void LoadScriptVariables(ScriptSlot& slot);
   void SaveScriptVariables(ScriptSlot& slot);
   void ReadScriptVariable(ScriptSlot& slot, const char* file, const char* operand, char* out);
-  void WriteScriptVariable(ScriptSlot& slot, const char* file, const char* operand, const char* value);
 
   // Part life model, used by the part operators: the part store loads the
   // part file and the livery's part state at the first operation.
@@ -98,7 +99,9 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   void ClearSlot(ScriptSlot& slot);
   bool BindSystemVariable(const char* name, ScriptOperandRef& ref) const;
   bool ReadFileIntoSlot(ScriptSlot& slot, const char* file_path);
-  std::string IncludePath(const char* operand) const;
+  // The INCLUDE file below the install folder; nullopt for an operand that
+  // leads out of it.
+  std::optional<std::string> IncludePath(const char* operand) const;
   std::string LiveryVariablesFile() const;
   std::string GlobalVariablesFile() const;
 

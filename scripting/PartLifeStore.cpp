@@ -94,7 +94,7 @@ PartRecord PartLifeStore::GetPart(std::string_view name) {
 
 void PartLifeStore::SetFailFlag(std::string_view name, uint8_t value) {
   if (!LoadParts()) return;
-  WriteState(kFailFlagSection, name, std::to_string(value));
+  WriteState(name, {{kFailFlagSection, std::to_string(value)}});
   if (PartRecord* part = Find(name)) part->failFlag = value;
 }
 
@@ -113,9 +113,11 @@ void PartLifeStore::replacePart(std::string_view name, bool ifFailed, bool ifSch
   // Counters loaded from a file may hold anything; the state keeps whole
   // units in 32 bits.
   const uint32_t counter = SaturatingCast<uint32_t>(GetPartCounter(part->ageBasis));
-  WriteState(kReplacementSection, name, std::to_string(counter));
+  // The new replacement and the cleared mark reach the file in one save: a
+  // save cut short between two would leave the part replaced but failed.
+  WriteState(name, {{kReplacementSection, std::to_string(counter)}, {kFailFlagSection, "0"}});
   part->replacement = counter;
-  SetFailFlag(name, 0);
+  part->failFlag = 0;
 }
 
 double PartLifeStore::GetPartCounter(uint8_t ageBasis) const {
@@ -177,7 +179,7 @@ void PartLifeStore::ReleasePartRecords() {
   partsLoaded_ = 0;
 }
 
-void PartLifeStore::WriteState(const char* section, std::string_view name, const std::string& value) {
+void PartLifeStore::WriteState(std::string_view name, std::initializer_list<StateValue> values) {
   // A key that the profile format cannot hold would break the lines of
   // every other part; such a name is not written.
   if (name.empty() || name.find_first_of("=\r\n") != std::string_view::npos || name.front() == '[' ||
@@ -185,8 +187,9 @@ void PartLifeStore::WriteState(const char* section, std::string_view name, const
     LogBaseError("PartLifeStore: part name not written to the state file");
     return;
   }
-  const std::string key(name);
-  if (win32::WritePrivateProfileStringA(section, key.c_str(), value.c_str(), stateFilePath_.c_str())) return;
+  std::vector<win32::ProfileEntry> entries;
+  for (const StateValue& value : values) entries.push_back({value.section, std::string(name), value.text});
+  if (win32::WritePrivateProfileStringsA(entries, stateFilePath_.c_str())) return;
   const std::string line = "PartLifeStore: cannot write " + stateFilePath_ + ": " + std::strerror(errno);
   LogBaseError(line.c_str());
 }

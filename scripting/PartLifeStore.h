@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ struct StatesSystemData;
 // The store loads lazily, at the first operation that finds a livery code and
 // a non-empty "METAPARTSINFO" section, and at most once; until then every
 // operation does nothing and gives its neutral result. Replacements and fail
-// marks are written to the livery's "maintState.ini" at once.
+// marks are written to the livery's "maintState.ini" at once, each change in
+// one save of the file.
 class PartLifeStore {
  public:
   static constexpr size_t kSectionChars = 32767;  // a longer part section is cut here
@@ -64,7 +66,13 @@ class PartLifeStore {
  private:
   PartRecord* Find(std::string_view name);
   void ReadPartState();
-  void WriteState(const char* section, std::string_view name, const std::string& value);
+  // One key of a part in the state file: its section and its text.
+  struct StateValue {
+    const char* section;
+    std::string text;
+  };
+  // Writes the part's keys to the state file in one save of the file.
+  void WriteState(std::string_view name, std::initializer_list<StateValue> values);
   void Log(const char* message, std::string_view name) const;
 
   const StatesSystemData* states_;

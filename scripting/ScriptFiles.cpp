@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/InstallPath.h"
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -69,14 +71,9 @@ std::string ResolvePathIgnoringCase(const std::string& path) {
 }
 
 bool StaysBelowFolder(std::string_view relative_path) {
-  size_t pos = 0;
-  while (pos <= relative_path.size()) {
-    size_t end = relative_path.find_first_of("/\\", pos);
-    if (end == std::string_view::npos) end = relative_path.size();
-    if (relative_path.substr(pos, end - pos) == "..") return false;
-    pos = end + 1;
-  }
-  return true;
+  // The same rule as the sound system's when it joins the name onto the
+  // aircraft folder; the folder itself plays no part in it.
+  return InstallPathInside(std::string(), relative_path).has_value();
 }
 
 std::FILE* OpenRegularFile(const std::string& path) {

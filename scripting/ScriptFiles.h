@@ -10,8 +10,9 @@
 // components equal it ignoring ASCII letter case; otherwise the path as given.
 std::string ResolvePathIgnoringCase(const std::string& path);
 
-// Whether a path that is to be appended to a folder stays below it: no ".."
-// component, with '/' and '\' both taken as separators.
+// Whether a name that is to be appended to a folder stays inside it, as
+// InstallPathInside decides: no way out through "..", no drive letter, with
+// '/' and '\' both taken as separators.
 bool StaysBelowFolder(std::string_view relative_path);
 
 // Opens a regular file for reading, found as ResolvePathIgnoringCase finds

@@ -8,6 +8,7 @@
 
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "framework/InstallPath.h"
 #include "scripting/CScriptingSystem.h"
 #include "scripting/ScriptFiles.h"
 #include "scripting/ScriptLog.h"
@@ -156,14 +157,14 @@ bool CScriptingSystem::BindSystemVariable(const char* name, ScriptOperandRef& re
   return found;
 }
 
-std::string CScriptingSystem::IncludePath(const char* operand) const {
+std::optional<std::string> CScriptingSystem::IncludePath(const char* operand) const {
   std::string folder = statesData ? std::string(statesData->installFolder,
                                                 strnlen(statesData->installFolder, sizeof statesData->installFolder))
                                    : std::string();
-  std::string path = folder + operand;
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
+  // The operand is written from the install folder ("/SCRIPTLIB/COMMON.MGS")
+  // and is joined onto it with a separator, so that "_SIB/X.MGS" cannot name
+  // a file of a sibling folder.
+  return InstallPathInside(folder, operand);
 }
 
 void CScriptingSystem::CountLine(const ScriptLine& line) {
@@ -241,12 +242,12 @@ bool CScriptingSystem::CountScript(const char* file_path) {
     if (!ParseLine(buffer.data(), parseScratch, -1)) return true;
     if (parseScratch.op != kOpInclude) return count(path, text, number);
     if (parseScratch.operandCount < 1) return true;
-    if (!StaysBelowFolder(parseScratch.operand[0])) return true;
-    const std::string include = IncludePath(parseScratch.operand[0]);
-    ScriptFileReader included(include);
+    const std::optional<std::string> include = IncludePath(parseScratch.operand[0]);
+    if (!include) return true;  // said by the second pass
+    ScriptFileReader included(*include);
     if (!included.is_open()) return true;
-    return ReadScriptLines(include, included, [&](const std::string& inner, uint32_t inner_number) {
-      return count(include, inner, inner_number);
+    return ReadScriptLines(*include, included, [&](const std::string& inner, uint32_t inner_number) {
+      return count(*include, inner, inner_number);
     });
   });
 }
@@ -291,16 +292,15 @@ bool CScriptingSystem::ReadFileIntoSlot(ScriptSlot& slot, const char* file_path)
     const std::string operand = parseScratch.operand[0];
     bool readable = false;
     bool within_bounds = true;
-    if (StaysBelowFolder(operand)) {
-      const std::string include = IncludePath(operand.c_str());
-      ScriptFileReader included(include);
+    if (const std::optional<std::string> include = IncludePath(operand.c_str())) {
+      ScriptFileReader included(*include);
       if (included.is_open()) {
-        within_bounds = ReadScriptLines(include, included, [&](const std::string& inner, uint32_t) {
+        within_bounds = ReadScriptLines(*include, included, [&](const std::string& inner, uint32_t) {
           std::string inner_buffer = inner;
           if (ParseLine(inner_buffer.data(), parseScratch, include_index)) AddLine(slot, parseScratch);
           return true;
         });
-        readable = within_bounds && VerifyScriptSignature(include.c_str());
+        readable = within_bounds && VerifyScriptSignature(include->c_str());
       }
     } else {
       LogScriptError("INCLUDE file outside the install folder: " + operand);

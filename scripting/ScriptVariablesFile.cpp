@@ -1,12 +1,16 @@
 // Script variables that outlive their script: "$!" names in one file for all
 // liveries, "$@" names in a file of the current livery, section "VARS", one
 // key per script file, script key and variable.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "blocks/StatesSystemData.h"
+#include "framework/ErrorLog.h"
 #include "platform/win32/PrivateProfile.h"
 #include "scripting/CScriptingSystem.h"
 #include "scripting/ScriptFiles.h"
@@ -79,12 +83,6 @@ void CScriptingSystem::ReadScriptVariable(ScriptSlot& slot, const char* file, co
   win32::GetPrivateProfileStringA(kVarsSection, key.c_str(), "0", out, kValueChars, file);
 }
 
-void CScriptingSystem::WriteScriptVariable(ScriptSlot& slot, const char* file, const char* operand, const char* value) {
-  const std::string key = VariableKey(slot, operand);
-  if (key.empty()) return;
-  win32::WritePrivateProfileStringA(kVarsSection, key.c_str(), value, file);
-}
-
 void CScriptingSystem::LoadScriptVariables(ScriptSlot& slot) {
   if (varsFileBusy) return;
   varsFileBusy = 1;
@@ -102,10 +100,21 @@ void CScriptingSystem::LoadScriptVariables(ScriptSlot& slot) {
 void CScriptingSystem::SaveScriptVariables(ScriptSlot& slot) {
   if (varsFileBusy) return;
   varsFileBusy = 1;
-  ForEachPersistedOperand(slot, GlobalVariablesFile(), LiveryVariablesFile(),
-                          [&](ScriptLine& line, int i, const std::string& file) {
-                            const ScriptValue value = EvaluateOperand(nullptr, slot, line.operand[i], &line.ref[i]);
-                            WriteScriptVariable(slot, file.c_str(), line.operand[i], value.text);
-                          });
+  const std::string global = GlobalVariablesFile();
+  const std::string livery = LiveryVariablesFile();
+  // Every variable of a file goes into one replacement of it, so that a save
+  // cut short leaves the file of the previous save rather than a mix of two.
+  std::vector<win32::ProfileEntry> global_entries, livery_entries;
+  ForEachPersistedOperand(slot, global, livery, [&](ScriptLine& line, int i, const std::string& file) {
+    const std::string key = VariableKey(slot, line.operand[i]);
+    if (key.empty()) return;
+    const ScriptValue value = EvaluateOperand(nullptr, slot, line.operand[i], &line.ref[i]);
+    (&file == &global ? global_entries : livery_entries).push_back({kVarsSection, key, value.text});
+  });
+  for (const auto& [file, entries] : {std::pair{&global, &global_entries}, std::pair{&livery, &livery_entries}}) {
+    if (entries->empty() || win32::WritePrivateProfileStringsA(*entries, file->c_str())) continue;
+    const std::string message = "CScriptingSystem: cannot write " + *file + ": " + std::strerror(errno);
+    LogBaseError(message.c_str());
+  }
   varsFileBusy = 0;
 }

@@ -145,6 +145,9 @@ audio::Result CRiffWave::ResetFile() {
   if (mode_ == kModeRead) {
     if (std::fseek(file_, riff_.data_offset + 4, SEEK_SET) != 0) return audio::kFail;
     if (!FindChunk(kData, riff_, &chunk_)) return audio::kFail;
+    // The caller allocates what the chunk claims before it reads: a claim
+    // beyond the file's end (up to 4 GiB) is refused here, not at the read.
+    if (int64_t{chunk_.data_offset} + int64_t{chunk_.size} > int64_t{file_size_}) return audio::kFail;
     data_left_ = chunk_.size;
     return audio::kOk;
   }
@@ -166,7 +169,7 @@ audio::Result CRiffWave::Read(uint8_t* buffer, uint32_t count, uint32_t* bytes_r
   *bytes_read = 0;
   const uint32_t n = std::min(count, data_left_);
   data_left_ -= n;
-  // A data chunk that claims more bytes than the file holds fails here.
+  // A file cut short after it was opened fails here.
   if (std::fread(buffer, 1, n, file_) != n) return audio::kFail;
   *bytes_read = n;
   return audio::kOk;

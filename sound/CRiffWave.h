@@ -18,7 +18,8 @@ class CRiffWave {
   CRiffWave& operator=(const CRiffWave&) = delete;
 
   // Mode 1 opens an existing file for reading (format ignored); writing
-  // is not offered.
+  // is not offered. A file whose "data" chunk claims more bytes than the
+  // file holds fails to open, so that no caller sizes a buffer by the claim.
   audio::Result Open(const char* file_name, const audio::WaveFormat* format, uint32_t mode);
   // Reads from the caller's block in place of a file (mode 1 only); the
   // format and the block stay the caller's.

@@ -1,14 +1,15 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "blocks/AudioSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "framework/ErrorLog.h"
+#include "framework/InstallPath.h"
 #include "framework/Random.h"
 #include "sound/BlockBytes.h"
 #include "sound/CSoundSystem.h"
@@ -47,17 +48,24 @@ std::string WithSlashes(std::string text) {
   return text;
 }
 
-// A name from a script or a page stays inside the aircraft folder: none of
-// its parts may be "..".
-bool StaysInside(std::string_view relative) {
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t end = relative.find('/', start);
-    if (end == std::string_view::npos) end = relative.size();
-    if (relative.substr(start, end - start) == "..") return false;
-    start = end + 1;
+constexpr const char* kStreamNotFound = "CSoundSystem: File for disc stream not found ";
+
+// Opens an announcement below the aircraft folder. A name that leads out of
+// the folder, or a file that cannot be opened, is said once and gives no
+// stream: the channel then ends as if the announcement had played, so that
+// a script waiting for it goes on.
+std::unique_ptr<DiscStream> OpenAnnouncement(const std::string& folder, const std::string& name) {
+  const std::optional<std::string> path = InstallPathInside(folder, name);
+  if (!path) {
+    LogBaseError(("CSoundSystem: announcement file outside the aircraft folder: " + name).c_str());
+    return nullptr;
   }
-  return true;
+  auto stream = std::make_unique<DiscStream>(*path);
+  if (!stream->IsOpen()) {
+    LogBaseError((kStreamNotFound + *path).c_str());
+    return nullptr;
+  }
+  return stream;
 }
 
 // The text of a fixed field, up to its first zero.
@@ -171,7 +179,7 @@ void CSoundSystem::StreamWave(SoundVoice* voice, std::unique_ptr<DiscStream>& st
   if (byte_count == 0) {
     uint8_t header[44];
     if (stream->Read(header, sizeof header) < sizeof header) {
-      LogBaseError("CSoundSystem: File for disc stream not found ");
+      LogBaseError(kStreamNotFound);
       return;
     }
     if (Le16(header + 20) != 1 || Le32(header + 24) != CabinAudioState::kStreamRate_hz || Le16(header + 32) != 2) {
@@ -271,16 +279,15 @@ static void AnnouncementStep(CSoundSystem& s, Channel which) {
   }
 
   if (!voice->playing && ch->active && !ch->paused && ch->byteCount == 0) {
-    const std::string name = WithSlashes(FieldText(file_field, soundInputsType::kFileNameChars));
-    // A name that leads out of the aircraft folder opens nothing: the
-    // channel then behaves as for a missing file.
-    const std::string path = StaysInside(name) ? WithSlashes(s.aircraft_folder()) + name : std::string();
-    ch->stream = std::make_unique<DiscStream>(path);
-    if (voice->voice) {
-      voice->voice->FlushSourceBuffers();
-      voice->voice->Start(0);
+    const std::string name = FieldText(file_field, soundInputsType::kFileNameChars);
+    ch->stream = OpenAnnouncement(WithSlashes(s.aircraft_folder()), name);
+    if (ch->stream) {
+      if (voice->voice) {
+        voice->voice->FlushSourceBuffers();
+        voice->voice->Start(0);
+      }
+      voice->playing = 1;
     }
-    voice->playing = 1;
   }
 
   if (!ch->paused && ch->startDelay == 0) s.StreamWave(voice, ch->stream, ch->byteCount);
@@ -404,30 +411,34 @@ void CSoundSystem::ScanMusicFolder(const char* folder) {
   if (!Sound_ || LoadByte(Sound_->musicEnabled) == 0) return;
   MusicChannelState& m = cabin_audio_.music;
   const std::string base = WithSlashes(aircraft_folder());
-  std::string relative = folder && *folder ? WithSlashes(folder) : std::string(kDefaultMusicFolder);
+  const std::string relative = folder && *folder ? WithSlashes(folder) : std::string(kDefaultMusicFolder);
   m.index = 0;
 
-  // Names of the entries of one folder, in name order; false when it cannot
-  // be listed or leads out of the aircraft folder.
+  // The path of one folder below the aircraft folder and its entries' names
+  // in name order; false when it cannot be listed or leads out of the
+  // aircraft folder (said once: it lists nothing).
+  std::string listed;
   auto list = [&](const std::string& rel, std::vector<std::string>& names) {
     names.clear();
-    if (!StaysInside(rel)) return false;
+    const std::optional<std::string> path = InstallPathInside(base, rel);
+    if (!path) {
+      LogBaseError(("CSoundSystem: music folder outside the aircraft folder: " + rel).c_str());
+      return false;
+    }
     std::error_code error;
-    std::filesystem::directory_iterator it(base + rel, error), end;
+    std::filesystem::directory_iterator it(*path, error), end;
     if (error) return false;
     for (; !error && it != end; it.increment(error)) names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
+    listed = *path;
     return true;
   };
   std::vector<std::string> names;
-  if (!list(relative, names)) {
-    relative = kDefaultMusicFolder;
-    list(relative, names);
-  }
+  if (!list(relative, names)) list(kDefaultMusicFolder, names);
   m.fileCount = 0;
   for (const std::string& name : names) {
     if (m.fileCount >= MusicChannelState::kMaxFiles) break;
     if (name.empty() || name[0] == '.') continue;
-    m.files[m.fileCount++] = WithSlashes(base + relative + name);
+    m.files[m.fileCount++] = WithSlashes(listed + "/" + name);
   }
 }

@@ -7,8 +7,9 @@
 #include "sound/SoundVoice.h"
 
 // A recording read from its file as it plays. A file that could not be
-// opened is still a stream: it reads nothing and never ends, so that the
-// channel keeps trying (and saying so) until it is stopped.
+// opened is still a stream: it reads nothing and never ends. The
+// announcement channels keep no such stream (they end at once); the music
+// channel keeps one for a listed file that has gone, until it is stopped.
 class DiscStream {
  public:
   explicit DiscStream(const std::string& path);

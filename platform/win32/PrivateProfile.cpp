@@ -109,16 +109,18 @@ unsigned GetPrivateProfileSectionA(const char* section, char* buffer, unsigned s
   return static_cast<unsigned>(used);
 }
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                const char* file_name) {
-  bool crlf = false;
-  std::vector<std::string> lines = ReadLines(file_name, &crlf);
-  const std::string new_line = std::string(key) + "=" + value;
+namespace {
+
+// Sets section/key to value in the file's lines, adding the section or the
+// key where they are missing.
+void SetKey(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+            const std::string& value) {
+  const std::string new_line = key + "=" + value;
   std::string current, k, v;
-  bool in_section = false, written = false;
+  bool in_section = false;
   size_t section_end = lines.size();  // insertion point inside the matching section
   bool section_found = false;
-  for (size_t i = 0; i < lines.size() && !written; ++i) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     if (SectionOf(lines[i], current)) {
       if (in_section) break;
       in_section = EqualsNoCase(current, section);
@@ -129,21 +131,31 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     } else if (in_section) {
       if (KeyOf(lines[i], k, v) && EqualsNoCase(k, key)) {
         lines[i] = new_line;
-        written = true;
-      } else if (!Trim(lines[i]).empty()) {
-        section_end = i + 1;
+        return;
       }
+      if (!Trim(lines[i]).empty()) section_end = i + 1;
     }
   }
-  if (!written) {
-    if (section_found) {
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(section_end), new_line);
-    } else {
-      if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-      lines.push_back("[" + std::string(section) + "]");
-      lines.push_back(new_line);
-    }
+  if (section_found) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(section_end), new_line);
+    return;
   }
+  if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+  lines.push_back("[" + section + "]");
+  lines.push_back(new_line);
+}
+
+}  // namespace
+
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* file_name) {
+  return WritePrivateProfileStringsA({{section, key, value}}, file_name);
+}
+
+bool WritePrivateProfileStringsA(const std::vector<ProfileEntry>& entries, const char* file_name) {
+  bool crlf = false;
+  std::vector<std::string> lines = ReadLines(file_name, &crlf);
+  for (const ProfileEntry& entry : entries) SetKey(lines, entry.section, entry.key, entry.value);
   FileReplacer out(file_name);
   for (const std::string& line : lines) {
     out.Write(line.data(), line.size());

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Stand-in for the private-profile (INI) calls used on the host's flight files.
 // Sections and keys match case-insensitively; writing a key keeps every other
@@ -21,5 +22,16 @@ unsigned GetPrivateProfileSectionA(const char* section, char* buffer, unsigned s
 // why and the file as it was, when it could not be written.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file_name);
+
+// One key of a save that writes several.
+struct ProfileEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+// Sets every entry in order and writes the file once, whole: a save that
+// fails or is cut short leaves the file as it was, never with only some of
+// its keys new. False, with errno telling why, when it could not be written.
+bool WritePrivateProfileStringsA(const std::vector<ProfileEntry>& entries, const char* file_name);
 
 }  // namespace win32

@@ -22,4 +22,14 @@ TEST(InstallPathTest, BackslashPathsBelowTheFolderResolveLexically) {
   for (const Case& c : cases) EXPECT_EQ(InstallPath(c.folder, c.path), c.expected) << c.folder << " + " << c.path;
 }
 
+constexpr const char* kOutside = "(outside)";
+
+TEST(InstallPathTest, NamesWrittenWithALeadingSeparatorAreTakenBelowTheInstallFolder) {
+  EXPECT_EQ(InstallPathInside("/opt/ac", "\\sound\\a.wav").value_or(kOutside), "/opt/ac/sound/a.wav");
+  EXPECT_EQ(InstallPathInside("/opt/ac", "/SCRIPTLIB/COMMON.MGS").value_or(kOutside), "/opt/ac/SCRIPTLIB/COMMON.MGS");
+  EXPECT_EQ(InstallPathInside("/opt/ac", "_sib/x").value_or(kOutside), "/opt/ac/_sib/x");
+  EXPECT_EQ(InstallPathInside("/opt/ac", "/../ac_sib/x").value_or(kOutside), kOutside);
+  EXPECT_EQ(InstallPathInside("/opt/ac", "\\C:\\x").value_or(kOutside), kOutside);
+}
+
 }  // namespace

@@ -42,6 +42,19 @@ TEST(PrivateProfile, WritesKeepTheRestOfTheFileAndMatchCaseInsensitively) {
   std::remove(file.c_str());
 }
 
+TEST(PrivateProfile, SeveralKeysAreSetInOrderInOneWriteOfTheFile) {
+  const std::string file = "profile_many.ini";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[Other]\nx=1\n[TIMES]\nLANDINGS=4\n";
+  }
+  ASSERT_TRUE(win32::WritePrivateProfileStringsA(
+      {{"TIMES", "FLIGHTHOURS", "1.5"}, {"times", "landings", "5"}, {"New", "a", "1"}, {"New", "a", "2"}},
+      file.c_str()));
+  EXPECT_EQ(Slurp(file), "[Other]\nx=1\n[TIMES]\nlandings=5\nFLIGHTHOURS=1.5\n\n[New]\na=2\n");
+  std::remove(file.c_str());
+}
+
 TEST(PrivateProfile, MissingFileGivesTheDefaultAndLongValuesAreCut) {
   EXPECT_EQ(Get("A", "b", "no-such.FLT"), "dflt");
   const std::string file = "profile_long.ini";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -105,6 +107,31 @@ TEST_F(CInstructorSystemTest, TheInstructorWindReplacesTheFlightModelWindWhileEn
   fde_->environmentalData.windSpeed_kt = 8.0;  // the host's wind again
   system_->Update();
   EXPECT_EQ(+fde_->environmentalData.windSpeed_kt, 8.0);
+}
+
+TEST_F(CInstructorSystemTest, TheInstructorWindIsHeldToItsRangeAndItsDirectionFolded) {
+  struct Case {
+    int32_t direction_dgr, speed_kt;
+    double expected_direction_dgr, expected_speed_kt;
+    const char* note;
+  };
+  const Case cases[] = {
+      {0, 0, 0.0, 0.0, "calm"},
+      {359, 200, 359.0, 200.0, "both at their top"},
+      {360, 201, 0.0, 200.0, "a full turn; above the strongest wind"},
+      {725, 116874836, 5.0, 200.0, "two turns and a bit; millions of knots"},
+      {-90, -15, 270.0, 0.0, "negative direction and speed"},
+      {INT32_MIN, INT32_MIN, 232.0, 0.0, "lowest integers"},
+      {INT32_MAX, INT32_MAX, 127.0, 200.0, "highest integers"},
+  };
+  instructor_->InstructorWindEnable = 1;
+  for (const Case& c : cases) {
+    instructor_->WindDirectionDegrees = c.direction_dgr;
+    instructor_->WindSpeed = c.speed_kt;
+    system_->Update();
+    EXPECT_EQ(+fde_->environmentalData.windDirection_dgr, c.expected_direction_dgr) << c.note;
+    EXPECT_EQ(+fde_->environmentalData.windSpeed_kt, c.expected_speed_kt) << c.note;
+  }
 }
 
 TEST_F(CInstructorSystemTest, PositionAndVariationAreCopiedForTheStation) {

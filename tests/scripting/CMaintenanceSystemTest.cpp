@@ -23,6 +23,7 @@
 #include "platform/win32/PrivateProfile.h"
 #include "tests/support/BlockCleanup.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ReplacementWatch.h"
 
 namespace {
 
@@ -281,7 +282,11 @@ TEST_F(CMaintenanceSystemTest, TimesAreSavedAtTeardownWithSixDecimals) {
   LoadKnownLivery();
   maintenance_->times_.flightHours = 1234.5;
   maintenance_->times_.landings = 3000000000u;
+  ReplacementWatch watch((folder_ / "Texture.ABC").string());
+  ASSERT_TRUE(watch.ok());
   system_.reset();
+  // All seven counters in one save of the file.
+  EXPECT_EQ(watch.Replacements("maintTimes.ini"), 1);
   EXPECT_EQ(TimesValue("FLIGHTHOURS"), "1234.500000");
   EXPECT_EQ(TimesValue("OPERATINGHOURS"), "100.000000");
   EXPECT_EQ(TimesValue("BRAKE2HOURS"), "100.000000");

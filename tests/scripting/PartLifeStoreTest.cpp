@@ -17,6 +17,7 @@
 #include "platform/win32/PrivateProfile.h"
 #include "tests/support/BlockCleanup.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ReplacementWatch.h"
 
 namespace {
 
@@ -181,7 +182,11 @@ TEST_F(PartLifeStoreTest, ReplacementConditionsAndWhatAReplacementWrites) {
     WriteState("[REPLACEMENT]\r\nFAN=0\r\n[FAILFLAG]\r\nFAN=" + std::to_string(c.fail_flag) + "\r\n");
     PartLifeStore store(states_, maintenance_, owner_, random_);
     maintenance_->times_.flightHours = c.flight_hours + 0.75;
+    ReplacementWatch watch((folder_ / "Texture.ABC").string());
+    ASSERT_TRUE(watch.ok());
     store.replacePart("FAN", c.if_failed, c.if_scheduled);
+    // Replacement and cleared mark in one save of the file.
+    EXPECT_EQ(watch.Replacements("maintState.ini"), c.replaced ? 1 : 0) << c.note;
     const PartRecord fan = store.GetPart("FAN");
     const uint32_t expected = c.replaced ? static_cast<uint32_t>(c.flight_hours) : 0u;
     EXPECT_EQ(fan.replacement, expected) << c.note;

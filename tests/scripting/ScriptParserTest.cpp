@@ -175,13 +175,34 @@ TEST_F(ScriptParserTest, MissingOrUnsignedIncludeLeavesTheScriptUnsigned) {
 }
 
 TEST_F(ScriptParserTest, IncludeOutsideTheInstallFolderIsRefused) {
+  // Signed scripts beside the install folder: in its parent, and in a sibling
+  // folder whose name begins with the install folder's.
+  const std::string sibling = std::filesystem::path(Path("x")).parent_path().filename().string() + "_SIB";
   WriteFile("../outside.mgs", " COPY $B 1\n", true);
-  Load(1, " BEGIN\n INCLUDE /../outside.mgs\n END\n");
-  ASSERT_NE(Slot(1), nullptr);
-  EXPECT_EQ(Slot(1)->threads[0].lineCount, 2);
-  EXPECT_EQ(Slot(1)->isSigned, 0);
-  EXPECT_EQ(log.Count("INCLUDE file outside the install folder: /../OUTSIDE.MGS"), 1u);
+  WriteFile("../" + sibling + "/X.MGS", " COPY $B 1\n", true);
+  struct Case {
+    const char* operand;
+    size_t logged;  // "INCLUDE file outside the install folder" lines
+  };
+  const Case cases[] = {
+      {"/../OUTSIDE.MGS", 1},
+      {"/LIB/../../OUTSIDE.MGS", 1},
+      {"_SIB/X.MGS", 0},  // joined with a separator: a missing file below the folder
+      {"C:/X.MGS", 1},
+  };
+  int32_t key = 1;
+  for (const Case& c : cases) {
+    const size_t before = log.Count(std::string("INCLUDE file outside the install folder: ") + c.operand);
+    Load(key, std::string(" BEGIN\n INCLUDE ") + c.operand + "\n END\n");
+    ASSERT_NE(Slot(key), nullptr) << c.operand;
+    EXPECT_EQ(Slot(key)->threads[0].lineCount, 2) << c.operand << ": nothing included";
+    EXPECT_EQ(Slot(key)->isSigned, 0) << c.operand;
+    EXPECT_EQ(log.Count(std::string("INCLUDE file outside the install folder: ") + c.operand), before + c.logged)
+        << c.operand;
+    ++key;
+  }
   std::filesystem::remove(Path("../outside.mgs"));
+  std::filesystem::remove_all(Path("../" + sibling));
 }
 
 TEST_F(ScriptParserTest, FilesBreakingABoundAreLoadErrorsNamingFileAndLine) {

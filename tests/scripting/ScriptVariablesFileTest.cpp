@@ -4,6 +4,7 @@
 
 #include "platform/win32/PrivateProfile.h"
 #include "tests/scripting/ScriptTestBed.h"
+#include "tests/support/ReplacementWatch.h"
 
 namespace {
 
@@ -33,7 +34,12 @@ class ScriptVariablesFileTest : public ScriptTestBed {
 TEST_F(ScriptVariablesFileTest, UnloadWritesPersistedVariablesToTheirFiles) {
   Start(14080, script);
   Steps(7);
+  ReplacementWatch global_watch(Path("scriptLib")), livery_watch(Path("Texture.ABC"));
+  ASSERT_TRUE(global_watch.ok() && livery_watch.ok());
   Unload(14080);
+  // Each file is saved once, with all of its variables.
+  EXPECT_EQ(global_watch.Replacements("scriptVars.ini"), 1);
+  EXPECT_EQ(livery_watch.Replacements("scriptVars.ini"), 1);
   EXPECT_EQ(Read("scriptLib/scriptVars.ini", "s14080_14080_$!COUNT"), "3");
   EXPECT_EQ(Read("scriptLib/scriptVars.ini", "s14080_14080_$!WORD"), "HELLO");
   EXPECT_EQ(Read("Texture.ABC/scriptVars.ini", "s14080_14080_$@HALF"), "0.500000");

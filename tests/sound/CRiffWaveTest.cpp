@@ -105,6 +105,15 @@ TEST_F(CRiffWaveTest, BrokenFilesFailToOpen) {
   std::vector<uint8_t> extra_cut;  // non-PCM whose extra bytes are missing
   PutChunk(extra_cut, "fmt ", FormatChunk(3, 1, 22050, 32, 0));
   extra_cut[extra_cut.size() - 2] = 40;
+  std::vector<uint8_t> long_data;  // a reader would size its buffer by the claim
+  PutChunk(long_data, "fmt ", FormatChunk(1, 1, 22050, 16));
+  PutChunk(long_data, "data", Samples16({1, 2, 3}), 300'000'000);
+  std::vector<uint8_t> huge_data;
+  PutChunk(huge_data, "fmt ", FormatChunk(1, 1, 22050, 16));
+  PutChunk(huge_data, "data", Samples16({1, 2, 3}), 0xFFFFFFF0);
+  std::vector<uint8_t> one_byte_short;
+  PutChunk(one_byte_short, "fmt ", FormatChunk(1, 1, 22050, 16));
+  PutChunk(one_byte_short, "data", Samples16({1, 2, 3}), 7);
   std::vector<uint8_t> not_riff = Riff(no_data);
   not_riff[0] = 'X';
   const std::vector<Case> cases = {
@@ -117,6 +126,9 @@ TEST_F(CRiffWaveTest, BrokenFilesFailToOpen) {
       {"format chunk under 16 bytes", Riff(short_fmt)},
       {"format chunk cut off by the file end", Riff(fmt_cut)},
       {"extra bytes cut off", Riff(extra_cut)},
+      {"data chunk claiming 300 MB in a file of 56 bytes", Riff(long_data)},
+      {"data chunk claiming nearly 4 GiB", Riff(huge_data)},
+      {"data chunk one byte longer than the file", Riff(one_byte_short)},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -129,19 +141,6 @@ TEST_F(CRiffWaveTest, BrokenFilesFailToOpen) {
     wav.Read(&byte, 1, &read);
     EXPECT_EQ(read, 0u) << c.note << ": no samples";
   }
-}
-
-TEST_F(CRiffWaveTest, DataChunkLongerThanTheFileOpensButFailsToRead) {
-  std::vector<uint8_t> chunks;
-  PutChunk(chunks, "fmt ", FormatChunk(1, 1, 22050, 16));
-  PutChunk(chunks, "data", Samples16({1, 2, 3}), 4000);
-  CRiffWave wav;
-  ASSERT_EQ(wav.Open(Write("long.wav", Riff(chunks)).c_str(), nullptr, 1), audio::kOk);
-  EXPECT_EQ(wav.GetSize(), 4000u);
-  std::vector<uint8_t> buffer(4000);
-  uint32_t read = 0;
-  EXPECT_EQ(wav.Read(buffer.data(), 4000, &read), audio::kFail);
-  EXPECT_EQ(read, 0u);
 }
 
 TEST_F(CRiffWaveTest, MissingFileAndBadArgumentsFail) {

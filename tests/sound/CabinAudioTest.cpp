@@ -149,23 +149,45 @@ TEST_F(CabinAudioTest, AnAnnouncementStreamsItsFileInChunksAndEndsOnItsOwn) {
   EXPECT_EQ(LogLines(kMissing), 0);
 }
 
-TEST_F(CabinAudioTest, AMissingFileIsReportedOnEveryStepUntilStopped) {
+TEST_F(CabinAudioTest, AMissingOrOutsideFileEndsTheChannelAsIfItHadPlayedWithOneLine) {
   InitWithSounds();
-  // The file exists, but only by a way out of the aircraft folder and back.
+  // Each file exists, but only by a way out of the aircraft folder: back in
+  // through its parent, or in a sibling folder whose name begins with the
+  // aircraft folder's.
   WriteRecording("sound/ops.wav", 2.0);
-  const std::string outward = "\\..\\" + folder_.filename().string() + "\\sound\\ops.wav";
-  for (const std::string& name : {std::string("\\nothing\\here.wav"), outward}) {
-    const int logged = LogLines(kMissing);
-    RequestCockpitOps(name, 1);
-    RunCabinSteps(8);
-    EXPECT_EQ(LogLines(kMissing), logged + 4) << name;  // from the fourth step on
-    EXPECT_EQ(+sound_->inputs.cockpitops_announcement_playing, 1) << name;
-    EXPECT_EQ(Queued(Stream(kCockpitOpsStream)), 0u) << name;
-    sound_->inputs.cockpitops_announcement_request_operation = 3;
+  const std::filesystem::path sibling = folder_.string() + "_sib";
+  wavfixture::WriteFile(sibling / "ops.wav", WaveFileImage(SynthesiseSound({"ops", 2.0, 440.0}, 22050), 22050));
+  struct Case {
+    std::string name;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"\\nothing\\here.wav", kMissing},
+      {"\\..\\" + folder_.filename().string() + "\\sound\\ops.wav", "outside the aircraft folder"},
+      {"_sib\\ops.wav", kMissing},
+      {"C:\\sound\\ops.wav", "outside the aircraft folder"},
+  };
+  for (const Case& c : cases) {
+    const size_t logged = log_.lines().size();
+    RequestCockpitOps(c.name, 1);
     RunCabinStep();
-    EXPECT_EQ(+sound_->inputs.cockpitops_announcement_playing, 0) << name;
-    RunCabinSteps(3);
+    EXPECT_EQ(+sound_->inputs.cockpitops_announcement_playing, 0) << c.name;
+    RunCabinSteps(2);
+    EXPECT_EQ(+sound_->inputs.cockpitops_announcement_request_operation, 0) << c.name << ": a waiting script goes on";
+    RunCabinSteps(5);
+    EXPECT_EQ(+sound_->inputs.cockpitops_announcement_playing, 0) << c.name;
+    EXPECT_FALSE(Stream(kCockpitOpsStream).voice->is_started()) << c.name;
+    EXPECT_EQ(Queued(Stream(kCockpitOpsStream)), 0u) << c.name;
+    ASSERT_EQ(log_.lines().size(), logged + 1) << c.name;
+    EXPECT_NE(log_.lines().back().find(c.line), std::string::npos) << log_.lines().back();
   }
+  // The channel plays the next announcement as ever.
+  RequestCockpitOps("\\sound\\ops.wav", 1);
+  RunCabinSteps(5);
+  EXPECT_EQ(+sound_->inputs.cockpitops_announcement_playing, 1);
+  EXPECT_GT(Queued(Stream(kCockpitOpsStream)), 0u);
+  std::error_code ignored;
+  std::filesystem::remove_all(sibling, ignored);
 }
 
 TEST_F(CabinAudioTest, AFileOfAnotherFormatEndsQuietlyAtTheFirstFeed) {
@@ -329,12 +351,24 @@ TEST_F(CabinAudioTest, MusicFoldersAreListedInsideTheAircraftFolderOnly) {
   system_->ScanMusicFolder("\\sound\\music\\many\\");
   ASSERT_EQ(m.fileCount, 255);
   EXPECT_EQ(m.files[0], (folder_ / "sound" / "music" / "many" / "t1000.wav").string());
-  // A folder that does not exist, or one out of the aircraft folder: the default.
-  for (const char* folder : {"/no/such/folder/", "/../../"}) {
-    system_->ScanMusicFolder(folder);
-    EXPECT_EQ(m.fileCount, 3) << folder;
-    EXPECT_NE(m.files[0].find("/sound/music/default/track1.wav"), std::string::npos) << folder;
+  // A folder that does not exist, or one out of the aircraft folder (said
+  // once): the default. A sibling folder whose name begins with the aircraft
+  // folder's is not reached.
+  const std::filesystem::path sibling = folder_.string() + "_sib";
+  wavfixture::WriteFile(sibling / "music" / "a.wav", {});
+  struct Case {
+    const char* folder;
+    size_t lines;
+  };
+  for (const Case c : {Case{"/no/such/folder/", 0}, Case{"/../../", 1}, Case{"_sib/music/", 0}}) {
+    const size_t logged = log_.lines().size();
+    system_->ScanMusicFolder(c.folder);
+    EXPECT_EQ(m.fileCount, 3) << c.folder;
+    EXPECT_EQ(m.files[0], (folder_ / "sound" / "music" / "default" / "track1.wav").string()) << c.folder;
+    EXPECT_EQ(log_.lines().size(), logged + c.lines) << c.folder;
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(sibling, ignored);
 }
 
 TEST_F(CabinAudioTest, ASubFolderInTheMusicListIsPassedOver) {

@@ -220,9 +220,11 @@ TEST_F(VoiceLayerTest, MissingAndUnplayableFilesLeaveASilentVoice) {
   system_->CreateVoice(missing, "electrics\\nothing.wav", nullptr, 0, 0);
   system_->CreateVoice(unplayable, "electrics\\float64.wav", nullptr, 0, 0);
   system_->CreateVoice(cut, "electrics\\long.wav", nullptr, 0, 0);
-  EXPECT_EQ(Logged("CSoundSystem:wav.Open fail: ", audio::kFail), open_failures_before + 1);
+  // The file whose data claims more than it holds is refused before any
+  // buffer is sized by the claim: one line, like a missing file.
+  EXPECT_EQ(Logged("CSoundSystem:wav.Open fail: ", audio::kFail), open_failures_before + 2);
   EXPECT_EQ(Logged("CSoundSystem:CreateSourceVoice fail: ", audio::kInvalidArg), 1);
-  EXPECT_EQ(Logged("CSoundSystem:wav.Read fail: ", audio::kFail), 1);
+  EXPECT_EQ(Logged("CSoundSystem:wav.Read fail: ", audio::kFail), 0);
   for (SoundVoice* v : {&missing, &unplayable, &cut}) {
     EXPECT_EQ(v->voice, nullptr);
     system_->PlaySound(v, 1.0f, 1.0f);  // nothing to do, no crash
