@@ -8,6 +8,7 @@
 #include <agg_gamma_functions.h>
 #include <agg_path_storage.h>
 #include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 #include <agg_trans_affine.h>
 
@@ -139,13 +140,34 @@ struct CachedCoverage {
   std::shared_ptr<gdi::fonts::FontFace> faces[3];
 };
 
+// A clip in pixels for one target size: row by row, the union of its
+// shapes' spans, sorted and apart.
+struct ClipSpans {
+  std::vector<uint32_t> row_starts;  // one per row and one past the last, into spans
+  std::vector<gdi::detail::PixelSpan> spans;
+
+  size_t Bytes() const { return sizeof *this + row_starts.size() * sizeof(uint32_t) + spans.size() * sizeof spans[0]; }
+
+  // Zeroes the covers of row[from, to) outside the clip.
+  void Apply(uint8_t* row, int32_t y, int32_t from, int32_t to) const {
+    int32_t cursor = from;
+    for (uint32_t i = row_starts[y]; i < row_starts[y + 1] && cursor < to; ++i) {
+      const gdi::detail::PixelSpan& span = spans[i];
+      if (span.last <= cursor) continue;
+      if (span.first > cursor) std::fill(row + cursor, row + std::min(span.first, to), uint8_t{0});
+      cursor = span.last;
+    }
+    if (cursor < to) std::fill(row + cursor, row + to, uint8_t{0});
+  }
+};
+
 // The memo's bounds per graphics object: several pictures' worth of texts
 // and strokes; large fills take few bytes, being runs of full cover.
 constexpr size_t kCoverageCacheBytes = size_t{8} << 20;
 constexpr size_t kCoverageCacheEntries = 4096;
-// Clip masks kept per graphics object: a display switches between a few
+// Clips kept per graphics object: a display switches between a few
 // clips in every picture.
-constexpr size_t kClipMaskEntries = 8;
+constexpr size_t kClipEntries = 8;
 
 }  // namespace
 
@@ -162,8 +184,9 @@ struct Graphics::Internals {
   std::vector<gdi::detail::RegionShape> clip_shapes;
   // The clip shapes' bytes, part of every coverage key while the clip is set.
   gdi::detail::RasterKey clip_key;
-  // Clip masks, one byte per pixel (0 or 1) of a target's size, by clip and size.
-  gdi::detail::RasterCache<std::vector<uint8_t>> clip_masks{SIZE_MAX, kClipMaskEntries};
+  // The clip in pixels, by clip and target size.
+  gdi::detail::RasterCache<ClipSpans> clip_masks{SIZE_MAX, kClipEntries};
+  std::vector<uint8_t> row;  // covers of one row of a primitive drawn straight into runs
   // Coverage of the primitive being drawn, one byte per pixel of the target,
   // zero outside the rows last touched.
   std::vector<uint8_t> coverage;
@@ -243,30 +266,77 @@ class Coverage {
     for (int i = 0; i < n; ++i) into[i] = std::max(into[i], covers[i]);
   }
 
-  // Applies the clip mask (null: none) to the coverage, appends it as runs
-  // to out (empty on entry) and clears the coverage.
-  void TakeRuns(const uint8_t* clip_mask, CoverageRuns& out) {
-    bool any = false;
+  // Applies the clip (null: none) to the coverage, appends it as runs to
+  // out (empty on entry) and clears the coverage.
+  void TakeRuns(const ClipSpans* clip, CoverageRuns& out) {
     for (int32_t y = bounds_.top; y < bounds_.bottom && bounds_.left < bounds_.right; ++y) {
       uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-      if (clip_mask != nullptr) {
-        const uint8_t* inside = clip_mask + static_cast<size_t>(y) * width_;
-        for (int32_t x = bounds_.left; x < bounds_.right; ++x) row[x] = inside[x] ? row[x] : 0;
-      }
-      // The covered span, found from both ends (a filled row stops at once).
-      int32_t first = bounds_.left;
-      while (first < bounds_.right && row[first] == 0) ++first;
-      if (first == bounds_.right) continue;
-      int32_t last = bounds_.right - 1;
-      while (row[last] == 0) --last;
-      AppendRowRuns(row, first, last, y, out);
-      if (!any) out.touched = gdi::RECT{first, y, last + 1, y + 1};
-      any = true;
-      out.touched.left = std::min(out.touched.left, first);
-      out.touched.right = std::max(out.touched.right, last + 1);
-      out.touched.bottom = y + 1;
+      if (clip != nullptr) clip->Apply(row, y, bounds_.left, bounds_.right);
+      AppendRow(row, y, bounds_.left, bounds_.right, out);
     }
     Clear();
+  }
+
+  // A primitive of one shape, straight into runs (out empty on entry): the
+  // covers Add would leave in the empty buffer, taken row by row as
+  // TakeRuns takes them, without the buffer. A large fill's interior then
+  // costs no pass over its covers but the copy.
+  template <class Source>
+  void AddAsRuns(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip,
+                 std::vector<uint8_t>& row, CoverageRuns& out) {
+    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return;
+    agg::rasterizer_scanline_aa<> rasterizer;
+    rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
+    rasterizer.filling_rule(rule);
+    if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
+    gdi::ClampedVertices<Source> clamped(source);
+    rasterizer.add_path(clamped);
+    if (!rasterizer.rewind_scanlines()) return;
+    row.resize(static_cast<size_t>(width_));
+    // Solid runs come as one cover each.
+    agg::scanline_p8 scanline;
+    scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+    while (rasterizer.sweep_scanline(scanline)) {
+      const int y = scanline.y();
+      if (y < 0 || y >= height_) continue;
+      int32_t from = width_, to = 0;
+      auto span = scanline.begin();
+      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+        const int32_t length = span->len > 0 ? span->len : -span->len;
+        from = std::min(from, std::max<int32_t>(span->x, 0));
+        to = std::max(to, std::min<int32_t>(span->x + length, width_));
+      }
+      if (from >= to) continue;
+      std::fill(row.begin() + from, row.begin() + to, uint8_t{0});
+      span = scanline.begin();
+      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+        const int32_t length = span->len > 0 ? span->len : -span->len;
+        const int32_t x = std::max<int32_t>(span->x, 0);
+        const int32_t end = std::min<int32_t>(span->x + length, width_);
+        if (x >= end) continue;
+        if (span->len > 0)
+          std::memcpy(row.data() + x, span->covers + (x - span->x), static_cast<size_t>(end - x));
+        else
+          std::fill(row.begin() + x, row.begin() + end, *span->covers);
+      }
+      if (clip != nullptr) clip->Apply(row.data(), y, from, to);
+      AppendRow(row.data(), y, from, to, out);
+    }
+  }
+
+  // The covered part of row[from, to), found from both ends (a filled row
+  // stops at once), as runs; the touched pixels grow by it.
+  static void AppendRow(const uint8_t* row, int32_t y, int32_t from, int32_t to, CoverageRuns& out) {
+    int32_t first = from;
+    while (first < to && row[first] == 0) ++first;
+    if (first == to) return;
+    int32_t last = to - 1;
+    while (row[last] == 0) --last;
+    if (out.runs.empty()) out.touched = gdi::RECT{first, y, last + 1, y + 1};
+    AppendRowRuns(row, first, last, y, out);
+    out.touched.left = std::min(out.touched.left, first);
+    out.touched.right = std::max(out.touched.right, last + 1);
+    out.touched.bottom = y + 1;
   }
 
   // Splits the row's covered span into runs of full cover, which an opaque
@@ -508,30 +578,37 @@ struct Primitive {
 // width 1 on y = 2 fills row 2 alone).
 double PixelShift(bool is_anti_aliased) { return is_anti_aliased ? 0.5 : 0.25; }
 
-// The clip's pixel mask for the target, built once for each clip and size
-// the graphics object draws with; null without a clip.
-const uint8_t* ClipMask(Internals& internals, const DrawTarget& target) {
+// The clip in pixels for the target, built once for each clip and size the
+// graphics object draws with; null without a clip.
+const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
   if (!internals.has_clip) return nullptr;
   gdi::detail::RasterKey& key = internals.key;
   key.Clear();
   key.Add(target.width).Add(target.height);
   const std::string_view shapes = internals.clip_key.View();
   key.AddBytes(shapes.data(), shapes.size());
-  if (const std::vector<uint8_t>* mask = internals.clip_masks.Find(key.View())) return mask->data();
-  std::vector<uint8_t> mask(static_cast<size_t>(target.width) * static_cast<size_t>(target.height), 0);
-  std::vector<gdi::detail::PixelSpan> spans;
-  for (const gdi::detail::RegionShape& shape : internals.clip_shapes) {
-    const int32_t top = std::max(shape.box.top, 0);
-    const int32_t bottom = std::min(shape.box.bottom, target.height);
-    for (int32_t y = top; y < bottom; ++y) {
-      spans.clear();
-      gdi::detail::ShapeRowSpans(shape, y, target.width, spans);
-      uint8_t* row = mask.data() + static_cast<size_t>(y) * target.width;
-      for (const gdi::detail::PixelSpan& span : spans) std::fill(row + span.first, row + span.last, uint8_t{1});
+  if (const ClipSpans* clip = internals.clip_masks.Find(key.View())) return clip;
+  ClipSpans clip;
+  clip.row_starts.reserve(static_cast<size_t>(target.height) + 1);
+  std::vector<gdi::detail::PixelSpan> row;
+  for (int32_t y = 0; y < target.height; ++y) {
+    clip.row_starts.push_back(static_cast<uint32_t>(clip.spans.size()));
+    row.clear();
+    for (const gdi::detail::RegionShape& shape : internals.clip_shapes)
+      if (y >= shape.box.top && y < shape.box.bottom) gdi::detail::ShapeRowSpans(shape, y, target.width, row);
+    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const gdi::detail::PixelSpan& span : row) {
+      if (span.first >= span.last) continue;
+      const bool joins = clip.spans.size() > clip.row_starts.back() && span.first <= clip.spans.back().last;
+      if (joins)
+        clip.spans.back().last = std::max(clip.spans.back().last, span.last);
+      else
+        clip.spans.push_back(span);
     }
   }
-  const size_t bytes = mask.size();
-  return internals.clip_masks.Store(key.View(), std::move(mask), bytes)->data();
+  clip.row_starts.push_back(static_cast<uint32_t>(clip.spans.size()));
+  const size_t bytes = clip.Bytes();
+  return internals.clip_masks.Store(key.View(), std::move(clip), bytes);
 }
 
 void AddShapeKey(gdi::detail::RasterKey& key, const gdi::detail::RegionShape& shape) {
@@ -607,15 +684,15 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     agg::path_storage outlines = gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y, &record);
     Coverage coverage(internals.coverage, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
-    coverage.Add(outlines, true, agg::fill_non_zero);
     CachedCoverage made{{}, std::move(record.used_families), {line.font.face.regular, line.font.face.bold, fallback}};
-    coverage.TakeRuns(ClipMask(internals, target), made.coverage);
+    const ClipSpans* clip = ClipOf(internals, target);
+    coverage.AddAsRuns(outlines, true, agg::fill_non_zero, clip, internals.row, made.coverage);
     *bounds = BlendRuns(target, primitive.colour, made.coverage);
     if (line.record != nullptr) {
       record.used_families = made.used_families;
       *line.record = std::move(record);
     }
-    StartKey(internals, target, full, 't');  // the clip mask's look-up used the key's buffer
+    StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
     AddTextKey(internals.key, line, fallback.get());
     const size_t bytes = made.coverage.Bytes() + 64 * made.used_families.size();
     internals.coverage_memo.Store(internals.key.View(), std::move(made), bytes);
@@ -641,13 +718,16 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     else  // one device pixel whatever the transform
       StrokeFigure(coverage, Transformed(primitive.figure, full), *primitive.pen, 1.0, agg::trans_affine(),
                    is_anti_aliased);
+  }
+  CachedCoverage made;
+  const ClipSpans* clip = ClipOf(internals, target);
+  if (primitive.pen != nullptr) {
+    coverage.TakeRuns(clip, made.coverage);
   } else {
     agg::path_storage path = ToPath(primitive.figure);
     agg::conv_transform<agg::path_storage> mapped(path, full);
-    coverage.Add(mapped, is_anti_aliased, primitive.rule);
+    coverage.AddAsRuns(mapped, is_anti_aliased, primitive.rule, clip, internals.row, made.coverage);
   }
-  CachedCoverage made;
-  coverage.TakeRuns(ClipMask(internals, target), made.coverage);
   *bounds = BlendRuns(target, primitive.colour, made.coverage);
   StartKey(internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);
