@@ -219,16 +219,23 @@ class Coverage {
     limit_.bottom = std::clamp(box.bottom, limit_.top, height_);
   }
 
+  // Rasterises the source inside the limit; false when it covers nothing.
   template <class Source>
-  void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
-    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return;
-    agg::rasterizer_scanline_aa<> rasterizer;
+  bool Rasterize(agg::rasterizer_scanline_aa<>& rasterizer, Source& source, bool is_anti_aliased,
+                 agg::filling_rule_e rule) const {
+    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return false;
     rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
     rasterizer.filling_rule(rule);
     if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
     gdi::ClampedVertices<Source> clamped(source);
     rasterizer.add_path(clamped);
-    if (!rasterizer.rewind_scanlines()) return;
+    return rasterizer.rewind_scanlines();
+  }
+
+  template <class Source>
+  void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
+    agg::rasterizer_scanline_aa<> rasterizer;
+    if (!Rasterize(rasterizer, source, is_anti_aliased, rule)) return;
     agg::scanline_u8 scanline;
     scanline.reset(rasterizer.min_x(), rasterizer.max_x());
     while (rasterizer.sweep_scanline(scanline)) {
@@ -284,14 +291,8 @@ class Coverage {
   template <class Source>
   void AddAsRuns(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip,
                  std::vector<uint8_t>& row, CoverageRuns& out) {
-    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return;
     agg::rasterizer_scanline_aa<> rasterizer;
-    rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
-    rasterizer.filling_rule(rule);
-    if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
-    gdi::ClampedVertices<Source> clamped(source);
-    rasterizer.add_path(clamped);
-    if (!rasterizer.rewind_scanlines()) return;
+    if (!Rasterize(rasterizer, source, is_anti_aliased, rule)) return;
     row.resize(static_cast<size_t>(width_));
     // Solid runs come as one cover each.
     agg::scanline_p8 scanline;
