@@ -6,12 +6,14 @@
 // second tick, so it has two slots) through the ED entry on the popup's
 // surface. Each reports its share of the slot in percent
 // ("slot_percent"). A full PFD frame (attitude, tapes, annunciator and
-// flags of a banked climb) through the PFD entry on the same two surfaces.
-// Budget on the development machine: the pattern under 1 ms at full size,
-// the text under 2 ms on the popup.
+// flags of a banked climb) through the PFD entry on the same two surfaces,
+// and the same PFD with the aircraft moving, so that the tapes, the sphere
+// and their numbers are drawn at a new place in every frame.
+// Budgets on the development machine are given beside each case.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -123,7 +125,7 @@ void BM_TestPatternFrame(benchmark::State& state) {
   pfd.formatFlags = kTestPatternWhite | kTestPatternCross;
   RunScreenFrames(state, bench.surface(), RenderPfd1);
 }
-// The popup's element, then one pixel per logical unit.
+// The popup's element, then one pixel per logical unit. Budget: under 1 ms at full size.
 BENCHMARK(BM_TestPatternFrame)->Args({245, 309})->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TextFrame(benchmark::State& state) {
@@ -146,6 +148,7 @@ void BM_TextFrame(benchmark::State& state) {
   }
   ReportSlotShare(state, start);
 }
+// Budget: 0.5 ms.
 BENCHMARK(BM_TextFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_EdPrimaryPageFrame(benchmark::State& state) {
@@ -221,18 +224,51 @@ struct PfdBlocks {
   }
 };
 
-void BM_PfdFrame(benchmark::State& state) {
-  DisplayBench bench(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
-  PfdBlocks blocks;
+void ShowPfd1(DisplayBench& bench) {
   EFIS_PFD_DataType& pfd = bench.efis().PFD1_;
   pfd.powered = 1;
   pfd.brightness = 255;
   pfd.formatFlags = 1;
   bench.efis().bugs.dh_L = 200;
   bench.efis().bugs.ref_bug_L_1_kts = 150;
+}
+
+void BM_PfdFrame(benchmark::State& state) {
+  DisplayBench bench(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+  PfdBlocks blocks;
+  ShowPfd1(bench);
   RunScreenFrames(state, bench.surface(), RenderPfd1);
   FreeDisplayClipRegions();
 }
+// Budget: 2 ms at full size (a quarter of the slot).
 BENCHMARK(BM_PfdFrame)->Args({245, 309})->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_PfdMovingFrame(benchmark::State& state) {
+  DisplayBench bench(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+  PfdBlocks blocks;
+  ShowPfd1(bench);
+  DisplaySurface& surface = bench.surface();
+  int frame = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    // A slow wander about the climbing turn, repeating every 400 frames.
+    const double t = (frame++ % 400) * 0.0157;
+    for (airdataDataADCType& adc : blocks.air->ADC) {
+      adc.outputs.IAS = 160 + 6 * std::sin(t);
+      adc.outputs.altitude = 4500 + 300 * std::sin(0.5 * t);
+    }
+    for (AHRSUnitType& unit : blocks.ahrs->AHRS) {
+      unit.outputs.Pitch_rad = -0.14 + 0.03 * std::sin(t);
+      unit.outputs.Bank_rad = -0.35 + 0.1 * std::cos(t);
+      unit.outputs.MHDG_rad = 1.2 + 0.2 * t;
+    }
+    const bool drawn = RenderPfd1(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
+    benchmark::DoNotOptimize(drawn);
+  }
+  ReportSlotShare(state, start);
+  FreeDisplayClipRegions();
+}
+// No budget: it shows what a frame costs when little is as it was.
+BENCHMARK(BM_PfdMovingFrame)->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

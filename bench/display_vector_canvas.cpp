@@ -66,6 +66,7 @@ void BM_HudSizedCanvasFrame(benchmark::State& state) {
   benchmark::DoNotOptimize(glyphs);
   state.counters["texts"] = benchmark::Counter(100, benchmark::Counter::kDefaults);
 }
+// Budget: 1 ms.
 BENCHMARK(BM_HudSizedCanvasFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

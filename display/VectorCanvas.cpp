@@ -35,6 +35,7 @@
 
 #include "platform/graphics/FontFace.h"
 #include "platform/graphics/FontFaces.h"
+#include "platform/graphics/RasterCache.h"
 #include "platform/graphics/TextRender.h"
 
 namespace {
@@ -106,8 +107,21 @@ double PathLength(agg::path_storage& path) {
   return length;
 }
 
+// The size, hinting and linear transform last given to a font's engine:
+// every change renames the engine's glyph cache, which costs a formatted
+// signature, so a text in the same state as the last changes nothing.
+struct EngineState {
+  bool is_set = false;
+  bool hinting = false;
+  double height = 0;
+  double linear[4] = {};
+
+  bool operator==(const EngineState&) const = default;
+};
+
 struct FontRecord {
   bool in_use = false;
+  EngineState engine_state;
   std::array<char, VectorCanvas::kMaxFaceName + 1> name{};
   std::unique_ptr<FontEngine> engine;
   std::unique_ptr<FontCache> cache;
@@ -116,6 +130,52 @@ struct FontRecord {
   bool face_loaded = false;
   bool face_failed = false;
 };
+
+// What one text drew, glyph after glyph: the rasteriser's spans as the
+// solid renderer blended them, so the same text at the same place in the
+// same state blends them again without rasterising.
+struct TextSpans {
+  struct Span {
+    int32_t x;
+    int32_t y;
+    int32_t length;  // below 0: a run of -length pixels of one cover
+    int32_t covers;  // offset of the span's covers
+  };
+  std::vector<Span> spans;
+  std::vector<agg::int8u> covers;
+  double start_x = 0;  // pen start after alignment, device pixels
+  double start_y = 0;
+  double advance = 0;
+  int32_t glyphs = 0;
+
+  size_t Bytes() const { return sizeof *this + spans.size() * sizeof(Span) + covers.size(); }
+};
+
+// The solid renderer, also keeping every span it blends.
+template <class Solid>
+class RecordingRenderer {
+ public:
+  RecordingRenderer(Solid& solid, TextSpans& spans) : solid_(solid), spans_(spans) {}
+  void prepare() { solid_.prepare(); }
+  template <class Scanline>
+  void render(const Scanline& scanline) {
+    const int y = scanline.y();
+    auto span = scanline.begin();
+    for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+      spans_.spans.push_back({span->x, y, span->len, static_cast<int32_t>(spans_.covers.size())});
+      spans_.covers.insert(spans_.covers.end(), span->covers, span->covers + (span->len > 0 ? span->len : 1));
+    }
+    solid_.render(scanline);
+  }
+
+ private:
+  Solid& solid_;
+  TextSpans& spans_;
+};
+
+// Texts kept per canvas: a few pictures' worth of a head-up display's.
+constexpr size_t kTextMemoBytes = size_t{4} << 20;
+constexpr size_t kTextMemoEntries = 2048;
 
 }  // namespace
 
@@ -126,8 +186,22 @@ struct VectorCanvas::Impl {
         base(format),
         solid(base) {
     // Only what lands on the picture is rasterised, whatever the geometry's size.
-    rasterizer.clip_box(0, 0, width, height);
+    SetRasterizerClip(0, 0, width, height);
     clip_rasterizer.clip_box(0, 0, width, height);
+  }
+
+  void SetRasterizerClip(double x1, double y1, double x2, double y2) {
+    rasterizer.clip_box(x1, y1, x2, y2);
+    rasterizer_clip[0] = x1;
+    rasterizer_clip[1] = y1;
+    rasterizer_clip[2] = x2;
+    rasterizer_clip[3] = y2;
+  }
+
+  // Whether Render combines with the clip shape; else it renders the
+  // rasterizer's spans as they are.
+  bool IsShapeClipped(int32_t rule) {
+    return HasClip() && rule >= agg::sbool_or && rule <= agg::sbool_b_minus_a;
   }
 
   agg::rendering_buffer buffer;
@@ -145,6 +219,9 @@ struct VectorCanvas::Impl {
   agg::trans_affine transform;
   std::array<FontRecord, kMaxFonts> fonts;
   int32_t font_count = 0;
+  double rasterizer_clip[4] = {};  // the box the rasterizer clips to, device pixels
+  gdi::detail::RasterCache<TextSpans> text_memo{kTextMemoBytes, kTextMemoEntries};
+  gdi::detail::RasterKey key;
   double world_width = 0;
   double world_height = 0;
 
@@ -165,7 +242,7 @@ struct VectorCanvas::Impl {
   // rule when there is one (rules outside the library's set draw unclipped).
   void Render(agg::rgba8 colour, int32_t rule) {
     solid.color(colour);
-    if (HasClip() && rule >= agg::sbool_or && rule <= agg::sbool_b_minus_a) {
+    if (IsShapeClipped(rule)) {
       clip_rasterizer.reset();
       agg::trans_affine to_device = viewport.to_affine();
       agg::conv_transform<agg::path_storage, agg::trans_affine> mapped(clip_path, to_device);
@@ -248,29 +325,14 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   }
   if (!font.face_loaded) return 0;
 
-  FontEngine& engine = *font.engine;
-  engine.hinting(hinting != 0);
-  engine.height(height);
-  engine.width(0);  // the face's own width at that height
-  engine.flip_y(true);
   // The engine takes the linear part; the pen carries the translation in
   // double, so far positions never reach the engine's fixed point.
   agg::trans_affine linear = matrix;
   linear.tx = linear.ty = 0;
-  engine.transform(linear);
-  for (unsigned code = 32; code < 128; ++code) font.cache->glyph(code);
-
-  const std::u32string codes = gdi::fonts::DecodeWindows1252(text, std::strlen(text));
-  const gdi::fonts::FontFace& face = *font.face.regular;
-  double advance = 0;
-  for (char32_t c : codes) {
-    if (!face.HasGlyph(c)) continue;
-    if (const agg::glyph_cache* glyph = font.cache->glyph(c)) advance += glyph->advance_x;
-  }
+  const EngineState state{true, hinting != 0, height, {linear.sx, linear.shy, linear.shx, linear.sy}};
   double pen_x = x, pen_y = y;
   matrix.transform(&pen_x, &pen_y);
-  if (alignment == 1) pen_x -= advance / 2;
-  else if (alignment == 2) pen_x -= advance;
+  const size_t length = std::strlen(text);
 
   CanvasRecord record;
   record.kind = CanvasRecord::Kind::kText;
@@ -278,13 +340,67 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   record.clip_rule = clipRule;
   record.is_clipped = impl_->HasClip();
   record.text = text;
-  record.start_x = pen_x;
-  record.start_y = pen_y;
-  record.advance = advance;
   record.face = font.face.name;
   record.height = height;
 
   const agg::rgba8 paint = StrokeColour(colour);
+  // Unclipped by a shape, the text's spans, advance and glyph count depend
+  // only on what the key holds; a clip shape combines with the spans, so
+  // such a text is drawn afresh.
+  const bool is_memo_used = paint.a != 0 && !impl_->IsShapeClipped(clipRule);
+  gdi::detail::RasterKey& key = impl_->key;
+  if (is_memo_used) {
+    key.Clear();
+    key.Add(&font).Add(font.face.regular.get()).Add(state.hinting).Add(state.height);
+    for (double m : state.linear) key.Add(m);
+    for (double c : impl_->rasterizer_clip) key.Add(c);
+    key.Add(pen_x).Add(pen_y).Add(alignment);
+    key.AddBytes(text, length);
+    if (const TextSpans* memo = impl_->text_memo.Find(key.View())) {
+      for (const TextSpans::Span& span : memo->spans) {
+        const agg::int8u* covers = memo->covers.data() + span.covers;
+        if (span.length > 0)
+          impl_->base.blend_solid_hspan(span.x, span.y, static_cast<unsigned>(span.length), paint, covers);
+        else
+          impl_->base.blend_hline(span.x, span.y, span.x - span.length - 1, paint, *covers);
+      }
+      record.start_x = memo->start_x;
+      record.start_y = memo->start_y;
+      record.advance = memo->advance;
+      record.glyphs = memo->glyphs;
+      if (observer_ != nullptr) observer_->records.push_back(std::move(record));
+      return memo->glyphs;
+    }
+  }
+
+  FontEngine& engine = *font.engine;
+  if (!(font.engine_state == state)) {
+    engine.hinting(state.hinting);
+    engine.height(height);
+    engine.width(0);  // the face's own width at that height
+    engine.flip_y(true);
+    engine.transform(linear);
+    for (unsigned code = 32; code < 128; ++code) font.cache->glyph(code);
+    font.engine_state = state;
+  }
+  const std::u32string codes = gdi::fonts::DecodeWindows1252(text, length);
+  const gdi::fonts::FontFace& face = *font.face.regular;
+  double advance = 0;
+  for (char32_t c : codes) {
+    if (!face.HasGlyph(c)) continue;
+    if (const agg::glyph_cache* glyph = font.cache->glyph(c)) advance += glyph->advance_x;
+  }
+  if (alignment == 1) pen_x -= advance / 2;
+  else if (alignment == 2) pen_x -= advance;
+  record.start_x = pen_x;
+  record.start_y = pen_y;
+  record.advance = advance;
+
+  TextSpans drawn;
+  drawn.start_x = pen_x;
+  drawn.start_y = pen_y;
+  drawn.advance = advance;
+  RecordingRenderer<SolidRenderer> recording(impl_->solid, drawn);
   int32_t count = 0;
   for (char32_t c : codes) {
     if (!face.HasGlyph(c)) continue;
@@ -295,13 +411,23 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     gdi::ClampedVertices<decltype(curves)> clamped(curves);
     impl_->rasterizer.reset();
     impl_->rasterizer.add_path(clamped);
-    if (paint.a != 0) impl_->Render(paint, clipRule);
+    if (is_memo_used) {
+      impl_->solid.color(paint);
+      agg::render_scanlines(impl_->rasterizer, impl_->scanline, recording);
+    } else if (paint.a != 0) {
+      impl_->Render(paint, clipRule);
+    }
     pen_x += glyph->advance_x;
     pen_y += glyph->advance_y;
     ++count;
   }
   impl_->rasterizer.reset();
   record.glyphs = count;
+  if (is_memo_used) {
+    drawn.glyphs = count;
+    const size_t bytes = drawn.Bytes();
+    impl_->text_memo.Store(key.View(), std::move(drawn), bytes);
+  }
   if (observer_ != nullptr) observer_->records.push_back(std::move(record));
   return count;
 }
@@ -468,15 +594,15 @@ void VectorCanvas::ResetClipBox() { impl_->base.reset_clipping(true); }
 void VectorCanvas::ClipRasterizer(double x1, double y1, double x2, double y2) {
   if (!AreFinite({x1, y1, x2, y2})) return;
   if (x1 == x2 || y1 == y2) {
-    impl_->rasterizer.clip_box(0, 0, width_, height_);
+    impl_->SetRasterizerClip(0, 0, width_, height_);
     return;
   }
   const agg::trans_affine to_device = impl_->viewport.to_affine();
   to_device.transform(&x1, &y1);
   to_device.transform(&x2, &y2);
   using gdi::fonts::ClampDeviceCoordinate;
-  impl_->rasterizer.clip_box(ClampDeviceCoordinate(x1), ClampDeviceCoordinate(y1), ClampDeviceCoordinate(x2),
-                             ClampDeviceCoordinate(y2));
+  impl_->SetRasterizerClip(ClampDeviceCoordinate(x1), ClampDeviceCoordinate(y1), ClampDeviceCoordinate(x2),
+                           ClampDeviceCoordinate(y2));
 }
 
 void VectorCanvas::Translate(double dx, double dy) {

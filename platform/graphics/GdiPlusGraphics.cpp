@@ -8,14 +8,18 @@
 #include <agg_gamma_functions.h>
 #include <agg_path_storage.h>
 #include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 #include <agg_trans_affine.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <numbers>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "platform/graphics/ObjectTable.h"
+#include "platform/graphics/RasterCache.h"
 #include "platform/graphics/RegionShapes.h"
 #include "platform/graphics/TextRender.h"
 
@@ -108,6 +113,62 @@ void AppendEllipsePoints(std::vector<Vec2>& points, double x, double y, double w
   }
 }
 
+// The coverage of one primitive after the clip, ready to blend in any
+// colour: row by row, runs of pixels that are all fully covered and runs of
+// partial covers (zero covers between covered pixels of a row included).
+struct CoverageRuns {
+  static constexpr int32_t kFull = -1;
+  struct Run {
+    int32_t x;
+    int32_t y;
+    int32_t length;
+    int32_t covers;  // offset of the run's covers, or kFull
+  };
+  std::vector<Run> runs;
+  std::vector<uint8_t> covers;
+  gdi::RECT touched{};  // the pixels the runs span; empty when none
+
+  size_t Bytes() const { return sizeof *this + runs.size() * sizeof(Run) + covers.size(); }
+};
+
+// A primitive's coverage as the memo keeps it. A text line also keeps the
+// families its glyphs came from (for the call record) and its faces, so no
+// face the key names by address is freed and replaced while it is held.
+struct CachedCoverage {
+  CoverageRuns coverage;
+  std::vector<std::string> used_families;
+  std::shared_ptr<gdi::fonts::FontFace> faces[3];
+};
+
+// A clip in pixels for one target size: row by row, the union of its
+// shapes' spans, sorted and apart.
+struct ClipSpans {
+  std::vector<uint32_t> row_starts;  // one per row and one past the last, into spans
+  std::vector<gdi::detail::PixelSpan> spans;
+
+  size_t Bytes() const { return sizeof *this + row_starts.size() * sizeof(uint32_t) + spans.size() * sizeof spans[0]; }
+
+  // Zeroes the covers of row[from, to) outside the clip.
+  void Apply(uint8_t* row, int32_t y, int32_t from, int32_t to) const {
+    int32_t cursor = from;
+    for (uint32_t i = row_starts[y]; i < row_starts[y + 1] && cursor < to; ++i) {
+      const gdi::detail::PixelSpan& span = spans[i];
+      if (span.last <= cursor) continue;
+      if (span.first > cursor) std::fill(row + cursor, row + std::min(span.first, to), uint8_t{0});
+      cursor = span.last;
+    }
+    if (cursor < to) std::fill(row + cursor, row + to, uint8_t{0});
+  }
+};
+
+// The memo's bounds per graphics object: several pictures' worth of texts
+// and strokes; large fills take few bytes, being runs of full cover.
+constexpr size_t kCoverageCacheBytes = size_t{8} << 20;
+constexpr size_t kCoverageCacheEntries = 4096;
+// Clips kept per graphics object: a display switches between a few
+// clips in every picture.
+constexpr size_t kClipEntries = 8;
+
 }  // namespace
 
 struct Graphics::Internals {
@@ -121,13 +182,16 @@ struct Graphics::Internals {
   gdi::CallRecorder* recorder = nullptr;
   bool has_clip = false;
   std::vector<gdi::detail::RegionShape> clip_shapes;
-  // The clip as one byte per pixel (0 or 1), built for the target's size.
-  std::vector<uint8_t> clip_mask;
-  int32_t clip_mask_width = 0;
-  int32_t clip_mask_height = 0;
+  // The clip shapes' bytes, part of every coverage key while the clip is set.
+  gdi::detail::RasterKey clip_key;
+  // The clip in pixels, by clip and target size.
+  gdi::detail::RasterCache<ClipSpans> clip_masks{SIZE_MAX, kClipEntries};
+  std::vector<uint8_t> row;  // covers of one row of a primitive drawn straight into runs
   // Coverage of the primitive being drawn, one byte per pixel of the target,
   // zero outside the rows last touched.
   std::vector<uint8_t> coverage;
+  gdi::detail::RasterCache<CachedCoverage> coverage_memo{kCoverageCacheBytes, kCoverageCacheEntries};
+  gdi::detail::RasterKey key;  // the primitive being drawn
 
   bool IsAntiAliased() const { return smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeHighQuality; }
 };
@@ -155,16 +219,23 @@ class Coverage {
     limit_.bottom = std::clamp(box.bottom, limit_.top, height_);
   }
 
+  // Rasterises the source inside the limit; false when it covers nothing.
   template <class Source>
-  void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
-    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return;
-    agg::rasterizer_scanline_aa<> rasterizer;
+  bool Rasterize(agg::rasterizer_scanline_aa<>& rasterizer, Source& source, bool is_anti_aliased,
+                 agg::filling_rule_e rule) const {
+    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return false;
     rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
     rasterizer.filling_rule(rule);
     if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
     gdi::ClampedVertices<Source> clamped(source);
     rasterizer.add_path(clamped);
-    if (!rasterizer.rewind_scanlines()) return;
+    return rasterizer.rewind_scanlines();
+  }
+
+  template <class Source>
+  void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
+    agg::rasterizer_scanline_aa<> rasterizer;
+    if (!Rasterize(rasterizer, source, is_anti_aliased, rule)) return;
     agg::scanline_u8 scanline;
     scanline.reset(rasterizer.min_x(), rasterizer.max_x());
     while (rasterizer.sweep_scanline(scanline)) {
@@ -202,47 +273,77 @@ class Coverage {
     for (int i = 0; i < n; ++i) into[i] = std::max(into[i], covers[i]);
   }
 
-  // Blends the colour through the coverage, clears the coverage, and gives
-  // the pixels it touched (empty when none).
-  gdi::RECT Composite(const DrawTarget& target, ARGB colour, const uint8_t* clip_mask) {
-    gdi::RECT touched{};
-    if (bounds_.left >= bounds_.right) return touched;
-    const agg::rgba8 paint((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24);
-    bool any = false;
-    gdi::detail::DrawInto(target, [&](auto& renderer) {
-      for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
-        uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-        if (clip_mask != nullptr) {
-          const uint8_t* inside = clip_mask + static_cast<size_t>(y) * width_;
-          for (int32_t x = bounds_.left; x < bounds_.right; ++x) row[x] = inside[x] ? row[x] : 0;
-        }
-        // The covered span, found from both ends (a filled row stops at once).
-        int32_t first = bounds_.left;
-        while (first < bounds_.right && row[first] == 0) ++first;
-        if (first == bounds_.right) continue;
-        int32_t last = bounds_.right - 1;
-        while (row[last] == 0) --last;
-        BlendRow(renderer, row, first, last, y, paint);
-        if (!any) touched = gdi::RECT{first, y, last + 1, y + 1};
-        any = true;
-        touched.left = std::min(touched.left, first);
-        touched.right = std::max(touched.right, last + 1);
-        touched.bottom = y + 1;
-      }
-    });
+  // Applies the clip (null: none) to the coverage, appends it as runs to
+  // out (empty on entry) and clears the coverage.
+  void TakeRuns(const ClipSpans* clip, CoverageRuns& out) {
+    for (int32_t y = bounds_.top; y < bounds_.bottom && bounds_.left < bounds_.right; ++y) {
+      uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
+      if (clip != nullptr) clip->Apply(row, y, bounds_.left, bounds_.right);
+      AppendRow(row, y, bounds_.left, bounds_.right, out);
+    }
     Clear();
-    return touched;
   }
 
-  // An opaque colour over full coverage is a plain copy, which large fills
-  // (a whole screen) spend most of their time on; the rest is blended.
-  template <class Renderer>
-  static void BlendRow(Renderer& renderer, const uint8_t* row, int32_t first, int32_t last, int32_t y,
-                       const agg::rgba8& paint) {
-    if (paint.a != 255) {
-      renderer.blend_solid_hspan(first, y, last - first + 1, paint, row + first);
-      return;
+  // A primitive of one shape, straight into runs (out empty on entry): the
+  // covers Add would leave in the empty buffer, taken row by row as
+  // TakeRuns takes them, without the buffer. A large fill's interior then
+  // costs no pass over its covers but the copy.
+  template <class Source>
+  void AddAsRuns(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip,
+                 std::vector<uint8_t>& row, CoverageRuns& out) {
+    agg::rasterizer_scanline_aa<> rasterizer;
+    if (!Rasterize(rasterizer, source, is_anti_aliased, rule)) return;
+    row.resize(static_cast<size_t>(width_));
+    // Solid runs come as one cover each.
+    agg::scanline_p8 scanline;
+    scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+    while (rasterizer.sweep_scanline(scanline)) {
+      const int y = scanline.y();
+      if (y < 0 || y >= height_) continue;
+      int32_t from = width_, to = 0;
+      auto span = scanline.begin();
+      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+        const int32_t length = span->len > 0 ? span->len : -span->len;
+        from = std::min(from, std::max<int32_t>(span->x, 0));
+        to = std::max(to, std::min<int32_t>(span->x + length, width_));
+      }
+      if (from >= to) continue;
+      std::fill(row.begin() + from, row.begin() + to, uint8_t{0});
+      span = scanline.begin();
+      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+        const int32_t length = span->len > 0 ? span->len : -span->len;
+        const int32_t x = std::max<int32_t>(span->x, 0);
+        const int32_t end = std::min<int32_t>(span->x + length, width_);
+        if (x >= end) continue;
+        if (span->len > 0)
+          std::memcpy(row.data() + x, span->covers + (x - span->x), static_cast<size_t>(end - x));
+        else
+          std::fill(row.begin() + x, row.begin() + end, *span->covers);
+      }
+      if (clip != nullptr) clip->Apply(row.data(), y, from, to);
+      AppendRow(row.data(), y, from, to, out);
     }
+  }
+
+  // The covered part of row[from, to), found from both ends (a filled row
+  // stops at once), as runs; the touched pixels grow by it.
+  static void AppendRow(const uint8_t* row, int32_t y, int32_t from, int32_t to, CoverageRuns& out) {
+    int32_t first = from;
+    while (first < to && row[first] == 0) ++first;
+    if (first == to) return;
+    int32_t last = to - 1;
+    while (row[last] == 0) --last;
+    if (out.runs.empty()) out.touched = gdi::RECT{first, y, last + 1, y + 1};
+    AppendRowRuns(row, first, last, y, out);
+    out.touched.left = std::min(out.touched.left, first);
+    out.touched.right = std::max(out.touched.right, last + 1);
+    out.touched.bottom = y + 1;
+  }
+
+  // Splits the row's covered span into runs of full cover, which an opaque
+  // colour copies (large fills spend most of their time there), and runs of
+  // the rest, which are blended.
+  static void AppendRowRuns(const uint8_t* row, int32_t first, int32_t last, int32_t y, CoverageRuns& out) {
     for (int32_t x = first; x <= last;) {
       int32_t end = x;
       const bool is_full = row[x] == 255;
@@ -253,27 +354,13 @@ class Coverage {
         while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
       }
       while (end <= last && (row[end] == 255) == is_full) ++end;
-      if (is_full)
-        CopyRun(renderer, x, end - x, y, paint);
-      else
-        renderer.blend_solid_hspan(x, y, end - x, paint, row + x);
+      if (is_full) {
+        out.runs.push_back({x, y, end - x, CoverageRuns::kFull});
+      } else {
+        out.runs.push_back({x, y, end - x, static_cast<int32_t>(out.covers.size())});
+        out.covers.insert(out.covers.end(), row + x, row + end);
+      }
       x = end;
-    }
-  }
-
-  // A plain fill of the 16-bit pixels, four at a time; AGG's own copy goes
-  // pixel by pixel.
-  template <class Renderer>
-  static void CopyRun(Renderer& renderer, int32_t x, int32_t length, int32_t y, const agg::rgba8& paint) {
-    if constexpr (std::is_same_v<typename Renderer::pixfmt_type, gdi::detail::PixfmtRgb555>) {
-      uint8_t* pixels = renderer.ren().pix_ptr(x, y);
-      const uint64_t pixel = gdi::detail::Rgb555Blender::make_pix(paint.r, paint.g, paint.b);
-      const uint64_t four = pixel * 0x0001000100010001ull;
-      int32_t i = 0;
-      for (; i + 4 <= length; i += 4) std::memcpy(pixels + 2 * i, &four, 8);
-      for (; i < length; ++i) std::memcpy(pixels + 2 * i, &four, 2);
-    } else {
-      renderer.copy_hline(x, y, x + length - 1, paint);
     }
   }
 
@@ -294,6 +381,48 @@ class Coverage {
   gdi::RECT bounds_ = kEmpty;
   gdi::RECT limit_{0, 0, width_, height_};
 };
+
+// A plain fill of the 16-bit pixels, four at a time; AGG's own copy goes
+// pixel by pixel.
+template <class Renderer>
+void CopyRun(Renderer& renderer, int32_t x, int32_t length, int32_t y, const agg::rgba8& paint) {
+  if constexpr (std::is_same_v<typename Renderer::pixfmt_type, gdi::detail::PixfmtRgb555>) {
+    uint8_t* pixels = renderer.ren().pix_ptr(x, y);
+    const uint64_t pixel = gdi::detail::Rgb555Blender::make_pix(paint.r, paint.g, paint.b);
+    const uint64_t four = pixel * 0x0001000100010001ull;
+    int32_t i = 0;
+    for (; i + 4 <= length; i += 4) std::memcpy(pixels + 2 * i, &four, 8);
+    for (; i < length; ++i) std::memcpy(pixels + 2 * i, &four, 2);
+  } else {
+    renderer.copy_hline(x, y, x + length - 1, paint);
+  }
+}
+
+// Blends the colour through the coverage onto the target; the pixels it
+// touched. An opaque colour over full cover is a plain copy.
+gdi::RECT BlendRuns(const DrawTarget& target, ARGB colour, const CoverageRuns& coverage) {
+  if (coverage.runs.empty()) return coverage.touched;
+  static constexpr auto kFullCovers = [] {
+    std::array<uint8_t, 256> covers{};
+    covers.fill(255);
+    return covers;
+  }();
+  const agg::rgba8 paint((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24);
+  gdi::detail::DrawInto(target, [&](auto& renderer) {
+    for (const CoverageRuns::Run& run : coverage.runs) {
+      if (run.covers != CoverageRuns::kFull) {
+        renderer.blend_solid_hspan(run.x, run.y, run.length, paint, coverage.covers.data() + run.covers);
+      } else if (paint.a == 255) {
+        CopyRun(renderer, run.x, run.length, run.y, paint);
+      } else {
+        for (int32_t x = run.x; x < run.x + run.length; x += static_cast<int32_t>(kFullCovers.size()))
+          renderer.blend_solid_hspan(x, run.y, std::min<int32_t>(run.x + run.length - x, kFullCovers.size()), paint,
+                                     kFullCovers.data());
+      }
+    }
+  });
+  return coverage.touched;
+}
 
 agg::line_join_e ToAggJoin(LineJoin join) {
   switch (join) {
@@ -450,28 +579,76 @@ struct Primitive {
 // width 1 on y = 2 fills row 2 alone).
 double PixelShift(bool is_anti_aliased) { return is_anti_aliased ? 0.5 : 0.25; }
 
-// The clip's pixel mask for the target, rebuilt when the target's size
-// changed; null without a clip.
-const uint8_t* ClipMask(Internals& internals, const DrawTarget& target) {
+// The clip in pixels for the target, built once for each clip and size the
+// graphics object draws with; null without a clip.
+const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
   if (!internals.has_clip) return nullptr;
-  if (internals.clip_mask_width != target.width || internals.clip_mask_height != target.height) {
-    internals.clip_mask.assign(static_cast<size_t>(target.width) * static_cast<size_t>(target.height), 0);
-    std::vector<gdi::detail::PixelSpan> spans;
-    for (const gdi::detail::RegionShape& shape : internals.clip_shapes) {
-      const int32_t top = std::max(shape.box.top, 0);
-      const int32_t bottom = std::min(shape.box.bottom, target.height);
-      for (int32_t y = top; y < bottom; ++y) {
-        spans.clear();
-        gdi::detail::ShapeRowSpans(shape, y, target.width, spans);
-        uint8_t* row = internals.clip_mask.data() + static_cast<size_t>(y) * target.width;
-        for (const gdi::detail::PixelSpan& span : spans)
-          std::fill(row + span.first, row + span.last, uint8_t{1});
-      }
+  gdi::detail::RasterKey& key = internals.key;
+  key.Clear();
+  key.Add(target.width).Add(target.height);
+  const std::string_view shapes = internals.clip_key.View();
+  key.AddBytes(shapes.data(), shapes.size());
+  if (const ClipSpans* clip = internals.clip_masks.Find(key.View())) return clip;
+  ClipSpans clip;
+  clip.row_starts.reserve(static_cast<size_t>(target.height) + 1);
+  std::vector<gdi::detail::PixelSpan> row;
+  for (int32_t y = 0; y < target.height; ++y) {
+    clip.row_starts.push_back(static_cast<uint32_t>(clip.spans.size()));
+    row.clear();
+    for (const gdi::detail::RegionShape& shape : internals.clip_shapes)
+      if (y >= shape.box.top && y < shape.box.bottom) gdi::detail::ShapeRowSpans(shape, y, target.width, row);
+    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const gdi::detail::PixelSpan& span : row) {
+      if (span.first >= span.last) continue;
+      const bool joins = clip.spans.size() > clip.row_starts.back() && span.first <= clip.spans.back().last;
+      if (joins)
+        clip.spans.back().last = std::max(clip.spans.back().last, span.last);
+      else
+        clip.spans.push_back(span);
     }
-    internals.clip_mask_width = target.width;
-    internals.clip_mask_height = target.height;
   }
-  return internals.clip_mask.data();
+  clip.row_starts.push_back(static_cast<uint32_t>(clip.spans.size()));
+  const size_t bytes = clip.Bytes();
+  return internals.clip_masks.Store(key.View(), std::move(clip), bytes);
+}
+
+void AddShapeKey(gdi::detail::RasterKey& key, const gdi::detail::RegionShape& shape) {
+  key.Add(shape.is_ellipse).Add(shape.box.left).Add(shape.box.top).Add(shape.box.right).Add(shape.box.bottom);
+  key.Add(shape.is_winding).Add(shape.polygon.size());
+  for (const gdi::POINT& p : shape.polygon) key.Add(p.x).Add(p.y);
+  key.Add(shape.cut_outs.size());
+  for (const gdi::detail::RegionShape& cut_out : shape.cut_outs) AddShapeKey(key, cut_out);
+}
+
+// What every primitive's coverage depends on besides its own geometry: the
+// target's size, the transform to pixels and the clip.
+void StartKey(Internals& internals, const DrawTarget& target, const agg::trans_affine& full, char kind) {
+  gdi::detail::RasterKey& key = internals.key;
+  key.Clear();
+  key.Add(kind).Add(target.width).Add(target.height);
+  for (double m : {full.sx, full.shy, full.shx, full.sy, full.tx, full.ty}) key.Add(m);
+  key.Add(internals.has_clip);
+  const std::string_view shapes = internals.clip_key.View();
+  if (internals.has_clip) key.AddBytes(shapes.data(), shapes.size());
+}
+
+void AddTextKey(gdi::detail::RasterKey& key, const TextLine& line, const gdi::fonts::FontFace* fallback) {
+  const gdi::fonts::TextFont& font = line.font;
+  key.Add(font.face.regular.get()).Add(font.face.bold.get()).Add(fallback);
+  key.Add(font.em_size).Add(font.x_scale).Add(font.is_bold).Add(line.x).Add(line.y);
+  key.AddBytes(line.text.data(), line.text.size() * sizeof(char32_t));
+}
+
+void AddFigureKey(gdi::detail::RasterKey& key, const Primitive& primitive, bool is_anti_aliased) {
+  key.Add(is_anti_aliased).Add(primitive.rule).Add(primitive.figure.is_closed).Add(primitive.figure.points.size());
+  for (const Vec2& p : primitive.figure.points) key.Add(p.x).Add(p.y);
+  key.Add(primitive.pen != nullptr);
+  if (const Pen* pen = primitive.pen) {
+    key.Add(pen->GetWidth()).Add(pen->GetLineJoin()).Add(pen->GetStartCap()).Add(pen->GetEndCap());
+    key.Add(pen->GetDashCap()).Add(pen->GetDashStyle());
+    if (pen->GetDashStyle() == DashStyleCustom)
+      key.AddBytes(pen->GetDashPattern(), sizeof(float) * static_cast<size_t>(pen->GetDashPatternCount()));
+  }
 }
 
 Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RECT* bounds) {
@@ -484,25 +661,55 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   }
   agg::trans_affine full = ToAffine(internals.world);
   full *= MappingAffine(target.mapping);
+  const bool draws = (primitive.colour >> 24) != 0 && target.pixels != nullptr && target.width > 0 && target.height > 0;
   if (primitive.text != nullptr) {
     // Text keeps GDI text's placement (no pixel shift) and is always smoothed,
     // so a line looks the same whichever call drew it.
     const TextLine& line = *primitive.text;
-    agg::path_storage outlines = gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y, line.record);
-    if ((primitive.colour >> 24) == 0 || target.pixels == nullptr || target.width <= 0 || target.height <= 0)
+    if (!draws) {
+      gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y, line.record);
       return Ok;
+    }
+    const std::shared_ptr<gdi::fonts::FontFace> fallback = gdi::fonts::FallbackFace();
+    StartKey(internals, target, full, 't');
+    AddTextKey(internals.key, line, fallback.get());
+    if (const CachedCoverage* cached = internals.coverage_memo.Find(internals.key.View())) {
+      if (line.record != nullptr)
+        *line.record = gdi::fonts::TextRecord{line.font.requested_face, line.font.face.name, cached->used_families,
+                                              line.font.em_size,          line.font.is_bold,
+                                              gdi::fonts::ToUtf8(line.text), line.x, line.y};
+      *bounds = BlendRuns(target, primitive.colour, cached->coverage);
+      return Ok;
+    }
+    gdi::fonts::TextRecord record;
+    agg::path_storage outlines = gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y, &record);
     Coverage coverage(internals.coverage, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
-    coverage.Add(outlines, true, agg::fill_non_zero);
-    *bounds = coverage.Composite(target, primitive.colour, ClipMask(internals, target));
+    CachedCoverage made{{}, std::move(record.used_families), {line.font.face.regular, line.font.face.bold, fallback}};
+    const ClipSpans* clip = ClipOf(internals, target);
+    coverage.AddAsRuns(outlines, true, agg::fill_non_zero, clip, internals.row, made.coverage);
+    *bounds = BlendRuns(target, primitive.colour, made.coverage);
+    if (line.record != nullptr) {
+      record.used_families = made.used_families;
+      *line.record = std::move(record);
+    }
+    StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
+    AddTextKey(internals.key, line, fallback.get());
+    const size_t bytes = made.coverage.Bytes() + 64 * made.used_families.size();
+    internals.coverage_memo.Store(internals.key.View(), std::move(made), bytes);
     return Ok;
   }
-  if ((primitive.colour >> 24) == 0) return Ok;
-  if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) return Ok;
+  if (!draws) return Ok;
   const bool is_anti_aliased = internals.IsAntiAliased();
   const double shift = PixelShift(is_anti_aliased);
   full *= agg::trans_affine_translation(shift, shift);
 
+  StartKey(internals, target, full, 'f');
+  AddFigureKey(internals.key, primitive, is_anti_aliased);
+  if (const CachedCoverage* cached = internals.coverage_memo.Find(internals.key.View())) {
+    *bounds = BlendRuns(target, primitive.colour, cached->coverage);
+    return Ok;
+  }
   Coverage coverage(internals.coverage, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   if (primitive.pen != nullptr) {
@@ -512,12 +719,21 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     else  // one device pixel whatever the transform
       StrokeFigure(coverage, Transformed(primitive.figure, full), *primitive.pen, 1.0, agg::trans_affine(),
                    is_anti_aliased);
+  }
+  CachedCoverage made;
+  const ClipSpans* clip = ClipOf(internals, target);
+  if (primitive.pen != nullptr) {
+    coverage.TakeRuns(clip, made.coverage);
   } else {
     agg::path_storage path = ToPath(primitive.figure);
     agg::conv_transform<agg::path_storage> mapped(path, full);
-    coverage.Add(mapped, is_anti_aliased, primitive.rule);
+    coverage.AddAsRuns(mapped, is_anti_aliased, primitive.rule, clip, internals.row, made.coverage);
   }
-  *bounds = coverage.Composite(target, primitive.colour, ClipMask(internals, target));
+  *bounds = BlendRuns(target, primitive.colour, made.coverage);
+  StartKey(internals, target, full, 'f');
+  AddFigureKey(internals.key, primitive, is_anti_aliased);
+  const size_t bytes = made.coverage.Bytes();
+  internals.coverage_memo.Store(internals.key.View(), std::move(made), bytes);
   return Ok;
 }
 
@@ -894,14 +1110,16 @@ Status Graphics::SetClip(gdi::HRGN region, CombineMode mode) {
   if (found == nullptr) return Fail(InvalidParameter);
   internals_->clip_shapes = found->shapes;
   internals_->has_clip = true;
-  internals_->clip_mask_width = 0;  // rebuilt at the next drawing
-  internals_->clip_mask_height = 0;
+  internals_->clip_key.Clear();
+  internals_->clip_key.Add(internals_->clip_shapes.size());
+  for (const gdi::detail::RegionShape& shape : internals_->clip_shapes) AddShapeKey(internals_->clip_key, shape);
   return Ok;
 }
 
 Status Graphics::ResetClip() {
   internals_->has_clip = false;
   internals_->clip_shapes.clear();
+  internals_->clip_key.Clear();
   return Ok;
 }
 

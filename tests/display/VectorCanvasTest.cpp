@@ -458,3 +458,63 @@ TEST(VectorCanvas, TextFollowsTheTransformAndTheClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// One thing each variant changes against the first, so that texts kept
+// from an earlier picture under a key that missed it would show.
+enum class TextVariant { kBase, kTaller, kUnhinted, kMovedByAFraction, kTurned, kRasterClip, kCentred, kOtherText, kCount };
+
+void DrawTexts(VectorCanvas& canvas, TextVariant variant) {
+  canvas.Clear();
+  canvas.SetWorldWindow(0, 0, 1, 1);
+  canvas.textHeight = variant == TextVariant::kTaller ? 22 : 20;
+  canvas.hinting = variant == TextVariant::kUnhinted ? 0 : 1;
+  if (variant == TextVariant::kRasterClip) canvas.ClipRasterizer(-60, -30, 20, 10);
+  else canvas.ClipRasterizer(0, 0, 0, 0);
+  if (variant == TextVariant::kTurned) canvas.Rotate(10);
+  const double shift = variant == TextVariant::kMovedByAFraction ? 0.3 : 0;
+  canvas.DrawText(-50 + shift, 0, variant == TextVariant::kOtherText ? "1250" : "1240", kGreen,
+                  variant == TextVariant::kCentred ? 1 : 0);
+  canvas.textHeight = 28;
+  canvas.DrawText(-40, 30, "FPA", kWhite, 2);
+  canvas.ResetTransform();
+}
+
+}  // namespace
+
+// Given a canvas that drew every variant before, when it draws each again
+// (the unchanged texts from what it kept), then its pixels and text records
+// are those of a new canvas drawing the variant once.
+TEST(VectorCanvas, TextsDrawnAgainMatchAFreshCanvas) {
+  Picture kept_picture(160, 90);
+  VectorCanvas kept(kept_picture.data(), 160, 90);
+  kept.AddFont("DejaVu Sans");
+  for (int round = 0; round < 2; ++round) {
+    for (int v = 0; v < static_cast<int>(TextVariant::kCount); ++v) {
+      CanvasObserver kept_records;
+      kept.AttachObserver(&kept_records);
+      DrawTexts(kept, static_cast<TextVariant>(v));
+      kept.AttachObserver(nullptr);
+      Picture fresh_picture(160, 90);
+      VectorCanvas fresh(fresh_picture.data(), 160, 90);
+      fresh.AddFont("DejaVu Sans");
+      CanvasObserver fresh_records;
+      fresh.AttachObserver(&fresh_records);
+      DrawTexts(fresh, static_cast<TextVariant>(v));
+      EXPECT_GT(fresh_picture.LitCount(), 0);
+      bool same = true;
+      for (int32_t y = 0; y < 90; ++y)
+        for (int32_t x = 0; x < 160; ++x) same = same && kept_picture.At(x, y) == fresh_picture.At(x, y);
+      EXPECT_TRUE(same) << "round " << round << ", variant " << v;
+      ASSERT_EQ(kept_records.records.size(), fresh_records.records.size());
+      for (size_t i = 0; i < fresh_records.records.size(); ++i) {
+        const CanvasRecord& a = kept_records.records[i];
+        const CanvasRecord& b = fresh_records.records[i];
+        EXPECT_EQ(a.glyphs, b.glyphs);
+        EXPECT_EQ(a.start_x, b.start_x);
+        EXPECT_EQ(a.advance, b.advance);
+      }
+    }
+  }
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Internal to the drawing stand-in and the vector canvas: a memo of
+// rasterised coverage, keyed by everything the rasteriser was given. A
+// picture redrawn with an element that did not move (a scale, a background,
+// a fixed label) blends the stored coverage again instead of rasterising it.
+// The rasteriser gives the same coverage for the same input, so a picture
+// drawn from the memo has the pixels a fresh rasterisation gives.
+#include <cstddef>
+#include <list>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+
+namespace gdi::detail {
+
+// A cache key: the raw bytes of the values added, in order. Kept by its
+// owner and cleared for each use, so that building a key allocates nothing
+// once the buffer has grown.
+class RasterKey {
+ public:
+  template <class T>
+  RasterKey& Add(const T& value) {
+    static_assert((std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>) ||
+                      std::is_floating_point_v<T>,
+                  "only values without padding bytes");
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+  }
+  // Variable-length data, preceded by its length so that keys stay unambiguous.
+  RasterKey& AddBytes(const void* data, size_t size) {
+    Add(size);
+    bytes_.append(static_cast<const char*>(data), size);
+    return *this;
+  }
+  void Clear() { bytes_.clear(); }
+  std::string_view View() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// Values by key, the least recently used dropped first once the entries or
+// the bytes they hold pass the bounds.
+template <class Value>
+class RasterCache {
+ public:
+  RasterCache(size_t max_bytes, size_t max_entries) : max_bytes_(max_bytes), max_entries_(max_entries) {}
+  RasterCache(const RasterCache&) = delete;
+  RasterCache& operator=(const RasterCache&) = delete;
+
+  // The value stored under the key, now the most recently used; null when none.
+  Value* Find(std::string_view key) {
+    auto found = index_.find(key);
+    if (found == index_.end()) return nullptr;
+    entries_.splice(entries_.begin(), entries_, found->second);
+    return &found->second->value;
+  }
+
+  // Stores the value, which holds about bytes bytes, under the key (not
+  // already stored); a value larger than the whole budget is not kept. The
+  // stored value, or null.
+  Value* Store(std::string_view key, Value value, size_t bytes) {
+    if (bytes > max_bytes_ || max_entries_ == 0) return nullptr;
+    while (!entries_.empty() && (bytes_ + bytes > max_bytes_ || entries_.size() >= max_entries_)) {
+      bytes_ -= entries_.back().bytes;
+      index_.erase(entries_.back().key);
+      entries_.pop_back();
+    }
+    entries_.push_front(Entry{std::string(key), std::move(value), bytes});
+    index_.emplace(entries_.front().key, entries_.begin());
+    bytes_ += bytes;
+    return &entries_.front().value;
+  }
+
+  void Clear() {
+    index_.clear();
+    entries_.clear();
+    bytes_ = 0;
+  }
+
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::string key;
+    Value value;
+    size_t bytes;
+  };
+  size_t max_bytes_;
+  size_t max_entries_;
+  size_t bytes_ = 0;
+  std::list<Entry> entries_;  // most recently used first
+  // Keys view the strings of their entries, which list nodes keep in place.
+  std::unordered_map<std::string_view, typename std::list<Entry>::iterator> index_;
+};
+
+}  // namespace gdi::detail

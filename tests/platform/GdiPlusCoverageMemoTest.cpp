@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/graphics/Fill.h"
+#include "platform/graphics/GdiPlusFonts.h"
+#include "platform/graphics/GdiPlusObjects.h"
+#include "tests/platform/GdiPlusTestSupport.h"
+
+namespace {
+
+using namespace gdiplus;
+
+class GdiPlusCoverageMemo : public NoLeakedObjects {};
+
+// One thing each variant changes against variant 0, so that a memo keyed
+// without it would blend a stale coverage.
+enum Variant {
+  kBase,
+  kOtherClip,
+  kOtherPenWidth,
+  kDashed,
+  kOtherTransform,
+  kOtherColours,
+  kOtherText,
+  kAliased,
+  kOtherMapping,
+  kMovedByAFraction,
+  kVariantCount
+};
+
+// A picture of fills, strokes and texts, partly clipped to a rectangle ored
+// with an ellipse, partly turned, partly translucent.
+void DrawScene(DrawingSurface& surface, Graphics& graphics, Variant variant) {
+  surface.MapLogical(variant == kOtherMapping ? 150 : 160, 100);
+  gdi::ClearBitmap(surface.dc(), 0x00402010);
+  graphics.SetSmoothingMode(variant == kAliased ? SmoothingModeNone : SmoothingModeAntiAlias);
+  const gdi::HRGN clip = gdi::CreateRectRgn(8, 6, variant == kOtherClip ? 70 : 90, 60);
+  const gdi::HRGN ellipse = gdi::CreateEllipticRgn(60, 20, 150, 90);
+  gdi::CombineRgn(clip, clip, ellipse, gdi::RGN_OR);
+  gdi::DeleteObject(ellipse);
+  graphics.SetClip(clip);
+  gdi::DeleteObject(clip);
+
+  const ARGB fill = variant == kOtherColours ? 0xFF2080F8 : 0xFF00F800;
+  const ARGB translucent = variant == kOtherColours ? 0x60F80000 : 0x80F8F8F8;
+  const float shift = variant == kMovedByAFraction ? 0.37f : 0.0f;
+  SolidBrush brush(fill);
+  graphics.FillRectangle(&brush, 0.0f, 0.0f, 120.0f, 40.0f);
+  Pen pen(0xFFF8F8F8, variant == kOtherPenWidth ? 4.0f : 3.0f);
+  pen.SetStartCap(LineCapRound);
+  if (variant == kDashed) pen.SetDashStyle(DashStyleDash);
+  graphics.DrawLine(&pen, 2.0f + shift, 3.0f, 150.0f, 90.0f);
+  graphics.DrawEllipse(&pen, 40.0f + shift, 20.0f, 70.0f, 50.0f);
+
+  Matrix turn;
+  turn.Translate(-80, -50, MatrixOrderAppend);
+  turn.Rotate(variant == kOtherTransform ? 20.0f : 15.0f, MatrixOrderAppend);
+  turn.Translate(80, 50, MatrixOrderAppend);
+  graphics.SetTransform(&turn);
+  const PointF triangle[] = {{60, 30}, {100, 40}, {70 + shift, 70}};
+  SolidBrush see_through(translucent);
+  graphics.FillPolygon(&see_through, triangle, 3, FillModeAlternate);
+  graphics.ResetTransform();
+
+  const FontFamily family(u"DejaVu Sans");
+  const Font font(&family, 14);
+  graphics.DrawString(variant == kOtherText ? u"AB 124" : u"AB 123", -1, &font, PointF{10 + shift, 62}, nullptr,
+                      &brush);
+  graphics.ResetClip();
+  graphics.DrawString(u"88", -1, &font, PointF{120, 5}, nullptr, &see_through);
+  graphics.FillRectangle(&see_through, 5.5f, 80.25f, 60.0f, 12.5f);
+}
+
+bool SamePixels(const DrawingSurface& a, const DrawingSurface& b) {
+  return a.size_bytes() == b.size_bytes() && std::memcmp(a.bytes(), b.bytes(), a.size_bytes()) == 0;
+}
+
+// Given a graphics object that has drawn every variant before, when it draws
+// each again (from its memo where nothing changed), then the pixels are
+// those a new graphics object draws.
+TEST_F(GdiPlusCoverageMemo, PicturesDrawnAgainMatchAFreshDrawing) {
+  DrawingSurface kept_surface(160, 100);
+  Graphics kept(kept_surface.dc());
+  for (int round = 0; round < 2; ++round) {
+    for (int v = 0; v < kVariantCount; ++v) {
+      const auto variant = static_cast<Variant>(v);
+      DrawScene(kept_surface, kept, variant);
+      DrawingSurface fresh_surface(160, 100);
+      Graphics fresh(fresh_surface.dc());
+      DrawScene(fresh_surface, fresh, variant);
+      EXPECT_TRUE(SamePixels(kept_surface, fresh_surface)) << "round " << round << ", variant " << v;
+      EXPECT_GT(fresh_surface.LitCount(), 0);
+    }
+  }
+}
+
+// The recorder sees a text line drawn from the memo as it saw it drawn first.
+TEST_F(GdiPlusCoverageMemo, TextDrawnFromTheMemoIsRecordedAsDrawnFirst) {
+  DrawingSurface surface(80, 30);
+  Graphics graphics(surface.dc());
+  const FontFamily family(u"DejaVu Sans Mono");
+  const Font font(&family, 16);
+  SolidBrush brush(kOpaqueGreen);
+  gdi::CallRecorder recorder;
+  graphics.AttachRecorder(&recorder);
+  ASSERT_EQ(graphics.DrawString(u"12A", -1, &font, PointF{2, 2}, nullptr, &brush), Ok);
+  ASSERT_EQ(graphics.DrawString(u"12A", -1, &font, PointF{2, 2}, nullptr, &brush), Ok);
+  graphics.AttachRecorder(nullptr);
+  ASSERT_EQ(recorder.records.size(), 2u);
+  const gdi::CallRecord& first = recorder.records[0];
+  const gdi::CallRecord& again = recorder.records[1];
+  EXPECT_EQ(again.text.used_families, first.text.used_families);
+  EXPECT_FALSE(first.text.used_families.empty());
+  EXPECT_EQ(again.text.text, "12A");
+  EXPECT_EQ(again.bounds.left, first.bounds.left);
+  EXPECT_EQ(again.bounds.right, first.bounds.right);
+  EXPECT_EQ(again.bounds.bottom, first.bounds.bottom);
+}
+
+}  // namespace
