@@ -225,8 +225,8 @@ std::string TopToLimit(const std::string& sql) {
   if (!word("SELECT") || !blanks() || !word("TOP") || !blanks()) return sql;
   const size_t digits = i;
   while (i < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i]))) ++i;
-  if (i == digits || i - digits > 9 || !blanks()) return sql;
   const std::string count = sql.substr(digits, i - digits);
+  if (count.empty() || count.size() > 9 || !blanks()) return sql;
   std::string rest = sql.substr(i);
   while (!rest.empty() && (rest.back() == ';' || std::isspace(static_cast<unsigned char>(rest.back()))))
     rest.pop_back();
