@@ -156,7 +156,7 @@ TEST_F(FlightPlanEntriesTest, AFullPlanNeverHoldsOneIdTwice) {
     Fill(tFMS_flight_plan::kMaxEntries);
     ASSERT_EQ(+Plan().count, 128);
     std::set<int32_t> ids;
-    for (int i = 0; i < Plan().count; ++i) ids.insert(Plan().entries[i].id);
+    for (int i = 0; i < Plan().count; ++i) ids.insert(+Plan().entries[i].id);  // packed: copied out
     EXPECT_EQ(ids.size(), 128u) << "seed " << seed;
   }
 
