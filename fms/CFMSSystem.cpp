@@ -30,8 +30,8 @@ constexpr const char* kLoadStateName = "LOADSTATE FMS SYSTEM";
 // The key-replication logs of the two CDUs, by bare name in the current
 // folder; a missing file is no error.
 void DeleteKeyLogs() {
-  std::remove("CKVZ27FMS1.log");
-  std::remove("CKVZ27FMS2.log");
+  for (const char* name : {"CKVZ27FMS1.log", "CKVZ27FMS2.log", "CKVZ27FMS1.log.1", "CKVZ27FMS2.log.1"})
+    std::remove(name);
 }
 
 }  // namespace
@@ -87,6 +87,7 @@ CFMSSystem::CFMSSystem(CProp* registry) : BlockSystem(registry, 4) {
 CFMSSystem::~CFMSSystem() {
   registry_->removeObject(kLoadStateName);
   WithdrawStateReload();
+  CloseFmsLogs();
 }
 
 void CFMSSystem::ResetPath(int unit) {

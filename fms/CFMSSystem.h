@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-
+#include <cstdio>
 #include <string>
 
 #include "blocks/FMCSystemData.h"
@@ -145,9 +145,13 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
     uint16_t sc_key_block;           // passes during which local keys are dropped
   };
   SharedCockpitKeyState scKeys[2] = {};
-  // The text of each key log this run; the file is rewritten from it.
-  std::string fmsKeyLog[2];
+  // Each unit's key log, opened for appending at its first line and kept
+  // open, and the bytes it holds; a log that would pass its cap is kept as
+  // "<name>.1" and a new one begun.
+  std::FILE* fmsKeyLogFile[2] = {};
+  size_t fmsKeyLogBytes[2] = {};
   bool fmsKeyLogFailed[2] = {};  // the last write failed and was reported
+  void CloseFmsLogs();
   void DispatchPageKeys(FMCUnitType& unit);
   void DrawCurrentPage(FMCUnitType& unit);
   void PushPage(FMCUnitType& unit);

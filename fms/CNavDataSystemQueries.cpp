@@ -136,11 +136,11 @@ PilotWaypointType* CNavDataSystem::FindListEntryById(uint8_t unit, int32_t id) {
 }
 
 double CNavDataSystem::GetMagneticVariation(double latitude, double longitude, int16_t altitude_ft) {
-  // The states record counts months from 0, the model from 1.
+  // The states record holds the month as 1..12, as the model takes it.
   int year2 = 0, month = 1, day = 1;
   if (states_) {
     year2 = states_->time_GMT.year - 2000;
-    month = states_->time_GMT.month + 1;
+    month = states_->time_GMT.month;
     day = states_->time_GMT.day_of_the_month;
   }
   return MagneticVariationAt(latitude, longitude, altitude_ft / kFeetPerKilometre, year2, month, day);

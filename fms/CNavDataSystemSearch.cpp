@@ -72,29 +72,32 @@ void CNavDataSystem::SearchByIdent(uint8_t unit, const char* ident, double latit
     parameters.emplace_back(kUnit1PilotFirst - 1);
   }
 
-  // Rows past the list's capacity overwrite the spare slot behind it, so the
-  // list keeps the first ones.
+  // The list keeps the first rows found, so each query asks the database for
+  // no more rows than the list still has room for: an ident of a million rows
+  // costs no more than one of 255.
   uint16_t& count = searchCount[unit];
-  const auto collect = [&](const char* sql, auto read) {
-    if (Execute(std::string(sql) + range, parameters) && command_.MoveFirst() == oledb::S_OK) {
+  const auto collect = [&](const char* from, auto read) {
+    if (count >= kSearchResultsMax) return;
+    const std::string sql = "SELECT TOP " + std::to_string(kSearchResultsMax - count) + " * FROM " + from + range;
+    if (Execute(sql, parameters) && command_.MoveFirst() == oledb::S_OK) {
       do {
         read(searchResults[unit][count]);
-        if (count < kSearchResultsMax) ++count;
-      } while (command_.MoveNext() == oledb::S_OK);
+        ++count;
+      } while (count < kSearchResultsMax && command_.MoveNext() == oledb::S_OK);
     }
     command_.Close();
   };
-  collect("SELECT * FROM Waypoints WHERE Ident = ?", [this](NavSearchResult& out) {
+  collect("Waypoints WHERE Ident = ?", [this](NavSearchResult& out) {
     WaypointRow row;
     ReadWaypointRow(row);
     MakeSearchResult(out, row, 1);
   });
-  collect("SELECT * FROM Navaids WHERE Ident = ?", [this](NavSearchResult& out) {
+  collect("Navaids WHERE Ident = ?", [this](NavSearchResult& out) {
     NavaidRow row;
     ReadNavaidRow(row);
     MakeSearchResult(out, row, 2);
   });
-  collect("SELECT * FROM Airports WHERE ICAO = ?", [this](NavSearchResult& out) {
+  collect("Airports WHERE ICAO = ?", [this](NavSearchResult& out) {
     AirportRow row;
     ReadAirportRow(row);
     MakeSearchResult(out, row, 3);

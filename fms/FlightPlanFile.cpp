@@ -1,15 +1,32 @@
 #include "fms/FlightPlanFile.h"
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
+#include "framework/SafePath.h"
 #include "platform/win32/FileReplacer.h"
 
-std::string RouteFilePath(std::string_view install_folder, std::string_view route_name) {
-  return InstallPath(install_folder, "\\nav\\routes\\" + std::string(route_name) + ".fpr");
+std::optional<std::string> RouteFilePath(std::string_view install_folder, std::string_view route_name) {
+  const std::string name = std::string(route_name) + ".fpr";
+  std::optional<std::string> path = JoinInside(InstallPath(install_folder, "\\nav\\routes"), name);
+  if (!path) LogBaseError(("FMS: a route name outside the routes folder is refused: " + name).c_str());
+  return path;
 }
+
+namespace {
+
+// Courses go into the geodesy, which cannot place a point on a course that
+// is not a number.
+bool HasNonFiniteCourse(const tFMS_flight_plan& plan) {
+  for (int i = 0; i < plan.count; ++i)
+    if (!std::isfinite(plan.entries[i].course)) return true;
+  return !std::isfinite(plan.approach.approach_runway_heading);
+}
+
+}  // namespace
 
 bool WriteRouteFile(const std::string& path, const tFMS_flight_plan& plan) {
   win32::FileReplacer out(path);
@@ -34,6 +51,10 @@ bool ReadRouteFile(const std::string& path, tFMS_flight_plan& plan) {
     return false;
   }
   if (read->count > tFMS_flight_plan::kMaxEntries) read->count = tFMS_flight_plan::kMaxEntries;
+  if (HasNonFiniteCourse(*read)) {
+    LogBaseError(("FMS: a course in the route is not a number: " + path).c_str());
+    return false;
+  }
   plan = *read;
   return true;
 }

@@ -38,6 +38,11 @@ GreatCircleLeg GreatCircleCourse(GeoPosition p1, GeoPosition p2) {
 GeoPosition ProjectPosition(GeoPosition start, double bearing_deg, double distance_nm) {
   // Without a distance the triangle below degenerates into 0 / 0.
   if (distance_nm == 0.0) return start;
+  // Courses arrive with variations and reciprocals added, from files and
+  // pages: into 0..360 first, so that a whole number of turns takes the
+  // meridian form instead of dividing by a tangent of nearly 0.
+  bearing_deg = std::fmod(bearing_deg, 360.0);
+  if (bearing_deg < 0.0) bearing_deg += 360.0;
   const double lat1_deg = start.lat_rad * kDegreesPerRadian;
   double lat_deg;
   double lon_deg = start.lon_rad * kDegreesPerRadian;

@@ -40,6 +40,8 @@ GreatCircleLeg GreatCircleCourse(GeoPosition p1, GeoPosition p2);
 // normalised) over a signed distance in nm; a negative distance goes along the
 // reciprocal bearing. The result stays in the start point's hemisphere, and a
 // due north or south run past a pole is reflected back with its longitude kept.
+// A non-finite bearing gives a non-finite position: callers refuse such a
+// course where it comes in.
 GeoPosition ProjectPosition(GeoPosition start, double bearing_deg, double distance_nm);
 
 // a - b in degrees, in (-180, 180], through binary-angle counts (so a

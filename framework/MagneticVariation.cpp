@@ -2,6 +2,7 @@
 
 #include <simgear/magvar/coremag.hxx>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -15,6 +16,10 @@ double MagneticVariationAt(double latitude_rad, double longitude_rad, double hei
                            int day) {
   const std::lock_guard<std::mutex> hold(ModelLock());
   double field[6] = {};
+  // The date can come from a saved situation; the model's day count looks
+  // the month up in a table, so it is held to the calendar's range.
+  month = std::clamp(month, 1, 12);
+  day = std::clamp(day, 1, 31);
   const auto julian = static_cast<long>(yymmdd_to_julian_days(year2, month, day));
   return calc_magvar(latitude_rad, longitude_rad, height_km, julian, field);
 }

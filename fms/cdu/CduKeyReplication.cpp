@@ -3,13 +3,15 @@
 // key queue of the shared-cockpit block, which the shared-cockpit transport
 // keeps equal on both seats; every send and receive goes to the unit's key log.
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "blocks/SharedCockpitSystemData.h"
 #include "fms/CFMSSystem.h"
 #include "fms/cdu/CduKeys.h"
 #include "framework/ErrorLog.h"
-#include "platform/win32/FileReplacer.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr int kQueueEntries = 8;
 constexpr int32_t kWaitAfterBacklog = 8;
 constexpr int32_t kMaxWait = 64;
 constexpr uint16_t kKeyBlockPasses = 8;
-// A log is rewritten whole on every line; past this size its oldest lines go.
+// Largest size of one key log; the log before it is kept beside it.
 constexpr size_t kMaxKeyLogBytes = 256 * 1024;
 
 const char* const kKeyLogNames[2] = {"CKVZ27FMS1.log", "CKVZ27FMS2.log"};
@@ -73,23 +75,53 @@ void CFMSSystem::WriteFmsLog(int unit, const std::string& text, int32_t value1, 
   }
   line += '\n';
 
-  std::string& log = fmsKeyLog[unit];
-  log += line;
-  if (log.size() > kMaxKeyLogBytes) {
-    size_t cut = log.size() - kMaxKeyLogBytes;
-    const size_t end = log.find('\n', cut);
-    cut = end == std::string::npos ? log.size() : end + 1;
-    log.erase(0, cut);
+  // Lines are appended to the open log, one write each, so a line costs the
+  // same however long the log is. A log that would pass its cap is kept
+  // whole as "<name>.1" (replacing the one before) and a new log begun.
+  const char* name = kKeyLogNames[unit];
+  std::FILE*& file = fmsKeyLogFile[unit];
+  size_t& bytes = fmsKeyLogBytes[unit];
+  std::string failed;
+  const auto open = [&] {
+    file = std::fopen(name, "ab");
+    if (!file) {
+      failed = std::strerror(errno);
+      return;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    bytes = size > 0 ? static_cast<size_t>(size) : 0;
+  };
+  if (!file) open();
+  if (file && bytes > 0 && bytes + line.size() > kMaxKeyLogBytes) {
+    std::fclose(file);
+    const std::string kept = std::string(name) + ".1";
+    std::rename(name, kept.c_str());
+    open();
   }
-
-  win32::FileReplacer out(kKeyLogNames[unit]);
-  out.Write(log.data(), log.size());
-  if (out.Commit()) {
+  if (file) {
+    if (std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fflush(file) == 0) {
+      bytes += line.size();
+    } else {
+      // Opened again with the next line.
+      failed = std::strerror(errno);
+      std::fclose(file);
+      file = nullptr;
+    }
+  }
+  if (failed.empty()) {
     fmsKeyLogFailed[unit] = false;
   } else if (!fmsKeyLogFailed[unit]) {
     // One line per run of failures, not one per pass.
     fmsKeyLogFailed[unit] = true;
-    LogBaseError(("FMS: could not write the key log " + std::string(kKeyLogNames[unit]) + ": " + out.error()).c_str());
+    LogBaseError(("FMS: could not write the key log " + std::string(name) + ": " + failed).c_str());
+  }
+}
+
+void CFMSSystem::CloseFmsLogs() {
+  for (std::FILE*& file : fmsKeyLogFile) {
+    if (file) std::fclose(file);
+    file = nullptr;
   }
 }
 

@@ -21,6 +21,14 @@ constexpr double kFeetPerMetre = 3.28083989501;
 
 void SetLegCode(tFMS_waypoint& entry, const char* code) { CopyText(entry.leg_code, sizeof entry.leg_code, code); }
 
+// Look-ups by id take the first entry that has it, so an id may stand for
+// one entry of a plan only.
+bool PlanHoldsId(const tFMS_flight_plan& plan, int count, int32_t id) {
+  for (int i = 0; i < count; ++i)
+    if (plan.entries[i].id == id) return true;
+  return false;
+}
+
 }  // namespace
 
 void RemovePlanEntry(int index, tFMS_flight_plan& plan) {
@@ -90,15 +98,21 @@ void CFMSSystem::InsertPlanEntry(tFMS_flight_plan& plan, int index, tFMS_waypoin
   if (entry.navaid.lat != 0.0 && entry.navaid.magVar == 0.0)
     entry.navaid.magVar = GetMagneticVariationAt(entry.navaid.lat, entry.navaid.lon);
 
+  // Two draws give about 65,000 ids: a full plan would hold one twice about
+  // once in seven, so an id already in the plan is drawn again.
+  while (PlanHoldsId(plan, count, entry.id)) entry.id = random_->Next() + random_->Next() + kEntryIdBase;
+
   std::memmove(&plan.entries[index + 1], &plan.entries[index], static_cast<size_t>(count - index) * sizeof entry);
   plan.entries[index] = entry;
 
   // The caller's buffer gets the next identity, so inserting it again gives
   // an entry of its own. The draws are taken one after the other: their order
   // decides the id.
-  const int32_t scaled = random_->Next();
-  const int32_t offset = random_->Next();
-  entry.id = index * 6 + index * scaled + offset + kEntryIdBase;
+  do {
+    const int32_t scaled = random_->Next();
+    const int32_t offset = random_->Next();
+    entry.id = index * 6 + index * scaled + offset + kEntryIdBase;
+  } while (PlanHoldsId(plan, count + 1, entry.id));
   entry.airwayRef = 0;
 
   plan.count = static_cast<uint16_t>(count + 1);

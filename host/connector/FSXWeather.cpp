@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "blocks/ASNSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/InstructorSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
 #include "blocks/WXRSystemData.h"
+#include "framework/ErrorLog.h"
 #include "framework/Random.h"
 #include "host/connector/FSXConnector.h"
 
@@ -67,13 +69,17 @@ void FSXConnector::RequestObservations() {
              WXRData_->obs_request_ident[0] != '?') {
     char icao[kStationChars + 1] = {};
     std::memcpy(icao, WXRData_->obs_request_ident, kStationChars);
+    WXRData_->obs_requested = 1;
     if (!simconnect::Succeeded(
             simconnect::SimConnect_WeatherRequestObservationAtStation(handle_, kRequestWeatherAtStation, icao))) {
+      // No answer will come for a request that was never sent: the station
+      // counts as answered without data, so the radar's cycle moves on.
+      LogBaseError((std::string("FSXConnector: weather request for station ") + icao + " failed").c_str());
       std::memcpy(WXRData_->obs_ident, WXRData_->obs_request_ident, kStationChars);
       WXRData_->obs_ident[kStationChars] = '\0';
       WXRData_->obs_valid = 0;
+      std::atomic_ref<uint8_t>(WXRData_->obs_received).store(1, std::memory_order_release);
     }
-    WXRData_->obs_requested = 1;
   }
 }
 

@@ -17,6 +17,10 @@ std::unique_ptr<Backend> MakeSqliteBackend(std::shared_ptr<void> file);
 std::shared_ptr<void> OpenMdbFile(const std::string& path);
 std::unique_ptr<Backend> MakeMdbBackend(std::shared_ptr<void> file);
 
+// The Jet form "SELECT TOP n rest" as SQLite's "SELECT rest LIMIT n"; any
+// other text as it is.
+std::string TopToLimit(const std::string& sql);
+
 // UTF-8 to UTF-16 code units as column bytes, at most kMaxValueBytes; a
 // malformed sequence gives U+FFFD.
 void AppendUtf16(std::vector<unsigned char>& out, std::string_view utf8);

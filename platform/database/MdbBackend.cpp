@@ -14,7 +14,7 @@
 // Jet and ACE files are read through mdbtools. It has no SQL engine of its own
 // that we could trust with the module's texts, so this backend understands the
 // forms the module sends and nothing else:
-//   SELECT * | col[, col...] FROM table [WHERE col = ? [AND|OR col = ? ...]]
+//   SELECT [TOP n] * | col[, col...] FROM table [WHERE col = ? [AND|OR col = ? ...]]
 // A whole table is read, filtered on the bound values, and kept until the
 // rowset closes. Anything else, writes included, is refused with a log line.
 namespace oledb::detail {
@@ -73,6 +73,7 @@ struct Query {
   std::string table;
   std::vector<std::string> filter_columns;  // each compared with the next parameter
   bool filter_any = false;                  // OR instead of AND
+  size_t top = 0;                           // at most this many rows; 0 no limit
 };
 
 bool Parse(const std::vector<Token>& t, Query& q) {
@@ -86,6 +87,16 @@ bool Parse(const std::vector<Token>& t, Query& q) {
   };
   if (!word("SELECT")) return false;
   ++i;
+  if (word("TOP")) {
+    ++i;
+    if (i >= t.size() || t[i].kind != Token::kWord || t[i].text.size() > 9 ||
+        t[i].text.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    q.top = std::stoul(t[i].text);
+    if (q.top == 0) return false;
+    ++i;
+  }
   if (symbol("*")) {
     q.all_columns = true;
     ++i;
@@ -286,6 +297,8 @@ class MdbBackend final : public Backend {
       row.reserve(selected.size());
       for (int i : selected) row.push_back(all[static_cast<size_t>(i)]);
       rows_.push_back(std::move(row));
+      // The rest of the table is not read for a TOP that is met.
+      if (q.top != 0 && rows_.size() >= q.top) break;
     }
     return S_OK;
   }

@@ -1,5 +1,6 @@
 #include "platform/database/OleDb.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -149,11 +150,18 @@ HRESULT CCommand::MoveFirst() {
   return MoveNext();
 }
 
+namespace {
+std::atomic<uint64_t> g_fetched_rows{0};
+}  // namespace
+
+uint64_t FetchedRowCount() { return g_fetched_rows.load(std::memory_order_relaxed); }
+
 HRESULT CCommand::MoveNext() {
   has_row_ = false;
   if (!backend_) return E_FAIL;
   const HRESULT hr = backend_->Fetch(row_);
   has_row_ = hr == S_OK;
+  if (has_row_) g_fetched_rows.fetch_add(1, std::memory_order_relaxed);
   if (!has_row_) row_.clear();
   return hr;
 }
@@ -197,6 +205,33 @@ void CCommand::Close() {
 }
 
 namespace detail {
+
+std::string TopToLimit(const std::string& sql) {
+  size_t i = 0;
+  const auto blanks = [&] {
+    const size_t from = i;
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    return i > from;
+  };
+  const auto word = [&](const char* w) {
+    const size_t n = std::strlen(w);
+    if (sql.size() - i < n) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (std::toupper(static_cast<unsigned char>(sql[i + k])) != w[k]) return false;
+    i += n;
+    return true;
+  };
+  blanks();
+  if (!word("SELECT") || !blanks() || !word("TOP") || !blanks()) return sql;
+  const size_t digits = i;
+  while (i < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i]))) ++i;
+  const std::string count = sql.substr(digits, i - digits);
+  if (count.empty() || count.size() > 9 || !blanks()) return sql;
+  std::string rest = sql.substr(i);
+  while (!rest.empty() && (rest.back() == ';' || std::isspace(static_cast<unsigned char>(rest.back()))))
+    rest.pop_back();
+  return "SELECT " + rest + " LIMIT " + count;
+}
 
 void AppendUtf16(std::vector<unsigned char>& out, std::string_view s) {
   auto put = [&out](uint32_t unit) {

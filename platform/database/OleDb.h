@@ -14,7 +14,8 @@
 //
 // The file's own signature picks the backend: an SQLite file runs through
 // prepared statements; a Jet or ACE file is read through mdbtools, which
-// understands only the few read-only statement forms the module uses.
+// understands only the few read-only statement forms the module uses. Both
+// take the Jet form "SELECT TOP n ..." for at most n rows.
 namespace oledb {
 
 using HRESULT = int32_t;
@@ -83,6 +84,10 @@ FileKind DetectFileKind(const std::string& path);
 std::string InitStringItem(std::string_view init_string, std::string_view key);
 // Quotes a value for an initialisation string when it needs it.
 std::string QuoteInitValue(std::string_view value);
+
+// Rows the commands of this process have fetched so far, so that tests can
+// see how much of a table a query read.
+uint64_t FetchedRowCount();
 
 class CDataSource {
  public:

@@ -49,8 +49,9 @@ class SqliteBackend final : public Backend {
   explicit SqliteBackend(std::shared_ptr<void> file) : file_(std::move(file)) {}
   ~SqliteBackend() override { CloseRowset(); }
 
-  HRESULT Execute(const std::string& sql, const std::vector<Parameter>& parameters) override {
+  HRESULT Execute(const std::string& jet_sql, const std::vector<Parameter>& parameters) override {
     CloseRowset();
+    const std::string sql = TopToLimit(jet_sql);
     auto* db = static_cast<sqlite3*>(file_.get());
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail) != SQLITE_OK || !stmt_) {

@@ -105,12 +105,12 @@ TEST_F(CFMSSystemTest, ConstructionClearsTheOptionByteTakesTheWeightUnitAndDelet
   system_.reset();
   GetFMCSystemData(&registry_)->pause_option = 7;
   GetEFISSystemData(&registry_)->FUEL_KG_UNITS = 1;
-  for (const char* name : {"CKVZ27FMS1.log", "CKVZ27FMS2.log"}) std::ofstream(name) << "keys\n";
+  const char* const logs[] = {"CKVZ27FMS1.log", "CKVZ27FMS2.log", "CKVZ27FMS1.log.1", "CKVZ27FMS2.log.1"};
+  for (const char* name : logs) std::ofstream(name) << "keys\n";
   system_ = std::make_unique<RecordingFms>(&registry_);
   EXPECT_EQ(Fmc().pause_option, 0);
   EXPECT_DOUBLE_EQ(system_->WeightUnitFactor(), 2.20463414);
-  EXPECT_FALSE(std::filesystem::exists("CKVZ27FMS1.log"));
-  EXPECT_FALSE(std::filesystem::exists("CKVZ27FMS2.log"));
+  for (const char* name : logs) EXPECT_FALSE(std::filesystem::exists(name)) << name;
 }
 
 TEST_F(CFMSSystemTest, ThePowerUpKeyReachesBothUnitsOnceAfter200PassesWhileTheDatabaseIsNeverReady) {

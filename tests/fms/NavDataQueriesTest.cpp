@@ -168,22 +168,30 @@ TEST_F(CNavDataSystemTest, FindListEntryByIdReturnsTheFirstRecordWithTheId) {
 }
 
 TEST_F(CNavDataSystemTest, MagneticVariationIsTheModelsOnTheGmtDateWithTheAltitudeInKilometres) {
-  states_->time_GMT.year = 2026;
-  states_->time_GMT.month = 5;  // June: the record counts months from 0
-  states_->time_GMT.day_of_the_month = 15;
-  const long june15 = static_cast<long>(yymmdd_to_julian_days(26, 6, 15));
   struct Case {
     double lat_deg, lon_deg;
     int16_t alt_ft;
     double km;
   };
-  for (const Case& c : {Case{48.0, 11.0, 0, 0.0}, Case{48.0, 11.0, -1000, -0.3048},
-                        Case{-33.9, 151.2, 25000, 25000 / 3280.8399}, Case{64.1, -21.9, 32767, 32767 / 3280.8399}}) {
-    double field[6];
-    const double lat = c.lat_deg * kDegToRad, lon = c.lon_deg * kDegToRad;
-    const double expected = calc_magvar(lat, lon, c.km, june15, field);
-    // -1000 ft is -0.30480000000000002 km by division: the model's answer moves in the 13th digit.
-    EXPECT_NEAR(system_->GetMagneticVariation(lat, lon, c.alt_ft), expected, 1e-11) << c.lat_deg << " " << c.alt_ft;
+  // The states record holds the month as 1..12, as the model does: January
+  // and December are the months a shifted count gets wrong at either end.
+  struct Date {
+    int year, month, day;
+  };
+  for (const Date& date : {Date{2026, 1, 15}, Date{2026, 12, 15}, Date{2025, 6, 30}}) {
+    states_->time_GMT.year = static_cast<uint16_t>(date.year);
+    states_->time_GMT.month = static_cast<uint8_t>(date.month);
+    states_->time_GMT.day_of_the_month = static_cast<uint8_t>(date.day);
+    const long julian = static_cast<long>(yymmdd_to_julian_days(date.year - 2000, date.month, date.day));
+    for (const Case& c : {Case{48.0, 11.0, 0, 0.0}, Case{48.0, 11.0, -1000, -0.3048},
+                          Case{-33.9, 151.2, 25000, 25000 / 3280.8399}, Case{64.1, -21.9, 32767, 32767 / 3280.8399}}) {
+      double field[6];
+      const double lat = c.lat_deg * kDegToRad, lon = c.lon_deg * kDegToRad;
+      const double expected = calc_magvar(lat, lon, c.km, julian, field);
+      // -1000 ft is -0.30480000000000002 km by division: the model's answer moves in the 13th digit.
+      EXPECT_NEAR(system_->GetMagneticVariation(lat, lon, c.alt_ft), expected, 1e-11)
+          << date.year << "-" << date.month << " " << c.lat_deg << " " << c.alt_ft;
+    }
   }
   // East of the home field the variation is a few degrees east.
   const double home = system_->GetMagneticVariation(48.0 * kDegToRad, 11.0 * kDegToRad, 1640);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -79,16 +80,32 @@ TEST_F(NavDataSearchTest, AnIdentOfManyRowsKeepsTheFirst255InOrderOfDistance) {
     const double lat = id <= 255 ? 10.0 + id * 0.01 : 9.0;
     rows.push_back(Waypoint(id, "MANY", lat, 20.0));
   }
-  InstallTables({{"Waypoints", rows}});
+  // Navaids and an airport of the ident after them find no room either. A
+  // second ident of 250 waypoints leaves room for five more rows.
+  std::vector<std::vector<V>> navaids;
+  for (int id = 301; id <= 310; ++id) navaids.push_back(NavaidAt(id, "MANY", 9.0, 20.0));
+  for (int id = 1; id <= 250; ++id) rows.push_back(Waypoint(500 + id, "SOME", 10.0 + id * 0.01, 20.0));
+  for (int id = 801; id <= 810; ++id) navaids.push_back(NavaidAt(id, "SOME", 9.0, 20.0));
+  InstallTables({{"Waypoints", rows},
+                 {"Navaids", navaids},
+                 {"Airports", {AirportAt(400, "MANY", 9.0, 20.0), AirportAt(900, "SOME", 9.0, 20.0)}}});
   RunPasses(1);
+  uint64_t fetched_before = oledb::FetchedRowCount();
   system_->SearchByIdent(0, "MANY", 0.0, 20.0 * kDegToRad);
   ASSERT_EQ(system_->searchCount[0], 255);
+  EXPECT_EQ(oledb::FetchedRowCount() - fetched_before, 255u) << "the rows past the list are never read";
   for (int i = 0; i < 254; ++i) {
     ASSERT_LE(system_->searchDistances[0][i], system_->searchDistances[0][i + 1]) << i;
   }
-  // Only the row of the last slot may be one of the later rows, as they all
-  // went into the spare slot past the list.
   for (int i = 0; i < 255; ++i) EXPECT_LE(+system_->searchResults[0][i].rowId, 255) << i;
+
+  fetched_before = oledb::FetchedRowCount();
+  system_->SearchByIdent(1, "SOME", 0.0, 20.0 * kDegToRad);
+  ASSERT_EQ(system_->searchCount[1], 255);
+  EXPECT_EQ(oledb::FetchedRowCount() - fetched_before, 255u);
+  const std::vector<int> ids = RowIds(*system_, 1);
+  EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](int id) { return id > 800; }), 5) << "the first five navaids";
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 900), 0);
 }
 
 TEST_F(NavDataSearchTest, TheDistanceMeasureAddsTheLatitudeAndLongitudeDifferences) {

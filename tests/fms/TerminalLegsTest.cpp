@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -234,7 +235,10 @@ TEST_F(RouteFileTest, APlanIsWrittenAndReadBackByteForByteAtTheRecordsSize) {
   Random15 r(99);
   for (size_t i = 0; i < sizeof *plan; ++i) bytes[i] = static_cast<unsigned char>(r.Next());
   plan->count = 128;
-  const std::string path = RouteFilePath(folder_.string(), "EDDM-EDDF");
+  // Random bytes, but courses that are numbers: a file with another is refused.
+  for (tFMS_waypoint& e : plan->entries) e.course = static_cast<float>(r.Next() % 720) - 360.0f;
+  plan->approach.approach_runway_heading = 1.5f;
+  const std::string path = RouteFilePath(folder_.string(), "EDDM-EDDF").value_or("");
   EXPECT_EQ(path, (folder_ / "nav" / "routes" / "EDDM-EDDF.fpr").string());
   ASSERT_TRUE(WriteRouteFile(path, *plan));
   const std::string file = Bytes(path);
@@ -262,6 +266,60 @@ TEST_F(RouteFileTest, FilesOfAnotherSizeLeaveThePlanAndACountAbove128IsHeld) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(36089, '\x01');
   ASSERT_TRUE(ReadRouteFile(path, *plan));
   EXPECT_EQ(+plan->count, 128);
+}
+
+TEST_F(RouteFileTest, AFileWithACourseThatIsNotANumberLeavesThePlan) {
+  auto plan = std::make_unique<tFMS_flight_plan>();
+  plan->count = 3;
+  const std::string path = (folder_ / "nan.fpr").string();
+  struct Case {
+    int entry;  // -1: the approach's runway heading
+    float value;
+  };
+  for (const Case& c : {Case{0, std::nanf("")}, Case{2, -INFINITY}, Case{-1, INFINITY}}) {
+    auto bad = std::make_unique<tFMS_flight_plan>();
+    bad->count = 3;
+    (c.entry < 0 ? bad->approach.approach_runway_heading : bad->entries[c.entry].course) = c.value;
+    ASSERT_TRUE(WriteRouteFile(path, *bad));
+    log_.Clear();
+    EXPECT_FALSE(ReadRouteFile(path, *plan)) << c.entry;
+    EXPECT_EQ(log_.lines().size(), 1u);
+  }
+  // Past the count the entries are stale and not looked at.
+  auto stale = std::make_unique<tFMS_flight_plan>();
+  stale->count = 3;
+  stale->entries[3].course = std::nanf("");
+  ASSERT_TRUE(WriteRouteFile(path, *stale));
+  EXPECT_TRUE(ReadRouteFile(path, *plan));
+}
+
+TEST_F(RouteFileTest, ARouteNameThatLeavesTheRoutesFolderOpensNothing) {
+  const std::string routes = (folder_ / "nav" / "routes").string();
+  struct Case {
+    const char* name;
+    const char* inside;  // the path below the routes folder, null: refused
+  };
+  const Case cases[] = {
+      {"EDDM", "EDDM.fpr"},
+      {"sub\\EDDM", "sub/EDDM.fpr"},
+      {"..\\..\\nd", nullptr},
+      {"../routes_sib/x", nullptr},
+      {"/tmp/x", nullptr},
+      {"\\tmp\\x", nullptr},
+      {"C:\\x", nullptr},
+      {"a/../../x", nullptr},
+  };
+  for (const Case& c : cases) {
+    log_.Clear();
+    const std::optional<std::string> path = RouteFilePath(folder_.string(), c.name);
+    if (c.inside) {
+      EXPECT_EQ(path.value_or(""), routes + "/" + c.inside) << c.name;
+      EXPECT_TRUE(log_.lines().empty()) << c.name;
+    } else {
+      EXPECT_FALSE(path.has_value()) << c.name << ": " << path.value_or("");
+      EXPECT_EQ(log_.lines().size(), 1u) << c.name;
+    }
+  }
 }
 
 }  // namespace

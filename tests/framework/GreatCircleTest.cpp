@@ -67,6 +67,10 @@ TEST(ProjectPosition, ProjectionAndItsInverseAgree) {
       {"across the antimeridian westward", Deg(-5.0, -179.5), 265.0, 200.0},
       {"bearing not normalised", Deg(50.0, 10.0), 450.0, 100.0},
       {"negative bearing", Deg(50.0, 10.0), -90.0, 100.0},
+      {"two whole turns: north", Deg(50.0, 10.0), 720.0, 100.0},
+      {"a whole turn back: north", Deg(50.0, 10.0), -360.0, 100.0},
+      {"two and a half turns: south", Deg(50.0, 10.0), 900.0, 100.0},
+      {"many turns back", Deg(-20.0, 30.0), -3600.0 + 135.0, 300.0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.note);
@@ -95,7 +99,13 @@ TEST(ProjectPosition, MeridianRunsPastAPoleAreReflected) {
   EXPECT_DOUBLE_EQ(over.lon_rad, 20.0 * kRad) << "longitude kept";
   const GeoPosition south = ProjectPosition(Deg(-89.5, -40.0), 180.0, 60.0);
   EXPECT_NEAR(south.lat_rad / kRad, -89.5, 1e-12);
-  EXPECT_NEAR(ProjectPosition(Deg(10.0, 0.0), 360.0, 60.0).lat_rad / kRad, 11.0, 1e-12);
+  // Any whole number of turns is still the meridian.
+  for (double north : {360.0, 720.0, -360.0, 0.0, -1080.0}) {
+    EXPECT_NEAR(ProjectPosition(Deg(10.0, 0.0), north, 60.0).lat_rad / kRad, 11.0, 1e-12) << north;
+    EXPECT_EQ(ProjectPosition(Deg(10.0, 0.0), north, 60.0).lon_rad, 0.0) << north;
+  }
+  EXPECT_NEAR(ProjectPosition(Deg(10.0, 0.0), -180.0, 60.0).lat_rad / kRad, 9.0, 1e-12);
+  EXPECT_NEAR(ProjectPosition(Deg(10.0, 0.0), 540.0, 60.0).lat_rad / kRad, 9.0, 1e-12);
 }
 
 TEST(ProjectPosition, StaysInTheStartHemisphere) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 constexpr const char* kRefused = "(refused)";
@@ -32,6 +31,9 @@ TEST(SafePathTest, NamesAreJoinedWithASeparatorAndMustStayInsideTheFolder) {
       {"/opt/ac", "C:\\x.wav", kRefused, "drive letter"},
       {"/opt/ac", "c:x.wav", kRefused, "drive-relative name"},
       {"/opt/ac", "1:x", "/opt/ac/1:x", "no drive without a letter"},
+      {"/opt/ac", "\\\\server\\share\\x", kRefused, "a network name"},
+      {"rel", "dir/", "rel/dir", "no trailing separator"},
+      {"", "x.fpr", "x.fpr", "an empty folder is the current one"},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> joined = JoinInside(c.folder, c.name);

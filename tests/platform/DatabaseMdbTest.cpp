@@ -106,6 +106,24 @@ TEST_F(MdbCommandTest, EqualityFiltersUseTheBoundValues) {
   EXPECT_EQ(names[1], "Banana");
 }
 
+TEST_F(MdbCommandTest, TopGivesAtMostThatManyRowsInTheTablesOrder) {
+  const uint64_t fetched_before = FetchedRowCount();
+  ASSERT_EQ(command_.Open(session_, "SELECT TOP 5 * FROM Fruit"), S_OK);
+  EXPECT_EQ(CountRows(), 5);
+  EXPECT_EQ(FetchedRowCount() - fetched_before, 5u);
+  ASSERT_EQ(command_.Open(session_, "SELECT TOP 100 * FROM Fruit"), S_OK);
+  EXPECT_EQ(CountRows(), 37) << "fewer rows than asked for";
+  ASSERT_EQ(command_.Open(session_, "SELECT TOP 1 Fruit FROM Fruit WHERE Sugar = ? OR Fruit = ?",
+                          {int32_t{20}, std::string("Apple")}),
+            S_OK);
+  ASSERT_EQ(command_.MoveFirst(), S_OK);
+  EXPECT_EQ(Text(1), "Apple");
+  EXPECT_EQ(command_.MoveNext(), DB_S_ENDOFROWSET);
+  LogCapture log;
+  for (const char* sql : {"SELECT TOP 0 * FROM Fruit", "SELECT TOP x * FROM Fruit", "SELECT TOP * FROM Fruit"})
+    EXPECT_EQ(command_.Open(session_, sql), DB_E_ERRORSINCOMMAND) << sql;
+}
+
 TEST_F(MdbCommandTest, OtherStatementsAndWritesAreRefusedWithALogLine) {
   LogCapture log;
   for (const char* sql : {"DELETE FROM Fruit", "UPDATE Fruit SET Fat = ?", "SELECT * FROM Fruit ORDER BY Fruit",

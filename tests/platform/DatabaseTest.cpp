@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/database/Backends.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NavDbFixtures.h"
 
@@ -120,6 +121,26 @@ TEST_F(SqliteCommandTest, ParametersAreBoundNeverPastedIntoTheText) {
   EXPECT_EQ(rows, 1);
   // The number of parameters must match the markers.
   EXPECT_EQ(command_.Open(session_, "SELECT * FROM T WHERE ID = ?"), DB_E_ERRORSINCOMMAND);
+}
+
+TEST_F(SqliteCommandTest, TheJetTopFormGivesAtMostThatManyRows) {
+  const auto count = [this] {
+    int rows = 0;
+    for (HRESULT hr = command_.MoveFirst(); hr == S_OK; hr = command_.MoveNext()) ++rows;
+    return rows;
+  };
+  const uint64_t fetched_before = FetchedRowCount();
+  ASSERT_EQ(command_.Open(session_, "SELECT TOP 2 * FROM T"), S_OK);
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(FetchedRowCount() - fetched_before, 2u);
+  ASSERT_EQ(command_.Open(session_, "  select  top 1  Name FROM T WHERE ID > ? ;", {int32_t{0}}), S_OK);
+  EXPECT_EQ(count(), 1);
+  ASSERT_EQ(command_.Open(session_, "SELECT TOP 9 * FROM T WHERE ID = ? OR ID = ?", {int32_t{1}, int32_t{3}}), S_OK);
+  EXPECT_EQ(count(), 2);
+  // A column of that name is no limit.
+  EXPECT_EQ(detail::TopToLimit("SELECT TOP FROM T"), "SELECT TOP FROM T");
+  EXPECT_EQ(detail::TopToLimit("SELECT TOPS 3 FROM T"), "SELECT TOPS 3 FROM T");
+  EXPECT_EQ(detail::TopToLimit("SELECT TOP 3 * FROM T;"), "SELECT * FROM T LIMIT 3");
 }
 
 TEST_F(SqliteCommandTest, WritesAndSecondStatementsAreRefused) {

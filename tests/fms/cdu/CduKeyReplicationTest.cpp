@@ -24,8 +24,8 @@ class CduKeyReplicationTest : public CduTestBed {
     sc_ = GetSharedCockpitSystemData(&registry_);
   }
   ~CduKeyReplicationTest() override {
-    std::filesystem::remove_all("CKVZ27FMS1.log");
-    std::filesystem::remove_all("CKVZ27FMS2.log");
+    for (const char* name : {"CKVZ27FMS1.log", "CKVZ27FMS2.log", "CKVZ27FMS1.log.1", "CKVZ27FMS2.log.1"})
+      std::filesystem::remove_all(name);
   }
 
   auto& Keys(int n = 0) { return system_->scKeys[n]; }
@@ -219,6 +219,33 @@ TEST_F(CduKeyReplicationTest, AKeyCodeNoKeyHasIsConsumedWithoutActing) {
     EXPECT_EQ(Keys().sc_key_block, 0) << +bad;
   }
   EXPECT_FALSE(std::filesystem::exists("CKVZ27FMS1.log"));
+}
+
+TEST_F(CduKeyReplicationTest, AFullLogIsKeptAsTheLastOneAndANewLogBegins) {
+  constexpr size_t kCap = 256 * 1024;
+  // A log left near its cap: the next line would pass it.
+  const std::string old_text(kCap - 10, 'x');
+  std::ofstream("CKVZ27FMS1.log", std::ios::binary) << old_text;
+  system_->WriteFmsLog(0, "FMS SC RECEIVE WRONG PAGE: ", 1, 2, kLogValueAbsent, kLogValueAbsent);
+  EXPECT_EQ(std::filesystem::file_size("CKVZ27FMS1.log.1"), old_text.size()) << "the full log is kept whole";
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"FMS SC RECEIVE WRONG PAGE:  1, 2, "}));
+
+  // Lines of 100 bytes that fill more than two logs: neither file passes the
+  // cap, and the two hold the newest lines in order.
+  const std::string text(90, 'k');
+  const int kLines = 6000;
+  for (int i = 0; i < kLines; ++i) system_->WriteFmsLog(0, text, i, kLogValueAbsent, kLogValueAbsent, kLogValueAbsent);
+  EXPECT_LE(std::filesystem::file_size("CKVZ27FMS1.log"), kCap);
+  EXPECT_LE(std::filesystem::file_size("CKVZ27FMS1.log.1"), kCap);
+  std::vector<std::string> lines = LogLines("CKVZ27FMS1.log.1");
+  const std::vector<std::string> current = LogLines();
+  lines.insert(lines.end(), current.begin(), current.end());
+  ASSERT_GT(lines.size(), kCap / 100) << "a full log and the new one";
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const int n = kLines - static_cast<int>(lines.size()) + static_cast<int>(k);
+    ASSERT_EQ(lines[k], text + " " + std::to_string(n) + ", ") << k;
+  }
+  EXPECT_FALSE(std::filesystem::exists("CKVZ27FMS2.log"));
 }
 
 void CountLine(const std::string& line, void* context) {

@@ -22,6 +22,7 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::annunciatorPassCount;
   using CFMSSystem::cduState;
   using CFMSSystem::scKeys;
+  using CFMSSystem::WriteFmsLog;
   using CFMSSystem::cduWriteBlink;
   using CFMSSystem::ClearCduScreen;
   using CFMSSystem::ClearFmsMessage;

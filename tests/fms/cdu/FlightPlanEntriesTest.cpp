@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "blocks/StatesSystemData.h"
 #include "fms/cdu/FlightPlanEntries.h"
@@ -144,6 +145,29 @@ TEST_F(FlightPlanEntriesTest, TheSameBufferInsertedTwiceGivesTwoEntriesWithDiffe
   EXPECT_EQ(+Plan().entries[1].id, second_id);
   EXPECT_NE(+Plan().entries[0].id, +Plan().entries[1].id);
   EXPECT_EQ(+w.id, 1 * 6 + 1 * scaled2 + offset2 + 8846);
+}
+
+TEST_F(FlightPlanEntriesTest, AFullPlanNeverHoldsOneIdTwice) {
+  // Without a check about one full plan in seven holds an id twice; these
+  // seeds include plans where two draws meet.
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    random_.Seed(seed);
+    Plan().count = 0;
+    Fill(tFMS_flight_plan::kMaxEntries);
+    ASSERT_EQ(+Plan().count, 128);
+    std::set<int32_t> ids;
+    for (int i = 0; i < Plan().count; ++i) ids.insert(+Plan().entries[i].id);  // packed: copied out
+    EXPECT_EQ(ids.size(), 128u) << "seed " << seed;
+  }
+
+  // The caller's next id is not one the plan already holds either.
+  random_.Seed(kSeed);
+  Plan().count = 0;
+  tFMS_waypoint w = Entry("ABC");
+  for (int i = 0; i < 100; ++i) {
+    system_->InsertPlanEntry(Plan(), 0, w);
+    for (int k = 0; k < Plan().count; ++k) ASSERT_NE(+Plan().entries[k].id, +w.id) << i;
+  }
 }
 
 TEST_F(FlightPlanEntriesTest, InsertionFillsAMissingVariationOfTheFixAndTheNavaid) {

@@ -26,6 +26,7 @@
 #include "platform/gauge/PanelServices.h"
 #include "platform/simconnect/Server.h"
 #include "tests/support/BlockCleanup.h"
+#include "tests/support/LogCapture.h"
 
 using namespace simconnect;
 
@@ -441,6 +442,33 @@ TEST_F(FSXDispatchTest, StationWeatherRequestsAndUnservedStations) {
   ASSERT_EQ(interpolated.size(), 1u);
   EXPECT_EQ(interpolated[0].request_id, 4567u);
   EXPECT_NEAR(interpolated[0].latitude_deg, 0.8 * 57.29577951308232, 1e-4);
+}
+
+TEST_F(FSXDispatchTest, AStationRequestThatFailsToSendIsAnsweredWithoutDataAndLoggedOnce) {
+  WXRSystemData* wxr = GetWXRSystemData(&reg);
+  FlyAfterReposition();
+  ServerHooks hooks;
+  hooks.refuse_call = [](const Call& call) {
+    return std::holds_alternative<WeatherRequestObservationAtStationCall>(call.args);
+  };
+  server.SetHooks(hooks);
+  server.ClearCalls();
+  LogCapture log;
+  std::memcpy(wxr->obs_request_ident, "EDDF", 5);
+  wxr->obs_valid = 1;
+  Deliver(InFlight());
+  ASSERT_EQ(server.CallsOf<WeatherRequestObservationAtStationCall>().size(), 1u);
+  EXPECT_EQ(+wxr->obs_requested, 1);
+  EXPECT_EQ(+wxr->obs_received, 1) << "no answer will come: the radar must not wait for one";
+  EXPECT_STREQ(wxr->obs_ident, "EDDF");
+  EXPECT_EQ(+wxr->obs_valid, 0);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("EDDF"), std::string::npos);
+
+  // Until the radar asks for the next station nothing is sent again.
+  Deliver(InFlight());
+  EXPECT_EQ(server.CallsOf<WeatherRequestObservationAtStationCall>().size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(FSXDispatchTest, AHostSaveThroughTheServerProducesTheSituationFiles) {
