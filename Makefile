@@ -2,7 +2,9 @@
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 GENERATOR := -G Ninja
-CONFIGURE  = cmake -S . $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables are all the debug information anyone reads here (sanitizer
+# reports, profiles); full debug information doubles the compile time.
+CONFIGURE  = cmake -S . $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 CTEST_ARGS ?= --output-on-failure -j $(shell nproc)
 
 .PHONY: deps build build-asan test run bench clean
@@ -17,7 +19,7 @@ build: deps
 
 # The sanitizer build leaves the benchmarks out; it shares the compiler cache.
 build-asan: deps
-	@cmake -S . $(GENERATOR) -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKVZ_SANITIZE=ON -DKVZ_BUILD_BENCH=OFF > $(ASAN_DIR).configure.log 2>&1 || (cat $(ASAN_DIR).configure.log; false)
+	@cmake -S . $(GENERATOR) -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKVZ_SANITIZE=ON -DKVZ_BUILD_BENCH=OFF > $(ASAN_DIR).configure.log 2>&1 || (cat $(ASAN_DIR).configure.log; false)
 	@start=$$(date +%s); cmake --build $(ASAN_DIR) && echo "build $(ASAN_DIR): $$(( $$(date +%s) - start )) s wall"
 
 test: build build-asan
