@@ -39,13 +39,18 @@ uint16_t OverlayColour(uint8_t code) {
   return 0;
 }
 
-bool WritePicture(const std::string& path, const Picture& picture, int* failures) {
-  const gdi::PngWriteResult result =
-      gdi::WritePngRgb555(path, picture.width, picture.height, picture.width * 2, picture.pixels.data());
+// Writes one PNG; a failure is reported on stderr and counted.
+bool WritePng(const std::string& path, int width, int height, int stride_bytes, const uint16_t* pixels,
+              int* failures) {
+  const gdi::PngWriteResult result = gdi::WritePngRgb555(path, width, height, stride_bytes, pixels);
   if (result == gdi::PngWriteResult::kOk) return true;
   std::fprintf(stderr, "kvz27-host: cannot write %s: %s\n", path.c_str(), gdi::Describe(result));
   if (failures) ++*failures;
   return false;
+}
+
+bool WritePicture(const std::string& path, const Picture& picture, int* failures) {
+  return WritePng(path, picture.width, picture.height, picture.width * 2, picture.pixels.data(), failures);
 }
 
 bool IsShown(const gauge::ElementHeader& e) {
@@ -119,14 +124,7 @@ int WriteOverlayPictures(const std::string& folder, const std::string& tag, int*
       OverlayCodesToRgb555(cells.data(), pixels.data());
       const std::string path = folder + "/" + GaugePictureName(kNames[source][display], kComposedPicture, tag);
       const int width = kOverlayColumns * kOverlayCellPixels;
-      const gdi::PngWriteResult result =
-          gdi::WritePngRgb555(path, width, kOverlayRows * kOverlayCellPixels, width * 2, pixels.data());
-      if (result == gdi::PngWriteResult::kOk) {
-        ++written;
-      } else {
-        std::fprintf(stderr, "kvz27-host: cannot write %s: %s\n", path.c_str(), gdi::Describe(result));
-        if (failures) ++*failures;
-      }
+      if (WritePng(path, width, kOverlayRows * kOverlayCellPixels, width * 2, pixels.data(), failures)) ++written;
     }
   }
   return written;
@@ -243,14 +241,7 @@ int WriteGaugePictures(const std::vector<gauge::GaugeHeader*>& gauges, const std
       const gauge::ImageBuffer& image = e->image;
       if (!image.pixels || image.width <= 0 || image.height <= 0) continue;
       const std::string path = folder + "/" + GaugePictureName(g->gauge_name, index, tag);
-      const gdi::PngWriteResult result =
-          gdi::WritePngRgb555(path, image.width, image.height, image.stride_bytes, image.pixels);
-      if (result == gdi::PngWriteResult::kOk) {
-        ++written;
-      } else {
-        std::fprintf(stderr, "kvz27-host: cannot write %s: %s\n", path.c_str(), gdi::Describe(result));
-        if (failures) ++*failures;
-      }
+      if (WritePng(path, image.width, image.height, image.stride_bytes, image.pixels, failures)) ++written;
     }
   }
   const Picture cockpit = ComposeCockpitPicture(gauges);
