@@ -1,7 +1,9 @@
 #include "simhost/GaugePictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -11,7 +13,7 @@ namespace simhost {
 
 std::string GaugePictureName(const char* gauge_name, int element_index, const std::string& tag) {
   std::string name = gauge_name ? gauge_name : "gauge";
-  if (element_index > 0) name += "-" + std::to_string(element_index);
+  if (element_index >= 0) name += "-" + std::to_string(element_index);
   if (!tag.empty()) name += "@" + tag;
   return name + ".png";
 }
@@ -37,6 +39,78 @@ uint16_t OverlayColour(uint8_t code) {
   return 0;
 }
 
+// Writes one PNG; a failure is reported on stderr and counted.
+bool WritePng(const std::string& path, int width, int height, int stride_bytes, const uint16_t* pixels,
+              int* failures) {
+  const gdi::PngWriteResult result = gdi::WritePngRgb555(path, width, height, stride_bytes, pixels);
+  if (result == gdi::PngWriteResult::kOk) return true;
+  std::fprintf(stderr, "kvz27-host: cannot write %s: %s\n", path.c_str(), gdi::Describe(result));
+  if (failures) ++*failures;
+  return false;
+}
+
+bool WritePicture(const std::string& path, const Picture& picture, int* failures) {
+  return WritePng(path, picture.width, picture.height, picture.width * 2, picture.pixels.data(), failures);
+}
+
+bool IsShown(const gauge::ElementHeader& e) {
+  return e.image.pixels && e.image.width > 0 && e.image.height > 0 &&
+         !(e.image_flags & (gauge::IMAGE_HIDDEN | gauge::IMAGE_HIDDEN_UNTIL_PICTURE));
+}
+
+const uint16_t* ImageRow(const gauge::ImageBuffer& image, int y) {
+  return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(image.pixels) +
+                                           static_cast<ptrdiff_t>(y) * image.stride_bytes);
+}
+
+// Copies source into target with its top left at (x, y), clipped.
+void Blit(Picture& target, const Picture& source, int x, int y) {
+  for (int row = 0; row < source.height; ++row) {
+    const int ty = y + row;
+    if (ty < 0 || ty >= target.height) continue;
+    for (int col = 0; col < source.width; ++col) {
+      const int tx = x + col;
+      if (tx < 0 || tx >= target.width) continue;
+      target.pixels[static_cast<size_t>(ty) * target.width + tx] = source.pixels[static_cast<size_t>(row) * source.width + col];
+    }
+  }
+}
+
+// Rows of the built-in font, five dots wide, the leftmost dot in bit 4.
+struct Glyph {
+  char c;
+  uint8_t rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}}, {'C', {14, 17, 16, 16, 16, 17, 14}},
+    {'D', {30, 17, 17, 17, 17, 17, 30}}, {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
+    {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}}, {'I', {14, 4, 4, 4, 4, 4, 14}},
+    {'J', {7, 2, 2, 2, 2, 18, 12}},      {'K', {17, 18, 20, 24, 20, 18, 17}}, {'L', {16, 16, 16, 16, 16, 16, 31}},
+    {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 17, 25, 21, 19, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}},
+    {'P', {30, 17, 17, 30, 16, 16, 16}}, {'Q', {14, 17, 17, 17, 21, 18, 13}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
+    {'S', {15, 16, 16, 14, 1, 1, 30}},   {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}},
+    {'V', {17, 17, 17, 17, 17, 10, 4}},  {'W', {17, 17, 17, 21, 21, 21, 10}}, {'X', {17, 17, 10, 4, 10, 17, 17}},
+    {'Y', {17, 17, 10, 4, 4, 4, 4}},     {'Z', {31, 1, 2, 4, 8, 16, 31}},     {'0', {14, 17, 19, 21, 25, 17, 14}},
+    {'1', {4, 12, 4, 4, 4, 4, 14}},      {'2', {14, 17, 1, 2, 4, 8, 31}},     {'3', {31, 2, 4, 2, 1, 17, 14}},
+    {'4', {2, 6, 10, 18, 31, 2, 2}},     {'5', {31, 16, 30, 1, 1, 17, 14}},   {'6', {6, 8, 16, 30, 17, 17, 14}},
+    {'7', {31, 1, 2, 4, 8, 8, 8}},       {'8', {14, 17, 17, 14, 17, 17, 14}}, {'9', {14, 17, 17, 15, 1, 2, 12}},
+    {'-', {0, 0, 0, 31, 0, 0, 0}},       {'.', {0, 0, 0, 0, 0, 12, 12}},      {'@', {14, 17, 1, 13, 21, 21, 14}},
+};
+constexpr int kGlyphWidth = 5, kGlyphHeight = 7, kGlyphAdvance = 6;
+
+const uint8_t* GlyphRows(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (const Glyph& g : kGlyphs)
+    if (g.c == c) return g.rows;
+  return nullptr;
+}
+
+const gauge::GaugeHeader* FindGauge(const std::vector<gauge::GaugeHeader*>& gauges, const char* name) {
+  for (const gauge::GaugeHeader* g : gauges)
+    if (g && g->gauge_name && !std::strcmp(g->gauge_name, name)) return g;
+  return nullptr;
+}
+
 int WriteOverlayPictures(const std::string& folder, const std::string& tag, int* failures) {
   if (!g_overlay_reader) return 0;
   int written = 0;
@@ -48,16 +122,9 @@ int WriteOverlayPictures(const std::string& folder, const std::string& tag, int*
     for (int display = 0; display < 2; ++display) {
       if (!g_overlay_reader(source, display, cells.data(), static_cast<int32_t>(cells.size()))) continue;
       OverlayCodesToRgb555(cells.data(), pixels.data());
-      const std::string path = folder + "/" + GaugePictureName(kNames[source][display], 0, tag);
+      const std::string path = folder + "/" + GaugePictureName(kNames[source][display], kComposedPicture, tag);
       const int width = kOverlayColumns * kOverlayCellPixels;
-      const gdi::PngWriteResult result =
-          gdi::WritePngRgb555(path, width, kOverlayRows * kOverlayCellPixels, width * 2, pixels.data());
-      if (result == gdi::PngWriteResult::kOk) {
-        ++written;
-      } else {
-        std::fprintf(stderr, "kvz27-host: cannot write %s: %s\n", path.c_str(), gdi::Describe(result));
-        if (failures) ++*failures;
-      }
+      if (WritePng(path, width, kOverlayRows * kOverlayCellPixels, width * 2, pixels.data(), failures)) ++written;
     }
   }
   return written;
@@ -66,6 +133,87 @@ int WriteOverlayPictures(const std::string& folder, const std::string& tag, int*
 }  // namespace
 
 void SetOverlayReader(OverlayReader reader) { g_overlay_reader = reader; }
+
+Picture ComposeGaugePicture(const gauge::GaugeHeader& gauge) {
+  Picture picture;
+  if (!gauge.elements_list) return picture;
+  for (const gauge::ElementHeader* e = *gauge.elements_list; e; e = e->next) {
+    if (!IsShown(*e)) continue;
+    picture.width = std::max(picture.width, std::max(e->x, 0) + e->image.width);
+    picture.height = std::max(picture.height, std::max(e->y, 0) + e->image.height);
+  }
+  if (picture.Empty()) return {};
+  picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+  for (const gauge::ElementHeader* e = *gauge.elements_list; e; e = e->next) {
+    if (!IsShown(*e)) continue;
+    const gauge::ImageBuffer& image = e->image;
+    bool masked = false;
+    for (int y = 0; y < image.height && !masked; ++y) {
+      const uint16_t* row = ImageRow(image, y);
+      masked = std::any_of(row, row + image.width, [](uint16_t p) { return (p & 0x8000) != 0; });
+    }
+    for (int y = 0; y < image.height; ++y) {
+      const uint16_t* row = ImageRow(image, y);
+      const int ty = std::max(e->y, 0) + y;
+      for (int x = 0; x < image.width; ++x) {
+        if (masked && !(row[x] & 0x8000)) continue;
+        picture.pixels[static_cast<size_t>(ty) * picture.width + std::max(e->x, 0) + x] = row[x] & 0x7FFF;
+      }
+    }
+  }
+  return picture;
+}
+
+void DrawPictureText(Picture& picture, int x, int y, const char* text, int scale, uint16_t colour) {
+  for (; *text; ++text, x += kGlyphAdvance * scale) {
+    const uint8_t* rows = GlyphRows(*text);
+    if (!rows) continue;
+    for (int gy = 0; gy < kGlyphHeight * scale; ++gy) {
+      const int py = y + gy;
+      if (py < 0 || py >= picture.height) continue;
+      for (int gx = 0; gx < kGlyphWidth * scale; ++gx) {
+        const int px = x + gx;
+        if (px < 0 || px >= picture.width || !(rows[gy / scale] & (0x10 >> (gx / scale)))) continue;
+        picture.pixels[static_cast<size_t>(py) * picture.width + px] = colour;
+      }
+    }
+  }
+}
+
+Picture ComposeCockpitPicture(const std::vector<gauge::GaugeHeader*>& gauges) {
+  constexpr int kGap = 16, kLabelScale = 2, kLabelBand = kGlyphHeight * kLabelScale + 2 * 8;
+  constexpr uint16_t kBackground = 0x0C63, kLabelColour = 0x6F7B;  // dark grey panel, light grey names
+  struct Placed {
+    Picture picture;
+    const char* label;
+  };
+  std::vector<Placed> placed;
+  int width = kGap, height = 0;
+  for (const CockpitDisplay& d : kCockpitDisplays) {
+    const gauge::GaugeHeader* g = FindGauge(gauges, d.gauge_name);
+    if (!g) continue;
+    Picture p = ComposeGaugePicture(*g);
+    if (p.Empty()) continue;
+    const int label_width = static_cast<int>(std::strlen(d.label)) * kGlyphAdvance * kLabelScale;
+    width += std::max(p.width, label_width) + kGap;
+    height = std::max(height, p.height);
+    placed.push_back({std::move(p), d.label});
+  }
+  if (placed.empty()) return {};
+  Picture cockpit;
+  cockpit.width = width;
+  cockpit.height = kGap + height + kLabelBand;
+  cockpit.pixels.assign(static_cast<size_t>(cockpit.width) * cockpit.height, kBackground);
+  int x = kGap;
+  for (const Placed& p : placed) {
+    const int label_width = static_cast<int>(std::strlen(p.label)) * kGlyphAdvance * kLabelScale - kLabelScale;
+    const int column = std::max(p.picture.width, label_width);
+    Blit(cockpit, p.picture, x + (column - p.picture.width) / 2, kGap + height - p.picture.height);
+    DrawPictureText(cockpit, x + (column - label_width) / 2, kGap + height + 8, p.label, kLabelScale, kLabelColour);
+    x += column + kGap;
+  }
+  return cockpit;
+}
 
 void OverlayCodesToRgb555(const uint8_t* cells, uint16_t* pixels) {
   const int width = kOverlayColumns * kOverlayCellPixels;
@@ -77,27 +225,28 @@ void OverlayCodesToRgb555(const uint8_t* cells, uint16_t* pixels) {
 }
 
 int WriteGaugePictures(const std::vector<gauge::GaugeHeader*>& gauges, const std::string& folder,
-                       const std::string& tag, int* failures) {
+                       const std::string& tag, int* failures, bool elements) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   int written = 0;
   for (const gauge::GaugeHeader* g : gauges) {
     if (!g || !g->elements_list) continue;
+    const Picture composed = ComposeGaugePicture(*g);
+    if (!composed.Empty() &&
+        WritePicture(folder + "/" + GaugePictureName(g->gauge_name, kComposedPicture, tag), composed, failures))
+      ++written;
+    if (!elements) continue;
     int index = 0;
     for (const gauge::ElementHeader* e = *g->elements_list; e; e = e->next, ++index) {
       const gauge::ImageBuffer& image = e->image;
       if (!image.pixels || image.width <= 0 || image.height <= 0) continue;
       const std::string path = folder + "/" + GaugePictureName(g->gauge_name, index, tag);
-      const gdi::PngWriteResult result =
-          gdi::WritePngRgb555(path, image.width, image.height, image.stride_bytes, image.pixels);
-      if (result == gdi::PngWriteResult::kOk) {
-        ++written;
-      } else {
-        std::fprintf(stderr, "kvz27-host: cannot write %s: %s\n", path.c_str(), gdi::Describe(result));
-        if (failures) ++*failures;
-      }
+      if (WritePng(path, image.width, image.height, image.stride_bytes, image.pixels, failures)) ++written;
     }
   }
+  const Picture cockpit = ComposeCockpitPicture(gauges);
+  if (!cockpit.Empty() && WritePicture(folder + "/" + GaugePictureName("cockpit", kComposedPicture, tag), cockpit, failures))
+    ++written;
   return written + WriteOverlayPictures(folder, tag, failures);
 }
 
@@ -108,11 +257,11 @@ int GaugePictureSchedule::Frame(const std::vector<gauge::GaugeHeader*>& gauges, 
   next_s_ += interval_s_;
   char tag[32];
   std::snprintf(tag, sizeof tag, "%gs", std::round(t_s * 1000.0) / 1000.0);
-  return WriteGaugePictures(gauges, folder_, tag, &failures_);
+  return WriteGaugePictures(gauges, folder_, tag, &failures_, elements_);
 }
 
 int GaugePictureSchedule::Finish(const std::vector<gauge::GaugeHeader*>& gauges) {
-  return IsEnabled() ? WriteGaugePictures(gauges, folder_, {}, &failures_) : 0;
+  return IsEnabled() ? WriteGaugePictures(gauges, folder_, {}, &failures_, elements_) : 0;
 }
 
 }  // namespace simhost

@@ -1,6 +1,7 @@
 #pragma once
-// Writes what the pilot would see of the module's gauges: the image of each
-// gauge element that carries pixels, as PNG files.
+// Writes what the pilot would see of the module's gauges as PNG files: one
+// composed picture per gauge, one of the flight displays side by side, and on
+// request the image of each gauge element on its own.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,17 +10,48 @@
 
 namespace simhost {
 
-// The file of element n of a gauge: <gauge name>.png for the first element,
-// <gauge name>-<n>.png for later ones, with an optional tag before the
-// extension (<gauge name>@12s.png).
+// The file of a gauge's composed picture, <gauge name>.png (element_index
+// below 0), or of its element n, <gauge name>-<n>.png, with an optional tag
+// before the extension (<gauge name>@12s.png).
+inline constexpr int kComposedPicture = -1;
 std::string GaugePictureName(const char* gauge_name, int element_index, const std::string& tag);
 
-// Writes every element image with pixels of the gauges into folder (made
-// when missing), and with an overlay reader set the overlay pictures
-// mfd<1|2>-overlay and egpws-terrain-<1|2>. Returns the number of files written; failures are reported
-// on stderr and counted in *failures when given.
+// An RGB555 picture, rows top-down, no padding.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint16_t> pixels;
+  bool Empty() const { return width <= 0 || height <= 0; }
+};
+
+// The gauge as its window shows it: every element with pixels that is not
+// hidden, in list order, at its position. An element whose pixels carry bit
+// 15 (a popup's screen masked with its window) is drawn only where that bit
+// is set, so the bezel shows around it. Empty when no element has pixels.
+Picture ComposeGaugePicture(const gauge::GaugeHeader& gauge);
+
+// The flight displays of the cockpit, side by side with their names under
+// each: PFD, engine display, MFD and standby. Gauges missing or without
+// pixels are left out; empty when none has any.
+struct CockpitDisplay {
+  const char* gauge_name;
+  const char* label;
+};
+inline constexpr CockpitDisplay kCockpitDisplays[] = {
+    {"PFD1_gauge", "PFD"}, {"ED_gauge", "ENGINE DISPLAY"}, {"MFD1_gauge", "MFD"}, {"STBYPOPUP_gauge", "STANDBY"}};
+Picture ComposeCockpitPicture(const std::vector<gauge::GaugeHeader*>& gauges);
+
+// Writes text in capitals, digits and a few signs (others as blanks) with a
+// small built-in 5 x 7 font, each dot scale x scale pixels, its top left at (x, y).
+void DrawPictureText(Picture& picture, int x, int y, const char* text, int scale, uint16_t colour);
+
+// Writes the composed picture of each gauge and cockpit.png into folder
+// (made when missing), with elements also each element image with pixels
+// on its own, and with an overlay reader set the overlay pictures
+// mfd<1|2>-overlay and egpws-terrain-<1|2>. Returns the number of files
+// written; failures are reported on stderr and counted in *failures when
+// given.
 int WriteGaugePictures(const std::vector<gauge::GaugeHeader*>& gauges, const std::string& folder,
-                       const std::string& tag = {}, int* failures = nullptr);
+                       const std::string& tag = {}, int* failures = nullptr, bool elements = false);
 
 // Where the overlay colour codes come from (the host port's read_overlay);
 // null, the default, writes no overlay pictures.
@@ -39,7 +71,8 @@ inline constexpr int kOverlayCellPixels = 3;
 // (0: only at the end).
 class GaugePictureSchedule {
  public:
-  GaugePictureSchedule(std::string folder, double interval_s) : folder_(std::move(folder)), interval_s_(interval_s) {}
+  GaugePictureSchedule(std::string folder, double interval_s, bool elements = false)
+      : folder_(std::move(folder)), interval_s_(interval_s), elements_(elements) {}
   bool IsEnabled() const { return !folder_.empty(); }
   // Called once per frame at simulated time t_s; writes tagged pictures when due.
   int Frame(const std::vector<gauge::GaugeHeader*>& gauges, double t_s);
@@ -51,6 +84,7 @@ class GaugePictureSchedule {
  private:
   std::string folder_;
   double interval_s_;
+  bool elements_;
   double next_s_ = 0;
   int failures_ = 0;
 };

@@ -4,38 +4,81 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace simhost {
 
-void PrintHostUsage() {
-  std::puts(
-      "usage: kvz27-host --install DIR [options]\n"
-      "  --install DIR     installation folder (the module lies in DIR/gauges)\n"
-      "  --module FILE     module file (default DIR/gauges/libkvz27_main.so)\n"
-      "  --time SECONDS    simulated time to run (default 10)\n"
-      "  --realtime        run on the module's own 8 ms clock in real time\n"
-      "  --fast            drive the clock by hand as fast as possible (default)\n"
-      "  --trace FILE      write the traced variables to FILE as CSV\n"
-      "  --var NAME        trace the described variable NAME, lvar:NAME or host:NAME[@UNITS] (repeatable)\n"
-      "  --verbose N       0 quiet, 1 progress (default), 2 detail\n"
-      "  --click G:X,Y[:A]@T  mouse action A on gauge G at pixel (X, Y) at time T s (repeatable);\n"
-      "                    A: click (default), press, release, right, middle, wheelup, wheeldown\n"
-      "                    or a flag word (0x20000000)\n"
-      "  --offset-link     serve the offset-link exchange area to the module\n"
-      "  --camera-service  offer the host's camera plug-in kit to the module\n"
-      "  --host-build N    the host build number the module reads (0..65535)\n"
-      "  --png DIR         write each gauge's element images as PNG files into DIR at the end\n"
-      "  --png-every SECONDS  also write them every SECONDS simulated seconds (name@<t>s.png)\n"
-      "  --scenario FILE   play the steps of FILE (see README); the run ends after its last step\n"
-      "  --set REF=VALUE   before the first step set a described variable, lvar:NAME or an axis (repeatable)\n"
-      "  --observation STATION=GROUPS  the weather a station reports, in the extended observation groups\n"
-      "                    (\"8CB020&CB350FNHR000N\"); other stations report the global weather (repeatable)\n"
-      "  With a trace, its variables are also plotted into a PNG beside the CSV.");
+const std::vector<HostOptionInfo>& HostOptionTable() {
+  static const std::vector<HostOptionInfo> kTable = {
+      {"--install", "DIR", "installation folder (the module lies in DIR/gauges)", "build/host/SimObjects/Airplanes/KVZ27"},
+      {"--module", "FILE", "module file (default DIR/gauges/libkvz27_main.so)", "gauges/libkvz27_main.so"},
+      {"--time", "SECONDS", "simulated time to run (default 10; with a scenario, at most this long)", "60"},
+      {"--realtime", "", "run on the module's own 8 ms clock in real time", ""},
+      {"--fast", "", "drive the clock by hand as fast as possible (default)", ""},
+      {"--trace", "FILE", "write the traced variables to FILE as CSV (and their plot beside it as PNG)", "trace.csv"},
+      {"--var", "NAME", "trace the described variable NAME, lvar:NAME or host:NAME[@UNITS] (repeatable)",
+       "host:PLANE_ALTITUDE@Feet"},
+      {"--verbose", "N", "0 quiet, 1 progress (default), 2 detail", "2"},
+      {"--click", "G:X,Y[:A]@T",
+       "mouse action A on gauge G at pixel (X, Y) at time T s (repeatable);\n"
+       "A: click (default), press, release, right, middle, wheelup, wheeldown\n"
+       "or a flag word (0x20000000)",
+       "PFD1_gauge:10,10@1"},
+      {"--offset-link", "", "serve the offset-link exchange area to the module", ""},
+      {"--camera-service", "", "offer the host's camera plug-in kit to the module", ""},
+      {"--host-build", "N", "the host build number the module reads (0..65535)", "61472"},
+      {"--png", "DIR", "write one composed picture per gauge and cockpit.png into DIR at the end", "pictures"},
+      {"--png-every", "SECONDS", "also write them every SECONDS simulated seconds (name@<t>s.png)", "0.5"},
+      {"--png-elements", "", "with --png, also write each gauge element's image as its own file", ""},
+      {"--scenario", "FILE", "play the steps of FILE (docs/scenarios.md); the run ends after its last step",
+       "scenarios/engine-start.scenario"},
+      {"--set", "REF=VALUE", "before the first step set a described variable, lvar:NAME or an axis (repeatable)",
+       "lvar:KVZ_TEST=1"},
+      {"--observation", "STATION=GROUPS",
+       "the weather a station reports, in the extended observation groups\n"
+       "(\"8CB020&CB350FNHR000N\"); other stations report the global weather (repeatable)",
+       "KVZA=8CB020&CB350FNHR000N"},
+      {"--help", "", "print this text and exit", ""},
+  };
+  return kTable;
 }
+
+const HostOptionInfo* FindHostOption(const char* name) {
+  for (const HostOptionInfo& o : HostOptionTable())
+    if (!std::strcmp(o.name, name)) return &o;
+  if (!std::strcmp(name, "-h")) return FindHostOption("--help");
+  return nullptr;
+}
+
+std::string HostUsageText() {
+  constexpr size_t kHelpColumn = 20;
+  std::string text = "usage: kvz27-host --install DIR [options]\n";
+  for (const HostOptionInfo& o : HostOptionTable()) {
+    std::string head = std::string("  ") + o.name;
+    if (*o.value) head += std::string(" ") + o.value;
+    head += head.size() + 1 < kHelpColumn ? std::string(kHelpColumn - head.size(), ' ') : std::string("  ");
+    const std::string help = o.help;
+    size_t begin = 0;
+    while (begin <= help.size()) {
+      const size_t nl = help.find('\n', begin);
+      const std::string line = help.substr(begin, nl == std::string::npos ? std::string::npos : nl - begin);
+      text += (begin == 0 ? head : std::string(kHelpColumn, ' ')) + line + "\n";
+      if (nl == std::string::npos) break;
+      begin = nl + 1;
+    }
+  }
+  return text;
+}
+
+void PrintHostUsage() { std::fputs(HostUsageText().c_str(), stdout); }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
+    if (!FindHostOption(arg)) {
+      std::fprintf(stderr, "kvz27-host: unknown option %s\n", arg);
+      return false;
+    }
     auto value = [&](const char* name) -> const char* {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "kvz27-host: %s needs a value\n", name);
@@ -112,6 +155,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
       const char* v = value(arg);
       if (!v) return false;
       o.png_folder = v;
+    } else if (!std::strcmp(arg, "--png-elements")) {
+      o.png_elements = true;
     } else if (!std::strcmp(arg, "--png-every")) {
       const char* v = value(arg);
       if (!v) return false;
@@ -142,7 +187,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
       PrintHostUsage();
       std::exit(0);
     } else {
-      std::fprintf(stderr, "kvz27-host: unknown option %s\n", arg);
+      // In the table but not handled here: a fault of this file, shown as a bad option.
+      std::fprintf(stderr, "kvz27-host: option %s is not handled\n", arg);
       return false;
     }
   }

@@ -22,7 +22,8 @@ struct HostOptions {
   bool camera_service = false;  // --camera-service: offer the camera plug-in kit (absent by default)
   int host_build = -1;           // --host-build: the build number the module reads (-1: none, as today)
   bool offset_link = false;      // serve the offset-link exchange area (the "UIPCMAIN" stand-in)
-  std::string png_folder;        // --png: write the gauges' element images here as PNG at the end
+  std::string png_folder;        // --png: write one composed picture per gauge here as PNG at the end
+  bool png_elements = false;     // --png-elements: also each element's image as its own file
   double png_interval_s = 0;     // --png-every: also every this many simulated seconds (0: only at the end)
   std::string scenario_path;     // --scenario: the steps to play
   std::vector<std::string> set_options;  // --set REF=VALUE, applied at the start in the order given
@@ -53,6 +54,20 @@ inline const std::vector<std::string> kDefaultTraceVariables = {
     "electricsData_->out.LeftMainBus.Voltage",
     "electricsData_->out.RightMainBus.Voltage",
 };
+
+// One row of the option table: what --help prints and what the parser
+// accepts (an option missing from the table is refused).
+struct HostOptionInfo {
+  const char* name;     // "--time"
+  const char* value;    // what follows it ("SECONDS"), empty for a flag
+  const char* help;     // one or more lines ('\n' between them)
+  const char* example;  // a value the parser takes, empty for a flag
+};
+const std::vector<HostOptionInfo>& HostOptionTable();
+const HostOptionInfo* FindHostOption(const char* name);
+
+// The --help text, built from the option table.
+std::string HostUsageText();
 
 // Parses the command line; false (with a message on stderr) on a bad option.
 bool ParseHostOptions(int argc, char** argv, HostOptions& options);

@@ -42,7 +42,7 @@ WriteResult ModuleScenarioHost::Write(const VariableRef& ref, double value) {
 
 bool ModuleScenarioHost::TakePictures(const std::string& tag) {
   int failures = 0;
-  pictures_written_ += WriteGaugePictures(gauges_, picture_folder_, tag, &failures);
+  pictures_written_ += WriteGaugePictures(gauges_, picture_folder_, tag, &failures, picture_elements_);
   return failures == 0;
 }
 

@@ -34,6 +34,8 @@ class ModuleScenarioHost : public ScenarioHost {
   }
   void SetHostToken(int32_t token_id, double value) override { panel_.SetToken(token_id, value); }
   int PicturesWritten() const { return pictures_written_; }
+  // --png-elements: the png steps also write each element's image on its own.
+  void SetPictureElements(bool elements) { picture_elements_ = elements; }
 
  private:
   const gauge::HostPort* port_;
@@ -43,6 +45,7 @@ class ModuleScenarioHost : public ScenarioHost {
   GaugeMouse& mouse_;
   std::string picture_folder_;
   int pictures_written_ = 0;
+  bool picture_elements_ = false;
 };
 
 }  // namespace simhost

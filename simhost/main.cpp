@@ -178,13 +178,14 @@ int main(int argc, char** argv) {
   std::stable_sort(options.mouse_actions.begin(), options.mouse_actions.end(),
                    [](const auto& x, const auto& y) { return x.time_s < y.time_s; });
   simhost::GaugeMouse mouse;
-  simhost::GaugePictureSchedule pictures(options.png_folder, options.png_interval_s);
+  simhost::GaugePictureSchedule pictures(options.png_folder, options.png_interval_s, options.png_elements);
   if (port && port->version >= 4 && port->read_overlay) simhost::SetOverlayReader(port->read_overlay);
   size_t next_mouse_action = 0;
   size_t applied_key_events = 0;
   simhost::ModuleScenarioHost scenario_host(port, panel, world, gauges, mouse,
                                             options.png_folder.empty() ? options.install_folder + "/pictures"
                                                                        : options.png_folder);
+  scenario_host.SetPictureElements(options.png_elements);
   simhost::ScenarioRunner runner(std::move(scenario), scenario_host);
   const long frames = std::lround(options.run_time_s * kFrameRateHz);
   double end_s = 0;

@@ -34,23 +34,37 @@ fs::path Folder(const char* name) {
   return folder;
 }
 
-TEST(GaugePictures, WritesEachElementImageWithItsPixels) {
+// Reads a PNG as RGB bytes.
+std::vector<uint8_t> ReadRgb(const fs::path& file, unsigned& width, unsigned& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  width = image.width;
+  height = image.height;
+  return rgb;
+}
+
+TEST(GaugePictures, WritesEachElementImageWithItsPixelsOnRequest) {
   TestGauge g;
   gauge::GaugeHeader no_elements{};
   no_elements.gauge_name = "MainGauge";
   const fs::path folder = Folder("pictures");
-  EXPECT_EQ(simhost::WriteGaugePictures({&g.header, &no_elements}, folder.string()), 1);
+  // The gauge's composed picture, the cockpit picture with it, and its element.
+  EXPECT_EQ(simhost::WriteGaugePictures({&g.header, &no_elements}, folder.string(), {}, nullptr, true), 3);
+  EXPECT_TRUE(fs::exists(folder / "PFD1_gauge.png"));
+  EXPECT_TRUE(fs::exists(folder / "cockpit.png"));
   const fs::path file = folder / "PFD1_gauge-1.png";
   ASSERT_TRUE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(folder / "MainGauge.png"));
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
-  EXPECT_EQ(image.width, 3u);
-  EXPECT_EQ(image.height, 2u);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  unsigned width = 0, height = 0;
+  const std::vector<uint8_t> rgb = ReadRgb(file, width, height);
+  ASSERT_FALSE(rgb.empty());
+  EXPECT_EQ(width, 3u);
+  EXPECT_EQ(height, 2u);
   EXPECT_EQ((std::vector<uint8_t>(rgb.begin(), rgb.begin() + 3)), (std::vector<uint8_t>{0, 0, 255}));
   EXPECT_EQ((std::vector<uint8_t>(rgb.end() - 3, rgb.end())), (std::vector<uint8_t>{255, 0, 0}))
       << "the last pixel of the last row";
@@ -62,14 +76,76 @@ TEST(GaugePictures, ScheduleWritesTaggedPicturesEveryIntervalAndPlainOnesAtTheEn
   simhost::GaugePictureSchedule schedule(folder.string(), 1.0);
   int written = 0;
   for (int frame = 1; frame <= 75; ++frame) written += schedule.Frame({&g.header}, frame / 30.0);
-  EXPECT_EQ(written, 2);
-  EXPECT_TRUE(fs::exists(folder / "PFD1_gauge-1@1s.png"));
-  EXPECT_TRUE(fs::exists(folder / "PFD1_gauge-1@2s.png"));
-  EXPECT_EQ(schedule.Finish({&g.header}), 1);
-  EXPECT_TRUE(fs::exists(folder / "PFD1_gauge-1.png"));
+  EXPECT_EQ(written, 4) << "the gauge and the cockpit, twice";
+  EXPECT_TRUE(fs::exists(folder / "PFD1_gauge@1s.png"));
+  EXPECT_TRUE(fs::exists(folder / "cockpit@2s.png"));
+  EXPECT_FALSE(fs::exists(folder / "PFD1_gauge-1@1s.png")) << "element files only on request";
+  EXPECT_EQ(schedule.Finish({&g.header}), 2);
+  EXPECT_TRUE(fs::exists(folder / "PFD1_gauge.png"));
+
+  simhost::GaugePictureSchedule elements(Folder("picture_elements").string(), 1.0, true);
+  EXPECT_EQ(elements.Finish({&g.header}), 3);
+  EXPECT_TRUE(fs::exists(fs::current_path() / "picture_elements" / "PFD1_gauge-1.png"));
 
   simhost::GaugePictureSchedule off("", 1.0);
   EXPECT_EQ(off.Frame({&g.header}, 5.0) + off.Finish({&g.header}), 0);
+}
+
+// A popup: a 6 x 5 bezel, a hidden element over all of it, a button not yet
+// given its picture, and a 3 x 3 screen at (2, 1) masked to its middle row
+// (bit 15 set there only).
+struct TestPopup {
+  TestPopup() {
+    std::fill(std::begin(bezel), std::end(bezel), uint16_t{0x3DEF});
+    std::fill(std::begin(cover), std::end(cover), uint16_t{0x7FFF});
+    std::fill(std::begin(button), std::end(button), uint16_t{0x7FFF});
+    for (int x = 0; x < 3; ++x) screen[3 + x] = static_cast<uint16_t>(0x8000 | 0x03E0);
+    screen[0] = 0x7C00;  // outside the mask: not drawn
+    elements[0] = {0, 0, 0, 0, 0, {6, 5, 12, bezel}, &elements[1]};
+    elements[1] = {0, 0, 0, 0, gauge::IMAGE_HIDDEN, {6, 5, 12, cover}, &elements[2]};
+    elements[2] = {0, 0, 4, 4, gauge::IMAGE_HIDDEN_UNTIL_PICTURE, {1, 1, 2, button}, &elements[3]};
+    elements[3] = {0, 0, 2, 1, 0, {3, 3, 6, screen}, nullptr};
+    header.gauge_name = "FMSPOPUP_gauge";
+    header.elements_list = &first;
+  }
+  uint16_t bezel[30], cover[30], button[1], screen[9] = {};
+  gauge::ElementHeader elements[4]{};
+  gauge::ElementHeader* first = &elements[0];
+  gauge::GaugeHeader header{};
+};
+
+TEST(GaugePictures, ComposedPictureShowsTheShownElementsAtTheirPlacesAndTheScreenInItsBezel) {
+  TestPopup popup;
+  const simhost::Picture p = simhost::ComposeGaugePicture(popup.header);
+  ASSERT_EQ(p.width, 6);
+  ASSERT_EQ(p.height, 5);
+  auto at = [&](int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; };
+  EXPECT_EQ(at(0, 0), 0x3DEF) << "bezel; the hidden cover is left out";
+  EXPECT_EQ(at(4, 4), 0x3DEF) << "the button waits for its picture";
+  EXPECT_EQ(at(2, 1), 0x3DEF) << "the screen's masked-out corner shows the bezel";
+  for (int x = 2; x < 5; ++x) EXPECT_EQ(at(x, 2), 0x03E0) << "the screen's window, without the mask bit";
+
+  gauge::GaugeHeader empty{};
+  EXPECT_TRUE(simhost::ComposeGaugePicture(empty).Empty());
+}
+
+TEST(GaugePictures, CockpitPictureSetsTheDisplaysSideBySideWithTheirNamesUnder) {
+  TestGauge pfd;
+  TestPopup other;  // not a flight display: left out
+  EXPECT_TRUE(simhost::ComposeCockpitPicture({&other.header}).Empty());
+  const simhost::Picture cockpit = simhost::ComposeCockpitPicture({&other.header, &pfd.header});
+  ASSERT_FALSE(cockpit.Empty());
+  // The PFD's 3 x 2 picture once, and its name in light grey below it.
+  int red = 0, label = 0, lowest_red = -1, highest_label = cockpit.height;
+  for (int y = 0; y < cockpit.height; ++y)
+    for (int x = 0; x < cockpit.width; ++x) {
+      const uint16_t c = cockpit.pixels[static_cast<size_t>(y) * cockpit.width + x];
+      if (c == 0x7C00) ++red, lowest_red = y;
+      if (c == 0x6F7B) ++label, highest_label = std::min(highest_label, y);
+    }
+  EXPECT_EQ(red, 1);
+  EXPECT_GT(label, 20) << "the name \"PFD\"";
+  EXPECT_GT(highest_label, lowest_red) << "the name is under the picture";
 }
 
 // The module's side of the overlay port: display 1 of source 1 only, with a
