@@ -88,7 +88,7 @@ class SituationFilesTest : public ::testing::Test {
     g_load_calls_with_buffer = 0;
     g_reset_told = 0;
     base = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (const char* ext : {".kz1", ".kz2", ".FLT", ".kz1.tmp", ".kz2.tmp", ".FLT.tmp"})
+    for (const char* ext : {".kz1", ".kz2", ".kzp", ".FLT", ".kz1.tmp", ".kz2.tmp", ".FLT.tmp"})
       std::remove((base + ext).c_str());
   }
   void TearDown() override {
@@ -271,4 +271,47 @@ TEST_F(SituationFilesTest, RequestWaitsUntilTheSettingsWereRead) {
   exchange->Run(0);
   EXPECT_EQ(+data->situationControl, 0);
   EXPECT_FALSE(Slurp(base + ".kz1").empty());
+}
+
+// A save stopped at any step of its writes and renames, as a killed process
+// stops, leaves files that load as one save: the previous one or the new one,
+// never new variables with the previous engine state.
+TEST_F(SituationFilesTest, ASaveStoppedAtAnyStepLoadsAsThePreviousSaveOrTheNew) {
+  struct Stopped {};
+  int stopped_saves = 0, loaded_new = 0;
+  for (int stop_at = 1; stop_at < 100; ++stop_at) {
+    SCOPED_TRACE(stop_at);
+    for (const char* ext : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + ext).c_str());
+    SetValues(1, 1.0, 0, "", 0x11);
+    Request(base, 1);
+    ASSERT_EQ(+data->situationResult, 1);
+
+    SetValues(2, 2.0, 0, "", 0x22);
+    int step = 0;
+    win32::SetFileFaultHook([&](win32::FileStep, const std::string&) -> int {
+      if (++step == stop_at) throw Stopped{};
+      return 0;
+    });
+    bool is_stopped = false;
+    try {
+      exchange->SaveSituation(base.c_str(), kSituationTag);
+    } catch (const Stopped&) {
+      is_stopped = true;
+    }
+    win32::SetFileFaultHook({});
+
+    SetValues(0, 0.0, 0, "", 0);
+    Request(base, 2);
+    const bool is_previous = block->word == 1 && block->value == 1.0 && g_state[0] == 0x11;
+    const bool is_new = block->word == 2 && block->value == 2.0 && g_state[0] == 0x22;
+    EXPECT_TRUE(is_previous || is_new) << "word " << block->word << ", state " << +g_state[0];
+    if (!is_stopped) {
+      EXPECT_TRUE(is_new);
+      break;
+    }
+    ++stopped_saves;
+    if (is_new) ++loaded_new;
+  }
+  EXPECT_GE(stopped_saves, 9) << "every create, write, close and rename of the three files";
+  EXPECT_GT(loaded_new, 0) << "a save stopped after its sidecar landed loads as the new one";
 }
