@@ -214,7 +214,9 @@ void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {
     const IcpDescriptor* d = FindVariableById(data_, id);
     if (!d || (d->flags & ICP_NO_SITUATION)) continue;
     const IcpVariableMessage message{id, size, third, value};
+    applying_file_ = kz1_path.c_str();
     ApplyVariable(&message, nullptr);
+    applying_file_ = nullptr;
   }
 
   // The state of the save that wrote this ".kz1": from the sidecar when it
