@@ -54,7 +54,7 @@ class FileReplacer {
 // the file renamed over); it returns 0 to go on or an errno value the step
 // then fails with, and may throw to stop the writer where it stands, as a
 // killed process would. An empty hook (the default) injects nothing.
-enum class FileStep { kCreate, kWrite, kClose, kRename, kRemove };
+enum class FileStep { kCreate, kWrite, kClose, kRename };
 using FileFaultHook = std::function<int(FileStep step, const std::string& path)>;
 void SetFileFaultHook(FileFaultHook hook);
 int FileFaultAt(FileStep step, const std::string& path);
