@@ -1,8 +1,10 @@
 #include "blocks/AirSystemData.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "framework/CProp.h"
+#include "framework/IcpRecordFloats.h"
 
 namespace {
 
@@ -126,6 +128,13 @@ AirSystemData* GetAirSystemData(CProp* registry) {
   ICP_ADD(b, d->airSystem, 64, 0x0100, "Air_->airSystem", "struct AirSystemComponents");
   ICP_ADD(b, d->airFailures, 64, 0x1000, "Air_->airFailures", "struct AirFailureType");
   b.Install(d->header, 0x5800);
+  const IcpRecordFloatsBuilder node = IcpRecordFloatsBuilder()
+                                          .Floats(offsetof(AirNode, sourcePressure), 6)
+                                          .Doubles(offsetof(AirNode, mass), 2)
+                                          .Floats(offsetof(AirNode, temperature), 2);
+  IcpRecordFloatsBuilder()
+      .Records(offsetof(AirSystemComponents, nodes), node, sizeof(AirNode), AirSystemComponents::kNodeCount)
+      .Register("struct AirSystemComponents", sizeof(AirSystemComponents));
 
   RegisterBlock(registry, kAirBlockKey, d, kAirIcpKey, &d->header);
   return d;

@@ -1,7 +1,10 @@
 #include "blocks/FDESystemData.h"
 
+#include <cstddef>
+
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
+#include "framework/IcpRecordFloats.h"
 
 namespace {
 
@@ -58,6 +61,18 @@ FDESystemData* GetFDESystemData(CProp* registry) {
   ICP_ADD(b, d->FSI_apply_pushback_speed, 64, 0x0681, "fdeData_->FSI_apply_pushback_speed", "double");
   ICP_ADD(b, d->pilot_acceleration_Z, 64, 0x0581, "fdeData_->pilot_acceleration_Z", "double");
   b.Install(d->header, 0x2000, "FdeSystem: could not dedicate memory to ICP");
+  // The flight model's records are doubles throughout, but for the
+  // environment's weather bytes.
+  const auto doubles = [](const char* type, size_t size) {
+    IcpRecordFloatsBuilder().Doubles(0, size / sizeof(double)).Register(type, size);
+  };
+  doubles("struct FDESystemPositionType", sizeof(FDESystemPositionType));
+  doubles("struct FDEEngineParamsData", sizeof(FDEEngineParamsData));
+  doubles("struct FDEFlightInstrumentsData", sizeof(FDEFlightInstrumentsData));
+  IcpRecordFloatsBuilder()
+      .Doubles(offsetof(FDEEnvironmentalData, OAT_C), 8)
+      .Doubles(offsetof(FDEEnvironmentalData, relativeLateralWind_mps), 2)
+      .Register("struct FDEEnvironmentalData", sizeof(FDEEnvironmentalData));
 
   // Read once when the block is made; the flight-model bridge applies them.
   const SettingsTable* settings = GetSettings(registry);

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/IcpRecordFloats.h"
+
 #pragma pack(push, 1)
 // One node of a fluid network (the engine oil circuits and the hydraulic
 // systems). Node tables are copied into the blocks as whole records and travel
@@ -28,3 +30,9 @@ static_assert(sizeof(FluidNode) == 145);
 static_assert(offsetof(FluidNode, Type) == 64);
 static_assert(offsetof(FluidNode, HeadPsi) == 65);
 static_assert(offsetof(FluidNode, Flow) == 137);
+
+// The doubles of a node, HeadPsi to Flow, for checking a network record
+// from outside (see IcpRecordFloats.h).
+inline IcpRecordFloatsBuilder FluidNodeFloats() {
+  return IcpRecordFloatsBuilder().Doubles(offsetof(FluidNode, HeadPsi), 10);
+}

@@ -193,6 +193,13 @@ HydraulicalSystemData* GetHydraulicalSystemData(CProp* registry) {
   ICP_ADD(b, d->failures.resetHydQuantity, 64, 0x1401, "Hydraulical_->failures.resetHydQuantity",
           "unsigned char");
   b.Install(d->header, 0x7800);
+  // The networks are nodes back to back.
+  const auto nodes = [](const char* type, size_t size) {
+    IcpRecordFloatsBuilder().Records(0, FluidNodeFloats(), sizeof(FluidNode), size / sizeof(FluidNode)).Register(type, size);
+  };
+  nodes("struct HydraulicalSystemN1Components", sizeof(HydraulicalSystemN1Components));
+  nodes("struct HydraulicalSystemN2Components", sizeof(HydraulicalSystemN2Components));
+  nodes("struct HydraulicalSystemN3Components", sizeof(HydraulicalSystemN3Components));
 
   RegisterBlock(registry, kHydraulicalBlockKey, d, kHydraulicalIcpKey, &d->header);
   return d;

@@ -1,5 +1,6 @@
 #include "blocks/OilSystemData.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "framework/CProp.h"
@@ -86,6 +87,10 @@ OilSystemData* GetOilSystemData(CProp* registry) {
   ICP_ADD(b, d->OilSystems[0], 64, 0x0100, "Oil_->OilSystems [0]", "struct OilSystemComponents");
   ICP_ADD(b, d->OilSystems[1], 64, 0x0101, "Oil_->OilSystems [1]", "struct OilSystemComponents");
   b.Install(d->header, 0x7000);
+  IcpRecordFloatsBuilder()
+      .Records(offsetof(OilSystemComponents, nodes), FluidNodeFloats(), sizeof(FluidNode), OilSystemComponents::kNodeCount)
+      .Register("struct OilSystemComponents", sizeof(OilSystemComponents));
+  IcpRecordFloatsBuilder().Doubles(0, sizeof(OilSystemOuts) / sizeof(double)).Register("struct OilSystemOuts", sizeof(OilSystemOuts));
 
   RegisterBlock(registry, kOilBlockKey, d, kOilIcpKey, &d->header);
   return d;

@@ -36,6 +36,18 @@ using flightdynamics::FGTank;
 
 namespace {
 
+// A flight-model input from another system is held to its range; one that is
+// no number is not taken and the model keeps the value it has.
+constexpr double kBladeAngleLimit_deg = 90.0;
+constexpr double kWindLimit_kt = 400.0;
+constexpr double kVerticalWindLimit_kt = 100.0;
+// Thrust, fuel-flow and bleed factors are near 1; ten is already none of ours.
+constexpr double kCoefficientLimit = 10.0;
+
+double Held(double value, double lowest, double highest, double kept) {
+  return std::isfinite(value) ? std::clamp(value, lowest, highest) : kept;
+}
+
 constexpr double kKgPerLb = 0.453592;
 constexpr double kFpsPerKt = 1.6878098571012;
 // Gear legs make ground contact only from this far extended; compared in
@@ -177,24 +189,29 @@ void CFDESystem::ApplyEngines() {
   for (int e = 0; e < 2; ++e) {
     const FADEC_engines_type& fadec = FADEC_->FADEC_engines[e];
     const FDEEngineParamsData& params = d.engine_Params[e];
-    exec_->GetFCS()->SetThrottleCmd(e, fadec.out.fuel_demand / 16384.0);
+    exec_->GetFCS()->SetThrottleCmd(e, Held(fadec.out.fuel_demand / 16384.0, 0.0, 1.0, exec_->GetFCS()->GetThrottleCmd(e)));
     FG2StageTurboprop* engine = Turboprop(exec_, e);
     FGPropeller* prop = Propeller(exec_, e);
     if (engine) engine->Cutoff = Fuel_->systems[e].fuelFeed == 0;
-    if (prop) prop->SetPitch(BladeCommandPitch_deg(PCU_->PCUs[e].outs_.real_prop_beta, ias_kt, is_either_prop_slow));
+    if (prop)
+      prop->SetPitch(Held(BladeCommandPitch_deg(PCU_->PCUs[e].outs_.real_prop_beta, ias_kt, is_either_prop_slow),
+                          -kBladeAngleLimit_deg, kBladeAngleLimit_deg, prop->GetPitch()));
     if (engine) {
       engine->SetStarter(electricsData_->out.dcgen_starter_operating[e] != 0);
       engine->Ignition = fadec.out.ignition;
     }
     if (prop) {
-      prop->CtFactor =
-          PropellerCtFactor(prop_icing[e], params.propRPM, density_altitude_ft, params.torque_pct, d.prop_J[e]);
-      prop->CtOffset = PropellerCtOffset(params.propRPM, ias_kt, params.torqueFiltered_pct);
+      prop->CtFactor = Held(PropellerCtFactor(prop_icing[e], params.propRPM, density_altitude_ft, params.torque_pct,
+                                              d.prop_J[e]),
+                            0.0, kCoefficientLimit, prop->CtFactor);
+      prop->CtOffset = Held(PropellerCtOffset(params.propRPM, ias_kt, params.torqueFiltered_pct), -kCoefficientLimit,
+                            kCoefficientLimit, prop->CtOffset);
     }
     if (e == 0) TransferFuel();
     if (engine) {
-      engine->BleedDemand = d.bleedDemand[e];
-      engine->FuelFlowFactor = EngineFuelFlowFactor(density_altitude_ft, params.torque_pct, ias_kt);
+      engine->BleedDemand = Held(d.bleedDemand[e], 0.0, kCoefficientLimit, engine->BleedDemand);
+      engine->FuelFlowFactor = Held(EngineFuelFlowFactor(density_altitude_ft, params.torque_pct, ias_kt), 0.0,
+                                    kCoefficientLimit, engine->FuelFlowFactor);
     }
   }
 
@@ -282,11 +299,12 @@ void CFDESystem::ApplyWindAndTurbulence() {
       std::isfinite(env.windDirection_dgr) && std::isfinite(env.windSpeed_kt) && std::isfinite(env.verticalWind_kt);
   if (std::atomic_ref<uint8_t>(d.commendReposition).load() == 0 && is_wind_finite &&
       (env.windDirection_dgr != lastWindDirection || env.windSpeed_kt != lastWindSpeed)) {
-    const double s = env.windSpeed_kt * kFpsPerKt;
-    const double dir = env.windDirection_dgr * 0.017453292222222222;
+    // Whatever system set it, no wind the model meets is faster than these.
+    const double s = std::clamp(env.windSpeed_kt, -kWindLimit_kt, kWindLimit_kt) * kFpsPerKt;
+    const double dir = std::fmod(env.windDirection_dgr, 360.0) * 0.017453292222222222;
     windNorth_fps = std::cos(dir) * s;
     windEast_fps = std::sin(dir) * s;
-    windDown_fps = env.verticalWind_kt * kFpsPerKt;
+    windDown_fps = std::clamp(env.verticalWind_kt, -kVerticalWindLimit_kt, kVerticalWindLimit_kt) * kFpsPerKt;
     // The host gives the direction the wind blows from; the model wants the
     // direction it blows to.
     atmosphere->SetWindNED(-windNorth_fps, -windEast_fps, windDown_fps);

@@ -1,5 +1,6 @@
 #include "fdm/FdeSavedState.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -83,17 +84,35 @@ FdeEngineStateRecord SaveEngine(FG2StageTurboprop* engine) {
 // What a load mends, reported in one log line.
 struct LoadCounts {
   int32_t not_finite = 0;
+  int32_t held = 0;
   int32_t flags_mended = 0;
 };
 
-// A non-finite saved value is not applied: the member keeps its value.
-void TakeDouble(double& member, double saved, LoadCounts& counts) {
-  if (std::isfinite(saved)) {
-    member = saved;
-  } else {
+// A non-finite saved value is not applied: the member keeps its value. A
+// finite one is held to what the quantity can physically be, so that a
+// record from another machine or a damaged disk cannot give the model a
+// spool speed of 1e306 that turns into NaN a step later.
+void TakeDouble(double& member, double saved, double lowest, double highest, LoadCounts& counts) {
+  if (!std::isfinite(saved)) {
     ++counts.not_finite;
+    return;
   }
+  member = std::clamp(saved, lowest, highest);
+  if (member != saved) ++counts.held;
 }
+
+// Physical ranges of the saved values. Spool and shaft speeds run to 150 % of
+// their maxima; a propeller without a governed maximum gets a generous one.
+constexpr double kOverspeedFactor = 1.5;
+constexpr double kUngovernedMaxRpm = 10000.0;
+constexpr double kLowestTemperature_degc = -273.15;  // a model that never ran holds 0 K
+constexpr double kHighestItt_degc = 1500.0;
+constexpr double kHighestTat_degc = 150.0;
+constexpr double kKelvinOffset = 273.15;
+constexpr double kHighestOilTemp_degc = 300.0;
+constexpr double kHighestOilPressure_psi = 500.0;
+constexpr double kBladeAngleLimit_deg = 90.0;
+constexpr double kExcessTorqueLimit_ftlbf = 1.0e7;  // a starting shaft barely turns
 
 // Any non-zero flag byte reads as set.
 bool TakeFlag(uint8_t saved, LoadCounts& counts) {
@@ -103,34 +122,40 @@ bool TakeFlag(uint8_t saved, LoadCounts& counts) {
 
 void LoadEngine(FG2StageTurboprop* engine, const FdeEngineStateRecord& r, LoadCounts& counts) {
   if (!engine) return;
-  TakeDouble(engine->ITT, r.ITT, counts);
+  auto* propeller = dynamic_cast<FGPropeller*>(engine->GetThruster());
+  const double max_nh = kOverspeedFactor * engine->MaxNH, max_nl = kOverspeedFactor * engine->MaxNL;
+  const double governed_rpm = propeller ? std::max(propeller->MaxRPM, propeller->MinRPM) : 0.0;
+  const double max_prop_rpm = kOverspeedFactor * (governed_rpm > 0.0 ? governed_rpm : kUngovernedMaxRpm);
+  const double gear_ratio = engine->GetThruster() ? std::abs(engine->GetThruster()->GetGearRatio()) : 1.0;
+  TakeDouble(engine->ITT, r.ITT, kLowestTemperature_degc, kHighestItt_degc, counts);
   engine->Ignition = r.Ignition;
-  TakeDouble(engine->NHfast, r.NHfast, counts);
-  TakeDouble(engine->NH, r.NH, counts);
-  TakeDouble(engine->NLfast, r.NLfast, counts);
-  TakeDouble(engine->NL, r.NL, counts);
-  TakeDouble(engine->OilPressure_psi, r.OilPressure_psi, counts);
-  TakeDouble(engine->OilTemp_degK, r.OilTemp_degK, counts);
+  TakeDouble(engine->NHfast, r.NHfast, 0.0, max_nh, counts);
+  TakeDouble(engine->NH, r.NH, 0.0, max_nh, counts);
+  TakeDouble(engine->NLfast, r.NLfast, 0.0, max_nl, counts);
+  TakeDouble(engine->NL, r.NL, 0.0, max_nl, counts);
+  TakeDouble(engine->OilPressure_psi, r.OilPressure_psi, 0.0, kHighestOilPressure_psi, counts);
+  TakeDouble(engine->OilTemp_degK, r.OilTemp_degK, kLowestTemperature_degc + kKelvinOffset,
+             kHighestOilTemp_degc + kKelvinOffset, counts);
   engine->Combustion = TakeFlag(r.Combustion, counts);
   engine->Cutoff = TakeFlag(r.Cutoff, counts);
-  TakeDouble(engine->EngineRPM, r.EngineRPM, counts);
+  TakeDouble(engine->EngineRPM, r.EngineRPM, 0.0, max_prop_rpm * std::max(gear_ratio, 1.0), counts);
   engine->Seized = TakeFlag(r.Seized, counts);
   engine->Stalled = TakeFlag(r.Stalled, counts);
   engine->SetStarter(TakeFlag(r.Starter, counts));
-  TakeDouble(engine->TAT, r.TAT, counts);
+  TakeDouble(engine->TAT, r.TAT, kLowestTemperature_degc, kHighestTat_degc, counts);
   double throttle = engine->GetThrottle();
-  TakeDouble(throttle, r.Throttle, counts);
+  TakeDouble(throttle, r.Throttle, -1.0, 1.0, counts);
   engine->SetThrottle(throttle);
-  TakeDouble(engine->ThrottlePos, r.ThrottlePos, counts);
-  if (auto* propeller = dynamic_cast<FGPropeller*>(engine->GetThruster())) {
+  TakeDouble(engine->ThrottlePos, r.ThrottlePos, -1.0, 1.0, counts);
+  if (propeller) {
     propeller->SetFeather(TakeFlag(r.Feathered, counts));
     double rpm = propeller->GetRPM();
-    TakeDouble(rpm, r.RPM, counts);
+    TakeDouble(rpm, r.RPM, 0.0, max_prop_rpm, counts);
     propeller->SetRPM(rpm);
     double torque = propeller->GetExcessTorque(), actual = propeller->GetActualPitch(), pitch = propeller->GetPitch();
-    TakeDouble(torque, r.ExcessTorque, counts);
-    TakeDouble(actual, r.ActualPitch, counts);
-    TakeDouble(pitch, r.Pitch, counts);
+    TakeDouble(torque, r.ExcessTorque, -kExcessTorqueLimit_ftlbf, kExcessTorqueLimit_ftlbf, counts);
+    TakeDouble(actual, r.ActualPitch, -kBladeAngleLimit_deg, kBladeAngleLimit_deg, counts);
+    TakeDouble(pitch, r.Pitch, -kBladeAngleLimit_deg, kBladeAngleLimit_deg, counts);
     propeller->SetExcessTorque(torque);
     propeller->SetActualPitch(actual);
     propeller->SetPitch(pitch);
@@ -185,8 +210,10 @@ uint16_t FdeLoadState(void* buffer, uint32_t capacity, CProp* registry) {
     const bool wow = TakeFlag(record.wow[i], counts);
     if (FGLGear* unit = Contact(exec, i)) unit->SetWOW(wow);
   }
-  if (counts.not_finite != 0 || counts.flags_mended != 0)
-    LogBaseError("fdeSystem: loaded state had values not finite (kept) and flag bytes read as set", counts.not_finite,
-                 counts.flags_mended);
+  if (counts.not_finite != 0 || counts.held != 0 || counts.flags_mended != 0)
+    LogBaseError(
+        "fdeSystem: loaded state had values not finite (kept), values out of their range (held) and flag bytes "
+        "read as set",
+        counts.not_finite, counts.held, counts.flags_mended);
   return kRecordBytes;
 }

@@ -3,12 +3,15 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
 #include "framework/ErrorLog.h"
 #include "framework/IcpChecksum.h"
+#include "framework/IcpRecordFloats.h"
 
 namespace {
 
@@ -16,6 +19,43 @@ std::atomic<bool> g_exchange_active{false};
 
 uint16_t ChecksumOf(const IcpDescriptor& d) {
   return d.altSize ? IcpChecksum(d.altAddress, d.altSize) : IcpChecksum(d.address, d.size);
+}
+
+// Bytes of one element of a float or double variable, scalar or array ("float",
+// "double [4]"); 0 for every other type.
+size_t FloatElementBytes(const char* type_name) {
+  if (!type_name) return 0;
+  const std::string_view type = type_name;
+  const auto is = [&](const std::string& name) { return type == name || type.starts_with(name + " ["); };
+  return is("float") ? 4 : is("double") ? 8 : 0;
+}
+
+}  // namespace
+
+bool FloatValuesAreSound(const char* type_name, const void* bytes, size_t size) {
+  const size_t element = FloatElementBytes(type_name);
+  if (element == 0) return !type_name || RecordFloatsAreSound(type_name, bytes, size);
+  const auto* at = static_cast<const uint8_t*>(bytes);
+  for (size_t i = 0; i + element <= size; i += element) {
+    double v;
+    if (element == 4) {
+      float f;
+      std::memcpy(&f, at + i, 4);
+      v = f;
+    } else {
+      std::memcpy(&v, at + i, 8);
+    }
+    if (!IsSoundFloatValue(v)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+void LogRefusedVariable(const IcpDescriptor& d, const char* file) {
+  LogBaseError((std::string("InterfaceSystem: variable not applied, not a finite number: ") +
+                (d.name ? d.name : "(unnamed)") + " from " + (file ? file : "a connector"))
+                   .c_str());
 }
 
 }  // namespace
@@ -275,6 +315,13 @@ void InterfaceSystem::ApplyVariable(const IcpVariableMessage* message, IcpConnec
     if (busy && at >= begin && at < end) return;
   }
 
+  // A number that is none, or one beyond any quantity of ours, is not
+  // applied: the variable keeps its value. A file's refusal is logged; a
+  // peer's is not, as it may send the same value every pass.
+  if (!FloatValuesAreSound(d.typeName, message->address, message->size)) {
+    if (!connector) LogRefusedVariable(d, applying_file_);
+    return;
+  }
   if (message->size) std::memcpy(d.address, message->address, message->size);
   if (sender >= 0 && !(d.flags & ICP_KEEP_SENT_CHECKSUM) && d.altSize == 0)
     for (int32_t c = 0; c < connectors; ++c) sums[index * connectors + c] = message->checksum;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/CSystem.h"
@@ -63,9 +64,15 @@ class InterfaceSystem : public CSystem {
   int32_t ConnectorCount() const;
 
   CProp* registry_;
+  const char* applying_file_ = nullptr;  // the situation file a load applies, for its log lines
   InterfaceSystemData* data_;
   StatesSystemData* states_;
 };
+
+// False when a value of a float or double variable (scalar or array, by its
+// type name), or one inside a record variable of a registered layout (see
+// IcpRecordFloats.h), is not finite or lies beyond the float range.
+bool FloatValuesAreSound(const char* type_name, const void* bytes, size_t size);
 
 // True while an exchange exists; its receive operation ignores messages otherwise.
 bool IsExchangeActive();

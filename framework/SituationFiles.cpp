@@ -1,6 +1,14 @@
 // Situation save and load of InterfaceSystem: ".kz1" holds the described
 // variables, ".kz2" the bytes of the state callbacks, and the host's ".FLT"
 // file points at the latest situation from its "Kneeboard" section.
+//
+// The two files are replaced one after the other, so a save killed between
+// the renames would pair new variables with old engine state. A small
+// sidecar, ".kzp", written before either rename, names the ".kz1" of its save
+// (size and hash) and carries a copy of that save's ".kz2". A load takes the
+// state bytes from the sidecar when the ".kz1" is the one it names, and from
+// ".kz2" otherwise: a save stopped at any point loads as the old pair or as
+// the new one.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,20 +24,36 @@
 #include "framework/SaveState.h"
 #include "platform/win32/FileReplacer.h"
 #include "platform/win32/PrivateProfile.h"
+#include "platform/win32/RegularFile.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File Open(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
-
-void Put16(win32::FileReplacer& f, uint16_t v) {
-  const uint8_t bytes[2] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
-  f.Write(bytes, 2);
+void Put16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
 }
+
+void Put64(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+uint64_t Get64(const std::string& in, size_t at) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(in[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+// FNV-1a: enough to tell one save's ".kz1" from another's.
+uint64_t Fingerprint(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+  return h;
+}
+
+// The sidecar: tag, size and fingerprint of the ".kz1", then the ".kz2" bytes.
+constexpr size_t kSidecarHeadBytes = 2 + 8 + 8;
+// A ".kz1" holds at most every described variable once; far more is no situation.
+constexpr size_t kMaxSituationBytes = 64u << 20;
 
 // One line naming the file and the error; the save is then not done.
 bool LogSaveFailure(const std::string& path, const std::string& error) {
@@ -37,10 +61,11 @@ bool LogSaveFailure(const std::string& path, const std::string& error) {
   return false;
 }
 
-bool Get16(std::FILE* f, uint16_t& v) {
-  uint8_t bytes[2];
-  if (std::fread(bytes, 1, 2, f) != 2) return false;
-  v = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+// Reads a little-endian word at *at of bytes and moves past it.
+bool Get16(const std::string& bytes, size_t* at, uint16_t& v) {
+  if (bytes.size() - *at < 2) return false;
+  v = static_cast<uint16_t>(static_cast<uint8_t>(bytes[*at]) | (static_cast<uint8_t>(bytes[*at + 1]) << 8));
+  *at += 2;
   return true;
 }
 
@@ -58,11 +83,12 @@ bool EndsWith(const std::string& text, const char* tail) {
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
-// True when the file at path starts with the tag; an empty, short or foreign
+// True when the file's bytes start with the tag; an empty, short or foreign
 // file is logged and refused.
-bool CheckTag(std::FILE* f, uint16_t tag, const std::string& path) {
+bool CheckTag(const std::string& bytes, uint16_t tag, const std::string& path) {
   uint16_t found = 0;
-  if (!Get16(f, found)) {
+  size_t at = 0;
+  if (!Get16(bytes, &at, found)) {
     LogBaseError(("InterfaceSystem: empty situation file " + path).c_str());
     return false;
   }
@@ -73,6 +99,24 @@ bool CheckTag(std::FILE* f, uint16_t tag, const std::string& path) {
   return true;
 }
 
+// The whole file, or false when there is no regular file to read.
+bool ReadSituationFile(const std::string& path, std::string* bytes) {
+  return win32::ReadRegularFile(path, kMaxSituationBytes, bytes) == win32::RegularFileRead::kOk;
+}
+
+// The ".kz2" bytes the sidecar holds for this ".kz1", or false when the
+// sidecar is missing, damaged or belongs to another save's ".kz1".
+bool StateFromSidecar(const std::string& base, uint16_t tag, const std::string& kz1, std::string* kz2) {
+  std::string sidecar;
+  if (!ReadSituationFile(base + ".kzp", &sidecar) || sidecar.size() < kSidecarHeadBytes) return false;
+  size_t at = 0;
+  uint16_t found = 0;
+  if (!Get16(sidecar, &at, found) || found != tag) return false;
+  if (Get64(sidecar, 2) != kz1.size() || Get64(sidecar, 10) != Fingerprint(kz1)) return false;
+  *kz2 = sidecar.substr(0, 2) + sidecar.substr(kSidecarHeadBytes);
+  return true;
+}
+
 }  // namespace
 
 bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
@@ -80,33 +124,45 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   const std::string base = name;
   // Both files are written in full before either replaces its old one, so a
   // failed save leaves the previous pair as it was.
-  win32::FileReplacer kz1(base + ".kz1");
-  Put16(kz1, tag);
+  std::string kz1_bytes;
+  Put16(kz1_bytes, tag);
   for (int32_t r = 0; r < data_->recordCount; ++r) {
     const IcpTableHeader* header = data_->records[r];
     const IcpDescriptor* table = header->Table();
     for (int32_t e = 0; table && e < header->count; ++e) {
       const IcpDescriptor& d = table[e];
       if (d.flags & ICP_NO_SITUATION) continue;
-      Put16(kz1, static_cast<uint16_t>(header->idBase + e));
-      Put16(kz1, d.size);
-      Put16(kz1, 0);
-      kz1.Write(d.address, d.size);
+      Put16(kz1_bytes, static_cast<uint16_t>(header->idBase + e));
+      Put16(kz1_bytes, d.size);
+      Put16(kz1_bytes, 0);
+      kz1_bytes.append(static_cast<const char*>(d.address), d.size);
     }
   }
-  win32::FileReplacer kz2(base + ".kz2");
-  Put16(kz2, tag);
+  std::string kz2_bytes;
+  Put16(kz2_bytes, tag);
   std::vector<uint8_t> buffer(kSaveStateCapacity);
   for (int32_t i = 0; i < registry_->count(); ++i) {
     if (std::strncmp(registry_->nameAt(i), "SAVESTATE", 9) != 0 || !registry_->objectAt(i)) continue;
     auto callback = reinterpret_cast<SaveStateCallback>(registry_->objectAt(i));
     const uint16_t written = callback(buffer.data(), kSaveStateCapacity, registry_);
-    kz2.Write(buffer.data(), written);
+    kz2_bytes.append(reinterpret_cast<const char*>(buffer.data()), written);
   }
-  for (win32::FileReplacer* file : {&kz1, &kz2}) {
+  std::string sidecar_bytes;
+  Put16(sidecar_bytes, tag);
+  Put64(sidecar_bytes, kz1_bytes.size());
+  Put64(sidecar_bytes, Fingerprint(kz1_bytes));
+  sidecar_bytes += kz2_bytes.substr(2);
+
+  win32::FileReplacer kz1(base + ".kz1"), kz2(base + ".kz2"), sidecar(base + ".kzp");
+  kz1.Write(kz1_bytes.data(), kz1_bytes.size());
+  kz2.Write(kz2_bytes.data(), kz2_bytes.size());
+  sidecar.Write(sidecar_bytes.data(), sidecar_bytes.size());
+  for (win32::FileReplacer* file : {&kz1, &kz2, &sidecar}) {
     if (!file->Close()) return LogSaveFailure(file->path(), file->error());
   }
-  for (win32::FileReplacer* file : {&kz1, &kz2}) {
+  // The sidecar first: from then on a ".kz1" of this save finds its state
+  // there, whether or not the ".kz2" was replaced too.
+  for (win32::FileReplacer* file : {&sidecar, &kz1, &kz2}) {
     if (!file->Commit()) return LogSaveFailure(file->path(), file->error());
   }
 
@@ -129,7 +185,8 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
 void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {
   if (!data_ || !name || !*name) return;
   std::string base = name;
-  bool own_file = static_cast<bool>(Open(base + ".kz1", "rb"));
+  std::string probe;
+  const bool own_file = win32::ReadRegularFile(base + ".kz1", 0, &probe, false) == win32::RegularFileRead::kOk;
   if (!own_file || EndsWith(base, "Previous flight")) {
     const std::string flt = base + ".FLT";
     for (int digit = 9; digit >= 0; --digit) {
@@ -142,29 +199,37 @@ void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {
   }
 
   const std::string kz1_path = base + ".kz1";
-  File kz1 = Open(kz1_path, "rb");
-  if (!kz1 || !CheckTag(kz1.get(), tag, kz1_path)) return;
-  std::vector<uint8_t> bytes(65536);
-  for (;;) {
-    uint16_t id, size, third;
-    if (!Get16(kz1.get(), id)) break;  // a clean end of file
-    if (!Get16(kz1.get(), size) || !Get16(kz1.get(), third) ||
-        std::fread(bytes.data(), 1, size, kz1.get()) != size) {
+  std::string kz1;
+  if (!ReadSituationFile(kz1_path, &kz1) || !CheckTag(kz1, tag, kz1_path)) return;
+  for (size_t at = 2; at < kz1.size();) {
+    uint16_t id = 0, size = 0, third = 0;
+    if (!Get16(kz1, &at, id)) break;  // a clean end of file
+    if (!Get16(kz1, &at, size) || !Get16(kz1, &at, third) || kz1.size() - at < size) {
       // Nothing past the damage is applied.
       LogBaseError(("InterfaceSystem: situation file truncated " + kz1_path).c_str(), id);
       return;
     }
+    const char* value = kz1.data() + at;
+    at += size;
     const IcpDescriptor* d = FindVariableById(data_, id);
     if (!d || (d->flags & ICP_NO_SITUATION)) continue;
-    const IcpVariableMessage message{id, size, third, bytes.data()};
+    const IcpVariableMessage message{id, size, third, value};
+    applying_file_ = kz1_path.c_str();
     ApplyVariable(&message, nullptr);
+    applying_file_ = nullptr;
   }
-  kz1.reset();
 
-  const std::string kz2_path = base + ".kz2";
-  File kz2 = Open(kz2_path, "rb");
-  if (!kz2 || !CheckTag(kz2.get(), tag, kz2_path)) return;
+  // The state of the save that wrote this ".kz1": from the sidecar when it
+  // names this file, else from the ".kz2" beside it.
+  std::string kz2_path = base + ".kz2", kz2;
+  if (StateFromSidecar(base, tag, kz1, &kz2)) {
+    kz2_path = base + ".kzp";
+  } else if (!ReadSituationFile(kz2_path, &kz2)) {
+    return;
+  }
+  if (!CheckTag(kz2, tag, kz2_path)) return;
   std::vector<uint8_t> buffer(kSaveStateCapacity);
+  size_t at = 2;
   bool is_truncated = false;
   for (int32_t i = 0; i < registry_->count(); ++i) {
     if (std::strncmp(registry_->nameAt(i), "LOADSTATE", 9) != 0 || !registry_->objectAt(i)) continue;
@@ -175,11 +240,13 @@ void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {
     if (wanted == 0 || is_truncated) continue;
     // A callback never gets fewer bytes than it asked for: a short file ends
     // the state records at that callback.
-    if (std::fread(buffer.data(), 1, wanted, kz2.get()) != wanted) {
+    if (kz2.size() - at < wanted) {
       LogBaseError(("InterfaceSystem: situation state file truncated " + kz2_path).c_str(), wanted);
       is_truncated = true;
       continue;
     }
+    std::memcpy(buffer.data(), kz2.data() + at, wanted);
+    at += wanted;
     callback(buffer.data(), kSaveStateCapacity, registry_);
   }
 }

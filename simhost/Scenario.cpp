@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "framework/SettingsTable.h"
+#include "platform/win32/RegularFile.h"
 #include "simhost/HostAutopilot.h"
 
 namespace simhost {
@@ -14,7 +14,7 @@ namespace simhost {
 namespace {
 
 // A scenario is a page of text; anything far larger is not one.
-constexpr std::streamoff kMaxScenarioBytes = 1 << 20;
+constexpr size_t kMaxScenarioBytes = 1 << 20;
 
 const std::vector<ControlAxis> kAxes = {
     {"elevator", "ELEVATOR POSITION", "Position", -1.0, 1.0},
@@ -318,21 +318,15 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario& s
 }
 
 bool LoadScenario(const std::string& path, Scenario& scenario, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot be read";
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxScenarioBytes) {
+  // A FIFO or a device named as the scenario would keep the host waiting: it
+  // reads as a file that is not there.
+  std::string text;
+  const win32::RegularFileRead read = win32::ReadRegularFile(path, kMaxScenarioBytes, &text);
+  if (read == win32::RegularFileRead::kTooLarge) {
     if (error) *error = path + ": not a scenario (larger than 1 MiB)";
     return false;
   }
-  in.seekg(0);
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), size);
-  if (!in) {
+  if (read != win32::RegularFileRead::kOk) {
     if (error) *error = path + ": cannot be read";
     return false;
   }

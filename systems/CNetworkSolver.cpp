@@ -16,9 +16,31 @@ constexpr uint16_t kShorted = 2;
 // source cannot overshoot.
 constexpr double kMaxFraction = 0.5;
 
+// Element records reach the block from situation files too. A value no
+// network of ours holds (not finite, or far beyond any volt, load or degree)
+// is held to its range before the solve, so that only the solver's own
+// arithmetic is left to the invariant check.
+double Held(double value, double lowest, double highest, double otherwise) {
+  return std::isfinite(value) ? std::clamp(value, lowest, highest) : otherwise;
+}
+
+void HoldElement(ElectricalElement& e) {
+  constexpr double kLimit = 1.0e6;
+  e.SourceVoltage = Held(e.SourceVoltage, -kLimit, kLimit, 0.0);
+  e.SourceWeight = Held(e.SourceWeight, 0.0, kLimit, 0.0);
+  e.LinkGain = Held(e.LinkGain, 0.0, kLimit, 0.0);
+  e.LoadDivisor = Held(e.LoadDivisor, -kLimit, kLimit, 1.0);
+  if (std::fabs(e.LoadDivisor) < 1e-6) e.LoadDivisor = std::copysign(1e-6, e.LoadDivisor);
+  e.HeatFactor = Held(e.HeatFactor, -kLimit, kLimit, 0.0);
+  e.Temperature = Held(e.Temperature, -273.15, kLimit, 0.0);
+  e.Voltage = Held(e.Voltage, -kLimit, kLimit, 0.0);
+  e.Load = Held(e.Load, -kLimit, kLimit, 0.0);
+}
+
 void TakeWorkingCopies(NetworkGraph& graph) {
   for (int32_t i = 0; i < graph.count; ++i) {
     NetworkNode& node = graph.nodes[i];
+    HoldElement(*node.element);
     const ElectricalElement& e = *node.element;
     node.working_weight = e.SourceWeight;
     node.working_gain = e.LinkGain;

@@ -3,6 +3,7 @@
 // observation for the weather radar, and the flight model's turbulence level.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -149,7 +150,8 @@ void FSXConnector::ApplyAmbientWeather() {
     env.icingLevel = static_cast<uint8_t>(std::max<int>(env.icingLevel, k));
   }
   if (env.rainLevel != 0 && T < 0.0) {
-    const double v = std::clamp(static_cast<double>(static_cast<int>(T / 5.0)) * env.rainLevel * -1.0, 0.0, 4.0);
+    // Truncated as a double: a temperature far below any real one converts to no integer.
+    const double v = std::clamp(std::trunc(T / 5.0) * env.rainLevel * -1.0, 0.0, 4.0);
     env.icingLevel = static_cast<uint8_t>(std::max<int>(env.icingLevel, static_cast<int>(v)));
   }
 
@@ -202,7 +204,9 @@ void FSXConnector::UpdateTurbulenceLevel() {
     level = ASNData_->ambientTurbulence * 0.5 * f * 255.0;
   }
   // A negative factor from the settings means no turbulence, not a wrapped byte.
-  env.turbulenceLevel = static_cast<uint8_t>(std::clamp(level, 0.0, 255.0));
+  // A level that is not a number (a NaN altitude, factor or outside level)
+  // passes the clamp unchanged: it is not taken, the last level stays.
+  if (std::isfinite(level)) env.turbulenceLevel = static_cast<uint8_t>(std::clamp(level, 0.0, 255.0));
 
   StateSystemSCFCSMasterEnvironmentType& master = SharedCockpitData_->masterEnv;
   if (IsSharedCockpitSlave()) {

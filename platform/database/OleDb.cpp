@@ -3,22 +3,22 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 
 #include "platform/database/Backends.h"
+#include "platform/win32/RegularFile.h"
 
 namespace oledb {
 
 FileKind DetectFileKind(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FileKind::kMissing;
-  char head[32] = {};
-  in.read(head, sizeof head);
-  const auto got = static_cast<size_t>(in.gcount());
-  if (got >= 16 && std::memcmp(head, "SQLite format 3", 16) == 0) return FileKind::kSqlite;
+  // Only a regular file is a database: a FIFO would block the opening
+  // thread for ever, so it is missing, as a device or a folder is.
+  std::string head;
+  if (win32::ReadRegularFile(path, 32, &head, false) != win32::RegularFileRead::kOk) return FileKind::kMissing;
+  const size_t got = head.size();
+  if (got >= 16 && std::memcmp(head.data(), "SQLite format 3", 16) == 0) return FileKind::kSqlite;
   // Jet and ACE files name their engine at byte 4 of the first page.
-  if (got >= 20 && (std::memcmp(head + 4, "Standard Jet DB", 16) == 0 ||
-                    std::memcmp(head + 4, "Standard ACE DB", 16) == 0)) {
+  if (got >= 20 && (std::memcmp(head.data() + 4, "Standard Jet DB", 16) == 0 ||
+                    std::memcmp(head.data() + 4, "Standard ACE DB", 16) == 0)) {
     return FileKind::kJet;
   }
   return FileKind::kForeign;

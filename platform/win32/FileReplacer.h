@@ -1,14 +1,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // Writes a whole file so that a failed or interrupted save never damages the
-// file already there: the bytes go to "<path>.tmp" in the same folder, which
-// is renamed over the file only after every write and the close succeeded.
-// A path that names a symbolic link is written where the link points; a path
-// that is not a regular file (a device, a pipe) cannot be replaced and is
-// written in place. Every failure keeps errno and a text naming the step.
+// file already there: the bytes go to a temporary file of a unique name in the
+// same folder ("<path>.<unique>.tmp"), created new and never through a link,
+// which is renamed over the file only after every write and the close
+// succeeded. A path that names a symbolic link is written where the link
+// points; a path that is not a regular file (a device, a pipe) cannot be
+// replaced and is written in place. Every failure keeps errno and a text
+// naming the step.
 namespace win32 {
 
 class FileReplacer {
@@ -45,5 +48,15 @@ class FileReplacer {
   bool is_committed_ = false;
   std::string error_;
 };
+
+// Fault injection for tests. The hook is asked before each step a writer of
+// whole files takes, with the path as the writer was given it (for a rename,
+// the file renamed over); it returns 0 to go on or an errno value the step
+// then fails with, and may throw to stop the writer where it stands, as a
+// killed process would. An empty hook (the default) injects nothing.
+enum class FileStep { kCreate, kWrite, kClose, kRename };
+using FileFaultHook = std::function<int(FileStep step, const std::string& path)>;
+void SetFileFaultHook(FileFaultHook hook);
+int FileFaultAt(FileStep step, const std::string& path);
 
 }  // namespace win32

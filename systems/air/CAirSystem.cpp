@@ -23,6 +23,26 @@
 
 namespace {
 
+template <class T>
+T HeldAir(T value, T lowest, T highest, T otherwise) {
+  return std::isfinite(value) ? std::clamp(value, lowest, highest) : otherwise;
+}
+
+void HoldAirNodes(AirSystemComponents& network) {
+  for (AirNode& node : network.nodes) {
+    node.sourcePressure = HeldAir(node.sourcePressure, 0.0f, 1.0e4f, 0.0f);
+    node.volume = HeldAir(node.volume, 1e-3f, 1.0e8f, 1.0f);
+    node.drive = HeldAir(node.drive, 0.0f, 200.0f, 0.0f);
+    node.opening = HeldAir(node.opening, 0.0f, 1.0f, 0.0f);
+    node.leak = HeldAir(node.leak, 0.0f, 1.0f, 0.0f);
+    node.auxConductance = HeldAir(node.auxConductance, 0.0f, 1.0f, 0.0f);
+    node.mass = HeldAir(node.mass, 0.0, 1e9, 0.0);
+    node.pressure = HeldAir(node.pressure, 0.0, 1e5, 0.0);
+    node.temperature = HeldAir(node.temperature, -100.0f, 1000.0f, 15.0f);
+    node.flow = HeldAir(node.flow, -1.0e6f, 1.0e6f, 0.0f);
+  }
+}
+
 // The controllers run on one update call in this many.
 constexpr uint16_t kControllerCycleCalls = 9;
 constexpr int kSubStepsPerCall = 2;
@@ -362,15 +382,20 @@ void CAirSystem::StepNetwork() {
   if (!HasBlocks()) return;
   AirSystemComponents& network = block_->airSystem;
 
-  if (std::isfinite(fdeData_->position.altitude_m)) altitude_m_ = fdeData_->position.altitude_m;
-  if (std::isfinite(fdeData_->environmentalData.OAT_C))
-    outside_air_temperature_degc_ = fdeData_->environmentalData.OAT_C;
+  // Held to the atmosphere an aircraft meets: the values may come from a file.
+  altitude_m_ = HeldAir(fdeData_->position.altitude_m, -1000.0, 30000.0, altitude_m_);
+  outside_air_temperature_degc_ =
+      HeldAir(fdeData_->environmentalData.OAT_C, -100.0, 100.0, outside_air_temperature_degc_);
 
   // x86-64 has no precision control to switch to single precision: the
   // single-precision fields carry the step's precision.
   const AirTransferConditions conditions{static_cast<float>(outside_air_temperature_degc_), 1.0f};
   const double ambient_psi = AmbientPressureCurve.Evaluate(altitude_m_ * kFeetPerMetre);
 
+  // Node records reach the block from situation files too: a value no duct
+  // of ours holds is held to its range before the step, so that only the
+  // step's own arithmetic is left to the invariant check.
+  HoldAirNodes(network);
   SetAtmosphereAndSources(network, AirNodeDefaults(), ambient_psi, conditions.outside_air_temperature_degc);
   const float previous_reheater_flow = network.nodes[kReheaterNode].flow;
 

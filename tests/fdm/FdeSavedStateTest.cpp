@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -224,7 +225,7 @@ TEST(FdeSavedState, AnUntrustedRecordTakesFlagsAsSetAndKeepsValuesForNonFiniteOn
   EXPECT_TRUE(Propeller(bed, 1).GetFeather());
   EXPECT_TRUE(Contact(bed, 1).GetWOW());
   ASSERT_EQ(bed.log.lines().size(), 1u) << "one line per load";
-  EXPECT_NE(bed.log.lines()[0].find("2, 4"), std::string::npos) << bed.log.lines()[0];
+  EXPECT_NE(bed.log.lines()[0].find("2, 0, 4"), std::string::npos) << bed.log.lines()[0];
 
   // Saved again, every flag byte is 0 or 1.
   Buffer again{};
@@ -246,4 +247,43 @@ TEST(FdeSavedState, WithoutALoadedAircraftTheRecordIsZerosAndALoadChangesNothing
   for (int i = 0; i < 263; ++i) EXPECT_EQ(record[i], 0) << i;
   record.fill(0x01);
   EXPECT_EQ(FdeLoadState(record.data(), 263, &bed.reg), 263);
+}
+
+// Values a damaged record or another machine can hold: each is held to what
+// the quantity can be, and a step of the model afterwards stays finite.
+TEST(FdeSavedState, FiniteValuesBeyondTheirPhysicalRangeAreHeldToIt) {
+  struct Row {
+    const char* note;
+    size_t offset;  // in the record
+    double saved;
+    std::function<double(BridgeBed&)> loaded;
+    double expected;
+  };
+  const Row rows[] = {
+      {"spool speed far beyond its maximum", 20, 1e306, [](BridgeBed& b) { return Engine(b, 0).NH; }, 150.0},
+      {"fast spool speed below zero", 130 + 28, -1e306, [](BridgeBed& b) { return Engine(b, 1).NLfast; }, 0.0},
+      {"propeller speed below zero", 122, -1e306, [](BridgeBed& b) { return Propeller(b, 0).GetRPM(); }, 0.0},
+      {"propeller speed far beyond its maximum", 130 + 122, 1e306,
+       [](BridgeBed& b) { return Propeller(b, 1).GetRPM(); }, 1.5 * 1020},
+      {"inter-turbine temperature", 0, 5.7e303, [](BridgeBed& b) { return Engine(b, 0).ITT; }, 1500.0},
+      {"oil temperature below absolute zero", 52, -1e300, [](BridgeBed& b) { return Engine(b, 0).OilTemp_degK; },
+       0.0},
+      {"blade angle", 114, 1e300, [](BridgeBed& b) { return Propeller(b, 0).GetPitch(); }, 90.0},
+      {"throttle", 81, -1e300, [](BridgeBed& b) { return Engine(b, 0).GetThrottle(); }, -1.0},
+  };
+  for (const Row& row : rows) {
+    BridgeBed bed;
+    FillState(bed);
+    Buffer record{};
+    ASSERT_EQ(FdeSaveState(record.data(), 263, &bed.reg), 263);
+    PutDouble(record.data(), row.offset, row.saved);
+    bed.log.Clear();
+    ASSERT_EQ(FdeLoadState(record.data(), 263, &bed.reg), 263);
+    EXPECT_NEAR(row.loaded(bed), row.expected, 1e-9) << row.note;
+    ASSERT_EQ(bed.log.lines().size(), 1u) << row.note;
+    EXPECT_NE(bed.log.lines()[0].find("(held)"), std::string::npos) << bed.log.lines()[0];
+    EXPECT_NE(bed.log.lines()[0].find("0, 1, 0"), std::string::npos) << bed.log.lines()[0];
+    bed.fde->FlightModel()->Run();
+    EXPECT_TRUE(std::isfinite(Engine(bed, 0).NH) && std::isfinite(Propeller(bed, 1).GetRPM())) << row.note;
+  }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
+#include "framework/IcpRecordFloats.h"
 #include "framework/InterfaceSystem.h"
 #include "framework/SaveState.h"
 #include "platform/win32/PrivateProfile.h"
@@ -88,7 +91,7 @@ class SituationFilesTest : public ::testing::Test {
     g_load_calls_with_buffer = 0;
     g_reset_told = 0;
     base = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (const char* ext : {".kz1", ".kz2", ".FLT", ".kz1.tmp", ".kz2.tmp", ".FLT.tmp"})
+    for (const char* ext : {".kz1", ".kz2", ".kzp", ".FLT", ".kz1.tmp", ".kz2.tmp", ".FLT.tmp"})
       std::remove((base + ext).c_str());
   }
   void TearDown() override {
@@ -271,4 +274,106 @@ TEST_F(SituationFilesTest, RequestWaitsUntilTheSettingsWereRead) {
   exchange->Run(0);
   EXPECT_EQ(+data->situationControl, 0);
   EXPECT_FALSE(Slurp(base + ".kz1").empty());
+}
+
+// A save stopped at any step of its writes and renames, as a killed process
+// stops, leaves files that load as one save: the previous one or the new one,
+// never new variables with the previous engine state.
+TEST_F(SituationFilesTest, ASaveStoppedAtAnyStepLoadsAsThePreviousSaveOrTheNew) {
+  struct Stopped {};
+  int stopped_saves = 0, loaded_new = 0;
+  for (int stop_at = 1; stop_at < 100; ++stop_at) {
+    SCOPED_TRACE(stop_at);
+    for (const char* ext : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + ext).c_str());
+    SetValues(1, 1.0, 0, "", 0x11);
+    Request(base, 1);
+    ASSERT_EQ(+data->situationResult, 1);
+
+    SetValues(2, 2.0, 0, "", 0x22);
+    int step = 0;
+    win32::SetFileFaultHook([&](win32::FileStep, const std::string&) -> int {
+      if (++step == stop_at) throw Stopped{};
+      return 0;
+    });
+    bool is_stopped = false;
+    try {
+      exchange->SaveSituation(base.c_str(), kSituationTag);
+    } catch (const Stopped&) {
+      is_stopped = true;
+    }
+    win32::SetFileFaultHook({});
+
+    SetValues(0, 0.0, 0, "", 0);
+    Request(base, 2);
+    const bool is_previous = block->word == 1 && block->value == 1.0 && g_state[0] == 0x11;
+    const bool is_new = block->word == 2 && block->value == 2.0 && g_state[0] == 0x22;
+    EXPECT_TRUE(is_previous || is_new) << "word " << block->word << ", state " << +g_state[0];
+    if (!is_stopped) {
+      EXPECT_TRUE(is_new);
+      break;
+    }
+    ++stopped_saves;
+    if (is_new) ++loaded_new;
+  }
+  EXPECT_GE(stopped_saves, 9) << "every create, write, close and rename of the three files";
+  EXPECT_GT(loaded_new, 0) << "a save stopped after its sidecar landed loads as the new one";
+}
+
+// A value from a situation file that is no number, or lies beyond the float
+// range, is not applied: the variable keeps its value and one line names the
+// variable and the file. The records after it still apply.
+TEST_F(SituationFilesTest, ANonFiniteOrHugeNumberIsNotAppliedAndIsLogged) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e39, -5.7e303}) {
+    SCOPED_TRACE(bad);
+    std::string value_record("\x01\x70\x08\x00\x00\x00", 6);
+    value_record.append(reinterpret_cast<const char*>(&bad), sizeof bad);
+    Spit(base + ".kz1", std::string("\xFD\x84", 2) + value_record + WordRecord(7));
+    block->value = 3.0;
+    block->word = 0;
+    LogCapture log;
+    Request(base, 2);
+    EXPECT_EQ(+block->value, 3.0);
+    EXPECT_EQ(+block->word, 7);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("Demo_->value"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(base + ".kz1"), std::string::npos) << log.lines()[0];
+  }
+}
+
+// Inside a record type whose layout a block registered, each float and double
+// is checked; arrays of records record by record; other types pass as they are.
+TEST(RecordFloats, EveryRegisteredMemberIsCheckedAndOtherTypesPass) {
+#pragma pack(push, 1)
+  struct Demo {
+    uint8_t flag;
+    float f;
+    double d[2];
+  };
+#pragma pack(pop)
+  IcpRecordFloatsBuilder().Floats(offsetof(Demo, f)).Doubles(offsetof(Demo, d), 2).Register("struct DemoFloats",
+                                                                                            sizeof(Demo));
+  Demo good[2] = {{0xFF, 1.5f, {2.0, -3.0}}, {0xFF, 0.0f, {1e30, 0.0}}};
+  EXPECT_TRUE(FloatValuesAreSound("struct DemoFloats", &good[0], sizeof(Demo)));
+  EXPECT_TRUE(FloatValuesAreSound("struct DemoFloats [2]", good, sizeof good));
+  struct Row {
+    const char* note;
+    size_t record;
+    void (*spoil)(Demo&);
+  } const rows[] = {
+      {"float not a number", 0, [](Demo& x) { x.f = std::numeric_limits<float>::quiet_NaN(); }},
+      {"double beyond the float range", 0, [](Demo& x) { x.d[1] = 1e39; }},
+      {"second record's double infinite", 1, [](Demo& x) { x.d[0] = -std::numeric_limits<double>::infinity(); }},
+  };
+  for (const Row& row : rows) {
+    Demo spoilt[2] = {good[0], good[1]};
+    row.spoil(spoilt[row.record]);
+    EXPECT_FALSE(FloatValuesAreSound("struct DemoFloats [2]", spoilt, sizeof spoilt)) << row.note;
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(FloatValuesAreSound("double", &nan, sizeof nan));
+  const float huge[2] = {1.0f, std::numeric_limits<float>::infinity()};
+  EXPECT_FALSE(FloatValuesAreSound("float [2]", huge, sizeof huge));
+  EXPECT_TRUE(FloatValuesAreSound("struct NobodyRegistered", &nan, sizeof nan));
+  EXPECT_TRUE(FloatValuesAreSound("__int64", &nan, sizeof nan));
 }

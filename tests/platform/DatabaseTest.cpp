@@ -1,7 +1,9 @@
 #include "platform/database/OleDb.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +187,15 @@ TEST(DataSourceTest, OnlyTheTwoProvidersAndKnownFileKindsOpen) {
   EXPECT_NE(source.OpenFromInitializationString(InitString(db, "SQLOLEDB")), S_OK);
   EXPECT_FALSE(source.IsOpen());
   EXPECT_NE(source.OpenFromInitializationString(InitString(folder + "/none.db")), S_OK);
+  // A FIFO (no writer ever comes), a device or a folder is no database: it is
+  // missing, and the open does not wait.
+  const std::string fifo = folder + "/fifo.mdb";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& special : {fifo, std::string("/dev/zero"), folder}) {
+    EXPECT_EQ(DetectFileKind(special), FileKind::kMissing) << special;
+    EXPECT_NE(source.OpenFromInitializationString(InitString(special)), S_OK) << special;
+  }
   std::ofstream(folder + "/text.mdb") << "not a database";
   EXPECT_EQ(DetectFileKind(folder + "/text.mdb"), FileKind::kForeign);
   EXPECT_NE(source.OpenFromInitializationString(InitString(folder + "/text.mdb")), S_OK);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -79,6 +80,30 @@ TEST(FileReplacer, ALinkIsFollowedAndADeviceIsWrittenInPlace) {
   EXPECT_FALSE(full_device.Commit());
   EXPECT_NE(full_device.error().find("No space left on device"), std::string::npos);
   EXPECT_FALSE(PathExists("/dev/full.tmp"));
+}
+
+// A link planted where the temporary file used to go is never followed: the
+// file it points at keeps its bytes and the file is replaced all the same.
+TEST(FileReplacer, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
+  const std::string path = "replacer_planted.txt", victim = "replacer_victim.txt";
+  WriteWholeFile(path, kOld);
+  WriteWholeFile(victim, "victim\n");
+  std::remove((path + ".tmp").c_str());
+  std::filesystem::create_symlink(victim, path + ".tmp");
+  for (const char* text : {"new", "newer"}) {
+    win32::FileReplacer out(path);
+    ASSERT_NE(out.file(), nullptr) << out.error();
+    EXPECT_TRUE(out.Write(text, std::strlen(text)));
+    EXPECT_TRUE(out.Commit()) << out.error();
+    EXPECT_EQ(ReadWholeFile(path), text);
+  }
+  EXPECT_EQ(ReadWholeFile(victim), "victim\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(path + ".tmp")) << "the planted link is left alone";
+  int temporaries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind(path + ".", 0) == 0) ++temporaries;
+  EXPECT_EQ(temporaries, 1) << "only the planted link: no temporary file is left";
+  for (const std::string& p : {path, victim, path + ".tmp"}) std::remove(p.c_str());
 }
 
 // Every writer of whole files goes through the replacer: on a full disk it

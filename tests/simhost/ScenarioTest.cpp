@@ -1,6 +1,7 @@
 // Scenario files: what parses, what each bad line says, and how the runner
 // plays the steps against a host double.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -129,6 +130,15 @@ TEST(ScenarioParse, SetOptionsAndFiles) {
   Scenario s;
   EXPECT_FALSE(LoadScenario("/nonexistent/x.scenario", s, &error));
   EXPECT_EQ(error, "/nonexistent/x.scenario: cannot be read");
+  // A FIFO that no writer opens reads as missing, at once.
+  const std::string fifo = "scenario_fifo.scenario";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& special : {fifo, std::string("/dev/zero"), std::string(".")}) {
+    EXPECT_FALSE(LoadScenario(special, s, &error));
+    EXPECT_EQ(error, special + ": cannot be read");
+  }
+  std::remove(fifo.c_str());
 }
 
 TEST(ScenarioParse, HostAutopilotSwitchesAndSettingsRows) {

@@ -18,7 +18,7 @@ expect() {
   # A host that takes a bad time would run for ever: it fails here instead.
   timeout 60 "$host" --install "$work/run" "$@" >"$work/out" 2>"$work/err"
   local got=$?
-  if [ "$got" -ne "$status" ] || ! grep -qF -- "$text" "$work/err" ||
+  if [ "$got" -ne "$status" ] || { [ -n "$text" ] && ! grep -qF -- "$text" "$work/err"; } ||
      { [ -n "$absent" ] && grep -qF -- "$absent" "$work/out"; }; then
     echo "FAIL: $note: exit $got (want $status), stderr:"; cat "$work/err"
     [ -n "$absent" ] && { echo "stdout:"; cat "$work/out"; }
@@ -67,11 +67,27 @@ expect "plot that cannot be written" 1 "no plot of the trace: the path holds con
   --time 0.1 --trace "$work/t$(printf '\001').csv" --var "host:PLANE_ALTITUDE"
 
 # A full disk under the situation save: the old files stay, nothing says saved.
+# The file size limit fails the writes past 4 KiB as a full disk would, with
+# the signal it raises ignored, so the host sees the write fail.
 printf 'old' >"$work/run/kvz27-run.kz1"
-ln -s /dev/full "$work/run/kvz27-run.kz1.tmp"
-expect "situation save on a full disk" 1 "situation not saved" "situation saved" -- --time 0.1
+failures=$(trap '' XFSZ; ulimit -f 4
+  expect "situation save on a full disk" 1 "situation not saved" "situation saved" -- --time 0.1 >&2
+  echo "$failures")
 if [ "$(cat "$work/run/kvz27-run.kz1")" != "old" ]; then
   echo "FAIL: the previous situation file was changed"; failures=$((failures + 1))
 fi
+
+# A link planted where a temporary file of the save could go is not followed:
+# the file it names keeps its bytes and the save is done all the same.
+printf 'victim' >"$work/victim"
+ln -s "$work/victim" "$work/run/kvz27-run.kz1.tmp"
+expect "situation save beside a planted link" 0 "" "situation not saved" -- --time 0.1
+if [ "$(cat "$work/victim")" != "victim" ] || printf 'old' | cmp -s - "$work/run/kvz27-run.kz1"; then
+  echo "FAIL: the planted link was followed or the situation not saved"; failures=$((failures + 1))
+fi
+
+# A FIFO that nobody writes, given as the scenario, reads as a missing file.
+mkfifo "$work/fifo.scenario"
+expect "scenario is a FIFO" 2 "$work/fifo.scenario: cannot be read" "" -- --scenario "$work/fifo.scenario"
 
 [ "$failures" -eq 0 ]

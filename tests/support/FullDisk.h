@@ -1,17 +1,25 @@
 #pragma once
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
-// A full disk for one file: its temporary file (see FileReplacer) is made a
-// link to /dev/full, so that every write to it fails with ENOSPC while the
-// file itself keeps what it held.
+#include "platform/win32/FileReplacer.h"
+
+// A full disk for one file: the next writer of that path (as the writer is
+// given it) fails its first write or its close with ENOSPC, as a full disk
+// fails the flush, while the file itself keeps what it held. One writer only:
+// the fault is used up then. Replaces any other fault hook.
 inline void FillDiskFor(const std::string& path) {
-  const std::string temp = path + ".tmp";
-  std::remove(temp.c_str());
-  std::filesystem::create_symlink("/dev/full", temp);
+  auto armed = std::make_shared<bool>(true);
+  win32::SetFileFaultHook([path, armed](win32::FileStep step, const std::string& at) {
+    if (!*armed || at != path || (step != win32::FileStep::kWrite && step != win32::FileStep::kClose)) return 0;
+    *armed = false;
+    return ENOSPC;
+  });
 }
 
 inline bool PathExists(const std::string& path) {

@@ -186,10 +186,27 @@ TEST_F(NetworkSolverTest, TheInvariantFindsANonFiniteValue) {
   g->BuildPredecessors();
   Solve();
   EXPECT_TRUE(NetworkIsFinite(*g));
-  battery.SourceVoltage = std::numeric_limits<double>::infinity();
-  EXPECT_DEBUG_DEATH(Solve(), "non-finite");
   battery.Voltage = std::numeric_limits<double>::quiet_NaN();
   EXPECT_FALSE(NetworkIsFinite(*g));
+}
+
+// Element values can come from a situation file: one that is no number or far
+// beyond any volt is held before the solve, never left to the invariant check.
+TEST_F(NetworkSolverTest, ElementValuesFromOutsideAreHeldBeforeTheSolve) {
+  E battery = MakeBattery(25.5);
+  g->AddNode(&battery, {});
+  g->BuildPredecessors();
+  battery.SourceVoltage = std::numeric_limits<double>::infinity();
+  battery.LinkGain = std::numeric_limits<double>::quiet_NaN();
+  battery.Voltage = -1e300;
+  battery.LoadDivisor = 0.0;
+  Solve();
+  EXPECT_TRUE(NetworkIsFinite(*g));
+  EXPECT_EQ(+battery.SourceVoltage, 0.0);
+  battery.SourceVoltage = 25.5;
+  Solve();
+  EXPECT_GT(+battery.Voltage, 0.0);
+  EXPECT_TRUE(NetworkIsFinite(*g));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,6 +189,16 @@ TEST_F(FSXWeatherTest, TheOutsideWeatherEngineOverridesAndTheFactorScales) {
   EXPECT_EQ(TurbulenceAfter(1), 153);
   fde->turbulenceFactor = -1.0;
   EXPECT_EQ(TurbulenceAfter(1), 0);
+  // A level that is no number is not taken: the last one stays.
+  fde->turbulenceFactor = 3.0;
+  EXPECT_EQ(TurbulenceAfter(1), 153);
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    asn->ambientTurbulence = bad;
+    EXPECT_EQ(TurbulenceAfter(1), 153) << bad;
+  }
+  asn->ambientTurbulence = 0.4f;
+  fde->position.altitude_m = std::numeric_limits<double>::quiet_NaN();  // reaches the calm-air chop too
+  EXPECT_EQ(TurbulenceAfter(1), 153);
 }
 
 // The radar's request for the weather at the aircraft ("????") is answered
