@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/ModuleContext.h"
 #include "framework/Scheduler.h"
 #include "framework/TickState.h"
 #include "module/SettingAhead.h"
@@ -29,11 +31,18 @@ struct BaseOptions {
   uint32_t thread_stop_timeout_ms = 2000;
   uint32_t drawing_startup_wait_ms = 500;  // after the drawing object starts its drawing library
   std::vector<SettingAhead> settings_ahead;  // read before the settings file
+  // Runs once the systems exist and before any worker thread starts: whatever
+  // the start writes into the blocks is written here, so no pass sees it
+  // half-written.
+  std::function<void(CProp* registry)> before_workers_start;
 };
 
 // Tests watch the teardown: called with each slot number as its system goes.
 using SystemTeardownObserver = void (*)(size_t slot);
 void SetSystemTeardownObserver(SystemTeardownObserver observer);
+// Tests watch the start: called right before the worker threads start.
+using WorkerStartObserver = void (*)();
+void SetWorkerStartObserver(WorkerStartObserver observer);
 
 // The one object that owns the simulation: registry, settings, the forty
 // systems, the three worker threads and the 8 ms tick.
@@ -97,4 +106,5 @@ class CKVZ7Base {
   std::unique_ptr<CWorkerThread> low_thread_;
   std::unique_ptr<FlightModelLink> flight_model_link_;  // the connector's view of the bridge
   std::atomic<uint64_t> passes_[3] = {0, 0, 0};
+  ModuleContext context_;  // what the layers below see of this object
 };
