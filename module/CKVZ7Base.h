@@ -29,7 +29,10 @@ struct TimerQueueTimerObject;
 struct BaseOptions {
   bool manual_ticks = false;           // start no tick source; RunTicks drives the passes
   uint32_t thread_stop_timeout_ms = 2000;
-  uint32_t drawing_startup_wait_ms = 500;  // after the drawing object starts its drawing library
+  // After the drawing object starts its drawing library. The stand-in's start
+  // is complete when it returns, so nothing is waited for by default; a wait
+  // there only delayed every module start by its length.
+  uint32_t drawing_startup_wait_ms = 0;
   std::vector<SettingAhead> settings_ahead;  // read before the settings file
   // Runs once the systems exist and before any worker thread starts: whatever
   // the start writes into the blocks is written here, so no pass sees it

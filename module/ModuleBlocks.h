@@ -20,7 +20,7 @@ CKVZ7Base* ModuleBase();
 struct ModuleStartOptions {
   bool manual_ticks = false;
   uint32_t thread_stop_timeout_ms = 0;  // 0: the default
-  uint32_t drawing_startup_wait_ms = 500;
+  uint32_t drawing_startup_wait_ms = 0;  // see BaseOptions
   std::string install_folder;           // empty: the module file's install folder
   // Settings rows read ahead of the settings file's, so they stand in place
   // of the file's own (the first row of a section and key wins).
