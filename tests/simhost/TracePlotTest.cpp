@@ -10,7 +10,7 @@
 namespace {
 
 bool Parse(std::vector<const char*> args, simhost::HostOptions& options) {
-  args.insert(args.begin(), "kvz27-host");
+  args.insert(args.begin(), {"kvz27-host", "--install", "install"});
   return simhost::ParseHostOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), options);
 }
 
