@@ -282,15 +282,18 @@ TEST_F(StatesSystemTest, AWholeCopyOfTheGmtRecordNeverMixesTwoTimes) {
   d->settingsRead = 1;
   constexpr int64_t kLastSecondOf2026 = 1798761599;
   std::atomic<bool> is_done{false};
+  std::atomic<int> updates{0};
   std::thread writer([&] {
     for (int i = 0; !is_done.load(); ++i) {
       g_machine_time = {kLastSecondOf2026 + (i & 1), 0};
       states->Update();
+      updates.store(i + 1, std::memory_order_relaxed);
     }
   });
   int mixed = 0;
   std::string first_mixed;
-  for (int i = 0; i < 200000; ++i) {
+  // Copies for as long as the writer takes for its first 500000 updates.
+  while (updates.load(std::memory_order_relaxed) < 500000) {
     const StatesTimeType t = ReadGmtTime(*d);
     if (t.time_sec == 0) continue;  // before the first update
     const bool is_old = t.time_sec == kLastSecondOf2026 + kSecondsYear1ToUnixEpoch &&
