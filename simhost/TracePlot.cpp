@@ -111,8 +111,9 @@ bool PlotTrace(const std::string& csv_path, const std::vector<std::string>& name
   };
   if (TracePanels(names).empty()) return fail("nothing traced to plot");
   const std::string temp = png_path + ".tmp";
-  std::string script;
-  if (!TracePlotScript(csv_path, names, labels, temp, &script)) return fail("a path or label holds control characters");
+  std::string script, quoted;
+  if (!Quoted(csv_path, &quoted) || !Quoted(temp, &quoted)) return fail("the path holds control characters");
+  if (!TracePlotScript(csv_path, names, labels, temp, &script)) return fail("a label holds control characters");
 
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return fail("no pipe to the plotting tool");
