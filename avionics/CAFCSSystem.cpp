@@ -111,7 +111,7 @@ void CAFCSSystem::Init() {
     turnRateError[i] = 0.0;
     filteredAirspeed[i] = 0.0;
   }
-  d.inputs.selected_altitude = 20000;
+  // The selected altitude is the EFIS's to write, its start value too.
 }
 
 void CAFCSSystem::UpdateFGMs() {

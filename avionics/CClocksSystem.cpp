@@ -8,6 +8,7 @@
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
+#include "framework/CStatesSystem.h"
 
 namespace {
 
@@ -149,10 +150,10 @@ void CClocksSystem::Update() {
 void CClocksSystem::SyncDateTime(int k) {
   ClocksType& c = block_->clock[k];
   const uint8_t last = last_mode_state_[k];
-  if (c.mode_state != kSet && last != kSet && c.hold_date_time == 0) c.clock_time = StatesData_->time_GMT;
+  if (c.mode_state != kSet && last != kSet && c.hold_date_time == 0) c.clock_time = ReadGmtTime(*StatesData_);
   if (last == kSet && c.mode_state != kSet && c.mode_state != kUnknownPosition) {
     // The GMT record here counts months 1..12, the request 0..11.
-    StatesData_->time_GMT = c.clock_time;
+    WriteGmtTime(*StatesData_, c.clock_time);
     StatesData_->clockSetRequest = c.clock_time;
     StatesData_->clockSetRequest.month = static_cast<uint8_t>(c.clock_time.month - 1);
     // The host thread takes the record once it sees the byte.

@@ -28,6 +28,7 @@ namespace {
 constexpr int32_t kNotSet = 79;  // a speed bug at 79 kt is not set
 constexpr int32_t kSelectionPasses = 600;
 constexpr uint8_t kNoSelector = 255;
+constexpr int32_t kAutopilotStartAltitude_ft = 20000;
 constexpr uint8_t kSelectorReleasePasses = 16;
 constexpr uint16_t kFmsSourceKind = 0x80;
 
@@ -117,6 +118,10 @@ CEFISSystem::CEFISSystem(CProp* registry, Random15& random)
   b.speed_bug_selector_L = b.speed_bug_selector_R = kNoSelector;
   b.sel_altitude = 0;
   b.selPitchBug = 0.0f;
+  // The autopilot's selected altitude is this system's to write; the
+  // autopilot starts from 20000 ft, set here before any pass runs, and keeps
+  // whatever the selector sends from the first pass on.
+  AFCS_->inputs.selected_altitude = kAutopilotStartAltitude_ft;
 
   const SettingsTable* settings = GetSettings(registry);
   d.FUEL_KG_UNITS = SettingByte(settings, "FUEL_KG_UNITS");

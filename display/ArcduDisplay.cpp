@@ -11,8 +11,8 @@
 #include "display/ArcduDrawing.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
+#include "display/DisplaySurface.h"
 #include "display/DrawingRoutines.h"
-#include "host/gauges/DisplaySurface.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/GdiPlusGraphics.h"
 

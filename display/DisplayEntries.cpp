@@ -8,14 +8,14 @@
 #include "blocks/EFISSystemData.h"
 #include "display/CduClipRegions.h"
 #include "display/DisplayBlockPointers.h"
+#include "display/DisplaySurface.h"
 #include "display/DisplayTestPattern.h"
 #include "display/EnginePages.h"
 #include "display/GraphicalSubsystem.h"
 #include "display/MfdSystemPages.h"
 #include "display/NavFormat.h"
 #include "display/PfdFormat.h"
-#include "host/gauges/DisplaySurface.h"
-#include "module/CKVZ7Base.h"
+#include "framework/ModuleContext.h"
 #include "platform/graphics/GdiPlusObjects.h"
 
 uint8_t DisplayDrawBusy = 0;
@@ -39,8 +39,7 @@ constexpr uint8_t kNormalPicture = 0x01;
 
 uint32_t DisplayTickCount() {
   if (uint32_t (*source)() = g_tick_source.load()) return source();
-  CKVZ7Base* base = CKVZ7Base::Instance();
-  return base ? static_cast<uint32_t>(base->TickCount()) : 0;
+  return ModuleTickCount();
 }
 
 void SetDisplayTickSource(uint32_t (*source)()) { g_tick_source.store(source); }

@@ -37,7 +37,7 @@ inline constexpr const char* kGraphicalSubsystemKey = "Graphical Subsystem";
 class GraphicalSubsystem {
  public:
   // Creates the string format, starts GDI+ and keeps its token, waits
-  // startup_wait_ms (the module passes 500), creates the eleven GDI fonts, the
+  // startup_wait_ms (the module passes 0 unless asked), creates the eleven GDI fonts, the
   // pen, the brushes and the matrix.
   explicit GraphicalSubsystem(uint32_t startup_wait_ms = 0);
   // In the reverse order: pen, brushes and matrix, the GDI fonts, GDI+, the

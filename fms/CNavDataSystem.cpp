@@ -178,7 +178,9 @@ void CNavDataSystem::OpenDatabase() {
 
 bool CNavDataSystem::Execute(const std::string& sql, std::vector<oledb::Parameter> parameters) {
   command_.Close();
-  return command_.Open(session_, sql, std::move(parameters)) == oledb::S_OK;
+  if (command_.Open(session_, sql, std::move(parameters)) == oledb::S_OK) return true;
+  if (!command_.ErrorText().empty()) LogBaseError(command_.ErrorText().c_str());
+  return false;
 }
 
 int32_t CNavDataSystem::CountRows() {

@@ -1,11 +1,13 @@
 #include "framework/CStatesSystem.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <ctime>
 
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
 #include "framework/Random.h"
+#include "framework/SeqLock.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/ProcessAffinity.h"
 
@@ -129,28 +131,51 @@ void CStatesSystem::ReadSystemSettings() {
   d.WearOffFactor = ToFloatSaturated(s.GetDouble("CONFIGURATION", "WearOffFactor", 0.0));
 }
 
+namespace {
+
+SeqLock g_gmt_count;
+
+// Publishes what this system derives of the GMT record: all but SIM_time_sec,
+// which the host writes.
+void PublishDerivedGmt(StatesTimeType& record, const StatesTimeType& value) {
+  g_gmt_count.BeginWrite();
+  SeqLock::StoreBytes(&record, &value, offsetof(StatesTimeType, SIM_time_sec));
+  SeqLock::StoreBytes(&record.time_sec, &value.time_sec, sizeof value.time_sec);
+  g_gmt_count.EndWrite();
+}
+
+}  // namespace
+
+StatesTimeType ReadGmtTime(const StatesSystemData& states) { return g_gmt_count.Read(states.time_GMT); }
+void WriteGmtTime(StatesSystemData& states, const StatesTimeType& time) { g_gmt_count.Write(states.time_GMT, time); }
+
 void CStatesSystem::Update() {
   if (!StatesData_) return;
   StatesSystemData& d = *StatesData_;
-  d.time_LOCAL.SIM_time_sec = d.time_GMT.SIM_time_sec - d.localTimeDifferenceFromGMT_s;
+  // This thread is the record's only writer but for a clock set, which takes
+  // the count too: the fields are worked on in a copy and published whole.
+  StatesTimeType gmt = ReadGmtTime(d);
+  d.time_LOCAL.SIM_time_sec = gmt.SIM_time_sec - d.localTimeDifferenceFromGMT_s;
   if (!d.settingsRead) return;
 
-  const bool has_host_time = d.time_GMT.SIM_time_sec != 0.0;
+  const bool has_host_time = gmt.SIM_time_sec != 0.0;
   if (has_host_time) {
-    d.time_GMT.time_sec = TruncateToInt64(d.time_GMT.SIM_time_sec);
+    gmt.time_sec = TruncateToInt64(gmt.SIM_time_sec);
     d.time_LOCAL.time_sec = TruncateToInt64(d.time_LOCAL.SIM_time_sec);
   }
-  if (has_host_time && d.time_GMT.time_sec > kSecondsYear1ToUnixEpoch) {
+  if (has_host_time && gmt.time_sec > kSecondsYear1ToUnixEpoch) {
     // The local count is already shifted by the host's zone offset.
-    SetCalendarFields(d.time_GMT, d.time_GMT.time_sec);
+    SetCalendarFields(gmt, gmt.time_sec);
+    PublishDerivedGmt(d.time_GMT, gmt);
     SetCalendarFields(d.time_LOCAL, d.time_LOCAL.time_sec);
     return;
   }
   // No host time yet: show the machine's clock, read afresh on every update so
   // the fields keep running until the host's time arrives.
   const MachineTime now = machine_clock_();
-  d.time_GMT.time_sec = now.utc_s + kSecondsYear1ToUnixEpoch;
+  gmt.time_sec = now.utc_s + kSecondsYear1ToUnixEpoch;
   d.time_LOCAL.time_sec = now.utc_s + now.local_offset_s + kSecondsYear1ToUnixEpoch;
-  SetCalendarFields(d.time_GMT, d.time_GMT.time_sec);
+  SetCalendarFields(gmt, gmt.time_sec);
+  PublishDerivedGmt(d.time_GMT, gmt);
   SetCalendarFields(d.time_LOCAL, d.time_LOCAL.time_sec);
 }

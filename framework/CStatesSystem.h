@@ -26,6 +26,13 @@ struct MachineTime {
 using MachineClock = MachineTime (*)();
 MachineTime ReadMachineClock();
 
+// The GMT record is rewritten on the critical thread while other threads copy
+// it whole; a plain copy at a rollover could mix two times (23:59:59 of one
+// day with the next day's date). Whole copies and whole writes of it go
+// through these, under one sequence count outside the block.
+StatesTimeType ReadGmtTime(const StatesSystemData& states);
+void WriteGmtTime(StatesSystemData& states, const StatesTimeType& time);
+
 // The core system in slot 0: owns "States System data" with the settings, the
 // simulated date and time, the processor masks and the simulation-rate
 // multiplier, and turns the host's absolute time into calendar fields.

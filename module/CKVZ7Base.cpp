@@ -66,6 +66,7 @@ namespace {
 
 std::atomic<CKVZ7Base*> g_base{nullptr};
 std::atomic<SystemTeardownObserver> g_teardown_observer{nullptr};
+std::atomic<WorkerStartObserver> g_worker_start_observer{nullptr};
 
 using Factory = CSystem* (*)(CProp*);
 template <class T>
@@ -116,6 +117,7 @@ void SuspendSelf() { win32::SuspendThread(win32::GetCurrentThread()); }
 CKVZ7Base* CKVZ7Base::Instance() { return g_base.load(); }
 
 void SetSystemTeardownObserver(SystemTeardownObserver observer) { g_teardown_observer = observer; }
+void SetWorkerStartObserver(WorkerStartObserver observer) { g_worker_start_observer = observer; }
 
 CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_(options) {
   g_base = this;
@@ -151,6 +153,9 @@ CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_
   // generator the states system seeded from the time of day starts fixed.
   if (options_.manual_ticks) ModuleRandom().Seed(1);
   ConstructSystems();
+  context_ = {registry_, &tick_, slots_[38], slots_[39]};
+  PublishModuleContext(&context_);
+  if (options_.before_workers_start) options_.before_workers_start(registry_);
 
   timing_source_ = states ? states->TimingSource : 0;
   const uint32_t mask = states ? states->systemThreadsMask : 0;
@@ -159,6 +164,7 @@ CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_
   low_thread_ = std::make_unique<CWorkerThread>([this] { LowThreadBody(); });
   for (CWorkerThread* t : {critical_thread_.get(), normal_thread_.get(), low_thread_.get()})
     t->SetStopTimeout(options_.thread_stop_timeout_ms);
+  if (auto observer = g_worker_start_observer.load()) observer();
   critical_thread_->Start(win32::THREAD_PRIORITY_HIGHEST, mask);
   normal_thread_->Start(win32::THREAD_PRIORITY_NORMAL, mask);
   low_thread_->Start(win32::THREAD_PRIORITY_NORMAL, mask);
@@ -174,6 +180,8 @@ CKVZ7Base::~CKVZ7Base() {
   critical_thread_->Stop();
   if (polling_thread_) polling_thread_->Stop();
 
+  // No worker runs now; the layers below stop seeing the parts that go next.
+  if (CurrentModuleContext() == &context_) PublishModuleContext(nullptr);
   DestroySystems();
   if (fonts_) {
     registry_->removeObject(kFontsSubsystemKey);

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/ModuleContext.h"
 #include "framework/Scheduler.h"
 #include "framework/TickState.h"
 #include "module/SettingAhead.h"
@@ -27,13 +29,23 @@ struct TimerQueueTimerObject;
 struct BaseOptions {
   bool manual_ticks = false;           // start no tick source; RunTicks drives the passes
   uint32_t thread_stop_timeout_ms = 2000;
-  uint32_t drawing_startup_wait_ms = 500;  // after the drawing object starts its drawing library
+  // After the drawing object starts its drawing library. The stand-in's start
+  // is complete when it returns, so nothing is waited for by default; a wait
+  // there only delayed every module start by its length.
+  uint32_t drawing_startup_wait_ms = 0;
   std::vector<SettingAhead> settings_ahead;  // read before the settings file
+  // Runs once the systems exist and before any worker thread starts: whatever
+  // the start writes into the blocks is written here, so no pass sees it
+  // half-written.
+  std::function<void(CProp* registry)> before_workers_start;
 };
 
 // Tests watch the teardown: called with each slot number as its system goes.
 using SystemTeardownObserver = void (*)(size_t slot);
 void SetSystemTeardownObserver(SystemTeardownObserver observer);
+// Tests watch the start: called right before the worker threads start.
+using WorkerStartObserver = void (*)();
+void SetWorkerStartObserver(WorkerStartObserver observer);
 
 // The one object that owns the simulation: registry, settings, the forty
 // systems, the three worker threads and the 8 ms tick.
@@ -97,4 +109,5 @@ class CKVZ7Base {
   std::unique_ptr<CWorkerThread> low_thread_;
   std::unique_ptr<FlightModelLink> flight_model_link_;  // the connector's view of the bridge
   std::atomic<uint64_t> passes_[3] = {0, 0, 0};
+  ModuleContext context_;  // what the layers below see of this object
 };

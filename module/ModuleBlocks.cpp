@@ -35,8 +35,6 @@
 
 namespace {
 
-ModuleBlockPointers g_blocks{};
-
 void WriteDisplayDefaults(EFISSystemData* EFISdata_) {
   if (!EFISdata_) return;
   for (EFCPControlsType* panel : {&EFISdata_->EFCP_controls1, &EFISdata_->EFCP_controls2}) {
@@ -50,10 +48,8 @@ void WriteDisplayDefaults(EFISSystemData* EFISdata_) {
 
 }  // namespace
 
-ModuleBlockPointers& ModuleBlocks() { return g_blocks; }
-
 void FetchModuleBlocks(CProp* r) {
-  ModuleBlockPointers& b = g_blocks;
+  ModuleBlockPointers& b = ModuleBlocks();
   b.StatesData_ = GetStatesSystemData(r);
   b.electricsData_ = GetElectricalSystemData(r);
   b.airData_ = GetAirdataSystemData(r);

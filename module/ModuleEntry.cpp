@@ -6,7 +6,7 @@
 
 
 #include "module/GaugeList.h"
-#include "module/ModuleState.h"
+#include "framework/ModuleContext.h"
 #include "platform/gauge/PanelServices.h"
 
 extern "C" {
@@ -22,7 +22,10 @@ __attribute__((visibility("default"))) void ModuleInit() { GaugeModuleStart(); }
 __attribute__((visibility("default"))) void ModuleDeinit() { GaugeModuleStop(); }
 }
 
-gauge::PanelServiceTable* HostPanelServiceTable() { return ImportTable[0].table; }
+namespace {
+// Known from load on: the host may call a service before it starts the module.
+[[maybe_unused]] const bool kServiceSlotKnown = (SetHostPanelServiceSlot(&ImportTable[0].table), true);
+}  // namespace
 
 std::string InstallFolderOf(const std::string& module_path) {
   std::string path = module_path;

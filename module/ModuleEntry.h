@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "framework/ModuleContext.h"
+
 // The install folder: the parent of the folder that holds the module file.
 std::string GetModuleFolder();
 // The same rule on a module file's path: cut the file name, then its folder.
@@ -8,4 +10,3 @@ std::string InstallFolderOf(const std::string& module_path);
 
 void GaugeModuleStart();
 void GaugeModuleStop();
-bool IsModuleStarted();

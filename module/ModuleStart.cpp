@@ -16,35 +16,35 @@
 
 namespace {
 
-std::atomic<bool> g_started{false};
 CKVZ7Base* g_base = nullptr;
 ModuleStartOptions g_options;
 
 }  // namespace
 
-bool IsModuleStarted() { return g_started.load(); }
 CKVZ7Base* ModuleBase() { return g_base; }
 void SetModuleStartOptions(const ModuleStartOptions& options) { g_options = options; }
 const ModuleStartOptions& CurrentModuleStartOptions() { return g_options; }
 
 void GaugeModuleStart() {
-  if (g_started) return;
+  if (IsModuleStarted()) return;
   BaseOptions base_options;
   base_options.manual_ticks = g_options.manual_ticks;
   if (g_options.thread_stop_timeout_ms) base_options.thread_stop_timeout_ms = g_options.thread_stop_timeout_ms;
   base_options.drawing_startup_wait_ms = g_options.drawing_startup_wait_ms;
   base_options.settings_ahead = g_options.settings_ahead;
+  // The fetches write into the blocks (display defaults, the flight-control
+  // calibration read again): once, before the worker threads read them.
+  base_options.before_workers_start = [](CProp* registry) {
+    FetchModuleBlocks(registry);
+    // Once per start, before any render thread runs: the threads read the
+    // set without a lock.
+    FetchSystemDataPointers(registry);
+    if (EFISSystemData* efis = ModuleBlocks().EFISdata_)
+      for (ARCDU_type& arcdu : efis->ARCDUs)
+        for (uint8_t& active : arcdu.cntrl_sound_volume_act) active = 1;
+  };
   g_base = new CKVZ7Base(g_options.install_folder.empty() ? GetModuleFolder() : g_options.install_folder,
                          base_options);
-
-  CProp* registry = g_base->registry();
-  FetchModuleBlocks(registry);
-  // Once per start, before any render thread runs: the threads read the set
-  // without a lock.
-  FetchSystemDataPointers(registry);
-  if (EFISSystemData* efis = ModuleBlocks().EFISdata_)
-    for (ARCDU_type& arcdu : efis->ARCDUs)
-      for (uint8_t& active : arcdu.cntrl_sound_volume_act) active = 1;
 
   NightSurfaces3DReset();
   if (StatesSystemData* states = ModuleBlocks().StatesData_) SetPanelFolder(states->installFolder);
@@ -52,11 +52,11 @@ void GaugeModuleStart() {
   DisplayRenderThread::StartRenderThread();
   DisplayRenderThread::StartAuxRenderThread();
   OffsetLinkExchangeOpen();
-  g_started = true;
+  SetModuleStarted(true);
 }
 
 void GaugeModuleStop() {
-  if (!g_started) return;
+  if (!IsModuleStarted()) return;
   DisplayRenderThread::StopAuxRenderThread();
   DisplayRenderThread::StopRenderThread();
   // No render thread runs now: the set goes before the blocks it points at.
@@ -71,5 +71,5 @@ void GaugeModuleStop() {
   // zeros for switch moves and turned the batteries off.
   ResetCockpitVarsToLoadState();
   OffsetLinkExchangeClose();
-  g_started = false;
+  SetModuleStarted(false);
 }

@@ -1,5 +1,6 @@
 #include "simhost/HostOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +17,10 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
       {"--realtime", "", "run on the module's own 8 ms clock in real time", ""},
       {"--fast", "", "drive the clock by hand as fast as possible (default)", ""},
       {"--trace", "FILE", "write the traced variables to FILE as CSV (and their plot beside it as PNG)", "trace.csv"},
-      {"--var", "NAME", "trace the described variable NAME, lvar:NAME or host:NAME[@UNITS] (repeatable)",
-       "host:PLANE_ALTITUDE@Feet"},
+      {"--var", "NAME[=LABEL]",
+       "trace the described variable NAME, lvar:NAME or host:NAME[@UNITS] (repeatable);\n"
+       "the plot calls it LABEL (known quantities are named with their unit already)",
+       "host:PLANE_ALTITUDE@Feet=Altitude (ft)"},
       {"--verbose", "N", "0 quiet, 1 progress (default), 2 detail", "2"},
       {"--click", "G:X,Y[:A]@T",
        "mouse action A on gauge G at pixel (X, Y) at time T s (repeatable);\n"
@@ -116,7 +119,18 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
     } else if (!std::strcmp(arg, "--var")) {
       const char* v = value(arg);
       if (!v) return false;
-      o.trace_variables.push_back(v);
+      // The reference holds no '=': what follows the first one is the label.
+      const std::string text = v;
+      const size_t equals = text.find('=');
+      const std::string label = equals == std::string::npos ? std::string() : text.substr(equals + 1);
+      const bool has_control = std::any_of(label.begin(), label.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+      if (equals == 0 || (equals != std::string::npos && label.empty()) || has_control) {
+        std::fprintf(stderr, "kvz27-host: bad --var %s (NAME or NAME=LABEL)\n", v);
+        return false;
+      }
+      o.trace_variables.push_back(text.substr(0, equals));
+      o.trace_labels.push_back(label);
     } else if (!std::strcmp(arg, "--verbose")) {
       const char* v = value(arg);
       if (!v) return false;

@@ -17,6 +17,7 @@ struct HostOptions {
   bool real_time = false;        // false: manual ticks, as fast as possible
   std::string trace_path;        // CSV of the traced variables, one row per frame
   std::vector<std::string> trace_variables;  // descriptor names, lvar:NAME or host:NAME[@UNITS]
+  std::vector<std::string> trace_labels;     // per traced variable: the plot's label, empty for the table's
   int verbosity = 1;
   std::vector<MouseAction> mouse_actions;  // --click, in the order given
   bool camera_service = false;  // --camera-service: offer the camera plug-in kit (absent by default)

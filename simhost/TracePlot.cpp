@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+
+#include "module/TraceLabels.h"
 
 extern char** environ;
 
@@ -60,34 +63,57 @@ std::vector<std::vector<int>> TracePanels(const std::vector<std::string>& names)
   return panels;
 }
 
-bool PlotTrace(const std::string& csv_path, const std::vector<std::string>& names, const std::string& png_path,
-               std::string* error) {
+std::string TraceLineTitle(const std::string& reference, const std::string& given_label) {
+  if (!given_label.empty()) return given_label;
+  const std::string_view label = gauge::TraceLabelOf(reference);
+  return label.empty() ? reference : std::string(label);
+}
+
+bool TracePlotScript(const std::string& csv_path, const std::vector<std::string>& names,
+                     const std::vector<std::string>& labels, const std::string& png_path, std::string* script) {
+  std::vector<std::vector<int>> panels = TracePanels(names);
+  if (panels.size() > static_cast<size_t>(kMaxPanels)) panels.resize(kMaxPanels);
+  const int rows = static_cast<int>(panels.size());
+  std::string csv, out;
+  if (!Quoted(csv_path, &csv) || !Quoted(png_path, &out)) return false;
+
+  std::string& s = *script;
+  s = "set encoding utf8\n";
+  s += "set terminal png noenhanced size " + std::to_string(kWidth_px) + "," +
+       std::to_string(kPanelHeight_px * rows) + " font 'DejaVu Sans,9'\n";
+  s += "set output " + out + "\n";
+  // The header row names the columns by their raw references; the lines
+  // carry the words instead.
+  s += "set datafile separator ','\nset key top left autotitle columnhead\nset grid\n";
+  s += "set lmargin 12\nset rmargin 3\nset tmargin 0.5\nset bmargin 1.5\n";
+  s += "set multiplot layout " + std::to_string(rows) + ",1\n";
+  for (int r = 0; r < rows; ++r) {
+    if (r == rows - 1) s += "set xlabel 'simulated time (s)'\n";
+    s += "plot ";
+    for (size_t k = 0; k < panels[r].size(); ++k) {
+      const size_t column = static_cast<size_t>(panels[r][k]);
+      std::string title;
+      if (!Quoted(TraceLineTitle(names[column], column < labels.size() ? labels[column] : std::string()), &title))
+        return false;
+      s += (k ? ", " : "") + csv + " using 1:" + std::to_string(column + 2) + " with lines lw 1.5 title " + title;
+    }
+    s += "\n";
+  }
+  s += "unset multiplot\nset output\n";
+  return true;
+}
+
+bool PlotTrace(const std::string& csv_path, const std::vector<std::string>& names,
+               const std::vector<std::string>& labels, const std::string& png_path, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  std::vector<std::vector<int>> panels = TracePanels(names);
-  if (panels.empty()) return fail("nothing traced to plot");
-  if (panels.size() > static_cast<size_t>(kMaxPanels)) panels.resize(kMaxPanels);
-  const int rows = static_cast<int>(panels.size());
+  if (TracePanels(names).empty()) return fail("nothing traced to plot");
   const std::string temp = png_path + ".tmp";
-  std::string csv, out;
-  if (!Quoted(csv_path, &csv) || !Quoted(temp, &out)) return fail("the path holds control characters");
-
-  std::string script = "set terminal png noenhanced size " + std::to_string(kWidth_px) + "," +
-                       std::to_string(kPanelHeight_px * rows) + " font 'DejaVu Sans,9'\n";
-  script += "set output " + out + "\n";
-  script += "set datafile separator ','\nset key top left autotitle columnhead\nset grid\n";
-  script += "set lmargin 12\nset rmargin 3\nset tmargin 0.5\nset bmargin 1.5\n";
-  script += "set multiplot layout " + std::to_string(rows) + ",1\n";
-  for (int r = 0; r < rows; ++r) {
-    if (r == rows - 1) script += "set xlabel 'simulated time (s)'\n";
-    script += "plot ";
-    for (size_t k = 0; k < panels[r].size(); ++k)
-      script += (k ? ", " : "") + csv + " using 1:" + std::to_string(panels[r][k] + 2) + " with lines lw 1.5";
-    script += "\n";
-  }
-  script += "unset multiplot\nset output\n";
+  std::string script, quoted;
+  if (!Quoted(csv_path, &quoted) || !Quoted(temp, &quoted)) return fail("the path holds control characters");
+  if (!TracePlotScript(csv_path, names, labels, temp, &script)) return fail("a label holds control characters");
 
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return fail("no pipe to the plotting tool");

@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
     } else if (!options.trace_variables.empty()) {
       std::string error;
       plot = simhost::TracePlotPath(options.trace_path);
-      if (!simhost::PlotTrace(options.trace_path, options.trace_variables, plot, &error)) {
+      if (!simhost::PlotTrace(options.trace_path, options.trace_variables, options.trace_labels, plot, &error)) {
         std::fprintf(stderr, "kvz27-host: no plot of the trace: %s\n", error.c_str());
         plot.clear();
         failed = true;

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "blocks/SoundSystemData.h"
-#include "module/CKVZ7Base.h"
+#include "framework/ModuleContext.h"
 #include "host/gauges/PanelServiceCalls.h"
 
 bool ChangeDetector::operator()(uint16_t value) {
@@ -123,8 +123,7 @@ uint32_t (*g_tick_source)() = nullptr;
 
 uint32_t CockpitTickCount() {
   if (g_tick_source) return g_tick_source();
-  CKVZ7Base* base = ModuleBase();
-  return base ? static_cast<uint32_t>(base->TickCount()) : 0u;
+  return ModuleTickCount();
 }
 
 void SetCockpitTickSource(uint32_t (*source)()) { g_tick_source = source; }

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "host/cockpit/CockpitVariables.h"
-#include "module/ModuleBlocks.h"
+#include "framework/ModuleContext.h"
 
 // A positional change test: each call of a pass owns one slot, so a control
 // is compared with what the same call saw on the previous pass.

@@ -7,10 +7,10 @@
 #include <atomic>
 
 #include "blocks/SoundSystemData.h"
+#include "framework/ModuleContext.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/FSXListener.h"
 #include "host/connector/P3DConnector.h"
-#include "module/CKVZ7Base.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ constexpr uint8_t kPlaceCabin = 4;
 // The module's camera connector tracks the view once it is connected (its
 // level 3 and above, with the host's camera service there).
 bool ModuleCameraTracksView() {
-  const CKVZ7Base* base = CKVZ7Base::Instance();
-  const P3DConnector* camera = base ? base->p3d_connector() : nullptr;
+  const ModuleContext* module = CurrentModuleContext();
+  const auto* camera = module ? static_cast<const P3DConnector*>(module->p3d_connector) : nullptr;
   return camera && camera->IsConnected();
 }
 

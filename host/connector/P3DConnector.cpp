@@ -7,11 +7,10 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/SoundSystemData.h"
 #include "blocks/StatesSystemData.h"
-#include "module/CKVZ7Base.h"
+#include "framework/ModuleContext.h"
 #include "framework/SettingsTable.h"
 #include "host/connector/FSXConnector.h"
 #include "host/gauges/MainGauge.h"
-#include "module/ModuleBlocks.h"
 #include "platform/camera/KitModule.h"
 
 namespace {
@@ -61,8 +60,8 @@ void WriteEyeOffset(SoundSystemData* sound, float x, float y, float z) {
 }
 
 P3DConnector* ModuleCamera() {
-  CKVZ7Base* base = ModuleBase();
-  return base ? base->p3d_connector() : nullptr;
+  const ModuleContext* module = CurrentModuleContext();
+  return module ? static_cast<P3DConnector*>(module->p3d_connector) : nullptr;
 }
 void TrackModuleCamera() {
   if (P3DConnector* p = ModuleCamera()) p->UpdateCameraTracking();

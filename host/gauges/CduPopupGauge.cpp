@@ -13,7 +13,7 @@
 #include "blocks/SoundSystemData.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "module/ModuleBlocks.h"
+#include "framework/ModuleContext.h"
 #include "host/gauges/PanelWindows.h"
 #include "panels/vc/PanelElementLayer.h"
 #include "panels/vc/PlaceholderBitmaps.h"

@@ -7,7 +7,7 @@
 #include "display/DisplayBlockPointers.h"
 #include "display/GraphicalSubsystem.h"
 #include "framework/CWorkerThread.h"
-#include "module/ModuleBlocks.h"
+#include "framework/ModuleContext.h"
 #include "platform/win32/Threads.h"
 
 namespace DisplayRenderThread {

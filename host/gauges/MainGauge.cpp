@@ -3,12 +3,10 @@
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/SoundSystemData.h"
-#include "module/CKVZ7Base.h"
 #include "framework/ErrorLog.h"
+#include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "host/connector/FSXConnector.h"
-#include "module/ModuleBlocks.h"
-#include "module/ModuleEntry.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "host/gauges/PanelWindows.h"
 #include "platform/gauge/Gauge.h"
@@ -23,15 +21,15 @@ MainGaugeEnvironmentSource g_source = nullptr;
 MainGaugeEnvironment ModuleEnvironment() {
   MainGaugeEnvironment env;
   env.is_started = IsModuleStarted();
-  CKVZ7Base* base = ModuleBase();
-  env.has_base = base != nullptr;
-  if (base) {
-    if (FSXConnector* connector = base->fsx_connector()) {
+  const ModuleContext* module = CurrentModuleContext();
+  env.has_base = module != nullptr;
+  if (module) {
+    if (auto* connector = static_cast<FSXConnector*>(module->fsx_connector)) {
       env.has_connector = true;
       env.packet_counter = connector->PacketCounter();
       env.light_states = connector->Received().lightStates;
     }
-    env.has_camera = base->p3d_connector() != nullptr;
+    env.has_camera = module->p3d_connector != nullptr;
   }
   env.electrics = ModuleBlocks().electricsData_;
   env.fde = ModuleBlocks().fdeData_;

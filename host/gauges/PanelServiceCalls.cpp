@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "module/ModuleState.h"
+#include "framework/ModuleContext.h"
 #include "platform/gauge/PanelServices.h"
 
 namespace {

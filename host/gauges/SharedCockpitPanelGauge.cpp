@@ -6,7 +6,7 @@
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
 #include "host/gauges/DisplayGauges.h"
-#include "module/ModuleBlocks.h"
+#include "framework/ModuleContext.h"
 #include "host/gauges/PanelWindows.h"
 #include "panels/vc/PanelElementLayer.h"
 #include "panels/vc/PlaceholderBitmaps.h"

@@ -5,9 +5,8 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/NavSystemData.h"
 #include "blocks/SoundSystemData.h"
-#include "module/CKVZ7Base.h"
+#include "framework/ModuleContext.h"
 #include "host/gauges/MainGauge.h"
-#include "module/ModuleBlocks.h"
 #include "platform/offsetlink/OffsetLink.h"
 
 namespace {
@@ -75,9 +74,9 @@ bool IsOffsetLinkExchangeOpen() { return g_link_open; }
 void OffsetLinkExchange() {
   if (!g_link_open) return;
   const ModuleBlockPointers& m = ModuleBlocks();
-  const CKVZ7Base* base = CKVZ7Base::Instance();
-  const uint32_t ticks = base ? static_cast<uint32_t>(base->TickCount()) : 0;
-  OffsetLinkExchangeWith({m.EFISdata_, m.Nav_, m.fdeData_, m.Sound_, m.Audio_}, base ? &ticks : nullptr);
+  const uint32_t ticks = ModuleTickCount();
+  OffsetLinkExchangeWith({m.EFISdata_, m.Nav_, m.fdeData_, m.Sound_, m.Audio_},
+                         CurrentModuleContext() ? &ticks : nullptr);
 }
 
 void OffsetLinkExchangeWith(const OffsetLinkBlocks& b, const uint32_t* tick_count) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "module/ModuleBlocks.h"
+#include "framework/ModuleContext.h"
 
 namespace {
 constexpr const char* kTooltipLoadText = "KVZ27";

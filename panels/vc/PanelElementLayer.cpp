@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "module/CKVZ7Base.h"
+#include "framework/ModuleContext.h"
 #include "panels/vc/PlaceholderBitmaps.h"
 #include "platform/gauge/Gauge.h"
 
@@ -37,8 +37,7 @@ gauge::ElementHeader* NthElement(gauge::GaugeHeader* gauge, int32_t n) {
 
 uint32_t Now() {
   if (Layer().clock) return Layer().clock();
-  CKVZ7Base* base = CKVZ7Base::Instance();
-  return base ? static_cast<uint32_t>(base->TickCount()) : 0;
+  return ModuleTickCount();
 }
 
 int32_t CreateRecord(gauge::GaugeHeader* gauge, int32_t n, const PanelElementSource& source, bool source_only) {

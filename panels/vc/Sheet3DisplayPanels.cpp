@@ -8,7 +8,7 @@
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "host/gauges/PanelWindows.h"
-#include "module/ModuleBlocks.h"
+#include "framework/ModuleContext.h"
 #include "panels/vc/ClickHandlers.h"
 #include "panels/vc/PopupSides.h"
 

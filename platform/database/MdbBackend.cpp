@@ -8,7 +8,6 @@
 #include <limits>
 #include <string>
 
-#include "framework/ErrorLog.h"
 #include "platform/database/Backends.h"
 
 // Jet and ACE files are read through mdbtools. It has no SQL engine of its own
@@ -213,10 +212,11 @@ class MdbBackend final : public Backend {
 
   HRESULT Execute(const std::string& sql, const std::vector<Parameter>& parameters) override {
     CloseRowset();
+    error_text_.clear();
     std::vector<Token> tokens;
     Query q;
     if (!Tokenize(sql, tokens) || !Parse(tokens, q)) {
-      LogBaseError(("Database: statement not supported on this file: " + sql.substr(0, 200)).c_str());
+      error_text_ = "Database: statement not supported on this file: " + sql.substr(0, 200);
       return DB_E_ERRORSINCOMMAND;
     }
     if (q.filter_columns.size() != parameters.size()) return DB_E_ERRORSINCOMMAND;

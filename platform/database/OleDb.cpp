@@ -134,11 +134,15 @@ CCommand::~CCommand() = default;
 
 HRESULT CCommand::Open(const CSession& session, const std::string& sql, std::vector<Parameter> parameters) {
   Close();
+  error_text_.clear();
   if (!session.file_) return DB_E_NOTREADY;
   backend_ = session.kind_ == FileKind::kSqlite ? detail::MakeSqliteBackend(session.file_)
                                                 : detail::MakeMdbBackend(session.file_);
   const HRESULT hr = backend_->Execute(sql, parameters);
-  if (hr != S_OK) backend_.reset();
+  if (hr != S_OK) {
+    error_text_ = backend_->ErrorText();
+    backend_.reset();
+  }
   return hr;
 }
 

@@ -72,6 +72,12 @@ class Backend {
   // Steps to the next row and fills its columns; DB_S_ENDOFROWSET past the last.
   virtual HRESULT Fetch(std::vector<ColumnValue>& row) = 0;
   virtual void CloseRowset() = 0;
+  // Why the last Execute failed, in words the caller can log; empty when it
+  // has nothing to add to the result code.
+  const std::string& ErrorText() const { return error_text_; }
+
+ protected:
+  std::string error_text_;
 };
 
 // Kind of file found at a path, from its first bytes.
@@ -140,11 +146,14 @@ class CCommand {
   bool GetLength(size_t ordinal, uint32_t* length) const;
   const void* GetValue(size_t ordinal) const;
   void Close();
+  // The backend's words for the last failed Open (empty when it gave none).
+  const std::string& ErrorText() const { return error_text_; }
 
  private:
   const ColumnValue* Column(size_t ordinal) const;
 
   std::unique_ptr<Backend> backend_;
+  std::string error_text_;
   std::vector<ColumnValue> row_;
   bool has_row_ = false;
 };

@@ -302,12 +302,23 @@ TEST(AFCSConstruction, HostSyncFromTheSettingOwnerAndTeardown) {
     EXPECT_EQ(+b.bed.system->RateDivider(), 4);
     b.Pass();
     EXPECT_EQ(+d.initialised, 1);
-    EXPECT_EQ(+d.inputs.selected_altitude, 20000);
     EXPECT_EQ(+d.FGM[1].index, 1);
     const uint32_t owner = d.owner;
     b.bed.system.reset();
     EXPECT_EQ(AFCSOwnerHandles::Resolve(owner), nullptr);
   }
+}
+
+// The EFIS owns the selected altitude: the autopilot's first pass (on the
+// critical thread) reads it and never writes it, so it cannot undo the
+// selector's value that the EFIS writes on the normal thread.
+TEST(AFCSConstruction, TheFirstPassKeepsTheSelectedAltitudeTheEfisWrote) {
+  AFCSBench b;
+  b.afcs().inputs.selected_altitude = 15000;
+  ASSERT_EQ(+b.afcs().initialised, 0);
+  b.Pass();
+  EXPECT_EQ(+b.afcs().initialised, 1);
+  EXPECT_EQ(+b.afcs().inputs.selected_altitude, 15000);
 }
 
 TEST_F(AFCSTest, WithoutAModeAPoweredModuleIsClearedUntilTheFirstButton) {

@@ -113,6 +113,7 @@ TEST_F(EfisTest, ConstructedDefaults) {
   EXPECT_EQ(efis().EFCP_controls2.brg1_selector, 2);
   EXPECT_EQ(efis().ESCP_controls.MFD2_page_selector, 1);
   EXPECT_EQ(+efis().STBY_QNH, 1013.0f);
+  EXPECT_EQ(+afcs().inputs.selected_altitude, 20000);  // the autopilot's start value, before any pass
 }
 
 TEST_F(EfisTest, PassOrderCountsAndPanelActivity) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "blocks/StatesSystemData.h"
 #include "display/GraphicalSubsystem.h"
@@ -268,3 +270,41 @@ TEST_F(StatesSystemTest, GraphicsEnableCreatesTheDrawingObjectWithItsSettings) {
     EXPECT_EQ(local.count(), 0) << "teardown removes the drawing object too: " << row.graphics;
   }
 }
+
+namespace {
+
+// A copy of the GMT record taken while the critical thread rewrites it at a
+// year's rollover is one of the two times, never the new date with the old
+// time of day (or the reverse).
+TEST_F(StatesSystemTest, AWholeCopyOfTheGmtRecordNeverMixesTwoTimes) {
+  auto states = Build();
+  StatesSystemData* d = states->Data();
+  d->settingsRead = 1;
+  constexpr int64_t kLastSecondOf2026 = 1798761599;
+  std::atomic<bool> is_done{false};
+  std::atomic<int> updates{0};
+  std::thread writer([&] {
+    for (int i = 0; !is_done.load(); ++i) {
+      g_machine_time = {kLastSecondOf2026 + (i & 1), 0};
+      states->Update();
+      updates.store(i + 1, std::memory_order_relaxed);
+    }
+  });
+  int mixed = 0;
+  std::string first_mixed;
+  // Copies for as long as the writer takes for its first 500000 updates.
+  while (updates.load(std::memory_order_relaxed) < 500000) {
+    const StatesTimeType t = ReadGmtTime(*d);
+    if (t.time_sec == 0) continue;  // before the first update
+    const bool is_old = t.time_sec == kLastSecondOf2026 + kSecondsYear1ToUnixEpoch &&
+                        HasCalendar(t, {2026, 12, 31, 23, 59, 59});
+    const bool is_new = t.time_sec == kLastSecondOf2026 + 1 + kSecondsYear1ToUnixEpoch &&
+                        HasCalendar(t, {2027, 1, 1, 0, 0, 0});
+    if (!is_old && !is_new && mixed++ == 0) first_mixed = HasCalendar(t, {0, 0, 0, 0, 0, 0}).message();
+  }
+  is_done = true;
+  writer.join();
+  EXPECT_EQ(mixed, 0) << "first mixed copy: " << first_mixed;
+}
+
+}  // namespace

@@ -10,8 +10,10 @@
 #include "blocks/AFCSSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/FlightControlsSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "display/DisplayBlockPointers.h"
+#include "framework/CProp.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "module/CKVZ7Base.h"
 #include "module/HostPort.h"
@@ -128,6 +130,49 @@ TEST_F(ModuleStartTest, StartBuildsTheBaseOnceAndWritesTheDisplayDefaults) {
   EXPECT_FALSE(IsModuleStarted());
   EXPECT_EQ(ModuleBase(), nullptr);
   EXPECT_EQ(ModuleBlocks().EFISdata_, nullptr);
+}
+
+namespace {
+
+// The EFIS and flight-control blocks as the worker threads first find them.
+struct StartSnapshot {
+  bool is_taken = false;
+  bool has_display_set = false;
+  std::vector<unsigned char> efis, flight_controls;
+};
+StartSnapshot g_at_worker_start;
+
+template <class T>
+std::vector<unsigned char> Bytes(const T* block) {
+  const auto* p = reinterpret_cast<const unsigned char*>(block);
+  return block ? std::vector<unsigned char>(p, p + sizeof(T)) : std::vector<unsigned char>{};
+}
+
+void SnapshotAtWorkerStart() {
+  CProp* registry = CKVZ7Base::Instance()->registry();
+  g_at_worker_start.is_taken = true;
+  g_at_worker_start.has_display_set = DisplayBlocks().FlightControls_ != nullptr;
+  g_at_worker_start.efis = Bytes(GetEFISSystemData(registry));
+  g_at_worker_start.flight_controls = Bytes(GetFlightControlsSystemData(registry));
+}
+
+}  // namespace
+
+// The start writes the display defaults and reads the flight-control
+// calibration again while it fetches the blocks: all of it before any worker
+// thread starts, and nothing of it afterwards (no tick ran in between).
+TEST_F(ModuleStartTest, StartWritesTheBlocksBeforeTheWorkerThreadsStart) {
+  Install("module_start_order", "[SYSTEM]\nTimingSource=0\n[FLIGHTCONTROLS]\nELEVATOR0_CENTER=120\nELEVATOR0_DEFLECTION=900\n");
+  g_at_worker_start = {};
+  SetWorkerStartObserver(SnapshotAtWorkerStart);
+  GaugeModuleStart();
+  SetWorkerStartObserver(nullptr);
+  ASSERT_TRUE(g_at_worker_start.is_taken);
+  EXPECT_TRUE(g_at_worker_start.has_display_set);
+  EXPECT_EQ(+ModuleBlocks().EFISdata_->EFCP_controls1.PFD_brightness, 0x9000);
+  EXPECT_TRUE(g_at_worker_start.efis == Bytes(ModuleBlocks().EFISdata_)) << "EFIS block written after the workers started";
+  EXPECT_TRUE(g_at_worker_start.flight_controls == Bytes(ModuleBlocks().FlightControls_))
+      << "flight-control block written after the workers started";
 }
 
 namespace {

@@ -124,13 +124,15 @@ TEST_F(MdbCommandTest, TopGivesAtMostThatManyRowsInTheTablesOrder) {
     EXPECT_EQ(command_.Open(session_, sql), DB_E_ERRORSINCOMMAND) << sql;
 }
 
-TEST_F(MdbCommandTest, OtherStatementsAndWritesAreRefusedWithALogLine) {
+// The stand-in logs nothing itself: it tells its caller why, and the caller logs.
+TEST_F(MdbCommandTest, OtherStatementsAndWritesAreRefusedWithTheReason) {
   LogCapture log;
   for (const char* sql : {"DELETE FROM Fruit", "UPDATE Fruit SET Fat = ?", "SELECT * FROM Fruit ORDER BY Fruit",
                           "SELECT * FROM Fruit WHERE Fat > ?", "SELECT * FROM Fruit WHERE Fat = ? AND Fiber = ? OR Fruit = ?"}) {
     EXPECT_EQ(command_.Open(session_, sql, {int32_t{1}, int32_t{1}, int32_t{1}}), DB_E_ERRORSINCOMMAND) << sql;
-    EXPECT_TRUE(log.Contains(std::string("Database: statement not supported on this file: ") + sql)) << sql;
+    EXPECT_EQ(command_.ErrorText(), std::string("Database: statement not supported on this file: ") + sql) << sql;
   }
+  EXPECT_TRUE(log.lines().empty());
   EXPECT_EQ(command_.Open(session_, "SELECT * FROM Fruit WHERE Fat = ?"), DB_E_ERRORSINCOMMAND);  // no value bound
 }
 

@@ -36,7 +36,7 @@
 #include "blocks/WXRSystemData.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "host/cockpit/CockpitVarsCore.h"
-#include "module/ModuleBlocks.h"
+#include "framework/ModuleContext.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "platform/gauge/PanelServices.h"
 

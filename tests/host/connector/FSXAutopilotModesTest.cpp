@@ -34,6 +34,7 @@ class FSXAutopilotModesTest : public ConnectorTest {
     efis->PFD2_.NAVSource = 3;
     afcs = afcs_system->block();
     afcs->host_sync = 1;
+    afcs->inputs.selected_altitude = 20000;  // the EFIS's start value (no EFIS here)
     connector->SyncHostSwitches();
     AfcsPass();
   }

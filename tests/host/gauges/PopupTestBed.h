@@ -14,7 +14,7 @@
 #include "blocks/NavSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
 #include "blocks/SoundSystemData.h"
-#include "module/ModuleBlocks.h"
+#include "framework/ModuleContext.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/gauge/PanelServices.h"
 #include "platform/graphics/GdiObjects.h"

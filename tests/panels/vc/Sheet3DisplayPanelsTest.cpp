@@ -13,7 +13,7 @@
 #include "host/gauges/MainGauge.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "host/gauges/PanelWindows.h"
-#include "module/ModuleBlocks.h"
+#include "framework/ModuleContext.h"
 #include "panels/vc/ClickHandlers.h"
 #include "panels/vc/PopupSides.h"
 #include "platform/gauge/PanelServices.h"
