@@ -2,10 +2,14 @@
 // on the loaded aircraft, driven by the stand-in host as kvz27-host drives it
 // (one tick: its critical, normal and low passes on the calling thread). The
 // flight model's own step is timed beside it on the same aircraft, and its
-// share of the pass is reported as the counter fdm_share.
+// share of the pass is reported as the counter fdm_share. Each system's visits
+// are timed over the same passes and printed, heaviest first, after each run
+// (the timing itself adds two clock reads per slot visit to pass_us).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "flightdynamics/models/FGPropagate.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "blocks/FDESystemData.h"
+#include "framework/Scheduler.h"
 #include "module/HostPort.h"
 #include "module/ModuleBlocks.h"
 #include "platform/gauge/Gauge.h"
@@ -105,6 +110,27 @@ bool LoadClimbing(FGFDMExec& exec, NeutralBridgeInputs& bridge) {
   return true;
 }
 
+// The systems' shares of the pass, heaviest first; the light tail is summed.
+void PrintBreakdown(const SlotMeter& meter, double passes, double pass_us) {
+  constexpr size_t kShown = 12;
+  std::vector<const SlotSchedule*> entries;
+  for (const SlotSchedule& e : kSlotSchedule) entries.push_back(&e);
+  std::stable_sort(entries.begin(), entries.end(), [&](const SlotSchedule* a, const SlotSchedule* b) {
+    return meter.seconds[a->slot] > meter.seconds[b->slot];
+  });
+  double systems_us = 0, rest_us = 0;
+  std::printf("%-24s %9s %7s\n", "system", "us/pass", "share");
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const double us = meter.seconds[entries[i]->slot] / passes * 1e6;
+    systems_us += us;
+    if (i < kShown) std::printf("%-24s %9.2f %6.1f%%\n", entries[i]->class_name, us, 100.0 * us / pass_us);
+    else rest_us += us;
+  }
+  std::printf("%-24s %9.2f %6.1f%%\n", "(the other systems)", rest_us, 100.0 * rest_us / pass_us);
+  std::printf("%-24s %9.2f %6.1f%%\n", "all systems", systems_us, 100.0 * systems_us / pass_us);
+  std::printf("%-24s %9.2f\n", "whole pass", pass_us);
+}
+
 void BM_ModulePass(benchmark::State& state) {
   RunningModule module;
   if (!module.Flying()) {
@@ -119,6 +145,8 @@ void BM_ModulePass(benchmark::State& state) {
   }
   using Clock = std::chrono::steady_clock;
   double pass_s = 0, fdm_s = 0;
+  SlotMeter meter;
+  SetSlotMeter(&meter);
   for (auto _ : state) {
     const auto t0 = Clock::now();
     kvz27_HostPort()->run_ticks(1);
@@ -130,12 +158,15 @@ void BM_ModulePass(benchmark::State& state) {
     fdm_s += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
+  SetSlotMeter(nullptr);
   const double n = static_cast<double>(state.iterations());
   state.counters["pass_us"] = pass_s / n * 1e6;
   state.counters["fdm_step_us"] = fdm_s / n * 1e6;
   state.counters["fdm_share"] = pass_s > 0 ? fdm_s / pass_s : 0.0;
+  PrintBreakdown(meter, n, pass_s / n * 1e6);
   bridge.Untie(*exec.GetPropertyManager());
 }
-BENCHMARK(BM_ModulePass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed count, so that each repetition is one run and prints one breakdown.
+BENCHMARK(BM_ModulePass)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
