@@ -16,17 +16,6 @@ constexpr uint16_t kShorted = 2;
 // source cannot overshoot.
 constexpr double kMaxFraction = 0.5;
 
-void TakeWorkingCopies(NetworkGraph& graph) {
-  for (int32_t i = 0; i < graph.count; ++i) {
-    NetworkNode& node = graph.nodes[i];
-    const ElectricalElement& e = *node.element;
-    node.working_weight = e.SourceWeight;
-    node.working_gain = e.LinkGain;
-    if (e.extFailure & kDead) node.working_gain = 0.0;
-    if (e.extFailure & kShorted) node.working_weight = CNetworkSolver::kShortedWeight;
-  }
-}
-
 // Every update reads the current values, so later nodes of a sweep see the
 // earlier ones' updates.
 void RelaxNode(NetworkGraph& graph, NetworkNode& node, double step) {
@@ -48,18 +37,31 @@ void RelaxNode(NetworkGraph& graph, NetworkNode& node, double step) {
 
 }  // namespace
 
+void CNetworkSolver::TakeWorkingCopies(NetworkGraph& graph) {
+  for (int32_t i = 0; i < graph.count; ++i) {
+    NetworkNode& node = graph.nodes[i];
+    const ElectricalElement& e = *node.element;
+    node.working_weight = e.SourceWeight;
+    node.working_gain = e.LinkGain;
+    if (e.extFailure & kDead) node.working_gain = 0.0;
+    if (e.extFailure & kShorted) node.working_weight = kShortedWeight;
+  }
+}
+
+void CNetworkSolver::FinishElements(NetworkGraph& graph, double ambient_degc) {
+  for (int32_t i = 0; i < graph.count; ++i) FinishElement(graph.nodes[i], ambient_degc, kSteps.final_step);
+  assert(NetworkIsFinite(graph) && "electrical network solved to a non-finite value");
+}
+
 // The sweeps were laid out for single-precision arithmetic; x86-64 SSE has no
 // precision switch, so the solve runs in double and agrees within tolerances.
 void CNetworkSolver::Solve(NetworkGraph& graph) const {
   TakeWorkingCopies(graph);
-  double step = kFirstStep;
-  for (int sweep = 0; sweep < kSweeps; ++sweep) {
+  for (const double step : kSteps.sweep) {
     for (int32_t i = 0; i < graph.count; ++i) RelaxNode(graph, graph.nodes[i], step);
     for (int32_t i = graph.count - 1; i >= 0; --i) RelaxNode(graph, graph.nodes[i], step);
-    step = std::max(step / kStepShrink, kMinStep);
   }
-  for (int32_t i = 0; i < graph.count; ++i) FinishElement(graph.nodes[i], ambient_temperature_degc, step);
-  assert(NetworkIsFinite(graph) && "electrical network solved to a non-finite value");
+  FinishElements(graph, ambient_temperature_degc);
 }
 
 bool NetworkIsFinite(const NetworkGraph& graph) {
