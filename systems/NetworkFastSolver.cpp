@@ -176,6 +176,8 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
       parent[FindRoot(parent, l.other)] = FindRoot(parent, node.self);
     }
     node.link_count = static_cast<int32_t>(links_.size()) - node.first_link;
+    node.has_self_link = std::any_of(links_.begin() + node.first_link, links_.end(),
+                                     [&](const Link& l) { return l.other == node.self; });
   }
 
   islands_.clear();
@@ -197,14 +199,39 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
 
 // The plain solve's sweeps over one island's nodes, in graph order. Islands
 // share no link, so sweeping them one after the other gives what sweeping the
-// whole graph gives.
+// whole graph gives. Each update is the plain solve's own expression, so the
+// results agree to the bit.
 void NetworkFastSolver::SweepIsland(const Island& island) {
   double* v = voltages_.data();
+  const Link* links = links_.data();
+  // The element's own voltage stays in a register through its links: every
+  // update depends on the one before, and that chain is the cost of a sweep.
   const auto relax = [&](const Node& node, double step) {
     const double gain = std::min(node.working_gain * step, kMaxFraction);
+    double x = v[node.self];
+    for (const Link *link = links + node.first_link, *end = link + node.link_count; link != end; ++link) {
+      const double o = v[link->other];
+      bool conducts = false;
+      switch (link->mode) {
+        case LinkMode::kClosed: conducts = true; break;
+        case LinkMode::kSelfAtLeastOther: conducts = x >= o; break;
+        case LinkMode::kOtherAboveSelf: conducts = o > x; break;
+        case LinkMode::kOtherAtLeastSelf: conducts = o >= x; break;
+        case LinkMode::kSelfAboveOther: conducts = x > o; break;
+        case LinkMode::kZero:
+          if (link->zeroes_other) v[link->other] = 0.0;
+          if (link->zeroes_self) x = 0.0;
+          break;
+      }
+      if (conducts) x += (o - x) * gain;
+    }
+    if (node.pulls_to_source) x += (node.source_voltage - x) * std::min(node.working_weight * step, kMaxFraction);
+    v[node.self] = x;
+  };
+  const auto relax_in_memory = [&](const Node& node, double step) {
+    const double gain = std::min(node.working_gain * step, kMaxFraction);
     const int32_t s = node.self;
-    const Link* link = links_.data() + node.first_link;
-    for (const Link* end = link + node.link_count; link != end; ++link) {
+    for (const Link *link = links + node.first_link, *end = link + node.link_count; link != end; ++link) {
       const int32_t o = link->other;
       bool conducts = false;
       switch (link->mode) {
@@ -222,8 +249,13 @@ void NetworkFastSolver::SweepIsland(const Island& island) {
     }
     if (node.pulls_to_source) v[s] += (node.source_voltage - v[s]) * std::min(node.working_weight * step, kMaxFraction);
   };
+  const auto visit = [&](int32_t n, double step) {
+    const Node& node = nodes_[n];
+    if (node.has_self_link) relax_in_memory(node, step);
+    else relax(node, step);
+  };
   for (const double step : CNetworkSolver::kSteps.sweep) {
-    for (int32_t n : island.nodes) relax(nodes_[n], step);
-    for (auto n = island.nodes.rbegin(); n != island.nodes.rend(); ++n) relax(nodes_[*n], step);
+    for (int32_t n : island.nodes) visit(n, step);
+    for (auto n = island.nodes.rbegin(); n != island.nodes.rend(); ++n) visit(*n, step);
   }
 }

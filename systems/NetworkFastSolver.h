@@ -56,6 +56,9 @@ class NetworkFastSolver {
     double working_weight;
     double source_voltage;
     bool pulls_to_source;
+    // A link back to its own element (no wiring has one) takes the slow path,
+    // which keeps no voltage in a register.
+    bool has_self_link;
   };
   // What one element gives the sweeps and no sweep changes.
   struct Inputs {
