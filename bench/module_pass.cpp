@@ -20,11 +20,13 @@
 #include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "blocks/FDESystemData.h"
 #include "framework/Scheduler.h"
+#include "module/CKVZ7Base.h"
 #include "module/HostPort.h"
 #include "module/ModuleBlocks.h"
 #include "platform/gauge/Gauge.h"
 #include "simhost/HostPanelServices.h"
 #include "simhost/SimConnectWorld.h"
+#include "systems/CElectricalSystem.h"
 #include "tests/fdm/KVZ2R9Aircraft.h"
 
 extern "C" gauge::ImportEntry ImportTable[2];
@@ -137,6 +139,17 @@ void BM_ModulePass(benchmark::State& state) {
     state.SkipWithError("the module did not load its flight model");
     return;
   }
+  // With the argument 1 the electrical network is solved by the plain solver,
+  // for a before and after in the same conditions.
+  if (state.range(0) == 1) {
+    CKVZ7Base* base = ModuleBase();
+    auto* electrical = base ? dynamic_cast<CElectricalSystem*>(base->slots()[1]) : nullptr;
+    if (!electrical) {
+      state.SkipWithError("the module has no electrical system");
+      return;
+    }
+    electrical->UsePlainSolver();
+  }
   FGFDMExec exec;
   NeutralBridgeInputs bridge;
   if (!LoadClimbing(exec, bridge)) {
@@ -167,6 +180,12 @@ void BM_ModulePass(benchmark::State& state) {
   bridge.Untie(*exec.GetPropertyManager());
 }
 // A fixed count, so that each repetition is one run and prints one breakdown.
-BENCHMARK(BM_ModulePass)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModulePass)
+    ->ArgName("plain_electrical_solve")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
