@@ -10,15 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "blocks/CabinSystemData.h"
-#include "blocks/FADECSystemData.h"
-#include "blocks/FDESystemData.h"
-#include "blocks/FireSystemData.h"
-#include "blocks/PSEUSystemData.h"
-#include "framework/CProp.h"
-#include "systems/CElectricalSystem.h"
 #include "systems/CNetworkSolver.h"
-#include "tests/support/BlockCleanup.h"
+#include "tests/systems/ElectricalTestAircraft.h"
 
 namespace {
 
@@ -59,33 +52,11 @@ std::string FirstDifference(const ElectricalSystemData& plain, const ElectricalS
   return "";
 }
 
-// One electrical system with the blocks it reads, parked on the ground with
-// fuel in the left tank.
-struct Aircraft {
+// An aircraft solving with the plain solver, or with the fast one.
+struct Aircraft : ElectricalTestAircraft {
   explicit Aircraft(bool plain) {
-    fadec = GetFADECSystemData(&registry);
-    fde = GetFDESystemData(&registry);
-    fire = GetFireSystemData(&registry);
-    pseu = GetPSEUSystemData(&registry);
-    cabin = GetCabinSystemData(&registry);
-    pseu->outputs.WOW = 1;
-    fde->engine_Params[0].fuelQuantity_lbs = 2000;
-    system = std::make_unique<CElectricalSystem>(&registry);
     if (plain) system->UsePlainSolver();
-    d = system->block();
   }
-  ~Aircraft() {
-    system.reset();
-    ReleaseAllBlocks(registry);
-  }
-  CProp registry;
-  FADECSystemData* fadec = nullptr;
-  FDESystemData* fde = nullptr;
-  FireSystemData* fire = nullptr;
-  PSEUSystemData* pseu = nullptr;
-  CabinSystemData* cabin = nullptr;
-  std::unique_ptr<CElectricalSystem> system;
-  ElectricalSystemData* d = nullptr;
 };
 
 struct Step {
