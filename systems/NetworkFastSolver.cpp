@@ -59,7 +59,7 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
   }
 
   std::vector<uint8_t>& swept = swept_;
-  for (size_t i = 0; i < islands_.size(); ++i) {
+  for (size_t i = 0; i < island_count_; ++i) {
     Island& island = islands_[i];
     for (int32_t slot : island.elements) island.is_settled = island.is_settled && !changed[slot];
     if (island.is_settled) {
@@ -78,7 +78,7 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
 
   CNetworkSolver::FinishElements(graph, ambient_temperature_degc);
 
-  for (size_t i = 0; i < islands_.size(); ++i) {
+  for (size_t i = 0; i < island_count_; ++i) {
     if (!swept[i]) continue;
     Island& island = islands_[i];
     island.is_settled = std::all_of(island.elements.begin(), island.elements.end(), [&](int32_t slot) {
@@ -137,6 +137,20 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   enabled_.assign(static_cast<size_t>(node_count_), 0);
   nodes_.assign(static_cast<size_t>(node_count_), Node{});
   changed_.assign(n, 0);
+  // Room for the most links and islands there can be, so that rewiring the
+  // islands when a switch moves allocates nothing.
+  links_.clear();
+  links_.reserve(link_slots_.size());
+  parent_.assign(n, 0);
+  island_of_root_.assign(n, -1);
+  island_of_slot_.assign(n, 0);
+  islands_.assign(n, Island{});
+  for (Island& island : islands_) {
+    island.nodes.reserve(static_cast<size_t>(node_count_));
+    island.elements.reserve(n);
+  }
+  swept_.assign(n, 0);
+  island_count_ = 0;
   has_islands_ = false;
 }
 
@@ -144,7 +158,7 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
 // kept; they join their ends into one island. An open link does nothing in a
 // sweep, so leaving it out changes no result.
 void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
-  std::vector<int32_t> parent(elements_.size());
+  std::vector<int32_t>& parent = parent_;
   std::iota(parent.begin(), parent.end(), 0);
   links_.clear();
   size_t link = 0;
@@ -180,20 +194,20 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
                                      [&](const Link& l) { return l.other == node.self; });
   }
 
-  islands_.clear();
-  std::vector<int32_t> island_of_root(elements_.size(), -1);
-  std::vector<int32_t> island_of_slot(elements_.size());
+  std::fill(island_of_root_.begin(), island_of_root_.end(), -1);
+  island_count_ = 0;
   for (size_t slot = 0; slot < elements_.size(); ++slot) {
-    int32_t& island = island_of_root[FindRoot(parent, static_cast<int32_t>(slot))];
+    int32_t& island = island_of_root_[FindRoot(parent, static_cast<int32_t>(slot))];
     if (island < 0) {
-      island = static_cast<int32_t>(islands_.size());
-      islands_.push_back(Island{{}, {}, false});
+      island = static_cast<int32_t>(island_count_++);
+      islands_[island].nodes.clear();
+      islands_[island].elements.clear();
+      islands_[island].is_settled = false;
     }
-    island_of_slot[slot] = island;
+    island_of_slot_[slot] = island;
     islands_[island].elements.push_back(static_cast<int32_t>(slot));
   }
-  for (int32_t i = 0; i < node_count_; ++i) islands_[island_of_slot[node_slots_[i]]].nodes.push_back(i);
-  swept_.assign(islands_.size(), 0);
+  for (int32_t i = 0; i < node_count_; ++i) islands_[island_of_slot_[node_slots_[i]]].nodes.push_back(i);
   has_islands_ = true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -98,8 +99,12 @@ class NetworkFastSolver {
   std::vector<uint8_t> enabled_;
   std::vector<Node> nodes_;
   std::vector<Link> links_;  // per node: successors, then predecessors; open links left out
-  std::vector<Island> islands_;
+  std::vector<Island> islands_;  // the first island_count_ are in use
+  size_t island_count_ = 0;
   bool has_islands_ = false;
+  std::vector<int32_t> parent_;  // for joining elements into islands
+  std::vector<int32_t> island_of_root_;
+  std::vector<int32_t> island_of_slot_;
   // Per element and per island, for one solve; kept here so that a solve
   // allocates nothing.
   std::vector<uint8_t> changed_;
