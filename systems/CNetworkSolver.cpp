@@ -64,6 +64,10 @@ void CNetworkSolver::Solve(NetworkGraph& graph) const {
   FinishElements(graph, ambient_temperature_degc);
 }
 
+double CNetworkSolver::ConvergenceTolerance(double scale_v) {
+  return kRelativeTolerance * std::max(std::fabs(scale_v), 1.0);
+}
+
 bool NetworkIsFinite(const NetworkGraph& graph) {
   for (int32_t i = 0; i < graph.count; ++i) {
     const ElectricalElement& e = *graph.nodes[i].element;

@@ -18,6 +18,13 @@ class CNetworkSolver {
   static constexpr double kMinStep = 0.025;
   // A shorted element is pulled toward its source this hard.
   static constexpr double kShortedWeight = 4000.0;
+  // The sweeps were laid out for single precision (a 24-bit mantissa): a
+  // voltage is only known to one part in 2^24 of the voltages it is relaxed
+  // against, so a solve that moves nothing by more than that has converged.
+  static constexpr double kRelativeTolerance = 1.0 / (1 << 24);
+  // The convergence tolerance in volts, for elements relaxed against voltages
+  // of up to scale_v (a dead network counts as 1 V).
+  static double ConvergenceTolerance(double scale_v);
 
   // The step of each double sweep, and after the last shrink the step the
   // loads and temperatures use.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "systems/CNetworkSolver.h"
@@ -14,8 +16,7 @@ constexpr uint16_t kDead = 1;
 // As in the plain solve: no single update moves an element more than half way.
 constexpr double kMaxFraction = 0.5;
 
-// Settling is judged on the exact bits, so that a solve skipped gives what the
-// solve would have given, not merely something close to it.
+// Inputs are compared on their exact bits, so that any change is solved.
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 int32_t FindRoot(std::vector<int32_t>& parent, int32_t i) {
@@ -40,7 +41,7 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     if (now.kind != was.kind || now.state != was.state || now.node_index != was.node_index) is_rewired = true;
     changed[slot] = now.ext_failure != was.ext_failure || !SameBits(now.source_voltage, was.source_voltage) ||
                     !SameBits(now.source_weight, was.source_weight) || !SameBits(now.link_gain, was.link_gain) ||
-                    !SameBits(e.Voltage, began_at_[slot]);
+                    !SameBits(e.Voltage, left_at_[slot]);
     was = now;
   }
   for (int32_t i = 0; i < node_count_; ++i) {
@@ -77,13 +78,26 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
   }
 
   CNetworkSolver::FinishElements(graph, ambient_temperature_degc);
+  for (size_t slot = 0; slot < elements_.size(); ++slot) left_at_[slot] = elements_[slot]->Voltage;
 
+  // An island has settled when its solve moved no voltage by more than the
+  // relaxation's own convergence tolerance, and the solves it skips would not
+  // move them further than that either: each solve shrinks the moves by about
+  // the ratio r of this move to the one before, so together they add up to
+  // moved * r / (1 - r).
   for (size_t i = 0; i < island_count_; ++i) {
     if (!swept[i]) continue;
     Island& island = islands_[i];
-    island.is_settled = std::all_of(island.elements.begin(), island.elements.end(), [&](int32_t slot) {
-      return SameBits(elements_[slot]->Voltage, began_at_[slot]);
-    });
+    double scale_v = 0.0, moved_v = 0.0;
+    for (int32_t slot : island.elements) {
+      scale_v = std::max({scale_v, std::fabs(began_at_[slot]), std::fabs(left_at_[slot])});
+      moved_v = std::max(moved_v, std::fabs(left_at_[slot] - began_at_[slot]));
+    }
+    const double tolerance_v = CNetworkSolver::ConvergenceTolerance(scale_v);
+    const double ratio = moved_v / island.moved_v;  // NaN after a rewiring
+    island.is_settled = moved_v == 0.0 || (moved_v <= tolerance_v && ratio < 1.0 &&
+                                           moved_v * ratio <= tolerance_v * (1.0 - ratio));
+    island.moved_v = moved_v;
   }
 }
 
@@ -131,7 +145,8 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   const size_t n = elements_.size();
   // NaN bits match no voltage, so every element starts out changed.
   inputs_.assign(n, Inputs{});
-  began_at_.assign(n, std::bit_cast<double>(~uint64_t{0}));
+  began_at_.assign(n, 0.0);
+  left_at_.assign(n, std::bit_cast<double>(~uint64_t{0}));
   swept_to_.assign(n, 0.0);
   voltages_.assign(n, 0.0);
   enabled_.assign(static_cast<size_t>(node_count_), 0);
@@ -203,6 +218,7 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
       islands_[island].nodes.clear();
       islands_[island].elements.clear();
       islands_[island].is_settled = false;
+      islands_[island].moved_v = std::numeric_limits<double>::quiet_NaN();
     }
     island_of_slot_[slot] = island;
     islands_[island].elements.push_back(static_cast<int32_t>(slot));

@@ -6,17 +6,20 @@
 struct ElectricalElement;
 struct NetworkGraph;
 
-// The electrical network solve of CNetworkSolver, with the same results bit
-// for bit, at a fraction of its cost:
+// The electrical network solve of CNetworkSolver, with the same results within
+// the relaxation's own convergence tolerance, at a fraction of its cost:
 // - which links conduct is worked out once for the switch states, node
 //   enables and wiring of the moment, where the plain solve asks again on
 //   every link of every sweep;
 // - the links that may conduct split the network into islands that cannot
 //   affect each other (the three AC phases, a DC side on batteries and a dead
-//   one), and an island that has settled is not swept again: when a solve
-//   left every voltage of an island exactly where it started, the next solve
-//   with the same inputs would too. Until one of them changes, only the loads
-//   and temperatures are stepped, from the voltages that solve swept to.
+//   one), and an island that has settled is not swept again: when its last
+//   solve moved no voltage by more than CNetworkSolver::ConvergenceTolerance,
+//   and the solves after it, converging at the same rate, would not add up to
+//   more than that either. Until an input of the island changes, only the
+//   loads and temperatures are stepped, from the voltages that solve swept
+//   to. (An island that converges exactly gives the plain solve's results bit
+//   for bit.)
 // The inputs compared are everything the sweeps read, whoever wrote it (the
 // electrical system itself, another system, a situation load): each element's
 // Kind, State, NodeIndex, SourceVoltage, SourceWeight, LinkGain, extFailure
@@ -75,6 +78,7 @@ class NetworkFastSolver {
     std::vector<int32_t> nodes;     // in graph order
     std::vector<int32_t> elements;  // slots
     bool is_settled;
+    double moved_v;  // the most its last solve moved a voltage
   };
 
   bool ShapeChanged(const NetworkGraph& graph) const;
@@ -111,11 +115,13 @@ class NetworkFastSolver {
   std::vector<uint8_t> swept_;
 
   std::vector<double> voltages_;  // the sweeps work on this copy
-  // Per element: the voltage the last sweep of its island began from, and the
+  // Per element: the voltage the last sweep of its island began from, the
   // one it swept to before the loads (where a dead or vanishing voltage is
-  // then set to 0 V).
+  // then set to 0 V), and the one the last solve left it at; any other
+  // voltage found at the next solve was written from outside.
   std::vector<double> began_at_;
   std::vector<double> swept_to_;
+  std::vector<double> left_at_;
 
   uint64_t swept_islands_ = 0;
   uint64_t settled_islands_ = 0;

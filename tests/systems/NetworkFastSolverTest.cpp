@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -11,38 +12,67 @@
 #include <vector>
 
 #include "systems/CNetworkSolver.h"
+#include "systems/NetworkLoads.h"
 #include "tests/systems/ElectricalTestAircraft.h"
 
 namespace {
 
-// A solve moves a voltage that is still settling by 1e-7 V and more; a value
-// closer than this to the plain solve's is the same result. (In this build the
-// two agree to the bit.)
-constexpr double kTolerance = 1e-9;
+// The fast solve stops sweeping an island once a solve moved none of its
+// voltages by more than the relaxation's own convergence tolerance, which is
+// relative to the voltages the island holds; the network's largest voltage
+// bounds them. A voltage agrees within that tolerance, and a load or
+// temperature within what that voltage difference makes of it.
+struct Tolerances {
+  double voltage, load, temperature;
+};
 
-bool Near(double plain, double fast) {
-  return std::fabs(plain - fast) <= kTolerance * std::max(1.0, std::fabs(plain)) ||
-         (std::isnan(plain) && std::isnan(fast));
+Tolerances TolerancesOf(const ElectricalElement& e, double network_scale_v) {
+  const double voltage = CNetworkSolver::ConvergenceTolerance(network_scale_v);
+  const double weight = e.extFailure & 2 ? CNetworkSolver::kShortedWeight : e.SourceWeight;
+  // A load is its weight times its voltage drop: the drop may be off by the
+  // voltage tolerance, and a bus weight (taking in a TRU's load) by as much
+  // relative to the drop, which is at most the network's largest voltage.
+  const double heat = 2.0 * voltage * std::fabs(weight) * kNetworkLoadScale;
+  return {voltage, e.LoadDivisor != 0.0 ? heat / std::fabs(e.LoadDivisor) : heat,
+          heat * std::fabs(e.HeatFactor) / (1.0 + kNetworkAmbientCoupling)};
+}
+
+std::string Exact(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", v);
+  return text;
+}
+
+bool Near(double plain, double fast, double tolerance) {
+  return std::fabs(plain - fast) <= tolerance || (std::isnan(plain) && std::isnan(fast));
 }
 
 // Every element's result, and the latches and load sums the pass derives from
 // them, the same on both sides. Returns the first difference, or "".
 std::string FirstDifference(const ElectricalSystemData& plain, const ElectricalSystemData& fast) {
+  double scale_v = 0.0;
+  for (int i = 0; i < electricTypeOutputs::kElementCount; ++i) {
+    const ElectricalElement& e = ElectricalElementAt(plain.out, i);
+    scale_v = std::max({scale_v, std::fabs(e.Voltage), std::fabs(e.SourceVoltage)});
+  }
   for (int i = 0; i < electricTypeOutputs::kElementCount; ++i) {
     const ElectricalElement& a = ElectricalElementAt(plain.out, i);
     const ElectricalElement& b = ElectricalElementAt(fast.out, i);
     const std::string name(a.Name, strnlen(a.Name, ElectricalElement::kNameChars));
+    const Tolerances t = TolerancesOf(a, scale_v);
     const struct {
       const char* field;
-      double plain, fast;
-    } values[] = {{"Voltage", a.Voltage, b.Voltage},
-                  {"Load", a.Load, b.Load},
-                  {"Temperature", a.Temperature, b.Temperature},
-                  {"SourceVoltage", a.SourceVoltage, b.SourceVoltage},
-                  {"SourceWeight", a.SourceWeight, b.SourceWeight}};
+      double plain, fast, tolerance;
+    } values[] = {{"Voltage", a.Voltage, b.Voltage, t.voltage},
+                  {"Load", a.Load, b.Load, t.load},
+                  {"Temperature", a.Temperature, b.Temperature, t.temperature},
+                  {"SourceVoltage", a.SourceVoltage, b.SourceVoltage, t.voltage},
+                  // A bus's weight takes in its TRU's load, known as closely.
+                  {"SourceWeight", a.SourceWeight, b.SourceWeight,
+                   CNetworkSolver::kRelativeTolerance * std::fabs(a.SourceWeight)}};
     for (const auto& v : values)
-      if (!Near(v.plain, v.fast))
-        return name + " " + v.field + " " + std::to_string(v.plain) + " vs " + std::to_string(v.fast);
+      if (!Near(v.plain, v.fast, v.tolerance))
+        return name + " " + v.field + " " + std::to_string(v.plain) + " vs " + std::to_string(v.fast) + " (" + Exact(v.fast - v.plain) + ")";
     if (a.State != b.State) return name + " State";
     if (a.extFailure != b.extFailure) return name + " extFailure";
   }
@@ -142,6 +172,23 @@ TEST(NetworkFastSolverTest, TheWholePassGivesThePlainSolversResultsThroughEveryN
     }
   }
   EXPECT_GT(fast.system->solver().settled_islands(), 0u) << "settled islands were skipped along the way";
+}
+
+// Given the aircraft on its batteries, whose unfed buses only decay toward
+// 0 V and so never stop moving to the bit, when the network has converged to
+// within the relaxation's tolerance, then its islands are no longer swept on
+// every pass.
+TEST(NetworkFastSolverTest, AnIslandConvergedWithinTheToleranceIsNotSweptAgain) {
+  Aircraft a(false);
+  a.d->gpuRequested = 0;
+  for (int pass = 0; pass < 4000; ++pass) a.system->Update();
+  ASSERT_GT(a.d->out.LeftEssentialBus.Voltage, 20.0) << "the batteries carry the essential buses";
+  const uint64_t swept = a.system->solver().swept_islands();
+  const uint64_t settled = a.system->solver().settled_islands();
+  for (int pass = 0; pass < 400; ++pass) a.system->Update();
+  const uint64_t swept_now = a.system->solver().swept_islands() - swept;
+  const uint64_t settled_now = a.system->solver().settled_islands() - settled;
+  EXPECT_LT(swept_now * 10, settled_now) << swept_now << " swept, " << settled_now << " settled";
 }
 
 // The wired network on ground power, settled, solved by both solvers from
