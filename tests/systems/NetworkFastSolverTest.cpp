@@ -182,7 +182,8 @@ TEST(NetworkFastSolverTest, AnIslandConvergedWithinTheToleranceIsNotSweptAgain) 
   Aircraft a(false);
   a.d->gpuRequested = 0;
   for (int pass = 0; pass < 4000; ++pass) a.system->Update();
-  ASSERT_GT(a.d->out.LeftEssentialBus.Voltage, 20.0) << "the batteries carry the essential buses";
+  const double essential_v = a.d->out.LeftEssentialBus.Voltage;  // a packed block: copied out first
+  ASSERT_GT(essential_v, 20.0) << "the batteries carry the essential buses";
   const uint64_t swept = a.system->solver().swept_islands();
   const uint64_t settled = a.system->solver().settled_islands();
   for (int pass = 0; pass < 400; ++pass) a.system->Update();
