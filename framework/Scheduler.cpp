@@ -1,5 +1,8 @@
 #include "framework/Scheduler.h"
 
+#include <atomic>
+#include <chrono>
+
 #include "framework/CSystem.h"
 
 namespace {
@@ -50,11 +53,25 @@ constexpr Range kCritical = RangeOf(PassThread::kCritical);
 constexpr Range kNormal = RangeOf(PassThread::kNormal);
 constexpr Range kLow = RangeOf(PassThread::kLow);
 
+std::atomic<SlotMeter*> g_slot_meter{nullptr};
+
 void RunEntry(const SystemSlots& slots, const SlotSchedule& entry) {
-  if (CSystem* system = slots[entry.slot]) system->Run(entry.phase);
+  CSystem* system = slots[entry.slot];
+  if (!system) return;
+  SlotMeter* meter = g_slot_meter.load(std::memory_order_relaxed);
+  if (!meter) {
+    system->Run(entry.phase);
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  system->Run(entry.phase);
+  meter->seconds[entry.slot] += std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
+
+void SetSlotMeter(SlotMeter* meter) { g_slot_meter.store(meter, std::memory_order_relaxed); }
 
 const SlotSchedule* FindSlotSchedule(size_t slot) {
   for (const SlotSchedule& e : kSlotSchedule)

@@ -74,6 +74,15 @@ inline constexpr std::array<SlotSchedule, kSystemSlotCount> kSlotSchedule = {{
 // The schedule entry of a slot, or null for a slot number out of range.
 const SlotSchedule* FindSlotSchedule(size_t slot);
 
+// Time spent in each slot's visits, summed while the meter is installed: the
+// per-system breakdown of the pass benchmark. Each slot belongs to one pass,
+// so each sum is only ever written from that pass's thread.
+struct SlotMeter {
+  std::array<double, kSystemSlotCount> seconds{};
+};
+// Installs a meter (null removes it). Without one the passes time nothing.
+void SetSlotMeter(SlotMeter* meter);
+
 // The simulation-rate multiplier as the passes use it: 1..64.
 int32_t ClampRateMultiplier(int32_t N);
 

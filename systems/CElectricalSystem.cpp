@@ -43,7 +43,7 @@ double TruSourceVoltage(const electricsCBType& feed_a, const electricsCBType& fe
 // which blocks are first created is the order they stand in the registry.
 CElectricalSystem::CElectricalSystem(CProp* registry)
     : BlockSystem(registry, 0),
-      solver_(std::make_unique<CNetworkSolver>()),
+      solver_(std::make_unique<NetworkFastSolver>()),
       StatesData_(GetStatesSystemData(registry)),
       FADEC_(GetFADECSystemData(registry)),
       Antiice_(GetAntiiceSystemData(registry)),
@@ -87,8 +87,13 @@ void CElectricalSystem::RunPass() {
 }
 
 void CElectricalSystem::SolveNetwork() {
-  solver_->ambient_temperature_degc = kAmbientDegc;
-  solver_->Solve(graph_);
+  if (use_plain_solver_) {
+    plain_solver_.ambient_temperature_degc = kAmbientDegc;
+    plain_solver_.Solve(graph_);
+  } else {
+    solver_->ambient_temperature_degc = kAmbientDegc;
+    solver_->Solve(graph_);
+  }
   // Taken after the solve, so a TRU follows its breakers one solve late.
   electricTypeOutputs& o = block_->out;
   const electricsCBsType& cb = block_->CBs;

@@ -5,6 +5,7 @@
 #include "blocks/ElectricalSystemData.h"
 #include "framework/BlockSystem.h"
 #include "systems/CNetworkSolver.h"
+#include "systems/NetworkFastSolver.h"
 #include "systems/ElectricalInputs.h"
 #include "systems/NetworkGraph.h"
 
@@ -34,6 +35,10 @@ class CElectricalSystem
 
   const NetworkGraph& graph() const { return graph_; }
   NetworkGraph& graph() { return graph_; }
+  const NetworkFastSolver& solver() const { return *solver_; }
+  // Solves with the plain CNetworkSolver from now on, which the fast solve
+  // is compared against.
+  void UsePlainSolver() { use_plain_solver_ = true; }
   // 1, 2, 3, 0, 1, ...: the phase of the last pass; 0 is the full pass.
   uint16_t phase() const { return phase_; }
 
@@ -54,7 +59,11 @@ class CElectricalSystem
   void ComputeBreakerSignatures();
   void UpdateIndications();
 
-  std::unique_ptr<CNetworkSolver> solver_;
+  // The plain solve is CNetworkSolver; this one gives the same results and
+  // skips what has settled.
+  std::unique_ptr<NetworkFastSolver> solver_;
+  CNetworkSolver plain_solver_;
+  bool use_plain_solver_ = false;
   // Large (two pointer lists per node), so it lives inside the heap-allocated
   // system object rather than on any stack.
   NetworkGraph graph_{};

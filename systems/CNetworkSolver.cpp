@@ -37,18 +37,6 @@ void HoldElement(ElectricalElement& e) {
   e.Load = Held(e.Load, -kLimit, kLimit, 0.0);
 }
 
-void TakeWorkingCopies(NetworkGraph& graph) {
-  for (int32_t i = 0; i < graph.count; ++i) {
-    NetworkNode& node = graph.nodes[i];
-    HoldElement(*node.element);
-    const ElectricalElement& e = *node.element;
-    node.working_weight = e.SourceWeight;
-    node.working_gain = e.LinkGain;
-    if (e.extFailure & kDead) node.working_gain = 0.0;
-    if (e.extFailure & kShorted) node.working_weight = CNetworkSolver::kShortedWeight;
-  }
-}
-
 // Every update reads the current values, so later nodes of a sweep see the
 // earlier ones' updates.
 void RelaxNode(NetworkGraph& graph, NetworkNode& node, double step) {
@@ -70,18 +58,36 @@ void RelaxNode(NetworkGraph& graph, NetworkNode& node, double step) {
 
 }  // namespace
 
+void CNetworkSolver::TakeWorkingCopies(NetworkGraph& graph) {
+  for (int32_t i = 0; i < graph.count; ++i) {
+    NetworkNode& node = graph.nodes[i];
+    HoldElement(*node.element);
+    const ElectricalElement& e = *node.element;
+    node.working_weight = e.SourceWeight;
+    node.working_gain = e.LinkGain;
+    if (e.extFailure & kDead) node.working_gain = 0.0;
+    if (e.extFailure & kShorted) node.working_weight = kShortedWeight;
+  }
+}
+
+void CNetworkSolver::FinishElements(NetworkGraph& graph, double ambient_degc) {
+  for (int32_t i = 0; i < graph.count; ++i) FinishElement(graph.nodes[i], ambient_degc, kSteps.final_step);
+  assert(NetworkIsFinite(graph) && "electrical network solved to a non-finite value");
+}
+
 // The sweeps were laid out for single-precision arithmetic; x86-64 SSE has no
 // precision switch, so the solve runs in double and agrees within tolerances.
 void CNetworkSolver::Solve(NetworkGraph& graph) const {
   TakeWorkingCopies(graph);
-  double step = kFirstStep;
-  for (int sweep = 0; sweep < kSweeps; ++sweep) {
+  for (const double step : kSteps.sweep) {
     for (int32_t i = 0; i < graph.count; ++i) RelaxNode(graph, graph.nodes[i], step);
     for (int32_t i = graph.count - 1; i >= 0; --i) RelaxNode(graph, graph.nodes[i], step);
-    step = std::max(step / kStepShrink, kMinStep);
   }
-  for (int32_t i = 0; i < graph.count; ++i) FinishElement(graph.nodes[i], ambient_temperature_degc, step);
-  assert(NetworkIsFinite(graph) && "electrical network solved to a non-finite value");
+  FinishElements(graph, ambient_temperature_degc);
+}
+
+double CNetworkSolver::ConvergenceTolerance(double scale_v) {
+  return kRelativeTolerance * std::max(std::fabs(scale_v), 1.0);
 }
 
 bool NetworkIsFinite(const NetworkGraph& graph) {

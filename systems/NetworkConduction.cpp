@@ -21,20 +21,30 @@ bool IsDisabled(const NetworkGraph& graph, const ElectricalElement& e) {
 
 }  // namespace
 
-bool Conducts(NetworkGraph& graph, ElectricalElement& up, ElectricalElement& down) {
-  bool c = true;
+LinkRule RuleOfLink(const NetworkGraph& graph, const ElectricalElement& up, const ElectricalElement& down) {
+  LinkRule rule{LinkRule::kClosed, false, false};
   if (up.Kind == ElectricalElement::kContactor) {
-    c = ContactorJoins(graph, up, down);
+    rule.conduction = ContactorJoins(graph, up, down) ? LinkRule::kClosed : LinkRule::kOpen;
   } else if (up.Kind == ElectricalElement::kOneWayRelay) {
-    if (up.State == 0) c = up.Voltage >= down.Voltage;
-    else if (up.State == 1) c = down.Voltage > up.Voltage;
+    if (up.State == 0) rule.conduction = LinkRule::kUpAtLeastDown;
+    else if (up.State == 1) rule.conduction = LinkRule::kDownAboveUp;
   }
-  if (down.Kind == ElectricalElement::kContactor) c = c && ContactorJoins(graph, down, up);
-  if (IsDisabled(graph, down)) {
+  if (down.Kind == ElectricalElement::kContactor && !ContactorJoins(graph, down, up)) rule.conduction = LinkRule::kOpen;
+  rule.zeroes_down = IsDisabled(graph, down);
+  rule.zeroes_up = IsDisabled(graph, up);
+  return rule;
+}
+
+bool Conducts(NetworkGraph& graph, ElectricalElement& up, ElectricalElement& down) {
+  const LinkRule rule = RuleOfLink(graph, up, down);
+  bool c = rule.conduction == LinkRule::kClosed ||
+           (rule.conduction == LinkRule::kUpAtLeastDown && up.Voltage >= down.Voltage) ||
+           (rule.conduction == LinkRule::kDownAboveUp && down.Voltage > up.Voltage);
+  if (rule.zeroes_down) {
     c = false;
     down.Voltage = 0.0;
   }
-  if (IsDisabled(graph, up)) {
+  if (rule.zeroes_up) {
     c = false;
     up.Voltage = 0.0;
   }

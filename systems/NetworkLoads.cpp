@@ -10,9 +10,8 @@ constexpr uint16_t kDead = 1;
 // Thermal mass per unit of relaxation step: with the final step 0.025 a
 // temperature follows its heat with a time constant of about 40000 solves.
 constexpr double kThermalMassPerInverseStep = 200.0 * 5.0;
-constexpr double kAmbientCoupling = 0.1;
-// Scales a weighted voltage difference into the current-like load.
-constexpr double kLoadScale = 10.0;
+constexpr double kAmbientCoupling = kNetworkAmbientCoupling;
+constexpr double kLoadScale = kNetworkLoadScale;
 // An unfed element decays toward 0 V geometrically and would soon sink into
 // subnormal numbers, which cost a hundred times more per operation; far below
 // anything measurable it is taken as 0 V.

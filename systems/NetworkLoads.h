@@ -2,6 +2,11 @@
 
 struct NetworkNode;
 
+// Scales a weighted voltage difference into the current-like load.
+inline constexpr double kNetworkLoadScale = 10.0;
+// How strongly a temperature is pulled toward the ambient, beside its heat.
+inline constexpr double kNetworkAmbientCoupling = 0.1;
+
 // Load, temperature and the dead-element rule of one node's element after the
 // sweeps. final_step is the solver's last relaxation step; its inverse sets
 // the thermal time constant. Loads are signed: with a negative LoadDivisor

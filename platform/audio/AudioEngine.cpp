@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace audio {
 
@@ -66,6 +67,8 @@ Result Voice::SetOutputMatrix(Voice* destination, uint32_t source_channels, uint
   engine_->Record("SetOutputMatrix", id_, std::move(args));
   if (!valid) return kInvalidArg;
   found->matrix.assign(matrix, matrix + source_channels * destination_channels);
+  found->finite_gains =
+      std::all_of(found->matrix.begin(), found->matrix.end(), [](float gain) { return std::isfinite(gain); });
   return kOk;
 }
 
@@ -117,7 +120,16 @@ void Voice::DestroyVoice() {
   engine_->Remove(this);
 }
 
-void Voice::ProcessInput(float* samples, uint32_t frames) {
+bool Voice::IsAtRest() const {
+  if (!effects_.empty()) return false;
+  if (!(flags_ & kVoiceUseFilter) || filter_.frequency >= 1.0f) return true;
+  // A filter whose state is all +0 gives +0 for +0 and stays so.
+  const auto is_plus_zero = [](float x) { return x == 0.0f && !std::signbit(x); };
+  return std::all_of(std::begin(filter_low_), std::end(filter_low_), is_plus_zero) &&
+         std::all_of(std::begin(filter_band_), std::end(filter_band_), is_plus_zero);
+}
+
+bool Voice::ProcessInput(float* samples, uint32_t frames) {
   for (auto& effect : effects_) effect->Process(samples, frames, channels_, rate_);
   // A state-variable filter per channel, in the coefficient form the
   // filter parameters are given in.
@@ -143,12 +155,25 @@ void Voice::ProcessInput(float* samples, uint32_t frames) {
   }
   if (volume_ != 1.0f)
     for (uint32_t i = 0; i < frames * channels_; ++i) samples[i] *= volume_;
+  if (volume_ != 0.0f) return false;
+  // A muted voice: only a sample that was not finite leaves something.
+  return std::all_of(samples, samples + frames * channels_, [](float x) { return x == 0.0f; });
 }
 
-void Voice::MixIntoSends(const float* samples, uint32_t frames) {
+void Voice::ClearInput(uint32_t frames) {
+  const size_t size = size_t{frames} * channels_;
+  if (!input_is_silent_ || input_.size() != size) input_.assign(size, 0.0f);
+  input_is_silent_ = true;
+}
+
+void Voice::MixIntoSends(const float* samples, uint32_t frames, bool is_zero) {
   for (const Send& send : sends_) {
+    // Zeros times a finite gain, added to a bus that never holds -0, leave it
+    // as it was.
+    if (is_zero && send.finite_gains) continue;
     Voice* target = send.target;
     const uint32_t dc = target->channels_;
+    target->input_is_silent_ = false;
     float* in = target->input_.data();
     for (uint32_t d = 0; d < dc; ++d) {
       for (uint32_t s = 0; s < channels_; ++s) {
@@ -442,7 +467,7 @@ void AudioEngine::MixBlock(float* out, uint32_t frames) {
   }
   const double out_rate = master_->rate_;
   for (Voice* voice : voices_)
-    if (voice->kind() != VoiceKind::kSource) voice->input_.assign(size_t{frames} * voice->channels_, 0.0f);
+    if (voice->kind() != VoiceKind::kSource) voice->ClearInput(frames);
 
   std::vector<float>& buffer = scratch_;
   // Sources first, then submixes from the last created back, so a submix
@@ -455,15 +480,23 @@ void AudioEngine::MixBlock(float* out, uint32_t frames) {
     const double step = double(source->ratio_) * source->rate_ / out_rate;
     const uint32_t produced = source->Pull(buffer.data(), frames, step);
     if (produced == 0) continue;
-    source->ProcessInput(buffer.data(), frames);
-    source->MixIntoSends(buffer.data(), frames);
+    const bool is_zero = source->ProcessInput(buffer.data(), frames);
+    source->MixIntoSends(buffer.data(), frames, is_zero);
   }
   for (auto it = voices_.rbegin(); it != voices_.rend(); ++it) {
     Voice* voice = *it;
     if (voice->kind() != VoiceKind::kSubmix) continue;
-    voice->ProcessInput(voice->input_.data(), frames);
-    voice->MixIntoSends(voice->input_.data(), frames);
+    // Nothing reached a submix at rest: its output is silence, and its bus
+    // stays as ClearInput left it.
+    const bool adds_nothing =
+        std::all_of(voice->sends_.begin(), voice->sends_.end(), [](const Voice::Send& send) { return send.finite_gains; });
+    if (voice->input_is_silent_ && voice->IsAtRest() && adds_nothing) continue;
+    voice->input_is_silent_ = false;
+    const bool is_zero = voice->ProcessInput(voice->input_.data(), frames);
+    voice->MixIntoSends(voice->input_.data(), frames, is_zero);
   }
+  // The master's output is the mix itself, signs of zeros included.
+  master_->input_is_silent_ = false;
   master_->ProcessInput(master_->input_.data(), frames);
   if (out) std::copy(master_->input_.begin(), master_->input_.end(), out);
 }
@@ -483,7 +516,8 @@ void AudioEngine::Advance(uint32_t milliseconds) {
     // The device's own clock paces the mix: top up what it has played.
     const uint32_t frames = device_->WritableFrames();
     if (frames == 0) return;
-    std::vector<float> mix(size_t{frames} * device_->channels(), 0.0f);
+    std::vector<float>& mix = device_mix_;
+    mix.assign(size_t{frames} * device_->channels(), 0.0f);
     Render(mix.data(), frames);
     device_->Write(mix.data(), frames);
     return;

@@ -141,12 +141,20 @@ class Voice {
   struct Send {
     Voice* target = nullptr;
     std::vector<float> matrix;  // empty: the default mapping
+    // No gain is infinite or NaN, so a silent output adds nothing.
+    bool finite_gains = true;
   };
   // Applies effects, filter and volume to frames x channels interleaved
-  // samples in place.
-  void ProcessInput(float* samples, uint32_t frames);
-  // Adds this voice's output (frames x channels) into every send target's input.
-  void MixIntoSends(const float* samples, uint32_t frames);
+  // samples in place. Returns true when every sample comes out as 0.
+  bool ProcessInput(float* samples, uint32_t frames);
+  // No effect and no filter with anything left in it: processing silence
+  // would give silence.
+  bool IsAtRest() const;
+  // Adds this voice's output (frames x channels) into every send target's
+  // input; an output of zeros adds nothing through finite gains.
+  void MixIntoSends(const float* samples, uint32_t frames, bool is_zero = false);
+  // Sets the mix bus to frames of +0, which it mostly is already.
+  void ClearInput(uint32_t frames);
 
   AudioEngine* engine_;
   VoiceKind kind_;
@@ -162,6 +170,7 @@ class Voice {
   std::vector<Voice*> send_targets_;
   std::vector<std::unique_ptr<Effect>> effects_;
   std::vector<float> input_;  // mix bus of submix and mastering voices
+  bool input_is_silent_ = false;  // input_ holds only +0
 };
 
 class MasteringVoice : public Voice {
@@ -307,6 +316,7 @@ class AudioEngine {
   std::vector<std::pair<std::string, Result>> failures_;
   double pending_frames_ = 0;
   std::vector<float> scratch_;
+  std::vector<float> device_mix_;
 };
 
 // Creates the engine the way the module starts its sound: over the OpenAL

@@ -173,6 +173,27 @@ TEST_F(MixerTest, AdvanceWithoutADeviceLetsVoicesPlayInTime) {
   EXPECT_EQ(state.buffers_queued, 0u);
 }
 
+// The mixer skips voices that add nothing; what a silent voice does add
+// still reaches the mix: a filter still ringing, an infinite gain.
+TEST_F(MixerTest, SilentVoicesAddOnlyWhatDoesNotVanish) {
+  SubmixVoice* filtered = nullptr;
+  ASSERT_EQ(engine_.CreateSubmixVoice(&filtered, 1, 44100, kVoiceUseFilter), kOk);
+  ASSERT_EQ(filtered->SetFilterParameters(FilterParameters{FilterType::kLowPass, 0.05f, 1.0f}), kOk);
+  const std::vector<Voice*> to_filtered{filtered};
+  SourceVoice* v = Source(44100, 0, &to_filtered);
+  const auto samples = Constant(256, 16000);
+  v->SubmitSourceBuffer(BufferOf(samples));
+  v->Start();
+  Render(256);
+  EXPECT_NE(Render(1)[0], 0.0f) << "the buffer has ended, the filter still rings";
+
+  SubmixVoice* silent = nullptr;
+  ASSERT_EQ(engine_.CreateSubmixVoice(&silent, 1, 44100), kOk);
+  const float infinite[2] = {INFINITY, 0.0f};
+  ASSERT_EQ(silent->SetOutputMatrix(master_, 1, 2, infinite), kOk);
+  EXPECT_TRUE(std::isnan(Render(1)[0])) << "nothing times an infinite gain";
+}
+
 TEST_F(MixerTest, TheFilterOfAFilteredVoiceDampsHighFrequencies) {
   SourceVoice* plain = Source();
   EXPECT_EQ(plain->SetFilterParameters(FilterParameters{FilterType::kLowPass, 0.1f, 1.0f}), kInvalidCall);

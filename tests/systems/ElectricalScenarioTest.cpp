@@ -4,14 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "blocks/CabinSystemData.h"
-#include "blocks/FADECSystemData.h"
-#include "blocks/FDESystemData.h"
-#include "blocks/FireSystemData.h"
-#include "blocks/PSEUSystemData.h"
-#include "framework/CProp.h"
-#include "systems/CElectricalSystem.h"
-#include "tests/support/BlockCleanup.h"
+#include "tests/systems/ElectricalTestAircraft.h"
 
 namespace {
 
@@ -21,38 +14,14 @@ namespace {
 // The electrical system from its constructed defaults, parked on the ground
 // with fuel in the left tank and the engines stopped. Time is counted in full
 // passes (one every four electrical passes).
-class ElectricalScenarioTest : public ::testing::Test {
+class ElectricalScenarioTest : public ::testing::Test, protected ElectricalTestAircraft {
  protected:
-  void SetUp() override {
-    fadec = GetFADECSystemData(&registry);
-    fde = GetFDESystemData(&registry);
-    fire = GetFireSystemData(&registry);
-    pseu = GetPSEUSystemData(&registry);
-    cabin = GetCabinSystemData(&registry);
-    pseu->outputs.WOW = 1;
-    fde->engine_Params[0].fuelQuantity_lbs = 2000;
-    system = std::make_unique<CElectricalSystem>(&registry);
-    d = system->block();
-    ASSERT_NE(d, nullptr);
-  }
-  void TearDown() override {
-    system.reset();
-    ReleaseAllBlocks(registry);
-  }
+  void SetUp() override { ASSERT_NE(d, nullptr); }
   void RunFullPasses(int n) {
     for (int i = 0; i < 4 * n; ++i) system->Update();
   }
   // Battery power only: the ground unit is sent away before it connects.
   void BatteryOnly() { d->gpuRequested = 0; }
-
-  CProp registry;
-  FADECSystemData* fadec = nullptr;
-  FDESystemData* fde = nullptr;
-  FireSystemData* fire = nullptr;
-  PSEUSystemData* pseu = nullptr;
-  CabinSystemData* cabin = nullptr;
-  std::unique_ptr<CElectricalSystem> system;
-  ElectricalSystemData* d = nullptr;
 };
 
 TEST_F(ElectricalScenarioTest, OnBatteriesTheDcBusesHoldBelowBatteryVoltageAndTheBatteriesDischarge) {

@@ -1,0 +1,128 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct ElectricalElement;
+struct NetworkGraph;
+
+// The electrical network solve of CNetworkSolver, with the same results within
+// the relaxation's own convergence tolerance, at a fraction of its cost:
+// - which links conduct is worked out once for the switch states, node
+//   enables and wiring of the moment, where the plain solve asks again on
+//   every link of every sweep;
+// - the links that may conduct split the network into islands that cannot
+//   affect each other (the three AC phases, a DC side on batteries and a dead
+//   one), and an island that has settled is not swept again: when its last
+//   solve moved no voltage by more than CNetworkSolver::ConvergenceTolerance,
+//   and the solves after it, converging at the same rate, would not add up to
+//   more than that either. Until an input of the island changes, only the
+//   loads and temperatures are stepped, from the voltages that solve swept
+//   to. (An island that converges exactly gives the plain solve's results bit
+//   for bit.)
+// The inputs compared are everything the sweeps read, whoever wrote it (the
+// electrical system itself, another system, a situation load): each element's
+// Kind, State, NodeIndex, SourceVoltage, SourceWeight, LinkGain, extFailure
+// and Voltage, the node enables and the shape of the graph.
+class NetworkFastSolver {
+ public:
+  // Set by the caller before every solve.
+  double ambient_temperature_degc = 0.0;
+
+  void Solve(NetworkGraph& graph);
+
+  // Islands swept and islands found settled, summed over all solves.
+  uint64_t swept_islands() const { return swept_islands_; }
+  uint64_t settled_islands() const { return settled_islands_; }
+
+ private:
+  // What a link does in a sweep, seen from the node being relaxed ("self").
+  enum class LinkMode : uint8_t {
+    kClosed,
+    kSelfAtLeastOther,  // one-way relays, by which end is upstream
+    kOtherAboveSelf,
+    kOtherAtLeastSelf,
+    kSelfAboveOther,
+    kZero,  // a disabled end: never conducts, pulls that end to 0 V
+  };
+  struct Link {
+    int32_t other;  // element slot
+    LinkMode mode;
+    bool zeroes_self;
+    bool zeroes_other;
+  };
+  struct Node {
+    int32_t self;  // element slot
+    int32_t first_link;
+    int32_t link_count;
+    // From the working copies and the element, per solve.
+    double working_gain;
+    double working_weight;
+    double source_voltage;
+    bool pulls_to_source;
+    // A link back to its own element (no wiring has one) takes the slow path,
+    // which keeps no voltage in a register.
+    bool has_self_link;
+  };
+  // What one element gives the sweeps and no sweep changes.
+  struct Inputs {
+    uint32_t kind;
+    int32_t state;
+    int32_t node_index;
+    uint16_t ext_failure;
+    double source_voltage;
+    double source_weight;
+    double link_gain;
+  };
+  struct Island {
+    std::vector<int32_t> nodes;     // in graph order
+    std::vector<int32_t> elements;  // slots
+    bool is_settled;
+    double moved_v;  // the most its last solve moved a voltage
+  };
+
+  bool ShapeChanged(const NetworkGraph& graph) const;
+  void TakeShape(const NetworkGraph& graph);
+  int32_t SlotOf(ElectricalElement* element);
+  void BuildIslands(const NetworkGraph& graph);
+  void SweepIsland(const Island& island);
+
+  // The graph as last seen: its elements (each once, by slot), per node its
+  // element, link counts and element slot, and the slot at the far end of
+  // each link (per node: successors, then predecessors).
+  const NetworkGraph* graph_ = nullptr;
+  int32_t node_count_ = -1;
+  std::vector<ElectricalElement*> elements_;
+  std::vector<const ElectricalElement*> node_elements_;
+  std::vector<int32_t> node_successor_counts_;
+  std::vector<int32_t> node_predecessor_counts_;
+  std::vector<int32_t> node_slots_;
+  std::vector<int32_t> link_slots_;
+
+  std::vector<Inputs> inputs_;
+  std::vector<uint8_t> enabled_;
+  std::vector<Node> nodes_;
+  std::vector<Link> links_;  // per node: successors, then predecessors; open links left out
+  std::vector<Island> islands_;  // the first island_count_ are in use
+  size_t island_count_ = 0;
+  bool has_islands_ = false;
+  std::vector<int32_t> parent_;  // for joining elements into islands
+  std::vector<int32_t> island_of_root_;
+  std::vector<int32_t> island_of_slot_;
+  // Per element and per island, for one solve; kept here so that a solve
+  // allocates nothing.
+  std::vector<uint8_t> changed_;
+  std::vector<uint8_t> swept_;
+
+  std::vector<double> voltages_;  // the sweeps work on this copy
+  // Per element: the voltage the last sweep of its island began from, the
+  // one it swept to before the loads (where a dead or vanishing voltage is
+  // then set to 0 V), and the one the last solve left it at; any other
+  // voltage found at the next solve was written from outside.
+  std::vector<double> began_at_;
+  std::vector<double> swept_to_;
+  std::vector<double> left_at_;
+
+  uint64_t swept_islands_ = 0;
+  uint64_t settled_islands_ = 0;
+};

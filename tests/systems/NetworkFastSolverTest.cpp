@@ -1,0 +1,274 @@
+#include "systems/NetworkFastSolver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "systems/CNetworkSolver.h"
+#include "systems/NetworkLoads.h"
+#include "tests/systems/ElectricalTestAircraft.h"
+
+namespace {
+
+// The fast solve stops sweeping an island once a solve moved none of its
+// voltages by more than the relaxation's own convergence tolerance, which is
+// relative to the voltages the island holds; the network's largest voltage
+// bounds them. A voltage agrees within that tolerance, and a load or
+// temperature within what that voltage difference makes of it.
+struct Tolerances {
+  double voltage, load, temperature;
+};
+
+Tolerances TolerancesOf(const ElectricalElement& e, double network_scale_v) {
+  const double voltage = CNetworkSolver::ConvergenceTolerance(network_scale_v);
+  const double weight = e.extFailure & 2 ? CNetworkSolver::kShortedWeight : e.SourceWeight;
+  // A load is its weight times its voltage drop: the drop may be off by the
+  // voltage tolerance, and a bus weight (taking in a TRU's load) by as much
+  // relative to the drop, which is at most the network's largest voltage.
+  const double heat = 2.0 * voltage * std::fabs(weight) * kNetworkLoadScale;
+  return {voltage, e.LoadDivisor != 0.0 ? heat / std::fabs(e.LoadDivisor) : heat,
+          heat * std::fabs(e.HeatFactor) / (1.0 + kNetworkAmbientCoupling)};
+}
+
+std::string Exact(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", v);
+  return text;
+}
+
+bool Near(double plain, double fast, double tolerance) {
+  return std::fabs(plain - fast) <= tolerance || (std::isnan(plain) && std::isnan(fast));
+}
+
+// Every element's result, and the latches and load sums the pass derives from
+// them, the same on both sides. Returns the first difference, or "".
+std::string FirstDifference(const ElectricalSystemData& plain, const ElectricalSystemData& fast) {
+  double scale_v = 0.0;
+  for (int i = 0; i < electricTypeOutputs::kElementCount; ++i) {
+    const ElectricalElement& e = ElectricalElementAt(plain.out, i);
+    scale_v = std::max({scale_v, std::fabs(e.Voltage), std::fabs(e.SourceVoltage)});
+  }
+  for (int i = 0; i < electricTypeOutputs::kElementCount; ++i) {
+    const ElectricalElement& a = ElectricalElementAt(plain.out, i);
+    const ElectricalElement& b = ElectricalElementAt(fast.out, i);
+    const std::string name(a.Name, strnlen(a.Name, ElectricalElement::kNameChars));
+    const Tolerances t = TolerancesOf(a, scale_v);
+    const struct {
+      const char* field;
+      double plain, fast, tolerance;
+    } values[] = {{"Voltage", a.Voltage, b.Voltage, t.voltage},
+                  {"Load", a.Load, b.Load, t.load},
+                  {"Temperature", a.Temperature, b.Temperature, t.temperature},
+                  {"SourceVoltage", a.SourceVoltage, b.SourceVoltage, t.voltage},
+                  // A bus's weight takes in its TRU's load, known as closely.
+                  {"SourceWeight", a.SourceWeight, b.SourceWeight,
+                   CNetworkSolver::kRelativeTolerance * std::fabs(a.SourceWeight)}};
+    for (const auto& v : values)
+      if (!Near(v.plain, v.fast, v.tolerance))
+        return name + " " + v.field + " " + std::to_string(v.plain) + " vs " + std::to_string(v.fast) + " (" + Exact(v.fast - v.plain) + ")";
+    if (a.State != b.State) return name + " State";
+    if (a.extFailure != b.extFailure) return name + " extFailure";
+  }
+  if (std::memcmp(&plain.logic, &fast.logic, sizeof plain.logic) != 0) return "fault latches";
+  if (std::memcmp(&plain.CBs, &fast.CBs, sizeof plain.CBs) != 0) return "breakers or load sums";
+  if (plain.out.gpuConnected != fast.out.gpuConnected) return "gpuConnected";
+  return "";
+}
+
+// An aircraft solving with the plain solver, or with the fast one.
+struct Aircraft : ElectricalTestAircraft {
+  explicit Aircraft(bool plain) {
+    if (plain) system->UsePlainSolver();
+  }
+};
+
+struct Step {
+  const char* note;
+  std::function<void(Aircraft&)> change;
+  int full_passes;
+};
+
+void RunEngines(Aircraft& a, double nh, double prop_rpm) {
+  for (FADEC_engines_type& e : a.fadec->FADEC_engines) {
+    e.sensors.Nh = nh;
+    e.sensors.NL = nh;
+    e.sensors.prop_rpm = prop_rpm;
+  }
+}
+
+// Given the same aircraft twice, one solving with the plain solver and one
+// with the fast one, when both go through the same sequence of network states,
+// then after every electrical pass every element, latch and load sum agrees.
+TEST(NetworkFastSolverTest, TheWholePassGivesThePlainSolversResultsThroughEveryNetworkState) {
+  const Step steps[] = {
+      {"on batteries, the ground unit sent away", [](Aircraft& a) { a.d->gpuRequested = 0; }, 60},
+      {"ground power connects",
+       [](Aircraft& a) {
+         a.d->gpuRequested = 1;
+         a.d->gpuTimer = 570;
+       },
+       60},
+      {"engines and propellers turn, generators come on line, ground power leaves",
+       [](Aircraft& a) {
+         RunEngines(a, 80.0, 1020.0);
+         a.d->gpuRequested = 0;
+       },
+       150},
+      {"the main bus tie closes", [](Aircraft& a) { a.d->control.mainBusTie = 1; }, 40},
+      {"DC generator 1 goes dead", [](Aircraft& a) { a.d->out.dcGen1.extFailure = 1; }, 60},
+      {"the right main bus shorts", [](Aircraft& a) { a.d->out.RightMainBus.extFailure = 2; }, 180},
+      {"the faults clear and are reset",
+       [](Aircraft& a) {
+         a.d->out.dcGen1.extFailure = a.d->out.RightMainBus.extFailure = 0;
+         a.d->control.busFaultReset = 1;
+       },
+       4},
+      {"the reset switch is let go", [](Aircraft& a) { a.d->control.busFaultReset = 0; }, 40},
+      {"breakers are pulled, a TRU feed among them",
+       [](Aircraft& a) {
+         a.d->CBs.LeftDC[3][1].closed = 0;
+         a.d->CBs.ACVAR_a[2][2].closed = 0;
+         a.d->CBs.ACVAR_b[2][2].closed = 0;
+       },
+       60},
+      {"the left AC generator fails from outside", [](Aircraft& a) { a.d->logic.LACGen_ext_failure = 1; }, 100},
+      {"propeller 1 slows below generator speed, the buses re-route",
+       [](Aircraft& a) {
+         a.d->logic.LACGen_ext_failure = 0;
+         a.fadec->FADEC_engines[0].sensors.prop_rpm = 300.0;
+       },
+       200},
+      {"another system closes K7A in every phase",
+       [](Aircraft& a) { a.d->out.acA.K7a.State = a.d->out.acB.K7a.State = a.d->out.acC.K7a.State = 1; }, 20},
+      {"a situation load writes voltages and a switch state",
+       [](Aircraft& a) {
+         a.d->out.LeftEssentialBus.Voltage = 0.0;
+         a.d->out.acB.LeftACBus.Voltage = 57.0;
+         a.d->out.K_EssentXfeed.State = 1;
+       },
+       20},
+      {"engines stop, the batteries carry the aircraft", [](Aircraft& a) { RunEngines(a, 0.0, 0.0); }, 100},
+      {"the battery master goes off", [](Aircraft& a) { a.d->control.batMaster = 0; }, 100},
+  };
+
+  Aircraft plain(true), fast(false);
+  ASSERT_NE(plain.d, nullptr);
+  ASSERT_NE(fast.d, nullptr);
+  for (const Step& step : steps) {
+    step.change(plain);
+    step.change(fast);
+    for (int pass = 0; pass < 4 * step.full_passes; ++pass) {
+      plain.system->Update();
+      fast.system->Update();
+      const std::string difference = FirstDifference(*plain.d, *fast.d);
+      ASSERT_EQ(difference, "") << step.note << ", electrical pass " << pass;
+    }
+  }
+  EXPECT_GT(fast.system->solver().settled_islands(), 0u) << "settled islands were skipped along the way";
+}
+
+// Given the aircraft on its batteries, whose unfed buses only decay toward
+// 0 V and so never stop moving to the bit, when the network has converged to
+// within the relaxation's tolerance, then its islands are no longer swept on
+// every pass.
+TEST(NetworkFastSolverTest, AnIslandConvergedWithinTheToleranceIsNotSweptAgain) {
+  Aircraft a(false);
+  a.d->gpuRequested = 0;
+  for (int pass = 0; pass < 4000; ++pass) a.system->Update();
+  const double essential_v = a.d->out.LeftEssentialBus.Voltage;  // a packed block: copied out first
+  ASSERT_GT(essential_v, 20.0) << "the batteries carry the essential buses";
+  const uint64_t swept = a.system->solver().swept_islands();
+  const uint64_t settled = a.system->solver().settled_islands();
+  for (int pass = 0; pass < 400; ++pass) a.system->Update();
+  const uint64_t swept_now = a.system->solver().swept_islands() - swept;
+  const uint64_t settled_now = a.system->solver().settled_islands() - settled;
+  EXPECT_LT(swept_now * 10, settled_now) << swept_now << " swept, " << settled_now << " settled";
+}
+
+// The wired network on ground power, settled, solved by both solvers from
+// identical copies of its elements.
+class SettledNetworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plain = std::make_unique<Aircraft>(true);
+    fast = std::make_unique<Aircraft>(false);
+    for (Aircraft* a : {plain.get(), fast.get()}) {
+      electricTypeOutputs& o = a->d->out;
+      o.K7.State = o.K8.State = o.K3.State = o.K4.State = o.K21.State = o.K9.State = 1;
+      o.DCextPower.SourceVoltage = 27.55;
+      o.acA.K3a.State = o.acB.K3a.State = o.acC.K3a.State = 1;
+      o.acA.K1a.State = o.acB.K1a.State = o.acC.K1a.State = 2;
+      for (electricTypeACPhase* p : {&o.acA, &o.acB, &o.acC}) p->ACExtPower.SourceVoltage = 118.0;
+    }
+    plain_solver.ambient_temperature_degc = fast_solver.ambient_temperature_degc = 20.0;
+  }
+  void Solve(int solves) {
+    for (int i = 0; i < solves; ++i) {
+      plain_solver.Solve(plain->system->graph());
+      fast_solver.Solve(fast->system->graph());
+    }
+  }
+
+  std::unique_ptr<Aircraft> plain, fast;
+  CNetworkSolver plain_solver;
+  NetworkFastSolver fast_solver;
+};
+
+TEST_F(SettledNetworkTest, ASettledNetworkIsNotSweptAgainAndStillGivesThePlainResults) {
+  Solve(3000);
+  const uint64_t swept = fast_solver.swept_islands();
+  Solve(50);
+  EXPECT_EQ(fast_solver.swept_islands(), swept) << "nothing changed, so nothing was swept";
+  EXPECT_EQ(FirstDifference(*plain->d, *fast->d), "");
+}
+
+// Given a settled network, when any one input the sweeps read changes, from
+// whichever side, then the fast solver sweeps again and agrees with the plain
+// one on every later solve.
+TEST_F(SettledNetworkTest, AnyChangedInputIsSolvedAgain) {
+  using Change = std::function<void(Aircraft&)>;
+  const struct {
+    const char* note;
+    Change change;
+  } rows[] = {
+      {"a source voltage", [](Aircraft& a) { a.d->out.DCextPower.SourceVoltage = 26.0; }},
+      {"a source weight (a bus load)", [](Aircraft& a) { a.d->out.LeftMainBus.SourceWeight = 0.6; }},
+      {"a link gain", [](Aircraft& a) { a.d->out.K9.LinkGain = 100.0; }},
+      {"a dead element", [](Aircraft& a) { a.d->out.LeftEssentialBus.extFailure = 1; }},
+      {"a shorted element", [](Aircraft& a) { a.d->out.RightMainBus.extFailure = 2; }},
+      {"an open contactor", [](Aircraft& a) { a.d->out.K9.State = 0; }},
+      {"a cross-tie moved in one phase", [](Aircraft& a) { a.d->out.acB.K1a.State = 1; }},
+      {"a one-way relay turned", [](Aircraft& a) { a.d->out.CR3.State = 1; }},
+      {"an element's kind", [](Aircraft& a) { a.d->out.CR4.Kind = ElectricalElement::kBus; }},
+      {"a voltage written from outside", [](Aircraft& a) { a.d->out.MainBatteryBus.Voltage = 3.0; }},
+      // Its contactor open, it keeps what was written and only slowly loses it.
+      {"a voltage written on an isolated galley bus", [](Aircraft& a) { a.d->out.acA.LeftGalleyBus.Voltage = 50.0; }},
+      {"the voltage's sign alone", [](Aircraft& a) {
+         ElectricalElement& e = a.d->out.acC.RightGalleyBus;
+         e.Voltage = e.Voltage == 0.0 ? -0.0 : -e.Voltage;
+       }},
+      {"a node disabled", [](Aircraft& a) { a.system->graph().NodeOf(&a.d->out.LeftSecondaryBus)->enabled = 0; }},
+      {"a node index from a situation file", [](Aircraft& a) { a.d->out.RightMainBus.NodeIndex = 32; }},
+  };
+  Solve(3000);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.note);
+    row.change(*plain);
+    row.change(*fast);
+    const uint64_t swept = fast_solver.swept_islands();
+    for (int i = 0; i < 200; ++i) {
+      Solve(1);
+      ASSERT_EQ(FirstDifference(*plain->d, *fast->d), "") << "solve " << i;
+    }
+    EXPECT_GT(fast_solver.swept_islands(), swept);
+  }
+}
+
+}  // namespace
