@@ -59,7 +59,7 @@ TEST_F(CKVZ7BaseTest, BuildsEverySystemInOrderAndTearsThemDownInTheirOrder) {
   {
     CKVZ7Base base(install, Fast());
     for (size_t i = 0; i < kSystemSlotCount; ++i) EXPECT_NE(base.slot(i), nullptr) << "slot " << i;
-    EXPECT_EQ(base.registry()->count(), 88);
+    EXPECT_EQ(base.registry()->count(), 89);  // with the bridge's own entry for its saved-state callbacks
     // Every system gets its own block first, then the blocks it reads, so the
     // block keys stand in the registry in the order of their first use.
     const std::vector<std::string> expected = {
