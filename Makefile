@@ -22,10 +22,11 @@ build-asan: deps
 	@cmake -S . $(GENERATOR) -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKVZ_SANITIZE=ON -DKVZ_BUILD_BENCH=OFF > $(ASAN_DIR).configure.log 2>&1 || (cat $(ASAN_DIR).configure.log; false)
 	@start=$$(date +%s); cmake --build $(ASAN_DIR) && echo "build $(ASAN_DIR): $$(( $$(date +%s) - start )) s wall"
 
+# Each test run prints its wall time too.
 test: build build-asan
-	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS)
+	@start=$$(date +%s); ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS) && echo "tests $(BUILD_DIR): $$(( $$(date +%s) - start )) s wall"
+	@start=$$(date +%s); ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS) && echo "tests $(ASAN_DIR): $$(( $$(date +%s) - start )) s wall"
 
 # The main job: the scenario flies the aircraft from cold and dark on the
 # runway to a climb through 10,000 ft, in fast mode, through the cockpit's own
