@@ -39,8 +39,37 @@ void HoldAirNodes(AirSystemComponents& network) {
     node.mass = HeldAir(node.mass, 0.0, 1e9, 0.0);
     node.pressure = HeldAir(node.pressure, 0.0, 1e5, 0.0);
     node.temperature = HeldAir(node.temperature, -100.0f, 1000.0f, 15.0f);
-    node.flow = HeldAir(node.flow, -1.0e6f, 1.0e6f, 0.0f);
+    // Only air moved out is counted, so a flow is never below 0; the reheater
+    // divides by a sum with the flow.
+    node.flow = HeldAir(node.flow, 0.0f, 1.0e6f, 0.0f);
   }
+}
+
+// The logic record reaches the block from situation files too, and the
+// outflow valve and the indications feed on it within the step: each value
+// is held to its range, and a non-finite one or a mode no controller sets
+// keeps the value last taken.
+void HoldAirLogic(AirLogicType& logic, const AirLogicType& last) {
+  constexpr double kAltitudeLimit_ft = 200000.0;
+  for (int i = 0; i < 2; ++i)
+    logic.ECUs[i].flowDemand = HeldAir(+logic.ECUs[i].flowDemand, 0.0, 100.0, +last.ECUs[i].flowDemand);
+  if (logic.pressurizationMode > 3) logic.pressurizationMode = last.pressurizationMode;
+  logic.cabinAltitudeTarget =
+      HeldAir(+logic.cabinAltitudeTarget, -kAltitudeLimit_ft, kAltitudeLimit_ft, +last.cabinAltitudeTarget);
+  logic.cabinRateLimit = HeldAir(+logic.cabinRateLimit, 0.0, 10000.0, +last.cabinRateLimit);
+  logic.cabinPressureDiffIndication =
+      HeldAir(+logic.cabinPressureDiffIndication, 0.0, 1.0e4, +last.cabinPressureDiffIndication);
+  logic.cabinRateIndication = HeldAir(+logic.cabinRateIndication, -3000.0, 3000.0, +last.cabinRateIndication);
+  logic.cabinAltitudeIndication =
+      HeldAir(+logic.cabinAltitudeIndication, -1000.0, 25000.0, +last.cabinAltitudeIndication);
+  logic.cabinRateUnfiltered = HeldAir(+logic.cabinRateUnfiltered, -3000.0, 3000.0, +last.cabinRateUnfiltered);
+  logic.fwdOutflowValveCommand = HeldAir(+logic.fwdOutflowValveCommand, 0.0, 1.0, +last.fwdOutflowValveCommand);
+  logic.outflowValvePosition = HeldAir(+logic.outflowValvePosition, 0.0, 1.0, +last.outflowValvePosition);
+  logic.reliefValveOpening = HeldAir(+logic.reliefValveOpening, 0.0, 1.0, +last.reliefValveOpening);
+  logic.fwdOutflowValveOpening = HeldAir(+logic.fwdOutflowValveOpening, 0.0, 1.0, +last.fwdOutflowValveOpening);
+  logic.flightDeckDoorOpening = HeldAir(+logic.flightDeckDoorOpening, 0.0, 1.0, +last.flightDeckDoorOpening);
+  logic.cabinDoorLeakage = HeldAir(+logic.cabinDoorLeakage, 0.0, 1.0, +last.cabinDoorLeakage);
+  logic.oxygenPressure = HeldAir(+logic.oxygenPressure, 0.0, 1.0e4, +last.oxygenPressure);
 }
 
 // The controllers run on one update call in this many.
@@ -69,6 +98,7 @@ CAirSystem::CAirSystem(CProp* registry)
     block_->controls.AC_pack_2_sw = 1;
     block_->controls.pressureMode_Switch = 2;
     block_->logic.oxygenPressure = 1800.0;
+    lastLogic_ = block_->logic;
   }
   constructed = 1;
 }
@@ -81,6 +111,8 @@ void CAirSystem::Update() {
   if (!HasBlocks()) return;
   AirControlsType& controls = block_->controls;
   AirLogicType& logic = block_->logic;
+  HoldAirLogic(logic, lastLogic_);
+  lastLogic_ = logic;
 
   if (controllerCounter == 0) {
     ReadControls();

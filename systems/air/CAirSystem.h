@@ -68,4 +68,7 @@ class CAirSystem : public BlockSystem<AirSystemData, GetAirSystemData, ReleaseAi
   // non-finite value from the flight model is not taken.
   double altitude_m_ = 0;
   double outside_air_temperature_degc_ = 0;
+  // The logic record as the last update call took it, for the values a
+  // situation file may leave non-finite.
+  AirLogicType lastLogic_{};
 };

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -59,10 +58,6 @@ std::string HostileSituation(const InterfaceSystemData& data, Variant variant) {
     for (int32_t e = 0; table && e < header->count; ++e) {
       const IcpDescriptor& d = table[e];
       if (d.flags & ICP_NO_SITUATION) continue;
-      // Left out for now: the air network's controls and logic records still
-      // drive its step to a non-finite node (the sanitizer build's invariant
-      // check stops there).
-      if (d.name && std::strncmp(d.name, "Air_->", 6) == 0) continue;
       const uint16_t id = static_cast<uint16_t>(header->idBase + e);
       out.append(reinterpret_cast<const char*>(&id), 2);
       out.append(reinterpret_cast<const char*>(&d.size), 2);

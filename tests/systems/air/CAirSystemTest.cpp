@@ -194,3 +194,42 @@ TEST(CAirSystem, ANonFiniteOutsideTemperatureOrAltitudeIsNotTaken) {
   EXPECT_NEAR(bed.Node(kAtmosphereNode).mass, ambient_mass, 1e-4 * ambient_mass);
   EXPECT_EQ(+bed.Node(kLeftRamAirPortNode).temperature, 10.0f);
 }
+
+// A situation file may leave any value in the logic record: the outflow valve
+// and the indications take it within the network step, so each is held to its
+// range and a non-finite one keeps the last value, on a call between
+// controller calls too.
+TEST(CAirSystem, ALogicRecordFromOutsideIsHeldBeforeTheStepTakesIt) {
+  AirSystemTestBed bed;
+  bed.SetFlight(3000, 10, false);
+  bed.RunPasses(20);
+  ASSERT_NE(bed.system->ControllerCounter(), 0);
+  const double oxygen_psi = bed.air.logic.oxygenPressure;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  AirLogicType& logic = bed.air.logic;
+  logic.cabinAltitudeTarget = nan;
+  logic.cabinRateLimit = inf;
+  logic.cabinAltitudeIndication = -inf;
+  logic.cabinRateUnfiltered = nan;
+  logic.cabinRateIndication = 1e300;
+  logic.cabinPressureDiffIndication = nan;
+  logic.outflowValvePosition = nan;
+  logic.reliefValveOpening = 1e300;
+  logic.fwdOutflowValveOpening = nan;
+  logic.flightDeckDoorOpening = nan;
+  logic.cabinDoorLeakage = -inf;
+  logic.oxygenPressure = nan;
+  logic.pressurizationMode = 200;
+  bed.Node(kReheaterNode).flow = -1.0f / 750.0f;  // would zero the reheater's divisor
+  bed.RunPasses(30);
+  EXPECT_TRUE(IsAirNetworkFinite(bed.air.airSystem));
+  for (double v : {+logic.cabinAltitudeTarget, +logic.cabinRateLimit, +logic.cabinAltitudeIndication,
+                   +logic.cabinRateUnfiltered, +logic.cabinRateIndication, +logic.cabinPressureDiffIndication,
+                   +logic.outflowValvePosition, +logic.reliefValveOpening, +logic.fwdOutflowValveOpening,
+                   +logic.flightDeckDoorOpening, +logic.cabinDoorLeakage})
+    EXPECT_TRUE(std::isfinite(v)) << v;
+  EXPECT_LE(+logic.reliefValveOpening, 1.0);
+  EXPECT_LE(+logic.pressurizationMode, 3);
+  EXPECT_EQ(+logic.oxygenPressure, oxygen_psi);
+}
