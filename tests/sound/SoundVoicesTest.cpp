@@ -121,7 +121,7 @@ TEST_F(VoiceLayerTest, AFileVoiceIsQueuedButNotStartedAndRegistered) {
   EXPECT_FALSE(voice_.voice->is_started());
   EXPECT_EQ(system_->voice_count(), before + 1);
   EXPECT_EQ(system_->registered_voice(before), &voice_);
-  EXPECT_EQ(voice_.voice->format().samples_per_second, 22050u);
+  EXPECT_EQ(uint32_t{voice_.voice->format().samples_per_second}, 22050u);  // packed: read by value
 }
 
 TEST_F(VoiceLayerTest, AOneShotPlayedTwiceStartsFromItsBeginningBothTimes) {

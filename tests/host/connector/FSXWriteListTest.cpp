@@ -115,6 +115,9 @@ TEST_F(FSXWriteListTest, ARefusedWriteIsTriedAgainOnTheNextPass) {
   server.ClearCalls();
   connector->SendWriteList();
   EXPECT_TRUE(Writes().empty());
+  // The hook reads this test's local: it must not outlive it (the connector
+  // still calls the server when the fixture closes it).
+  server.SetHooks({});
 }
 
 }  // namespace
