@@ -24,6 +24,40 @@ constexpr size_t kMaxKeyLogBytes = 256 * 1024;
 
 const char* const kKeyLogNames[2] = {"CKVZ27FMS1.log", "CKVZ27FMS2.log"};
 
+// Reports a failed key-log write once per run of failures, not once per pass.
+void ReportKeyLogFailure(int unit, bool& reported, const std::string& why) {
+  if (reported) return;
+  reported = true;
+  LogBaseError(("FMS: could not write the key log " + std::string(kKeyLogNames[unit]) + ": " + why).c_str());
+}
+
+// The lines of one key-replication pass reach their files with one flush at
+// the pass's end (a write to the file each costs as much as the pass); a line
+// written outside a pass is flushed at once.
+thread_local int t_key_log_batch = 0;
+
+class KeyLogBatch {
+ public:
+  KeyLogBatch(std::FILE* (&files)[2], bool (&failed)[2]) : files_(files), failed_(failed) { ++t_key_log_batch; }
+  ~KeyLogBatch() {
+    if (--t_key_log_batch != 0) return;
+    for (int unit = 0; unit < 2; ++unit) {
+      std::FILE*& file = files_[unit];
+      if (!file || std::fflush(file) == 0) continue;
+      // Opened again with the next line.
+      ReportKeyLogFailure(unit, failed_[unit], std::strerror(errno));
+      std::fclose(file);
+      file = nullptr;
+    }
+  }
+  KeyLogBatch(const KeyLogBatch&) = delete;
+  KeyLogBatch& operator=(const KeyLogBatch&) = delete;
+
+ private:
+  std::FILE* (&files_)[2];
+  bool (&failed_)[2];
+};
+
 struct KeyName {
   uint8_t code;
   const char* name;
@@ -100,7 +134,8 @@ void CFMSSystem::WriteFmsLog(int unit, const std::string& text, int32_t value1, 
     open();
   }
   if (file) {
-    if (std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fflush(file) == 0) {
+    if (std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
+        (t_key_log_batch > 0 || std::fflush(file) == 0)) {
       bytes += line.size();
     } else {
       // Opened again with the next line.
@@ -111,10 +146,8 @@ void CFMSSystem::WriteFmsLog(int unit, const std::string& text, int32_t value1, 
   }
   if (failed.empty()) {
     fmsKeyLogFailed[unit] = false;
-  } else if (!fmsKeyLogFailed[unit]) {
-    // One line per run of failures, not one per pass.
-    fmsKeyLogFailed[unit] = true;
-    LogBaseError(("FMS: could not write the key log " + std::string(name) + ": " + failed).c_str());
+  } else {
+    ReportKeyLogFailure(unit, fmsKeyLogFailed[unit], failed);
   }
 }
 
@@ -137,6 +170,7 @@ void CFMSSystem::LogFmsKeyEvent(int unit, const char* message, uint8_t key, uint
 uint8_t CFMSSystem::SyncSharedCockpitKeys(FMCUnitType& unit) {
   SharedCockpitSystemData* sc = sharedCockpitData;
   if (!sc || sc->connected == 0) return 0;
+  const KeyLogBatch batch(fmsKeyLogFile, fmsKeyLogFailed);
   const int u = UnitIndex(unit);
   SharedCockpitKeyState& st = scKeys[u];
   fmsQueueDataType& q = sc->fmsQueue[u];
