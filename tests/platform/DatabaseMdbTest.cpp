@@ -119,7 +119,6 @@ TEST_F(MdbCommandTest, TopGivesAtMostThatManyRowsInTheTablesOrder) {
   ASSERT_EQ(command_.MoveFirst(), S_OK);
   EXPECT_EQ(Text(1), "Apple");
   EXPECT_EQ(command_.MoveNext(), DB_S_ENDOFROWSET);
-  LogCapture log;
   for (const char* sql : {"SELECT TOP 0 * FROM Fruit", "SELECT TOP x * FROM Fruit", "SELECT TOP * FROM Fruit"})
     EXPECT_EQ(command_.Open(session_, sql), DB_E_ERRORSINCOMMAND) << sql;
 }
