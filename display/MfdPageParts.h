@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/TextAlign.h"
+
 #include "platform/graphics/GdiPlusTypes.h"
 
 namespace gdiplus {
@@ -36,9 +38,6 @@ inline constexpr uint8_t k30 = 20;
 inline constexpr uint8_t k32 = 22;
 }  // namespace mfd_fonts
 
-inline constexpr uint8_t kAlignLeft = 0;
-inline constexpr uint8_t kAlignRight = 1;
-inline constexpr uint8_t kAlignCentre = 2;
 
 // What the pages draw with.
 struct MfdDrawing {

@@ -4,6 +4,8 @@
 // cell; PfdFont adds the face of the picture.
 #include <cstdint>
 
+#include "display/TextAlign.h"
+
 inline constexpr uint32_t kPfdWhite = 0xFFFFFF;
 inline constexpr uint32_t kPfdBlack = 0x000000;
 inline constexpr uint32_t kPfdRed = 0xFD334E;
@@ -25,6 +27,3 @@ inline constexpr int kPfdFont30 = 20;
 inline constexpr int kPfdFont32 = 22;
 inline constexpr int kPfdFont40 = 24;
 
-inline constexpr uint8_t kAlignLeft = 0;
-inline constexpr uint8_t kAlignRight = 1;
-inline constexpr uint8_t kAlignCentre = 2;

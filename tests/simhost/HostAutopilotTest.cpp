@@ -6,8 +6,9 @@
 #include "simhost/HostAutopilot.h"
 #include "simhost/HostPanelServices.h"
 
-namespace simhost {
 namespace {
+
+using namespace simhost;
 
 // A token as the module reads it, through the panel service.
 double ModuleReads(HostPanelServices& panel, int32_t token) {
@@ -62,4 +63,3 @@ TEST(HostAutopilot, ScenarioSwitchNamesGiveTheHostsTokens) {
 }
 
 }  // namespace
-}  // namespace simhost

@@ -13,8 +13,9 @@
 #include "simhost/Scenario.h"
 #include "simhost/ScenarioRunner.h"
 
-namespace simhost {
 namespace {
+
+using namespace simhost;
 
 TEST(ScenarioParse, EveryTriggerAndActionOfAScript) {
   const std::string text =
@@ -375,4 +376,3 @@ TEST(PilotStandIn, HoldsPitchBankAndVerticalSpeedOnAToyAircraft) {
 }
 
 }  // namespace
-}  // namespace simhost
