@@ -41,7 +41,7 @@ TEST_F(CduFuelPageTest, EachSubPageShowsItsTitleLabelsAndFieldsOnEntry) {
     int row, column;
     const char* text;
   } labels[] = {
-      {1, 1, 0, "BASIC WT"},  {1, 3, 0, "PAX(   )@"}, {1, 1, 15, "ALTERNATE"},    {1, 9, 12, "FUEL ONBOARD"},
+      {1, 1, 0, "BASIC WT"},  {1, 3, 0, "PAX("},  {1, 3, 7, ")@"}, {1, 1, 15, "ALTERNATE"},    {1, 9, 12, "FUEL ONBOARD"},
       {2, 1, 10, "LBS"},      {2, 6, 4, "LCL"},       {2, 7, 14, "OVHD"},         {2, 10, 7, "RANGE"},
       {3, 4, 2, "AT DEPARTURE"}, {3, 10, 2, "EXCESS"}, {4, 7, 0, "AIR NM/LB"},    {4, 9, 0, "ESAD"},
       {5, 1, 15, "LBS"},      {5, 6, 0, "APU"},       {5, 10, 0, "TOTAL"},
@@ -208,7 +208,7 @@ TEST_F(CduFuelPageTest, TheLocalEtaFollowsTheOffsetAndItsSign) {
       {-1, 1, "---", "--:--"},
   };
   for (const Case& c : cases) {
-    ShowWithDestination(2, 110.0);  // 33 minutes at 200 kt: 12:33 UTC
+    ShowWithDestination(2, 111.0);  // 33.3 minutes at 200 kt: 12:33 UTC
     S().local_time_offset = c.offset_h;
     S().local_time_offset_negative = c.negative;
     Redraw();
@@ -242,13 +242,13 @@ TEST_F(CduFuelPageTest, NowAndOverheadNeedConfirmedFuelAndShowAShortfallInTheNeg
     bool short_of_fuel;
   } cases[] = {
       {false, 5000, "------", "--+--", "-----", "------", "--+--", "-----", false},
-      {true, 5000, "  5000", " 5+00", " 1000", "  4050", " 4+03", "  810", false},
-      {true, 500, "   500", " 0+30", "  100", "  -450", "--+--", "-----", true},
+      {true, 5000, "  5000", " 5+00", " 1000", "  4059", " 4+03", "  811", false},
+      {true, 500, "   500", " 0+30", "  100", "  -441", "--+--", "-----", true},
   };
   for (const Case& c : cases) {
     Fuel().fuel_onboard_lbs = c.fob;
     Fuel().fuel_onboard_confirmed = c.confirmed;
-    ShowWithDestination(2, 190.0);  // 57 minutes ahead at 200 kt
+    ShowWithDestination(2, 188.2);  // 56.5 minutes ahead at 200 kt
     EXPECT_EQ(Text(8, 0, 6), c.now_fuel) << c.fob;
     EXPECT_EQ(Text(9, 1, 5), c.now_endurance) << c.fob;
     EXPECT_EQ(Text(10, 1, 5), c.now_range) << c.fob;
