@@ -177,6 +177,22 @@ void CFMSSystem::ResetFuelAndPerf(int unit) {
   airborne[unit] = 0;
   airborneCount[unit] = 0;
   weightUnitFactor = efisData && efisData->FUEL_KG_UNITS ? kPoundsPerKilogram : 1.0;
+  // The predictions start at 0 rather than at their "none" of -1, as the
+  // unit has it; the first drawing of a fuel page computes them.
+  CduUnitState& s = cduState[unit];
+  s.fuel_page_mode = 0;
+  s.fuel_ground_speed = 0.0;
+  s.fuel_ground_speed_manual = 0;
+  s.fuel_flow_estimate = 0.0;
+  s.fuel_flow_estimate_manual = 0;
+  s.to_waypoint_ident[0] = '\0';
+  s.to_waypoint_lat = 0.0;
+  s.to_waypoint_lon = 0.0;
+  s.to_distance = 0.0;
+  s.to_ete = 0.0;
+  s.to_eta = 0;
+  s.local_time_offset = -1;
+  s.local_time_offset_negative = 1;
 }
 
 void CFMSSystem::Update() {

@@ -9,6 +9,7 @@
 #include "fms/LateralSteering.h"
 #include "fms/LegPathBuilder.h"
 #include "fms/cdu/CduUnitState.h"
+#include "fms/cdu/FuelPredictions.h"
 #include "framework/BlockSystem.h"
 #include "framework/Random.h"
 
@@ -242,6 +243,43 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void HandleInitKeys(FMCUnitType& unit);
   void HandleConfigKeys(FMCUnitType& unit);
   void HandleReturnKey(FMCUnitType& unit);
+
+  // The fuel and time predictions of the FUEL and PERF pages
+  // (fms/cdu/FuelPredictions.cpp): UpdateFuelPredictions refreshes the unit's
+  // prediction state in cduState before the values are written; redraw is
+  // set on a fresh drawing of the page.
+  void UpdateFuelPredictions(FMCUnitType& unit, bool redraw);
+  FuelPrediction PredictFuelAt(const FMCUnitType& unit, double t_s, double ground_speed_kt, double fuel_flow_pph,
+                               double fuel_onboard_lbs) const;
+  // "HH:MM" of a time in seconds since 1970, "--:--" when the calendar cannot hold it.
+  const char* FormatTimeHm(int64_t unix_seconds);
+  // FUEL (fms/cdu/CduFuelPage.cpp, CduFuelKeys.cpp): five sub-pages of
+  // weights, flows, times, fuel summary, economy and flows by source.
+  void DrawCduFuelPage(FMCUnitType& unit, bool first_drawing);
+  void WriteFuelWeights(FMCUnitType& unit);
+  void WriteFuelTimes(FMCUnitType& unit, bool redraw);
+  void WriteFuelSummary(FMCUnitType& unit, bool redraw);
+  void WriteFuelEconomy(FMCUnitType& unit, bool redraw);
+  void WriteFuelBySource(FMCUnitType& unit, bool redraw);
+  void WriteFuelFlowAndSpeed(FMCUnitType& unit);
+  void HandleFuelKeys(FMCUnitType& unit);
+  void HandleFuelWeightsKeys(FMCUnitType& unit);
+  void HandleFuelFlowKeys(FMCUnitType& unit);
+  void HandleFuelStatusKeys(FMCUnitType& unit);
+  void HandleFuelEngineFlowKeys(FMCUnitType& unit);
+  // The FUEL FLOW and GS entries of sub-pages 2 and 3; false for another field.
+  bool TakePredictionEntry(FMCUnitType& unit);
+  // The zero-fuel weight from its three parts, the total reserves from theirs.
+  static void UpdateZeroFuelWeight(FMC_fuel_type& fuel);
+  static void UpdateTotalReserves(FMC_fuel_type& fuel);
+  // FUEL OPTIONS, FUEL ONBOARD and FUEL ENTRY (fms/cdu/CduFuelOptionPages.cpp).
+  void DrawFuelOptionsPage(FMCUnitType& unit, bool first_drawing);
+  void HandleFuelOptionsKeys(FMCUnitType& unit);
+  void ShowFuelConversions(FMCUnitType& unit, double factor);
+  void DrawFuelOnboardPage(FMCUnitType& unit, bool first_drawing);
+  void HandleFuelOnboardKeys(FMCUnitType& unit);
+  void DrawFuelEntryPage(FMCUnitType& unit, bool first_drawing);
+  void HandleFuelEntryKeys(FMCUnitType& unit);
 
   // The stages of UpdateVnav, in their order, and their helpers.
   void UpdateVnavDistance(FMCUnitType& unit);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "blocks/FMCUnitType.h"
 #include "blocks/FMSFlightPlan.h"
 
 // Text formatters shared by the CDU pages. Each writes a terminated text into
@@ -30,6 +31,10 @@ bool FormatUtcTime(char* out, size_t size, int64_t unix_seconds, const char* for
 
 // Seconds since 1970 of an FMS time (seconds since the start of year 1).
 constexpr int64_t FmsTimeToUnix(int64_t fms_seconds) { return fms_seconds - cdu_format::kYear1To1970_s; }
+
+// The unit's time now, seconds since 1970: the pages' one clock (the sensor
+// copy of the GMT time).
+inline int64_t UtcNow(const FMCUnitType& unit) { return FmsTimeToUnix(unit.sensorData.gmtSeconds); }
 
 // A clock time "HH:MM" of an FMS time; "--:--" when it has no calendar time.
 void FormatFmsClock(char* out, size_t size, int64_t fms_seconds);

@@ -37,10 +37,10 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {30, &CFMSSystem::DrawBlankPage, nullptr},  // MESSAGE: DrawMessagePage, HandleMessageKeys
       {31, &CFMSSystem::DrawDatalinkPage, nullptr},  // datalink: title only, no keys
       {32, &CFMSSystem::DrawBlankPage, nullptr},  // VERTICAL TO: DrawVerticalToPage, HandleVerticalToKeys
-      {33, &CFMSSystem::DrawBlankPage, nullptr},  // FUEL: DrawCduFuelPage, HandleFuelKeys
-      {34, &CFMSSystem::DrawBlankPage, nullptr},  // FUEL OPTIONS: DrawFuelOptionsPage, HandleFuelOptionsKeys
-      {35, &CFMSSystem::DrawBlankPage, nullptr},  // FUEL ONBOARD: DrawFuelOnboardPage, HandleFuelOnboardKeys
-      {36, &CFMSSystem::DrawBlankPage, nullptr},  // FUEL ENTRY: DrawFuelEntryPage, HandleFuelEntryKeys
+      {33, &CFMSSystem::DrawCduFuelPage, &CFMSSystem::HandleFuelKeys},  // FUEL
+      {34, &CFMSSystem::DrawFuelOptionsPage, &CFMSSystem::HandleFuelOptionsKeys},  // FUEL OPTIONS
+      {35, &CFMSSystem::DrawFuelOnboardPage, &CFMSSystem::HandleFuelOnboardKeys},  // FUEL ONBOARD
+      {36, &CFMSSystem::DrawFuelEntryPage, &CFMSSystem::HandleFuelEntryKeys},  // FUEL ENTRY
       {37, &CFMSSystem::DrawBlankPage, nullptr},  // PERF: DrawPerfPage, HandlePerfKeys
       {38, &CFMSSystem::DrawBlankPage, nullptr},  // PERF MENU: DrawPerfMenuPage, HandlePerfMenuKeys
       {39, &CFMSSystem::DrawBlankPage, nullptr},  // ETP/PNR: DrawEtpPnrPage, HandleEtpPnrKeys

@@ -72,4 +72,26 @@ struct CduUnitState {
   char summary_arrival[16];
   double summary_ete;          // s, time en route; 0 not computable
   int32_t summary_min_fuel = -1;  // weight units, -1 not computable
+
+  // FUEL, FUEL OPTIONS, FUEL ONBOARD and FUEL ENTRY, and the fuel and time
+  // predictions (fms/cdu/FuelPredictions.h) that FUEL and PERF show. The
+  // predictions start at 0 and are computed by the first drawing.
+  double fuel_ground_speed;           // kt the predictions use, -1 none
+  uint8_t fuel_ground_speed_manual;   // entered by the pilot, shown "(EST)"
+  double fuel_flow_estimate;          // lb/h the predictions use, -1 none
+  uint8_t fuel_flow_estimate_manual;
+  char to_waypoint_ident[16];         // destination shown; empty: the plan's is taken
+  double to_waypoint_lat;             // radians, picked by the pilot; 0 and 0 none
+  double to_waypoint_lon;
+  double to_distance;                 // nm, -1 none
+  double to_ete;                      // s, -1 none
+  int64_t to_eta;                     // s since 1970, -1 none
+  int64_t to_eta_local;               // s, -1 none
+  int16_t local_time_offset = -1;     // whole hours, -1 none
+  uint8_t local_time_offset_negative = 1;  // local = UTC - offset (west of Greenwich)
+  uint8_t tank_entry_index;           // FUEL ONBOARD: 0 tank 1, 1 tank 2, 2 both entered
+  int32_t tank_entry_total = -1;      // lb, the sum of the tanks entered
+  int32_t tank_entry_shown[3] = {-1, -1, -1};  // what was typed on each tank row, -1 nothing
+  double fuel_conversion_entry;       // FUEL OPTIONS: the quantity typed, in its line's unit; 0 none
+  double fuel_conversion_factor;      // that unit per pound
 };

@@ -154,13 +154,18 @@ TEST_F(CduKeyProcessingTest, ModeKeysOpenTheirPagesWithTheirReturnStacks) {
 }
 
 TEST_F(CduKeyProcessingTest, FuelKeyTellsTheFuelPageWhetherFuelOnBoardIsConfirmed) {
+  // The FUEL page takes the request on its drawing: weights until the fuel
+  // on board is confirmed, then flows and times.
   Operate();
   Tap(kFuel);
-  EXPECT_EQ(Cdu().fuel_page_mode, 1);
+  EXPECT_EQ(+Events().page_id, 33);
+  EXPECT_EQ(+Events().sub_page, 1);
   Unit().fuel.fuel_onboard_confirmed = 1;
   Tap(kNav);
   Tap(kFuel);
-  EXPECT_EQ(Cdu().fuel_page_mode, 2);
+  EXPECT_EQ(+Events().page_id, 33);
+  EXPECT_EQ(+Events().sub_page, 2);
+  EXPECT_EQ(Cdu().fuel_page_mode, 0) << "taken";
 }
 
 TEST_F(CduKeyProcessingTest, AModeKeyToThePageShownStillGivesAFirstDrawing) {

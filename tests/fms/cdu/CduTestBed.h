@@ -64,6 +64,23 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::InsertPlanEntry;
   using CFMSSystem::MakeDiscontinuityEntry;
   using CFMSSystem::MakeFixLegEntry;
+  // The FUEL pages and the fuel and time predictions.
+  using CFMSSystem::DrawCurrentPage;
+  using CFMSSystem::DrawCduFuelPage;
+  using CFMSSystem::DrawFuelEntryPage;
+  using CFMSSystem::DrawFuelOnboardPage;
+  using CFMSSystem::DrawFuelOptionsPage;
+  using CFMSSystem::FormatTimeHm;
+  using CFMSSystem::fuelFlowHold;
+  using CFMSSystem::HandleFuelEntryKeys;
+  using CFMSSystem::HandleFuelKeys;
+  using CFMSSystem::HandleFuelOnboardKeys;
+  using CFMSSystem::HandleFuelOptionsKeys;
+  using CFMSSystem::PredictFuelAt;
+  using CFMSSystem::UpdateFuelPredictions;
+  using CFMSSystem::UpdateTotalReserves;
+  using CFMSSystem::UpdateZeroFuelWeight;
+  using CFMSSystem::weightUnitFactor;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
