@@ -225,6 +225,15 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void DrawPposToWptPage(FMCUnitType& unit, bool first_drawing);
   void DrawWptToDestPage(FMCUnitType& unit, bool first_drawing);
   void DrawDistanceList(FMCUnitType& unit, bool from_present_position);
+  // FPL MENU with the whole-plan functions, and the FPL WIND keys
+  // (fms/cdu/CduFplMenu.cpp). The XFILL page cross-fills as well.
+  void DrawFplMenuPage(FMCUnitType& unit, bool first_drawing);
+  void HandleFplMenuKeys(FMCUnitType& unit);
+  void HandleFplWindKeys(FMCUnitType& unit);
+  // Keeps the en-route entries only, in reverse order, for the way back.
+  void InvertFlightPlan(FMCUnitType& unit);
+  // Copies the other unit's plan into this one once both have accepted INIT.
+  void CrossFillFlightPlan(FMCUnitType& unit);
   // The waypoint pages (fms/cdu/CduWaypointPages.cpp).
   void DrawAcceptPage(FMCUnitType& unit, bool first_drawing);
   void DrawWptInfoPage(FMCUnitType& unit, bool first_drawing);

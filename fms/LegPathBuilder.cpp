@@ -150,7 +150,8 @@ uint16_t BuildLegPath(FMCUnitType& unit, const LegPathInputs& in, tFMS_waypoint*
   if (chunkIndex > 0) previous_copy = nav.FMCPathChunks[chunkIndex - 1];
   FMCPathChunk& chunk = nav.FMCPathChunks[chunkIndex];
   LegBuild b{unit, in, prev, *entry, chunk, previous_copy, chunkIndex};
-  b.mag_var_deg = (entry->fix.magVar != 0.0 ? entry->fix.magVar : in.mag_var_rad) * kDegreesPerRadian;
+  const double entry_mag_var = entry->fix.magVar;  // a packed field: read by value
+  b.mag_var_deg = (entry_mag_var != 0.0 ? entry_mag_var : in.mag_var_rad) * kDegreesPerRadian;
   b.previous_start_valid = (previous_copy.flags & ChunkStartValid) != 0;
   b.previous_end_valid = (previous_copy.flags & ChunkEndValid) != 0;
 

@@ -14,6 +14,7 @@ using namespace cdu_field;
 constexpr int kMaxLength = FMCCoursorsType::kEditChars - 1;
 constexpr int kCoordinateLength = 10;
 constexpr int kIdleBlanks = 15;
+constexpr int kPageLineSelectFields = 10;  // fields 1..10, beside L1..L5 and R1..R5
 // Digit places of a coordinate text, highest first: degree hundreds, tens,
 // units, minute tens, units, tenths of a minute.
 constexpr int kCoordinatePlaces[6] = {2, 3, 4, 6, 7, 9};
@@ -255,6 +256,12 @@ void SetLineSelectField(FMCCoursorsType& fields, uint8_t index, uint8_t kind, ui
   f.kind = kind;
   f.field_id = field_id;
   f.format = format;
+}
+
+void ForgetLineSelectFields(FMCCoursorsType& fields) {
+  for (int i = 0; i <= kPageLineSelectFields; ++i) fields.fields[i].kind = 0;
+  fields.active_field = 0;
+  fields.editing = 0;
 }
 
 void ClearEntryText(FMCCoursorsType& fields) {

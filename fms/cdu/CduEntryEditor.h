@@ -39,6 +39,11 @@ struct CduEditorState {
 void SetLineSelectField(FMCCoursorsType& fields, uint8_t index, uint8_t kind, uint8_t column, uint8_t row,
                         uint8_t length, uint16_t field_id, int16_t format);
 
+// The ten line-select fields (index = key code 1..10; 0 is "none") belong to
+// the page that declared them; the fields above them are a handler's own.
+// Forgets the page's fields and leaves no field selected.
+void ForgetLineSelectFields(FMCCoursorsType& fields);
+
 // Blanks the edit text over the active field's length and resets the value and cursor.
 void ClearEntryText(FMCCoursorsType& fields);
 

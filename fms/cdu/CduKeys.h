@@ -5,6 +5,9 @@
 // The line-select keys double as the index of the field beside them.
 namespace cdu_key {
 inline constexpr uint8_t kL1 = 1;
+inline constexpr uint8_t kL2 = 2;
+inline constexpr uint8_t kL3 = 3;
+inline constexpr uint8_t kL4 = 4;
 inline constexpr uint8_t kL5 = 5;
 inline constexpr uint8_t kR1 = 6;
 inline constexpr uint8_t kR2 = 7;

@@ -13,11 +13,11 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {6, &CFMSSystem::DrawFplPage, &CFMSSystem::HandleFplKeys},  // FPL
       {7, &CFMSSystem::DrawFplCompressedPage, nullptr},  // FPL compressed; no keys
       {8, &CFMSSystem::DrawFplClearancePage, nullptr},  // FPL CLR; no keys
-      {9, &CFMSSystem::DrawFplWindPage, nullptr},  // FPL WIND: HandleFplWindKeys
+      {9, &CFMSSystem::DrawFplWindPage, &CFMSSystem::HandleFplWindKeys},  // FPL WIND
       {10, &CFMSSystem::DrawPposToWptPage, nullptr},  // PPOS TO WPT; no keys
       {11, &CFMSSystem::DrawWptToDestPage, nullptr},  // WPT TO DEST; no keys
-      {12, &CFMSSystem::DrawFplWptDefnPage, nullptr},  // WPT DEFN: HandleFplWptDefnKeys
-      {13, &CFMSSystem::DrawBlankPage, nullptr},  // FPL MENU: DrawFplMenuPage, HandleFplMenuKeys
+      {12, &CFMSSystem::DrawFplWptDefnPage, nullptr},  // WPT DEFN; declares no field, so no keys
+      {13, &CFMSSystem::DrawFplMenuPage, &CFMSSystem::HandleFplMenuKeys},  // FPL MENU
       {14, &CFMSSystem::DrawBlankPage, nullptr},  // DEPARTURE: DrawDeparturePage, HandleDepartureKeys
       {15, &CFMSSystem::DrawBlankPage, nullptr},  // ARRIVAL: DrawArrivalPage, HandleArrivalKeys
       {16, &CFMSSystem::DrawBlankPage, nullptr},  // PLT RTE: DrawPilotRoutePage, HandlePilotRouteKeys

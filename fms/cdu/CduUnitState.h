@@ -56,6 +56,10 @@ struct CduUnitState {
   NavSearchResult reference_fix;     // where the LIST and AIRWAYS pages start from
   NavRecordSummary facility_summary;  // waypoint information page's facility; table 0 fetches again
 
+  // FPL MENU (written by its keys and its display).
+  uint8_t fpl_menu_confirm;  // function waiting for its second press: 0 none, 1 DELETE FPL, 2 INVERT FPL
+  uint8_t xfill_highlight;   // further sub-page-1 drawings that show XFILL FPL in reverse video
+
   // FPL SUMMARY.
   double route_distance;       // nm, computed by the summary display; 0 none
   int32_t manual_tas;          // kt

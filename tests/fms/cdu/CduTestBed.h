@@ -81,6 +81,12 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::UpdateTotalReserves;
   using CFMSSystem::UpdateZeroFuelWeight;
   using CFMSSystem::weightUnitFactor;
+  // FPL MENU and FPL WIND.
+  using CFMSSystem::CrossFillFlightPlan;
+  using CFMSSystem::DrawFplMenuPage;
+  using CFMSSystem::HandleFplMenuKeys;
+  using CFMSSystem::HandleFplWindKeys;
+  using CFMSSystem::InvertFlightPlan;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
