@@ -16,8 +16,9 @@
 
 extern "C" const gauge::HostPort* kvz27_HostPort();
 
-namespace simhost {
 namespace {
+
+using namespace simhost;
 
 Scenario Parse(const std::string& text) {
   Scenario s;
@@ -256,4 +257,3 @@ TEST(ScenarioCdu, FailuresPrintTheRowOrTheKeyThatHung) {
 }
 
 }  // namespace
-}  // namespace simhost
