@@ -8,7 +8,6 @@ namespace {
 constexpr uint32_t kEvery32ndPass = 0x20;
 constexpr uint16_t kPageList = 20;
 constexpr uint8_t kPageLineSelectFields = 10;  // fields 1..10, beside L1..L5 and R1..R5
-constexpr const char* kDatalinkTitle = "DATALINK";
 
 // The ten line-select fields (index = key code 1..10; 0 is "none") belong to
 // the page that declared them; the fields above them are a handler's own.
