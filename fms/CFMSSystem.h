@@ -250,6 +250,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void DrawVerticalToPage(FMCUnitType& unit, bool first_drawing);
   void DrawVnavMessageBox(FMCUnitType& unit);
   void DrawVnavFurtherLines(FMCUnitType& unit, int sub_page, bool for_selection);
+  void DeclareVnavStepField(FMCUnitType& unit, uint8_t index, uint8_t row, bool altitude, uint16_t id);
+  void WritePageTitle(FMCUnitType& unit, const char* title, uint8_t column, uint8_t number_column);
   // One VNAV point on rows row - 1 and row; a point whose entry left the plan loses its id.
   void WriteVnavPointLine(FMCUnitType& unit, int column, int row, tFMS_vnav_point& point, bool ident_only);
   void WriteVnavDistance(FMCUnitType& unit, int last_column, int row, double value);

@@ -20,13 +20,9 @@ void CFMSSystem::DrawMessagePage(FMCUnitType& unit, bool) {
   e.sub_page_count = static_cast<uint16_t>(std::max((count - 1) / kMessagesPerSubPage, 0) + 1);
   ClearCduScreen(unit);
 
+  WritePageTitle(unit, "MESSAGE", 6, 14);
+
   char text[cdu_format::kTextSize];
-  WriteCduText(unit, "MESSAGE", 6, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%1d", e.sub_page % 10);
-  WriteCduText(unit, text, 14, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 15, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%1d", e.sub_page_count % 10);
-  WriteCduText(unit, text, 16, 0, kGreen, kLarge);
 
   const int first = kMessagesPerSubPage * (std::max<int>(e.sub_page, 1) - 1);
   for (int i = first; i < first + kMessagesPerSubPage && i < count; ++i) {

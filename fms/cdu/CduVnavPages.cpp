@@ -218,6 +218,32 @@ void CFMSSystem::DrawVnavFurtherLines(FMCUnitType& unit, int sub_page, bool for_
   }
 }
 
+// The field of an entry step on the point line at row, made the active
+// one: the offset (3 digits, "-" before it until PLUSMINUS) or the altitude
+// (5 digits, marked "X").
+void CFMSSystem::DeclareVnavStepField(FMCUnitType& unit, uint8_t index, uint8_t row, bool altitude, uint16_t id) {
+  if (altitude) {
+    WriteCduText(unit, "X", 18, row, kGreen, kLarge);
+    SetLineSelectField(unit, index, 4, 19, row, 5, id, -1);
+  } else {
+    if (!cduState[UnitIndex(unit)].vnav_offset_sign) WriteCduText(unit, "-", 12, row, kGreen, kLarge);
+    SetLineSelectField(unit, index, 4, 13, row, 3, id, -1);
+  }
+  unit.coursors.active_field = index;
+}
+
+// A page title with "sub-page/count" from number_column.
+void CFMSSystem::WritePageTitle(FMCUnitType& unit, const char* title, uint8_t column, uint8_t number_column) {
+  const FMCEventStateType& e = unit.eventState;
+  char text[cdu_format::kTextSize];
+  WriteCduText(unit, title, column, 0, kGreen, kLarge);
+  snprintf(text, sizeof text, "%1d", e.sub_page % 10);
+  WriteCduText(unit, text, number_column, 0, kGreen, kLarge);
+  WriteCduText(unit, "/", static_cast<uint8_t>(number_column + 1), 0, kGreen, kLarge);
+  snprintf(text, sizeof text, "%1d", e.sub_page_count % 10);
+  WriteCduText(unit, text, static_cast<uint8_t>(number_column + 2), 0, kGreen, kLarge);
+}
+
 void CFMSSystem::DrawVnavPathPage(FMCUnitType& unit, bool first_drawing) {
   const int u = UnitIndex(unit);
   CduUnitState& s = cduState[u];
@@ -246,13 +272,8 @@ void CFMSSystem::DrawVnavPathPage(FMCUnitType& unit, bool first_drawing) {
   }
 
   char text[cdu_format::kTextSize];
-  WriteCduText(unit, "VNAV PATH", 5, 0, kGreen, kLarge);
+  WritePageTitle(unit, "VNAV PATH", 5, 15);
   WriteCduText(unit, "m", 19, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%1d", e.sub_page % 10);
-  WriteCduText(unit, text, 15, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 16, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%1d", e.sub_page_count % 10);
-  WriteCduText(unit, text, 17, 0, kGreen, kLarge);
   AddCduLine(unit, 0, 9, 23, 9, kWhite);
 
   const uint8_t step = s.vnav_entry_step;
@@ -321,30 +342,10 @@ void CFMSSystem::DrawVnavPathPage(FMCUnitType& unit, bool first_drawing) {
 
     // The TO point's offset and altitude take ids 10010 and 10011, the
     // reverse of the later sub-pages; the keys go by the step, not the id.
-    const bool minus = !s.vnav_offset_sign;
-    switch (step) {
-      case 10:
-        if (minus) WriteCduText(unit, "-", 12, 6, kGreen, kLarge);
-        SetLineSelectField(unit, 3, 4, 13, 6, 3, 10010, -1);
-        fields.active_field = 3;
-        break;
-      case 11:
-        WriteCduText(unit, "X", 18, 6, kGreen, kLarge);
-        SetLineSelectField(unit, 3, 4, 19, 6, 5, 10011, -1);
-        fields.active_field = 3;
-        break;
-      case 20:
-        if (minus) WriteCduText(unit, "-", 12, 8, kGreen, kLarge);
-        SetLineSelectField(unit, 4, 4, 13, 8, 3, 10020, -1);
-        fields.active_field = 4;
-        break;
-      case 21:
-        WriteCduText(unit, "X", 18, 8, kGreen, kLarge);
-        SetLineSelectField(unit, 4, 4, 19, 8, 5, 10021, -1);
-        fields.active_field = 4;
-        break;
-      default:
-        break;
+    if (step == 10 || step == 11 || step == 20 || step == 21) {
+      const int line = step / 10;  // 1 TO, 2 NEXT
+      DeclareVnavStepField(unit, static_cast<uint8_t>(line + 2), static_cast<uint8_t>(2 * line + 4), step % 2 == 1,
+                           static_cast<uint16_t>(10000 + step));
     }
     if (mode != 0) WriteCduText(unit, "qCNCL VNV", 0, 10, kWhite, kLarge);
   } else {
@@ -352,16 +353,9 @@ void CFMSSystem::DrawVnavPathPage(FMCUnitType& unit, bool first_drawing) {
     if (vnav.VNAV_mode != 0) WriteCduText(unit, "qCNCL VNV", 0, 10, kWhite, kLarge);
     const int h = step / 10 - 1;
     if (step != 0 && h >= 0 && h <= 3) {
-      const auto row = static_cast<uint8_t>(2 * h + 2);
-      const auto index = static_cast<uint8_t>(h + 1);
-      if (step % 2 == 1) {
-        WriteCduText(unit, "X", 18, row, kGreen, kLarge);
-        SetLineSelectField(unit, index, 4, 19, row, 5, static_cast<uint16_t>(10 * h + 10010), -1);
-      } else {
-        if (!s.vnav_offset_sign) WriteCduText(unit, "-", 12, row, kGreen, kLarge);
-        SetLineSelectField(unit, index, 4, 13, row, 3, static_cast<uint16_t>(10 * h + 10011), -1);
-      }
-      fields.active_field = index;
+      const bool altitude = step % 2 == 1;
+      DeclareVnavStepField(unit, static_cast<uint8_t>(h + 1), static_cast<uint8_t>(2 * h + 2), altitude,
+                           static_cast<uint16_t>(10 * h + (altitude ? 10010 : 10011)));
     }
   }
 
@@ -414,12 +408,7 @@ void CFMSSystem::DrawVwptSelPage(FMCUnitType& unit, bool first_drawing) {
   e.sub_page_count = static_cast<uint16_t>(n / 9 + 1);
 
   char text[cdu_format::kTextSize];
-  WriteCduText(unit, "VWPT SEL", 6, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%1d", e.sub_page % 10);
-  WriteCduText(unit, text, 15, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 16, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%1d", e.sub_page_count % 10);
-  WriteCduText(unit, text, 17, 0, kGreen, kLarge);
+  WritePageTitle(unit, "VWPT SEL", 6, 15);
   WriteCduText(unit, "RETURNw", 17, 10, kWhite, kLarge);
 
   if (s.vwpt_return_sub_page == 1) {
@@ -577,7 +566,6 @@ void CFMSSystem::DrawVerticalToPage(FMCUnitType& unit, bool first_drawing) {
   }
   e.sub_page_count = 1;
 
-  WriteCduText(unit, "VERTICAL TO", 4, 0, kGreen, kLarge);
   WriteCduText(unit, "VTO", 0, 2, kWhite, kLarge);
   WriteCduText(unit, "VSR", 20, 2, kWhite, kLarge);
   WriteCduText(unit, "FPM", 20, 3, kWhite, kSmall);
@@ -586,12 +574,8 @@ void CFMSSystem::DrawVerticalToPage(FMCUnitType& unit, bool first_drawing) {
   const int count = PlanCount(unit.mainFlightPlan);
   const int first = std::min(VerticalToFirstIndex(unit), count);
   e.sub_page_count = static_cast<uint16_t>((count - first) / 6 + 1);
+  WritePageTitle(unit, "VERTICAL TO", 4, 17);
   char text[cdu_format::kTextSize];
-  snprintf(text, sizeof text, "%1d", e.sub_page % 10);
-  WriteCduText(unit, text, 17, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 18, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%1d", e.sub_page_count % 10);
-  WriteCduText(unit, text, 19, 0, kGreen, kLarge);
 
   const int sub_page = std::max<int>(e.sub_page, 1);
   for (int k = first; k < count; ++k) {
