@@ -102,9 +102,9 @@ TEST_F(CduVnavPagesTest, VnavPathHasASubPageMoreForEveryFourFurtherPoints) {
   EXPECT_EQ(Text(2, 0, 8), "+9 WPT02");
   EXPECT_EQ(Text(4, 0, 8), "+10WPT03");
   EXPECT_EQ(Row(6), std::string(24, ' '));
-  EXPECT_EQ(Fields().fields[6].field_id, 17058);
-  EXPECT_EQ(Fields().fields[7].field_id, 17059);
-  EXPECT_EQ(Fields().fields[8].kind, 0) << "no field beside a line past the tenth point";
+  EXPECT_EQ(+Fields().fields[6].field_id, 17058);
+  EXPECT_EQ(+Fields().fields[7].field_id, 17059);
+  EXPECT_EQ(+Fields().fields[8].kind, 0) << "no field beside a line past the tenth point";
 }
 
 TEST_F(CduVnavPagesTest, APointWhoseEntryLeftThePlanLosesItsIdAndShowsNothing) {
@@ -112,7 +112,7 @@ TEST_F(CduVnavPagesTest, APointWhoseEntryLeftThePlanLosesItsIdAndShowsNothing) {
   Vnav().next_point.id = -1;
   Plan().entries[2].id = 999;  // deleted: no entry has the point's id any more
   Draw();
-  EXPECT_EQ(Vnav().active_point.id, -1);
+  EXPECT_EQ(+Vnav().active_point.id, -1);
   EXPECT_EQ(Text(6, 3, 21), std::string(21, ' '));
   EXPECT_EQ(Text(5, 0, 24), std::string(24, ' '));
   Draw();
@@ -160,8 +160,8 @@ TEST_F(CduVnavPagesTest, TargetVerticalSpeedBlinksForTheTwoSpeedMessages) {
   Plan().entries[1].altitude_kind = 1;
   Draw();
   EXPECT_EQ(Text(2, 19, 5), "-1500");
-  EXPECT_EQ(Fields().fields[6].field_id, 10012);
-  EXPECT_EQ(Fields().fields[6].column, 20);
+  EXPECT_EQ(+Fields().fields[6].field_id, 10012);
+  EXPECT_EQ(+Fields().fields[6].column, 20);
 
   for (uint8_t code : {14, 15, 17}) {
     SCOPED_TRACE(+code);
@@ -175,7 +175,7 @@ TEST_F(CduVnavPagesTest, TargetVerticalSpeedBlinksForTheTwoSpeedMessages) {
       Unit().interfce.redraw = 0;
       Draw();
       shown += Text(2, 20, 4) == "1500" ? 'o' : Text(2, 20, 4) == "    " ? '_' : '?';
-      EXPECT_EQ(Unit().interfce.redraw, 1) << "redrawn on every pass while the box is shown";
+      EXPECT_EQ(+Unit().interfce.redraw, 1) << "redrawn on every pass while the box is shown";
     }
     EXPECT_EQ(shown, code == 17 ? "oooooooo" : "ooo____o");
   }
@@ -208,11 +208,11 @@ TEST_F(CduVnavPagesTest, EachEntryStepDeclaresItsFieldAndMark) {
     Draw();
     const FMCLineSelectField f = Fields().fields[r.index];
     EXPECT_EQ(+Fields().active_field, r.index);
-    EXPECT_EQ(f.kind, 4);
-    EXPECT_EQ(f.column, r.column);
-    EXPECT_EQ(f.row, r.row);
-    EXPECT_EQ(f.length, r.length);
-    EXPECT_EQ(f.field_id, r.id);
+    EXPECT_EQ(+f.kind, 4);
+    EXPECT_EQ(+f.column, r.column);
+    EXPECT_EQ(+f.row, r.row);
+    EXPECT_EQ(+f.length, r.length);
+    EXPECT_EQ(+f.field_id, r.id);
     EXPECT_EQ(Row(r.row)[r.mark_column], r.mark);
   }
   // Entering the page ends a step.
@@ -220,7 +220,7 @@ TEST_F(CduVnavPagesTest, EachEntryStepDeclaresItsFieldAndMark) {
   Cdu().vnav_entry_step = 11;
   Draw(true);
   EXPECT_EQ(Cdu().vnav_entry_step, 0);
-  EXPECT_EQ(Fields().active_field, 0);
+  EXPECT_EQ(+Fields().active_field, 0);
 }
 
 TEST_F(CduVnavPagesTest, FurtherPointLinesShowDistanceAngleSpeedOffsetAndAltitude) {
@@ -254,8 +254,8 @@ TEST_F(CduVnavPagesTest, FurtherPointLinesShowDistanceAngleSpeedOffsetAndAltitud
   EXPECT_EQ(Attr(3, 6), kGreen | kSmall) << "a leg ending at a computed point is small";
   EXPECT_EQ(Row(8), "+4 --------  ---  ------");
   EXPECT_EQ(Attr(0, 2), kWhite | kSmall);
-  EXPECT_EQ(Fields().fields[6].field_id, 17050);
-  EXPECT_EQ(Fields().fields[9].field_id, 17053);
+  EXPECT_EQ(+Fields().fields[6].field_id, 17050);
+  EXPECT_EQ(+Fields().fields[9].field_id, 17053);
 }
 
 TEST_F(CduVnavPagesTest, TheMessageBoxIsFramedOnTheTitleRowFor74Drawings) {
@@ -274,7 +274,7 @@ TEST_F(CduVnavPagesTest, TheMessageBoxIsFramedOnTheTitleRowFor74Drawings) {
     Draw();
     EXPECT_EQ(Row(0), r.row0);
     const FMCInterfaceType& s = Unit().interfce;
-    ASSERT_EQ(s.line_count, 4);
+    ASSERT_EQ(+s.line_count, 4);
     const FMCCduLineItem l = s.lines[1], b = s.lines[2], rt = s.lines[3];
     EXPECT_EQ(l.attribute, 0x10 | kGreen);
     EXPECT_EQ(std::vector<int>({l.x1, l.y1, l.x2, l.y2}), std::vector<int>({r.left, 0, r.left, 1}));
@@ -299,7 +299,7 @@ TEST_F(CduVnavPagesTest, TheMessageBoxIsFramedOnTheTitleRowFor74Drawings) {
   Draw();
   Key(cdu_key::kDigit0 + 1);
   Draw();
-  EXPECT_EQ(Unit().interfce.line_count, 1);
+  EXPECT_EQ(+Unit().interfce.line_count, 1);
   EXPECT_EQ(system_->vnavPageMessage[0], 0);
 }
 
@@ -312,7 +312,7 @@ TEST_F(CduVnavPagesTest, VnavMenuShowsTheDefaults) {
   EXPECT_EQ(Row(6), "                  -3.50" + kDeg);
   EXPECT_EQ(Row(10), "                 RETURNw");
   EXPECT_EQ(+Events().sub_page_count, 1);
-  for (const FMCLineSelectField& f : Fields().fields) EXPECT_EQ(f.kind, 0);
+  for (const FMCLineSelectField& f : Fields().fields) EXPECT_EQ(+f.kind, 0);
   Events().key_edge = cdu_key::kMenu;
   system_->HandleVnavMenuKeys(Unit());
   EXPECT_EQ(+Events().sub_page, 1) << "one sub-page: MENU stays on it";
@@ -337,8 +337,8 @@ TEST_F(CduVnavPagesTest, VwptSelListsTheEntriesThatEndAtAPointAfterTheStart) {
   EXPECT_EQ(Text(4, 0, 8), "FR PPOS ");
   EXPECT_EQ(Text(6, 0, 5), "TO # ");
   EXPECT_EQ(+Fields().active_field, 3);
-  EXPECT_EQ(Fields().fields[3].field_id, 10001);
-  EXPECT_EQ(Fields().fields[3].length, 2);
+  EXPECT_EQ(+Fields().fields[3].field_id, 10001);
+  EXPECT_EQ(+Fields().fields[3].length, 2);
 
   // The NEXT point's choice, with the TO point's ident beside TO.
   Point(Vnav().active_point, 2);
@@ -346,7 +346,7 @@ TEST_F(CduVnavPagesTest, VwptSelListsTheEntriesThatEndAtAPointAfterTheStart) {
   system_->DrawVwptSelPage(Unit(), false);
   EXPECT_EQ(Text(6, 0, 8), "TO WPT02");
   EXPECT_EQ(Text(8, 0, 5), "NX # ");
-  EXPECT_EQ(Fields().fields[4].field_id, 10002);
+  EXPECT_EQ(+Fields().fields[4].field_id, 10002);
 
   // A further point's: the lines of its VNAV PATH sub-page.
   SetFurtherPoints(3);
@@ -355,7 +355,7 @@ TEST_F(CduVnavPagesTest, VwptSelListsTheEntriesThatEndAtAPointAfterTheStart) {
   system_->DrawVwptSelPage(Unit(), false);
   EXPECT_EQ(Text(2, 0, 8), "+1 WPT00");
   EXPECT_EQ(Text(4, 0, 5), "+2 # ");
-  EXPECT_EQ(Fields().fields[2].field_id, 20001);
+  EXPECT_EQ(+Fields().fields[2].field_id, 20001);
   EXPECT_EQ(+Fields().active_field, 2);
 
   // A start index past the plan offers nothing; one before it, everything.
@@ -389,9 +389,9 @@ TEST_F(CduVnavPagesTest, VerticalToGivesTheAngleAndSpeedToEachLaterAltitude) {
   Plan().entries[2].altitude_kind = 2;
   tFMS_vnav_point p{};
   ASSERT_TRUE(system_->ComputeVerticalToPoint(Unit(), p, Plan().entries[1]));
-  EXPECT_EQ(p.angle_valid, 1);
-  EXPECT_NEAR(p.angle, -2.142, 0.001);
-  EXPECT_NEAR(p.vertical_speed, -908.5, 0.5);
+  EXPECT_EQ(+p.angle_valid, 1);
+  EXPECT_NEAR(+p.angle, -2.142, 0.001);
+  EXPECT_NEAR(+p.vertical_speed, -908.5, 0.5);
 
   Unit().nav.active_to = Plan().entries[1];
   system_->DrawVerticalToPage(Unit(), true);
@@ -401,7 +401,7 @@ TEST_F(CduVnavPagesTest, VerticalToGivesTheAngleAndSpeedToEachLaterAltitude) {
   EXPECT_EQ(Row(5), "2 WPT02 --- a15000 CLIMB");
   EXPECT_EQ(Row(6), std::string(24, ' ')) << "numbered from the TO entry";
   EXPECT_EQ(+Fields().active_field, 1);
-  EXPECT_EQ(Fields().fields[1].field_id, 65535);
+  EXPECT_EQ(+Fields().fields[1].field_id, 65535);
 
   // VNAV PATH shows the same constraint kinds with the other marks.
   Point(Vnav().active_point, 1);
@@ -413,7 +413,7 @@ TEST_F(CduVnavPagesTest, VerticalToGivesTheAngleAndSpeedToEachLaterAltitude) {
   // A leg that does not end at a point gives no point.
   std::snprintf(Plan().entries[2].leg_code, 3, "VM");
   EXPECT_FALSE(system_->ComputeVerticalToPoint(Unit(), p, Plan().entries[2]));
-  EXPECT_EQ(p.id, -1);
+  EXPECT_EQ(+p.id, -1);
 
   // With a vertical-to set and its field not selected, its waypoint is named.
   Vnav().vto_offset = 1;
@@ -438,7 +438,7 @@ TEST_F(CduVnavPagesTest, OffsetsAreBeforeTheWaypointUnlessPlusMinusWasPressed) {
     Cdu().vnav_offset_sign = 0;
     if (r.plus_minus) Key(cdu_key::kPlusMinus);
     Complete(r.typed, 10010);
-    EXPECT_EQ(Vnav().active_point.offset, r.stored);
+    EXPECT_EQ(+Vnav().active_point.offset, r.stored);
     EXPECT_EQ(Cdu().vnav_entry_step, 11);
   }
   Cdu().vnav_entry_step = 0;
@@ -461,23 +461,23 @@ TEST_F(CduVnavPagesTest, AltitudesAreFeetOrFlightLevelsAndAbove32767FeetRefused)
     Vnav().VNAV_mode = 1;
     Cdu().vnav_entry_step = 11;
     Complete(r.typed, 10011);
-    EXPECT_EQ(Vnav().active_point.altitude, r.feet);
-    EXPECT_EQ(Vnav().active_point.flight_level, r.level);
+    EXPECT_EQ(+Vnav().active_point.altitude, r.feet);
+    EXPECT_EQ(+Vnav().active_point.flight_level, r.level);
     EXPECT_EQ(Cdu().vnav_entry_step, 0);
-    EXPECT_EQ(Vnav().VNAV_mode, 0);
+    EXPECT_EQ(+Vnav().VNAV_mode, 0);
     EXPECT_EQ(+Fields().active_field, 6) << "the target V/S is next";
   }
   // By row on a later sub-page: 0 clears, a flight level is marked.
   SetFurtherPoints(2);
   Events().sub_page = 2;
   Complete(120, 17051);
-  EXPECT_EQ(Vnav().points[1].altitude, 12000);
-  EXPECT_EQ(Vnav().points[1].flight_level, 1);
+  EXPECT_EQ(+Vnav().points[1].altitude, 12000);
+  EXPECT_EQ(+Vnav().points[1].flight_level, 1);
   Complete(0, 17051);
-  EXPECT_EQ(Vnav().points[1].altitude, 0);
-  EXPECT_EQ(Vnav().points[1].flight_level, 0);
+  EXPECT_EQ(+Vnav().points[1].altitude, 0);
+  EXPECT_EQ(+Vnav().points[1].flight_level, 0);
   Complete(40000, 17051);
-  EXPECT_EQ(Vnav().points[1].altitude, 0) << "refused";
+  EXPECT_EQ(+Vnav().points[1].altitude, 0) << "refused";
 }
 
 TEST_F(CduVnavPagesTest, EnterWithNothingTypedSkipsTheOffsetAndThenEndsTheStep) {
@@ -497,7 +497,7 @@ TEST_F(CduVnavPagesTest, EnterWithNothingTypedSkipsTheOffsetAndThenEndsTheStep) 
   EXPECT_EQ(Cdu().vnav_entry_step, 21);
   Key(cdu_key::kEnter);
   EXPECT_EQ(Cdu().vnav_entry_step, 0);
-  EXPECT_EQ(Fields().active_field, 2) << "a later sub-page selects no field after the step";
+  EXPECT_EQ(+Fields().active_field, 2) << "a later sub-page selects no field after the step";
 
   // A step carried to a sub-page without its point stores nothing and ends.
   SetFurtherPoints(10);
@@ -505,18 +505,18 @@ TEST_F(CduVnavPagesTest, EnterWithNothingTypedSkipsTheOffsetAndThenEndsTheStep) 
   Cdu().vnav_entry_step = 31;  // row 3 of sub-page 4: an eleventh point
   Complete(5000, 10030);
   EXPECT_EQ(Cdu().vnav_entry_step, 0);
-  for (const tFMS_vnav_point& p : Vnav().points) EXPECT_EQ(p.altitude, 0);
+  for (const tFMS_vnav_point& p : Vnav().points) EXPECT_EQ(+p.altitude, 0);
 }
 
 TEST_F(CduVnavPagesTest, TheTargetVerticalSpeedIsStoredNegativeWithTheEngageRequest) {
   Vnav().VNAV_mode = 2;
   Cdu().vnav_entry_step = 11;
   Complete(1500, 10012);
-  EXPECT_FLOAT_EQ(Vnav().target_VS, -1500.0f);
+  EXPECT_FLOAT_EQ(+Vnav().target_VS, -1500.0f);
   EXPECT_EQ(system_->vnavEngageRequest[0], 1);
-  EXPECT_EQ(Vnav().VNAV_mode, 0);
+  EXPECT_EQ(+Vnav().VNAV_mode, 0);
   EXPECT_EQ(Cdu().vnav_entry_step, 0);
-  EXPECT_EQ(Unit().interfce.redraw, 1);
+  EXPECT_EQ(+Unit().interfce.redraw, 1);
 }
 
 TEST_F(CduVnavPagesTest, AChoiceFromVwptSelMakesThePointAndClearsTheLaterOnes) {
@@ -527,10 +527,10 @@ TEST_F(CduVnavPagesTest, AChoiceFromVwptSelMakesThePointAndClearsTheLaterOnes) {
   Cdu().vwpt_select_slot = 1;
   Cdu().vwpt_pick_id = Plan().entries[3].id;
   Key(0);
-  EXPECT_EQ(Vnav().active_point.id, 103);
-  EXPECT_EQ(Vnav().next_point.id, -1);
-  for (const tFMS_vnav_point& p : Vnav().points) EXPECT_EQ(p.id, -1);
-  EXPECT_EQ(Vnav().VNAV_mode, 0);
+  EXPECT_EQ(+Vnav().active_point.id, 103);
+  EXPECT_EQ(+Vnav().next_point.id, -1);
+  for (const tFMS_vnav_point& p : Vnav().points) EXPECT_EQ(+p.id, -1);
+  EXPECT_EQ(+Vnav().VNAV_mode, 0);
   EXPECT_EQ(Cdu().vnav_entry_step, 10);
   EXPECT_EQ(Cdu().vwpt_pick_id, -1);
   EXPECT_EQ(Cdu().vwpt_select_slot, 0);
@@ -541,9 +541,9 @@ TEST_F(CduVnavPagesTest, AChoiceFromVwptSelMakesThePointAndClearsTheLaterOnes) {
   Cdu().vwpt_select_slot = 1;
   Cdu().vwpt_pick_id = Plan().entries[5].id;
   Key(0);
-  EXPECT_EQ(Vnav().points[0].id, 100);
-  EXPECT_EQ(Vnav().points[1].id, 105);
-  EXPECT_EQ(Vnav().points[2].id, -1);
+  EXPECT_EQ(+Vnav().points[0].id, 100);
+  EXPECT_EQ(+Vnav().points[1].id, 105);
+  EXPECT_EQ(+Vnav().points[2].id, -1);
   EXPECT_EQ(Cdu().vnav_entry_step, 20);
 
   // An entry behind the TO entry changes nothing.
@@ -552,7 +552,7 @@ TEST_F(CduVnavPagesTest, AChoiceFromVwptSelMakesThePointAndClearsTheLaterOnes) {
   Cdu().vwpt_select_slot = 0;
   Cdu().vwpt_pick_id = Plan().entries[1].id;
   Key(0);
-  EXPECT_EQ(Vnav().points[0].id, 100);
+  EXPECT_EQ(+Vnav().points[0].id, 100);
   EXPECT_EQ(Cdu().vnav_entry_step, 0);
   EXPECT_EQ(Cdu().vwpt_pick_id, -1);
 }
@@ -560,13 +560,13 @@ TEST_F(CduVnavPagesTest, AChoiceFromVwptSelMakesThePointAndClearsTheLaterOnes) {
 TEST_F(CduVnavPagesTest, LineKeysOpenVwptSelForTheirPoint) {
   Unit().nav.active_to = Plan().entries[2];
   Key(3);  // L3
-  EXPECT_EQ(Events().page_call_request, 29);
+  EXPECT_EQ(+Events().page_call_request, 29);
   EXPECT_EQ(Cdu().vwpt_select_slot, 1);
   EXPECT_EQ(Cdu().vwpt_start_index, 1);
   EXPECT_EQ(Cdu().vwpt_return_sub_page, 1);
   Events().page_call_request = 0;
   Key(4);  // L4 without a TO point
-  EXPECT_EQ(Events().page_call_request, 0);
+  EXPECT_EQ(+Events().page_call_request, 0);
   Point(Vnav().active_point, 3);
   Key(4);
   EXPECT_EQ(Cdu().vwpt_select_slot, 2);
@@ -579,9 +579,9 @@ TEST_F(CduVnavPagesTest, LineKeysOpenVwptSelForTheirPoint) {
   EXPECT_EQ(Cdu().vwpt_return_sub_page, 3);
   EXPECT_EQ(Cdu().vwpt_start_index, 4) << "after the entry of the point before it";
   Key(cdu_key::kR5);
-  EXPECT_EQ(Events().page_call_request, 32);
+  EXPECT_EQ(+Events().page_call_request, 32);
   Key(cdu_key::kMenu);
-  EXPECT_EQ(Events().page_call_request, 28);
+  EXPECT_EQ(+Events().page_call_request, 28);
 }
 
 TEST_F(CduVnavPagesTest, VwptSelNumbersPickACandidateAnd99ClearsEveryPoint) {
@@ -608,11 +608,11 @@ TEST_F(CduVnavPagesTest, VwptSelNumbersPickACandidateAnd99ClearsEveryPoint) {
   Vnav().path_state = 2;
   Events().sub_page = 1;
   Complete(99, 10001, &CduUnderTest::HandleVwptSelKeys);
-  EXPECT_EQ(Vnav().active_point.id, -1);
-  EXPECT_EQ(Vnav().next_point.id, -1);
-  for (const tFMS_vnav_point& p : Vnav().points) EXPECT_EQ(p.id, -1);
-  EXPECT_EQ(Vnav().VNAV_mode, 0);
-  EXPECT_EQ(Vnav().path_state, 0);
+  EXPECT_EQ(+Vnav().active_point.id, -1);
+  EXPECT_EQ(+Vnav().next_point.id, -1);
+  for (const tFMS_vnav_point& p : Vnav().points) EXPECT_EQ(+p.id, -1);
+  EXPECT_EQ(+Vnav().VNAV_mode, 0);
+  EXPECT_EQ(+Vnav().path_state, 0);
 }
 
 TEST_F(CduVnavPagesTest, AnAltitudeBelowTheOneInForceInTheApproachIsRefused) {
@@ -629,13 +629,13 @@ TEST_F(CduVnavPagesTest, AnAltitudeBelowTheOneInForceInTheApproachIsRefused) {
   EXPECT_EQ(system_->IsPointInApproach(Unit(), Vnav().points[0]), 0);
   Events().sub_page = 2;
   Complete(2000, 17051);
-  EXPECT_EQ(Vnav().points[1].altitude, 0);
+  EXPECT_EQ(+Vnav().points[1].altitude, 0);
   EXPECT_EQ(system_->vnavMessage[0], 2);
   system_->vnavMessage[0] = 0;
   Complete(2000, 17050);
-  EXPECT_EQ(Vnav().points[0].altitude, 2000) << "before the approach";
+  EXPECT_EQ(+Vnav().points[0].altitude, 2000) << "before the approach";
   Complete(40, 17051);
-  EXPECT_EQ(Vnav().points[1].altitude, 4000);
+  EXPECT_EQ(+Vnav().points[1].altitude, 4000);
   EXPECT_EQ(system_->vnavMessage[0], 0);
   appr.set = 0;
   EXPECT_EQ(system_->IsPointInApproach(Unit(), Vnav().points[1]), 0);
@@ -650,19 +650,19 @@ TEST_F(CduVnavPagesTest, VerticalToMakesTheToPointAndEmptiesTheReturnStack) {
   Events().return_depth = 3;
   for (double none : {0.0, 6.0, 4.0}) {  // before the list, past the plan, a leg ending nowhere
     Complete(none, 65535, &CduUnderTest::HandleVerticalToKeys);
-    EXPECT_EQ(Vnav().active_point.id, -1) << none;
-    EXPECT_EQ(Events().page_call_request, 0);
+    EXPECT_EQ(+Vnav().active_point.id, -1) << none;
+    EXPECT_EQ(+Events().page_call_request, 0);
   }
   system_->vnavPointPassed[0] = 1;
   Complete(3, 65535, &CduUnderTest::HandleVerticalToKeys);
-  EXPECT_EQ(Vnav().active_point.id, 103);
-  EXPECT_EQ(Vnav().active_point.angle_valid, 1);
-  EXPECT_EQ(Vnav().next_point.id, -1);
-  EXPECT_EQ(Vnav().VNAV_mode, 2);
-  EXPECT_EQ(Vnav().recompute, 1);
-  EXPECT_EQ(Vnav().vto_offset, 1);
+  EXPECT_EQ(+Vnav().active_point.id, 103);
+  EXPECT_EQ(+Vnav().active_point.angle_valid, 1);
+  EXPECT_EQ(+Vnav().next_point.id, -1);
+  EXPECT_EQ(+Vnav().VNAV_mode, 2);
+  EXPECT_EQ(+Vnav().recompute, 1);
+  EXPECT_EQ(+Vnav().vto_offset, 1);
   EXPECT_EQ(system_->vnavPointPassed[0], 0);
-  EXPECT_EQ(Events().page_call_request, 27);
+  EXPECT_EQ(+Events().page_call_request, 27);
   EXPECT_EQ(+Events().return_depth, 0);
   EXPECT_EQ(Cdu().last_drawn_page, 255);
 }
