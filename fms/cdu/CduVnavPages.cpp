@@ -10,6 +10,7 @@
 #include "fms/CNavDataSystem.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduFormat.h"
+#include "fms/cdu/CduKeys.h"
 #include "fms/cdu/CduScreen.h"
 #include "framework/GreatCircle.h"
 #include "framework/SaturatingCast.h"
@@ -52,6 +53,13 @@ void FormatAngle(char* out, size_t size, double degrees) {
 
 // First column of a text that ends at the given column.
 int EndingAt(int last_column, const char* text) { return last_column + 1 - static_cast<int>(strlen(text)); }
+
+// A page entered anew declares its line-select fields again.
+void ForgetPageFields(FMCCoursorsType& fields) {
+  for (int i = 0; i <= cdu_key::kLastLineSelect; ++i) fields.fields[i].kind = 0;
+  fields.active_field = 0;
+  fields.editing = 0;
+}
 
 // The name a VNAV line gives a plan entry: its fix, else its recommended
 // navaid, else "VWPT".
@@ -254,9 +262,7 @@ void CFMSSystem::DrawVnavPathPage(FMCUnitType& unit, bool first_drawing) {
   e.sub_page_count = 2;
   ClearCduScreen(unit);
   if (first_drawing) {
-    for (int i = 0; i <= 9; ++i) fields.fields[i].kind = 0;
-    fields.active_field = 0;
-    fields.editing = 0;
+    ForgetPageFields(fields);
     s.vnav_entry_step = 0;
     s.vnav_advisory_timer = 0;
     vnavMessage[u] = 0;
@@ -396,11 +402,7 @@ void CFMSSystem::DrawVwptSelPage(FMCUnitType& unit, bool first_drawing) {
   FMCCoursorsType& fields = unit.coursors;
   e.sub_page_count = 1;
   ClearCduScreen(unit);
-  if (first_drawing) {
-    for (int i = 0; i <= 10; ++i) fields.fields[i].kind = 0;
-    fields.active_field = 0;
-    fields.editing = 0;
-  }
+  if (first_drawing) ForgetPageFields(fields);
 
   int candidates[tFMS_flight_plan::kMaxEntries];
   const int n = CollectVwptCandidates(unit, candidates);
@@ -559,11 +561,7 @@ void CFMSSystem::DrawVerticalToPage(FMCUnitType& unit, bool first_drawing) {
   FMCEventStateType& e = unit.eventState;
   FMCCoursorsType& fields = unit.coursors;
   ClearCduScreen(unit);
-  if (first_drawing) {
-    for (int i = 0; i <= 10; ++i) fields.fields[i].kind = 0;
-    fields.active_field = 0;
-    fields.editing = 0;
-  }
+  if (first_drawing) ForgetPageFields(fields);
   e.sub_page_count = 1;
 
   WriteCduText(unit, "VTO", 0, 2, kWhite, kLarge);
