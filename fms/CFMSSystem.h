@@ -250,6 +250,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void DrawVerticalToPage(FMCUnitType& unit, bool first_drawing);
   void DrawVnavMessageBox(FMCUnitType& unit);
   void DrawVnavFurtherLines(FMCUnitType& unit, int sub_page, bool for_selection);
+  void MarkVwptChoice(FMCUnitType& unit, uint8_t index, uint8_t row, uint16_t id);
   void DeclareVnavStepField(FMCUnitType& unit, uint8_t index, uint8_t row, bool altitude, uint16_t id);
   void WritePageTitle(FMCUnitType& unit, const char* title, uint8_t column, uint8_t number_column);
   // One VNAV point on rows row - 1 and row; a point whose entry left the plan loses its id.

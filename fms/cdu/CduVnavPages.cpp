@@ -198,6 +198,14 @@ void CFMSSystem::DrawVnavMessageBox(FMCUnitType& unit) {
   AddCduLine(unit, right, 1, right, 0, kGreen);
 }
 
+// The line of the point being chosen on VWPT SEL: "#" and the field for
+// the candidate's number, selected.
+void CFMSSystem::MarkVwptChoice(FMCUnitType& unit, uint8_t index, uint8_t row, uint16_t id) {
+  WriteCduText(unit, "#", 3, row, kWhite, kLarge);
+  SetLineSelectField(unit, index, 4, 4, row, 2, id, -1);
+  unit.coursors.active_field = index;
+}
+
 // The four further points of a VNAV PATH sub-page from 2 on: label, point
 // line and, on VNAV PATH itself, the altitude field of the row. VWPT SEL
 // shows the same lines with the point being chosen marked "#".
@@ -216,10 +224,8 @@ void CFMSSystem::DrawVnavFurtherLines(FMCUnitType& unit, int sub_page, bool for_
       SetLineSelectField(unit, static_cast<uint8_t>(j + 6), 4, 19, static_cast<uint8_t>(row), 5,
                          static_cast<uint16_t>(kFieldPointAltitude + k), -1);
     } else if (k == s.vwpt_select_slot) {
-      WriteCduTextAt(unit, "#", 3, row, kWhite, kLarge);
-      SetLineSelectField(unit, static_cast<uint8_t>(j + 1), 4, 4, static_cast<uint8_t>(row), 2,
-                         static_cast<uint16_t>(20000 + s.vwpt_select_slot), -1);
-      unit.coursors.active_field = static_cast<uint8_t>(j + 1);
+      MarkVwptChoice(unit, static_cast<uint8_t>(j + 1), static_cast<uint8_t>(row),
+                     static_cast<uint16_t>(20000 + s.vwpt_select_slot));
     } else {
       WriteVnavPointLine(unit, 3, row, unit.vnav.points[k], true);
     }
@@ -416,21 +422,19 @@ void CFMSSystem::DrawVwptSelPage(FMCUnitType& unit, bool first_drawing) {
   if (s.vwpt_return_sub_page == 1) {
     WriteCduText(unit, "FR", 0, 4, kWhite, kSmall);
     WriteCduText(unit, "PPOS", 3, 4, kGreen, kLarge);
-    WriteCduText(unit, "TO", 0, 6, kWhite, kSmall);
-    if (s.vwpt_select_slot == 1) {
-      WriteCduText(unit, "#", 3, 6, kWhite, kLarge);
-      SetLineSelectField(unit, 3, 4, 4, 6, 2, 10001, -1);
-      fields.active_field = 3;
-    } else {
-      WriteVnavPointLine(unit, 3, 6, unit.vnav.active_point, true);
-    }
-    WriteCduText(unit, "NX", 0, 8, kWhite, kSmall);
-    if (s.vwpt_select_slot == 2) {
-      WriteCduText(unit, "#", 3, 8, kWhite, kLarge);
-      SetLineSelectField(unit, 4, 4, 4, 8, 2, 10002, -1);
-      fields.active_field = 4;
-    } else {
-      WriteVnavPointLine(unit, 3, 8, unit.vnav.next_point, true);
+    const struct {
+      const char* label;
+      uint8_t row;
+      tFMS_vnav_point& point;
+    } lines[] = {{"TO", 6, unit.vnav.active_point}, {"NX", 8, unit.vnav.next_point}};
+    for (int slot = 1; slot <= 2; ++slot) {
+      const auto& line = lines[slot - 1];
+      WriteCduText(unit, line.label, 0, line.row, kWhite, kSmall);
+      if (s.vwpt_select_slot == slot) {
+        MarkVwptChoice(unit, static_cast<uint8_t>(slot + 2), line.row, static_cast<uint16_t>(10000 + slot));
+      } else {
+        WriteVnavPointLine(unit, 3, line.row, line.point, true);
+      }
     }
   } else if (s.vwpt_return_sub_page > 1) {
     DrawVnavFurtherLines(unit, s.vwpt_return_sub_page, true);
