@@ -244,6 +244,51 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   // The unit's search results in use, held to the list.
   int SearchResultCount(const FMCUnitType& unit);
 
+  // The per-leg writers of the NAV, NAV LEG, direct-to, HOLD and VNAV pages
+  // (fms/cdu/CduNavFormat.cpp); each writes nothing where the leg has no value.
+  void WritePlanEntryIdent(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour,
+                           uint8_t size);
+
+  // VNAV PATH (27), VNAV MENU (28), VWPT SEL (29) and VERTICAL TO (32):
+  // builders in fms/cdu/CduVnavPages.cpp, keys in fms/cdu/CduVnavKeys.cpp.
+  static constexpr uint16_t kFieldTargetVsId = 10012;
+  static constexpr uint16_t kFieldPointAltitude = 17050;  // + the further point's index 0..9
+  static constexpr uint16_t kFieldVerticalToId = 65535;
+  void DrawVnavPathPage(FMCUnitType& unit, bool first_drawing);
+  void DrawVnavMenuPage(FMCUnitType& unit, bool first_drawing);
+  void DrawVwptSelPage(FMCUnitType& unit, bool first_drawing);
+  void DrawVerticalToPage(FMCUnitType& unit, bool first_drawing);
+  void DrawVnavMessageBox(FMCUnitType& unit);
+  void DrawVnavFurtherLines(FMCUnitType& unit, int sub_page, bool for_selection);
+  void MarkVwptChoice(FMCUnitType& unit, uint8_t index, uint8_t row, uint16_t id);
+  void DeclareVnavStepField(FMCUnitType& unit, uint8_t index, uint8_t row, bool altitude, uint16_t id);
+  void WritePageTitle(FMCUnitType& unit, const char* title, uint8_t column, uint8_t number_column);
+  // One VNAV point on rows row - 1 and row; a point whose entry left the plan loses its id.
+  void WriteVnavPointLine(FMCUnitType& unit, int column, int row, tFMS_vnav_point& point, bool ident_only);
+  void WriteVnavDistance(FMCUnitType& unit, int last_column, int row, double value);
+  void WriteVerticalToLine(FMCUnitType& unit, int row, tFMS_vnav_point& point);
+  // The point of a vertical direct-to at the entry, with the angle and
+  // vertical speed from the present position and altitude. False (and id -1)
+  // when the entry's leg does not end at a point.
+  bool ComputeVerticalToPoint(FMCUnitType& unit, tFMS_vnav_point& point, const tFMS_waypoint& entry);
+  // Plan indexes VWPT SEL offers, in plan order; returns their number.
+  int CollectVwptCandidates(const FMCUnitType& unit, int* indices) const;
+  // Plan index VERTICAL TO numbers from: the TO entry's, 0 without one.
+  int VerticalToFirstIndex(const FMCUnitType& unit) const;
+  void HandleVnavPathKeys(FMCUnitType& unit);
+  void HandleVnavMenuKeys(FMCUnitType& unit);
+  void HandleVwptSelKeys(FMCUnitType& unit);
+  void HandleVerticalToKeys(FMCUnitType& unit);
+  void TakeVwptChoice(FMCUnitType& unit);
+  bool SetVnavPointAltitude(tFMS_vnav_point& point, double value);
+  void SetVnavPointOffset(FMCUnitType& unit, tFMS_vnav_point& point, double value);
+  uint8_t IsPointInApproach(const FMCUnitType& unit, const tFMS_vnav_point& point) const;
+  // MESSAGE (30, fms/cdu/CduMessagePage.cpp); the MSG key leaves it too.
+  static constexpr const char* kDatalinkTitle = "DATALINK";
+  void DrawMessagePage(FMCUnitType& unit, bool first_drawing);
+  void HandleMessageKeys(FMCUnitType& unit);
+  void LeaveMessagePage(FMCUnitType& unit);
+
   // Builders and handlers of the page table.
   void DrawBlankPage(FMCUnitType& unit, bool first_drawing);
   void DrawDatalinkPage(FMCUnitType& unit, bool first_drawing);

@@ -189,8 +189,7 @@ void CFMSSystem::ApplyCduModeKey(FMCUnitType& unit) {
   }
   if (key == cdu_key::kMsg) {
     if (e.page_id == kPageMessage) {
-      PopPage(unit);
-      s.messages.count = 0;  // leaving the MESSAGE page empties the list
+      LeaveMessagePage(unit);
     } else {
       e.page_call_request = kPageMessage;
     }

@@ -8,7 +8,6 @@ namespace {
 
 constexpr uint32_t kEvery32ndPass = 0x20;
 constexpr uint16_t kPageList = 20;
-constexpr const char* kDatalinkTitle = "DATALINK";
 
 }  // namespace
 

@@ -31,16 +31,16 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {24, &CFMSSystem::DrawBlankPage, nullptr},  // HOLDING: DrawHoldingPage, HandleHoldingKeys
       {25, &CFMSSystem::DrawBlankPage, nullptr},  // PVOR: DrawPvorPage, HandlePvorKeys
       {26, &CFMSSystem::DrawBlankPage, nullptr},  // MANEUVER: DrawManeuverPage, HandleManeuverKeys
-      {27, &CFMSSystem::DrawBlankPage, nullptr},  // VNAV PATH: DrawVnavPathPage, HandleVnavPathKeys
-      {28, &CFMSSystem::DrawBlankPage, nullptr},  // VNAV MENU: DrawVnavMenuPage, HandleVnavMenuKeys
-      {29, &CFMSSystem::DrawBlankPage, nullptr},  // VWPT SEL: DrawVwptSelPage, HandleVwptSelKeys
-      {30, &CFMSSystem::DrawBlankPage, nullptr},  // MESSAGE: DrawMessagePage, HandleMessageKeys
+      {27, &CFMSSystem::DrawVnavPathPage, &CFMSSystem::HandleVnavPathKeys},  // VNAV PATH
+      {28, &CFMSSystem::DrawVnavMenuPage, &CFMSSystem::HandleVnavMenuKeys},  // VNAV MENU
+      {29, &CFMSSystem::DrawVwptSelPage, &CFMSSystem::HandleVwptSelKeys},  // VWPT SEL
+      {30, &CFMSSystem::DrawMessagePage, &CFMSSystem::HandleMessageKeys},  // MESSAGE
       {31, &CFMSSystem::DrawDatalinkPage, nullptr},  // datalink: title only, no keys
-      {32, &CFMSSystem::DrawBlankPage, nullptr},  // VERTICAL TO: DrawVerticalToPage, HandleVerticalToKeys
       {33, &CFMSSystem::DrawCduFuelPage, &CFMSSystem::HandleFuelKeys},  // FUEL
       {34, &CFMSSystem::DrawFuelOptionsPage, &CFMSSystem::HandleFuelOptionsKeys},  // FUEL OPTIONS
       {35, &CFMSSystem::DrawFuelOnboardPage, &CFMSSystem::HandleFuelOnboardKeys},  // FUEL ONBOARD
       {36, &CFMSSystem::DrawFuelEntryPage, &CFMSSystem::HandleFuelEntryKeys},  // FUEL ENTRY
+      {32, &CFMSSystem::DrawVerticalToPage, &CFMSSystem::HandleVerticalToKeys},  // VERTICAL TO
       {37, &CFMSSystem::DrawBlankPage, nullptr},  // PERF: DrawPerfPage, HandlePerfKeys
       {38, &CFMSSystem::DrawBlankPage, nullptr},  // PERF MENU: DrawPerfMenuPage, HandlePerfMenuKeys
       {39, &CFMSSystem::DrawBlankPage, nullptr},  // ETP/PNR: DrawEtpPnrPage, HandleEtpPnrKeys

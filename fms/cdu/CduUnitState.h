@@ -98,4 +98,14 @@ struct CduUnitState {
   int32_t tank_entry_shown[3] = {-1, -1, -1};  // what was typed on each tank row, -1 nothing
   double fuel_conversion_entry;       // FUEL OPTIONS: the quantity typed, in its line's unit; 0 none
   double fuel_conversion_factor;      // that unit per pound
+  // VNAV PATH, VWPT SEL and VERTICAL TO.
+  uint8_t vwpt_select_slot;       // point a VWPT SEL choice is for: 1 TO, 2 NEXT (sub-page 1), else further 0..9
+  uint8_t vwpt_return_sub_page;   // VNAV PATH sub-page VWPT SEL was opened from, 0 none
+  int32_t vwpt_pick_id = -1;      // plan entry chosen on VWPT SEL, -1 none
+  int32_t vwpt_start_index = -1;  // VWPT SEL offers the plan entries after this index
+  uint8_t vnav_entry_step;        // 10 x line (1..4): the offset is expected; + 1: the altitude; 0 none
+  uint8_t vnav_last_entry_step;   // vnav_entry_step at the end of the previous pass
+  uint8_t vnav_offset_sign;       // PLUSMINUS during the offset step: the point lies after the waypoint
+  int16_t vnav_advisory_timer;    // drawings the message box stays shown; 0 hidden
+  uint16_t vnav_blink_counter;    // paces the blinking target V/S
 };

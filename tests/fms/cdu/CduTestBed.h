@@ -87,6 +87,24 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::HandleFplMenuKeys;
   using CFMSSystem::HandleFplWindKeys;
   using CFMSSystem::InvertFlightPlan;
+  // The VNAV pages and MESSAGE.
+  using CFMSSystem::ComputeVerticalToPoint;
+  using CFMSSystem::DrawMessagePage;
+  using CFMSSystem::DrawVerticalToPage;
+  using CFMSSystem::DrawVnavMenuPage;
+  using CFMSSystem::DrawVnavPathPage;
+  using CFMSSystem::DrawVwptSelPage;
+  using CFMSSystem::HandleMessageKeys;
+  using CFMSSystem::HandleVerticalToKeys;
+  using CFMSSystem::HandleVnavMenuKeys;
+  using CFMSSystem::HandleVnavPathKeys;
+  using CFMSSystem::HandleVwptSelKeys;
+  using CFMSSystem::IsPointInApproach;
+  using CFMSSystem::vnavEngageRequest;
+  using CFMSSystem::vnavHoldAtFix;
+  using CFMSSystem::vnavMessage;
+  using CFMSSystem::vnavPageMessage;
+  using CFMSSystem::vnavPointPassed;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
