@@ -10,15 +10,16 @@ constexpr uint16_t kPageList = 20;
 constexpr uint8_t kPageLineSelectFields = 10;  // fields 1..10, beside L1..L5 and R1..R5
 constexpr const char* kDatalinkTitle = "DATALINK";
 
+}  // namespace
+
 // The ten line-select fields (index = key code 1..10; 0 is "none") belong to
 // the page that declared them; the fields above them are a handler's own.
-void ForgetPageFields(FMCCoursorsType& c) {
+void CFMSSystem::ClearLineSelectFields(FMCUnitType& unit) {
+  FMCCoursorsType& c = unit.coursors;
   for (int i = 0; i <= kPageLineSelectFields; ++i) c.fields[i].kind = 0;
   c.active_field = 0;
   c.editing = 0;
 }
-
-}  // namespace
 
 void CFMSSystem::RefreshCduPage(FMCUnitType& unit) {
   CduUnitState& s = cduState[UnitIndex(unit)];
@@ -44,7 +45,7 @@ void CFMSSystem::RefreshCduPage(FMCUnitType& unit) {
     } else if (!s.blank_drawn) {
       // Unpowered: one blank build; redraw stays set for the switch-on.
       ClearCduScreen(unit);
-      ForgetPageFields(unit.coursors);
+      ClearLineSelectFields(unit);
       s.blank_drawn = 1;
     }
     EndCduBuild(screen);
@@ -65,7 +66,7 @@ void CFMSSystem::DrawCurrentPage(FMCUnitType& unit) {
   s.last_drawn_sub_page = e.sub_page;
   if (first_drawing) {
     s.sub_page_redraw = 1;
-    ForgetPageFields(unit.coursors);
+    ClearLineSelectFields(unit);
   }
 
   const CduPage* page = FindCduPage(e.page_id);

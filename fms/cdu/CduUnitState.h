@@ -72,4 +72,19 @@ struct CduUnitState {
   char summary_arrival[16];
   double summary_ete;          // s, time en route; 0 not computable
   int32_t summary_min_fuel = -1;  // weight units, -1 not computable
+
+  // NAV and NAV LEG pages. The heading-select layout itself is the FMS
+  // object's approachHeadingSelect, which the approach activation sets too.
+  uint8_t heading_entered;        // a commanded heading was entered in this layout: shown steadily
+  uint8_t heading_relative;       // the next heading entry turns from the commanded heading ("TURN")
+  uint8_t command_heading_blink;  // blink phase of an unconfirmed heading, flipped at each panel draw
+  uint16_t nav_redraw_divider;    // 0..7, the panel is redrawn when it comes round to 0
+  uint8_t nav_redraw_copy;        // page_changed as the NAV keys left it: draw the panel now
+  uint8_t last_heading_select;    // nav.hdg_sel_mode on the previous pass
+  uint8_t last_nav_active_field;  // active field on the previous pass
+  uint8_t sxtk_shown;             // the SXTK line is shown (written by the NAV display)
+  uint8_t sxtk_request;           // an SXTK entry was asked for: the display selects its field
+  int32_t sxtk_direction;         // side of the offset being entered: 1 left, 2 right, 0 none
+  uint8_t nav_leg_selector;       // NAV LEG field selected on opening: 0 FROM, 1 TO, 2 NEXT, 255 none
+  uint8_t nav_leg_search_target;  // the NAV LEG line a database search fills: 0 FROM, 1 TO
 };

@@ -64,6 +64,17 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::InsertPlanEntry;
   using CFMSSystem::MakeDiscontinuityEntry;
   using CFMSSystem::MakeFixLegEntry;
+  // NAV and NAV LEG pages and their per-leg writers.
+  using CFMSSystem::approachHeadingSelect;
+  using CFMSSystem::DrawNavLegPage;
+  using CFMSSystem::DrawNavPage;
+  using CFMSSystem::HandleNavKeys;
+  using CFMSSystem::HandleNavLegKeys;
+  using CFMSSystem::WriteLegCourse;
+  using CFMSSystem::WriteLegRemainingTime;
+  using CFMSSystem::WritePlanEntryIdent;
+  using CFMSSystem::WriteVnavAltitude;
+  using CFMSSystem::WriteVnavAngle;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
