@@ -90,6 +90,11 @@ const char* NavPhaseLetter(uint8_t phase) {
   }
 }
 
+// "1/4" or " 1/ 3": the sub-page and the count, each in width digits.
+void FormatSubPages(char* out, size_t size, int sub_page, int count, int width) {
+  snprintf(out, size, "%*d/%*d", width, sub_page, width, count);
+}
+
 // The wind's direction, magnetic, into 0..360.
 double MagneticWindDirection(double true_direction_deg, double variation_rad) {
   double d = true_direction_deg - variation_rad * kNavDegreesPerRadian;
@@ -184,11 +189,8 @@ void CFMSSystem::DrawNavDataPage(FMCUnitType& unit, bool first_drawing, NavSubPa
   char text[cdu_format::kTextSize];
   if (nav.approach_state == kApproachActive) {
     WriteCduText(unit, "NAV APPR", 6, 0, kGreen, kLarge);
-    snprintf(text, sizeof text, "%1d", e.sub_page);
-    WriteCduTextAt(unit, text, 15, 0, kGreen, kLarge);
-    WriteCduText(unit, "/", 16, 0, kGreen, kLarge);
-    snprintf(text, sizeof text, "%1d", e.sub_page_count);
-    WriteCduTextAt(unit, text, 17, 0, kGreen, kLarge);
+    FormatSubPages(text, sizeof text, e.sub_page, e.sub_page_count, 1);
+    WriteCduText(unit, text, 15, 0, kGreen, kLarge);
 
     // The approach: its name, the navaid type and runway, and for the
     // localizer kinds the facility and its frequency.
@@ -215,11 +217,8 @@ void CFMSSystem::DrawNavDataPage(FMCUnitType& unit, bool first_drawing, NavSubPa
   } else {
     WriteCduText(unit, "NAV", 7, 0, kGreen, kLarge);
     WriteCduText(unit, "m", 19, 0, kGreen, kLarge);
-    snprintf(text, sizeof text, "%2d", e.sub_page);
-    WriteCduTextAt(unit, text, 13, 0, kGreen, kLarge);
-    WriteCduText(unit, "/", 15, 0, kGreen, kLarge);
-    snprintf(text, sizeof text, "%2d", e.sub_page_count);
-    WriteCduTextAt(unit, text, 16, 0, kGreen, kLarge);
+    FormatSubPages(text, sizeof text, e.sub_page, e.sub_page_count, 2);
+    WriteCduText(unit, text, 13, 0, kGreen, kLarge);
   }
 
   if (page == NavSubPage::kNav1 && nav.holdState != 0) WriteCduText(unit, "HOLDING", 7, 1, kWhite, kSmall);
@@ -576,11 +575,9 @@ void CFMSSystem::DrawNavLegPage(FMCUnitType& unit, bool first_drawing) {
   ClearCduScreen(unit);
   char text[cdu_format::kTextSize];
   WriteCduText(unit, "NAV LEG", 7, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%1d", e.sub_page);
-  WriteCduTextAt(unit, text, 15, 0, kGreen, kLarge);
+  FormatSubPages(text, sizeof text, e.sub_page, pages, 1);
+  WriteCduText(unit, text, 15, 0, kGreen, kLarge);
   WriteCduText(unit, "/", 16, 0, kGreen, kSmall);
-  snprintf(text, sizeof text, "%1d", pages);
-  WriteCduTextAt(unit, text, 17, 0, kGreen, kLarge);
   WriteCduText(unit, "m", 20, 0, kGreen, kLarge);
 
   WriteCduText(unit, "FR", 0, 2, kWhite, kSmall);
