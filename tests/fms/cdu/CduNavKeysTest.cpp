@@ -97,23 +97,23 @@ class CduNavKeysTest : public CduTestBed {
 TEST_F(CduNavKeysTest, R1ThenATypedHeadingEngagesHeadingSelectAndR5CancelsIt) {
   ASSERT_EQ(+Events().page_id, kPageNav);
   OpenHeadingPanel();
-  EXPECT_EQ(HeadingSelectLayout(), 1);
-  EXPECT_EQ(Nav().hdg_sel_mode, 0) << "the layout first; heading select comes with the entry";
+  EXPECT_EQ(+HeadingSelectLayout(), 1);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 0) << "the layout first; heading select comes with the entry";
   EXPECT_EQ(Text(1, 17, 7), "CMD HDG");
   Tap(kR1);
   ASSERT_EQ(+Fields().active_field, 6);
   Type("270");
   Tap(kEnter);
-  EXPECT_EQ(Nav().commandedHeading, 270);
-  EXPECT_EQ(Nav().hdg_sel_mode, 1);
+  EXPECT_EQ(+Nav().commandedHeading, 270);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 1);
   EXPECT_EQ(Cdu().heading_entered, 1);
   EXPECT_EQ(Text(2, 20, 4), std::string("270") + char(kDegreeSign)) << "an entered heading shows steadily";
   EXPECT_EQ(Text(4, 16, 7), "HDG SEL");
   EXPECT_EQ(Text(10, 15, 9), "CNCL HDGw");
 
   Tap(kR5);
-  EXPECT_EQ(Nav().hdg_sel_mode, 0);
-  EXPECT_EQ(HeadingSelectLayout(), 0);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 0);
+  EXPECT_EQ(+HeadingSelectLayout(), 0);
   EXPECT_EQ(Cdu().heading_entered, 0);
   EXPECT_EQ(Text(2, 20, 4), "HDGw") << "the normal layout again";
 }
@@ -124,18 +124,18 @@ TEST_F(CduNavKeysTest, PlusMinusBeforeTypingMakesTheEntryATurnAndLOrRChooseItsSi
   Tap(kR1);
   Tap(kPlusMinus);
   EXPECT_EQ(Cdu().heading_relative, 1);
-  EXPECT_EQ(Nav().turn_direction, 1) << "left first";
+  EXPECT_EQ(+Nav().turn_direction, 1) << "left first";
   Tap(kPlusMinus);
-  EXPECT_EQ(Nav().turn_direction, 2);
+  EXPECT_EQ(+Nav().turn_direction, 2);
   Tap(kKeyL);
-  EXPECT_EQ(Nav().turn_direction, 1);
+  EXPECT_EQ(+Nav().turn_direction, 1);
   Tap(kKeyR);
-  EXPECT_EQ(Nav().turn_direction, 2);
+  EXPECT_EQ(+Nav().turn_direction, 2);
   RunPasses(8);  // the panel comes round to a drawing
   EXPECT_EQ(Text(2, 14, 4), "TURN");
   Type("350");
   Tap(kEnter);
-  EXPECT_EQ(Nav().commandedHeading, 10) << "020 turned 350 right";
+  EXPECT_EQ(+Nav().commandedHeading, 10) << "020 turned 350 right";
   EXPECT_EQ(Cdu().heading_relative, 0);
 
   // Leaving the field drops a relative entry not yet made.
@@ -167,8 +167,8 @@ TEST_F(CduNavKeysTest, HeadingEntriesAreFoldedIntoOneTurn) {
     Cdu().heading_relative = c.relative;
     Nav().turn_direction = c.turn;
     Complete(10001, c.typed);
-    EXPECT_EQ(Nav().commandedHeading, c.expected) << c.note;
-    EXPECT_EQ(Nav().hdg_sel_mode, 1) << c.note;
+    EXPECT_EQ(+Nav().commandedHeading, c.expected) << c.note;
+    EXPECT_EQ(+Nav().hdg_sel_mode, 1) << c.note;
   }
 }
 
@@ -176,15 +176,15 @@ TEST_F(CduNavKeysTest, R2ArmsTheInterceptOnlyWhenOneIsPossibleAndDisarmsIt) {
   OpenHeadingPanel();
   Nav().hdg_sel_mode = 1;
   Tap(kR2);
-  EXPECT_EQ(Nav().hdg_intercept, 0) << "no intercept possible";
+  EXPECT_EQ(+Nav().hdg_intercept, 0) << "no intercept possible";
   EXPECT_EQ(+Events().page_id, kPageNav) << "R2 beside the panel is no MANEUVER key";
   Nav().interceptValid = 1;
   Tap(kR2);
-  EXPECT_EQ(Nav().hdg_intercept, 1);
+  EXPECT_EQ(+Nav().hdg_intercept, 1);
   RunPasses(8);
   EXPECT_EQ(Text(4, 16, 8), "HDG SELw");
   Tap(kR2);
-  EXPECT_EQ(Nav().hdg_intercept, 0);
+  EXPECT_EQ(+Nav().hdg_intercept, 0);
 
   // In the normal layout R2 opens MANEUVER.
   Tap(kR5);
@@ -196,10 +196,10 @@ TEST_F(CduNavKeysTest, HeadingSelectEndedElsewhereDropsTheLayout) {
   Tap(kR1);
   Nav().hdg_sel_mode = 1;
   RunPasses(2);
-  ASSERT_EQ(HeadingSelectLayout(), 1);
+  ASSERT_EQ(+HeadingSelectLayout(), 1);
   Nav().hdg_sel_mode = 0;  // the intercept captured
   RunPasses(2);
-  EXPECT_EQ(HeadingSelectLayout(), 0);
+  EXPECT_EQ(+HeadingSelectLayout(), 0);
   RunPasses(32);  // the periodic rebuild
   EXPECT_EQ(Text(2, 20, 4), "HDGw");
 }
@@ -215,13 +215,13 @@ TEST_F(CduNavKeysTest, SxtkSidesAndRemoval) {
   Press(kKeyR);
   EXPECT_EQ(Cdu().sxtk_direction, 2);
   Complete(10007, 2.5);
-  EXPECT_DOUBLE_EQ(Nav().sxtk, 2.5) << "right is positive";
+  EXPECT_DOUBLE_EQ(+Nav().sxtk, 2.5) << "right is positive";
   Press(kKeyL);
   Complete(10007, 2.5);
-  EXPECT_DOUBLE_EQ(Nav().sxtk, -2.5);
+  EXPECT_DOUBLE_EQ(+Nav().sxtk, -2.5);
   Cdu().sxtk_request = 1;
   Complete(10007, 0.0);
-  EXPECT_EQ(Nav().sxtk, 0.0) << "0 removes the offset";
+  EXPECT_EQ(+Nav().sxtk, 0.0) << "0 removes the offset";
   EXPECT_EQ(Cdu().sxtk_request, 0);
 
   // A request made elsewhere lasts only while the field is selected.
@@ -236,12 +236,12 @@ TEST_F(CduNavKeysTest, RnpEntryIsManualUntilZeroReturnsToAutomaticKeepingTheValu
   ASSERT_EQ(+Fields().active_field, 10) << "R5 selects the RNP field on NAV 1";
   Type("125");
   Tap(kEnter);
-  EXPECT_EQ(Nav().rnpManual, 1);
-  EXPECT_NEAR(Nav().rnpValue, 1.25, 1e-9);
+  EXPECT_EQ(+Nav().rnpManual, 1);
+  EXPECT_NEAR(+Nav().rnpValue, 1.25, 1e-9);
   EXPECT_EQ(Text(10, 17, 7), "(M)1.25");
   Complete(10005, 0.0);
-  EXPECT_EQ(Nav().rnpManual, 0);
-  EXPECT_NEAR(Nav().rnpValue, 1.25, 1e-9);
+  EXPECT_EQ(+Nav().rnpManual, 0);
+  EXPECT_NEAR(+Nav().rnpValue, 1.25, 1e-9);
 }
 
 TEST_F(CduNavKeysTest, TheApproachPromptActsByTheOfferedAction) {
@@ -258,7 +258,7 @@ TEST_F(CduNavKeysTest, TheApproachPromptActsByTheOfferedAction) {
       Unit().interfce.toARCDU_request_remote_tune = 0;
       HeadingSelectLayout() = key == kR4;  // R4 is the prompt beside the panel only
       Press(key);
-      EXPECT_EQ(Nav().approachRequest, c.request) << int(c.action) << " key " << int(key);
+      EXPECT_EQ(+Nav().approachRequest, c.request) << int(c.action) << " key " << int(key);
       EXPECT_EQ(+Unit().interfce.toARCDU_request_remote_tune, c.tune) << int(c.action);
     }
   }
@@ -266,9 +266,9 @@ TEST_F(CduNavKeysTest, TheApproachPromptActsByTheOfferedAction) {
   Nav().approachStatus = 1;
   Nav().approachRequest = 0;
   Press(kR4);
-  EXPECT_EQ(Nav().approachRequest, 0) << "R4 in the normal layout";
+  EXPECT_EQ(+Nav().approachRequest, 0) << "R4 in the normal layout";
   Press(kR3);
-  EXPECT_EQ(Nav().approachRequest, 1);
+  EXPECT_EQ(+Nav().approachRequest, 1);
   EXPECT_EQ(+Events().page_call_request, 0) << "R3 is MANEUVER only beside the panel";
 }
 
@@ -279,22 +279,22 @@ TEST_F(CduNavKeysTest, NavApprSubPage3ActsAsNav2AndSubPage4TakesNoPageKeys) {
   Nav().rnpValue = 1.0;
   Complete(10007, 1.5);
   EXPECT_EQ(+Events().sub_page_count, 4);
-  EXPECT_DOUBLE_EQ(Nav().sxtk, 1.5);
+  EXPECT_DOUBLE_EQ(+Nav().sxtk, 1.5);
   Complete(10005, 0.3);
-  EXPECT_EQ(Nav().rnpValue, 1.0) << "no RNP entry on NAV 2";
+  EXPECT_EQ(+Nav().rnpValue, 1.0) << "no RNP entry on NAV 2";
 
   Events().sub_page = 4;
   Nav().approachStatus = 1;
   for (uint8_t key : {kL1, kR1, kR2, kR3}) Press(key);
   Complete(10001, 90);
   EXPECT_EQ(+Events().page_call_request, 0);
-  EXPECT_EQ(HeadingSelectLayout(), 0);
-  EXPECT_EQ(Nav().approachRequest, 0);
-  EXPECT_EQ(Nav().hdg_sel_mode, 0);
+  EXPECT_EQ(+HeadingSelectLayout(), 0);
+  EXPECT_EQ(+Nav().approachRequest, 0);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 0);
 
   Events().sub_page = 1;
   Complete(10005, 0.3);
-  EXPECT_DOUBLE_EQ(Nav().rnpValue, 0.3) << "NAV APPR 1 takes it";
+  EXPECT_DOUBLE_EQ(+Nav().rnpValue, 0.3) << "NAV APPR 1 takes it";
 }
 
 TEST_F(CduNavKeysTest, L1ToL3OpenNavLegOnTheirLine) {
@@ -320,27 +320,27 @@ class CduNavLegKeysTest : public CduNavKeysTest {
 TEST_F(CduNavLegKeysTest, EntryNumbersMakeTheActiveLeg) {
   ASSERT_EQ(+Events().page_id, kPageNavLeg);
   Complete(0, 3);
-  EXPECT_EQ(Nav().active_from.id, 502);
-  EXPECT_EQ(Nav().active_to.id, 503);
-  EXPECT_EQ(Nav().direct_to_entry_id, -1);
+  EXPECT_EQ(+Nav().active_from.id, 502);
+  EXPECT_EQ(+Nav().active_to.id, 503);
+  EXPECT_EQ(+Nav().direct_to_entry_id, -1);
   EXPECT_EQ(+Fields().active_field, 2) << "the TO field next";
-  EXPECT_EQ(Nav().approach_state, 0);
+  EXPECT_EQ(+Nav().approach_state, 0);
 
   Complete(0, 5);
-  EXPECT_EQ(Nav().active_from.id, 504);
-  EXPECT_EQ(Nav().active_to.id, 503) << "no entry after the last";
+  EXPECT_EQ(+Nav().active_from.id, 504);
+  EXPECT_EQ(+Nav().active_to.id, 503) << "no entry after the last";
 
   Complete(1, 2);
-  EXPECT_EQ(Nav().active_to.id, 501);
-  EXPECT_EQ(Nav().direct_to_entry_id, 502);
+  EXPECT_EQ(+Nav().active_to.id, 501);
+  EXPECT_EQ(+Nav().direct_to_entry_id, 502);
   Complete(2, 5);
-  EXPECT_EQ(Nav().direct_to_entry_id, 504);
+  EXPECT_EQ(+Nav().direct_to_entry_id, 504);
 
   // An approach entry keeps the approach.
   Plan().entries[3].entry_kind = 3;
   Nav().approach_state = 2;
   Complete(1, 4);
-  EXPECT_EQ(Nav().approach_state, 2);
+  EXPECT_EQ(+Nav().approach_state, 2);
 }
 
 TEST_F(CduNavLegKeysTest, NumbersOutsideThePlanAndMarkersChangeNothing) {
@@ -351,10 +351,10 @@ TEST_F(CduNavLegKeysTest, NumbersOutsideThePlanAndMarkersChangeNothing) {
   }
   Complete(1, 3);
   Complete(2, 3);
-  EXPECT_EQ(Nav().active_from.id, from);
-  EXPECT_EQ(Nav().active_to.id, to);
-  EXPECT_EQ(Nav().direct_to_entry_id, next);
-  EXPECT_EQ(Nav().approach_state, 2);
+  EXPECT_EQ(+Nav().active_from.id, from);
+  EXPECT_EQ(+Nav().active_to.id, to);
+  EXPECT_EQ(+Nav().direct_to_entry_id, next);
+  EXPECT_EQ(+Nav().approach_state, 2);
 }
 
 TEST_F(CduNavLegKeysTest, NinetyNineClearsThePlanWithItsProceduresAndReturns) {
@@ -364,12 +364,12 @@ TEST_F(CduNavLegKeysTest, NinetyNineClearsThePlanWithItsProceduresAndReturns) {
   Nav().FMCToChunk = 1;
   Complete(1, 99);
   EXPECT_EQ(+Plan().count, 0);
-  EXPECT_EQ(Plan().approach.set, 0) << "no approach left to fly";
-  EXPECT_EQ(Plan().departure.set, 0);
+  EXPECT_EQ(+Plan().approach.set, 0) << "no approach left to fly";
+  EXPECT_EQ(+Plan().departure.set, 0);
   EXPECT_EQ(+Nav().FMCPathChunksCount, 0) << "nor a path";
-  EXPECT_EQ(Nav().active_from.entry_kind, 0);
-  EXPECT_EQ(Nav().active_to.entry_kind, 0);
-  EXPECT_EQ(Nav().direct_to_entry_id, -1);
+  EXPECT_EQ(+Nav().active_from.entry_kind, 0);
+  EXPECT_EQ(+Nav().active_to.entry_kind, 0);
+  EXPECT_EQ(+Nav().direct_to_entry_id, -1);
   EXPECT_EQ(+Events().page_id, kPageNav) << "back to the previous page";
 }
 
@@ -391,10 +391,10 @@ TEST_F(CduNavLegKeysTest, AnIdentOnToThroughAcceptBecomesATfToEntryAndNextIsSele
   Tap(kL5);
   ASSERT_EQ(+Events().page_id, kPageNavLeg);
   EXPECT_STREQ(Nav().active_to.fix.ident, "BEE");
-  EXPECT_EQ(Nav().active_to.fix.rowId, 77) << "the facility of the sub-page shown";
+  EXPECT_EQ(+Nav().active_to.fix.rowId, 77) << "the facility of the sub-page shown";
   EXPECT_STREQ(Nav().active_to.leg_code, "TF");
   EXPECT_EQ(+Fields().active_field, 3);
-  EXPECT_EQ(Nav().approach_state, 0);
+  EXPECT_EQ(+Nav().approach_state, 0);
   EXPECT_EQ(Cdu().list_pick, -1);
 }
 
@@ -402,8 +402,8 @@ TEST_F(CduNavLegKeysTest, ANumberTypedOnToMakesThatEntryTo) {
   Tap(kL2);
   Type("4");
   Tap(kEnter);
-  EXPECT_EQ(Nav().active_to.id, 503);
-  EXPECT_EQ(Nav().direct_to_entry_id, 504);
+  EXPECT_EQ(+Nav().active_to.id, 503);
+  EXPECT_EQ(+Nav().direct_to_entry_id, 504);
 }
 
 }  // namespace
