@@ -9,6 +9,20 @@
 // WriteVnavAngle, WriteLegCourse, WriteVnavAltitude, WritePlanEntryIdent)
 // put them on the screen.
 
+// The NAV page's line-select fields (index = key) and their ids, shared by
+// its display and its keys.
+namespace cdu_nav {
+inline constexpr uint8_t kSxtkField = 4;  // L4
+inline constexpr uint16_t kSxtkId = 10007;
+inline constexpr uint8_t kHeadingField = 6;  // R1
+inline constexpr uint16_t kHeadingId = 10001;
+inline constexpr uint8_t kRnpField = 10;  // R5
+inline constexpr uint16_t kRnpId = 10005;
+inline constexpr uint8_t kApproachActive = 2;  // nav.approach_state: NAV APPR
+inline constexpr uint16_t kNavSubPages = 3;
+inline constexpr uint16_t kNavApprSubPages = 4;
+}  // namespace cdu_nav
+
 // The navaid type word of an approach's class letter ("LOC", "VOR DME", ...);
 // the empty text for a letter not listed. A null out writes nothing.
 void FormatNavaidType(char class_letter, char* out, size_t size);

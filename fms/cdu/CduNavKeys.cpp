@@ -8,20 +8,16 @@
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduKeys.h"
+#include "fms/cdu/CduNavFormat.h"
 
 namespace {
+
+using namespace cdu_nav;
 
 constexpr uint16_t kPageAccept = 3;
 constexpr uint16_t kPageNavLeg = 19;
 constexpr uint16_t kPageManeuver = 26;
-constexpr uint8_t kApproachActive = 2;
 constexpr uint8_t kApproachEntry = 3;
-
-constexpr uint8_t kHeadingField = cdu_key::kR1;
-constexpr uint8_t kSxtkField = 4;  // L4
-constexpr uint16_t kHeadingId = 10001;
-constexpr uint16_t kRnpId = 10005;
-constexpr uint16_t kSxtkId = 10007;
 constexpr uint8_t kKeyL = cdu_key::kLetterA + ('L' - 'A');
 constexpr uint8_t kKeyR = cdu_key::kLetterA + ('R' - 'A');
 constexpr uint8_t kTurnLeft = 1;
@@ -62,7 +58,7 @@ void CFMSSystem::HandleNavKeys(FMCUnitType& unit) {
   const FMCNavType& nav = unit.nav;
   FMCEventStateType& e = unit.eventState;
   const bool approach_layout = nav.hdg_sel_mode == 0 && nav.approach_state == kApproachActive;
-  e.sub_page_count = approach_layout ? 4 : 3;
+  e.sub_page_count = approach_layout ? kNavApprSubPages : kNavSubPages;
   // The position sub-page (NAV 3, NAV APPR 4) takes no page keys.
   const uint16_t sub_page = e.sub_page;
   if (approach_layout) {

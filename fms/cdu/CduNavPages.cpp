@@ -15,21 +15,12 @@
 namespace {
 
 using namespace cdu_screen;
+using namespace cdu_nav;
 
 constexpr double kNavDegreesPerRadian = 57.29577951308232;
-constexpr uint8_t kApproachActive = 2;
-constexpr uint16_t kNavSubPages = 3;
-constexpr uint16_t kNavApprSubPages = 4;
 constexpr uint16_t kRedrawDivider = 8;  // the CMD HDG panel is drawn on every eighth call
-
-// Line-select fields of the NAV page: index (= key), id, format.
-constexpr uint8_t kSxtkField = 4;  // L4
-constexpr uint16_t kSxtkId = 10007;
+// Decimal points of the SXTK (dd.d) and RNP (d.dd) fields.
 constexpr int16_t kSxtkPoint = 2;
-constexpr uint8_t kHeadingField = 6;  // R1
-constexpr uint16_t kHeadingId = 10001;
-constexpr uint8_t kRnpField = 10;  // R5
-constexpr uint16_t kRnpId = 10005;
 constexpr int16_t kRnpPoint = 1;
 
 // NAV LEG: the FROM, TO and NEXT fields on L1..L3, the plan list beside them.
