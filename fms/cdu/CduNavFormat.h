@@ -21,6 +21,11 @@ inline constexpr uint16_t kRnpId = 10005;
 inline constexpr uint8_t kApproachActive = 2;  // nav.approach_state: NAV APPR
 inline constexpr uint16_t kNavSubPages = 3;
 inline constexpr uint16_t kNavApprSubPages = 4;
+// NAV APPR (four sub-pages) while an approach is active and heading select
+// is off, NAV (three) otherwise; the sub-page number stays across a change.
+inline uint16_t NavSubPageCount(const FMCNavType& nav) {
+  return nav.hdg_sel_mode == 0 && nav.approach_state == kApproachActive ? kNavApprSubPages : kNavSubPages;
+}
 }  // namespace cdu_nav
 
 // The navaid type word of an approach's class letter ("LOC", "VOR DME", ...);

@@ -55,10 +55,9 @@ bool IsMarker(const tFMS_waypoint& entry) { return entry.leg_code[0] == 'G' && e
 }  // namespace
 
 void CFMSSystem::HandleNavKeys(FMCUnitType& unit) {
-  const FMCNavType& nav = unit.nav;
   FMCEventStateType& e = unit.eventState;
-  const bool approach_layout = nav.hdg_sel_mode == 0 && nav.approach_state == kApproachActive;
-  e.sub_page_count = approach_layout ? kNavApprSubPages : kNavSubPages;
+  e.sub_page_count = NavSubPageCount(unit.nav);
+  const bool approach_layout = e.sub_page_count == kNavApprSubPages;
   // The position sub-page (NAV 3, NAV APPR 4) takes no page keys.
   const uint16_t sub_page = e.sub_page;
   if (approach_layout) {

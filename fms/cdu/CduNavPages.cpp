@@ -97,10 +97,9 @@ double MagneticWindDirection(double true_direction_deg, double variation_rad) {
 }  // namespace
 
 void CFMSSystem::DrawNavPage(FMCUnitType& unit, bool first_drawing) {
-  const FMCNavType& nav = unit.nav;
   FMCEventStateType& e = unit.eventState;
-  const bool approach_layout = nav.hdg_sel_mode == 0 && nav.approach_state == kApproachActive;
-  e.sub_page_count = approach_layout ? kNavApprSubPages : kNavSubPages;
+  e.sub_page_count = NavSubPageCount(unit.nav);
+  const bool approach_layout = e.sub_page_count == kNavApprSubPages;
   // A sub-page the layout lacks (the layout changed under it) draws nothing:
   // the previous screen stays until the key processing moves the sub-page.
   const uint16_t sub_page = e.sub_page;
