@@ -246,6 +246,11 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
 
   // The per-leg writers of the NAV, NAV LEG, direct-to, HOLD and VNAV pages
   // (fms/cdu/CduNavFormat.cpp); each writes nothing where the leg has no value.
+  void WriteLegRemainingTime(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour,
+                             uint8_t size);
+  void WriteVnavAngle(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour);
+  void WriteLegCourse(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour);
+  void WriteVnavAltitude(FMCUnitType& unit, const tFMS_waypoint& entry, int last_column, int row, uint8_t colour);
   void WritePlanEntryIdent(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour,
                            uint8_t size);
 
@@ -288,6 +293,27 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void DrawMessagePage(FMCUnitType& unit, bool first_drawing);
   void HandleMessageKeys(FMCUnitType& unit);
   void LeaveMessagePage(FMCUnitType& unit);
+  // NAV (page 18) and NAV LEG (page 19): builders in fms/cdu/CduNavPages.cpp,
+  // keys in fms/cdu/CduNavKeys.cpp.
+  enum class NavSubPage : uint8_t { kNav1, kNav2, kAppr1, kAppr2 };
+  void DrawNavPage(FMCUnitType& unit, bool first_drawing);
+  void DrawNavPage1(FMCUnitType& unit, bool first_drawing);
+  void DrawNavPage2(FMCUnitType& unit, bool first_drawing);
+  void DrawNavApprPage1(FMCUnitType& unit, bool first_drawing);
+  void DrawNavApprPage2(FMCUnitType& unit, bool first_drawing);
+  void DrawNavPositionPage(FMCUnitType& unit, bool first_drawing);
+  void DrawNavDataPage(FMCUnitType& unit, bool first_drawing, NavSubPage page);
+  void DrawNavLegRows(FMCUnitType& unit, bool approach_variant);
+  void DrawNavLowerHalf(FMCUnitType& unit, NavSubPage page);
+  void DrawCmdHdgPanel(FMCUnitType& unit);
+  void DrawNavLegPage(FMCUnitType& unit, bool first_drawing);
+  void HandleNavKeys(FMCUnitType& unit);
+  void HandleNavPage1Keys(FMCUnitType& unit);
+  void HandleNavPage2Keys(FMCUnitType& unit);
+  void HandleNavApprPage1Keys(FMCUnitType& unit);
+  void HandleNavApprPage2Keys(FMCUnitType& unit);
+  void HandleNavSubPageKeys(FMCUnitType& unit, bool rnp_entry, bool sxtk_entry);
+  void HandleNavLegKeys(FMCUnitType& unit);
 
   // Builders and handlers of the page table.
   void DrawBlankPage(FMCUnitType& unit, bool first_drawing);

@@ -22,8 +22,8 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {15, &CFMSSystem::DrawBlankPage, nullptr},  // ARRIVAL: DrawArrivalPage, HandleArrivalKeys
       {16, &CFMSSystem::DrawBlankPage, nullptr},  // PLT RTE: DrawPilotRoutePage, HandlePilotRouteKeys
       {17, &CFMSSystem::DrawBlankPage, nullptr},  // route LIST: DrawRouteListPage, HandleRouteListKeys
-      {18, &CFMSSystem::DrawBlankPage, nullptr},  // NAV: DrawNavPage, HandleNavKeys
-      {19, &CFMSSystem::DrawBlankPage, nullptr},  // NAV LEG: DrawNavLegPage, HandleNavLegKeys
+      {18, &CFMSSystem::DrawNavPage, &CFMSSystem::HandleNavKeys},        // NAV
+      {19, &CFMSSystem::DrawNavLegPage, &CFMSSystem::HandleNavLegKeys},  // NAV LEG
       {20, &CFMSSystem::DrawBlankPage, nullptr},  // LIST: DrawListPage, HandleListKeys
       {21, &CFMSSystem::DrawBlankPage, nullptr},  // AIRWAYS: DrawAirwaysPage, HandleAirwaysKeys
       {22, &CFMSSystem::DrawBlankPage, nullptr},  // direct-to: DrawDirectToPage, HandleDirectToKeys

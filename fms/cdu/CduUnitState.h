@@ -108,4 +108,18 @@ struct CduUnitState {
   uint8_t vnav_offset_sign;       // PLUSMINUS during the offset step: the point lies after the waypoint
   int16_t vnav_advisory_timer;    // drawings the message box stays shown; 0 hidden
   uint16_t vnav_blink_counter;    // paces the blinking target V/S
+  // NAV and NAV LEG pages. The heading-select layout itself is the FMS
+  // object's approachHeadingSelect, which the approach activation sets too.
+  uint8_t heading_entered;        // a commanded heading was entered in this layout: shown steadily
+  uint8_t heading_relative;       // the next heading entry turns from the commanded heading ("TURN")
+  uint8_t command_heading_blink;  // blink phase of an unconfirmed heading, flipped at each panel draw
+  uint16_t nav_redraw_divider;    // 0..7, the panel is redrawn when it comes round to 0
+  uint8_t nav_redraw_copy;        // page_changed as the NAV keys left it: draw the panel now
+  uint8_t last_heading_select;    // nav.hdg_sel_mode on the previous pass
+  uint8_t last_nav_active_field;  // active field on the previous pass
+  uint8_t sxtk_shown;             // the SXTK line is shown (written by the NAV display)
+  uint8_t sxtk_request;           // an SXTK entry was asked for: the display selects its field
+  int32_t sxtk_direction;         // side of the offset being entered: 1 left, 2 right, 0 none
+  uint8_t nav_leg_selector;       // NAV LEG field selected on opening: 0 FROM, 1 TO, 2 NEXT, 255 none
+  uint8_t nav_leg_search_target;  // the NAV LEG line a database search fills: 0 FROM, 1 TO
 };

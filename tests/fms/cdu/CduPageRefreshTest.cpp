@@ -157,6 +157,7 @@ TEST_F(CduPageRefreshTest, EveryPageIdHasARowAndPagesWithoutABuilderShowABlankSc
     ASSERT_EQ(+Events().page_id, id);
     if (id <= 2) continue;  // INIT and the self-test have their builders
     if (id >= 3 && id <= 13) continue;  // so have the waypoint pages, FPL, its views and its menu
+    if (id == 18 || id == 19) continue;  // NAV and NAV LEG
     if ((id >= 27 && id <= 30) || id == 32) continue;  // the VNAV pages and MESSAGE
     if (id >= 33 && id <= 36) continue;  // and FUEL with its small pages
     EXPECT_EQ(Row(Screen(), 0), id == 31 ? "      DATALINK          " : std::string(24, ' '));

@@ -105,6 +105,17 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::vnavMessage;
   using CFMSSystem::vnavPageMessage;
   using CFMSSystem::vnavPointPassed;
+  // NAV and NAV LEG pages and their per-leg writers.
+  using CFMSSystem::approachHeadingSelect;
+  using CFMSSystem::DrawNavLegPage;
+  using CFMSSystem::DrawNavPage;
+  using CFMSSystem::HandleNavKeys;
+  using CFMSSystem::HandleNavLegKeys;
+  using CFMSSystem::WriteLegCourse;
+  using CFMSSystem::WriteLegRemainingTime;
+  using CFMSSystem::WritePlanEntryIdent;
+  using CFMSSystem::WriteVnavAltitude;
+  using CFMSSystem::WriteVnavAngle;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
