@@ -9,6 +9,8 @@ namespace {
 constexpr uint32_t kEvery32ndPass = 0x20;
 constexpr uint16_t kPageList = 20;
 
+}  // namespace
+
 void CFMSSystem::RefreshCduPage(FMCUnitType& unit) {
   CduUnitState& s = cduState[UnitIndex(unit)];
   FMCEventStateType& e = unit.eventState;
