@@ -230,7 +230,35 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   // The unit's search results in use, held to the list.
   int SearchResultCount(const FMCUnitType& unit);
 
+  // DATA and DATA/PLT (fms/cdu/CduDataPages.cpp). The position difference is
+  // DATA's third sub-page and LANDING's second, each with its own choice of
+  // sensor: 0 IRS1, 1 GPS1, 2 GPS2, 3 the other unit's FMS position.
+  void DrawDataPage(FMCUnitType& unit, bool first_drawing);
+  void DrawDataPilotPage(FMCUnitType& unit, bool first_drawing);
+  void HandleDataKeys(FMCUnitType& unit);
+  void HandleDataPilotKeys(FMCUnitType& unit);
+  void DrawPositionDifference(FMCUnitType& unit, uint8_t source);
+  // The compared sensor's label, rebuilt by every drawing of a position
+  // difference; one text serves both units, as the two are drawn in turn.
+  char diff_source_label[5] = {};
+  // TUNE (fms/cdu/CduTunePage.cpp): lines 0 active, 1 standby, 2..9 presets
+  // 1..8 of the unit's selected radio. The formatters leave their text in
+  // cduTextBuffer; a refused number parses as 0.
+  void DrawTunePage(FMCUnitType& unit, bool first_drawing);
+  void HandleTuneKeys(FMCUnitType& unit);
+  void FormatTuneLine(FMCUnitType& unit, int line);
+  void FormatTuneValue(FMCUnitType& unit, uint16_t value);
+  uint16_t ParseTuneEntry(FMCUnitType& unit, double number);
+  bool StoreTuneValue(FMCUnitType& unit, int line, uint16_t value);
+  void SwapTuneActiveStandby(FMCUnitType& unit);
+  // PLT WPTS and MODIFY (fms/cdu/CduPilotWptPages.cpp).
+  void DrawPilotWptsPage(FMCUnitType& unit, bool first_drawing);
+  void HandlePilotWptsKeys(FMCUnitType& unit);
+  void DrawModifyWptPage(FMCUnitType& unit, bool first_drawing);
+  void HandleModifyWptKeys(FMCUnitType& unit);
+
   // Builders and handlers of the page table.
+  static constexpr const char* kDatalinkTitle = "DATALINK";  // page 31's title, named on DATA too
   void DrawBlankPage(FMCUnitType& unit, bool first_drawing);
   void DrawDatalinkPage(FMCUnitType& unit, bool first_drawing);
   void DrawInitPage(FMCUnitType& unit, bool first_drawing);

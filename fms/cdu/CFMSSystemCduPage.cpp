@@ -1,22 +1,13 @@
 #include <atomic>
 
 #include "fms/CFMSSystem.h"
+#include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduScreen.h"
 
 namespace {
 
 constexpr uint32_t kEvery32ndPass = 0x20;
 constexpr uint16_t kPageList = 20;
-constexpr uint8_t kPageLineSelectFields = 10;  // fields 1..10, beside L1..L5 and R1..R5
-constexpr const char* kDatalinkTitle = "DATALINK";
-
-// The ten line-select fields (index = key code 1..10; 0 is "none") belong to
-// the page that declared them; the fields above them are a handler's own.
-void ForgetPageFields(FMCCoursorsType& c) {
-  for (int i = 0; i <= kPageLineSelectFields; ++i) c.fields[i].kind = 0;
-  c.active_field = 0;
-  c.editing = 0;
-}
 
 }  // namespace
 
@@ -44,7 +35,7 @@ void CFMSSystem::RefreshCduPage(FMCUnitType& unit) {
     } else if (!s.blank_drawn) {
       // Unpowered: one blank build; redraw stays set for the switch-on.
       ClearCduScreen(unit);
-      ForgetPageFields(unit.coursors);
+      ForgetLineSelectFields(unit.coursors);
       s.blank_drawn = 1;
     }
     EndCduBuild(screen);
@@ -65,7 +56,7 @@ void CFMSSystem::DrawCurrentPage(FMCUnitType& unit) {
   s.last_drawn_sub_page = e.sub_page;
   if (first_drawing) {
     s.sub_page_redraw = 1;
-    ForgetPageFields(unit.coursors);
+    ForgetLineSelectFields(unit.coursors);
   }
 
   const CduPage* page = FindCduPage(e.page_id);

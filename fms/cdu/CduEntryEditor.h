@@ -39,6 +39,15 @@ struct CduEditorState {
 void SetLineSelectField(FMCCoursorsType& fields, uint8_t index, uint8_t kind, uint8_t column, uint8_t row,
                         uint8_t length, uint16_t field_id, int16_t format);
 
+// A page's own fields go: the kinds of the ten line-select fields (index =
+// key code 1..10, 0 "none") are cleared, and the cursor and the typing with
+// them. The fields above them belong to a handler.
+inline void ForgetLineSelectFields(FMCCoursorsType& fields) {
+  for (int i = 0; i <= 10; ++i) fields.fields[i].kind = cdu_field::kNone;
+  fields.active_field = 0;
+  fields.editing = 0;
+}
+
 // Blanks the edit text over the active field's length and resets the value and cursor.
 void ClearEntryText(FMCCoursorsType& fields);
 

@@ -72,4 +72,13 @@ struct CduUnitState {
   char summary_arrival[16];
   double summary_ete;          // s, time en route; 0 not computable
   int32_t summary_min_fuel = -1;  // weight units, -1 not computable
+
+  // DATA, TUNE and MODIFY pages.
+  uint8_t data_diff_source;     // DATA's compared sensor: 0 IRS1, 1 GPS1, 2 GPS2, 3 the other FMS
+  uint8_t tune_radio;           // 0 COM 1, 1 NAV 1, 2 ADF 1, 3 COM 2, 4 NAV 2, 5 ADF 2, 6 ATC
+  uint8_t tune_radio_drawn;     // radio the TUNE fields were laid out for; 255 lays them out again
+  uint8_t tune_cursor_line;     // TUNE line of the active field: 0..5 on sub-page 1, 0..3 on sub-page 2
+  int8_t tune_blink_line = -1;  // TUNE line blinking after a refused entry, -1 none
+  uint8_t tune_blink_count;     // handler passes the blinking still lasts
+  uint8_t modify_delete_armed;  // DELETE pressed once on MODIFY
 };
