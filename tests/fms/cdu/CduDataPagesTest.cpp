@@ -89,17 +89,21 @@ TEST_F(CduDataPagesTest, TheSensorSubPageShowsEachSensorStateTheNavigationModeAn
 }
 
 TEST_F(CduDataPagesTest, ThePositionDifferenceComparesEverySourceOnBothUnits) {
-  auto set = [](double& lat, double& lon, double lat_deg, double lon_deg) {
-    lat = lat_deg * kDegToRad;
-    lon = lon_deg * kDegToRad;
-  };
-  set(Sensors(0).latitude, Sensors(0).longitude, 10.0, 20.0);
-  set(Sensors(0).GPS_.latitude, Sensors(0).GPS_.longitude, 10.5, 20.25);
-  set(Sensors(0).IRS_.latitude, Sensors(0).IRS_.longitude, 8.5, 21.75);
-  set(Sensors(1).latitude, Sensors(1).longitude, 11.25, 18.5);
-  set(Sensors(1).GPS_.latitude, Sensors(1).GPS_.longitude, 12.75, 17.25);
+  // Degrees, stored in radians (packed fields: assigned by value).
+  constexpr double k = kDegToRad;
+  Sensors(0).latitude = 10.0 * k;
+  Sensors(0).longitude = 20.0 * k;
+  Sensors(0).GPS_.latitude = 10.5 * k;
+  Sensors(0).GPS_.longitude = 20.25 * k;
+  Sensors(0).IRS_.latitude = 8.5 * k;
+  Sensors(0).IRS_.longitude = 21.75 * k;
+  Sensors(1).latitude = 11.25 * k;
+  Sensors(1).longitude = 18.5 * k;
+  Sensors(1).GPS_.latitude = 12.75 * k;
+  Sensors(1).GPS_.longitude = 17.25 * k;
   // Unit 1's own IRS is never compared: IRS1 is unit 0's.
-  set(Sensors(1).IRS_.latitude, Sensors(1).IRS_.longitude, -50.0, -50.0);
+  Sensors(1).IRS_.latitude = -50.0 * k;
+  Sensors(1).IRS_.longitude = -50.0 * k;
 
   struct Case {
     int unit;
