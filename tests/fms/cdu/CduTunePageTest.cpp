@@ -155,6 +155,7 @@ TEST_F(CduTunePageTest, EachLineStoresIntoItsRadioAndPresetsAreSharedByAKind) {
   // Nothing is stored for a value of 0, a line off the page, an ATC preset
   // or a transponder selection that names none.
   const ARCDU_type before = Arcdu();
+  const NavSystemData nav_before = Nav();
   Cdu().tune_radio = tune::kCom1;
   EXPECT_FALSE(system_->StoreTuneValue(Unit(), 0, 0));
   EXPECT_FALSE(system_->StoreTuneValue(Unit(), 10, 18700));
@@ -165,9 +166,8 @@ TEST_F(CduTunePageTest, EachLineStoresIntoItsRadioAndPresetsAreSharedByAKind) {
   EXPECT_TRUE(system_->StoreTuneValue(Unit(), 0, 0x1234));
   Arcdu().selectedTransponder = 1;
   EXPECT_EQ(std::memcmp(&before, &Arcdu(), sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&nav_before, &Nav(), sizeof nav_before), 0);
   EXPECT_EQ(+Audio().VHFReceiver[0].freq, 18100);
-  EXPECT_EQ(+Nav().atcTransponders[0].activeCode, 0x1111);
-  EXPECT_EQ(+Nav().atcTransponders[1].activeCode, 0x4567);
 }
 
 TEST_F(CduTunePageTest, TheSwapExchangesActiveAndStandbyOfTheSelectedRadio) {
