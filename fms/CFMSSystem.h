@@ -187,6 +187,9 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
                         bool left_aligned);
   // "(M)" in green small characters when the value was entered by the pilot.
   void WriteManualMark(FMCUnitType& unit, bool manual, int column, int row);
+  // The title's "sub-page/count" in green large characters: each number
+  // right-aligned in width digits, the number from the column, the "/" after it.
+  void WriteSubPageCount(FMCUnitType& unit, uint8_t column, int width);
   // WriteCduText from a computed column: a column or row off the screen writes nothing.
   void WriteCduTextAt(FMCUnitType& unit, const char* text, int column, int row, uint8_t colour, uint8_t size);
 

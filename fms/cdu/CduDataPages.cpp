@@ -47,11 +47,7 @@ void CFMSSystem::DrawDataPage(FMCUnitType& unit, bool) {
 
   char text[cdu_format::kTextSize];
   WriteCduText(unit, "DATA", 7, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%1d", e.sub_page);
-  WriteCduText(unit, text, 14, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 15, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%1d", e.sub_page_count);
-  WriteCduText(unit, text, 16, 0, kGreen, kLarge);
+  WriteSubPageCount(unit, 14, 1);
 
   // The CABIN DISP page shows this script's announcement list; the request
   // stands until the scripting system holds that list.

@@ -45,11 +45,7 @@ void CFMSSystem::DrawPilotWptsPage(FMCUnitType& unit, bool first_drawing) {
   ClearCduScreen(unit);
   char text[12];
   WriteCduText(unit, "PLT WPTS", 4, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%2d", e.sub_page);
-  WriteCduText(unit, text, 14, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 16, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%2d", e.sub_page_count);
-  WriteCduText(unit, text, 17, 0, kGreen, kLarge);
+  WriteSubPageCount(unit, 14, 2);
   WriteCduText(unit, "RETURNw", 17, 10, kWhite, kLarge);
   WriteCduText(unit, "WPT", 21, 1, kWhite, kSmall);
 

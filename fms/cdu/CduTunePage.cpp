@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 
 #include "blocks/AudioSystemData.h"
@@ -169,13 +168,8 @@ void CFMSSystem::DrawTunePage(FMCUnitType& unit, bool first_drawing) {
   e.sub_page_count = atc ? 1 : 2;
   if (e.sub_page > e.sub_page_count) e.sub_page = e.sub_page_count;
 
-  char text[12];
   WriteCduText(unit, "TUNE", 8, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%2d", e.sub_page);
-  WriteCduText(unit, text, 13, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 15, 0, kGreen, kLarge);
-  snprintf(text, sizeof text, "%2d", e.sub_page_count);
-  WriteCduText(unit, text, 16, 0, kGreen, kLarge);
+  WriteSubPageCount(unit, 13, 2);
 
   struct Prompt {
     const char* text;
