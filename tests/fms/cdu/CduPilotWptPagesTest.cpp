@@ -174,6 +174,15 @@ TEST_F(CduPilotWptPagesTest, DeleteOnModifyTakesTwoPressesAndStartsDisarmed) {
   EXPECT_EQ(Attr(0, 10) & kReverse, 0);
   Tap(cdu_key::kL5);
   EXPECT_EQ(nav_->pilotWaypointCount[0], 3);
+  // MODIFY opens DEFINE WPT, which gives way at once: back on MODIFY, disarmed.
+  const uint8_t depth = Events().return_depth;
+  Tap(cdu_key::kR4);
+  RunPasses(2);
+  EXPECT_EQ(+Events().page_id, kPageModify);
+  EXPECT_EQ(Events().return_depth, depth);
+  EXPECT_EQ(Cdu().modify_delete_armed, 0);
+  Tap(cdu_key::kL5);
+  EXPECT_EQ(nav_->pilotWaypointCount[0], 3);
 
   Tap(cdu_key::kL5);
   EXPECT_EQ(+Events().page_id, kPagePilotWpts);
