@@ -188,6 +188,9 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
                         bool left_aligned);
   // "(M)" in green small characters when the value was entered by the pilot.
   void WriteManualMark(FMCUnitType& unit, bool manual, int column, int row);
+  // The title's "sub-page/count" in green large characters: each number
+  // right-aligned in width digits, the number from the column, the "/" after it.
+  void WriteSubPageCount(FMCUnitType& unit, uint8_t column, int width);
   // WriteCduText from a computed column: a column or row off the screen writes nothing.
   void WriteCduTextAt(FMCUnitType& unit, const char* text, int column, int row, uint8_t colour, uint8_t size);
 
@@ -289,7 +292,6 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void SetVnavPointOffset(FMCUnitType& unit, tFMS_vnav_point& point, double value);
   uint8_t IsPointInApproach(const FMCUnitType& unit, const tFMS_vnav_point& point) const;
   // MESSAGE (30, fms/cdu/CduMessagePage.cpp); the MSG key leaves it too.
-  static constexpr const char* kDatalinkTitle = "DATALINK";
   void DrawMessagePage(FMCUnitType& unit, bool first_drawing);
   void HandleMessageKeys(FMCUnitType& unit);
   void LeaveMessagePage(FMCUnitType& unit);
@@ -314,8 +316,35 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void HandleNavApprPage2Keys(FMCUnitType& unit);
   void HandleNavSubPageKeys(FMCUnitType& unit, bool rnp_entry, bool sxtk_entry);
   void HandleNavLegKeys(FMCUnitType& unit);
+  // DATA and DATA/PLT (fms/cdu/CduDataPages.cpp). The position difference is
+  // DATA's third sub-page and LANDING's second, each with its own choice of
+  // sensor: 0 IRS1, 1 GPS1, 2 GPS2, 3 the other unit's FMS position.
+  void DrawDataPage(FMCUnitType& unit, bool first_drawing);
+  void DrawDataPilotPage(FMCUnitType& unit, bool first_drawing);
+  void HandleDataKeys(FMCUnitType& unit);
+  void HandleDataPilotKeys(FMCUnitType& unit);
+  void DrawPositionDifference(FMCUnitType& unit, uint8_t source);
+  // The compared sensor's label, rebuilt by every drawing of a position
+  // difference; one text serves both units, as the two are drawn in turn.
+  char diff_source_label[5] = {};
+  // TUNE (fms/cdu/CduTunePage.cpp): lines 0 active, 1 standby, 2..9 presets
+  // 1..8 of the unit's selected radio. The formatters leave their text in
+  // cduTextBuffer; a refused number parses as 0.
+  void DrawTunePage(FMCUnitType& unit, bool first_drawing);
+  void HandleTuneKeys(FMCUnitType& unit);
+  void FormatTuneLine(FMCUnitType& unit, int line);
+  void FormatTuneValue(FMCUnitType& unit, uint16_t value);
+  uint16_t ParseTuneEntry(FMCUnitType& unit, double number);
+  bool StoreTuneValue(FMCUnitType& unit, int line, uint16_t value);
+  void SwapTuneActiveStandby(FMCUnitType& unit);
+  // PLT WPTS and MODIFY (fms/cdu/CduPilotWptPages.cpp).
+  void DrawPilotWptsPage(FMCUnitType& unit, bool first_drawing);
+  void HandlePilotWptsKeys(FMCUnitType& unit);
+  void DrawModifyWptPage(FMCUnitType& unit, bool first_drawing);
+  void HandleModifyWptKeys(FMCUnitType& unit);
 
   // Builders and handlers of the page table.
+  static constexpr const char* kDatalinkTitle = "DATALINK";  // page 31's title, named on DATA too
   void DrawBlankPage(FMCUnitType& unit, bool first_drawing);
   void DrawDatalinkPage(FMCUnitType& unit, bool first_drawing);
   void DrawInitPage(FMCUnitType& unit, bool first_drawing);

@@ -89,6 +89,9 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   // "Waypoints". Disabled in the module: returns at once unless the exchange
   // was switched on (tests do).
   void ImportPilotWaypoints(uint8_t unit);
+  // Removes the unit's last pilot waypoint with that row ID, the later ones
+  // moving up, then runs the exchange; an empty list changes nothing.
+  void DeletePilotWaypoint(uint8_t unit, int32_t id);
   // Switch it on before the first pass: the database then opens for writing.
   void EnablePilotWaypointExchange(bool on) { pilotWaypointExchange_ = on; }
 

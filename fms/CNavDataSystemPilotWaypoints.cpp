@@ -75,3 +75,16 @@ void CNavDataSystem::ImportPilotWaypoints(uint8_t unit) {
     command_.Close();
   }
 }
+
+void CNavDataSystem::DeletePilotWaypoint(uint8_t unit, int32_t id) {
+  if (unit > 1 || !pilotWaypoints[unit] || pilotWaypointCount[unit] == 0) return;
+  PilotWaypointType* list = pilotWaypoints[unit].get();
+  const uint16_t count = pilotWaypointCount[unit];
+  for (int i = count - 1; i >= 0; --i) {
+    if (list[i].ID != id) continue;
+    std::memmove(&list[i], &list[i + 1], (count - 1 - i) * sizeof(PilotWaypointType));
+    pilotWaypointCount[unit] = static_cast<uint16_t>(count - 1);
+    break;
+  }
+  ImportPilotWaypoints(unit);
+}

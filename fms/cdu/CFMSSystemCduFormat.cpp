@@ -44,6 +44,16 @@ void CFMSSystem::WriteCduTextAt(FMCUnitType& unit, const char* text, int column,
   WriteCduText(unit, text, static_cast<uint8_t>(column), static_cast<uint8_t>(row), colour, size);
 }
 
+void CFMSSystem::WriteSubPageCount(FMCUnitType& unit, uint8_t column, int width) {
+  const FMCEventStateType& e = unit.eventState;
+  char text[12];
+  snprintf(text, sizeof text, "%*d", width, e.sub_page);
+  WriteCduTextAt(unit, text, column, 0, cdu_screen::kGreen, cdu_screen::kLarge);
+  WriteCduTextAt(unit, "/", column + width, 0, cdu_screen::kGreen, cdu_screen::kLarge);
+  snprintf(text, sizeof text, "%*d", width, e.sub_page_count);
+  WriteCduTextAt(unit, text, column + width + 1, 0, cdu_screen::kGreen, cdu_screen::kLarge);
+}
+
 void CFMSSystem::WriteManualMark(FMCUnitType& unit, bool manual, int column, int row) {
   if (manual) WriteCduTextAt(unit, cdu_format::kManualMark, column, row, cdu_screen::kGreen, cdu_screen::kSmall);
 }

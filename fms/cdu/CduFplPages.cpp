@@ -11,6 +11,7 @@
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduFormat.h"
 #include "fms/cdu/CduKeys.h"
+#include "fms/cdu/CduScreen.h"
 #include "fms/cdu/FlightPlanEntries.h"
 
 namespace {
@@ -65,12 +66,6 @@ constexpr SummaryTime kDeparture{kEtdUtcId, kEtdOffsetId, kEtdLocalId, 2, 11, 3,
 constexpr SummaryTime kArrival{kEtaUtcId, kEtaOffsetId, kEtaLocalId, 7, 12, 8, 2,
                                &CduUnitState::eta_offset, &CduUnitState::eta_offset_negative,
                                &CduUnitState::eta_time};
-
-// The page is rebuilt in full on the next refresh.
-void MarkPageChanged(FMCUnitType& unit) {
-  unit.interfce.page_changed = 1;
-  unit.interfce.redraw = 1;
-}
 
 uint8_t SubPageByte(uint16_t sub_page) { return static_cast<uint8_t>(std::min<uint16_t>(sub_page, 255)); }
 

@@ -46,17 +46,17 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {39, &CFMSSystem::DrawBlankPage, nullptr},  // ETP/PNR: DrawEtpPnrPage, HandleEtpPnrKeys
       {40, &CFMSSystem::DrawBlankPage, nullptr},  // ALTN ARPTS: DrawAltnArptsPage, HandleAltnArptsKeys
       {41, &CFMSSystem::DrawBlankPage, nullptr},  // ETP/PNR TYPE: DrawEtpPnrTypePage, HandleEtpPnrTypeKeys
-      {42, &CFMSSystem::DrawBlankPage, nullptr},  // DATA: DrawDataPage, HandleDataKeys
-      {43, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleReturnKey},  // DATA/PLT: DrawDataPilotPage
-      {44, &CFMSSystem::DrawBlankPage, nullptr},  // PLT WPTS: DrawPilotWptsPage, HandlePilotWptsKeys
-      {45, &CFMSSystem::DrawBlankPage, nullptr},  // MODIFY: DrawModifyWptPage, HandleModifyWptKeys
+      {42, &CFMSSystem::DrawDataPage, &CFMSSystem::HandleDataKeys},  // DATA
+      {43, &CFMSSystem::DrawDataPilotPage, &CFMSSystem::HandleDataPilotKeys},  // DATA/PLT
+      {44, &CFMSSystem::DrawPilotWptsPage, &CFMSSystem::HandlePilotWptsKeys},  // PLT WPTS
+      {45, &CFMSSystem::DrawModifyWptPage, &CFMSSystem::HandleModifyWptKeys},  // MODIFY
       {46, &CFMSSystem::DrawBlankPage, nullptr},  // CABIN DISP: DrawCabinDispPage, HandleCabinDispKeys
       {47, &CFMSSystem::DrawBlankPage, nullptr},  // SERVICES: DrawServicesPage, HandleServicesKeys
       {48, &CFMSSystem::DrawBlankPage, nullptr},  // TCAS FILTER: DrawTcasFilterPage, HandleTcasFilterKeys
       {49, &CFMSSystem::DrawBlankPage, nullptr},  // XFILL: DrawXfillPage, HandleXfillKeys
       {50, &CFMSSystem::DrawBlankPage, nullptr},  // APPR PLAN: DrawApprPlanPage, HandleApprPlanKeys
       {51, &CFMSSystem::DrawBlankPage, nullptr},  // LANDING: DrawLandingPage, HandleLandingKeys
-      {52, &CFMSSystem::DrawBlankPage, nullptr},  // TUNE: DrawTunePage, HandleTuneKeys
+      {52, &CFMSSystem::DrawTunePage, &CFMSSystem::HandleTuneKeys},  // TUNE
       {53, &CFMSSystem::DrawBlankPage, nullptr},  // DISPLAY: DrawDisplayPage, HandleDisplayKeys
   };
   static_assert([] {

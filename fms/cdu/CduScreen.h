@@ -59,3 +59,11 @@ void AddCduLine(FMCInterfaceType& screen, uint8_t x1, uint8_t y1, uint8_t x2, ui
 
 // Blanks the cells of the rectangle that lie on the screen (attribute 0).
 void BlankCduArea(FMCInterfaceType& screen, uint8_t column, uint8_t row, uint8_t width, uint8_t height);
+
+// A key handler's page_changed: the page is rebuilt in full on the next
+// refresh. The flag alone would wait for the periodic rebuild, so the
+// rebuild is asked for with it.
+inline void MarkPageChanged(FMCUnitType& unit) {
+  unit.interfce.page_changed = 1;
+  unit.interfce.redraw = 1;
+}

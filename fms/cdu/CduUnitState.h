@@ -122,4 +122,12 @@ struct CduUnitState {
   int32_t sxtk_direction;         // side of the offset being entered: 1 left, 2 right, 0 none
   uint8_t nav_leg_selector;       // NAV LEG field selected on opening: 0 FROM, 1 TO, 2 NEXT, 255 none
   uint8_t nav_leg_search_target;  // the NAV LEG line a database search fills: 0 FROM, 1 TO
+  // DATA, TUNE and MODIFY pages.
+  uint8_t data_diff_source;     // DATA's compared sensor: 0 IRS1, 1 GPS1, 2 GPS2, 3 the other FMS
+  uint8_t tune_radio;           // 0 COM 1, 1 NAV 1, 2 ADF 1, 3 COM 2, 4 NAV 2, 5 ADF 2, 6 ATC
+  uint8_t tune_radio_drawn;     // radio the TUNE fields were laid out for; 255 lays them out again
+  uint8_t tune_cursor_line;     // TUNE line of the active field: 0..5 on sub-page 1, 0..3 on sub-page 2
+  int8_t tune_blink_line = -1;  // TUNE line blinking after a refused entry, -1 none
+  uint8_t tune_blink_count;     // handler passes the blinking still lasts
+  uint8_t modify_delete_armed;  // DELETE pressed once on MODIFY
 };

@@ -192,4 +192,46 @@ TEST_F(PilotWaypointExchangeTest, BadFilesAreIgnoredWithOneLineAndAMissingFileQu
   }
 }
 
+TEST_F(PilotWaypointExchangeTest, DeletingRemovesTheLastWaypointOfTheIdAndKeepsTheOrder) {
+  const PilotWaypointType a = Waypoint("AAA", 1000001, 0.1, 0.1);
+  const PilotWaypointType b = Waypoint("BBB", 1000002, 0.2, 0.2);
+  const PilotWaypointType a2 = Waypoint("A2", 1000001, 0.3, 0.3);
+  struct Case {
+    std::vector<PilotWaypointType> list;
+    int32_t id;
+    std::vector<PilotWaypointType> left;
+    const char* note;
+  };
+  const Case cases[] = {
+      {{a}, 1000001, {}, "the only entry"},
+      {{a, b}, 1000001, {b}, "the first entry: the rest moves up"},
+      {{a, b, a2}, 1000001, {a, b}, "an ID twice: the later entry goes"},
+      {{a, b}, 1000009, {a, b}, "a missing ID"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    SetList(0, c.list);
+    system_->DeletePilotWaypoint(0, c.id);
+    EXPECT_EQ(ListBytes(0), FileOf(c.left).substr(4));
+  }
+  // An empty list, and a unit that does not exist, change nothing.
+  system_->pilotWaypoints[1].reset();
+  system_->pilotWaypointCount[1] = 3;
+  system_->DeletePilotWaypoint(1, 1000001);
+  EXPECT_EQ(system_->pilotWaypointCount[1], 3);
+  SetList(0, {a});
+  system_->DeletePilotWaypoint(2, 1000001);
+  EXPECT_EQ(system_->pilotWaypointCount[0], 1);
+}
+
+TEST_F(PilotWaypointExchangeTest, ADeletionIsExchangedWhenTheExchangeIsOn) {
+  system_->EnablePilotWaypointExchange(true);
+  RunPasses(1);
+  system_->DeletePilotWaypoint(0, 1000001);  // no list yet: nothing, not even a file
+  EXPECT_FALSE(std::filesystem::exists(File(0)));
+  SetList(0, {Waypoint("AAA", 1000001, 0.1, 0.1), Waypoint("BBB", 1000002, 0.2, 0.2)});
+  system_->DeletePilotWaypoint(0, 1000001);
+  EXPECT_EQ(Bytes(File(0)), FileOf({Waypoint("BBB", 1000002, 0.2, 0.2)}));
+}
+
 }  // namespace

@@ -116,6 +116,23 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::WritePlanEntryIdent;
   using CFMSSystem::WriteVnavAltitude;
   using CFMSSystem::WriteVnavAngle;
+  // DATA, TUNE, PLT WPTS and MODIFY.
+  using CFMSSystem::diff_source_label;
+  using CFMSSystem::kDatalinkTitle;
+  using CFMSSystem::DrawDataPage;
+  using CFMSSystem::DrawDataPilotPage;
+  using CFMSSystem::DrawModifyWptPage;
+  using CFMSSystem::DrawPilotWptsPage;
+  using CFMSSystem::DrawPositionDifference;
+  using CFMSSystem::DrawTunePage;
+  using CFMSSystem::FormatTuneLine;
+  using CFMSSystem::FormatTuneValue;
+  using CFMSSystem::ParseTuneEntry;
+  using CFMSSystem::StoreTuneValue;
+  using CFMSSystem::SwapTuneActiveStandby;
+  using CFMSSystem::HandleDataKeys;
+  using CFMSSystem::HandleModifyWptKeys;
+  using CFMSSystem::HandlePilotWptsKeys;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
