@@ -20,8 +20,8 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {13, &CFMSSystem::DrawBlankPage, nullptr},  // FPL MENU: DrawFplMenuPage, HandleFplMenuKeys
       {14, &CFMSSystem::DrawBlankPage, nullptr},  // DEPARTURE: DrawDeparturePage, HandleDepartureKeys
       {15, &CFMSSystem::DrawBlankPage, nullptr},  // ARRIVAL: DrawArrivalPage, HandleArrivalKeys
-      {16, &CFMSSystem::DrawBlankPage, nullptr},  // PLT RTE: DrawPilotRoutePage, HandlePilotRouteKeys
-      {17, &CFMSSystem::DrawBlankPage, nullptr},  // route LIST: DrawRouteListPage, HandleRouteListKeys
+      {16, &CFMSSystem::DrawPilotRoutePage, &CFMSSystem::HandlePilotRouteKeys},  // PLT RTE
+      {17, &CFMSSystem::DrawRouteListPage, &CFMSSystem::HandleRouteListKeys},  // route LIST
       {18, &CFMSSystem::DrawBlankPage, nullptr},  // NAV: DrawNavPage, HandleNavKeys
       {19, &CFMSSystem::DrawBlankPage, nullptr},  // NAV LEG: DrawNavLegPage, HandleNavLegKeys
       {20, &CFMSSystem::DrawBlankPage, nullptr},  // LIST: DrawListPage, HandleListKeys

@@ -56,6 +56,9 @@ struct CduUnitState {
   NavSearchResult reference_fix;     // where the LIST and AIRWAYS pages start from
   NavRecordSummary facility_summary;  // waypoint information page's facility; table 0 fetches again
 
+  // PLT RTE and route LIST (pages 16, 17).
+  uint8_t route_store_countdown;     // passes until PLT RTE hands over to FPL after a store; 0 idle
+
   // FPL SUMMARY.
   double route_distance;       // nm, computed by the summary display; 0 none
   int32_t manual_tas;          // kt

@@ -64,6 +64,11 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::InsertPlanEntry;
   using CFMSSystem::MakeDiscontinuityEntry;
   using CFMSSystem::MakeFixLegEntry;
+  // The pilot route pages.
+  using CFMSSystem::DrawPilotRoutePage;
+  using CFMSSystem::DrawRouteListPage;
+  using CFMSSystem::HandlePilotRouteKeys;
+  using CFMSSystem::HandleRouteListKeys;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
