@@ -220,6 +220,15 @@ class PilotRoutePagesTest : public CduTestBed {
     std::memset(Fields().edit_text, 0, sizeof Fields().edit_text);
     std::snprintf(Fields().edit_text, sizeof Fields().edit_text, "%s", text);
   }
+  // The page's one field (L1, id 10001), selected.
+  void ExpectActiveField(uint8_t kind, int column, int row, int length) {
+    EXPECT_EQ(+Field(1).kind, kind);
+    EXPECT_EQ(+Field(1).column, column);
+    EXPECT_EQ(+Field(1).row, row);
+    EXPECT_EQ(+Field(1).length, length);
+    EXPECT_EQ(+Field(1).field_id, 10001);
+    EXPECT_EQ(+Fields().active_field, 1);
+  }
   void DrawPilotRoute(bool first = true) { system_->DrawPilotRoutePage(Unit(), first); }
   void DrawRouteList(bool first = true) { system_->DrawRouteListPage(Unit(), first); }
 
@@ -246,12 +255,7 @@ TEST_F(PilotRoutePagesTest, PltRteShowsThePlanFiveEntriesASubPageUnderTheActiveN
   EXPECT_EQ(Text(2, 0, 6), " 1 KPT");
   EXPECT_EQ(Text(10, 0, 5), " 5 W4");
   // The name field, active at once so the pilot types the name directly.
-  EXPECT_EQ(+Field(1).kind, cdu_field::kText);
-  EXPECT_EQ(+Field(1).column, 7);
-  EXPECT_EQ(+Field(1).row, 1);
-  EXPECT_EQ(+Field(1).length, 8);
-  EXPECT_EQ(+Field(1).field_id, 10001);
-  EXPECT_EQ(+Fields().active_field, 1);
+  ExpectActiveField(cdu_field::kText, 7, 1, 8);
 
   Tap(kNext);
   EXPECT_EQ(Text(0, 13, 5), " 2/ 2");
@@ -380,12 +384,7 @@ TEST_F(PilotRoutePagesTest, RouteListShowsTheNamesInTwoHalvesEightASubPage) {
   EXPECT_EQ(Text(5, 17, 7), "REF FIX");
   EXPECT_EQ(Text(6, 19, 5), "-----");
   EXPECT_EQ(Text(10, 17, 7), "RETURNw");
-  EXPECT_EQ(+Field(1).kind, cdu_field::kWhole);
-  EXPECT_EQ(+Field(1).column, 20);
-  EXPECT_EQ(+Field(1).row, 4);
-  EXPECT_EQ(+Field(1).length, 2);
-  EXPECT_EQ(+Field(1).field_id, 10001);
-  EXPECT_EQ(+Fields().active_field, 1);
+  ExpectActiveField(cdu_field::kWhole, 20, 4, 2);
 
   Events().sub_page = 2;
   Cdu().sub_page_redraw = 1;  // as the page writer marks a sub-page change
