@@ -342,6 +342,19 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void HandlePilotWptsKeys(FMCUnitType& unit);
   void DrawModifyWptPage(FMCUnitType& unit, bool first_drawing);
   void HandleModifyWptKeys(FMCUnitType& unit);
+  // Pilot routes, PLT RTE (16) and route LIST (17) (fms/cdu/CduPilotRoutes.cpp).
+  void DrawPilotRoutePage(FMCUnitType& unit, bool first_drawing);
+  void DrawRouteListPage(FMCUnitType& unit, bool first_drawing);
+  void HandlePilotRouteKeys(FMCUnitType& unit);
+  void HandleRouteListKeys(FMCUnitType& unit);
+  // False when nothing was stored or loaded (logged by the file layer); a
+  // refused load leaves the plan and the unit as they were.
+  bool SavePilotRoute(FMCUnitType& unit, const tFMS_flight_plan& plan, const char* name);
+  bool LoadPilotRoute(FMCUnitType& unit, tFMS_flight_plan& plan, const char* name);
+  std::string RouteListFilter(const FMCUnitType& unit) const;
+  void WriteRoutePageNumbers(FMCUnitType& unit);
+  // The install folder of "States System data".
+  std::string InstallFolder() const;
 
   // Builders and handlers of the page table.
   static constexpr const char* kDatalinkTitle = "DATALINK";  // page 31's title, named on DATA too

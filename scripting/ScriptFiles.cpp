@@ -1,86 +1,12 @@
 #include "scripting/ScriptFiles.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cstring>
-#include <vector>
-
 #include "framework/InstallPath.h"
-
-namespace {
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// The entry of folder whose name equals name ignoring case; empty when none.
-std::string FindEntry(const std::string& folder, std::string_view name) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return {};
-  std::string found;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (EqualIgnoringAsciiCase(entry->d_name, name)) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
-}
-
-}  // namespace
-
-std::string ResolvePathIgnoringCase(const std::string& path) {
-  if (path.empty() || Exists(path)) return path;
-  std::string resolved;
-  size_t pos = 0;
-  if (path[0] == '/') {
-    resolved = "/";
-    pos = 1;
-  }
-  while (pos <= path.size()) {
-    size_t end = path.find('/', pos);
-    if (end == std::string::npos) end = path.size();
-    const std::string_view part(path.data() + pos, end - pos);
-    if (!part.empty()) {
-      std::string candidate = resolved + std::string(part);
-      if (!Exists(candidate)) {
-        const std::string entry = FindEntry(resolved, part);
-        if (entry.empty()) return path;
-        candidate = resolved + entry;
-      }
-      resolved = candidate;
-      if (end < path.size()) resolved += '/';
-    }
-    pos = end + 1;
-  }
-  return resolved;
-}
+#include "framework/PathIgnoringCase.h"
 
 bool StaysBelowFolder(std::string_view relative_path) {
   // The same rule as the sound system's when it joins the name onto the
   // aircraft folder; the folder itself plays no part in it.
   return InstallPathInside(std::string(), relative_path).has_value();
-}
-
-std::FILE* OpenRegularFile(const std::string& path) {
-  const std::string resolved = ResolvePathIgnoringCase(path);
-  struct stat st;
-  if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  return std::fopen(resolved.c_str(), "rb");
 }
 
 ScriptFileReader::ScriptFileReader(const std::string& path) : file_(OpenRegularFile(path)) {}

@@ -4,21 +4,10 @@
 #include <string>
 #include <string_view>
 
-// Script lines are upper-cased whole, so the file names they carry (INCLUDE
-// files, sounds, music folders) rarely match the letter case on disk. The
-// path as given when it exists; otherwise the first existing path whose
-// components equal it ignoring ASCII letter case; otherwise the path as given.
-std::string ResolvePathIgnoringCase(const std::string& path);
-
 // Whether a name that is to be appended to a folder stays inside it, as
 // InstallPathInside decides: no way out through "..", no drive letter, with
 // '/' and '\' both taken as separators.
 bool StaysBelowFolder(std::string_view relative_path);
-
-// Opens a regular file for reading, found as ResolvePathIgnoringCase finds
-// it; null for anything else (a folder, a pipe or a device would block the
-// worker thread or never end).
-std::FILE* OpenRegularFile(const std::string& path);
 
 // Reads a script file line by line up to each line feed. The line feed, and a
 // carriage return just before it, are not part of the line, so files written

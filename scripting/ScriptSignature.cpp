@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/PathIgnoringCase.h"
 #include "scripting/Md5.h"
-#include "scripting/ScriptFiles.h"
 
 namespace {
 

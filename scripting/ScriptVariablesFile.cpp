@@ -11,9 +11,9 @@
 
 #include "blocks/StatesSystemData.h"
 #include "framework/ErrorLog.h"
+#include "framework/PathIgnoringCase.h"
 #include "platform/win32/PrivateProfile.h"
 #include "scripting/CScriptingSystem.h"
-#include "scripting/ScriptFiles.h"
 #include "scripting/ScriptValues.h"
 
 namespace {

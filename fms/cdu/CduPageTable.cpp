@@ -20,10 +20,10 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {13, &CFMSSystem::DrawFplMenuPage, &CFMSSystem::HandleFplMenuKeys},  // FPL MENU
       {14, &CFMSSystem::DrawBlankPage, nullptr},  // DEPARTURE: DrawDeparturePage, HandleDepartureKeys
       {15, &CFMSSystem::DrawBlankPage, nullptr},  // ARRIVAL: DrawArrivalPage, HandleArrivalKeys
-      {16, &CFMSSystem::DrawBlankPage, nullptr},  // PLT RTE: DrawPilotRoutePage, HandlePilotRouteKeys
-      {17, &CFMSSystem::DrawBlankPage, nullptr},  // route LIST: DrawRouteListPage, HandleRouteListKeys
       {18, &CFMSSystem::DrawNavPage, &CFMSSystem::HandleNavKeys},        // NAV
       {19, &CFMSSystem::DrawNavLegPage, &CFMSSystem::HandleNavLegKeys},  // NAV LEG
+      {16, &CFMSSystem::DrawPilotRoutePage, &CFMSSystem::HandlePilotRouteKeys},  // PLT RTE
+      {17, &CFMSSystem::DrawRouteListPage, &CFMSSystem::HandleRouteListKeys},  // route LIST
       {20, &CFMSSystem::DrawBlankPage, nullptr},  // LIST: DrawListPage, HandleListKeys
       {21, &CFMSSystem::DrawBlankPage, nullptr},  // AIRWAYS: DrawAirwaysPage, HandleAirwaysKeys
       {22, &CFMSSystem::DrawBlankPage, nullptr},  // direct-to: DrawDirectToPage, HandleDirectToKeys

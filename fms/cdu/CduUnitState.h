@@ -59,6 +59,8 @@ struct CduUnitState {
   // FPL MENU (written by its keys and its display).
   uint8_t fpl_menu_confirm;  // function waiting for its second press: 0 none, 1 DELETE FPL, 2 INVERT FPL
   uint8_t xfill_highlight;   // further sub-page-1 drawings that show XFILL FPL in reverse video
+  // PLT RTE and route LIST (pages 16, 17).
+  uint8_t route_store_countdown;     // passes until PLT RTE hands over to FPL after a store; 0 idle
 
   // FPL SUMMARY.
   double route_distance;       // nm, computed by the summary display; 0 none

@@ -133,6 +133,11 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::HandleDataKeys;
   using CFMSSystem::HandleModifyWptKeys;
   using CFMSSystem::HandlePilotWptsKeys;
+  // The pilot route pages.
+  using CFMSSystem::DrawPilotRoutePage;
+  using CFMSSystem::DrawRouteListPage;
+  using CFMSSystem::HandlePilotRouteKeys;
+  using CFMSSystem::HandleRouteListKeys;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
