@@ -33,6 +33,7 @@ class ModuleScenarioHost : public ScenarioHost {
                         t.ground_speed_kt, t.vertical_speed_fpm);
   }
   void SetHostToken(int32_t token_id, double value) override { panel_.SetToken(token_id, value); }
+  void SetLocalTimeOfDay(double seconds) override { world_.SetLocalTimeOfDay_s(seconds); }
   int PicturesWritten() const { return pictures_written_; }
   // --png-elements: the png steps also write each element's image on its own.
   void SetPictureElements(bool elements) { picture_elements_ = elements; }

@@ -21,7 +21,8 @@
 // GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
 // pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B |
 // traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM |
-// autopilot SWITCH on|off (a switch of the host's own autopilot panel).
+// autopilot SWITCH on|off (a switch of the host's own autopilot panel) |
+// clock HH:MM (the host's local time of day).
 // Before the first step, "setting SECTION KEY VALUE" lines give settings
 // rows the module reads in place of its settings file's when it starts.
 #include <cstdint>
@@ -60,7 +61,8 @@ struct Condition {
 };
 
 enum class ActionKind {
-  kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot
+  kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot,
+  kClock
 };
 
 // An aircraft put into the world, placed from the user aircraft: bearing
@@ -80,7 +82,7 @@ struct ScenarioStep {
   Condition condition;    // when
   ActionKind action = ActionKind::kNamed;
   VariableRef target;     // lvar, set, expect; axis (as the host's variable)
-  double value = 0;       // lvar, set, axis, rate, pause (1 on), pilot target
+  double value = 0;       // lvar, set, axis, rate, pause (1 on), pilot target, clock (seconds of the day)
   double low = 0, high = 0;  // expect
   MouseAction click;
   PilotMode pilot = PilotMode::kOff;

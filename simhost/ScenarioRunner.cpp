@@ -109,6 +109,7 @@ void ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       break;
     case ActionKind::kTraffic: host_.PlaceTraffic(step.traffic); break;
     case ActionKind::kAutopilot: host_.SetHostToken(step.token, step.value); break;
+    case ActionKind::kClock: host_.SetLocalTimeOfDay(step.value); break;
     case ActionKind::kExpect: {
       double value = 0;
       if (!host_.Read(step.target, &value)) {

@@ -29,6 +29,8 @@ class ScenarioHost {
   virtual void PlaceTraffic(const TrafficPlacement& traffic) = 0;
   // Works a switch of the host's own panel: sets the host's token variable.
   virtual void SetHostToken(int32_t token_id, double value) = 0;
+  // Sets the host's local time of day (seconds after midnight), the date kept.
+  virtual void SetLocalTimeOfDay(double seconds) = 0;
 };
 
 class ScenarioRunner {
