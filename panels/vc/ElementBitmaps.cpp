@@ -70,6 +70,25 @@ double Bounded(double v) {
   return std::clamp(v, -1e7, 1e7);
 }
 
+// The rotation of the work picture's pixels into the bitmap: u and v are the
+// pixel in bitmap pixels relative to the centre, turned by the angle.
+struct Turn {
+  double cos_a, sin_a, centre_x, centre_y, scale_x, scale_y;
+  bool is_valid;  // scales the turn can divide by
+
+  Turn(double sx, double sy, double cx, double cy, double angle)
+      : cos_a(std::cos(Bounded(angle))), sin_a(std::sin(Bounded(angle))), centre_x(Bounded(cx)),
+        centre_y(Bounded(cy)), scale_x(sx), scale_y(sy),
+        is_valid(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy)) {}
+  // The bitmap cell under work pixel (j, i); false off the bitmap's cells.
+  bool Cell(int32_t j, int32_t i, const Picture24& bitmap, int32_t* ix, int32_t* iy, double* fx, double* fy) const {
+    if (!is_valid) return false;
+    const double u = j / scale_x - centre_x, v = i / scale_y - centre_y;
+    return SourceCell(u * cos_a - v * sin_a + centre_x, u * sin_a + v * cos_a + centre_y, bitmap.width, bitmap.height,
+                      ix, iy, fx, fy);
+  }
+};
+
 bool AllocateImage(PanelImageDesc& desc, int32_t width, int32_t height, bool cleared, const char* message) {
   desc.bitsPerPixel = 24;
   desc.width = width;
@@ -260,21 +279,14 @@ void RotateElementImage(const uint8_t* origData, uint8_t* mirrorBuffer, int32_t 
   if (!origData || !mirrorBuffer || work_width <= 0 || work_height <= 0) return;
   const Picture24 bitmap(origData, bitmap_width, bitmap_height);
   const int32_t work_row = PanelRowBytes24(work_width);
-  const bool is_scaled = scale_x > 0 && scale_y > 0 && std::isfinite(scale_x) && std::isfinite(scale_y);
-  const double c = std::cos(Bounded(angle)), s = std::sin(Bounded(angle));
-  centre_x = Bounded(centre_x);
-  centre_y = Bounded(centre_y);
+  const Turn turn(scale_x, scale_y, centre_x, centre_y, angle);
   for (int32_t i = 0; i < work_height; ++i) {
     for (int32_t j = 0; j < work_width; ++j) {
       uint8_t* out = PixelAt(mirrorBuffer, work_row, j, i);
       std::memset(out, 0, 3);
-      if (!is_scaled) continue;
-      const double u = j / scale_x - centre_x, v = i / scale_y - centre_y;
       int32_t ix, iy;
       double fx, fy;
-      if (!SourceCell(u * c - v * s + centre_x, u * s + v * c + centre_y, bitmap_width, bitmap_height, &ix, &iy, &fx,
-                      &fy))
-        continue;
+      if (!turn.Cell(j, i, bitmap, &ix, &iy, &fx, &fy)) continue;
       const uint8_t *p00 = bitmap.At(ix, iy), *p10 = bitmap.At(ix + 1, iy), *p01 = bitmap.At(ix, iy + 1),
                     *p11 = bitmap.At(ix + 1, iy + 1);
       if (mask) {
@@ -297,21 +309,14 @@ void RotateElementImageMasked(const uint8_t* origData, uint8_t* mirrorBuffer, co
   const Picture24 bitmap(origData, bitmap_width, bitmap_height);
   const int32_t work_row = PanelRowBytes24(work_width);
   const int32_t background_row = (background.width * 2 + 3) & ~3;
-  const bool is_scaled = scale_x > 0 && scale_y > 0 && std::isfinite(scale_x) && std::isfinite(scale_y);
-  const double c = std::cos(Bounded(angle)), s = std::sin(Bounded(angle));
-  centre_x = Bounded(centre_x);
-  centre_y = Bounded(centre_y);
+  const Turn turn(scale_x, scale_y, centre_x, centre_y, angle);
   for (int32_t i = 0; i < work_height; ++i) {
     for (int32_t j = 0; j < work_width; ++j) {
       uint8_t* out = PixelAt(mirrorBuffer, work_row, j, i);
       std::memset(out, 0, 3);
-      if (!is_scaled) continue;
-      const double u = j / scale_x - centre_x, v = i / scale_y - centre_y;
       int32_t ix, iy;
       double fx, fy;
-      if (!SourceCell(u * c - v * s + centre_x, u * s + v * c + centre_y, bitmap_width, bitmap_height, &ix, &iy, &fx,
-                      &fy))
-        continue;
+      if (!turn.Cell(j, i, bitmap, &ix, &iy, &fx, &fy)) continue;
       // The background pixel under this one, black outside the background.
       uint8_t under[3] = {0, 0, 0};
       const int64_t bx = static_cast<int64_t>(j) + background_offset_x;

@@ -1,6 +1,7 @@
 #include "panels/vc/NightSurfaces3D.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -37,12 +38,55 @@ std::unique_ptr<uint16_t[]> Pixels(size_t count) {
   return std::unique_ptr<uint16_t[]>(new (std::nothrow) uint16_t[count]);
 }
 
+// The tint of every 15-bit colour at a level, for the few levels in use at
+// once (one per light byte): a table look-up per pixel is several times
+// faster than the arithmetic when 1024 images of 64 x 64 pixels are
+// re-tinted at once after a change of the panel brightness.
+class TintTables {
+ public:
+  const uint16_t* For(uint8_t level) {
+    for (Table& t : tables_)
+      if (t.is_made && t.level == level) return t.colours.data();
+    Table& t = tables_[next_];
+    next_ = (next_ + 1) % kTables;
+    for (uint32_t p = 0; p < kColours; ++p) t.colours[p] = NightTintPixel(static_cast<uint16_t>(p), level);
+    t.level = level;
+    t.is_made = true;
+    return t.colours.data();
+  }
+
+ private:
+  static constexpr size_t kTables = 8;
+  static constexpr uint32_t kColours = 0x8000;
+  struct Table {
+    bool is_made = false;
+    uint8_t level = 0;
+    std::array<uint16_t, kColours> colours;
+  };
+  std::array<Table, kTables> tables_;
+  size_t next_ = 0;
+};
+
+// A second output (the host's image of a visible element, when it has the
+// same size) is written in the same pass, saving a copy over a large table.
+void TintPixels(const uint16_t* __restrict day, uint16_t* __restrict tinted, uint16_t* __restrict shown, size_t count,
+                uint8_t level) {
+  static TintTables tables;
+  const uint16_t* colours = tables.For(level);
+  // The opaque bit is kept as it is: a pixel whose channels come to 0 stays
+  // opaque black or transparent.
+  for (size_t k = 0; k < count; ++k) {
+    const uint16_t p = static_cast<uint16_t>(colours[day[k] & 0x7FFF] | (day[k] & 0x8000));
+    tinted[k] = p;
+    if (shown) shown[k] = p;
+  }
+}
+
 }  // namespace
 
 uint16_t NightTintPixel(uint16_t p, uint32_t level) {
   // A pixel whose channels all come to 0 keeps only its opaque bit: opaque
-  // black, or transparent as it was. Without a branch the loop over an image
-  // stays cheap.
+  // black, or transparent as it was.
   const uint32_t r = ((p >> 10) & 31) * level / 256, g = ((p >> 5) & 31) * level / 256, b = (p & 31) * level / 256;
   return static_cast<uint16_t>(b | g << 5 | r << 10 | (p & 0x8000));
 }
@@ -117,18 +161,22 @@ void updateRoutine(gauge::GaugeHeader* gauge) {
         LogBaseError("NightSurfaces3D: one of the images not found in updateRoutine, index: ", static_cast<int32_t>(i));
         return;
       }
-      for (size_t k = 0; k < pixel_count; ++k) r.tintBuffer[k] = NightTintPixel(r.day_pixels[k], level);
     }
+    gauge::ImageBuffer& host = *r.hostImage;
     const uint8_t hidden = HiddenState(*r.element);
-    if (hidden != r.lastHidden || changed) {
+    const bool is_copied = hidden != r.lastHidden || changed;
+    // A visible element's image of the copies' size takes the tint as it is made.
+    const bool is_tinted_in_place =
+        changed && !hidden && host.pixels && static_cast<size_t>(HostBytes(host)) == pixel_count * 2;
+    if (changed)
+      TintPixels(r.day_pixels.get(), r.tintBuffer.get(), is_tinted_in_place ? host.pixels : nullptr, pixel_count,
+                 level);
+    if (is_copied) {
       changed = true;
       r.lastHidden = hidden;
-      gauge::ImageBuffer& host = *r.hostImage;
       const size_t bytes = std::min<size_t>(static_cast<size_t>(HostBytes(host)), pixel_count * 2);
-      if (host.pixels && r.tintBuffer) {
-        if (hidden) std::memset(host.pixels, 0, bytes);
-        else std::memcpy(host.pixels, r.tintBuffer.get(), bytes);
-      }
+      if (host.pixels && hidden) std::memset(host.pixels, 0, bytes);
+      else if (host.pixels && !is_tinted_in_place) std::memcpy(host.pixels, r.tintBuffer.get(), bytes);
     }
     if (changed) r.refreshCountdown = 1;
   }

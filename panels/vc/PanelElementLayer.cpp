@@ -355,26 +355,26 @@ gauge::ElementHeader* PanelGaugeElement(gauge::ElementHeader* first, int32_t n) 
   return e;
 }
 
-gauge::ImageBuffer* GetElementImage(gauge::ElementHeader* first, int32_t n) {
+namespace {
+
+// Element n when it is of a type with images: a static image, a needle or an icon.
+gauge::ElementHeader* ElementWithImages(gauge::ElementHeader* first, int32_t n) {
   gauge::ElementHeader* e = PanelGaugeElement(first, n);
-  if (!e) return nullptr;
-  switch (e->type) {
-    case gauge::ELEMENT_TYPE_STATIC_IMAGE:
-    case gauge::ELEMENT_TYPE_NEEDLE:
-    case gauge::ELEMENT_TYPE_ICON: return &e->image;
-    default: return nullptr;
-  }
+  const bool has_images = e && (e->type == gauge::ELEMENT_TYPE_STATIC_IMAGE || e->type == gauge::ELEMENT_TYPE_NEEDLE ||
+                                e->type == gauge::ELEMENT_TYPE_ICON);
+  return has_images ? e : nullptr;
+}
+
+}  // namespace
+
+gauge::ImageBuffer* GetElementImage(gauge::ElementHeader* first, int32_t n) {
+  gauge::ElementHeader* e = ElementWithImages(first, n);
+  return e ? &e->image : nullptr;
 }
 
 gauge::ImageBuffer* GetElementAuxImage(gauge::ElementHeader* first, int32_t n) {
-  gauge::ElementHeader* e = PanelGaugeElement(first, n);
-  if (!e) return nullptr;
-  switch (e->type) {
-    case gauge::ELEMENT_TYPE_STATIC_IMAGE:
-    case gauge::ELEMENT_TYPE_NEEDLE:
-    case gauge::ELEMENT_TYPE_ICON: return &e->aux_image;
-    default: return nullptr;
-  }
+  gauge::ElementHeader* e = ElementWithImages(first, n);
+  return e ? &e->aux_image : nullptr;
 }
 
 uint32_t TestElementFlags(gauge::ElementHeader* first, int32_t n, uint32_t mask) {
