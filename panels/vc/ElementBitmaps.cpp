@@ -273,6 +273,23 @@ void ScaleBitmapRegion(uint8_t* dst, const uint8_t* src, int32_t src_width, int3
   }
 }
 
+// Calls pixel(out, j, i, ix, iy, fx, fy) for every work pixel (column j,
+// row i) whose turned place lies on the bitmap's cells; the others are black.
+template <class Pixel>
+void ForEachTurnedPixel(uint8_t* mirrorBuffer, int32_t work_width, int32_t work_height, const Picture24& bitmap,
+                        const Turn& turn, Pixel pixel) {
+  const int32_t work_row = PanelRowBytes24(work_width);
+  for (int32_t i = 0; i < work_height; ++i) {
+    for (int32_t j = 0; j < work_width; ++j) {
+      uint8_t* out = PixelAt(mirrorBuffer, work_row, j, i);
+      std::memset(out, 0, 3);
+      int32_t ix, iy;
+      double fx, fy;
+      if (turn.Cell(j, i, bitmap, &ix, &iy, &fx, &fy)) pixel(out, j, i, ix, iy, fx, fy);
+    }
+  }
+}
+
 void RotateElementImage(const uint8_t* origData, uint8_t* mirrorBuffer, int32_t work_width, int32_t work_height,
                         int32_t bitmap_width, int32_t bitmap_height, double scale_x, double scale_y, double centre_x,
                         double centre_y, double angle, bool mask, bool keep) {
@@ -280,25 +297,19 @@ void RotateElementImage(const uint8_t* origData, uint8_t* mirrorBuffer, int32_t 
   const Picture24 bitmap(origData, bitmap_width, bitmap_height);
   const int32_t work_row = PanelRowBytes24(work_width);
   const Turn turn(scale_x, scale_y, centre_x, centre_y, angle);
-  for (int32_t i = 0; i < work_height; ++i) {
-    for (int32_t j = 0; j < work_width; ++j) {
-      uint8_t* out = PixelAt(mirrorBuffer, work_row, j, i);
-      std::memset(out, 0, 3);
-      int32_t ix, iy;
-      double fx, fy;
-      if (!turn.Cell(j, i, bitmap, &ix, &iy, &fx, &fy)) continue;
-      const uint8_t *p00 = bitmap.At(ix, iy), *p10 = bitmap.At(ix + 1, iy), *p01 = bitmap.At(ix, iy + 1),
-                    *p11 = bitmap.At(ix + 1, iy + 1);
-      if (mask) {
-        // The unrotated pixel, addressed with the work picture's rows.
-        const size_t at = static_cast<size_t>(work_row) * i + static_cast<size_t>(j) * 3;
-        if (at + 3 > bitmap.size || IsBlack(origData + at)) continue;
-      } else if (!keep && (IsBlack(p00) || IsBlack(p10) || IsBlack(p01) || IsBlack(p11))) {
-        continue;
-      }
-      Interpolate(p00, p10, p01, p11, fx, fy, out);
+  ForEachTurnedPixel(mirrorBuffer, work_width, work_height, bitmap, turn,
+                     [&](uint8_t* out, int32_t j, int32_t i, int32_t ix, int32_t iy, double fx, double fy) {
+    const uint8_t *p00 = bitmap.At(ix, iy), *p10 = bitmap.At(ix + 1, iy), *p01 = bitmap.At(ix, iy + 1),
+                  *p11 = bitmap.At(ix + 1, iy + 1);
+    if (mask) {
+      // The unrotated pixel, addressed with the work picture's rows.
+      const size_t at = static_cast<size_t>(work_row) * i + static_cast<size_t>(j) * 3;
+      if (at + 3 > bitmap.size || IsBlack(origData + at)) return;
+    } else if (!keep && (IsBlack(p00) || IsBlack(p10) || IsBlack(p01) || IsBlack(p11))) {
+      return;
     }
-  }
+    Interpolate(p00, p10, p01, p11, fx, fy, out);
+  });
 }
 
 void RotateElementImageMasked(const uint8_t* origData, uint8_t* mirrorBuffer, const PanelImageDesc& background,
@@ -307,40 +318,33 @@ void RotateElementImageMasked(const uint8_t* origData, uint8_t* mirrorBuffer, co
                               int32_t background_offset_x, int32_t background_offset_y, double angle) {
   if (!background.data || !origData || !mirrorBuffer || work_width <= 0 || work_height <= 0) return;
   const Picture24 bitmap(origData, bitmap_width, bitmap_height);
-  const int32_t work_row = PanelRowBytes24(work_width);
   const int32_t background_row = (background.width * 2 + 3) & ~3;
   const Turn turn(scale_x, scale_y, centre_x, centre_y, angle);
-  for (int32_t i = 0; i < work_height; ++i) {
-    for (int32_t j = 0; j < work_width; ++j) {
-      uint8_t* out = PixelAt(mirrorBuffer, work_row, j, i);
-      std::memset(out, 0, 3);
-      int32_t ix, iy;
-      double fx, fy;
-      if (!turn.Cell(j, i, bitmap, &ix, &iy, &fx, &fy)) continue;
-      // The background pixel under this one, black outside the background.
-      uint8_t under[3] = {0, 0, 0};
-      const int64_t bx = static_cast<int64_t>(j) + background_offset_x;
-      const int64_t by = static_cast<int64_t>(i) + background_offset_y;
-      if (bx >= 0 && by >= 0 && bx < background.width && by < background.height &&
-          (by * background_row + bx * 2 + 2) <= background.size) {
-        uint16_t p;
-        std::memcpy(&p, background.data.get() + by * background_row + bx * 2, 2);
-        under[0] = static_cast<uint8_t>((p & 31) * 8);
-        under[1] = static_cast<uint8_t>(((p >> 5) & 31) * 8);
-        under[2] = static_cast<uint8_t>(((p >> 10) & 31) * 8);
-      }
-      const uint8_t* n[4] = {bitmap.At(ix, iy), bitmap.At(ix + 1, iy), bitmap.At(ix, iy + 1),
-                             bitmap.At(ix + 1, iy + 1)};
-      int black = 0;
-      for (const uint8_t*& p : n)
-        if (IsBlack(p)) {
-          p = under;
-          ++black;
-        }
-      if (black == 4) continue;
-      Interpolate(n[0], n[1], n[2], n[3], fx, fy, out);
+  ForEachTurnedPixel(mirrorBuffer, work_width, work_height, bitmap, turn,
+                     [&](uint8_t* out, int32_t j, int32_t i, int32_t ix, int32_t iy, double fx, double fy) {
+    // The background pixel under this one, black outside the background.
+    uint8_t under[3] = {0, 0, 0};
+    const int64_t bx = static_cast<int64_t>(j) + background_offset_x;
+    const int64_t by = static_cast<int64_t>(i) + background_offset_y;
+    if (bx >= 0 && by >= 0 && bx < background.width && by < background.height &&
+        (by * background_row + bx * 2 + 2) <= background.size) {
+      uint16_t p;
+      std::memcpy(&p, background.data.get() + by * background_row + bx * 2, 2);
+      under[0] = static_cast<uint8_t>((p & 31) * 8);
+      under[1] = static_cast<uint8_t>(((p >> 5) & 31) * 8);
+      under[2] = static_cast<uint8_t>(((p >> 10) & 31) * 8);
     }
-  }
+    const uint8_t* n[4] = {bitmap.At(ix, iy), bitmap.At(ix + 1, iy), bitmap.At(ix, iy + 1),
+                           bitmap.At(ix + 1, iy + 1)};
+    int black = 0;
+    for (const uint8_t*& p : n)
+      if (IsBlack(p)) {
+        p = under;
+        ++black;
+      }
+    if (black == 4) return;
+    Interpolate(n[0], n[1], n[2], n[3], fx, fy, out);
+  });
 }
 
 void ShiftElementImage(const uint8_t* origData, uint8_t* mirrorBuffer, int32_t work_width, int32_t work_height,
