@@ -38,6 +38,7 @@ class ModuleScenarioHost : public ScenarioHost {
   void SetHostToken(int32_t token_id, double value) override { panel_.SetToken(token_id, value); }
   bool ReadCdu(int unit, CduScreen* screen) override;
   bool PressCduKey(int unit, const std::string& key, bool press) override;
+  void SetLocalTimeOfDay(double seconds) override { world_.SetLocalTimeOfDay_s(seconds); }
   int PicturesWritten() const { return pictures_written_; }
   // --png-elements: the png steps also write each element's image on its own.
   void SetPictureElements(bool elements) { picture_elements_ = elements; }

@@ -305,7 +305,18 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     step.text = sw->name;
     return {};
   }
-  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu), not \"" +
+  if (verb == "clock") {
+    // HH:MM, two digits each, a time the host's clock can show.
+    const std::string& t = n == 2 ? w[i + 1] : std::string();
+    const auto digit = [&](size_t k) { return std::isdigit(static_cast<unsigned char>(t[k])) != 0; };
+    if (t.size() != 5 || t[2] != ':' || !digit(0) || !digit(1) || !digit(3) || !digit(4)) return "clock HH:MM";
+    const int hours = (t[0] - '0') * 10 + (t[1] - '0'), minutes = (t[3] - '0') * 10 + (t[4] - '0');
+    if (hours > 23 || minutes > 59) return "clock HH:MM (00:00 to 23:59)";
+    step.action = ActionKind::kClock;
+    step.value = hours * 3600.0 + minutes * 60.0;
+    return {};
+  }
+  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock), not \"" +
          verb + "\"";
 }
 

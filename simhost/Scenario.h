@@ -26,6 +26,7 @@
 // letters and digits) | expect cdu UNIT ROW [COLUMN] "TEXT" (the text in
 // that screen row, at that column or anywhere in it). "when cdu UNIT ROW
 // [COLUMN] "TEXT" within S" waits for a text on the screen.
+// clock HH:MM (the host's local time of day).
 // Before the first step, "setting SECTION KEY VALUE" lines give settings
 // rows the module reads in place of its settings file's when it starts.
 #include <cstdint>
@@ -82,7 +83,7 @@ struct Condition {
 
 enum class ActionKind {
   kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot, kCduKeys,
-  kExpectCdu
+  kExpectCdu, kClock
 };
 
 // An aircraft put into the world, placed from the user aircraft: bearing
@@ -102,7 +103,7 @@ struct ScenarioStep {
   Condition condition;    // when
   ActionKind action = ActionKind::kNamed;
   VariableRef target;     // lvar, set, expect; axis (as the host's variable)
-  double value = 0;       // lvar, set, axis, rate, pause (1 on), pilot target
+  double value = 0;       // lvar, set, axis, rate, pause (1 on), pilot target, clock (seconds of the day)
   double low = 0, high = 0;  // expect
   MouseAction click;
   PilotMode pilot = PilotMode::kOff;

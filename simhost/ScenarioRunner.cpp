@@ -202,6 +202,7 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
                           std::to_string(step.cdu.unit) + ", the row was \"" + CduRowForPrinting(row) + "\"");
       break;
     }
+    case ActionKind::kClock: host_.SetLocalTimeOfDay(step.value); break;
     case ActionKind::kExpect: {
       double value = 0;
       if (!host_.Read(step.target, &value)) {

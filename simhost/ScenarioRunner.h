@@ -41,6 +41,8 @@ class ScenarioHost {
   // Presses (or lets go of) a key of the CDU popup pointed at unit 1 or 2,
   // through the key's mouse area; false when there is no such key.
   virtual bool PressCduKey(int /*unit*/, const std::string& /*key*/, bool /*press*/) { return false; }
+  // Sets the host's local time of day (seconds after midnight), the date kept.
+  virtual void SetLocalTimeOfDay(double /*seconds*/) {}
 };
 
 class ScenarioRunner {

@@ -455,6 +455,15 @@ bool SimConnectWorld::WeatherObservation(void* context, const char* icao, float,
 }
 
 
+void SimConnectWorld::SetLocalTimeOfDay_s(double local_s) {
+  const auto found = values_.find("TIME ZONE OFFSET");
+  const double offset_s = found != values_.end() ? found->second : 0.0;  // zulu - local
+  // The local clock's day, and the zulu time of the wanted local time on it.
+  const double local_now_s = absolute_time_s_ - offset_s;
+  const double local_day_s = std::floor(local_now_s / kSecondsPerDay) * kSecondsPerDay;
+  absolute_time_s_ = local_day_s + local_s + offset_s;
+}
+
 void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
   constexpr uint32_t kClockHoursEvent = 0x1021B;
   constexpr uint32_t kClockMinutesEvent = 0x1021C;

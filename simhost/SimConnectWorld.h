@@ -98,6 +98,9 @@ class SimConnectWorld {
 
   double AbsoluteTime_s() const { return absolute_time_s_; }
   void SetAbsoluteTime_s(double t) { absolute_time_s_ = t; }
+  // Moves the clock to the local time of day (seconds after midnight) on the
+  // day the host's local clock shows now.
+  void SetLocalTimeOfDay_s(double local_s);
   WorldWeather& Weather() { return weather_; }
   std::vector<WorldTraffic>& Traffic() { return traffic_; }
   // Puts an aircraft into the traffic relative to the user aircraft: its

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "panels/vc/PanelLighting.h"  // PanelBrightnessLevel, set by the lights-brightness switch
+
 // Host named variables of the 3-D cockpit: the module keeps the host's
 // switch, knob and needle variables in step with the system data blocks.
 // Everything here runs on the host's thread, from the main gauge's callback.
@@ -36,7 +38,6 @@ extern uint8_t GpwsButtonHoldFlags[4];
 extern uint8_t ApuStarterButtonState;
 extern uint8_t EngineStartButtonHold;
 extern uint8_t CautionLightBrightnessSwitch;  // 0, 1, 2
-extern uint8_t PanelBrightnessLevel;          // light level of backlit panel elements, initially 255
 
 extern uint8_t AileronTrimSwitchState;    // 0 off, 1 one way, 2 the other
 extern uint8_t RudderTrimKnobState;       // 0 neutral, 1/2 one way slow/fast, 3/4 the other

@@ -8,22 +8,6 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/PanelServiceCalls.h"
 
-bool ChangeDetector::operator()(uint16_t value) {
-  const uint16_t key = static_cast<uint16_t>(value + 0x1234u);
-  if (position_ >= count_) position_ = static_cast<uint16_t>(count_ - 1);
-  const bool changed = slots_[position_] != key;
-  slots_[position_] = key;
-  ++position_;
-  return changed;
-}
-
-void ChangeDetector::Clear() {
-  for (uint16_t i = 0; i < count_; ++i) slots_[i] = 0;
-  position_ = 0;
-}
-
-bool ChangeDetector::OnDouble(double value) { return (*this)(Low16(TruncToInt(value * 10.0))); }
-
 void RequestClickSound(uint16_t click_id, const ClickPosition& where) {
   SoundSystemData* sound = ModuleBlocks().Sound_;
   if (!sound) return;

@@ -1,6 +1,6 @@
 #pragma once
-// Shared machinery of the 3-D cockpit named-variable groups: the change
-// detector, the click-sound request, the value conversions and the step kinds
+// Shared machinery of the 3-D cockpit named-variable groups: the click-sound
+// request, the value conversions and the step kinds
 // the group tables are made of. Host thread only.
 #include <cstddef>
 #include <cstdint>
@@ -8,43 +8,9 @@
 #include <span>
 #include <variant>
 
+#include "display/ChangeDetector.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "framework/ModuleContext.h"
-
-// A positional change test: each call of a pass owns one slot, so a control
-// is compared with what the same call saw on the previous pass.
-class ChangeDetector {
- public:
-  ChangeDetector(uint16_t* slots, uint16_t slot_count) : slots_(slots), count_(slot_count) {}
-  ChangeDetector(const ChangeDetector&) = delete;
-  ChangeDetector& operator=(const ChangeDetector&) = delete;
-
-  void StartPass() { position_ = 0; }
-  void Clear();
-  uint16_t position() const { return position_; }
-
-  // True when value differs from the one this call position had last pass.
-  // Calls beyond the last slot all share that slot.
-  bool operator()(uint16_t value);
-  // The thin forms: a double by tenths (truncated), a byte, a 16-bit word.
-  bool OnDouble(double value);
-  bool OnByte(uint8_t value) { return (*this)(value); }
-  bool OnWord(uint16_t value) { return (*this)(value); }
-
- private:
-  uint16_t* slots_;
-  uint16_t count_;
-  uint16_t position_ = 0;
-};
-
-template <uint16_t N>
-class ChangeDetectorSlots : public ChangeDetector {
- public:
-  ChangeDetectorSlots() : ChangeDetector(storage_, N) {}
-
- private:
-  uint16_t storage_[N] = {};
-};
 
 // Where a clicked control sits, relative to the listener (feet).
 struct ClickPosition {

@@ -467,6 +467,7 @@ void ReleaseGlareshieldOverheadVars() { g_group.registered = false; }
 
 void ResetGlareshieldOverheadVarsState() {
   g_detect.Clear();
+  g_detect.StartPass();
   g_control_lock_timer = 0;
   PitchTrimWheelCounter = 0;
   for (uint8_t& flag : GpwsButtonHoldFlags) flag = 0;

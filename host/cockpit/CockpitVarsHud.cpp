@@ -52,4 +52,7 @@ void SyncHudVars() {
 
 void ReleaseHudVars() { g_group.registered = false; }
 
-void ResetHudVarsState() { g_detect.Clear(); }
+void ResetHudVarsState() {
+  g_detect.Clear();
+  g_detect.StartPass();
+}

@@ -113,6 +113,7 @@ void ReleaseMainPanelVars() { g_group.registered = false; }
 
 void ResetMainPanelVarsState() {
   g_detect.Clear();
+  g_detect.StartPass();
   g_gear_lock_timer = 0;
   for (uint16_t& counter : MainPanelKnobCounters) counter = 0;
 }

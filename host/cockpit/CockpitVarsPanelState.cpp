@@ -6,7 +6,6 @@ uint8_t GpwsButtonHoldFlags[4] = {};
 uint8_t ApuStarterButtonState = 0;
 uint8_t EngineStartButtonHold = 0;
 uint8_t CautionLightBrightnessSwitch = 0;
-uint8_t PanelBrightnessLevel = 255;
 
 uint8_t AileronTrimSwitchState = 0;
 uint8_t RudderTrimKnobState = 0;

@@ -325,6 +325,7 @@ void ReleasePedestalVars() { g_group.registered = false; }
 
 void ResetPedestalVarsState() {
   g_detect.Clear();
+  g_detect.StartPass();
   g_rudder_hold_tick = g_aileron_key_tick = g_rudder_key_tick = 0;
   AileronTrimSwitchState = 0;
   RudderTrimKnobState = 0;

@@ -37,8 +37,8 @@ constexpr uint32_t kL = gauge::MOUSE_LEFTSINGLE, kR = gauge::MOUSE_RIGHTSINGLE, 
                    kD = gauge::MOUSE_WHEEL_DOWN, kLU = gauge::MOUSE_LEFTRELEASE, kLV = gauge::MOUSE_LEAVE;
 constexpr uint32_t kTurn = kL | kR | kU | kD;
 
-constexpr int32_t kStaticImageElement = 0;
-constexpr int32_t kIconElement = 1;
+constexpr int32_t kStaticImageElement = gauge::ELEMENT_TYPE_STATIC_IMAGE;
+constexpr int32_t kIconElement = gauge::ELEMENT_TYPE_ICON;
 
 struct ElementSpec {
   int32_t resource;
@@ -289,7 +289,7 @@ void Show(int32_t n, bool is_shown) {
     SetGaugeElementFlags(g_element_list, n, gauge::IMAGE_HIDDEN);
 }
 void SetSourceRecord(int32_t record, int32_t source) {
-  if (PanelElementRecord* r = PanelElementAt(record)) r->source.source_record = source;
+  if (PanelElementRecord* r = PanelElementAt(record)) r->levelMap = source;
 }
 
 void LoadElements() {
@@ -316,26 +316,26 @@ void BuildLayer(gauge::GaugeHeader* g) {
   if (ElectricalSystemData* electrics = ModuleBlocks().electricsData_) backlight = &electrics->lights.CENTER_AFT_light;
 
   PanelElementSource dome;
-  dome.bitmap_id = 30872;
+  dome.resource_id = 30872;
   g_state.LightMapIndex = CreateSourceElement(g, 1, dome);
   PanelElementSource body;
-  body.bitmap_id = 30869;
+  body.resource_id = 30869;
   body.light_map = &g_state.LightMapIndex;
   const int32_t body_record = CreatePanelElementFromSource(g, 0, body);
 
   // Every other record lies on the body at its element's position.
   auto on_body = [&](int32_t n) {
     PanelElementSource s;
-    s.base_record = body_record;
-    s.base_x = kElements[n].x;
-    s.base_y = kElements[n].y;
+    s.cut_source = body_record;
+    s.cut_x = kElements[n].x;
+    s.cut_y = kElements[n].y;
     s.light_map = &g_state.LightMapIndex;
     return s;
   };
   auto lit = [&](int32_t n, int32_t source_record) {
     PanelElementSource s = on_body(n);
     s.level = backlight;
-    s.source_record = source_record;
+    s.level_map = source_record;
     return s;
   };
   for (int32_t n = 2; n <= 5; ++n) CreatePanelElementFromSource(g, n, lit(n, body_record));
@@ -349,10 +349,10 @@ void BuildLayer(gauge::GaugeHeader* g) {
   }
   for (const VolumeKnob& knob : kVolumeKnobs) {
     PanelElementSource s = on_body(knob.element);
-    s.angle_rad = &g_state.knob_angle_rad[knob.reg];
-    s.centre_x = 11.0f;
-    s.centre_y = 11.0f;
-    s.rotation_flag = 1;
+    s.rotation = &g_state.knob_angle_rad[knob.reg];
+    s.rotation_centre_x = 11.0f;
+    s.rotation_centre_y = 11.0f;
+    s.rotation_flags = kRotateOverCutSource;
     CreatePanelElementFromSource(g, knob.element, s);
   }
   for (int32_t n = 43; n <= 45; ++n) {
@@ -376,6 +376,7 @@ void PostInstall(gauge::GaugeHeader* g) {
   FreePanelElements();
   BuildLayer(g);
   g_state.changes.Clear();
+  g_state.changes.StartPass();
   KillScreen();
   Store(g_state.active, 1);
   g_state.surface = DisplaySurface{};
@@ -393,7 +394,7 @@ void ShowSwitch(uint8_t value, int32_t shown_for_0, int32_t shown_for_1) {
 
 void PreUpdate(gauge::GaugeHeader* g) {
   ArcduChangeDetector& changed = g_state.changes;
-  changed.Rewind();
+  changed.StartPass();
   const ElectricalSystemData* electrics = ModuleBlocks().electricsData_;
   g_state.LightMapIndex = electrics && electrics->lights.DOME_light ? 0 : -1;
   SetCurrentElementTable(&g_state.layer, &g_state.layer_count);
@@ -439,20 +440,6 @@ void PreKill() {
 
 gauge::GaugeHeader ARCDUPOPUP_gauge{"ARCDUPOPUP_gauge", &g_element_list, ARCDUPopupGaugeCallback, g_mouse.data(),
                                     0, 0, 0, 0, 0, nullptr, nullptr};
-
-void ArcduChangeDetector::Clear() {
-  std::fill(std::begin(slots_), std::end(slots_), 0);
-  position_ = 0;
-}
-
-bool ArcduChangeDetector::operator()(uint16_t value) {
-  const auto key = static_cast<uint16_t>(value + 0x1234);
-  uint16_t& slot = slots_[position_];
-  const bool is_changed = slot != key;
-  slot = key;
-  if (position_ < kSlots - 1) ++position_;
-  return is_changed;
-}
 
 ArcduPopupState& ArcduPopupStatics() { return g_state; }
 

@@ -8,6 +8,7 @@
 // the value they show changed.
 #include <cstdint>
 
+#include "display/ChangeDetector.h"
 #include "display/PopupRenderers.h"
 #include "host/gauges/DisplaySurface.h"
 
@@ -22,22 +23,9 @@ extern gauge::GaugeHeader ARCDUPOPUP_gauge;
 void ARCDUPopupGaugeCallback(gauge::GaugeHeader* gauge_header, int32_t service_id, uintptr_t extra);
 bool ArcduPopupClosePopupWindow(gauge::PixelPoint* position, uint32_t mouse_flags);
 
-// A change test over a sequence of 16-bit values, one slot per call in the
-// order of the calls of a pass: each call reports whether the value differs
-// from the one the same call saw last pass. Zeroed slots make every value
-// count as changed on the first pass (value + 0x1234 is never 0 for the
-// values watched here).
-class ArcduChangeDetector {
- public:
-  static constexpr int kSlots = 512;
-  void Clear();
-  void Rewind() { position_ = 0; }
-  bool operator()(uint16_t value);
-
- private:
-  uint16_t slots_[kSlots] = {};
-  int position_ = 0;
-};
+// The popup's change test over the unit's bytes, one slot per watched value
+// in the order of the pre-update's questions.
+using ArcduChangeDetector = ChangeDetectorSlots<512>;
 
 inline constexpr int kArcduVolumeRegisters = 16;
 

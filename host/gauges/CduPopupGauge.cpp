@@ -56,8 +56,8 @@ constexpr uint32_t kKeyMouseFlags = gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_LEFTR
 constexpr int32_t kCursorHand = 5;
 constexpr int32_t kLayerBytes = 10700;  // 50 records
 
-constexpr int32_t kStaticImageElement = 0;
-constexpr int32_t kIconElement = 1;
+constexpr int32_t kStaticImageElement = gauge::ELEMENT_TYPE_STATIC_IMAGE;
+constexpr int32_t kIconElement = gauge::ELEMENT_TYPE_ICON;
 
 struct ElementSpec {
   int32_t type;
@@ -148,15 +148,15 @@ void BuildLayer(gauge::GaugeHeader* gauge_header) {
   if (!g_state.layer) g_state.layer = AllocatePanelElementTable(kLayerBytes);
   SetCurrentElementTable(&g_state.layer, &g_state.layer_count);
   PanelElementSource light_map;
-  light_map.bitmap_id = 30854;
+  light_map.resource_id = 30854;
   g_state.LightMapIndex = CreateSourceElement(gauge_header, 1, light_map);
-  light_map.bitmap_id = 30857;
+  light_map.resource_id = 30857;
   CreateSourceElement(gauge_header, 2, light_map);
-  light_map.bitmap_id = 30860;
+  light_map.resource_id = 30860;
   CreateSourceElement(gauge_header, 3, light_map);
 
   PanelElementSource body;
-  body.bitmap_id = 30851;
+  body.resource_id = 30851;
   body.light_map = &g_state.LightMapIndex;
   const int32_t body_record = CreatePanelElementFromSource(gauge_header, 0, body);
 
@@ -164,12 +164,12 @@ void BuildLayer(gauge::GaugeHeader* gauge_header) {
   if (ElectricalSystemData* electrics = ModuleBlocks().electricsData_) backlight = &electrics->lights.CENTER_FWD_light;
   for (int32_t n = 4; n <= 6; ++n) {
     PanelElementSource keys;
-    keys.base_record = body_record;
-    keys.base_x = kElements[n].x;
-    keys.base_y = kElements[n].y;
+    keys.cut_source = body_record;
+    keys.cut_x = kElements[n].x;
+    keys.cut_y = kElements[n].y;
     keys.light_map = &g_state.LightMapIndex;
     keys.level = backlight;
-    keys.source_record = body_record;
+    keys.level_map = body_record;
     CreatePanelElementFromSource(gauge_header, n, keys);
   }
   SetGaugeElementFlags(g_element_list, kScreenElement, gauge::IMAGE_HIDDEN_UNTIL_PICTURE);

@@ -5,14 +5,11 @@
 #include "display/DisplayEntries.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
+#include "panels/vc/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 
-gauge::ElementHeader* GetGaugeElement(gauge::ElementHeader* first, int n) {
-  gauge::ElementHeader* element = first;
-  for (int i = 0; element && i < n; ++i) element = element->next;
-  return element;
-}
+gauge::ElementHeader* GetGaugeElement(gauge::ElementHeader* first, int n) { return PanelGaugeElement(first, n); }
 
 void SetGaugeElementFlags(gauge::ElementHeader* first, int n, uint32_t mask) {
   if (gauge::ElementHeader* element = GetGaugeElement(first, n)) element->image_flags |= mask;
@@ -75,7 +72,8 @@ void InitPopup(DisplayPopup& popup, int slot, int32_t logical_height, int32_t wi
                    0,
                    kDisplayImageFlags,
                    {kDisplayPopupImageWidth, kDisplayPopupImageHeight, kPopupStrideBytes, popup.pixels},
-                   nullptr};
+                   nullptr,
+                   {}};
   popup.element_list = &popup.element;
   popup.surface = {};
   popup.slot = slot;

@@ -162,10 +162,10 @@ gauge::MouseRect g_main_mouse[] = {
 // host's string layer reads, so they carry no image.
 constexpr int32_t kStringElement = 2;
 gauge::ElementHeader g_main_elements[4] = {
-    {kStringElement, 0, 5, 3, 0, {}, &g_main_elements[1]},
-    {kStringElement, 1, 5, 13, 0, {}, &g_main_elements[2]},
-    {kStringElement, 2, 5, 23, 0, {}, &g_main_elements[3]},
-    {kStringElement, 3, 5, 33, 0, {}, nullptr},
+    {kStringElement, 0, 5, 3, 0, {}, &g_main_elements[1], {}},
+    {kStringElement, 1, 5, 13, 0, {}, &g_main_elements[2], {}},
+    {kStringElement, 2, 5, 23, 0, {}, &g_main_elements[3], {}},
+    {kStringElement, 3, 5, 33, 0, {}, nullptr, {}},
 };
 gauge::ElementHeader* g_main_element_list = &g_main_elements[0];
 

@@ -2,8 +2,6 @@
 
 int32_t PendingPanelWindow = 0;
 uint8_t WindowVisibleFlags[4] = {};
-uint16_t AmbientLightColour = 0x7FFF;
-uint16_t AmbientLightRefresh = 0;
 
 void ResetPanelWindowValues() {
   PendingPanelWindow = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/gauges/PanelServiceCalls.h"
+#include "panels/vc/PanelLighting.h"
 
 // Host panel windows the module opens and watches.
 inline constexpr int32_t kPfdPopupWindow = 183;
@@ -27,12 +28,6 @@ inline constexpr int kWindow30Flag = 2;
 inline constexpr int kWindow40Flag = 3;
 extern uint8_t WindowVisibleFlags[4];
 
-// RGB555 colour of the outside light that tints the panel images: bits 0-4
-// blue, 5-9 green, 10-14 red, bit 15 set once computed (0x7FFF at load).
-extern uint16_t AmbientLightColour;
-// 0 or 1; the element layer adds it to the colour when it decides whether an
-// image must be re-tinted, so a 1 forces a re-tint.
-extern uint16_t AmbientLightRefresh;
 
 // Back to the load values (tests).
 void ResetPanelWindowValues();

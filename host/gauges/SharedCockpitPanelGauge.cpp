@@ -18,8 +18,8 @@ constexpr uint8_t kMaster = 'M', kSlave = 'S';
 constexpr int32_t kLayerBytes = 4280;  // 20 records
 constexpr uint8_t kWindowCheckCountdown = 10;  // the check runs on every eleventh pre-update
 constexpr int32_t kCursorHand = 5;
-constexpr int32_t kStaticImageElement = 0;
-constexpr int32_t kIconElement = 1;
+constexpr int32_t kStaticImageElement = gauge::ELEMENT_TYPE_STATIC_IMAGE;
+constexpr int32_t kIconElement = gauge::ELEMENT_TYPE_ICON;
 
 // Lamp elements.
 constexpr int32_t kFcsMasterLamp = 3, kEngMasterLamp = 4, kBothMasterLamp = 5, kNotConnectedLamp = 6;
@@ -163,21 +163,21 @@ void SCPanelBuildElements(gauge::GaugeHeader* g) {
   if (!g_state.layer) g_state.layer = AllocatePanelElementTable(kLayerBytes);
   SetCurrentElementTable(&g_state.layer, &g_state.layer_count);
   PanelElementSource dome;
-  dome.bitmap_id = 30875;
+  dome.resource_id = 30875;
   g_state.LightMapIndex = CreateSourceElement(g, 1, dome);
   PanelElementSource body;
-  body.bitmap_id = 30874;
+  body.resource_id = 30874;
   body.light_map = &g_state.LightMapIndex;
   const int32_t body_record = CreatePanelElementFromSource(g, 0, body);
 
   const ElectricalSystemData* electrics = ModuleBlocks().electricsData_;
   for (int32_t n = 2; n < kElementCount; ++n) {
     PanelElementSource s;
-    s.base_record = body_record;
-    s.base_x = kElements[n].x;
-    s.base_y = kElements[n].y;
+    s.cut_source = body_record;
+    s.cut_x = kElements[n].x;
+    s.cut_y = kElements[n].y;
     s.level = n == 2 ? (electrics ? &electrics->lights.OH_light : nullptr) : &kFullLevel;
-    s.source_record = body_record;
+    s.level_map = body_record;
     s.light_map = &g_state.LightMapIndex;
     CreatePanelElementFromSource(g, n, s);
   }

@@ -31,6 +31,22 @@ std::vector<uint16_t> MakePlaceholderPixels(int32_t resource_id, int32_t width, 
   return pixels;
 }
 
+std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width, int32_t height) {
+  const std::vector<uint16_t> pixels = MakePlaceholderPixels(resource_id, width, height);
+  if (pixels.empty()) return {};
+  const size_t row_bytes = static_cast<size_t>(width * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> picture(row_bytes * height, 0);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const uint16_t p = pixels[static_cast<size_t>(y) * width + x];
+      uint8_t* out = picture.data() + row_bytes * y + static_cast<size_t>(x) * 3;
+      out[0] = static_cast<uint8_t>((p & 31) * 8);
+      out[1] = static_cast<uint8_t>(((p >> 5) & 31) * 8);
+      out[2] = static_cast<uint8_t>(((p >> 10) & 31) * 8);
+    }
+  return picture;
+}
+
 void LoadElementBitmap(gauge::ElementHeader& element, int32_t resource_id, int32_t width, int32_t height) {
   const std::vector<uint16_t> picture = MakePlaceholderPixels(resource_id, width, height);
   std::vector<uint16_t>& buffer = ElementImages()[&element];

@@ -13,6 +13,12 @@ struct ElementHeader;
 // RGB555 pixels (bit 15 set: opaque), width x height, rows packed.
 std::vector<uint16_t> MakePlaceholderPixels(int32_t resource_id, int32_t width, int32_t height);
 
+// The same picture as 24 bits (rows top first, bytes blue, green, red, each
+// row padded to a multiple of 4 bytes): each 5-bit channel times 8. The
+// element layer's day pictures and light maps are these when the panel
+// bitmaps are not installed.
+std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width, int32_t height);
+
 // Gives the element an image of the resource's size holding its placeholder,
 // as the host does when it loads an element's bitmap. The pixels stay owned
 // here, one buffer per element, reused (and refilled) when the element is

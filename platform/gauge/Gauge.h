@@ -21,7 +21,13 @@ inline constexpr uint32_t IMAGE_HIDDEN_UNTIL_PICTURE = 0x40000000;
 // clears it after writing new pixels, so that the host takes them up.
 inline constexpr uint32_t IMAGE_PIXELS_CURRENT = 0x80000000;
 
-// A picture the host shows: 16-bit RGB555 pixels, rows top-down.
+// Element types whose image the module reads or rewrites.
+inline constexpr int32_t ELEMENT_TYPE_STATIC_IMAGE = 0;
+inline constexpr int32_t ELEMENT_TYPE_NEEDLE = 1;
+inline constexpr int32_t ELEMENT_TYPE_ICON = 4;
+
+// A picture the host shows: 16-bit RGB555 pixels, rows top-down, each row
+// stride_bytes long (a multiple of 4); stride_bytes x height is its byte size.
 struct ImageBuffer {
   int32_t width;
   int32_t height;
@@ -37,6 +43,9 @@ struct ElementHeader {
   uint32_t image_flags;
   ImageBuffer image;
   ElementHeader* next;
+  // The element's second picture (a needle's or icon's alternative image);
+  // the module never draws into it.
+  ImageBuffer aux_image;
 };
 
 struct PixelPoint {

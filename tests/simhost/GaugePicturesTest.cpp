@@ -101,10 +101,10 @@ struct TestPopup {
     std::fill(std::begin(button), std::end(button), uint16_t{0x7FFF});
     for (int x = 0; x < 3; ++x) screen[3 + x] = static_cast<uint16_t>(0x8000 | 0x03E0);
     screen[0] = 0x7C00;  // outside the mask: not drawn
-    elements[0] = {0, 0, 0, 0, 0, {6, 5, 12, bezel}, &elements[1]};
-    elements[1] = {0, 0, 0, 0, gauge::IMAGE_HIDDEN, {6, 5, 12, cover}, &elements[2]};
-    elements[2] = {0, 0, 4, 4, gauge::IMAGE_HIDDEN_UNTIL_PICTURE, {1, 1, 2, button}, &elements[3]};
-    elements[3] = {0, 0, 2, 1, 0, {3, 3, 6, screen}, nullptr};
+    elements[0] = {0, 0, 0, 0, 0, {6, 5, 12, bezel}, &elements[1], {}};
+    elements[1] = {0, 0, 0, 0, gauge::IMAGE_HIDDEN, {6, 5, 12, cover}, &elements[2], {}};
+    elements[2] = {0, 0, 4, 4, gauge::IMAGE_HIDDEN_UNTIL_PICTURE, {1, 1, 2, button}, &elements[3], {}};
+    elements[3] = {0, 0, 2, 1, 0, {3, 3, 6, screen}, nullptr, {}};
     header.gauge_name = "FMSPOPUP_gauge";
     header.elements_list = &first;
   }

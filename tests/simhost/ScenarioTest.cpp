@@ -106,6 +106,10 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
       {"rate 0\n", "f:1: expected rate R (above 0, at most 128)"},
       {"click OVHD\n", "f:1: expected click GAUGE:X,Y[:ACTION] (missing GAUGE:)"},
       {"at 3\n", "f:1: expected an action"},
+      {"clock 7:30\n", "f:1: expected clock HH:MM"},
+      {"clock 12:00 13:00\n", "f:1: expected clock HH:MM"},
+      {"clock 24:00\n", "f:1: expected clock HH:MM (00:00 to 23:59)"},
+      {"clock 12:60\n", "f:1: expected clock HH:MM (00:00 to 23:59)"},
   };
   for (const Case& c : cases) {
     Scenario s;
@@ -208,6 +212,9 @@ class FakeHost : public ScenarioHost {
   void SetHostToken(int32_t token_id, double value) override {
     log.push_back("token " + std::to_string(token_id) + "=" + std::to_string(static_cast<int>(value)));
   }
+  void SetLocalTimeOfDay(double seconds) override {
+    log.push_back("clock " + std::to_string(static_cast<int>(seconds)));
+  }
   void PlaceTraffic(const TrafficPlacement& t) override {
     char text[96];
     std::snprintf(text, sizeof text, "traffic %u %g %g %g %g %g %g", t.object_id, t.relative_bearing_deg, t.range_nm,
@@ -259,6 +266,15 @@ TEST(ScenarioRunner, AnAutopilotSwitchSetsTheHostsToken) {
   EXPECT_TRUE(runner.Done());
   EXPECT_FALSE(runner.Failed());
   EXPECT_EQ(host.log, (std::vector<std::string>{"token 108=1", "token 108=0"}));
+}
+
+TEST(ScenarioRunner, AClockStepSetsTheHostsLocalTimeOfDay) {
+  FakeHost host;
+  ScenarioRunner runner(Parse("clock 00:00\nat 1 clock 23:59\n"), host);
+  ASSERT_TRUE(runner.CheckNames());
+  Play(runner, 2.0);
+  EXPECT_FALSE(runner.Failed());
+  EXPECT_EQ(host.log, (std::vector<std::string>{"clock 0", "clock 86340"}));
 }
 
 TEST(ScenarioRunner, TrafficIsPlacedWhenItsStepIsReached) {

@@ -171,6 +171,15 @@ TEST(SimConnectWorld, TimeRunsAtTheSimulationRateAndStopsWhilePaused) {
   }
 }
 
+TEST(SimConnectWorld, TheLocalTimeOfDayIsSetOnTheLocalClocksDay) {
+  SimConnectWorld world;
+  world.Set("TIME ZONE OFFSET", "Seconds", -3600.0);  // local = zulu + 1 h
+  world.SetAbsoluteTime_s(63917078400.0 + 23.5 * 3600.0);  // 23:30 zulu, 00:30 local the next day
+  world.SetLocalTimeOfDay_s(12 * 3600.0);
+  EXPECT_DOUBLE_EQ(world.Get("LOCAL TIME", "Seconds"), 12 * 3600.0);
+  EXPECT_DOUBLE_EQ(world.AbsoluteTime_s(), 63917078400.0 + 11 * 3600.0 + 86400.0) << "the local day kept";
+}
+
 TEST(SimConnectWorld, WeatherAndTrafficAreAnsweredFromTheWorld) {
   SimConnectWorld world;
   world.Weather().temperature_c = -3.0;

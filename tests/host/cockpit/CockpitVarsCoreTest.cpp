@@ -7,45 +7,6 @@
 
 namespace {
 
-TEST(ChangeDetectorTest, ReportsChangesPerCallPositionAndSharesTheLastSlot) {
-  ChangeDetectorSlots<4> detect;
-  // First pass: zeroed slots match only the value whose key is 0.
-  detect.StartPass();
-  EXPECT_TRUE(detect(0));
-  EXPECT_FALSE(detect(0xEDCC));
-  EXPECT_TRUE(detect(7));
-  EXPECT_TRUE(detect(8));
-  // Calls beyond the last slot share it: each one compares with the call before.
-  EXPECT_TRUE(detect(9));
-  EXPECT_FALSE(detect(9));
-  EXPECT_EQ(detect.position(), 4);
-
-  detect.StartPass();
-  EXPECT_FALSE(detect(0));
-  EXPECT_FALSE(detect(0xEDCC));
-  EXPECT_TRUE(detect(70));  // position 2 saw 7 last pass
-  EXPECT_TRUE(detect(8));   // the shared slot holds 9 from the end of last pass
-}
-
-TEST(ChangeDetectorTest, ThinFormsKeyDoublesByTruncatedTenths) {
-  struct Row {
-    double first, second;
-    bool changed;
-  } rows[] = {
-      {2.5, 2.55, false},   // less than a tenth: same key 25
-      {2.5, 2.6, true},
-      {-0.05, 0.05, false},  // both truncate to 0
-      {65536.0, 0.0, false},  // the key keeps 16 bits
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.second);
-    ChangeDetectorSlots<2> detect;
-    detect.OnDouble(r.first);
-    detect.StartPass();
-    EXPECT_EQ(detect.OnDouble(r.second), r.changed);
-  }
-}
-
 TEST(CockpitConversionsTest, TruncationRoundingAndBytes) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Row {

@@ -48,7 +48,7 @@ class ArcduPopupTest : public popup_test::PopupTestBed {
   ARCDU_type& Unit(int n = 0) { return efis->ARCDUs[n]; }
   int32_t SourceOf(int record) {
     PanelElementRecord* r = PanelElementAt(record);
-    return r ? r->source.source_record : -99;
+    return r ? r->levelMap : -99;
   }
 };
 

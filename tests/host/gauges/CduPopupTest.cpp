@@ -7,6 +7,7 @@
 #include "fms/cdu/CduScreen.h"
 #include "host/gauges/CduPopupGauge.h"
 #include "host/gauges/DisplayRenderThread.h"
+#include "display/ChangeDetector.h"
 #include "panels/vc/PanelElementLayer.h"
 #include "panels/vc/PopupSides.h"
 #include "tests/host/gauges/PopupTestBed.h"
@@ -49,7 +50,7 @@ class CduPopupTest : public popup_test::PopupTestBed {
     Call(gauge::PANEL_SERVICE_PRE_KILL);
     ExpectNoObjectsLeft();
     SetCduPopupRenderers(nullptr, nullptr);
-    SetPanelLayerClock(nullptr);
+    SetPanelClock(nullptr);
     CduPopupSide = 0;
     PopupTestBed::TearDown();
   }
@@ -159,7 +160,7 @@ TEST_F(CduPopupTest, InstallBuildsTheLayerBodyAndKeysShowAtOnce) {
   uint32_t now = 100;
   static uint32_t* clock = nullptr;
   clock = &now;
-  SetPanelLayerClock([] { return *clock; });
+  SetPanelClock([] { return *clock; });
   Call(gauge::PANEL_SERVICE_POST_INSTALL);
   const CduPopupState& st = CduPopupStatics();
   EXPECT_EQ(st.layer_count, 7);
@@ -168,14 +169,15 @@ TEST_F(CduPopupTest, InstallBuildsTheLayerBodyAndKeysShowAtOnce) {
   for (int n = 1; n <= 3; ++n) EXPECT_NE(Element(n)->image_flags & gauge::IMAGE_HIDDEN, 0u) << n;
   EXPECT_NE(Element(7)->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE, 0u);
 
-  // The key pictures follow the key backlight: dark keys are black (and
-  // opaque); the host is told to take them up.
+  // The key pictures follow the key backlight: with the backlight off they
+  // are transparent, so that the body beneath shows; the host is told to
+  // take them up.
   electrics->lights.CENTER_FWD_light = 0;
   for (int n : {4, 5, 6}) Element(n)->image_flags |= gauge::IMAGE_PIXELS_CURRENT;
   Call(gauge::PANEL_SERVICE_PRE_UPDATE);
   for (int n : {4, 5, 6}) {
     EXPECT_EQ(Element(n)->image_flags & gauge::IMAGE_PIXELS_CURRENT, 0u) << "element " << n << " committed";
-    EXPECT_EQ(Element(n)->image.pixels[Element(n)->image.stride_bytes / 2 * 5 + 5], 0x8000) << n;
+    EXPECT_EQ(Element(n)->image.pixels[Element(n)->image.stride_bytes / 2 * 5 + 5], 0) << n;
   }
   EXPECT_NE(Element(0)->image.pixels[5], 0x8000) << "the body has no backlight level";
 
