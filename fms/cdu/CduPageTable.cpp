@@ -18,8 +18,8 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {11, &CFMSSystem::DrawWptToDestPage, nullptr},  // WPT TO DEST; no keys
       {12, &CFMSSystem::DrawFplWptDefnPage, nullptr},  // WPT DEFN: HandleFplWptDefnKeys
       {13, &CFMSSystem::DrawBlankPage, nullptr},  // FPL MENU: DrawFplMenuPage, HandleFplMenuKeys
-      {14, &CFMSSystem::DrawBlankPage, nullptr},  // DEPARTURE: DrawDeparturePage, HandleDepartureKeys
-      {15, &CFMSSystem::DrawBlankPage, nullptr},  // ARRIVAL: DrawArrivalPage, HandleArrivalKeys
+      {14, &CFMSSystem::DrawDeparturePage, &CFMSSystem::HandleDepartureKeys},  // DEPARTURE
+      {15, &CFMSSystem::DrawArrivalPage, &CFMSSystem::HandleArrivalKeys},  // ARRIVAL
       {16, &CFMSSystem::DrawBlankPage, nullptr},  // PLT RTE: DrawPilotRoutePage, HandlePilotRouteKeys
       {17, &CFMSSystem::DrawBlankPage, nullptr},  // route LIST: DrawRouteListPage, HandleRouteListKeys
       {18, &CFMSSystem::DrawBlankPage, nullptr},  // NAV: DrawNavPage, HandleNavKeys

@@ -56,6 +56,26 @@ struct CduUnitState {
   NavSearchResult reference_fix;     // where the LIST and AIRWAYS pages start from
   NavRecordSummary facility_summary;  // waypoint information page's facility; table 0 fetches again
 
+  // DEPARTURE and ARRIVAL: the selection of each page, kept when the page
+  // is left and reset by its next first drawing. A text beginning with '-'
+  // means none; an ID of -1 likewise. The last fields are the active field
+  // each page's handler saw on its previous pass.
+  char departure_airport[5] = "----";
+  char departure_runway[6] = "---";
+  char departure_sid[7] = "------";
+  int32_t departure_sid_id = -1;
+  char departure_transition[7] = "------";
+  int32_t departure_last_field = -1;
+  char arrival_airport[5] = "----";
+  char arrival_runway[6] = "---";
+  char arrival_star[7] = "------";
+  int32_t arrival_star_id = -1;
+  char arrival_star_transition[7] = "------";
+  char arrival_approach[10] = "-------";
+  int32_t arrival_approach_id = -1;
+  char arrival_approach_transition[6] = "-----";
+  int32_t arrival_last_field = -1;
+
   // FPL SUMMARY.
   double route_distance;       // nm, computed by the summary display; 0 none
   int32_t manual_tas;          // kt

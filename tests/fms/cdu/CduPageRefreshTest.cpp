@@ -157,6 +157,7 @@ TEST_F(CduPageRefreshTest, EveryPageIdHasARowAndPagesWithoutABuilderShowABlankSc
     ASSERT_EQ(+Events().page_id, id);
     if (id <= 2) continue;  // INIT and the self-test have their builders
     if (id >= 3 && id <= 12) continue;  // so have the waypoint pages, FPL and its views
+    if (id == 14 || id == 15) continue;  // and DEPARTURE and ARRIVAL
     EXPECT_EQ(Row(Screen(), 0), id == 31 ? "      DATALINK          " : std::string(24, ' '));
     EXPECT_EQ(Row(Screen(), 10), std::string(24, ' '));
   }

@@ -64,6 +64,13 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::InsertPlanEntry;
   using CFMSSystem::MakeDiscontinuityEntry;
   using CFMSSystem::MakeFixLegEntry;
+  // DEPARTURE and ARRIVAL and the procedure insertion.
+  using CFMSSystem::DrawArrivalPage;
+  using CFMSSystem::DrawDeparturePage;
+  using CFMSSystem::HandleArrivalKeys;
+  using CFMSSystem::HandleDepartureKeys;
+  using CFMSSystem::InsertChosenProcedure;
+  using CFMSSystem::InsertProcedureLegs;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
