@@ -218,7 +218,16 @@ void CFMSSystem::RunUnit(FMCUnitType& unit) {
   ComputeLateralSteering(unit);
   ComputeSteeringCommand(unit);
   UpdateFuelRecords(unit);
-  legSequenced[UnitIndex(unit)] = 0;
+  // After the whole chain, as a page builder may still change the page: a
+  // page change starts its hold-off on the unit's next pass.
+  const int u = UnitIndex(unit);
+  const CduUnitState& s = cduState[u];
+  const FMCEventStateType& e = unit.eventState;
+  const bool is_released =
+      std::atomic_ref<uint8_t>(unit.eventState.key_press_input).load() == 0 && e.key_previous == 0;
+  const bool is_past_holdoff = s.key_holdoff == 0 && (e.page_id == 0 || e.page_id == s.key_holdoff_page);
+  cduTakesKey[u].store(is_released && is_past_holdoff ? 1 : 0, std::memory_order_release);
+  legSequenced[u] = 0;
   unit.nav.load_flag = 0;
   unit.mainFlightPlan.changed = 0;
 }

@@ -83,6 +83,10 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   double WeightUnitFactor() const { return weightUnitFactor; }
   // The generator of new plan-entry ids (the module's by default).
   void SetRandom(Random15& random) { random_ = &random; }
+  // True when a key written now into unit's key byte counts once: the last
+  // key is released, its release seen, and the hold-off of a page change is
+  // over. Set at the end of each unit's pass, read from the host's thread.
+  bool CduTakesKey(int unit) const { return cduTakesKey[unit != 0 ? 1 : 0].load(std::memory_order_acquire) != 0; }
 
  protected:
   // The steps of a unit's chain, in their order. Each is the place of a step
@@ -410,4 +414,5 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
 
  private:
   void RunUnit(FMCUnitType& unit);
+  std::atomic<uint8_t> cduTakesKey[2] = {};
 };

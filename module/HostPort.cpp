@@ -14,6 +14,7 @@
 #include "blocks/CautionWarningSystemData.h"
 #include "blocks/FADECSystemData.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/FMCSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
@@ -22,6 +23,10 @@
 #include "flightdynamics/FGFDMExec.h"
 #include "flightdynamics/input_output/FGPropertyManager.h"
 #include "flightdynamics/models/FGPropulsion.h"
+#include "fms/CFMSSystem.h"
+#include "host/gauges/CduPopupGauge.h"
+#include "panels/vc/PopupSides.h"
+#include "platform/gauge/Gauge.h"
 #include "blocks/TCASSystemData.h"
 #include "module/CKVZ7Base.h"
 #include "framework/CProp.h"
@@ -218,13 +223,15 @@ bool TcasByte(const ModuleBlockPointers& b, double* v) {
 // The EGPWS alert whose phrases the sound system is playing (0 none): the
 // request field itself is taken and cleared within a pass, too quickly for a
 // trace to see.
-const CSoundSystem* SoundSystem() {
+template <class System>
+const System* SlotSystem() {
   CKVZ7Base* base = ModuleBase();
   if (!base) return nullptr;
   for (size_t i = 0; i < kSystemSlotCount; ++i)
-    if (const auto* sound = dynamic_cast<const CSoundSystem*>(base->slot(i))) return sound;
+    if (const auto* system = dynamic_cast<const System*>(base->slot(i))) return system;
   return nullptr;
 }
+const CSoundSystem* SoundSystem() { return SlotSystem<CSoundSystem>(); }
 bool SoundEgpwsSequenceCode(const ModuleBlockPointers&, double* v) {
   const CSoundSystem* sound = SoundSystem();
   if (sound) *v = sound->event_sounds_.steps.egpwsCode;
@@ -292,6 +299,47 @@ constexpr BlockTraceValue<FADECSystemData> kEngineOilTraceValues[] = {
     {"FADEC_->FADEC_engines[1].sensors.oil_temp", [](const FADECSystemData& d) { return double{d.FADEC_engines[1].sensors.oil_temp}; }},
 };
 
+// What the CDU shows and holds, which scenarios wait on and check: the page,
+// its sub-page and the plan's length per unit.
+constexpr BlockTraceValue<FMCSystemData> kFmcTraceValues[] = {
+    {"FMC_->FMC[0].eventState.page_id", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[0].eventState.page_id); }},
+    {"FMC_->FMC[1].eventState.page_id", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[1].eventState.page_id); }},
+    {"FMC_->FMC[0].eventState.sub_page", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[0].eventState.sub_page); }},
+    {"FMC_->FMC[1].eventState.sub_page", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[1].eventState.sub_page); }},
+    {"FMC_->FMC[0].mainFlightPlan.count", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[0].mainFlightPlan.count); }},
+    {"FMC_->FMC[1].mainFlightPlan.count", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[1].mainFlightPlan.count); }},
+};
+
+const char* CduPopupGauge() { return FMSPOPUP_gauge.gauge_name; }
+
+bool CduPopupKey(int32_t index, gauge::HostCduKey* key) {
+  if (!key || index < 0 || index >= kCduKeyCount) return false;
+  const CduKey& k = CduKeyNames[index];
+  *key = {};
+  std::snprintf(key->name, sizeof key->name, "%s", k.name);
+  key->code = k.code;
+  key->x = k.x;
+  key->y = k.y;
+  key->width = k.width;
+  key->height = k.height;
+  return true;
+}
+
+void SetCduPopupSide(int32_t unit) { CduPopupSide = unit != 0 ? 1 : 0; }
+
+bool ReadCdu(int32_t unit, gauge::HostCduView* view) {
+  if (!view || unit < 0 || unit > 1 || !ModuleBase()) return false;
+  FMCSystemData* fmc = ModuleBlocks().FMC_;
+  const CFMSSystem* fms = SlotSystem<CFMSSystem>();
+  if (!fmc || !fms) return false;
+  FMCUnitType& u = fmc->FMC[unit];
+  for (int row = 0; row < gauge::HostCduView::kRows; ++row)
+    std::memcpy(view->text[row], u.interfce.screen_text[row], gauge::HostCduView::kColumns);
+  view->key_held = std::atomic_ref<uint8_t>(u.eventState.key_press_input).load() != 0;
+  view->takes_key = fms->CduTakesKey(unit);
+  return true;
+}
+
 bool ReadVariable(const char* name, double* value) {
   if (!name || !value) return false;
   if (const IcpDescriptor* d = FindVariableByName(Interface(), name)) return ReadVariableAsDouble(*d, value);
@@ -301,7 +349,8 @@ bool ReadVariable(const char* name, double* value) {
   if (LookUpTraceValue(b.EGPWS_, kEgpwsTraceValues, name, value) ||
       LookUpTraceValue(b.FlightControls_, kFlightControlsTraceValues, name, value) ||
       LookUpTraceValue(b.FADEC_, kEngineOilTraceValues, name, value) ||
-      LookUpTraceValue(b.fdeData_, kBridgeTraceValues, name, value))
+      LookUpTraceValue(b.fdeData_, kBridgeTraceValues, name, value) ||
+      LookUpTraceValue(b.FMC_, kFmcTraceValues, name, value))
     return true;
   for (const RecordTraceValue& v : kRecordTraceValues)
     if (std::strcmp(v.name, name) == 0) return v.read(b, value);
@@ -391,7 +440,8 @@ bool ReadOverlay(int32_t source, int32_t display, uint8_t* cells, int32_t capaci
 
 const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks,      ReadVariable,
                                Describe,                RequestSituation, SituationResult, WriteVariable,
-                               ReadOverlay,             AddSetting};
+                               ReadOverlay,             AddSetting,       CduPopupGauge,   CduPopupKey,
+                               SetCduPopupSide,         ReadCdu};
 
 }  // namespace
 

@@ -6,6 +6,23 @@
 
 namespace gauge {
 
+// One key of the CDU popup: its name as a scenario writes it ("FPL", "L1",
+// "7"), its code and its mouse area in the popup gauge's pixels.
+struct HostCduKey {
+  char name[12];
+  uint8_t code;
+  int32_t x, y, width, height;
+};
+
+// One CDU as the host checks it between frames.
+struct HostCduView {
+  static constexpr int kRows = 11;  // screen rows 0..10; the unit draws no other
+  static constexpr int kColumns = 24;
+  char text[kRows][kColumns];  // the page's characters: 'q' and 'w' arrows, 0xB0 the degree sign
+  uint8_t key_held;   // a key code is written and the unit has not released it yet
+  uint8_t takes_key;  // a key written now counts once (released and past a page change's hold-off)
+};
+
 struct HostPort {
   uint32_t version;
   // Before the load entry: true makes the module start no tick source of its
@@ -42,9 +59,18 @@ struct HostPort {
   // character of the file's syntax (= [ ] ; or a line break), and once 64
   // rows are given.
   bool (*add_setting)(const char* section, const char* key, const char* value);
+  // The CDU popup's gauge name, and its keys by index from 0: false past
+  // the last one.
+  const char* (*cdu_popup_gauge)();
+  bool (*cdu_key)(int32_t index, HostCduKey* key);
+  // Points the CDU popup (its keys and its screen) at unit 0 or 1, as the
+  // cockpit's FMS1 and FMS2 POPUP buttons do.
+  void (*set_cdu_popup_side)(int32_t unit);
+  // Copies a unit's screen and key state; false without the FMS.
+  bool (*read_cdu)(int32_t unit, HostCduView* view);
 };
 
-inline constexpr uint32_t kHostPortVersion = 5;
+inline constexpr uint32_t kHostPortVersion = 6;
 inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";
 using HostPortEntry = const HostPort* (*)();
 

@@ -4,6 +4,46 @@
 
 namespace simhost {
 
+std::vector<gauge::HostCduKey> ModuleCduKeys(const gauge::HostPort* port) {
+  std::vector<gauge::HostCduKey> keys;
+  if (!port || port->version < 6 || !port->cdu_key) return keys;
+  // Far more than a CDU has: a module that never says "no more" ends here.
+  constexpr int32_t kMaxKeys = 256;
+  gauge::HostCduKey key{};
+  for (int32_t i = 0; i < kMaxKeys && port->cdu_key(i, &key); ++i) {
+    key.name[sizeof key.name - 1] = '\0';
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+bool ModuleScenarioHost::ReadCdu(int unit, CduScreen* screen) {
+  gauge::HostCduView view{};
+  if (!port_ || port_->version < 6 || !port_->read_cdu || unit < 1 || unit > 2 || !port_->read_cdu(unit - 1, &view))
+    return false;
+  for (int row = 0; row < CduText::kRows; ++row) screen->rows[row].assign(view.text[row], CduText::kColumns);
+  screen->key_held = view.key_held != 0;
+  screen->takes_key = view.takes_key != 0;
+  return true;
+}
+
+// As a pilot does: the popup pointed at the unit, then the key's area
+// pressed at its middle (or let go there).
+bool ModuleScenarioHost::PressCduKey(int unit, const std::string& key, bool press) {
+  if (!port_ || port_->version < 6 || !port_->set_cdu_popup_side || !port_->cdu_popup_gauge) return false;
+  if (cdu_keys_.empty()) cdu_keys_ = ModuleCduKeys(port_);
+  for (const gauge::HostCduKey& k : cdu_keys_) {
+    if (key != k.name) continue;
+    port_->set_cdu_popup_side(unit - 1);
+    MouseAction action;
+    action.gauge_name = port_->cdu_popup_gauge();
+    action.point = {k.x + k.width / 2, k.y + k.height / 2};
+    action.kind = press ? MouseActionKind::kPress : MouseActionKind::kRelease;
+    return mouse_.Apply(gauges_, action) > 0;
+  }
+  return false;
+}
+
 bool ModuleScenarioHost::Read(const VariableRef& ref, double* value) {
   switch (ref.kind) {
     case VariableRef::Kind::kNamed:

@@ -15,6 +15,9 @@
 
 namespace simhost {
 
+// The keys of the module's CDU popup (none from a module without them).
+std::vector<gauge::HostCduKey> ModuleCduKeys(const gauge::HostPort* port);
+
 class ModuleScenarioHost : public ScenarioHost {
  public:
   ModuleScenarioHost(const gauge::HostPort* port, HostPanelServices& panel, SimConnectWorld& world,
@@ -33,6 +36,8 @@ class ModuleScenarioHost : public ScenarioHost {
                         t.ground_speed_kt, t.vertical_speed_fpm);
   }
   void SetHostToken(int32_t token_id, double value) override { panel_.SetToken(token_id, value); }
+  bool ReadCdu(int unit, CduScreen* screen) override;
+  bool PressCduKey(int unit, const std::string& key, bool press) override;
   int PicturesWritten() const { return pictures_written_; }
   // --png-elements: the png steps also write each element's image on its own.
   void SetPictureElements(bool elements) { picture_elements_ = elements; }
@@ -44,6 +49,7 @@ class ModuleScenarioHost : public ScenarioHost {
   const std::vector<gauge::GaugeHeader*>& gauges_;
   GaugeMouse& mouse_;
   std::string picture_folder_;
+  std::vector<gauge::HostCduKey> cdu_keys_;  // read from the module at the first key
   int pictures_written_ = 0;
   bool picture_elements_ = false;
 };

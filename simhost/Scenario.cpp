@@ -1,5 +1,6 @@
 #include "simhost/Scenario.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -35,10 +36,11 @@ const std::vector<ControlAxis> kAxes = {
 };
 
 // The words of a line up to its comment; a word in double quotes may hold
-// spaces (descriptor names such as "fdeData_->prop_J [0]"). False on an
-// unclosed quote.
-bool Words(const std::string& line, std::vector<std::string>& words) {
+// spaces (descriptor names such as "fdeData_->prop_J [0]"), and quoted[k]
+// tells that word k was quoted. False on an unclosed quote.
+bool Words(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted) {
   words.clear();
+  quoted.clear();
   size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
@@ -49,11 +51,13 @@ bool Words(const std::string& line, std::vector<std::string>& words) {
       const size_t end = line.find('"', i + 1);
       if (end == std::string::npos) return false;
       words.push_back(line.substr(i + 1, end - i - 1));
+      quoted.push_back(true);
       i = end + 1;
     } else {
       size_t end = i;
       while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])) && line[end] != '#') ++end;
       words.push_back(line.substr(i, end - i));
+      quoted.push_back(false);
       i = end;
     }
   }
@@ -69,7 +73,73 @@ bool Number(const std::string& word, double* value) {
   return true;
 }
 
+// A whole number from low to high.
+bool WholeNumber(const std::string& word, int low, int high, int* value) {
+  double v = 0;
+  if (!Number(word, &v) || v != std::floor(v) || v < low || v > high) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+constexpr unsigned char kDegreeSign = 0xB0;  // the CDU's degree sign
+constexpr const char kUtf8DegreeSign[] = "\xC2\xB0";
+
+// A text as the CDU's characters: printable ASCII, and the UTF-8 degree sign
+// for the screen's byte 0xB0. False on any other character.
+bool CduCharacters(const std::string& written, std::string* screen) {
+  screen->clear();
+  for (size_t k = 0; k < written.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(written[k]);
+    if (written.compare(k, 2, kUtf8DegreeSign) == 0) {
+      screen->push_back(static_cast<char>(kDegreeSign));
+      ++k;
+    } else if (c >= 0x20 && c < 0x7F) {
+      screen->push_back(static_cast<char>(c));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "UNIT ROW [COLUMN] TEXT" from words first..last-1; returns what was
+// expected (form for a wrong number of words), or empty.
+std::string ParseCduText(const std::vector<std::string>& w, size_t first, size_t last, CduText& cdu,
+                         const char* form) {
+  if (last < first || (last - first != 3 && last - first != 4)) return form;
+  if (!WholeNumber(w[first], 1, 2, &cdu.unit)) return "a CDU unit 1 or 2, not \"" + w[first] + "\"";
+  if (!WholeNumber(w[first + 1], 0, CduText::kRows - 1, &cdu.row))
+    return "a CDU row from 0 to 10, not \"" + w[first + 1] + "\"";
+  cdu.column = -1;
+  if (last - first == 4 && !WholeNumber(w[first + 2], 0, CduText::kColumns - 1, &cdu.column))
+    return "a CDU column from 0 to 23, not \"" + w[first + 2] + "\"";
+  if (!CduCharacters(w[last - 1], &cdu.text) || cdu.text.empty())
+    return "a text of the CDU's characters (printable ASCII and the degree sign)";
+  const size_t room = static_cast<size_t>(CduText::kColumns - (cdu.column < 0 ? 0 : cdu.column));
+  if (cdu.text.size() > room) return "a text that fits the row (24 characters from column 0)";
+  return {};
+}
+
 }  // namespace
+
+bool CduRowShows(const std::string& row, const CduText& text) {
+  std::string cells = row;
+  for (char& c : cells) c = c == '\0' ? ' ' : c;  // a cell never written shows nothing
+  if (text.column < 0) return cells.find(text.text) != std::string::npos;
+  return cells.compare(static_cast<size_t>(text.column), text.text.size(), text.text) == 0;
+}
+
+std::string CduRowForPrinting(const std::string& row) {
+  std::string out;
+  for (const char ch : row) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == kDegreeSign) out += kUtf8DegreeSign;
+    else if (c == 0) out += ' ';
+    else if (c < 0x20 || c >= 0x7F) out += '?';
+    else out += ch;
+  }
+  return out;
+}
 
 bool ParseVariableRef(const std::string& word, VariableRef& ref) {
   auto rest = [&](size_t n) { return word.substr(n); };
@@ -105,8 +175,10 @@ bool ParseOp(const std::string& word, CompareOp* op) {
   return false;
 }
 
-// Parses the action words into step; returns what was expected, or empty.
-std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioStep& step) {
+// Parses the action words into step (quoted[k] when word k was quoted, none
+// known when empty); returns what was expected, or empty.
+std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioStep& step,
+                        const std::vector<bool>& quoted = {}) {
   if (i >= w.size()) return "an action";
   const std::string& verb = w[i];
   const size_t n = w.size() - i;  // words of the action, the verb included
@@ -177,6 +249,29 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     if (!value_at(i + 2)) return "a target after pilot " + w[i + 1];
     return {};
   }
+  if (verb == "cdu") {
+    if (n < 3) return "cdu UNIT KEY...";
+    if (!WholeNumber(w[i + 1], 1, 2, &step.cdu.unit)) return "a CDU unit 1 or 2, not \"" + w[i + 1] + "\"";
+    step.action = ActionKind::kCduKeys;
+    for (size_t k = i + 2; k < w.size(); ++k) {
+      if (k >= quoted.size() || !quoted[k]) {
+        step.cdu_keys.push_back(w[k]);
+        continue;
+      }
+      // A quoted word types its letters and digits, one key each.
+      if (w[k].empty()) return "letters and digits in a typed word, not an empty one";
+      for (const char c : w[k]) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+          return "letters and digits in a typed word (a key by its name otherwise), not \"" + w[k] + "\"";
+        step.cdu_keys.emplace_back(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+      }
+    }
+    return {};
+  }
+  if (verb == "expect" && n > 1 && w[i + 1] == "cdu") {
+    step.action = ActionKind::kExpectCdu;
+    return ParseCduText(w, i + 2, w.size(), step.cdu, "expect cdu UNIT ROW [COLUMN] \"TEXT\"");
+  }
   if (verb == "expect") {
     if (n != 6 || w[i + 2] != "between" || w[i + 4] != "and") return "expect REF between A and B";
     if (!ParseVariableRef(w[i + 1], step.target)) return "a variable after expect";
@@ -210,8 +305,8 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     step.text = sw->name;
     return {};
   }
-  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot), not \"" + verb +
-         "\"";
+  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu), not \"" +
+         verb + "\"";
 }
 
 // "setting SECTION KEY VALUE": a row of the settings file's form, each text
@@ -273,7 +368,8 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario& s
   for (std::string line; std::getline(in, line);) {
     ++number;
     std::vector<std::string> w;
-    if (!Words(line, w)) {
+    std::vector<bool> quoted;
+    if (!Words(line, w, quoted)) {
       if (error) *error = file + ":" + std::to_string(number) + ": expected a closing quote";
       return false;
     }
@@ -299,6 +395,21 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario& s
         expected = "a time not before the earlier \"at\" (time goes backwards)";
       if (step.trigger == TriggerKind::kAt) last_at = step.time_s;
       i = 2;
+    } else if (w.size() > 1 && w[0] == "when" && w[1] == "cdu") {
+      // when cdu UNIT ROW [COLUMN] "TEXT" within S: "within" is the first
+      // unquoted one after the unit, row and text.
+      step.trigger = TriggerKind::kWhen;
+      step.condition.is_cdu = true;
+      size_t within = 5;
+      while (within < w.size() && within < 7 && (w[within] != "within" || quoted[within])) ++within;
+      if (within >= w.size() || within >= 7) {
+        expected = "when cdu UNIT ROW [COLUMN] \"TEXT\" within SECONDS";
+      } else {
+        expected = ParseCduText(w, 2, within, step.condition.cdu, "when cdu UNIT ROW [COLUMN] \"TEXT\" within SECONDS");
+        if (expected.empty() && (within + 1 >= w.size() || !Number(w[within + 1], &step.time_s) || !(step.time_s > 0)))
+          expected = "a time in seconds after within";
+      }
+      i = within + 2;
     } else if (w[0] == "when") {
       step.trigger = TriggerKind::kWhen;
       if (w.size() < 6 || !ParseVariableRef(w[1], step.condition.ref) || !ParseOp(w[2], &step.condition.op) ||
@@ -307,12 +418,28 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario& s
         expected = "when REF OP NUMBER within SECONDS";
       i = 6;
     }
-    if (expected.empty()) expected = ParseAction(w, i, step);
+    if (expected.empty()) expected = ParseAction(w, i, step, quoted);
     if (!expected.empty()) {
       if (error) *error = file + ":" + std::to_string(number) + ": expected " + expected;
       return false;
     }
     scenario.steps.push_back(step);
+  }
+  return true;
+}
+
+bool CheckCduKeyNames(const Scenario& scenario, const std::vector<std::string>& key_names, std::string* error) {
+  for (const ScenarioStep& step : scenario.steps) {
+    if (step.action != ActionKind::kCduKeys) continue;
+    for (const std::string& key : step.cdu_keys) {
+      if (std::find(key_names.begin(), key_names.end(), key) != key_names.end()) continue;
+      std::string names;
+      for (const std::string& name : key_names) names += (names.empty() ? "" : " ") + name;
+      if (error)
+        *error = scenario.file + ":" + std::to_string(step.line) + ": expected a CDU key (" + names + "), not \"" +
+                 key + "\"";
+      return false;
+    }
   }
   return true;
 }

@@ -21,7 +21,11 @@
 // GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
 // pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B |
 // traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM |
-// autopilot SWITCH on|off (a switch of the host's own autopilot panel).
+// autopilot SWITCH on|off (a switch of the host's own autopilot panel) |
+// cdu UNIT KEY... (keys of CDU 1 or 2 by name, a word in quotes typing its
+// letters and digits) | expect cdu UNIT ROW [COLUMN] "TEXT" (the text in
+// that screen row, at that column or anywhere in it). "when cdu UNIT ROW
+// [COLUMN] "TEXT" within S" waits for a text on the screen.
 // Before the first step, "setting SECTION KEY VALUE" lines give settings
 // rows the module reads in place of its settings file's when it starts.
 #include <cstdint>
@@ -53,14 +57,32 @@ enum class TriggerKind { kNow, kAt, kAfter, kWhen };
 enum class CompareOp { kLess, kLessEqual, kGreater, kGreaterEqual, kEqual, kNotEqual };
 bool Compare(double value, CompareOp op, double number);
 
+// A text on a CDU's screen, in the screen's own characters: 'q' and 'w' the
+// arrows, 0xB0 the degree sign (written as the UTF-8 degree sign).
+struct CduText {
+  static constexpr int kRows = 11;  // rows 0..10
+  static constexpr int kColumns = 24;
+  int unit = 1;     // 1 or 2
+  int row = 0;
+  int column = -1;  // -1: anywhere in the row
+  std::string text;
+};
+// Whether a screen row (kColumns characters) shows the text.
+bool CduRowShows(const std::string& row, const CduText& text);
+// A screen row as a scenario writes it, for messages.
+std::string CduRowForPrinting(const std::string& row);
+
 struct Condition {
   VariableRef ref;
   CompareOp op = CompareOp::kGreater;
   double number = 0;
+  bool is_cdu = false;  // "when cdu ...": the text below, not the reference
+  CduText cdu;
 };
 
 enum class ActionKind {
-  kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot
+  kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot, kCduKeys,
+  kExpectCdu
 };
 
 // An aircraft put into the world, placed from the user aircraft: bearing
@@ -87,6 +109,8 @@ struct ScenarioStep {
   TrafficPlacement traffic;
   int32_t token = 0;      // autopilot: the host's token of the switch; value 1 on, 0 off
   std::string text;       // png tag; the axis name as written
+  CduText cdu;            // expect cdu; cdu: the unit
+  std::vector<std::string> cdu_keys;  // cdu: key names in the order pressed
   std::string origin;     // where the step came from when not a line of the file ("--set ...")
 };
 
@@ -104,6 +128,10 @@ struct Scenario {
 // Parses a scenario's text; false with "FILE:LINE: what was expected" in
 // *error on the first line that does not parse.
 bool ParseScenario(const std::string& text, const std::string& file, Scenario& scenario, std::string* error);
+// Checks every key name of the cdu steps against the keys the module's CDU
+// has; false with "FILE:LINE: what was expected" in *error on the first
+// unknown one.
+bool CheckCduKeyNames(const Scenario& scenario, const std::vector<std::string>& key_names, std::string* error);
 // Reads and parses a file; a file that cannot be read or is larger than a
 // scenario can sensibly be (1 MiB) is an error too.
 bool LoadScenario(const std::string& path, Scenario& scenario, std::string* error);

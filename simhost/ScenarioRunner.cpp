@@ -30,10 +30,18 @@ bool ScenarioRunner::CheckNames() {
     Fail(step, 0, "no " + DescribeRef(ref));
     ok = false;
   };
+  auto check_cdu = [&](const ScenarioStep& step, int unit) {
+    CduScreen screen;
+    if (host_.ReadCdu(unit, &screen)) return;
+    Fail(step, 0, "no CDU " + std::to_string(unit));
+    ok = false;
+  };
   for (const ScenarioStep& step : scenario_.steps) {
-    if (step.trigger == TriggerKind::kWhen) check(step, step.condition.ref);
+    if (step.trigger == TriggerKind::kWhen && step.condition.is_cdu) check_cdu(step, step.condition.cdu.unit);
+    else if (step.trigger == TriggerKind::kWhen) check(step, step.condition.ref);
     if (step.action == ActionKind::kNamed || step.action == ActionKind::kDescribed || step.action == ActionKind::kExpect)
       check(step, step.target);
+    if (step.action == ActionKind::kCduKeys || step.action == ActionKind::kExpectCdu) check_cdu(step, step.cdu.unit);
   }
   if (!ok) stopped_ = true;
   return ok;
@@ -46,6 +54,19 @@ bool ScenarioRunner::Due(const ScenarioStep& step, double t_s) {
     case TriggerKind::kAt: return t_s + kSlack_s >= step.time_s;
     case TriggerKind::kAfter: return t_s + kSlack_s >= previous_done_s_ + step.time_s;
     case TriggerKind::kWhen: {
+      if (step.condition.is_cdu) {
+        const CduText& cdu = step.condition.cdu;
+        CduScreen screen;
+        if (!ReadCdu(step, cdu.unit, t_s, screen)) return false;
+        if (CduRowShows(screen.rows[cdu.row], cdu)) return true;
+        if (t_s > previous_done_s_ + step.time_s) {
+          Fail(step, t_s, "timed out after " + Number(step.time_s) + " s waiting for \"" + CduRowForPrinting(cdu.text) +
+                              "\" in row " + std::to_string(cdu.row) + " of CDU " + std::to_string(cdu.unit) +
+                              " (the row was \"" + CduRowForPrinting(screen.rows[cdu.row]) + "\")");
+          stopped_ = true;
+        }
+        return false;
+      }
       double value = 0;
       if (!host_.Read(step.condition.ref, &value)) {
         Fail(step, t_s, "no " + DescribeRef(step.condition.ref));
@@ -65,12 +86,70 @@ bool ScenarioRunner::Due(const ScenarioStep& step, double t_s) {
 }
 
 void ScenarioRunner::Frame(double t_s, double dt_s) {
-  while (!Done() && Due(scenario_.steps[next_], t_s)) {
-    Run(scenario_.steps[next_], t_s);
+  while (!Done()) {
+    const ScenarioStep& step = scenario_.steps[next_];
+    if (!step_started_) {
+      if (!Due(step, t_s)) break;
+      step_started_ = true;
+      cdu_key_ = 0;
+      cdu_key_down_ = false;
+      cdu_progress_s_ = t_s;
+    }
+    if (!Run(step, t_s)) break;
+    step_started_ = false;
     ++next_;
     previous_done_s_ = t_s;
   }
   FlyPilot(dt_s);
+}
+
+bool ScenarioRunner::ReadCdu(const ScenarioStep& step, int unit, double t_s, CduScreen& screen) {
+  if (host_.ReadCdu(unit, &screen)) return true;
+  Fail(step, t_s, "no CDU " + std::to_string(unit));
+  stopped_ = true;
+  return false;
+}
+
+// One key at a time, as a pilot's finger goes: pressed once the unit takes a
+// key (the last one released and a page change's hold-off over), let go once
+// the unit has released it, so that none is dropped or taken twice. The step
+// is done when the unit takes a key again after the last one: what the keys
+// did is on the screen by then.
+bool ScenarioRunner::PressCduKeys(const ScenarioStep& step, double t_s) {
+  // The unit releases a key within a few passes and its hold-off lasts nine.
+  constexpr double kKeyTimeout_s = 5;
+  const int unit = step.cdu.unit;
+  CduScreen screen;
+  if (!ReadCdu(step, unit, t_s, screen)) return true;
+  const bool is_last_done = cdu_key_ >= step.cdu_keys.size();
+  const bool is_waiting = cdu_key_down_ ? screen.key_held : screen.key_held || !screen.takes_key;
+  if (is_waiting) {
+    if (t_s - cdu_progress_s_ > kKeyTimeout_s) {
+      const std::string what = cdu_key_down_ ? "did not release key " + step.cdu_keys[cdu_key_]
+                               : is_last_done ? "was not ready again after key " + step.cdu_keys.back()
+                                              : "was not ready for key " + step.cdu_keys[cdu_key_];
+      Fail(step, t_s, "CDU " + std::to_string(unit) + " " + what + " within " + Number(kKeyTimeout_s) + " s");
+      stopped_ = true;
+      return true;
+    }
+    return false;
+  }
+  if (cdu_key_down_) {
+    host_.PressCduKey(unit, step.cdu_keys[cdu_key_], false);
+    cdu_key_down_ = false;
+    ++cdu_key_;
+    cdu_progress_s_ = t_s;
+    return false;  // the unit sees the release on its next pass
+  }
+  if (is_last_done) return true;
+  if (!host_.PressCduKey(unit, step.cdu_keys[cdu_key_], true)) {
+    Fail(step, t_s, "no key " + step.cdu_keys[cdu_key_] + " on the CDU popup");
+    stopped_ = true;
+    return true;
+  }
+  cdu_key_down_ = true;
+  cdu_progress_s_ = t_s;
+  return false;
 }
 
 void ScenarioRunner::Finish(double t_s) {
@@ -78,7 +157,7 @@ void ScenarioRunner::Finish(double t_s) {
     Fail(scenario_.steps[next_], t_s, "the run ended before this step was reached");
 }
 
-void ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
+bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
   auto write = [&](const VariableRef& ref, double value) {
     switch (host_.Write(ref, value)) {
       case WriteResult::kDone: return;
@@ -109,6 +188,20 @@ void ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       break;
     case ActionKind::kTraffic: host_.PlaceTraffic(step.traffic); break;
     case ActionKind::kAutopilot: host_.SetHostToken(step.token, step.value); break;
+    case ActionKind::kCduKeys: return PressCduKeys(step, t_s);
+    case ActionKind::kExpectCdu: {
+      CduScreen screen;
+      if (!ReadCdu(step, step.cdu.unit, t_s, screen)) break;
+      const std::string& row = screen.rows[step.cdu.row];
+      if (CduRowShows(row, step.cdu)) {
+        ++met_;
+        break;
+      }
+      Fail(step, t_s, "expected \"" + CduRowForPrinting(step.cdu.text) + "\" in row " + std::to_string(step.cdu.row) +
+                          (step.cdu.column < 0 ? "" : " at column " + std::to_string(step.cdu.column)) + " of CDU " +
+                          std::to_string(step.cdu.unit) + ", the row was \"" + CduRowForPrinting(row) + "\"");
+      break;
+    }
     case ActionKind::kExpect: {
       double value = 0;
       if (!host_.Read(step.target, &value)) {
@@ -122,6 +215,7 @@ void ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       break;
     }
   }
+  return true;
 }
 
 void ScenarioRunner::FlyPilot(double dt_s) {

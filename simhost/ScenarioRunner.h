@@ -12,6 +12,13 @@ namespace simhost {
 
 enum class WriteResult { kDone, kUnknown, kOutOfRange };
 
+// One CDU as the runner sees it between frames.
+struct CduScreen {
+  std::string rows[CduText::kRows];  // CduText::kColumns characters each
+  bool key_held = false;   // a key is written and the unit has not released it yet
+  bool takes_key = false;  // a key pressed now counts once
+};
+
 // What the runner needs of the host and the module.
 class ScenarioHost {
  public:
@@ -29,6 +36,11 @@ class ScenarioHost {
   virtual void PlaceTraffic(const TrafficPlacement& traffic) = 0;
   // Works a switch of the host's own panel: sets the host's token variable.
   virtual void SetHostToken(int32_t token_id, double value) = 0;
+  // CDU unit 1 or 2; false when the module has none.
+  virtual bool ReadCdu(int /*unit*/, CduScreen* /*screen*/) { return false; }
+  // Presses (or lets go of) a key of the CDU popup pointed at unit 1 or 2,
+  // through the key's mouse area; false when there is no such key.
+  virtual bool PressCduKey(int /*unit*/, const std::string& /*key*/, bool /*press*/) { return false; }
 };
 
 class ScenarioRunner {
@@ -51,7 +63,10 @@ class ScenarioRunner {
 
  private:
   bool Due(const ScenarioStep& step, double t_s);
-  void Run(const ScenarioStep& step, double t_s);
+  // False while the step goes on into the next frame.
+  bool Run(const ScenarioStep& step, double t_s);
+  bool PressCduKeys(const ScenarioStep& step, double t_s);
+  bool ReadCdu(const ScenarioStep& step, int unit, double t_s, CduScreen& screen);
   void Fail(const ScenarioStep& step, double t_s, const std::string& what);
   void FlyPilot(double dt_s);
 
@@ -60,6 +75,12 @@ class ScenarioRunner {
   PilotStandIn pilot_;
   size_t next_ = 0;
   double previous_done_s_ = 0;  // when the step before the next one was done
+  bool step_started_ = false;   // the next step was due and runs over frames
+  // A cdu step: the key being pressed, whether it is down, and when the unit
+  // last moved on (the step fails when it stays put for too long).
+  size_t cdu_key_ = 0;
+  bool cdu_key_down_ = false;
+  double cdu_progress_s_ = 0;
   bool stopped_ = false;
   int met_ = 0;
   std::vector<std::string> failures_;

@@ -126,6 +126,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (progress) std::printf("kvz27-host: loaded %s\n", options.module_path.c_str());
+  // The cdu steps' key names are the module's own: checked as the file's
+  // other words are, before the module starts.
+  {
+    std::vector<std::string> key_names;
+    for (const gauge::HostCduKey& key : simhost::ModuleCduKeys(port)) key_names.push_back(key.name);
+    std::string error;
+    if (!simhost::CheckCduKeyNames(scenario, key_names, &error)) {
+      std::fprintf(stderr, "kvz27-host: %s\n", error.c_str());
+      dlclose(module);
+      return 2;
+    }
+  }
 
   simhost::HostPanelServices panel;
   imports[0].table = panel.table();

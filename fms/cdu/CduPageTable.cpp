@@ -9,7 +9,7 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {2, &CFMSSystem::DrawConfigPage, &CFMSSystem::HandleConfigKeys},  // configuration and self-test
       {3, &CFMSSystem::DrawAcceptPage, &CFMSSystem::HandleAcceptKeys},  // ACCEPT
       {4, &CFMSSystem::DrawWptInfoPage, &CFMSSystem::HandleReturnKey},  // waypoint information
-      {5, &CFMSSystem::DrawDefineWptPage, nullptr},  // DEFINE WPT: HandleDefineWptKeys
+      {5, &CFMSSystem::DrawDefineWptPage, nullptr},  // DEFINE WPT: gives way at once, takes no keys
       {6, &CFMSSystem::DrawFplPage, &CFMSSystem::HandleFplKeys},  // FPL
       {7, &CFMSSystem::DrawFplCompressedPage, nullptr},  // FPL compressed; no keys
       {8, &CFMSSystem::DrawFplClearancePage, nullptr},  // FPL CLR; no keys

@@ -253,7 +253,11 @@ void CFMSSystem::DrawFplWptDefnPage(FMCUnitType& unit, bool first_drawing) {
 // DEFINE WPT: a pilot waypoint from a reference waypoint with radial and
 // distance, from two radials, or from a position. The fields are declared
 // afresh (and the typed ident forgotten) when the page or its sub-page changes.
+// DEFINE WPT takes no keys, so nothing would ever leave it: it gives way to
+// its opener at once, which the refresh shows again on the next pass. The
+// page is still built below as it stands.
 void CFMSSystem::DrawDefineWptPage(FMCUnitType& unit, bool first_drawing) {
+  PopPage(unit);
   const int u = UnitIndex(unit);
   CduUnitState& s = cduState[u];
   FMCCoursorsType& c = unit.coursors;

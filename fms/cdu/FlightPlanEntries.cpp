@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kEntryIdBase = 8846;
 constexpr uint8_t kEnRouteEntry = 4;
 constexpr uint8_t kEnRouteCategory = 5;
 constexpr uint8_t kMarkerCategory = 1;
@@ -21,15 +20,17 @@ constexpr double kFeetPerMetre = 3.28083989501;
 
 void SetLegCode(tFMS_waypoint& entry, const char* code) { CopyText(entry.leg_code, sizeof entry.leg_code, code); }
 
-// Look-ups by id take the first entry that has it, so an id may stand for
-// one entry of a plan only.
-bool PlanHoldsId(const tFMS_flight_plan& plan, int count, int32_t id) {
-  for (int i = 0; i < count; ++i)
+}  // namespace
+
+bool PlanHoldsEntryId(const tFMS_flight_plan& plan, int count, int32_t id) {
+  for (int i = 0; i < count && i < tFMS_flight_plan::kMaxEntries; ++i)
     if (plan.entries[i].id == id) return true;
   return false;
 }
 
-}  // namespace
+void GiveUniqueEntryId(const tFMS_flight_plan& plan, tFMS_waypoint& entry, Random15& random) {
+  GiveUniqueEntryId(plan, PlanCount(plan), entry, [&random] { return random.Next(); });
+}
 
 void RemovePlanEntry(int index, tFMS_flight_plan& plan) {
   const int count = PlanCount(plan);
@@ -68,7 +69,7 @@ void CFMSSystem::MakeFixLegEntry(NavSearchResult& result, tFMS_waypoint& out) {
   if (result.magVar == 0.0) result.magVar = GetMagneticVariationAt(result.lat, result.lon);
   out.entry_kind = kEnRouteEntry;
   out.fly_over = 0;
-  out.id = random_->Next() + random_->Next() + kEntryIdBase;
+  out.id = random_->Next() + random_->Next() + kPlanEntryIdBase;
   SetLegCode(out, "TF");
   out.fix = result;
   out.leg_category = kEnRouteCategory;
@@ -78,7 +79,7 @@ tFMS_waypoint& CFMSSystem::MakeDiscontinuityEntry(tFMS_waypoint& out, const char
   std::memset(&out, 0, sizeof out);
   out.entry_kind = entry_kind;
   out.fly_over = 0;
-  out.id = random_->Next() + random_->Next() + kEntryIdBase;
+  out.id = random_->Next() + random_->Next() + kPlanEntryIdBase;
   SetLegCode(out, "GP");
   const char* t = text ? text : "";
   CopyText(out.fix.ident, sizeof out.fix.ident, t);
@@ -99,8 +100,8 @@ void CFMSSystem::InsertPlanEntry(tFMS_flight_plan& plan, int index, tFMS_waypoin
     entry.navaid.magVar = GetMagneticVariationAt(entry.navaid.lat, entry.navaid.lon);
 
   // Two draws give about 65,000 ids: a full plan would hold one twice about
-  // once in seven, so an id already in the plan is drawn again.
-  while (PlanHoldsId(plan, count, entry.id)) entry.id = random_->Next() + random_->Next() + kEntryIdBase;
+  // once in seven, so an id already in the plan is drawn again, as is none.
+  GiveUniqueEntryId(plan, count, entry, [this] { return random_->Next(); });
 
   std::memmove(&plan.entries[index + 1], &plan.entries[index], static_cast<size_t>(count - index) * sizeof entry);
   plan.entries[index] = entry;
@@ -111,8 +112,8 @@ void CFMSSystem::InsertPlanEntry(tFMS_flight_plan& plan, int index, tFMS_waypoin
   do {
     const int32_t scaled = random_->Next();
     const int32_t offset = random_->Next();
-    entry.id = index * 6 + index * scaled + offset + kEntryIdBase;
-  } while (PlanHoldsId(plan, count + 1, entry.id));
+    entry.id = index * 6 + index * scaled + offset + kPlanEntryIdBase;
+  } while (PlanHoldsEntryId(plan, count + 1, entry.id));
   entry.airwayRef = 0;
 
   plan.count = static_cast<uint16_t>(count + 1);

@@ -46,6 +46,9 @@ scenario() { printf '%s\n' "$@" >"$work/s.scenario"; }
 scenario "at 2 rate 1" "at 1 rate 2"
 expect "scenario time going backwards" 2 "s.scenario:2: expected a time not before the earlier" "" -- \
   --scenario "$work/s.scenario"
+scenario "rate 1" "cdu 1 FPL ENTRE"
+expect "scenario names a key the CDU does not have" 2 's.scenario:2: expected a CDU key (L1 L2' "" -- \
+  --scenario "$work/s.scenario"
 expect "scenario file missing" 2 "$work/none.scenario: cannot be read" "" -- --scenario "$work/none.scenario"
 expect "bad --set" 2 "bad --set power1=200: expected power1 between 0 and 100" "" -- --set power1=200
 scenario "# names" "set electricsData_->no.such.switch 1"

@@ -138,6 +138,39 @@ TEST_F(CduWaypointPagesTest, PlanWaypointDefinitionsListCoordinatesOrAFloatingWa
   EXPECT_EQ(Row(2), std::string(24, ' '));
 }
 
+TEST_F(CduWaypointPagesTest, AnIdentAcceptCannotFindWithLeaveToDefineReturnsToTheSearchingPage) {
+  Operate();
+  Events().return_depth = 0;
+  Tap(cdu_key::kFpl);
+  ASSERT_EQ(+Events().page_id, kPageFpl);
+  const uint8_t depth = Events().return_depth;
+  const uint16_t pilot_waypoints = nav_->pilotWaypointCount[0];
+
+  // What the FPL page does for an ident the database does not know.
+  Results(0);
+  std::snprintf(nav_->searchIdent[0], sizeof nav_->searchIdent[0], "NEWPT");
+  Cdu().define_allowed = 1;
+  Events().page_call_request = kPageAccept;
+  RunPasses(1);
+  EXPECT_EQ(+Events().page_id, kPageAccept);
+  for (int i = 0; i < 6 && Events().page_id != kPageFpl; ++i) RunPasses(1);
+  // ACCEPT went on to DEFINE WPT: it named the ident, and was pushed below it.
+  EXPECT_STREQ(nav_->waypointDefinition.ident, "NEWPT");
+  EXPECT_EQ(+Events().return_pages[depth + 1], kPageAccept);
+  EXPECT_EQ(+Events().page_id, kPageFpl);
+  EXPECT_EQ(+Events().return_depth, depth) << "the same stack depth as before the search";
+  EXPECT_EQ(nav_->pilotWaypointCount[0], pilot_waypoints) << "no pilot waypoint made";
+  EXPECT_EQ(Cdu().define_allowed, 0);
+
+  // Drawn on its own, DEFINE WPT returns to its opener at once.
+  Events().page_id = kPageAccept;
+  PushPage(Events());
+  Events().page_id = 5;
+  system_->DrawDefineWptPage(Unit(), true);
+  EXPECT_EQ(+Events().page_id, kPageAccept);
+  EXPECT_EQ(+Events().return_depth, depth);
+}
+
 TEST_F(CduWaypointPagesTest, DefineWaypointDeclaresItsFieldsAndOffersAcceptOnceComplete) {
   nav_->ResetWaypointDefinition();
   PilotWaypointType& d = nav_->waypointDefinition;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "blocks/StatesSystemData.h"
 #include "fms/cdu/FlightPlanEntries.h"
@@ -168,6 +169,49 @@ TEST_F(FlightPlanEntriesTest, AFullPlanNeverHoldsOneIdTwice) {
     system_->InsertPlanEntry(Plan(), 0, w);
     for (int k = 0; k < Plan().count; ++k) ASSERT_NE(+Plan().entries[k].id, +w.id) << i;
   }
+}
+
+TEST_F(FlightPlanEntriesTest, AGeneratorThatRepeatsItselfNeverGivesAnIdThePlanHolds) {
+  Fill(3);
+  const int32_t held[3] = {Plan().entries[0].id, Plan().entries[1].id, Plan().entries[2].id};
+  // A double that gives again the plan's ids (as pairs of draws), then 7 and 0.
+  std::vector<int32_t> draws = {held[2] - 8846, 0, 0, held[0] - 8846, held[1] - 8846, 0, 7, 0};
+  size_t next = 0;
+  auto draw = [&] { return draws.at(next++); };
+
+  tFMS_waypoint made{};
+  made.id = -1;  // a page-made entry without an id
+  GiveUniqueEntryId(Plan(), Plan().count, made, draw);
+  EXPECT_EQ(+made.id, 8846 + 7);
+  EXPECT_EQ(next, draws.size()) << "each repeated id was drawn again";
+
+  // An id of its own stays, without a draw.
+  next = 0;
+  made.id = 12345;
+  GiveUniqueEntryId(Plan(), Plan().count, made, draw);
+  EXPECT_EQ(+made.id, 12345);
+  EXPECT_EQ(next, 0u);
+
+  // Inserting: the generator reseeded gives the draws behind the plan's ids
+  // again; the entry takes none of them, nor -1.
+  random_.Seed(kSeed);
+  tFMS_waypoint w = Entry("RPT");
+  ASSERT_EQ(+w.id, held[0]) << "the repeat shows in the made entry";
+  for (int i = 0; i < 4; ++i) {
+    if (i == 2) w.id = -1;
+    system_->InsertPlanEntry(Plan(), Plan().count, w);
+  }
+  std::set<int32_t> ids;
+  for (int i = 0; i < Plan().count; ++i) ids.insert(+Plan().entries[i].id);
+  EXPECT_EQ(ids.size(), 7u);
+  EXPECT_EQ(ids.count(-1), 0u);
+
+  // A page's FROM entry against the unit's plan.
+  random_.Seed(kSeed);
+  made.id = -1;
+  GiveUniqueEntryId(Plan(), made, random_);
+  EXPECT_EQ(ids.count(+made.id), 0u);
+  EXPECT_NE(+made.id, -1);
 }
 
 TEST_F(FlightPlanEntriesTest, InsertionFillsAMissingVariationOfTheFixAndTheNavaid) {
