@@ -39,9 +39,12 @@ CREATE TABLE TerminalLegs (
   NavDist REAL, Course REAL, Distance REAL, Alt TEXT, Fix TEXT, CenterID INTEGER,
   CenterLat REAL, CenterLon REAL);
 
--- The procedure pages look procedures up by airport and legs by procedure.
+-- The procedure pages look airports up by code, procedures by airport, legs
+-- by procedure and an ILS by its runway.
+CREATE INDEX AirportsByIcao ON Airports (ICAO);
 CREATE INDEX TerminalsByAirport ON Terminals (ICAO);
 CREATE INDEX TerminalLegsByTerminal ON TerminalLegs (TerminalID);
+CREATE INDEX IlsesByRunway ON ILSes (RunwayID);
 
 CREATE TABLE TerminalLegsEx (ID INTEGER PRIMARY KEY, IsFlyOver INTEGER, SpeedLimit INTEGER);
 

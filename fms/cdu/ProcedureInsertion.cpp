@@ -281,7 +281,7 @@ void CFMSSystem::InsertProcedureLegs(FMCUnitType& unit, tFMS_flight_plan& plan, 
           name = "*" + name.substr(0, name.find(' ')) + "*";
           CopyText(named.fix.ident, sizeof named.fix.ident, name.c_str(), kNamedFixChars);
           named.altitude_kind = 0;
-          // The copy still carries the stored entry's id: the insertion gives it one of its own.
+          named.id = -1;  // the insertion draws it an id of its own
           const int32_t named_id = insert(a, named);
           record.approach_first_id = named_id != 0 ? named_id : -1;
         }

@@ -184,6 +184,15 @@ TEST_F(CduProcedurePagesTest, ArrivalInsertsTheStarAndTheApproachWithOneEnter) {
   EXPECT_EQ(Plan().approach.set, 1);
 }
 
+TEST_F(CduProcedurePagesTest, APickTheListNoLongerHoldsIsDropped) {
+  MakePlan({"XKHM"});
+  Open(kPageDeparture);
+  Cdu().list_pick = 200;  // the list holds two runways
+  RunPasses(1);
+  EXPECT_EQ(Cdu().list_pick, -1);
+  EXPECT_STREQ(S().departure_airport, "XKHM");
+}
+
 TEST_F(CduProcedurePagesTest, EightCandidatesASubPageAndNoRebuildWithoutAPageChange) {
   MakePlan({"XKHM"});
   Open(kPageDeparture);

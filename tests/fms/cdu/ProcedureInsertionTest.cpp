@@ -249,6 +249,22 @@ TEST_F(ProcedureWithoutIlsTest, AnApproachWithoutIlsDescendsFromTheLastConstrain
   EXPECT_NEAR(+a.approach_glide_angle, -2.96, 0.01);
 }
 
+TEST_F(ProcedureInsertionTest, AnArrivalOrApproachOfAnUnknownAirportStopsOnAnEmptyPlan) {
+  for (uint8_t proc : {1, 3}) {
+    TerminalRow unknown = Procedure(kI27);
+    unknown.procedure_kind = proc;
+    std::strcpy(unknown.icao, "XKZZ");
+    std::vector<tFMS_waypoint> legs = Legs(kI27, "HMV", "27");
+    Plan().count = 0;
+    Plan().changed = 0;
+    Unit().nav.direct_to_entry_id = 77;
+    system_->InsertProcedureLegs(Unit(), Plan(), unknown, static_cast<int>(legs.size()), legs.data());
+    EXPECT_EQ(PlanCount(Plan()), 0) << +proc;
+    EXPECT_EQ(Plan().changed, 0) << +proc;
+    EXPECT_EQ(+Unit().nav.direct_to_entry_id, 77) << +proc;
+  }
+}
+
 TEST_F(ProcedureInsertionTest, AFullPlanLeavesTheProcedureIncompleteWithoutFault) {
   MakePlan({"XKHM"});
   tFMS_waypoint e = Facility("KOVAL");
