@@ -241,6 +241,9 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void HandleDepartureKeys(FMCUnitType& unit);
   void HandleArrivalKeys(FMCUnitType& unit);
   void HandleProcedurePageKeys(FMCUnitType& unit, bool arrival);
+  // Screen cleared; title with sub-pages, airport and runway lines.
+  void DrawProcedureHeader(FMCUnitType& unit, const char* title, const char* airport_label, uint8_t label_column,
+                           const char* airport, const char* runway);
   // The numbered candidates of the active step under their heading; none without one.
   void DrawProcedureList(FMCUnitType& unit, const char* heading);
   // Reads the procedure's legs for the transition and runway and inserts them.

@@ -126,18 +126,8 @@ void CFMSSystem::DrawDeparturePage(FMCUnitType& unit, bool first_drawing) {
     return;  // the periodic rebuild leaves these pages as they are
   }
 
-  ClearCduScreen(unit);
+  DrawProcedureHeader(unit, "DEPARTURE", "AIRPORT", 17, s.departure_airport, s.departure_runway);
   char text[32];
-  WriteCduText(unit, "DEPARTURE", 5, 0, kGreen, kLarge);
-  std::snprintf(text, sizeof text, "%2d", unit.eventState.sub_page);
-  WriteCduText(unit, text, 15, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 17, 0, kGreen, kLarge);
-  std::snprintf(text, sizeof text, "%2d", unit.eventState.sub_page_count);
-  WriteCduText(unit, text, 18, 0, kGreen, kLarge);
-  WriteCduText(unit, "AIRPORT", 17, 1, kWhite, kSmall);
-  WriteCduText(unit, s.departure_airport, 20, 2, kGreen, kLarge);
-  WriteCduText(unit, "RUNWAY", 18, 3, kWhite, kSmall);
-  WriteCduText(unit, c.active_field == kRunwayField ? "#" : s.departure_runway, 21, 4, kGreen, kLarge);
   WriteCduText(unit, "SID", 21, 5, kWhite, kSmall);
   if (c.active_field == kProcedureField) {
     WriteCduText(unit, "#--.", 17, 6, kGreen, kLarge);
@@ -186,18 +176,8 @@ void CFMSSystem::DrawArrivalPage(FMCUnitType& unit, bool first_drawing) {
     return;
   }
 
-  ClearCduScreen(unit);
+  DrawProcedureHeader(unit, "ARRIVAL", "ARRIVE", 18, s.arrival_airport, s.arrival_runway);
   char text[32];
-  WriteCduText(unit, "ARRIVAL", 5, 0, kGreen, kLarge);
-  std::snprintf(text, sizeof text, "%2d", unit.eventState.sub_page);
-  WriteCduText(unit, text, 15, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 17, 0, kGreen, kLarge);
-  std::snprintf(text, sizeof text, "%2d", unit.eventState.sub_page_count);
-  WriteCduText(unit, text, 18, 0, kGreen, kLarge);
-  WriteCduText(unit, "ARRIVE", 18, 1, kWhite, kSmall);
-  WriteCduText(unit, s.arrival_airport, 20, 2, kGreen, kLarge);
-  WriteCduText(unit, "RUNWAY", 18, 3, kWhite, kSmall);
-  WriteCduText(unit, c.active_field == kRunwayField ? "#" : s.arrival_runway, 21, 4, kGreen, kLarge);
   WriteCduText(unit, "STAR", 20, 5, kWhite, kSmall);
   if (c.active_field == kProcedureField) {
     WriteCduText(unit, "# --", 20, 6, kGreen, kLarge);
@@ -232,6 +212,22 @@ void CFMSSystem::DrawArrivalPage(FMCUnitType& unit, bool first_drawing) {
     AddCduLine(unit, 13, 1, 13, 10, kWhite);
   }
   DrawProcedureList(unit, heading);
+}
+
+void CFMSSystem::DrawProcedureHeader(FMCUnitType& unit, const char* title, const char* airport_label,
+                                     uint8_t label_column, const char* airport, const char* runway) {
+  ClearCduScreen(unit);
+  char text[8];
+  WriteCduText(unit, title, 5, 0, kGreen, kLarge);
+  std::snprintf(text, sizeof text, "%2d", unit.eventState.sub_page);
+  WriteCduText(unit, text, 15, 0, kGreen, kLarge);
+  WriteCduText(unit, "/", 17, 0, kGreen, kLarge);
+  std::snprintf(text, sizeof text, "%2d", unit.eventState.sub_page_count);
+  WriteCduText(unit, text, 18, 0, kGreen, kLarge);
+  WriteCduText(unit, airport_label, label_column, 1, kWhite, kSmall);
+  WriteCduText(unit, airport, 20, 2, kGreen, kLarge);
+  WriteCduText(unit, "RUNWAY", 18, 3, kWhite, kSmall);
+  WriteCduText(unit, unit.coursors.active_field == kRunwayField ? "#" : runway, 21, 4, kGreen, kLarge);
 }
 
 void CFMSSystem::DrawProcedureList(FMCUnitType& unit, const char* heading) {
