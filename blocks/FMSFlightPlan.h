@@ -18,7 +18,7 @@ struct tFMS_waypoint {
   char leg_code[3];            // ARINC 424 path terminator ("TF", "CF", ...), terminated; "GP" marks a pseudo-entry
   uint8_t leg_category;        // fix category: 5 en-route, 1 markers; procedure legs from leg_type
   uint8_t leg_type;            // type code of the database leg row; 65 marks an approach transition leg
-  char transition[6];          // database leg row column 4 (the leg's fix ident), at most 5 characters, terminated
+  char transition[6];          // database leg row column 4, the leg's transition name, at most 5 characters, terminated
   NavSearchResult fix;         // the fix the leg ends at
   NavSearchResult navaid;      // the recommended navaid
   NavSearchResult arc_centre;  // the centre of an arc

@@ -355,6 +355,26 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void WriteRoutePageNumbers(FMCUnitType& unit);
   // The install folder of "States System data".
   std::string InstallFolder() const;
+  // DEPARTURE and ARRIVAL (fms/cdu/CduProcedurePages.cpp) and the insertion
+  // of the chosen procedures into the plan (fms/cdu/ProcedureInsertion.cpp).
+  void DrawDeparturePage(FMCUnitType& unit, bool first_drawing);
+  void DrawArrivalPage(FMCUnitType& unit, bool first_drawing);
+  void HandleDepartureKeys(FMCUnitType& unit);
+  void HandleArrivalKeys(FMCUnitType& unit);
+  void HandleProcedurePageKeys(FMCUnitType& unit, bool arrival);
+  // Screen cleared; title with sub-pages, airport and runway lines.
+  void DrawProcedureHeader(FMCUnitType& unit, const char* title, const char* airport_label, uint8_t label_column,
+                           const char* airport, const char* runway);
+  // The numbered candidates of the active step under their heading; none without one.
+  void DrawProcedureList(FMCUnitType& unit, const char* heading);
+  // Reads the procedure's legs for the transition and runway and inserts them.
+  void InsertChosenProcedure(FMCUnitType& unit, int32_t procedure_id, const char* transition, const char* runway);
+  // Puts the legs of a procedure ("Terminals" record: "Proc" 2 SID, 1 STAR,
+  // 3 approach) into the plan in place of an earlier one of its kind, with
+  // the airport entry and the markers, and writes the plan's record of it.
+  // The legs are changed on the way (kinds, codes, courses, altitudes).
+  void InsertProcedureLegs(FMCUnitType& unit, tFMS_flight_plan& plan, const TerminalRow& procedure, int leg_count,
+                           tFMS_waypoint* legs);
 
   // Builders and handlers of the page table.
   static constexpr const char* kDatalinkTitle = "DATALINK";  // page 31's title, named on DATA too

@@ -112,6 +112,36 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   static void MakeSearchResult(NavSearchResult& out, const NavaidRow& row, uint8_t kind);
   static void MakeSearchResult(NavSearchResult& out, const AirportRow& row, uint8_t kind);
 
+  // The procedure queries of the DEPARTURE and ARRIVAL pages
+  // (fms/CNavDataSystemProcedures.cpp). The lists go to the unit's search
+  // results (unit 0 or 1; another unit changes nothing); a runway text that
+  // is null, empty or begins with '-' means no runway, likewise a
+  // transition. Every value is bound as a parameter. A query that fails
+  // reads as one without rows.
+  static constexpr int kProcedureListMax = 1020;
+  // Runways of the airport of that ICAO code (result kind 4).
+  void QueryAirportRunways(uint8_t unit, const char* airport);
+  // "Terminals" rows of the airport and "Proc" (1 STAR, 2 SID, 3 approach)
+  // for the runway or for none (kind 5); a SID that names no runway is
+  // offered only with legs of the runway's transition.
+  void QueryProcedures(uint8_t unit, const char* airport, const char* runway, uint8_t proc);
+  // The transition names of a procedure (kind 6): the runway's own
+  // transition alone when it has one, else every name but "ALL".
+  void QueryTransitions(uint8_t unit, int32_t procedure_id, const char* runway);
+  // The legs of the procedure with its common legs, the transition's and the
+  // runway's, as plan entries: at most capacity - 1. Nothing happens (count
+  // untouched) without a legs array or a transition text.
+  void ReadProcedureLegs(uint8_t unit, int* count, int capacity, tFMS_waypoint* legs, int32_t procedure_id,
+                         const char* transition, const char* runway);
+  // The first row of the code, respectively of the runway; all zero when none.
+  void GetAirportRecord(AirportRow& out, const char* airport);
+  void GetIlsRecord(IlsRow& out, int32_t runway_id);
+  // The result kinds of the procedure lists: 4 runway, 5 procedure (the list
+  // flag marks a runway match), 6 transition.
+  static void MakeRunwayResult(NavSearchResult& out, const RunwayRow& row);
+  static void MakeProcedureResult(NavSearchResult& out, const TerminalRow& row, bool runway_match);
+  static void MakeTransitionResult(NavSearchResult& out, const char* transition, int32_t leg_row_id);
+
   static constexpr uint32_t kRescanPasses = 13800;
   static constexpr int kScanStepEntries = 20;
   static constexpr uint32_t kInRangeMax = 1023;

@@ -60,12 +60,12 @@ struct WaypointRow {
 };
 
 struct TerminalRow {
-  uint8_t procedure_kind;  // 1 departure, 2 arrival, 3 approach
+  uint8_t procedure_kind;  // "Proc": 1 arrival (STAR), 2 departure (SID), 3 approach
   char name[12];
   char icao[5];
   char runway[4];
   int32_t ID;
-  int32_t column8;
+  int32_t column8;  // "RwyID": the runway's ID
 };
 
 struct TerminalLegExRow {

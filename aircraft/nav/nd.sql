@@ -72,32 +72,68 @@ INSERT INTO Waypoints (ID, Ident, Collocated, Name, Latitude, Longtitude) VALUES
   (13, 'ONTEK', 0, 'ONTEK', 48.200000, 12.800000),
   (14, 'ZELIN', 0, 'ZELIN', 49.000000, 12.900000),
   (15, 'HALMA', 0, 'HALMA', 47.900000, 9.500000),
-  (16, 'VIPRO', 0, 'VIPRO', 48.800000, 9.300000);
+  (16, 'VIPRO', 0, 'VIPRO', 48.800000, 9.300000),
+  (17, 'NEBRA', 0, 'NEBRA', 49.400920, 11.516310),
+  (18, 'OKUVA', 0, 'OKUVA', 49.389340, 11.617210);
 
+-- Procedures. "Proc" is 1 for an arrival (STAR), 2 for a departure (SID), 3
+-- for an approach. A leg's "Transition" names the transition it belongs to
+-- (an en-route transition, "RW" and a runway, or an approach transition);
+-- NULL or 'ALL' for the legs every transition flies. Legs are read in ID
+-- order: a SID's common legs come before its en-route transitions, a STAR's
+-- and an approach's transitions before their common legs. Approach legs up to
+-- the runway have type 73 (the letter 'I' of an ILS approach), approach
+-- transition legs 65. Courses are magnetic.
 INSERT INTO Terminals (ID, AirportID, Proc, ICAO, Name, FullName, Rwy, RwyID) VALUES
-  (1, 1, 1, 'XKHM', 'DOLIB1W', 'DOLIB ONE WHISKEY', '27', 2),
-  (2, 1, 3, 'XKHM', 'I27', 'ILS RWY 27', '27', 2);
+  (1, 1, 2, 'XKHM', 'DOLIB1W', 'DOLIB ONE WHISKEY', '27', 2),
+  (2, 1, 3, 'XKHM', 'I27', 'ILS RWY 27', '27', 2),
+  (3, 1, 2, 'XKHM', 'KOVA1W', 'KOVAL ONE WHISKEY', '27', 2),
+  (4, 1, 2, 'XKHM', 'RUPA1X', 'RUPAS ONE XRAY', NULL, NULL),
+  (5, 1, 1, 'XKHM', 'URNI1A', 'URNIK ONE ALPHA', NULL, NULL),
+  (6, 2, 1, 'XKNB', 'LUTA1N', 'LUTAR ONE NOVEMBER', NULL, NULL),
+  (7, 2, 3, 'XKNB', 'I28', 'ILS RWY 28', '28', 4);
 
-INSERT INTO TerminalLegs (ID, TerminalID, Type, Fix, TrackCode, WptID, WptLat, WptLon, TurnDir, NavID, NavLat, NavLon,
-                          NavBear, NavDist, Course, Distance, Alt, Transition, CenterID, CenterLat, CenterLon) VALUES
+INSERT INTO TerminalLegs (ID, TerminalID, Type, Transition, TrackCode, WptID, WptLat, WptLon, TurnDir, NavID, NavLat,
+                          NavLon, NavBear, NavDist, Course, Distance, Alt, Fix, CenterID, CenterLat, CenterLon) VALUES
+  -- DOLIB1W
   (1, 1, 0, NULL, 'CA', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 270.0, 0.0, '2200A', NULL, NULL, NULL, NULL),
-  (2, 1, 1, 'DOLIB', 'DF', 6, 48.000000, 10.700000, 'L', NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '5000A', NULL, NULL, NULL, NULL),
-  (3, 2, 65, 'URNIK', 'IF', 4, 48.000000, 11.498000, NULL, 1, 48.050000, 11.100000, 0.0, 0.0, 0.0, 0.0, '5000A', 'URNIK', NULL, NULL, NULL),
-  (4, 2, 1, 'URNIK', 'IF', 4, 48.000000, 11.498000, NULL, 1, 48.050000, 11.100000, 0.0, 0.0, 0.0, 0.0, '5000A', NULL, NULL, NULL, NULL),
-  (5, 2, 1, 'FAXEL', 'TF', 5, 48.000000, 11.199000, NULL, 1, 48.050000, 11.100000, 0.0, 0.0, 270.0, 6.0, '4000', NULL, NULL, NULL, NULL),
-  (6, 2, 3, 'RW27', 'TF', 2, 48.000000, 11.013344, NULL, 1, 48.050000, 11.100000, 0.0, 0.0, 270.0, 4.0, 'MAP', NULL, NULL, NULL, NULL),
-  (7, 2, 0, NULL, 'CA', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 270.0, 0.0, '3000A', NULL, NULL, NULL, NULL),
-  (8, 2, 1, 'DOLIB', 'DF', 6, 48.000000, 10.700000, 'R', 1, 48.050000, 11.100000, 0.0, 0.0, 0.0, 0.0, '5000', NULL, NULL, NULL, NULL);
+  (2, 1, 1, NULL, 'DF', 6, 48.000000, 10.700000, 'L', NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '5000A', 'DOLIB', NULL, NULL, NULL),
+  -- KOVA1W: runway 27, en-route transitions KOVAL and RUPAS
+  (3, 3, 0, NULL, 'CA', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 265.0, 0.0, '2000A', NULL, NULL, NULL, NULL),
+  (4, 3, 1, NULL, 'DF', 6, 48.000000, 10.700000, NULL, NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '5000A', 'DOLIB', NULL, NULL, NULL),
+  (5, 3, 1, 'KOVAL', 'TF', 1, 48.200000, 10.500000, NULL, NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '6000A', 'KOVAL', NULL, NULL, NULL),
+  (6, 3, 1, 'RUPAS', 'TF', 7, 48.300000, 10.200000, NULL, NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '6000A', 'RUPAS', NULL, NULL, NULL),
+  -- RUPA1X: no runway of its own, runway transitions RW09 and RW27
+  (7, 4, 0, 'RW09', 'CA', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 85.0, 0.0, '2200A', NULL, NULL, NULL, NULL),
+  (8, 4, 0, 'RW27', 'CA', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 265.0, 0.0, '2200A', NULL, NULL, NULL, NULL),
+  (9, 4, 1, NULL, 'DF', 7, 48.300000, 10.200000, NULL, NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '6000A', 'RUPAS', NULL, NULL, NULL),
+  -- URNI1A: transitions MIRSA and TEBLO, ending at URNIK
+  (10, 5, 1, 'MIRSA', 'IF', 2, 48.450000, 11.200000, NULL, NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '9000A', 'MIRSA', NULL, NULL, NULL),
+  (11, 5, 1, 'TEBLO', 'IF', 3, 47.800000, 11.600000, NULL, NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '9000A', 'TEBLO', NULL, NULL, NULL),
+  (12, 5, 1, NULL, 'TF', 4, 48.000000, 11.498000, NULL, NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '5000A', 'URNIK', NULL, NULL, NULL),
+  -- I27: approach transitions URNIK and HMV, missed approach to DOLIB
+  (13, 2, 65, 'URNIK', 'IF', 4, 48.000000, 11.498000, NULL, 1, 48.050000, 11.100000, 0.0, 0.0, 0.0, 0.0, '5000A', 'URNIK', NULL, NULL, NULL),
+  (14, 2, 65, 'HMV', 'IF', NULL, NULL, NULL, NULL, 1, 48.050000, 11.100000, 0.0, 0.0, 0.0, 0.0, '5000A', 'HMV', NULL, NULL, NULL),
+  (15, 2, 73, NULL, 'IF', 4, 48.000000, 11.498000, NULL, 1, 48.050000, 11.100000, 0.0, 0.0, 0.0, 0.0, '5000A', 'URNIK', NULL, NULL, NULL),
+  (16, 2, 73, NULL, 'TF', 5, 48.000000, 11.199000, NULL, 1, 48.050000, 11.100000, 0.0, 0.0, 265.0, 6.0, '4000', 'FAXEL', NULL, NULL, NULL),
+  (17, 2, 73, NULL, 'TF', NULL, 48.000000, 11.013344, NULL, 1, 48.050000, 11.100000, 0.0, 0.0, 265.0, 4.0, 'MAP', 'RW27', NULL, NULL, NULL),
+  (18, 2, 0, NULL, 'CA', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 265.0, 0.0, '3000A', NULL, NULL, NULL, NULL),
+  (19, 2, 1, NULL, 'DF', 6, 48.000000, 10.700000, 'R', 1, 48.050000, 11.100000, 0.0, 0.0, 0.0, 0.0, '5000', 'DOLIB', NULL, NULL, NULL),
+  -- LUTA1N
+  (20, 6, 1, NULL, 'IF', 9, 49.200000, 11.100000, NULL, NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '8000A', 'LUTAR', NULL, NULL, NULL),
+  (21, 6, 1, NULL, 'TF', 18, 49.389340, 11.617210, NULL, NULL, NULL, NULL, NULL, NULL, 0.0, 0.0, '5000A', 'OKUVA', NULL, NULL, NULL),
+  -- I28: missed approach to the NBG VOR
+  (22, 7, 73, NULL, 'IF', 18, 49.389340, 11.617210, NULL, 2, 49.450000, 11.400000, 0.0, 0.0, 0.0, 0.0, '4000A', 'OKUVA', NULL, NULL, NULL),
+  (23, 7, 73, NULL, 'TF', 17, 49.400920, 11.516310, NULL, 2, 49.450000, 11.400000, 0.0, 0.0, 275.0, 4.0, '3000', 'NEBRA', NULL, NULL, NULL),
+  (24, 7, 73, NULL, 'TF', NULL, 49.418283, 11.364973, NULL, 2, 49.450000, 11.400000, 0.0, 0.0, 275.0, 6.0, 'MAP', 'RW28', NULL, NULL, NULL),
+  (25, 7, 0, NULL, 'CA', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 275.0, 0.0, '3000A', NULL, NULL, NULL, NULL),
+  (26, 7, 1, NULL, 'DF', NULL, NULL, NULL, 'R', 2, 49.450000, 11.400000, 0.0, 0.0, 0.0, 0.0, '4000', 'NBG', NULL, NULL, NULL);
 
+-- Column 2 is the fly-over flag.
 INSERT INTO TerminalLegsEx (ID, IsFlyOver, SpeedLimit) VALUES
-  (1, 0, 0),
-  (2, 0, 0),
-  (3, 0, 0),
-  (4, 0, 0),
-  (5, 0, 210),
-  (6, 1, 0),
-  (7, 0, 0),
-  (8, 0, 0);
+  (1, 0, 0), (2, 0, 0), (3, 0, 0), (4, 0, 0), (5, 0, 0), (6, 0, 0), (7, 0, 0), (8, 0, 0), (9, 0, 0), (10, 0, 0),
+  (11, 0, 0), (12, 0, 210), (13, 0, 0), (14, 0, 0), (15, 0, 0), (16, 0, 210), (17, 1, 0), (18, 0, 0), (19, 0, 0),
+  (20, 0, 0), (21, 0, 210), (22, 0, 0), (23, 0, 210), (24, 1, 0), (25, 0, 0), (26, 0, 0);
 
 INSERT INTO Airways (ID, Ident) VALUES (1, 'K17'), (2, 'Q23');
 INSERT INTO AirwayLegs (ID, AirwayID, Level, Waypoint1ID, Waypoint2ID, IsStart, IsEnd) VALUES

@@ -26,16 +26,25 @@ CREATE TABLE ILSes (
 CREATE TABLE Waypoints (
   ID INTEGER PRIMARY KEY, Ident TEXT, Collocated INTEGER, Name TEXT, Latitude REAL, Longtitude REAL);
 
--- Proc: 1 departure, 2 arrival, 3 approach.
+-- Proc: 1 arrival (STAR), 2 departure (SID), 3 approach.
 CREATE TABLE Terminals (
   ID INTEGER PRIMARY KEY, AirportID INTEGER, Proc INTEGER, ICAO TEXT, Name TEXT, FullName TEXT,
   Rwy TEXT, RwyID INTEGER);
 
+-- Transition: the transition a leg belongs to, NULL or 'ALL' for every one;
+-- Fix: the fix's ident as the source gives it (not read).
 CREATE TABLE TerminalLegs (
-  ID INTEGER PRIMARY KEY, TerminalID INTEGER, Type INTEGER, Fix TEXT, TrackCode TEXT, WptID INTEGER,
+  ID INTEGER PRIMARY KEY, TerminalID INTEGER, Type INTEGER, Transition TEXT, TrackCode TEXT, WptID INTEGER,
   WptLat REAL, WptLon REAL, TurnDir TEXT, NavID INTEGER, NavLat REAL, NavLon REAL, NavBear REAL,
-  NavDist REAL, Course REAL, Distance REAL, Alt TEXT, Transition TEXT, CenterID INTEGER,
+  NavDist REAL, Course REAL, Distance REAL, Alt TEXT, Fix TEXT, CenterID INTEGER,
   CenterLat REAL, CenterLon REAL);
+
+-- The procedure pages look airports up by code, procedures by airport, legs
+-- by procedure and an ILS by its runway.
+CREATE INDEX AirportsByIcao ON Airports (ICAO);
+CREATE INDEX TerminalsByAirport ON Terminals (ICAO);
+CREATE INDEX TerminalLegsByTerminal ON TerminalLegs (TerminalID);
+CREATE INDEX IlsesByRunway ON ILSes (RunwayID);
 
 CREATE TABLE TerminalLegsEx (ID INTEGER PRIMARY KEY, IsFlyOver INTEGER, SpeedLimit INTEGER);
 

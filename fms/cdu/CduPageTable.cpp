@@ -18,12 +18,12 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {11, &CFMSSystem::DrawWptToDestPage, nullptr},  // WPT TO DEST; no keys
       {12, &CFMSSystem::DrawFplWptDefnPage, nullptr},  // WPT DEFN; declares no field, so no keys
       {13, &CFMSSystem::DrawFplMenuPage, &CFMSSystem::HandleFplMenuKeys},  // FPL MENU
-      {14, &CFMSSystem::DrawBlankPage, nullptr},  // DEPARTURE: DrawDeparturePage, HandleDepartureKeys
-      {15, &CFMSSystem::DrawBlankPage, nullptr},  // ARRIVAL: DrawArrivalPage, HandleArrivalKeys
       {18, &CFMSSystem::DrawNavPage, &CFMSSystem::HandleNavKeys},        // NAV
       {19, &CFMSSystem::DrawNavLegPage, &CFMSSystem::HandleNavLegKeys},  // NAV LEG
       {16, &CFMSSystem::DrawPilotRoutePage, &CFMSSystem::HandlePilotRouteKeys},  // PLT RTE
       {17, &CFMSSystem::DrawRouteListPage, &CFMSSystem::HandleRouteListKeys},  // route LIST
+      {14, &CFMSSystem::DrawDeparturePage, &CFMSSystem::HandleDepartureKeys},  // DEPARTURE
+      {15, &CFMSSystem::DrawArrivalPage, &CFMSSystem::HandleArrivalKeys},  // ARRIVAL
       {20, &CFMSSystem::DrawBlankPage, nullptr},  // LIST: DrawListPage, HandleListKeys
       {21, &CFMSSystem::DrawBlankPage, nullptr},  // AIRWAYS: DrawAirwaysPage, HandleAirwaysKeys
       {22, &CFMSSystem::DrawBlankPage, nullptr},  // direct-to: DrawDirectToPage, HandleDirectToKeys

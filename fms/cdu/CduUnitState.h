@@ -61,6 +61,25 @@ struct CduUnitState {
   uint8_t xfill_highlight;   // further sub-page-1 drawings that show XFILL FPL in reverse video
   // PLT RTE and route LIST (pages 16, 17).
   uint8_t route_store_countdown;     // passes until PLT RTE hands over to FPL after a store; 0 idle
+  // DEPARTURE and ARRIVAL: the selection of each page, kept when the page
+  // is left and reset by its next first drawing. A text beginning with '-'
+  // means none; an ID of -1 likewise. The last fields are the active field
+  // each page's handler saw on its previous pass.
+  char departure_airport[5] = "----";
+  char departure_runway[6] = "---";
+  char departure_sid[7] = "------";
+  int32_t departure_sid_id = -1;
+  char departure_transition[7] = "------";
+  int32_t departure_last_field = -1;
+  char arrival_airport[5] = "----";
+  char arrival_runway[6] = "---";
+  char arrival_star[7] = "------";
+  int32_t arrival_star_id = -1;
+  char arrival_star_transition[7] = "------";
+  char arrival_approach[10] = "-------";
+  int32_t arrival_approach_id = -1;
+  char arrival_approach_transition[6] = "-----";
+  int32_t arrival_last_field = -1;
 
   // FPL SUMMARY.
   double route_distance;       // nm, computed by the summary display; 0 none

@@ -18,20 +18,20 @@ using namespace navdata_test;
 // A "TerminalLegs" row in column order.
 struct Leg {
   int id, terminal, type;
-  const char *fix, *code;
+  const char *transition, *code;
   int fix_id;
   double fix_lat, fix_lon;
   const char* turn;
   double nav_dist, distance;
   const char* altitude;
-  const char* transition;
+  const char* fix;  // column 18, never read
 };
 
 std::vector<V> LegRow(const Leg& l) {
   auto text = [](const char* s) { return s ? T(s) : Null(); };
-  return {I(l.id),       I(l.terminal),   I(l.type),        text(l.fix),      text(l.code),   I(l.fix_id),
+  return {I(l.id),       I(l.terminal),   I(l.type),        text(l.transition), text(l.code), I(l.fix_id),
           R(l.fix_lat),  R(l.fix_lon),    text(l.turn),     I(66),            R(48.1),        R(11.1),
-          R(123.9),      R(l.nav_dist),   R(270.5),         R(l.distance),    text(l.altitude), text(l.transition),
+          R(123.9),      R(l.nav_dist),   R(270.5),         R(l.distance),    text(l.altitude), text(l.fix),
           I(77),         R(48.2),         R(11.2)};
 }
 
@@ -48,7 +48,7 @@ TEST_F(TerminalLegsTest, LegRowsBecomePlanEntriesColumnByColumn) {
     float distance;
     int16_t altitude;
     uint8_t kind;
-    const char *fix, *code;
+    const char *transition, *code;
   };
   const Case cases[] = {
       {{101, 7, 1, "FIXAB", "TF", 55, 48.5, 11.5, "L", 4.5, 12.5, "5000A", "ALL"}, 2, 1, 12.5f, 5000, 1, "FIXAB", "TF"},
@@ -81,7 +81,7 @@ TEST_F(TerminalLegsTest, LegRowsBecomePlanEntriesColumnByColumn) {
     EXPECT_EQ(e.leg_type, static_cast<uint8_t>(c.leg.type));
     EXPECT_EQ(e.leg_category, c.category);
     EXPECT_STREQ(e.leg_code, c.code);
-    EXPECT_STREQ(e.transition, c.fix);
+    EXPECT_STREQ(e.transition, c.transition);
     EXPECT_DOUBLE_EQ(+e.fix.lat, c.leg.fix_lat * kDegToRad);
     EXPECT_DOUBLE_EQ(+e.fix.lon, c.leg.fix_lon * kDegToRad);
     EXPECT_EQ(+e.fix.rowId, c.leg.fix_id);
@@ -143,9 +143,9 @@ TEST_F(TerminalLegsTest, NullAndMistypedColumnsGiveTheDefaults) {
 
 TEST_F(TerminalLegsTest, ProcedureLegsAreSelectedByTerminalAndTransitionWithBoundValues) {
   InstallTables({{"TerminalLegs",
-                  {LegRow({1, 7, 1, "AAAAA", "IF", 1, 48, 11, "L", 0, 1, "", "ALL"}),
-                   LegRow({2, 7, 1, "BBBBB", "TF", 2, 48, 11, "L", 0, 1, "", "RW27"}),
-                   LegRow({3, 8, 1, "CCCCC", "TF", 3, 48, 11, "L", 0, 1, "", "RW27"})}}});
+                  {LegRow({1, 7, 1, "ALL", "IF", 1, 48, 11, "L", 0, 1, "", "AAAAA"}),
+                   LegRow({2, 7, 1, "RW27", "TF", 2, 48, 11, "L", 0, 1, "", "BBBBB"}),
+                   LegRow({3, 8, 1, "RW27", "TF", 3, 48, 11, "L", 0, 1, "", "CCCCC"})}}});
   RunPasses(1);
   auto walk = [this](int32_t terminal, const char* transition) {
     std::vector<int32_t> rows;
@@ -166,7 +166,7 @@ TEST_F(TerminalLegsTest, ProcedureLegsAreSelectedByTerminalAndTransitionWithBoun
   NavRecordSummary s;
   tFMS_waypoint leg;
   system_->FetchRecordById(6, 2, &s, &leg);
-  EXPECT_STREQ(s.ident, "BBBBB");
+  EXPECT_STREQ(s.ident, "RW27");
   EXPECT_EQ(+s.kind, 0);  // the entry kind, which the inserting page sets
   EXPECT_EQ(+s.ID, 2);
   EXPECT_STREQ(leg.leg_code, "TF");

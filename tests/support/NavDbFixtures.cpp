@@ -62,15 +62,21 @@ std::string WriteWorldNavDb(const std::string& path, uint32_t seed, const WorldN
                          V{Uniform(r, -80, 80)}, V{Uniform(r, -180, 180)}, V{int64_t{r.Next() % 9000}}});
   }
   int64_t runway_id = 0, ils_id = 0;
+  std::string first_icao;                  // airport 1, where the busy airport's SIDs go
+  std::vector<std::string> first_runways;  // its runway designators
   for (int a = 1; a <= size.airports; ++a) {
     const double lat = Uniform(r, -70, 70), lon = Uniform(r, -180, 180);
     const int64_t elevation = r.Next() % 8000;
-    w.Insert("Airports", {V{int64_t{a}}, V{"AIRPORT " + std::to_string(a)}, V{Ident(r, 4)}, V{std::string("WW")},
+    const std::string icao = Ident(r, 4);
+    if (a == 1) first_icao = icao;
+    w.Insert("Airports", {V{int64_t{a}}, V{"AIRPORT " + std::to_string(a)}, V{icao}, V{std::string("WW")},
                           V{lat}, V{lon}, V{elevation}});
     for (int k = 0; k < size.runways_per_airport; ++k) {
       ++runway_id;
       const double heading = Uniform(r, 0, 360);
-      w.Insert("Runways", {V{runway_id}, V{int64_t{a}}, V{std::to_string(1 + r.Next() % 36)}, V{heading},
+      const std::string designator = std::to_string(1 + r.Next() % 36);
+      if (a == 1) first_runways.push_back(designator);
+      w.Insert("Runways", {V{runway_id}, V{int64_t{a}}, V{designator}, V{heading},
                            V{int64_t{4000 + r.Next() % 8000}}, V{int64_t{148}}, V{std::string("ASP")},
                            V{lat + Uniform(r, -0.01, 0.01)}, V{lon + Uniform(r, -0.01, 0.01)}, V{elevation}});
       if (runway_id % size.ils_every_nth_runway != 0) continue;
@@ -93,12 +99,31 @@ std::string WriteWorldNavDb(const std::string& path, uint32_t seed, const WorldN
     for (int k = 0; k < size.legs_per_terminal; ++k) {
       ++leg_id;
       const double lat = Uniform(r, -70, 70), lon = Uniform(r, -180, 180);
-      w.Insert("TerminalLegs", {V{leg_id}, V{int64_t{t}}, V{int64_t{65 + r.Next() % 3}}, V{Ident(r, 5)},
+      const int64_t type = 65 + r.Next() % 3;
+      const std::string fix = Ident(r, 5);
+      w.Insert("TerminalLegs", {V{leg_id}, V{int64_t{t}}, V{type}, V{std::string("ALL")},
                                 V{std::string("TF")}, V{int64_t{1 + r.Next() % 1000}}, V{lat}, V{lon},
                                 V{std::string("L")}, V{int64_t{0}}, V{0.0}, V{0.0}, V{0.0}, V{0.0},
                                 V{Uniform(r, 0, 360)}, V{Uniform(r, 0, 30)}, V{std::to_string(r.Next() % 150) + "00A"},
-                                V{std::string("ALL")}, V{int64_t{0}}, V{0.0}, V{0.0}});
+                                V{fix}, V{int64_t{0}}, V{0.0}, V{0.0}});
       w.Insert("TerminalLegsEx", {V{leg_id}, V{int64_t{r.Next() % 2}}, V{int64_t{0}}});
+    }
+  }
+  // The busy airport's SIDs name no runway: each is offered for a runway by
+  // its first leg, which belongs to the transition of one of airport 1's
+  // runways, the first and the others in turn.
+  for (int k = 0; k < size.busy_airport_sids && !first_runways.empty(); ++k) {
+    const int64_t t = size.terminals + 1 + k;
+    w.Insert("Terminals", {V{t}, V{int64_t{1}}, V{int64_t{2}}, V{first_icao}, V{Ident(r, 5) + "1B"},
+                           V{std::string("DEPARTURE")}, V{nullptr}, V{int64_t{0}}});
+    const std::string runway_transition = "RW" + first_runways[static_cast<size_t>(k) % first_runways.size()];
+    for (int leg = 0; leg < 3; ++leg) {
+      ++leg_id;
+      w.Insert("TerminalLegs", {V{leg_id}, V{t}, V{int64_t{1}}, V{leg == 0 ? runway_transition : std::string("ALL")},
+                                V{std::string(leg == 0 ? "CA" : "TF")}, V{int64_t{1 + r.Next() % 1000}},
+                                V{Uniform(r, -70, 70)}, V{Uniform(r, -180, 180)}, V{nullptr}, V{int64_t{0}}, V{0.0},
+                                V{0.0}, V{0.0}, V{0.0}, V{0.0}, V{0.0}, V{std::string("5000A")}, V{Ident(r, 5)},
+                                V{int64_t{0}}, V{0.0}, V{0.0}});
     }
   }
   for (int a = 1; a <= size.airways; ++a) w.Insert("Airways", {V{int64_t{a}}, V{"UL" + std::to_string(a)}});

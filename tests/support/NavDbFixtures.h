@@ -32,6 +32,8 @@ struct WorldNavDbSize {
   int waypoints = 60000;
   int terminals = 0;  // procedures, each with legs_per_terminal legs (and their extra rows)
   int legs_per_terminal = 8;
+  // SIDs of airport 1 that name no runway, three legs each (after the other procedures)
+  int busy_airport_sids = 0;
   int airways = 0;
 };
 std::string WriteWorldNavDb(const std::string& path, uint32_t seed, const WorldNavDbSize& size = {});

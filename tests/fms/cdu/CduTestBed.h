@@ -138,6 +138,13 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::DrawRouteListPage;
   using CFMSSystem::HandlePilotRouteKeys;
   using CFMSSystem::HandleRouteListKeys;
+  // DEPARTURE and ARRIVAL and the procedure insertion.
+  using CFMSSystem::DrawArrivalPage;
+  using CFMSSystem::DrawDeparturePage;
+  using CFMSSystem::HandleArrivalKeys;
+  using CFMSSystem::HandleDepartureKeys;
+  using CFMSSystem::InsertChosenProcedure;
+  using CFMSSystem::InsertProcedureLegs;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
