@@ -18,12 +18,12 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {11, &CFMSSystem::DrawWptToDestPage, nullptr},  // WPT TO DEST; no keys
       {12, &CFMSSystem::DrawFplWptDefnPage, nullptr},  // WPT DEFN; declares no field, so no keys
       {13, &CFMSSystem::DrawFplMenuPage, &CFMSSystem::HandleFplMenuKeys},  // FPL MENU
-      {18, &CFMSSystem::DrawNavPage, &CFMSSystem::HandleNavKeys},        // NAV
-      {19, &CFMSSystem::DrawNavLegPage, &CFMSSystem::HandleNavLegKeys},  // NAV LEG
-      {16, &CFMSSystem::DrawPilotRoutePage, &CFMSSystem::HandlePilotRouteKeys},  // PLT RTE
-      {17, &CFMSSystem::DrawRouteListPage, &CFMSSystem::HandleRouteListKeys},  // route LIST
       {14, &CFMSSystem::DrawDeparturePage, &CFMSSystem::HandleDepartureKeys},  // DEPARTURE
       {15, &CFMSSystem::DrawArrivalPage, &CFMSSystem::HandleArrivalKeys},  // ARRIVAL
+      {16, &CFMSSystem::DrawPilotRoutePage, &CFMSSystem::HandlePilotRouteKeys},  // PLT RTE
+      {17, &CFMSSystem::DrawRouteListPage, &CFMSSystem::HandleRouteListKeys},  // route LIST
+      {18, &CFMSSystem::DrawNavPage, &CFMSSystem::HandleNavKeys},        // NAV
+      {19, &CFMSSystem::DrawNavLegPage, &CFMSSystem::HandleNavLegKeys},  // NAV LEG
       {20, &CFMSSystem::DrawBlankPage, nullptr},  // LIST: DrawListPage, HandleListKeys
       {21, &CFMSSystem::DrawBlankPage, nullptr},  // AIRWAYS: DrawAirwaysPage, HandleAirwaysKeys
       {22, &CFMSSystem::DrawBlankPage, nullptr},  // direct-to: DrawDirectToPage, HandleDirectToKeys
@@ -36,11 +36,11 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {29, &CFMSSystem::DrawVwptSelPage, &CFMSSystem::HandleVwptSelKeys},  // VWPT SEL
       {30, &CFMSSystem::DrawMessagePage, &CFMSSystem::HandleMessageKeys},  // MESSAGE
       {31, &CFMSSystem::DrawDatalinkPage, nullptr},  // datalink: title only, no keys
+      {32, &CFMSSystem::DrawVerticalToPage, &CFMSSystem::HandleVerticalToKeys},  // VERTICAL TO
       {33, &CFMSSystem::DrawCduFuelPage, &CFMSSystem::HandleFuelKeys},  // FUEL
       {34, &CFMSSystem::DrawFuelOptionsPage, &CFMSSystem::HandleFuelOptionsKeys},  // FUEL OPTIONS
       {35, &CFMSSystem::DrawFuelOnboardPage, &CFMSSystem::HandleFuelOnboardKeys},  // FUEL ONBOARD
       {36, &CFMSSystem::DrawFuelEntryPage, &CFMSSystem::HandleFuelEntryKeys},  // FUEL ENTRY
-      {32, &CFMSSystem::DrawVerticalToPage, &CFMSSystem::HandleVerticalToKeys},  // VERTICAL TO
       {37, &CFMSSystem::DrawBlankPage, nullptr},  // PERF: DrawPerfPage, HandlePerfKeys
       {38, &CFMSSystem::DrawBlankPage, nullptr},  // PERF MENU: DrawPerfMenuPage, HandlePerfMenuKeys
       {39, &CFMSSystem::DrawBlankPage, nullptr},  // ETP/PNR: DrawEtpPnrPage, HandleEtpPnrKeys

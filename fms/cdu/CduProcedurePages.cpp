@@ -53,11 +53,6 @@ void Set(char (&field)[N], const char* text) {
   CopyText(field, N, text);
 }
 
-void MarkPageChanged(FMCUnitType& unit) {
-  unit.interfce.page_changed = 1;
-  unit.interfce.redraw = 1;
-}
-
 uint16_t SubPagesFor(int results) { return static_cast<uint16_t>(results <= 0 ? 1 : (results - 1) / kListLines + 1); }
 
 // The selection one page works on: DEPARTURE's SID or ARRIVAL's STAR, with
