@@ -229,6 +229,13 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void DrawFplMenuPage(FMCUnitType& unit, bool first_drawing);
   void HandleFplMenuKeys(FMCUnitType& unit);
   void HandleFplWindKeys(FMCUnitType& unit);
+  // TCAS FILTER, XFILL and DISPLAY (fms/cdu/CduSystemPages.cpp).
+  void DrawTcasFilterPage(FMCUnitType& unit, bool first_drawing);
+  void HandleTcasFilterKeys(FMCUnitType& unit);
+  void DrawXfillPage(FMCUnitType& unit, bool first_drawing);
+  void HandleXfillKeys(FMCUnitType& unit);
+  void DrawDisplayPage(FMCUnitType& unit, bool first_drawing);
+  void HandleDisplayKeys(FMCUnitType& unit);
   // Keeps the en-route entries only, in reverse order, for the way back.
   void InvertFlightPlan(FMCUnitType& unit);
   // Copies the other unit's plan into this one once both have accepted INIT.

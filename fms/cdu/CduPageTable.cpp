@@ -52,12 +52,12 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {45, &CFMSSystem::DrawBlankPage, nullptr},  // MODIFY: DrawModifyWptPage, HandleModifyWptKeys
       {46, &CFMSSystem::DrawBlankPage, nullptr},  // CABIN DISP: DrawCabinDispPage, HandleCabinDispKeys
       {47, &CFMSSystem::DrawBlankPage, nullptr},  // SERVICES: DrawServicesPage, HandleServicesKeys
-      {48, &CFMSSystem::DrawBlankPage, nullptr},  // TCAS FILTER: DrawTcasFilterPage, HandleTcasFilterKeys
-      {49, &CFMSSystem::DrawBlankPage, nullptr},  // XFILL: DrawXfillPage, HandleXfillKeys
+      {48, &CFMSSystem::DrawTcasFilterPage, &CFMSSystem::HandleTcasFilterKeys},  // TCAS FILTER
+      {49, &CFMSSystem::DrawXfillPage, &CFMSSystem::HandleXfillKeys},  // XFILL
       {50, &CFMSSystem::DrawBlankPage, nullptr},  // APPR PLAN: DrawApprPlanPage, HandleApprPlanKeys
       {51, &CFMSSystem::DrawBlankPage, nullptr},  // LANDING: DrawLandingPage, HandleLandingKeys
       {52, &CFMSSystem::DrawBlankPage, nullptr},  // TUNE: DrawTunePage, HandleTuneKeys
-      {53, &CFMSSystem::DrawBlankPage, nullptr},  // DISPLAY: DrawDisplayPage, HandleDisplayKeys
+      {53, &CFMSSystem::DrawDisplayPage, &CFMSSystem::HandleDisplayKeys},  // DISPLAY
   };
   static_assert([] {
     for (uint16_t i = 0; i < kCduPageCount; ++i) {

@@ -60,6 +60,11 @@ struct CduUnitState {
   uint8_t fpl_menu_confirm;  // function waiting for its second press: 0 none, 1 DELETE FPL, 2 INVERT FPL
   uint8_t xfill_highlight;   // further sub-page-1 drawings that show XFILL FPL in reverse video
 
+  // XFILL and DISPLAY.
+  uint8_t xfill_plan_flash;     // further drawings that show XFILL FLIGHT PLAN in reverse video
+  uint8_t xfill_fuel_flash;     // the same for XFILL FUEL
+  uint8_t display_confirm_off;  // OFF/STBY was pressed and waits for CONFIRM
+
   // FPL SUMMARY.
   double route_distance;       // nm, computed by the summary display; 0 none
   int32_t manual_tas;          // kt

@@ -70,6 +70,13 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::HandleFplMenuKeys;
   using CFMSSystem::HandleFplWindKeys;
   using CFMSSystem::InvertFlightPlan;
+  // TCAS FILTER, XFILL and DISPLAY.
+  using CFMSSystem::DrawDisplayPage;
+  using CFMSSystem::DrawTcasFilterPage;
+  using CFMSSystem::DrawXfillPage;
+  using CFMSSystem::HandleDisplayKeys;
+  using CFMSSystem::HandleTcasFilterKeys;
+  using CFMSSystem::HandleXfillKeys;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
