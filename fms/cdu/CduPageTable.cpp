@@ -50,12 +50,12 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {43, &CFMSSystem::DrawBlankPage, &CFMSSystem::HandleReturnKey},  // DATA/PLT: DrawDataPilotPage
       {44, &CFMSSystem::DrawBlankPage, nullptr},  // PLT WPTS: DrawPilotWptsPage, HandlePilotWptsKeys
       {45, &CFMSSystem::DrawBlankPage, nullptr},  // MODIFY: DrawModifyWptPage, HandleModifyWptKeys
-      {46, &CFMSSystem::DrawBlankPage, nullptr},  // CABIN DISP: DrawCabinDispPage, HandleCabinDispKeys
-      {47, &CFMSSystem::DrawBlankPage, nullptr},  // SERVICES: DrawServicesPage, HandleServicesKeys
+      {46, &CFMSSystem::DrawCabinDispPage, &CFMSSystem::HandleCabinDispKeys},  // CABIN DISP
+      {47, &CFMSSystem::DrawServicesPage, &CFMSSystem::HandleServicesKeys},  // SERVICES
       {48, &CFMSSystem::DrawTcasFilterPage, &CFMSSystem::HandleTcasFilterKeys},  // TCAS FILTER
       {49, &CFMSSystem::DrawXfillPage, &CFMSSystem::HandleXfillKeys},  // XFILL
-      {50, &CFMSSystem::DrawBlankPage, nullptr},  // APPR PLAN: DrawApprPlanPage, HandleApprPlanKeys
-      {51, &CFMSSystem::DrawBlankPage, nullptr},  // LANDING: DrawLandingPage, HandleLandingKeys
+      {50, &CFMSSystem::DrawApprPlanPage, &CFMSSystem::HandleApprPlanKeys},  // APPR PLAN
+      {51, &CFMSSystem::DrawLandingPage, &CFMSSystem::HandleLandingKeys},  // LANDING
       {52, &CFMSSystem::DrawBlankPage, nullptr},  // TUNE: DrawTunePage, HandleTuneKeys
       {53, &CFMSSystem::DrawDisplayPage, &CFMSSystem::HandleDisplayKeys},  // DISPLAY
   };

@@ -65,6 +65,9 @@ struct CduUnitState {
   uint8_t xfill_fuel_flash;     // the same for XFILL FUEL
   uint8_t display_confirm_off;  // OFF/STBY was pressed and waits for CONFIRM
 
+  // LANDING.
+  uint8_t landing_diff_source;  // sensor compared on sub-page 2, coded as on the DATA page
+
   // FPL SUMMARY.
   double route_distance;       // nm, computed by the summary display; 0 none
   int32_t manual_tas;          // kt

@@ -77,6 +77,18 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::HandleDisplayKeys;
   using CFMSSystem::HandleTcasFilterKeys;
   using CFMSSystem::HandleXfillKeys;
+  // APPR PLAN and LANDING.
+  using CFMSSystem::DrawApprPlanPage;
+  using CFMSSystem::DrawLandingPage;
+  using CFMSSystem::HandleApprPlanKeys;
+  using CFMSSystem::HandleLandingKeys;
+  // CABIN DISP and SERVICES.
+  using CFMSSystem::cabin_playing_entry;
+  using CFMSSystem::DrawCabinDispPage;
+  using CFMSSystem::DrawServicesPage;
+  using CFMSSystem::HandleCabinDispKeys;
+  using CFMSSystem::HandleServicesKeys;
+  using CFMSSystem::ShortAnnouncementName;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
