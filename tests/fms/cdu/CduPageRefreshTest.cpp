@@ -157,6 +157,7 @@ TEST_F(CduPageRefreshTest, EveryPageIdHasARowAndPagesWithoutABuilderShowABlankSc
     ASSERT_EQ(+Events().page_id, id);
     if (id <= 2) continue;  // INIT and the self-test have their builders
     if (id >= 3 && id <= 13) continue;  // so have the waypoint pages, FPL, its views and its menu
+    if ((id >= 46 && id <= 51) || id == 53) continue;  // and the cabin, system, approach and landing pages
     EXPECT_EQ(Row(Screen(), 0), id == 31 ? "      DATALINK          " : std::string(24, ' '));
     EXPECT_EQ(Row(Screen(), 10), std::string(24, ' '));
   }
