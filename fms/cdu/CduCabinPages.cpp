@@ -41,6 +41,18 @@ void RebuildPage(FMCInterfaceType& screen) {
   screen.redraw = 1;
 }
 
+// The title line with the sub-page counter, and the RETURN prompt.
+void WriteTitle(FMCInterfaceType& screen, const char* title, const FMCEventStateType& e) {
+  char text[8];
+  WriteCduText(screen, title, 4, 0, kGreen, kLarge, 0);
+  std::snprintf(text, sizeof text, "%1d", e.sub_page % 10);
+  WriteCduText(screen, text, 15, 0, kGreen, kLarge, 0);
+  WriteCduText(screen, "/", 16, 0, kGreen, kLarge, 0);
+  std::snprintf(text, sizeof text, "%1d", e.sub_page_count % 10);
+  WriteCduText(screen, text, 17, 0, kGreen, kLarge, 0);
+  WriteCduText(screen, "RETURNw", 17, 10, kWhite, kLarge, 0);
+}
+
 // The announcement list the scripting system holds for the announcements
 // script; empty for any other script's list or when a table cannot be reached.
 struct AnnouncementList {
@@ -115,13 +127,7 @@ void CFMSSystem::DrawCabinDispPage(FMCUnitType& unit, bool) {
   ClearCduScreen(unit);
   ForgetLineSelectFields(unit.coursors);
   char text[soundInputsType::kFileNameChars];
-  WriteCduText(unit, "CABIN DISP", 4, 0, kGreen, kLarge);
-  std::snprintf(text, sizeof text, "%1d", e.sub_page % 10);
-  WriteCduText(unit, text, 15, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 16, 0, kGreen, kLarge);
-  std::snprintf(text, sizeof text, "%1d", e.sub_page_count % 10);
-  WriteCduText(unit, text, 17, 0, kGreen, kLarge);
-  WriteCduText(unit, "RETURNw", 17, 10, kWhite, kLarge);
+  WriteTitle(unit.interfce, "CABIN DISP", e);
 
   const int first = (static_cast<int>(e.sub_page) - 1) * kEntriesPerSubPage;
   for (int i = std::max(first, 0); i < first + kEntriesPerSubPage && i < list.count; ++i) {
@@ -208,13 +214,7 @@ void CFMSSystem::DrawServicesPage(FMCUnitType& unit, bool) {
   ClearCduScreen(unit);
   ForgetLineSelectFields(unit.coursors);
   char text[16];
-  WriteCduText(unit, "SERVICES", 4, 0, kGreen, kLarge);
-  std::snprintf(text, sizeof text, "%1d", e.sub_page % 10);
-  WriteCduText(unit, text, 15, 0, kGreen, kLarge);
-  WriteCduText(unit, "/", 16, 0, kGreen, kLarge);
-  std::snprintf(text, sizeof text, "%1d", e.sub_page_count % 10);
-  WriteCduText(unit, text, 17, 0, kGreen, kLarge);
-  WriteCduText(unit, "RETURNw", 17, 10, kWhite, kLarge);
+  WriteTitle(unit.interfce, "SERVICES", e);
 
   WriteCduText(unit, "GPU REQUEST", 0, 1, kGreen, kSmall);
   const bool gpu = electricalData && electricalData->gpuRequested;
