@@ -150,8 +150,9 @@ void CFMSSystem::DrawLandingPage(FMCUnitType& unit, bool) {
   WriteCduText(unit, text, 18, 0, kGreen, kLarge);
 
   if (e.sub_page != 1) {
-    // Sub-page 2 compares the sensor of landing_diff_source with the position,
-    // as the DATA page's position-difference display does.
+    // Sub-page 2 is the DATA page's position-difference display, comparing
+    // the sensor of landing_diff_source; until that display is drawn from
+    // here the sub-page shows its title alone.
     return;
   }
   const bool kilograms = efisData && efisData->FUEL_KG_UNITS;
