@@ -233,6 +233,27 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void DrawFplMenuPage(FMCUnitType& unit, bool first_drawing);
   void HandleFplMenuKeys(FMCUnitType& unit);
   void HandleFplWindKeys(FMCUnitType& unit);
+  // TCAS FILTER, XFILL and DISPLAY (fms/cdu/CduSystemPages.cpp).
+  void DrawTcasFilterPage(FMCUnitType& unit, bool first_drawing);
+  void HandleTcasFilterKeys(FMCUnitType& unit);
+  void DrawXfillPage(FMCUnitType& unit, bool first_drawing);
+  void HandleXfillKeys(FMCUnitType& unit);
+  void DrawDisplayPage(FMCUnitType& unit, bool first_drawing);
+  void HandleDisplayKeys(FMCUnitType& unit);
+  // APPR PLAN and LANDING (fms/cdu/CduApproachLandingPages.cpp).
+  void DrawApprPlanPage(FMCUnitType& unit, bool first_drawing);
+  void HandleApprPlanKeys(FMCUnitType& unit);
+  void DrawLandingPage(FMCUnitType& unit, bool first_drawing);
+  void HandleLandingKeys(FMCUnitType& unit);
+  // CABIN DISP and SERVICES (fms/cdu/CduCabinPages.cpp).
+  void DrawCabinDispPage(FMCUnitType& unit, bool first_drawing);
+  void HandleCabinDispKeys(FMCUnitType& unit);
+  void DrawServicesPage(FMCUnitType& unit, bool first_drawing);
+  void HandleServicesKeys(FMCUnitType& unit);
+  // Cuts a sound file's four-character extension, then its folders up to the
+  // last "/"; a text of fewer than four characters stays whole. Given a copy:
+  // the scripting system's list names are compared and requested whole.
+  static void ShortAnnouncementName(char* text);
   // Keeps the en-route entries only, in reverse order, for the way back.
   void InvertFlightPlan(FMCUnitType& unit);
   // Copies the other unit's plan into this one once both have accepted INIT.
@@ -518,6 +539,10 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   char cduTextBuffer[32] = {};  // the formatters' shared text (one FMS pass at a time)
   uint8_t annunciatorPassCount[2] = {};
   CduUnitState cduState[2] = {};
+  // The announcement-list entry playing on the cockpit or cabin channel, -1
+  // none; one for both units, as the channels are the aircraft's. Worked out
+  // again on every drawing of CABIN DISP.
+  int32_t cabin_playing_entry = -1;
   // VNAV working state, per unit; all 0 after construction.
   uint8_t vnavMessage[2] = {};        // message code for the VNAV pages, 0 none; the pages take and clear it
   uint8_t vnavPageMessage[2] = {};    // the code the VNAV pages are showing (written by the pages)

@@ -74,11 +74,6 @@ constexpr MenuText kSubPage2[] = {
 constexpr uint8_t kXfillColumn = 14;
 constexpr uint8_t kXfillRow = 4;
 
-// The page is rebuilt in full on the next refresh, as on entering it.
-void RebuildPage(FMCInterfaceType& screen) {
-  screen.page_changed = 1;
-  screen.redraw = 1;
-}
 
 // A typed number as a whole number; what the editor cannot give
 // (non-finite, negative, too large) is held to the field's range.
@@ -154,7 +149,7 @@ void CFMSSystem::HandleFplMenuKeys(FMCUnitType& unit) {
   } else if (key == cdu_key::kMenu) {
     e.sub_page = e.sub_page + 1 > e.sub_page_count ? 1 : static_cast<uint16_t>(e.sub_page + 1);
   }
-  RebuildPage(unit.interfce);
+  MarkPageChanged(unit);
 }
 
 void CFMSSystem::InvertFlightPlan(FMCUnitType& unit) {
@@ -227,7 +222,7 @@ void CFMSSystem::HandleFplWindKeys(FMCUnitType& unit) {
         ForgetLineSelectFields(c);
       }
     }
-    RebuildPage(unit.interfce);
+    MarkPageChanged(unit);
   }
 
   const uint8_t key = e.key_edge;

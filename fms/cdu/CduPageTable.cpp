@@ -50,14 +50,14 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {43, &CFMSSystem::DrawDataPilotPage, &CFMSSystem::HandleDataPilotKeys},  // DATA/PLT
       {44, &CFMSSystem::DrawPilotWptsPage, &CFMSSystem::HandlePilotWptsKeys},  // PLT WPTS
       {45, &CFMSSystem::DrawModifyWptPage, &CFMSSystem::HandleModifyWptKeys},  // MODIFY
-      {46, &CFMSSystem::DrawBlankPage, nullptr},  // CABIN DISP: DrawCabinDispPage, HandleCabinDispKeys
-      {47, &CFMSSystem::DrawBlankPage, nullptr},  // SERVICES: DrawServicesPage, HandleServicesKeys
-      {48, &CFMSSystem::DrawBlankPage, nullptr},  // TCAS FILTER: DrawTcasFilterPage, HandleTcasFilterKeys
-      {49, &CFMSSystem::DrawBlankPage, nullptr},  // XFILL: DrawXfillPage, HandleXfillKeys
-      {50, &CFMSSystem::DrawBlankPage, nullptr},  // APPR PLAN: DrawApprPlanPage, HandleApprPlanKeys
-      {51, &CFMSSystem::DrawBlankPage, nullptr},  // LANDING: DrawLandingPage, HandleLandingKeys
+      {46, &CFMSSystem::DrawCabinDispPage, &CFMSSystem::HandleCabinDispKeys},  // CABIN DISP
+      {47, &CFMSSystem::DrawServicesPage, &CFMSSystem::HandleServicesKeys},  // SERVICES
+      {48, &CFMSSystem::DrawTcasFilterPage, &CFMSSystem::HandleTcasFilterKeys},  // TCAS FILTER
+      {49, &CFMSSystem::DrawXfillPage, &CFMSSystem::HandleXfillKeys},  // XFILL
+      {50, &CFMSSystem::DrawApprPlanPage, &CFMSSystem::HandleApprPlanKeys},  // APPR PLAN
+      {51, &CFMSSystem::DrawLandingPage, &CFMSSystem::HandleLandingKeys},  // LANDING
       {52, &CFMSSystem::DrawTunePage, &CFMSSystem::HandleTuneKeys},  // TUNE
-      {53, &CFMSSystem::DrawBlankPage, nullptr},  // DISPLAY: DrawDisplayPage, HandleDisplayKeys
+      {53, &CFMSSystem::DrawDisplayPage, &CFMSSystem::HandleDisplayKeys},  // DISPLAY
   };
   static_assert([] {
     for (uint16_t i = 0; i < kCduPageCount; ++i) {

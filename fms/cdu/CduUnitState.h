@@ -81,6 +81,14 @@ struct CduUnitState {
   char arrival_approach_transition[6] = "-----";
   int32_t arrival_last_field = -1;
 
+  // XFILL and DISPLAY.
+  uint8_t xfill_plan_flash;     // further drawings that show XFILL FLIGHT PLAN in reverse video
+  uint8_t xfill_fuel_flash;     // the same for XFILL FUEL
+  uint8_t display_confirm_off;  // OFF/STBY was pressed and waits for CONFIRM
+
+  // LANDING.
+  uint8_t landing_diff_source;  // sensor compared on sub-page 2, coded as on the DATA page
+
   // FPL SUMMARY.
   double route_distance;       // nm, computed by the summary display; 0 none
   int32_t manual_tas;          // kt

@@ -163,6 +163,7 @@ TEST_F(CduPageRefreshTest, EveryPageIdHasARowAndPagesWithoutABuilderShowABlankSc
     if ((id >= 42 && id <= 45) || id == 52) continue;  // DATA, DATA/PLT, PLT WPTS, MODIFY and TUNE
     if (id == 16 || id == 17) continue;  // the pilot route pages
     if (id == 14 || id == 15) continue;  // DEPARTURE and ARRIVAL
+    if ((id >= 46 && id <= 51) || id == 53) continue;  // and the cabin, system, approach and landing pages
     EXPECT_EQ(Row(Screen(), 0), id == 31 ? "      DATALINK          " : std::string(24, ' '));
     EXPECT_EQ(Row(Screen(), 10), std::string(24, ' '));
   }

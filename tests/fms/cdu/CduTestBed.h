@@ -145,6 +145,25 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::HandleDepartureKeys;
   using CFMSSystem::InsertChosenProcedure;
   using CFMSSystem::InsertProcedureLegs;
+  // TCAS FILTER, XFILL and DISPLAY.
+  using CFMSSystem::DrawDisplayPage;
+  using CFMSSystem::DrawTcasFilterPage;
+  using CFMSSystem::DrawXfillPage;
+  using CFMSSystem::HandleDisplayKeys;
+  using CFMSSystem::HandleTcasFilterKeys;
+  using CFMSSystem::HandleXfillKeys;
+  // APPR PLAN and LANDING.
+  using CFMSSystem::DrawApprPlanPage;
+  using CFMSSystem::DrawLandingPage;
+  using CFMSSystem::HandleApprPlanKeys;
+  using CFMSSystem::HandleLandingKeys;
+  // CABIN DISP and SERVICES.
+  using CFMSSystem::cabin_playing_entry;
+  using CFMSSystem::DrawCabinDispPage;
+  using CFMSSystem::DrawServicesPage;
+  using CFMSSystem::HandleCabinDispKeys;
+  using CFMSSystem::HandleServicesKeys;
+  using CFMSSystem::ShortAnnouncementName;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
