@@ -158,6 +158,7 @@ TEST_F(CduPageRefreshTest, EveryPageIdHasARowAndPagesWithoutABuilderShowABlankSc
     if (id <= 2) continue;  // INIT and the self-test have their builders
     if (id >= 3 && id <= 12) continue;  // so have the waypoint pages, FPL and its views
     if (id >= 33 && id <= 36) continue;  // and FUEL with its small pages
+    if (id >= 37 && id <= 41) continue;  // and PERF, ETP/PNR with theirs
     EXPECT_EQ(Row(Screen(), 0), id == 31 ? "      DATALINK          " : std::string(24, ' '));
     EXPECT_EQ(Row(Screen(), 10), std::string(24, ' '));
   }
