@@ -374,10 +374,12 @@ void CFMSSystem::DrawEtpPnrResultSubPage(FMCUnitType& unit, bool full) {
                        d.wind_out_dir >= 0.0 && d.wind_out_speed >= 0.0 && d.tas >= 1.0;
     if (ready) {
       const int64_t now = UtcNow(unit);
-      double hours = 0.0;
-      WriteEtpTimes(screen, ComputeEtpTime(in, hours), hours, now, 9);
-      const bool pnr = ComputePnrTime(in, hours);
-      WriteEtpTimes(screen, pnr && hours >= kShortestPnrEte_h, hours, now, 10);
+      double etp_h = 0.0;
+      const bool etp = ComputeEtpTime(in, etp_h);
+      WriteEtpTimes(screen, etp, etp_h, now, 9);
+      double pnr_h = 0.0;
+      const bool pnr = ComputePnrTime(in, pnr_h);
+      WriteEtpTimes(screen, pnr && pnr_h >= kShortestPnrEte_h, pnr_h, now, 10);
     }
   }
 }
