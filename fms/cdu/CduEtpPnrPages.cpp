@@ -3,6 +3,7 @@
 // PRESSURE LOSS data (3) and the results (4). ALTN ARPTS (40) picks a coast
 // airport among the alternates, ETP/PNR TYPE (41) the case the results use.
 // Weights and flows are kept in pounds and shown in display units.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -461,7 +462,9 @@ static void TakeEtpCaseEntries(FMCUnitType& unit, CduUnitState& s, double lbs_pe
   FMCCoursorsType& c = unit.coursors;
   if (e.entry_status == cdu_entry::kCompleted) {
     const double v = c.entry_value;
-    const bool cleared = c.edit_text[0] == '\0';
+    // A field the pilot cleared completes with nothing but blanks.
+    const size_t n = strnlen(c.edit_text, sizeof c.edit_text);
+    const bool cleared = std::all_of(c.edit_text, c.edit_text + n, [](char ch) { return ch == ' '; });
     const uint16_t id = c.entry_id;
     for (const WindPair& w : winds) {
       if (id == 10000 + w.dir_field) {

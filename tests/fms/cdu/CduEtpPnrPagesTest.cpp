@@ -35,7 +35,8 @@ class CduEtpPnrPageTest : public CduFuelTestBed {
     S().altn_lon[i] = lon_deg * kDeg;
   }
   CduUnitState& S() { return Cdu(); }
-  void Cleared(int field_id) { Complete(field_id, 0.0, ""); }
+  // The editor leaves a whole field the pilot cleared as blanks.
+  void Cleared(int field_id) { Complete(field_id, 0.0, "     "); }
   void Entered(int field_id, double v) {
     char text[16];
     std::snprintf(text, sizeof text, "%g", v);
@@ -176,6 +177,12 @@ TEST_F(CduEtpPnrPageTest, NormalSubPageEntriesThePairCheckAndClearedDefaults) {
   Entered(10017, 45);
   Redraw();
   EXPECT_EQ(Text(4, 13, 11), "(M)000T/045");
+  // Cleared, the direction is not read as 0: the wind goes.
+  Unit().coursors.active_field = 7;
+  Cleared(10007);
+  EXPECT_EQ(+S().wind_out_manual[0], 0);
+  Redraw();
+  EXPECT_EQ(Text(4, 13, 11), "   ---T/---");
 
   // A direction without a speed is undone once the cursor leaves the pair.
   Unit().coursors.active_field = 8;
