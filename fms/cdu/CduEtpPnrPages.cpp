@@ -544,88 +544,91 @@ void CFMSSystem::HandleEtpEngineOutKeys(FMCUnitType& unit) {
                      {{10004, 1}, {10009, 2}}, {{10005, 1}, {10010, 2}}, 0);
 }
 
+namespace {
+
+// The frame of the small SELECT pages on a cleared screen: title, the
+// numbered choices, RETURN and the one-digit SELECT field, active.
+template <typename Choice>
+void DrawSelectPage(FMCUnitType& unit, const char* title, int first_row, int count, Choice choice) {
+  FMCInterfaceType& screen = unit.interfce;
+  for (int i = 0; i <= cdu_key::kLastLineSelect; ++i) unit.coursors.fields[i].kind = 0;
+  unit.coursors.active_field = 0;
+  unit.coursors.editing = 0;
+  WriteCduText(screen, title, 6, 0, kGreen, kLarge, 0);
+  WriteCduText(screen, "SELECT", 17, 1, kWhite, kSmall, 0);
+  WriteCduText(screen, "#-", 21, 2, kGreen, kLarge, 0);
+  char text[4];
+  for (int i = 0; i < count; ++i) {
+    const uint8_t row = static_cast<uint8_t>(first_row + i);
+    snprintf(text, sizeof text, "%d", i + 1);
+    WriteCduText(screen, text, 3, row, kWhite, kSmall, 0);
+    WriteCduText(screen, choice(i), 5, row, kGreen, kLarge, 0);
+  }
+  WriteCduText(screen, "RETURNw", 17, 10, kGreen, kLarge, 0);
+  ::SetLineSelectField(unit.coursors, kSelectField, cdu_field::kWhole, 22, 2, 1, 10006, -1);
+  unit.coursors.active_field = kSelectField;
+}
+
+// The SELECT entry of such a page: its choice 0 .. count - 1, or -1 for any
+// other value (or no entry on this pass).
+int SelectedChoice(const FMCUnitType& unit, int count) {
+  const FMCCoursorsType& c = unit.coursors;
+  if (unit.eventState.entry_status != cdu_entry::kCompleted || c.entry_id != 10006) return -1;
+  const double v = c.entry_value;
+  return v >= 1.0 && v <= count ? static_cast<int>(v) - 1 : -1;
+}
+
+}  // namespace
+
 void CFMSSystem::DrawAltnArptsPage(FMCUnitType& unit, bool first_drawing) {
   CduUnitState& s = cduState[UnitIndex(unit)];
   unit.eventState.sub_page_count = 1;
   if (!first_drawing) return;
   s.altn_pick = -1;
   ClearCduScreen(unit);
-  for (int i = 0; i <= cdu_key::kLastLineSelect; ++i) unit.coursors.fields[i].kind = 0;
-  unit.coursors.active_field = 0;
-  unit.coursors.editing = 0;
-  WriteCduText(unit, "ALTN ARPTS", 6, 0, kGreen, kLarge);
-  WriteCduText(unit, "SELECT", 17, 1, kWhite, kSmall);
-  WriteCduText(unit, "#-", 21, 2, kGreen, kLarge);
-  char text[4];
-  for (int i = 0; i < CduUnitState::kAltnSlots; ++i) {
-    snprintf(text, sizeof text, "%d", i + 1);
-    WriteCduText(unit, text, 3, static_cast<uint8_t>(3 + i), kWhite, kSmall);
-    WriteCduText(unit, SlotIdent(s, i), 5, static_cast<uint8_t>(3 + i), kGreen, kLarge);
-  }
-  WriteCduText(unit, "RETURNw", 17, 10, kGreen, kLarge);
-  SetLineSelectField(unit, kSelectField, cdu_field::kWhole, 22, 2, 1, 10006, -1);
-  unit.coursors.active_field = kSelectField;
+  DrawSelectPage(unit, "ALTN ARPTS", 3, CduUnitState::kAltnSlots, [&s](int i) { return SlotIdent(s, i); });
 }
 
 void CFMSSystem::HandleAltnArptsKeys(FMCUnitType& unit) {
   CduUnitState& s = cduState[UnitIndex(unit)];
-  const FMCEventStateType& e = unit.eventState;
-  FMCCoursorsType& c = unit.coursors;
-  if (e.key_edge == cdu_key::kR5) {
+  if (unit.eventState.key_edge == cdu_key::kR5) {
     PopPage(unit);
     return;
   }
-  if (e.entry_status != cdu_entry::kCompleted) return;
+  if (unit.eventState.entry_status != cdu_entry::kCompleted) return;
   s.altn_pick = -1;
-  const double v = c.entry_value;
-  if (c.entry_id == 10006 && v >= 1.0 && v <= CduUnitState::kAltnSlots) {
-    const int slot = static_cast<int>(v) - 1;
-    if (s.altn_idents[slot][0] != '\0') {
-      s.altn_pick = slot;
-      PopPage(unit);
-    }
+  const int slot = SelectedChoice(unit, CduUnitState::kAltnSlots);
+  if (slot >= 0 && s.altn_idents[slot][0] != '\0') {
+    s.altn_pick = slot;
+    PopPage(unit);
   }
   unit.interfce.redraw = 1;
-  if (s.altn_pick == -1) c.active_field = kSelectField;
+  if (s.altn_pick == -1) unit.coursors.active_field = kSelectField;
 }
 
 void CFMSSystem::DrawEtpPnrTypePage(FMCUnitType& unit, bool first_drawing) {
   unit.eventState.sub_page_count = 1;
   if (!first_drawing) return;
-  ClearCduScreen(unit);
-  for (int i = 0; i <= cdu_key::kLastLineSelect; ++i) unit.coursors.fields[i].kind = 0;
-  WriteCduText(unit, "ETP/PNR TYPE", 6, 0, kGreen, kLarge);
-  WriteCduText(unit, "SELECT", 17, 1, kWhite, kSmall);
-  WriteCduText(unit, "#-", 21, 2, kGreen, kLarge);
   // The third line reads ENGINE LOSS, as the unit has it, though it selects
   // the PRESSURE LOSS case.
   static constexpr const char* kTypes[] = {"NORMAL", "ENGINE OUT", "ENGINE LOSS"};
-  char text[4];
-  for (int i = 0; i < CduUnitState::kEtpCases; ++i) {
-    snprintf(text, sizeof text, "%d", i + 1);
-    WriteCduText(unit, text, 3, static_cast<uint8_t>(4 + i), kWhite, kSmall);
-    WriteCduText(unit, kTypes[i], 5, static_cast<uint8_t>(4 + i), kGreen, kLarge);
-  }
-  WriteCduText(unit, "RETURNw", 17, 10, kGreen, kLarge);
-  SetLineSelectField(unit, kSelectField, cdu_field::kWhole, 22, 2, 1, 10006, -1);
-  unit.coursors.active_field = kSelectField;
+  ClearCduScreen(unit);
+  DrawSelectPage(unit, "ETP/PNR TYPE", 4, CduUnitState::kEtpCases, [](int i) { return kTypes[i]; });
 }
 
 void CFMSSystem::HandleEtpPnrTypeKeys(FMCUnitType& unit) {
   CduUnitState& s = cduState[UnitIndex(unit)];
-  const FMCEventStateType& e = unit.eventState;
-  FMCCoursorsType& c = unit.coursors;
-  if (e.key_edge == cdu_key::kR5) {
+  if (unit.eventState.key_edge == cdu_key::kR5) {
     PopPage(unit);
     return;
   }
-  if (e.entry_status != cdu_entry::kCompleted) return;
-  const double v = c.entry_value;
-  if (c.entry_id == 10006 && v >= 1.0 && v <= CduUnitState::kEtpCases) {
-    s.etp_type = static_cast<uint8_t>(static_cast<int>(v) - 1);
+  if (unit.eventState.entry_status != cdu_entry::kCompleted) return;
+  const int type = SelectedChoice(unit, CduUnitState::kEtpCases);
+  if (type >= 0) {
+    s.etp_type = static_cast<uint8_t>(type);
     PopPage(unit);
   } else {
-    c.active_field = kSelectField;
+    unit.coursors.active_field = kSelectField;
   }
   unit.interfce.redraw = 1;
 }

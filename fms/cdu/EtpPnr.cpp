@@ -111,14 +111,20 @@ EtpLeg CoastLeg(const EtpInputs& in) {
   return {leg.distance_rad * kNmPerRadian, leg.course_rad / kRadiansPerDegree};
 }
 
-bool ComputeEtpTime(const EtpInputs& in, double& hours) {
+namespace {
+
+// Hours from present position to the point the search finds along the coast
+// leg; `too_far(legs)` says the point of a step lies beyond the one sought.
+// The search's steps take the present-position part only when asked.
+template <typename TooFar>
+bool TimeToSearchedPoint(const EtpInputs& in, bool steps_with_present_position, TooFar too_far, double& hours) {
   const EtpLeg leg = CoastLeg(in);
   double f = 0.0;
   const bool found = SearchFraction(
       leg.length_nm,
-      [&](double fraction, bool& too_far) {
-        const EtpLegs l = ComputeEtpLegs(in, fraction, leg.length_nm, leg.course_deg, false);
-        too_far = l.time_back > l.time_on;
+      [&](double fraction, bool& far) {
+        const EtpLegs l = ComputeEtpLegs(in, fraction, leg.length_nm, leg.course_deg, steps_with_present_position);
+        far = too_far(l);
         return l.valid;
       },
       f);
@@ -128,21 +134,18 @@ bool ComputeEtpTime(const EtpInputs& in, double& hours) {
   return l.valid;
 }
 
+}  // namespace
+
+bool ComputeEtpTime(const EtpInputs& in, double& hours) {
+  return TimeToSearchedPoint(
+      in, false, [](const EtpLegs& l) { return l.time_back > l.time_on; }, hours);
+}
+
 bool ComputePnrTime(const EtpInputs& in, double& hours) {
-  const EtpLeg leg = CoastLeg(in);
-  double f = 0.0;
-  const bool found = SearchFraction(
-      leg.length_nm,
-      [&](double fraction, bool& too_far) {
-        const EtpLegs l = ComputeEtpLegs(in, fraction, leg.length_nm, leg.course_deg, true);
-        too_far = in.fuel_onboard_lbs - (l.fuel_to_p + l.fuel_back + in.reserves_lbs) < 0.0;
-        return l.valid;
-      },
-      f);
-  if (!found) return false;
-  const EtpLegs l = ComputeEtpLegs(in, f, leg.length_nm, leg.course_deg, true);
-  hours = l.time_to_p;
-  return l.valid;
+  return TimeToSearchedPoint(
+      in, true,
+      [&in](const EtpLegs& l) { return in.fuel_onboard_lbs - (l.fuel_to_p + l.fuel_back + in.reserves_lbs) < 0.0; },
+      hours);
 }
 
 bool FuelOverheadDirect(const EtpInputs& in, GeoPosition airport, double airport_wind_dir, double airport_wind_speed,
