@@ -557,7 +557,7 @@ void DrawSelectPage(FMCUnitType& unit, const char* title, int first_row, int cou
   WriteCduText(screen, title, 6, 0, kGreen, kLarge, 0);
   WriteCduText(screen, "SELECT", 17, 1, kWhite, kSmall, 0);
   WriteCduText(screen, "#-", 21, 2, kGreen, kLarge, 0);
-  char text[4];
+  char text[12];
   for (int i = 0; i < count; ++i) {
     const uint8_t row = static_cast<uint8_t>(first_row + i);
     snprintf(text, sizeof text, "%d", i + 1);
