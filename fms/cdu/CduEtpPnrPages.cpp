@@ -72,6 +72,9 @@ const char* SlotIdent(const CduUnitState& s, int i) {
   return IsSlot(i) && s.altn_idents[i][0] != '\0' ? s.altn_idents[i] : "----";
 }
 
+// A default from a reading: its whole part, or -1 (none) when it is not finite.
+int32_t WholeOrNone(double v) { return std::isfinite(v) ? SaturatingCast<int32_t>(v) : -1; }
+
 int ShownWeight(double lbs, double k) {
   int32_t w = -1;
   return DisplayWeight(lbs, k, w) ? w : -1;
@@ -108,15 +111,15 @@ void CFMSSystem::DrawEtpPnrPage(FMCUnitType& unit, bool first_drawing) {
   // Defaults of whatever the pilot has not entered. Winds have none.
   const FMC_fuel_type f = unit.fuel;
   if (!s.fpl_wind_manual) {
-    s.fpl_wind_dir = fdeData ? SaturatingCast<int32_t>(fdeData->environmentalData.windDirection_dgr) : -1;
-    s.fpl_wind_speed = fdeData ? SaturatingCast<int32_t>(fdeData->environmentalData.windSpeed_kt) : -1;
+    s.fpl_wind_dir = fdeData ? WholeOrNone(fdeData->environmentalData.windDirection_dgr) : -1;
+    s.fpl_wind_speed = fdeData ? WholeOrNone(fdeData->environmentalData.windSpeed_kt) : -1;
   }
-  if (!s.etp_fob_manual) s.etp_fob = f.fuel_onboard_confirmed ? SaturatingCast<int32_t>(f.fuel_onboard_lbs) : -1;
+  if (!s.etp_fob_manual) s.etp_fob = f.fuel_onboard_confirmed ? WholeOrNone(f.fuel_onboard_lbs) : -1;
   for (int k = 0; k < CduUnitState::kEtpCases; ++k) {
     if (!s.wind_out_manual[k]) s.wind_out_dir[k] = s.wind_out_speed[k] = -1;
     if (!s.wind_in_manual[k]) s.wind_in_dir[k] = s.wind_in_speed[k] = -1;
     if (!s.etp_fuel_flow_manual[k]) s.etp_fuel_flow[k] = f.total_fuel_flow;
-    if (!s.etp_tas_manual[k]) s.etp_tas[k] = SaturatingCast<int32_t>(unit.sensorData.trueAirspeed);
+    if (!s.etp_tas_manual[k]) s.etp_tas[k] = WholeOrNone(unit.sensorData.trueAirspeed);
   }
 
   const bool full = first_drawing || s.sub_page_redraw;
@@ -176,7 +179,7 @@ void CFMSSystem::DrawEtpDirectToSubPage(FMCUnitType& unit, bool full) {
       continue;
     }
     const double d = GreatCircleDistanceNm(s.altn_lat[i], s.altn_lon[i], sensors.latitude, sensors.longitude);
-    WriteMiles(screen, true, d, 5, 16, row);
+    WriteMiles(screen, std::isfinite(d), d, 5, 16, row);
     const double hours = d / s.fuel_ground_speed;
     FormatDurationHours(text, sizeof text, hours);
     WriteValue(screen, text, 6, row);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "blocks/EFISSystemData.h"
@@ -99,6 +100,21 @@ TEST_F(CduEtpPnrPageTest, DirectToSubPageWithAndWithoutAGroundSpeed) {
   Cdu().fuel_ground_speed = -1.0;
   Redraw();
   EXPECT_EQ(Row(4), "AAAA  --+-- ----- ------");
+  // A position that is not a number gives dashes, not a distance of 0.
+  Cdu().fuel_ground_speed = 300.0;
+  Unit().sensorData.latitude = std::nan("");
+  Redraw();
+  EXPECT_EQ(Row(4), "AAAA  --+-- ----- ------");
+}
+
+TEST_F(CduEtpPnrPageTest, ReadingsThatAreNotNumbersGiveNoDefaults) {
+  Fde().environmentalData.windDirection_dgr = std::nan("");
+  Unit().sensorData.trueAirspeed = std::nan("");
+  S().etp_page_mode = 2;
+  Show(kPageEtpPnr);
+  EXPECT_EQ(S().fpl_wind_dir, -1);
+  EXPECT_EQ(Text(8, 0, 3), "---");
+  EXPECT_EQ(Text(10, 13, 11), "       ----");
 }
 
 TEST_F(CduEtpPnrPageTest, AcceptAndListPicksLandInTheSelectedSlot) {
