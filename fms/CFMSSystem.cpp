@@ -228,6 +228,7 @@ void CFMSSystem::ResetEtpData(CduUnitState& s) {
   }
   s.etp_type = 0;
   s.etp_page_mode = 0;
+  s.altn_next_field = 0;
 }
 
 void CFMSSystem::Update() {

@@ -148,7 +148,7 @@ void CFMSSystem::DrawEtpPnrPage(FMCUnitType& unit, bool first_drawing) {
 }
 
 void CFMSSystem::DrawEtpDirectToSubPage(FMCUnitType& unit, bool full) {
-  const CduUnitState& s = cduState[UnitIndex(unit)];
+  CduUnitState& s = cduState[UnitIndex(unit)];
   FMCInterfaceType& screen = unit.interfce;
   const double k = weightUnitFactor;
   if (full) {
@@ -163,7 +163,12 @@ void CFMSSystem::DrawEtpDirectToSubPage(FMCUnitType& unit, bool full) {
                          kIdentLength, static_cast<uint16_t>(10002 + i), -1);
     }
     if (s.altn_idents[0][0] == '\0') unit.coursors.active_field = 2;
+    // The drawing of the page reopened from ACCEPT or LIST may come after
+    // the pass that took the pick (it waits while the screen is being
+    // shown): the cursor the pick moved on stays where it went.
+    if (s.altn_next_field != 0) unit.coursors.active_field = s.altn_next_field;
   }
+  s.altn_next_field = 0;
 
   const FMC_fuel_type f = unit.fuel;
   const FMCSensorDataType& sensors = unit.sensorData;
@@ -428,6 +433,7 @@ void CFMSSystem::HandleEtpDirectToKeys(FMCUnitType& unit) {
       c.active_field = slot < CduUnitState::kAltnSlots - 1 && s.altn_idents[slot + 1][0] == '\0'
                            ? static_cast<uint8_t>(slot + 3)
                            : 0;
+      s.altn_next_field = c.active_field;
     }
     s.list_pick = -1;
     return;

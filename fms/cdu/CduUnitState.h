@@ -127,4 +127,5 @@ struct CduUnitState {
   uint8_t etp_type;                   // case of the results
   int16_t etp_page_mode;              // sub-page 1..4 to open at the next drawing of ETP/PNR, 0 none
   uint16_t etp_result_counter;        // drawings of the results sub-page; wraps, never reset
+  uint8_t altn_next_field;            // ARPT line a pick moved the cursor to, for the next drawing; 0 none
 };

@@ -145,6 +145,14 @@ TEST_F(CduEtpPnrPageTest, AcceptAndListPicksLandInTheSelectedSlot) {
   EXPECT_EQ(S().list_pick, -1);
   EXPECT_EQ(S().altn_edit_slot, -1);
   EXPECT_EQ(+Unit().coursors.active_field, 4);
+  // The page's first drawing may only come after that pass (it waits while
+  // the screen is being shown); the cursor stays on ARPT3.
+  Show(kPageEtpPnr);
+  EXPECT_EQ(+Unit().coursors.active_field, 4);
+  Redraw();
+  EXPECT_EQ(+Unit().coursors.active_field, 4);
+  Show(kPageEtpPnr);
+  EXPECT_EQ(+Unit().coursors.active_field, 2) << "only once: then the empty ARPT1";
 
   // A pick outside the results stores nothing.
   Unit().coursors.active_field = 5;
