@@ -138,7 +138,10 @@ void CFMSSystem::ResetCdu(int unit) {
   e.sub_page_count = 1;
   e.return_depth = 0;
   // Key timing, the page writer's and editor's memory and the message list.
+  // The ETP results' drawing count runs on over a reset.
+  const uint16_t etp_result_counter = cduState[unit].etp_result_counter;
   cduState[unit] = CduUnitState{};
+  cduState[unit].etp_result_counter = etp_result_counter;
   // The key replication; the key last sent or received survives.
   const uint8_t last_key = scKeys[unit].sc_last_key;
   scKeys[unit] = SharedCockpitKeyState{};
@@ -193,6 +196,39 @@ void CFMSSystem::ResetFuelAndPerf(int unit) {
   s.to_eta = 0;
   s.local_time_offset = -1;
   s.local_time_offset_negative = 1;
+  ResetEtpData(s);
+}
+
+void CFMSSystem::ResetEtpData(CduUnitState& s) {
+  for (int i = 0; i < CduUnitState::kAltnSlots; ++i) {
+    s.altn_idents[i][0] = '\0';
+    s.altn_lat[i] = 0.0;
+    s.altn_lon[i] = 0.0;
+  }
+  s.altn_pick = -1;
+  s.altn_pick_target = -1;
+  s.coast_out_index = -1;
+  s.coast_in_index = -1;
+  s.fpl_wind_dir = -1;
+  s.fpl_wind_speed = -1;
+  s.fpl_wind_manual = 0;
+  s.etp_fob = -1;
+  s.etp_fob_manual = 0;
+  for (int k = 0; k < CduUnitState::kEtpCases; ++k) {
+    s.wind_out_dir[k] = -1;
+    s.wind_out_speed[k] = -1;
+    s.wind_out_manual[k] = 0;
+    s.wind_in_dir[k] = -1;
+    s.wind_in_speed[k] = -1;
+    s.wind_in_manual[k] = 0;
+    s.etp_fuel_flow[k] = -1;
+    s.etp_fuel_flow_manual[k] = 0;
+    s.etp_tas[k] = -1;
+    s.etp_tas_manual[k] = 0;
+  }
+  s.etp_type = 0;
+  s.etp_page_mode = 0;
+  s.altn_next_field = 0;
 }
 
 void CFMSSystem::Update() {

@@ -444,6 +444,28 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void DrawFuelEntryPage(FMCUnitType& unit, bool first_drawing);
   void HandleFuelEntryKeys(FMCUnitType& unit);
 
+  // PERF and PERF MENU (fms/cdu/CduPerfPages.cpp).
+  void DrawPerfPage(FMCUnitType& unit, bool first_drawing);
+  void HandlePerfKeys(FMCUnitType& unit);
+  void DrawPerfMenuPage(FMCUnitType& unit, bool first_drawing);
+  void HandlePerfMenuKeys(FMCUnitType& unit);
+  // ETP/PNR with its four sub-pages, ALTN ARPTS and ETP/PNR TYPE
+  // (fms/cdu/CduEtpPnrPages.cpp; the computation is fms/cdu/EtpPnr.h).
+  void DrawEtpPnrPage(FMCUnitType& unit, bool first_drawing);
+  void DrawEtpDirectToSubPage(FMCUnitType& unit, bool full);
+  void DrawEtpNormalSubPage(FMCUnitType& unit, bool full);
+  void DrawEtpEngineOutSubPage(FMCUnitType& unit, bool full);
+  void DrawEtpPnrResultSubPage(FMCUnitType& unit, bool full);
+  void HandleEtpPnrKeys(FMCUnitType& unit);
+  void HandleEtpDirectToKeys(FMCUnitType& unit);
+  void HandleEtpNormalKeys(FMCUnitType& unit);
+  void HandleEtpEngineOutKeys(FMCUnitType& unit);
+  void DrawAltnArptsPage(FMCUnitType& unit, bool first_drawing);
+  void HandleAltnArptsKeys(FMCUnitType& unit);
+  void DrawEtpPnrTypePage(FMCUnitType& unit, bool first_drawing);
+  void HandleEtpPnrTypeKeys(FMCUnitType& unit);
+  static void ResetEtpData(CduUnitState& s);
+
   // The stages of UpdateVnav, in their order, and their helpers.
   void UpdateVnavDistance(FMCUnitType& unit);
   void UpdateVnavPoints(FMCUnitType& unit);

@@ -47,3 +47,13 @@ void WriteNegativeStyleEndingAt(FMCInterfaceType& screen, const char* text, int 
 // shown.
 void WriteFuelQuantity(FMCInterfaceType& screen, bool shown, double lbs, double lbs_per_unit, int end_column, int row,
                        bool short_of_fuel = false);
+
+// Values in green large characters, from a column or ending in one.
+void WriteValue(FMCInterfaceType& screen, const char* text, int column, int row);
+void WriteValueEndingAt(FMCInterfaceType& screen, const char* text, int end_column, int row);
+// H+M of a duration in seconds, "--+--" when not shown.
+void WriteDuration(FMCInterfaceType& screen, bool shown, double seconds, int column, int row);
+// "HH:MM" of a time in seconds since 1970, "--:--" when not shown.
+void WriteClock(FMCInterfaceType& screen, bool shown, int64_t unix_seconds, int column, int row);
+// Whole nautical miles in `width` characters ending at a column, or dashes.
+void WriteMiles(FMCInterfaceType& screen, bool shown, double nm, int width, int end_column, int row);

@@ -97,34 +97,6 @@ constexpr SubPageLayout kLayouts[kFuelSubPages] = {
     {kSourceLabels, kSourceFields, 15},
 };
 
-void WriteValue(FMCInterfaceType& screen, const char* text, int column, int row) {
-  WriteCduText(screen, text, static_cast<uint8_t>(column), static_cast<uint8_t>(row), kGreen, kLarge, 0);
-}
-void WriteValueEndingAt(FMCInterfaceType& screen, const char* text, int end_column, int row) {
-  WriteCduTextEndingAt(screen, text, end_column, row, kGreen, kLarge);
-}
-
-// H+M: hours and minutes of a duration, "--+--" when not shown.
-void WriteDuration(FMCInterfaceType& screen, bool shown, double seconds, int column, int row) {
-  char text[cdu_format::kTextSize] = "--+--";
-  if (shown) FormatDuration(text, sizeof text, SaturatingCast<int64_t>(seconds));
-  WriteValue(screen, text, column, row);
-}
-
-// "HH:MM" of a time in seconds since 1970, "--:--" when not shown.
-void WriteClock(FMCInterfaceType& screen, bool shown, int64_t unix_seconds, int column, int row) {
-  char text[cdu_format::kTextSize] = "--:--";
-  if (!shown || !FormatUtcTime(text, sizeof text, unix_seconds, "%H:%M")) snprintf(text, sizeof text, "--:--");
-  WriteValue(screen, text, column, row);
-}
-
-// Whole nautical miles in `width` characters ending at a column, or dashes.
-void WriteMiles(FMCInterfaceType& screen, bool shown, double nm, int width, int end_column, int row) {
-  char text[16];
-  FormatValueOrDashes(text, sizeof text, shown ? SaturatingCast<int32_t>(nm) : -1, width);
-  WriteValueEndingAt(screen, text, end_column, row);
-}
-
 // The destination ident after eight blanks, or "-----   ".
 void WriteDestination(FMCInterfaceType& screen, const char* ident, int column, int row) {
   WriteValue(screen, ident[0] != '\0' ? "        " : "-----   ", column, row);

@@ -41,11 +41,11 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {34, &CFMSSystem::DrawFuelOptionsPage, &CFMSSystem::HandleFuelOptionsKeys},  // FUEL OPTIONS
       {35, &CFMSSystem::DrawFuelOnboardPage, &CFMSSystem::HandleFuelOnboardKeys},  // FUEL ONBOARD
       {36, &CFMSSystem::DrawFuelEntryPage, &CFMSSystem::HandleFuelEntryKeys},  // FUEL ENTRY
-      {37, &CFMSSystem::DrawBlankPage, nullptr},  // PERF: DrawPerfPage, HandlePerfKeys
-      {38, &CFMSSystem::DrawBlankPage, nullptr},  // PERF MENU: DrawPerfMenuPage, HandlePerfMenuKeys
-      {39, &CFMSSystem::DrawBlankPage, nullptr},  // ETP/PNR: DrawEtpPnrPage, HandleEtpPnrKeys
-      {40, &CFMSSystem::DrawBlankPage, nullptr},  // ALTN ARPTS: DrawAltnArptsPage, HandleAltnArptsKeys
-      {41, &CFMSSystem::DrawBlankPage, nullptr},  // ETP/PNR TYPE: DrawEtpPnrTypePage, HandleEtpPnrTypeKeys
+      {37, &CFMSSystem::DrawPerfPage, &CFMSSystem::HandlePerfKeys},  // PERF
+      {38, &CFMSSystem::DrawPerfMenuPage, &CFMSSystem::HandlePerfMenuKeys},  // PERF MENU
+      {39, &CFMSSystem::DrawEtpPnrPage, &CFMSSystem::HandleEtpPnrKeys},  // ETP/PNR
+      {40, &CFMSSystem::DrawAltnArptsPage, &CFMSSystem::HandleAltnArptsKeys},  // ALTN ARPTS
+      {41, &CFMSSystem::DrawEtpPnrTypePage, &CFMSSystem::HandleEtpPnrTypeKeys},  // ETP/PNR TYPE
       {42, &CFMSSystem::DrawDataPage, &CFMSSystem::HandleDataKeys},  // DATA
       {43, &CFMSSystem::DrawDataPilotPage, &CFMSSystem::HandleDataPilotKeys},  // DATA/PLT
       {44, &CFMSSystem::DrawPilotWptsPage, &CFMSSystem::HandlePilotWptsKeys},  // PLT WPTS

@@ -159,4 +159,38 @@ struct CduUnitState {
   int8_t tune_blink_line = -1;  // TUNE line blinking after a refused entry, -1 none
   uint8_t tune_blink_count;     // handler passes the blinking still lasts
   uint8_t modify_delete_armed;  // DELETE pressed once on MODIFY
+
+  // ETP/PNR, ALTN ARPTS and ETP/PNR TYPE (fms/cdu/CduEtpPnrPages.cpp): the
+  // alternates, the coast airports and the data of the three cases (0
+  // NORMAL, 1 ENGINE OUT, 2 PRESSURE LOSS), in pounds; -1 none. The unit
+  // reset (CFMSSystem::ResetEtpData) gives them their start values.
+  static constexpr int kAltnSlots = 4;
+  static constexpr int kEtpCases = 3;
+  char altn_idents[kAltnSlots][5];
+  double altn_lat[kAltnSlots];        // radians
+  double altn_lon[kAltnSlots];
+  int16_t altn_edit_slot = -1;        // slot the next accepted search result goes into, -1 none
+  int32_t altn_pick;                  // slot chosen on ALTN ARPTS, -1 none
+  int32_t altn_pick_target;           // 1 coast-out, 2 coast-in, -1 none
+  int8_t coast_out_index;             // alternate used as coast-out airport, -1 none
+  int8_t coast_in_index;
+  int32_t fpl_wind_dir;               // degrees true / kt, wind at present position
+  int32_t fpl_wind_speed;
+  uint8_t fpl_wind_manual;
+  int32_t etp_fob;                    // lb; only enables the computations
+  uint8_t etp_fob_manual;
+  int32_t wind_out_dir[kEtpCases];
+  int32_t wind_out_speed[kEtpCases];
+  uint8_t wind_out_manual[kEtpCases];
+  int32_t wind_in_dir[kEtpCases];
+  int32_t wind_in_speed[kEtpCases];
+  uint8_t wind_in_manual[kEtpCases];
+  int32_t etp_fuel_flow[kEtpCases];   // lb/h
+  uint8_t etp_fuel_flow_manual[kEtpCases];
+  int32_t etp_tas[kEtpCases];         // kt
+  uint8_t etp_tas_manual[kEtpCases];
+  uint8_t etp_type;                   // case of the results
+  int16_t etp_page_mode;              // sub-page 1..4 to open at the next drawing of ETP/PNR, 0 none
+  uint16_t etp_result_counter;        // drawings of the results sub-page; wraps, never reset
+  uint8_t altn_next_field;            // ARPT line a pick moved the cursor to, for the next drawing; 0 none
 };
