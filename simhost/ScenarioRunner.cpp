@@ -1,6 +1,8 @@
 #include "simhost/ScenarioRunner.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace simhost {
 
@@ -100,6 +102,16 @@ void ScenarioRunner::Frame(double t_s, double dt_s) {
     ++next_;
     previous_done_s_ = t_s;
   }
+  // The CDU pages are drawn beside the passes, at the screen reader's pace:
+  // while keys go in or a screen text is awaited the host runs at most at
+  // about four times real time, so a busy machine's late drawing does not
+  // make a key land on the page before its fields are declared.
+  if (!Done()) {
+    const ScenarioStep& step = scenario_.steps[next_];
+    const bool cdu_keys = step_started_ && step.action == ActionKind::kCduKeys;
+    const bool cdu_wait = !step_started_ && step.trigger == TriggerKind::kWhen && step.condition.is_cdu;
+    if (cdu_keys || cdu_wait) std::this_thread::sleep_for(std::chrono::duration<double>(dt_s / 4));
+  }
   FlyPilot(dt_s);
 }
 
@@ -141,7 +153,10 @@ bool ScenarioRunner::PressCduKeys(const ScenarioStep& step, double t_s) {
     cdu_progress_s_ = t_s;
     return false;  // the unit sees the release on its next pass
   }
-  if (is_last_done) return true;
+  // After the last key the step ends once the unit has had a moment to draw
+  // what the key did, so an expectation right after it sees the new page.
+  constexpr double kSettle_s = 0.25;
+  if (is_last_done) return t_s - cdu_progress_s_ >= kSettle_s;
   if (!host_.PressCduKey(unit, step.cdu_keys[cdu_key_], true)) {
     Fail(step, t_s, "no key " + step.cdu_keys[cdu_key_] + " on the CDU popup");
     stopped_ = true;
