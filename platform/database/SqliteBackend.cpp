@@ -164,6 +164,12 @@ std::shared_ptr<void> OpenSqliteFile(const std::string& path, bool writable) {
     sqlite3_close(db);
     return nullptr;
   }
+  // A file opened for reading keeps its shared lock from the first read on:
+  // otherwise every statement takes and drops the file lock and reads the
+  // header again, most of the cost of the FMS's single-row look-ups (a
+  // procedure's legs take about ninety). Only the database tools write these
+  // files, and not while the module has them open.
+  if (!writable) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
   return std::shared_ptr<void>(db, [](void* p) { sqlite3_close(static_cast<sqlite3*>(p)); });
 }
 
