@@ -23,20 +23,20 @@ uint32_t BenchClock() { return g_now; }
 
 // Host elements of the given sizes and positions, each with its own image.
 struct Elements {
-  struct Spec {
+  struct Place {
     int32_t width, height, x, y;
   };
-  explicit Elements(const std::vector<Spec>& specs) : list(specs.size()), pixels(specs.size()) {
-    for (size_t i = 0; i < specs.size(); ++i) {
-      const int32_t stride = (specs[i].width * 2 + 3) & ~3;
-      pixels[i].assign(static_cast<size_t>(stride / 2) * specs[i].height, 0x7FFF);
+  explicit Elements(const std::vector<Place>& places) : list(places.size()), pixels(places.size()) {
+    for (size_t i = 0; i < places.size(); ++i) {
+      const int32_t stride = (places[i].width * 2 + 3) & ~3;
+      pixels[i].assign(static_cast<size_t>(stride / 2) * places[i].height, 0x7FFF);
       gauge::ElementHeader& e = list[i];
       e.type = gauge::ELEMENT_TYPE_ICON;
       e.id = 30000 + static_cast<int32_t>(i);
-      e.x = specs[i].x;
-      e.y = specs[i].y;
-      e.image = {specs[i].width, specs[i].height, stride, pixels[i].data()};
-      e.next = i + 1 < specs.size() ? &list[i + 1] : nullptr;
+      e.x = places[i].x;
+      e.y = places[i].y;
+      e.image = {places[i].width, places[i].height, stride, pixels[i].data()};
+      e.next = i + 1 < places.size() ? &list[i + 1] : nullptr;
     }
     first = list.data();
     header.elements_list = &first;
@@ -93,7 +93,7 @@ BENCHMARK(BM_FmsPopupTableAfterAnAmbientChange)->Unit(benchmark::kMillisecond);
 
 void BM_NightRetintOf1024ImagesAfterABrightnessChange(benchmark::State& state) {
   NightSurfaces3DReset();
-  Elements g(std::vector<Elements::Spec>(kNightSurfaceCapacity, {64, 64, 0, 0}));
+  Elements g(std::vector<Elements::Place>(kNightSurfaceCapacity, {64, 64, 0, 0}));
   for (int32_t n = 0; n < kNightSurfaceCapacity; ++n) NightSurfaces3DAdd(&g.header, n, &PanelBrightnessLevel);
   for (auto _ : state) {
     PanelBrightnessLevel = PanelBrightnessLevel == 255 ? 180 : 255;

@@ -40,7 +40,7 @@ constexpr uint32_t kTurn = kL | kR | kU | kD;
 constexpr int32_t kStaticImageElement = gauge::ELEMENT_TYPE_STATIC_IMAGE;
 constexpr int32_t kIconElement = gauge::ELEMENT_TYPE_ICON;
 
-struct ElementSpec {
+struct ElementDefinition {
   int32_t resource;
   int32_t width, height;
   int32_t x, y;
@@ -48,7 +48,7 @@ struct ElementSpec {
 // Sizes the resource table leaves open are those of the mouse areas the
 // pictures sit under.
 constexpr int kElementCount = 47;
-constexpr ElementSpec kElements[kElementCount] = {
+constexpr ElementDefinition kElements[kElementCount] = {
     {30866, 289, 459, 0, 0},    {30866, 289, 459, 0, 0},                               // body, dome light map
     {29200, 52, 140, 20, 44},   {29203, 52, 140, 218, 46},                             // line keys
     {29206, 29, 23, 230, 198},  {29209, 281, 82, 4, 212},                              // ident key, lower panel
@@ -294,7 +294,7 @@ void SetSourceRecord(int32_t record, int32_t source) {
 
 void LoadElements() {
   for (int n = 0; n < kElementCount; ++n) {
-    const ElementSpec& s = kElements[n];
+    const ElementDefinition& s = kElements[n];
     gauge::ElementHeader& e = g_elements[n];
     e.type = n == 0 ? kStaticImageElement : kIconElement;
     e.id = s.resource;

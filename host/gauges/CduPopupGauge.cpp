@@ -59,7 +59,7 @@ constexpr int32_t kLayerBytes = 10700;  // 50 records
 constexpr int32_t kStaticImageElement = gauge::ELEMENT_TYPE_STATIC_IMAGE;
 constexpr int32_t kIconElement = gauge::ELEMENT_TYPE_ICON;
 
-struct ElementSpec {
+struct ElementDefinition {
   int32_t type;
   int32_t resource;
   int32_t width, height;
@@ -67,7 +67,7 @@ struct ElementSpec {
   uint32_t flags;
 };
 constexpr int kElementCount = 8;
-constexpr ElementSpec kElements[kElementCount] = {
+constexpr ElementDefinition kElements[kElementCount] = {
     {kStaticImageElement, 30848, 289, 326, 0, 0, 0x16},   // body, drawn by the layer from 30851
     {kIconElement, 30848, 289, 326, 0, 0, 0x60000010},    // dome light map source
     {kIconElement, 30848, 289, 326, 0, 0, 0x60000010},    // storm light map source
@@ -130,7 +130,7 @@ std::array<gauge::MouseRect, kMouseRows> g_mouse = MakeMouseTable();
 // the window colour the picture is masked with.
 void LoadElements() {
   for (int n = 0; n < kElementCount; ++n) {
-    const ElementSpec& s = kElements[n];
+    const ElementDefinition& s = kElements[n];
     gauge::ElementHeader& e = g_elements[n];
     e.type = s.type;
     e.id = s.resource;

@@ -29,13 +29,13 @@ constexpr int32_t kNoBroadcastLamp = 16;
 constexpr int32_t kFirstLamp = 3, kLastLamp = 16;
 constexpr uint8_t kMaxLinkQuality = 5;
 
-struct ElementSpec {
+struct ElementDefinition {
   int32_t resource;
   int32_t width, height;
   int32_t x, y;
 };
 constexpr int kElementCount = 17;
-constexpr ElementSpec kElements[kElementCount] = {
+constexpr ElementDefinition kElements[kElementCount] = {
     {30874, 304, 98, 0, 0},   {30875, 304, 98, 0, 0},   {30876, 304, 98, 0, 0},  // body, dome light map, legends
     {30880, 16, 15, 74, 44},  {30880, 16, 15, 121, 44}, {30880, 16, 15, 167, 44},
     {30881, 26, 12, 208, 53},
@@ -105,7 +105,7 @@ void Show(int32_t n) { ClearGaugeElementFlags(g_element_list, n, gauge::IMAGE_HI
 
 void LoadElements() {
   for (int n = 0; n < kElementCount; ++n) {
-    const ElementSpec& s = kElements[n];
+    const ElementDefinition& s = kElements[n];
     gauge::ElementHeader& e = g_elements[n];
     e.type = n == 0 ? kStaticImageElement : kIconElement;
     e.id = s.resource;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::array<panel_test::ElementSpec, 3> kElements = {{{2, 1, 0, 0}, {2, 1, 5, 0}, {1, 1, 0, 5}}};
+constexpr std::array<panel_test::ElementPlace, 3> kElements = {{{2, 1, 0, 0}, {2, 1, 5, 0}, {1, 1, 0, 5}}};
 constexpr uint16_t kDay = 0x8000 | 31 << 10 | 16 << 5 | 1;
 
 class NightSurfaces3DTest : public testing::Test {

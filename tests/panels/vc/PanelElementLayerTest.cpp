@@ -18,7 +18,7 @@ uint32_t TestClock() { return g_now; }
 
 // Elements: 0 a hidden light-map source, 1 the body (8 x 6), 2 a key on the
 // body at (2, 3) (4 x 2), 3 a second body-sized element.
-constexpr std::array<panel_test::ElementSpec, 4> kElements = {{
+constexpr std::array<panel_test::ElementPlace, 4> kElements = {{
     {8, 6, 0, 0}, {8, 6, 0, 0}, {4, 2, 2, 3}, {8, 6, 0, 0}}};
 
 class PanelElementLayerTest : public testing::Test {

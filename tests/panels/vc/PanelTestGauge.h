@@ -10,7 +10,7 @@
 
 namespace panel_test {
 
-struct ElementSpec {
+struct ElementPlace {
   int32_t width, height, x, y;
   int32_t type = gauge::ELEMENT_TYPE_ICON;
 };
@@ -18,9 +18,9 @@ struct ElementSpec {
 template <size_t N>
 class TestGauge {
  public:
-  explicit TestGauge(const std::array<ElementSpec, N>& specs) {
+  explicit TestGauge(const std::array<ElementPlace, N>& places) {
     for (size_t i = 0; i < N; ++i) {
-      const ElementSpec& s = specs[i];
+      const ElementPlace& s = places[i];
       gauge::ElementHeader& e = elements_[i];
       e.type = s.type;
       e.id = 1000 + static_cast<int32_t>(i);
