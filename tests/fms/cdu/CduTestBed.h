@@ -116,6 +116,10 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::WritePlanEntryIdent;
   using CFMSSystem::WriteVnavAltitude;
   using CFMSSystem::WriteVnavAngle;
+  // LIST, AIRWAYS, direct-to, HOLD FIX and PVOR.
+  using CFMSSystem::DrawDirectToPage;
+  using CFMSSystem::DrawHoldFixPage;
+  using CFMSSystem::DrawPvorPage;
   // DATA, TUNE, PLT WPTS and MODIFY.
   using CFMSSystem::diff_source_label;
   using CFMSSystem::kDatalinkTitle;
