@@ -14,22 +14,17 @@
 
 namespace {
 
-// The navigation data system after its first pass on a world-size database
-// with procedures and airways (their segments too), the aircraft over
-// central Europe.
-class WorldNavData {
+// The navigation data system after its first pass on a database in a temp
+// folder of its own, which `write` makes at the path (giving the writer's
+// error), the aircraft over central Europe.
+class BenchNavData {
  public:
-  WorldNavData() {
+  template <class Write>
+  BenchNavData(const char* folder_name, Write write) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / "kvz27_bench_navqueries_20240602_airwaylegs";
+    const fs::path folder = fs::temp_directory_path() / folder_name;
     fs::create_directories(folder / "nav");
-    const std::string path = (folder / "nav" / "nd.mdb").string();
-    if (!fs::exists(path)) {
-      WorldNavDbSize size;
-      size.terminals = 20000;
-      size.airways = 8000;
-      error_ = WriteWorldNavDb(path, 20240602, size);
-    }
+    error_ = write((folder / "nav" / "nd.mdb").string());
     StatesSystemData* states = GetStatesSystemData(&registry_);
     std::snprintf(states->installFolder, sizeof states->installFolder, "%s", folder.c_str());
     FDESystemData* fde = GetFDESystemData(&registry_);
@@ -41,7 +36,7 @@ class WorldNavData {
     system_ = std::make_unique<CNavDataSystem>(&registry_);
     system_->Update();
   }
-  ~WorldNavData() {
+  ~BenchNavData() {
     system_.reset();
     ReleaseAllBlocks(registry_);
   }
@@ -54,8 +49,16 @@ class WorldNavData {
   std::string error_;
 };
 
-WorldNavData& World() {
-  static WorldNavData world;
+// A world-size database with procedures and airways (their segments too),
+// written once and kept.
+BenchNavData& World() {
+  static BenchNavData world("kvz27_bench_navqueries_20240602_airwaylegs", [](const std::string& path) {
+    if (std::filesystem::exists(path)) return std::string();
+    WorldNavDbSize size;
+    size.terminals = 20000;
+    size.airways = 8000;
+    return WriteWorldNavDb(path, 20240602, size);
+  });
   return world;
 }
 
@@ -103,41 +106,24 @@ void BM_FetchRecordById(benchmark::State& state) {
   state.SetLabel(summary.ID != 0 ? "found" : "not found");
 }
 
-// The navigation data system on the shipped database (aircraft/nav), opened
-// once in a folder of its own.
-class ShippedNavData {
- public:
-  ShippedNavData() {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / "kvz27_bench_navqueries_shipped";
-    fs::remove_all(folder);
-    fs::create_directories(folder / "nav");
-    NavDbWriter writer((folder / "nav" / "nd.mdb").string());
+// The shipped database (aircraft/nav), written again for every run.
+BenchNavData& Shipped() {
+  static BenchNavData shipped("kvz27_bench_navqueries_shipped", [](const std::string& path) {
+    std::filesystem::remove(path);
+    NavDbWriter writer(path);
     writer.ExecFile(NavDbSchemaFile());
     writer.ExecFile(NavDbDataFile());
     writer.Commit();
-    error_ = writer.error();
-    StatesSystemData* states = GetStatesSystemData(&registry_);
-    std::snprintf(states->installFolder, sizeof states->installFolder, "%s", folder.c_str());
-    system_ = std::make_unique<CNavDataSystem>(&registry_);
-    system_->Update();
-  }
-  ~ShippedNavData() {
-    system_.reset();
-    ReleaseAllBlocks(registry_);
-  }
-  CNavDataSystem& system() { return *system_; }
-  const std::string& error() const { return error_; }
-
- private:
-  CProp registry_;
-  std::unique_ptr<CNavDataSystem> system_;
-  std::string error_;
-};
-
-ShippedNavData& Shipped() {
-  static ShippedNavData shipped;
+    return writer.error();
+  });
   return shipped;
+}
+
+// False, the benchmark skipped, when the database could not be written.
+bool Usable(benchmark::State& state, const BenchNavData& data) {
+  if (data.error().empty()) return true;
+  state.SkipWithError(data.error().c_str());
+  return false;
 }
 
 constexpr double kCentralEuropeLat_rad = 0.84;  // about 48 N 11 E
@@ -150,12 +136,8 @@ constexpr double kCentralEuropeLon_rad = 0.19;
 // waypoints) the waypoint list under 50 ms, the others under 30 ms.
 void BM_ListNearestFacilities(benchmark::State& state) {
   const bool world = state.range(0) != 0;
+  if (!Usable(state, world ? World() : Shipped())) return;
   CNavDataSystem& s = world ? World().system() : Shipped().system();
-  const std::string& error = world ? World().error() : Shipped().error();
-  if (!error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
   const auto kind = static_cast<uint8_t>(state.range(1));
   const int32_t waypoint = world ? 1 : 2;
   for (auto _ : state) {
@@ -169,12 +151,8 @@ void BM_ListNearestFacilities(benchmark::State& state) {
 // 2 ms), the world's 100-segment airway 1 from its first waypoint (under 5 ms).
 void BM_ListAirwayWaypoints(benchmark::State& state) {
   const bool world = state.range(0) != 0;
+  if (!Usable(state, world ? World() : Shipped())) return;
   CNavDataSystem& s = world ? World().system() : Shipped().system();
-  const std::string& error = world ? World().error() : Shipped().error();
-  if (!error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
   const int32_t start = world ? 1 : 2;
   for (auto _ : state) {
     s.ListAirwayWaypoints(0, 1, start);

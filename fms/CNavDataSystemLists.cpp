@@ -31,48 +31,51 @@ double DistanceMeasure(const NavSearchResult& r, double latitude, double longitu
   return std::fabs(r.lat - latitude) + std::fabs(r.lon - longitude);
 }
 
+// A table's row reader with the row type it fills.
+template <class R>
+struct RowReader {
+  using Row = R;
+  void (CNavDataSystem::*reader)(R&);
+};
+
 }  // namespace
 
 void CNavDataSystem::ListNearestFacilities(uint8_t unit, uint8_t list_kind, double latitude, double longitude,
                                            int32_t waypoint_id) {
   if (unit > 1) return;
   searchCount[unit] = 0;
-  // One list kind at a time: a value with two bits set lists nothing.
-  const auto each_row = [&](const char* sql, auto take) {
+  // Every row of the table, read, made a result of its kind and put in at
+  // its distance when it is taken.
+  const auto nearest = [&](const char* sql, auto read, uint8_t result_kind, auto taken) {
     if (Execute(sql) && command_.MoveFirst() == oledb::S_OK) {
+      NavSearchResult work{};
       do {
-        take();
+        typename decltype(read)::Row row;
+        (this->*read.reader)(row);
+        if (!taken(row)) continue;
+        MakeSearchResult(work, row, result_kind);
+        InsertByDistance(unit, work, latitude, longitude);
       } while (command_.MoveNext() == oledb::S_OK);
     }
     command_.Close();
   };
-  NavSearchResult work{};
+  const auto always = [](const auto&) { return true; };
+  // One list kind at a time: a value with two bits set lists nothing.
   switch (list_kind) {
     case 1:
-      each_row("SELECT * FROM Airports", [&] {
-        AirportRow row;
-        ReadAirportRow(row);
-        MakeSearchResult(work, row, kAirportResult);
-        InsertByDistance(unit, work, latitude, longitude);
-      });
+      nearest("SELECT * FROM Airports", RowReader<AirportRow>{&CNavDataSystem::ReadAirportRow}, kAirportResult,
+              always);
       break;
     case 2:
-    case 8:
-      each_row("SELECT * FROM Navaids", [&] {
-        NavaidRow row;
-        ReadNavaidRow(row);
-        if ((row.kind_flags & (list_kind == 2 ? kNdbFlag : kVorListFlags)) == 0) return;
-        MakeSearchResult(work, row, kNavaidResult);
-        InsertByDistance(unit, work, latitude, longitude);
-      });
+    case 8: {
+      const uint16_t flags = list_kind == 2 ? kNdbFlag : kVorListFlags;
+      nearest("SELECT * FROM Navaids", RowReader<NavaidRow>{&CNavDataSystem::ReadNavaidRow}, kNavaidResult,
+              [flags](const NavaidRow& row) { return (row.kind_flags & flags) != 0; });
       break;
+    }
     case 4:
-      each_row("SELECT * FROM Waypoints", [&] {
-        WaypointRow row;
-        ReadWaypointRow(row);
-        MakeSearchResult(work, row, kWaypointResult);
-        InsertByDistance(unit, work, latitude, longitude);
-      });
+      nearest("SELECT * FROM Waypoints", RowReader<WaypointRow>{&CNavDataSystem::ReadWaypointRow}, kWaypointResult,
+              always);
       break;
     case 16:
       if (waypoint_id >= 0) ListAirwaysAtWaypoint(unit, waypoint_id);

@@ -13,16 +13,6 @@ namespace {
 using namespace cdu_screen;
 constexpr char kDeg = static_cast<char>(0xB0);
 
-tFMS_waypoint Entry(const char* ident, int32_t id) {
-  tFMS_waypoint w{};
-  w.entry_kind = 4;
-  w.id = id;
-  std::snprintf(w.leg_code, sizeof w.leg_code, "TF");
-  std::snprintf(w.fix.ident, sizeof w.fix.ident, "%s", ident);
-  w.fix.kind = 1;
-  return w;
-}
-
 // The direct-to, HOLD FIX and PVOR builders drawn directly on a plan of
 // entries W1, W2, ... flown towards the second.
 class CduLateralPagesTest : public CduTestBed {
@@ -38,7 +28,7 @@ class CduLateralPagesTest : public CduTestBed {
     for (int i = 0; i < count; ++i) {
       char ident[16];
       std::snprintf(ident, sizeof ident, "W%d", i + 1);
-      Plan().entries[i] = Entry(ident, 1001 + i);
+      Plan().entries[i] = EnRouteTestEntry(ident, 1001 + i);
     }
     Plan().count = static_cast<uint16_t>(count);
     Nav().active_from = Plan().entries[0];
@@ -152,7 +142,7 @@ TEST_F(CduLateralPagesTest, HoldFixShowsTheFromWaypointOrDashesAndThePlanOnTheRi
 }
 
 TEST_F(CduLateralPagesTest, PvorStartsEachVisitWithoutALegAndShowsTheCfAndFmForms) {
-  Cdu().pvor_entry = Entry("OLD", 55);
+  Cdu().pvor_entry = EnRouteTestEntry("OLD", 55);
   Fields().active_field = 7;
   Fields().editing = 1;
   system_->DrawPvorPage(Unit(), true);

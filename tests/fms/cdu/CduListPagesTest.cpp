@@ -45,24 +45,23 @@ class CduListPagesTest : public ProcedureTestBed {
     system_->HandleListKeys(Unit());
     Events().key_edge = 0;
   }
-  // A completed entry of the selected field, as the editor leaves it.
-  void Complete(const char* text) {
+  // A completed entry of the L1 field, as the editor leaves it for the pass
+  // of the page's handler.
+  void Enter(const char* text, bool airways) {
     FMCCoursorsType& c = Unit().coursors;
     std::snprintf(c.edit_text, sizeof c.edit_text, "%s", text);
     c.entry_value = std::strtod(text, nullptr);
     c.entry_field = 1;
     Events().entry_status = cdu_entry::kCompleted;
-  }
-  void EnterOnList(const char* text) {
-    Complete(text);
-    system_->HandleListKeys(Unit());
+    if (airways) {
+      system_->HandleAirwaysKeys(Unit());
+    } else {
+      system_->HandleListKeys(Unit());
+    }
     Events().entry_status = cdu_entry::kNothing;
   }
-  void EnterOnAirways(const char* text) {
-    Complete(text);
-    system_->HandleAirwaysKeys(Unit());
-    Events().entry_status = cdu_entry::kNothing;
-  }
+  void EnterOnList(const char* text) { Enter(text, false); }
+  void EnterOnAirways(const char* text) { Enter(text, true); }
   std::vector<std::string> ListIdents() {
     std::vector<std::string> out;
     for (int i = 0; i < nav_->searchCount[0]; ++i) out.emplace_back(nav_->searchResults[0][i].ident);
@@ -75,14 +74,6 @@ class CduListPagesTest : public ProcedureTestBed {
       if (nav_->searchResults[0][i].kind == kind) return nav_->searchResults[0][i];
     ADD_FAILURE() << ident;
     return {};
-  }
-  bool HasLine(int x1, int y1, int x2, int y2) {
-    const FMCInterfaceType& s = Unit().interfce;
-    for (int i = 0; i < s.line_count; ++i) {
-      const FMCCduLineItem l = s.lines[i];
-      if (l.x1 == x1 && l.y1 == y1 && l.x2 == x2 && l.y2 == y2) return true;
-    }
-    return false;
   }
   // LIST from FPL after the line behind the plan's first entry was selected,
   // AIRWAYS opened on the airway of that number, the return stack FPL, LIST.
