@@ -221,6 +221,23 @@ TEST_F(CduListManyAirwaysTest, AirwaysAreListedSixASubPageUnderTheFromLine) {
   EXPECT_EQ(Text(4, 0, 6), "1  W10");
 }
 
+class CduListWithoutTablesTest : public CduListPagesTest {
+ protected:
+  CduListWithoutTablesTest() : CduListPagesTest("DROP TABLE Airports; DROP TABLE AirwayLegs;") {}
+};
+
+TEST_F(CduListWithoutTablesTest, AListOfAMissingTableShowsNone) {
+  Draw(true);
+  EXPECT_EQ(Text(5, 7, 6), "(NONE)");
+  Cdu().reference_fix = Found("KOVAL", 1);
+  Cdu().list_kind = 16;
+  Draw(false);
+  EXPECT_EQ(Text(5, 7, 6), "(NONE)");
+  Cdu().list_kind = 4;
+  Draw(false);
+  EXPECT_EQ(Text(3, 9, 5), "HMV  ") << "the other tables still list";
+}
+
 TEST_F(CduListPagesTest, KindKeysFollowTheAllowedBitsAndR5LeavesPlainLanguageFirst) {
   Draw(true);
   Key(cdu_key::kL1);
