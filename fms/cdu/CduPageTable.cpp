@@ -24,12 +24,12 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {17, &CFMSSystem::DrawRouteListPage, &CFMSSystem::HandleRouteListKeys},  // route LIST
       {18, &CFMSSystem::DrawNavPage, &CFMSSystem::HandleNavKeys},        // NAV
       {19, &CFMSSystem::DrawNavLegPage, &CFMSSystem::HandleNavLegKeys},  // NAV LEG
-      {20, &CFMSSystem::DrawBlankPage, nullptr},  // LIST: DrawListPage, HandleListKeys
-      {21, &CFMSSystem::DrawBlankPage, nullptr},  // AIRWAYS: DrawAirwaysPage, HandleAirwaysKeys
-      {22, &CFMSSystem::DrawBlankPage, nullptr},  // direct-to: DrawDirectToPage, HandleDirectToKeys
-      {23, &CFMSSystem::DrawBlankPage, nullptr},  // HOLD FIX: DrawHoldFixPage, HandleHoldFixKeys
+      {20, &CFMSSystem::DrawListPage, &CFMSSystem::HandleListKeys},  // LIST
+      {21, &CFMSSystem::DrawAirwaysPage, &CFMSSystem::HandleAirwaysKeys},  // AIRWAYS
+      {22, &CFMSSystem::DrawDirectToPage, nullptr},  // direct-to; keys: HandleDirectToKeys
+      {23, &CFMSSystem::DrawHoldFixPage, nullptr},  // HOLD FIX; keys: HandleHoldFixKeys
       {24, &CFMSSystem::DrawBlankPage, nullptr},  // HOLDING: DrawHoldingPage, HandleHoldingKeys
-      {25, &CFMSSystem::DrawBlankPage, nullptr},  // PVOR: DrawPvorPage, HandlePvorKeys
+      {25, &CFMSSystem::DrawPvorPage, nullptr},  // PVOR; keys: HandlePvorKeys
       {26, &CFMSSystem::DrawBlankPage, nullptr},  // MANEUVER: DrawManeuverPage, HandleManeuverKeys
       {27, &CFMSSystem::DrawVnavPathPage, &CFMSSystem::HandleVnavPathKeys},  // VNAV PATH
       {28, &CFMSSystem::DrawVnavMenuPage, &CFMSSystem::HandleVnavMenuKeys},  // VNAV MENU

@@ -18,12 +18,7 @@ constexpr int64_t kMidnight = 1765843200;  // 2025-12-16 00:00 UTC
 const std::string kBlankRow(24, ' ');
 
 tFMS_waypoint Entry(const char* ident, int32_t id) {
-  tFMS_waypoint w{};
-  w.entry_kind = 4;
-  w.id = id;
-  std::snprintf(w.leg_code, sizeof w.leg_code, "TF");
-  std::snprintf(w.fix.ident, sizeof w.fix.ident, "%s", ident);
-  w.fix.kind = 1;
+  tFMS_waypoint w = EnRouteTestEntry(ident, id);
   w.predictedDistance = 12.0f;
   w.predictedCourse = 87.0f;
   w.predictedTime = 0.5f;
@@ -62,14 +57,6 @@ class CduNavPagesTest : public CduTestBed {
     std::string s;
     for (int r = 0; r < kDrawnRows; ++r) s += Row(r, n);
     return s;
-  }
-  bool HasLine(int x1, int y1, int x2, int y2) {
-    const FMCInterfaceType& s = Unit().interfce;
-    for (int i = 0; i < s.line_count; ++i) {
-      const FMCCduLineItem l = s.lines[i];
-      if (l.x1 == x1 && l.y1 == y1 && l.x2 == x2 && l.y2 == y2) return true;
-    }
-    return false;
   }
 };
 

@@ -28,16 +28,6 @@ constexpr uint16_t kPageFpl = 6;
 constexpr uint16_t kPagePilotRoute = 16;
 constexpr uint16_t kPageRouteList = 17;
 
-tFMS_waypoint Entry(const char* ident, int32_t id) {
-  tFMS_waypoint w{};
-  w.entry_kind = 4;
-  w.id = id;
-  std::snprintf(w.leg_code, sizeof w.leg_code, "TF");
-  std::snprintf(w.fix.ident, sizeof w.fix.ident, "%s", ident);
-  w.fix.kind = 1;
-  return w;
-}
-
 // A plan of n entries W0, W1, ... whose first entry is the given fix (table
 // kind 0: no fix) with the given navaid.
 std::unique_ptr<tFMS_flight_plan> PlanFrom(const char* fix, uint8_t fix_kind = 1, const char* navaid = "",
@@ -46,7 +36,7 @@ std::unique_ptr<tFMS_flight_plan> PlanFrom(const char* fix, uint8_t fix_kind = 1
   for (int i = 0; i < n; ++i) {
     char ident[16];
     std::snprintf(ident, sizeof ident, "W%d", i);
-    plan->entries[i] = Entry(ident, 500 + i);
+    plan->entries[i] = EnRouteTestEntry(ident, 500 + i);
   }
   std::snprintf(plan->entries[0].fix.ident, sizeof plan->entries[0].fix.ident, "%s", fix);
   plan->entries[0].fix.kind = fix_kind;
@@ -121,7 +111,7 @@ TEST_F(RouteFolderTest, AFilterKeepsOnlyTheRoutesWhoseFirstEntryIsTheFix) {
   Store("D.fpr", *PlanFrom("KPT", 1, "", 0, 0));  // an empty plan starts nowhere
   Store("E.fpr", *PlanFrom("KPT", 0, "KPT", 0));  // idents without a table kind are no fix
   auto later = PlanFrom("OTH");
-  later->entries[1] = Entry("KPT", 9);
+  later->entries[1] = EnRouteTestEntry("KPT", 9);
   Store("F.fpr", *later);  // the fix is not the first entry
   WriteWholeFile((Routes() / "G.fpr").string(), std::string(36088, '\0'));
   Store("H.FPR", *PlanFrom("KPT"));

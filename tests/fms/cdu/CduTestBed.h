@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,17 @@
 // A screen row as text.
 inline std::string CduRow(const FMCInterfaceType& s, int row) {
   return std::string(s.screen_text[row], FMCInterfaceType::kColumns);
+}
+
+// An en-route plan entry: a TF leg to the waypoint of that ident.
+inline tFMS_waypoint EnRouteTestEntry(const char* ident, int32_t id) {
+  tFMS_waypoint w{};
+  w.entry_kind = 4;
+  w.id = id;
+  std::snprintf(w.leg_code, sizeof w.leg_code, "TF");
+  std::snprintf(w.fix.ident, sizeof w.fix.ident, "%s", ident);
+  w.fix.kind = 1;
+  return w;
 }
 
 // The FMS with its CDU state opened to tests.
@@ -116,6 +128,14 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::WritePlanEntryIdent;
   using CFMSSystem::WriteVnavAltitude;
   using CFMSSystem::WriteVnavAngle;
+  // LIST, AIRWAYS, direct-to, HOLD FIX and PVOR.
+  using CFMSSystem::DrawAirwaysPage;
+  using CFMSSystem::DrawListPage;
+  using CFMSSystem::HandleAirwaysKeys;
+  using CFMSSystem::HandleListKeys;
+  using CFMSSystem::DrawDirectToPage;
+  using CFMSSystem::DrawHoldFixPage;
+  using CFMSSystem::DrawPvorPage;
   // DATA, TUNE, PLT WPTS and MODIFY.
   using CFMSSystem::diff_source_label;
   using CFMSSystem::kDatalinkTitle;
@@ -228,6 +248,15 @@ class CduTestBed : public SystemTestBed<CduUnderTest> {
   static std::string Row(const FMCInterfaceType& s, int row) { return CduRow(s, row); }
   std::string Row(int row, int n = 0) { return CduRow(Unit(n).interfce, row); }
   uint8_t Attr(int column, int row, int n = 0) { return Unit(n).interfce.screen_attr[row][column]; }
+  // Whether the screen's line list holds a line with these ends.
+  bool HasLine(int x1, int y1, int x2, int y2, int n = 0) {
+    const FMCInterfaceType& s = Unit(n).interfce;
+    for (int i = 0; i < s.line_count; ++i) {
+      const FMCCduLineItem l = s.lines[i];
+      if (l.x1 == x1 && l.y1 == y1 && l.x2 == x2 && l.y2 == y2) return true;
+    }
+    return false;
+  }
 
   std::unique_ptr<CNavDataSystem> nav_;
 };
