@@ -105,7 +105,8 @@ TEST_F(PanelControlsTest, TheClickPlacesAreRowsOfTheSharedPositionTable) {
   EXPECT_DOUBLE_EQ(at(ClickSoundPlace::kCentreConsoleAft).z, -0.4);
   EXPECT_DOUBLE_EQ(at(ClickSoundPlace::kFirstOfficerSide).x, 3.0);
   PostPanelClick({6, ClickSoundPlace::kFirstOfficerSide});
-  EXPECT_EQ(sound_->request_switch_pos.x, 3.0);
+  const double x = sound_->request_switch_pos.x;  // a packed field, read by value
+  EXPECT_EQ(x, 3.0);
 }
 
 TEST_F(PanelControlsTest, KnobsCountOrAccelerateAndTheirPictureStaysWithinATurn) {
