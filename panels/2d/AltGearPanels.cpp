@@ -82,6 +82,56 @@ PanelElementSource PlacedOn(AltGearPanel& panel, int32_t record, int32_t x, int3
   return s;
 }
 
+// The records both panels begin with: the light map on host element 1 and
+// the base picture on element 0, each from its resource, then element 2 (the
+// open box or door) over the whole base. Returns element 2's record.
+int32_t BuildLightMapBaseAndCover(AltGearPanel& p, gauge::GaugeHeader* gauge, int32_t light_map_resource,
+                                  int32_t base_resource) {
+  PanelBeginBuild(p.frame);
+  PanelElementSource map;
+  map.resource_id = light_map_resource;
+  p.frame.dome_record = CreateSourceElement(gauge, 1, map);
+  PanelElementSource base;
+  base.resource_id = base_resource;
+  base.light_map = &p.frame.LightMapIndex;
+  const int32_t base_record = CreatePanelElementFromSource(gauge, 0, base);
+  return CreatePanelElementFromSource(gauge, 2, PlacedOn(p, base_record, 0, 0));
+}
+
+// A handler's walk over its controls in their order: a control whose
+// condition holds and whose rectangle holds the pointer marks the pointer
+// as over a control; with its button among the flags it acts and the walk
+// ends. At the end the hand cursor shows over a marked control.
+class ControlWalk {
+ public:
+  ControlWalk(const AltGearPanel& panel, const gauge::PixelPoint* point, uint32_t flags)
+      : right_((flags & gauge::MOUSE_RIGHTSINGLE) != 0), left_((flags & gauge::MOUSE_LEFTSINGLE) != 0) {
+    DesignPoint(panel, point, &x_, &y_);
+  }
+  ControlWalk(const ControlWalk&) = delete;
+  ~ControlWalk() {
+    if (is_over_) SetHandCursor();
+  }
+  bool right() const { return right_; }
+  bool left() const { return left_; }
+  // True when the control acted.
+  template <class Act>
+  bool Control(bool condition, Rect r, bool button, Act&& act) {
+    if (!condition || !r.Contains(x_, y_)) return false;
+    is_over_ = true;
+    if (!button) return false;
+    act();
+    return true;
+  }
+
+ private:
+  bool right_, left_;
+  int32_t x_ = 0, y_ = 0;
+  bool is_over_ = false;
+};
+
+void ToggleByte(uint8_t& byte) { Store(byte, Load(byte) ? 0 : 1); }
+
 // ---- the floor box ----
 
 constexpr int32_t kFloorBase = 30657, kFloorLightMap = 30661;
@@ -114,15 +164,7 @@ FloorFrames g_floor_frames;
 
 void BuildFloor(gauge::GaugeHeader* gauge) {
   AltGearPanel& p = g_floor;
-  PanelBeginBuild(p.frame);
-  PanelElementSource map;
-  map.resource_id = kFloorLightMap;
-  p.frame.dome_record = CreateSourceElement(gauge, 1, map);
-  PanelElementSource base;
-  base.resource_id = kFloorBase;
-  base.light_map = &p.frame.LightMapIndex;
-  const int32_t base_record = CreatePanelElementFromSource(gauge, 0, base);
-  const int32_t open_box = CreatePanelElementFromSource(gauge, 2, PlacedOn(p, base_record, 0, 0));
+  const int32_t open_box = BuildLightMapBaseAndCover(p, gauge, kFloorLightMap, kFloorBase);
   for (int32_t n = 3; n <= 5; ++n) CreatePanelElementFromSource(gauge, n, PlacedOn(p, open_box, 29, 52));
   int32_t pump_frame_5 = -1;
   for (int32_t n = 6; n <= 10; ++n) pump_frame_5 = CreatePanelElementFromSource(gauge, n, PlacedOn(p, open_box, 0, 231));
@@ -217,15 +259,7 @@ TopFrames g_top_frames;
 
 void BuildTop(gauge::GaugeHeader* gauge) {
   AltGearPanel& p = g_top;
-  PanelBeginBuild(p.frame);
-  PanelElementSource map;
-  map.resource_id = kTopLightMap;
-  p.frame.dome_record = CreateSourceElement(gauge, 1, map);
-  PanelElementSource base;
-  base.resource_id = kTopBase;
-  base.light_map = &p.frame.LightMapIndex;
-  const int32_t base_record = CreatePanelElementFromSource(gauge, 0, base);
-  const int32_t open_door = CreatePanelElementFromSource(gauge, 2, PlacedOn(p, base_record, 0, 0));
+  const int32_t open_door = BuildLightMapBaseAndCover(p, gauge, kTopLightMap, kTopBase);
   for (int32_t n = 3; n <= 4; ++n) CreatePanelElementFromSource(gauge, n, PlacedOn(p, open_door, 4, 131));
   for (int32_t n = 5; n <= 12; ++n) CreatePanelElementFromSource(gauge, n, PlacedOn(p, open_door, 139, 235));
 }
@@ -287,32 +321,17 @@ bool FloorAltGearClick(gauge::PixelPoint* point, uint32_t flags) {
   FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
   if (!fc || !point) return false;
   auto& s = fc->sensors;
-  int32_t x = 0, y = 0;
-  DesignPoint(g_floor, point, &x, &y);
-  const bool right = (flags & gauge::MOUSE_RIGHTSINGLE) != 0, left = (flags & gauge::MOUSE_LEFTSINGLE) != 0;
-  bool is_over = false;
-  // The controls in walking order: the first that acts ends the walk.
-  const auto control = [&](bool condition, Rect r, bool button, auto&& act) {
-    if (!condition || !r.Contains(x, y)) return false;
-    is_over = true;
-    if (!button) return false;
-    act();
-    return true;
-  };
-  [&] {
-    if (control(!Load(s.alt_BTM_box_open), {5, 38, 129, 625}, right, [&] { Store(s.alt_BTM_box_open, 1); })) return;
-    if (control(Load(s.alt_BTM_box_open), {137, 3, 75, 683}, right, [&] { Store(s.alt_BTM_box_open, 0); })) return;
-    if (!Load(s.alt_BTM_box_open)) return;
-    if (control(true, {21, 68, 118, 162}, left,
-                [&] { Store(s.alt_BTM_handle_pulled, Load(s.alt_BTM_handle_pulled) ? 0 : 1); }))
-      return;
-    // The verification switch cannot be reached during a pumping sequence.
-    if (Load(s.alt_BTM_pump_on) != 0) return;
-    if (control(true, {15, 231, 92, 314}, left, [&] { Store(s.alt_BTM_pump_on, 100); })) return;
-    control(true, {17, 571, 40, 43}, left,
-            [&] { Store(s.alt_BTM_ver_switch_on, Load(s.alt_BTM_ver_switch_on) ? 0 : 1); });
-  }();
-  if (is_over) SetHandCursor();
+  ControlWalk walk(g_floor, point, flags);
+  if (walk.Control(!Load(s.alt_BTM_box_open), {5, 38, 129, 625}, walk.right(), [&] { Store(s.alt_BTM_box_open, 1); }))
+    return false;
+  if (walk.Control(Load(s.alt_BTM_box_open), {137, 3, 75, 683}, walk.right(), [&] { Store(s.alt_BTM_box_open, 0); }))
+    return false;
+  if (!Load(s.alt_BTM_box_open)) return false;
+  if (walk.Control(true, {21, 68, 118, 162}, walk.left(), [&] { ToggleByte(s.alt_BTM_handle_pulled); })) return false;
+  // The verification switch cannot be reached during a pumping sequence.
+  if (Load(s.alt_BTM_pump_on) != 0) return false;
+  if (walk.Control(true, {15, 231, 92, 314}, walk.left(), [&] { Store(s.alt_BTM_pump_on, 100); })) return false;
+  walk.Control(true, {17, 571, 40, 43}, walk.left(), [&] { ToggleByte(s.alt_BTM_ver_switch_on); });
   return false;
 }
 
@@ -322,36 +341,22 @@ bool TopAltGearClick(gauge::PixelPoint* point, uint32_t flags) {
   if (!fc || !hyd || !point) return false;
   auto& s = fc->sensors;
   uint8_t& door = hyd->controls_.alt_ldg_selector_door;
-  int32_t x = 0, y = 0;
-  DesignPoint(g_top, point, &x, &y);
-  const bool right = (flags & gauge::MOUSE_RIGHTSINGLE) != 0, left = (flags & gauge::MOUSE_LEFTSINGLE) != 0;
-  bool is_over = false;
-  const auto control = [&](bool condition, Rect r, bool button, auto&& act) {
-    if (!condition || !r.Contains(x, y)) return false;
-    is_over = true;
-    if (!button) return false;
-    act();
-    return true;
-  };
+  ControlWalk walk(g_top, point, flags);
   constexpr Rect kSwitch{142, 248, 35, 56};
-  [&] {
-    if (control(!Load(door), {21, 81, 152, 168}, right, [&] { Store(door, 1); })) return;
-    if (control(Load(door), {16, 199, 153, 40}, right, [&] { Store(door, 0); })) return;
-    if (control(Load(door), {32, 129, 128, 67}, left,
-                [&] { Store(s.alt_TOP_handle_pulled, Load(s.alt_TOP_handle_pulled) ? 0 : 1); }))
-      return;
-    if (control(!Load(s.alt_TOP_guard_on), kSwitch, right, [&] { Store(s.alt_TOP_guard_on, 1); })) return;
-    // Closing the guard turns the switch off with it.
-    if (control(Load(s.alt_TOP_guard_on), kSwitch, right, [&] {
-          Store(s.alt_TOP_switch_on, 0);
-          Store(s.alt_TOP_guard_on, 0);
-        }))
-      return;
-    // Only once the guard's picture is fully open.
-    control(g_top_frames.guard == 3, kSwitch, left,
-            [&] { Store(s.alt_TOP_switch_on, Load(s.alt_TOP_switch_on) ? 0 : 1); });
-  }();
-  if (is_over) SetHandCursor();
+  if (walk.Control(!Load(door), {21, 81, 152, 168}, walk.right(), [&] { Store(door, 1); })) return false;
+  if (walk.Control(Load(door), {16, 199, 153, 40}, walk.right(), [&] { Store(door, 0); })) return false;
+  if (walk.Control(Load(door), {32, 129, 128, 67}, walk.left(), [&] { ToggleByte(s.alt_TOP_handle_pulled); }))
+    return false;
+  if (walk.Control(!Load(s.alt_TOP_guard_on), kSwitch, walk.right(), [&] { Store(s.alt_TOP_guard_on, 1); }))
+    return false;
+  // Closing the guard turns the switch off with it.
+  if (walk.Control(Load(s.alt_TOP_guard_on), kSwitch, walk.right(), [&] {
+        Store(s.alt_TOP_switch_on, 0);
+        Store(s.alt_TOP_guard_on, 0);
+      }))
+    return false;
+  // Only once the guard's picture is fully open.
+  walk.Control(g_top_frames.guard == 3, kSwitch, walk.left(), [&] { ToggleByte(s.alt_TOP_switch_on); });
   return false;
 }
 
