@@ -34,6 +34,7 @@
 #include "framework/SettingsTable.h"
 #include "framework/VariableValue.h"
 #include "module/ModuleBlocks.h"
+#include "module/PanelGaugeList.h"
 #include "sound/CSoundSystem.h"
 
 namespace {
@@ -438,10 +439,12 @@ bool ReadOverlay(int32_t source, int32_t display, uint8_t* cells, int32_t capaci
   return true;
 }
 
+const gauge::GaugeHeader* PanelGauge(const char* name) { return FindPanelGauge(name); }
+
 const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks,      ReadVariable,
                                Describe,                RequestSituation, SituationResult, WriteVariable,
                                ReadOverlay,             AddSetting,       CduPopupGauge,   CduPopupKey,
-                               SetCduPopupSide,         ReadCdu};
+                               SetCduPopupSide,         ReadCdu,          PanelGauge};
 
 }  // namespace
 

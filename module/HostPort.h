@@ -6,6 +6,8 @@
 
 namespace gauge {
 
+struct GaugeHeader;
+
 // One key of the CDU popup: its name as a scenario writes it ("FPL", "L1",
 // "7"), its code and its mouse area in the popup gauge's pixels.
 struct HostCduKey {
@@ -68,9 +70,13 @@ struct HostPort {
   void (*set_cdu_popup_side)(int32_t unit);
   // Copies a unit's screen and key state; false without the FMS.
   bool (*read_cdu)(int32_t unit, HostCduView* view);
+  // Version 7: a two-dimensional panel gauge by its name (they are not in
+  // the linkage record); null for another name. The host copies the header
+  // for each place its panel configuration gives the gauge.
+  const GaugeHeader* (*panel_gauge)(const char* name);
 };
 
-inline constexpr uint32_t kHostPortVersion = 6;
+inline constexpr uint32_t kHostPortVersion = 7;
 inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";
 using HostPortEntry = const HostPort* (*)();
 

@@ -101,6 +101,9 @@ bool ParseMouseAction(const std::string& text, MouseAction& action, std::string*
   static constexpr Word kWords[] = {
       {"click", MouseActionKind::kClick},       {"press", MouseActionKind::kPress},
       {"release", MouseActionKind::kRelease},   {"right", MouseActionKind::kRightClick},
+      {"rightclick", MouseActionKind::kRightClickPressRelease},
+      {"rightpress", MouseActionKind::kRightPress}, {"rightrelease", MouseActionKind::kRightRelease},
+      {"move", MouseActionKind::kMove},
       {"middle", MouseActionKind::kMiddleClick}, {"wheelup", MouseActionKind::kWheelUp},
       {"wheeldown", MouseActionKind::kWheelDown},
   };
@@ -133,28 +136,23 @@ int GaugeMouse::Apply(const std::vector<gauge::GaugeHeader*>& gauges, const Mous
   if (!g) return 0;
   const gauge::PixelPoint p = action.point;
   switch (action.kind) {
-    case MouseActionKind::kClick: {
-      MouseAction press = action;
-      press.kind = MouseActionKind::kPress;
-      const int calls = Apply(gauges, press);
-      return calls + Release(*g, p);
-    }
-    case MouseActionKind::kPress: {
-      const MouseAreaHit hit = FindMouseArea(g->mouse_rect, p, gauge::MOUSE_LEFTSINGLE);
-      // A press on an area that does not take it still grabs nothing: the
-      // release then goes wherever the pointer is.
-      pressed_gauge_ = hit.area ? g : nullptr;
-      pressed_area_ = hit.area;
-      pressed_origin_ = hit.origin;
-      if (!hit.area) return 0;
-      gauge::PixelPoint relative = hit.relative;
-      hit.area->callback(&relative, gauge::MOUSE_LEFTSINGLE);
-      return 1;
-    }
+    case MouseActionKind::kClick:
+      return Press(*g, p, gauge::MOUSE_LEFTSINGLE, gauge::MOUSE_LEFTRELEASE) + Release(*g, p, gauge::MOUSE_LEFTRELEASE);
+    case MouseActionKind::kPress:
+      return Press(*g, p, gauge::MOUSE_LEFTSINGLE, gauge::MOUSE_LEFTRELEASE);
     case MouseActionKind::kRelease:
-      return Release(*g, p);
+      return Release(*g, p, gauge::MOUSE_LEFTRELEASE);
+    case MouseActionKind::kRightClickPressRelease:
+      return Press(*g, p, gauge::MOUSE_RIGHTSINGLE, gauge::MOUSE_RIGHTRELEASE) +
+             Release(*g, p, gauge::MOUSE_RIGHTRELEASE);
+    case MouseActionKind::kRightPress:
+      return Press(*g, p, gauge::MOUSE_RIGHTSINGLE, gauge::MOUSE_RIGHTRELEASE);
+    case MouseActionKind::kRightRelease:
+      return Release(*g, p, gauge::MOUSE_RIGHTRELEASE);
     case MouseActionKind::kRightClick:
       return DispatchMouseEvent(*g, p, gauge::MOUSE_RIGHTSINGLE) ? 1 : 0;
+    case MouseActionKind::kMove:
+      return DispatchMouseEvent(*g, p, gauge::MOUSE_MOVE) ? 1 : 0;
     case MouseActionKind::kMiddleClick:
       return DispatchMouseEvent(*g, p, gauge::MOUSE_MIDDLESINGLE) ? 1 : 0;
     case MouseActionKind::kWheelUp:
@@ -167,16 +165,30 @@ int GaugeMouse::Apply(const std::vector<gauge::GaugeHeader*>& gauges, const Mous
   return 0;
 }
 
-int GaugeMouse::Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point) {
-  if (pressed_gauge_ != &gauge || !pressed_area_)
-    return DispatchMouseEvent(gauge, point, gauge::MOUSE_LEFTRELEASE) ? 1 : 0;
+int GaugeMouse::Press(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t press, uint32_t release) {
+  const MouseAreaHit hit = FindMouseArea(gauge.mouse_rect, point, press);
+  // A press on an area that does not take it still grabs nothing: the
+  // release then goes wherever the pointer is.
+  pressed_gauge_ = hit.area ? &gauge : nullptr;
+  pressed_area_ = hit.area;
+  pressed_origin_ = hit.origin;
+  pressed_release_ = release;
+  if (!hit.area) return 0;
+  gauge::PixelPoint relative = hit.relative;
+  hit.area->callback(&relative, press);
+  return 1;
+}
+
+int GaugeMouse::Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t release) {
+  if (pressed_gauge_ != &gauge || !pressed_area_ || pressed_release_ != release)
+    return DispatchMouseEvent(gauge, point, release) ? 1 : 0;
   const gauge::MouseRect* area = pressed_area_;
   const gauge::PixelPoint origin = pressed_origin_;
   pressed_gauge_ = nullptr;
   pressed_area_ = nullptr;
   // Off the pressed area the button comes up elsewhere: the area only learns
   // that the pointer left it, as a held key must be let go.
-  const uint32_t flags = Contains(origin, *area, point) ? gauge::MOUSE_LEFTRELEASE : gauge::MOUSE_LEAVE;
+  const uint32_t flags = Contains(origin, *area, point) ? release : gauge::MOUSE_LEAVE;
   if (!(area->event_flags & flags)) return 0;
   gauge::PixelPoint relative{point.x - origin.x, point.y - origin.y};
   area->callback(&relative, flags);

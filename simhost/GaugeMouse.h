@@ -33,7 +33,11 @@ enum class MouseActionKind {
   kClick,      // left press, then left release at the same point
   kPress,      // left press; the pressed area is remembered for the release
   kRelease,    // left release: to the pressed area, or "leaving" when off it
-  kRightClick,
+  kRightClick,   // a right press alone (the word "right")
+  kRightPress,   // right press; the pressed area is remembered for the release
+  kRightRelease, // right release: to the pressed area, or "leaving" when off it
+  kRightClickPressRelease,  // right press, then right release at the same point ("rightclick")
+  kMove,         // the pointer moved over the point
   kMiddleClick,
   kWheelUp,
   kWheelDown,
@@ -49,24 +53,28 @@ struct MouseAction {
 };
 
 // Parses "GAUGE:X,Y[:ACTION]@T"; ACTION is click (default), press, release,
-// right, middle, wheelup, wheeldown or a flag word (0x20000000). False, with
-// a reason in *error, on a malformed text.
+// right, rightclick, rightpress, rightrelease, move, middle, wheelup,
+// wheeldown or a flag word (0x20000000). GAUGE may be WINDOW/GAUGE for a
+// gauge the panel configuration places more than once. False, with a
+// reason in *error, on a malformed text.
 bool ParseMouseAction(const std::string& text, MouseAction& action, std::string* error);
 
-// The host's pointer: delivers actions to gauges and keeps the area a left
-// press went to, so that the release reaches that area (or tells it that the
-// pointer left it) wherever the button comes up.
+// The host's pointer: delivers actions to gauges and keeps the area a press
+// went to, so that the release of that button reaches that area (or tells it
+// that the pointer left it) wherever the button comes up.
 class GaugeMouse {
  public:
   // Returns the number of handler calls made.
   int Apply(const std::vector<gauge::GaugeHeader*>& gauges, const MouseAction& action);
 
  private:
-  int Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point);
+  int Press(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t press, uint32_t release);
+  int Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t release);
 
   const gauge::GaugeHeader* pressed_gauge_ = nullptr;
   const gauge::MouseRect* pressed_area_ = nullptr;
   gauge::PixelPoint pressed_origin_{0, 0};  // the pressed area's corner in gauge pixels
+  uint32_t pressed_release_ = 0;            // the release flag of the button held
 };
 
 }  // namespace simhost

@@ -21,6 +21,8 @@ std::string GaugePictureName(const char* gauge_name, int element_index, const st
 namespace {
 
 OverlayReader g_overlay_reader = nullptr;
+WindowPictureSource g_window_source = nullptr;
+void* g_window_context = nullptr;
 
 uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)); }
 
@@ -134,6 +136,41 @@ int WriteOverlayPictures(const std::string& folder, const std::string& tag, int*
 
 void SetOverlayReader(OverlayReader reader) { g_overlay_reader = reader; }
 
+void SetWindowPictureSource(WindowPictureSource source, void* context) {
+  g_window_source = source;
+  g_window_context = context;
+}
+
+Picture ComposeWindowPicture(const std::vector<const gauge::GaugeHeader*>& gauges) {
+  Picture picture;
+  const auto each_shown = [&](auto&& visit) {
+    for (const gauge::GaugeHeader* g : gauges) {
+      if (!g || !g->elements_list) continue;
+      for (const gauge::ElementHeader* e = *g->elements_list; e; e = e->next)
+        if (IsShown(*e)) visit(*e, g->x + e->x, g->y + e->y);
+    }
+  };
+  each_shown([&](const gauge::ElementHeader& e, int x, int y) {
+    picture.width = std::max(picture.width, std::max(x, 0) + e.image.width);
+    picture.height = std::max(picture.height, std::max(y, 0) + e.image.height);
+  });
+  if (picture.Empty()) return {};
+  picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+  each_shown([&](const gauge::ElementHeader& e, int x, int y) {
+    for (int row = 0; row < e.image.height; ++row) {
+      const uint16_t* line = ImageRow(e.image, row);
+      const int ty = y + row;
+      if (ty < 0) continue;
+      for (int col = 0; col < e.image.width; ++col) {
+        const int tx = x + col;
+        if (tx < 0 || !(line[col] & 0x8000)) continue;
+        picture.pixels[static_cast<size_t>(ty) * picture.width + tx] = line[col] & 0x7FFF;
+      }
+    }
+  });
+  return picture;
+}
+
 Picture ComposeGaugePicture(const gauge::GaugeHeader& gauge) {
   Picture picture;
   if (!gauge.elements_list) return picture;
@@ -244,6 +281,12 @@ int WriteGaugePictures(const std::vector<gauge::GaugeHeader*>& gauges, const std
       if (WritePng(path, image.width, image.height, image.stride_bytes, image.pixels, failures)) ++written;
     }
   }
+  if (g_window_source)
+    for (const NamedPicture& window : g_window_source(g_window_context))
+      if (!window.picture.Empty() &&
+          WritePicture(folder + "/" + GaugePictureName(window.name.c_str(), kComposedPicture, tag), window.picture,
+                       failures))
+        ++written;
   const Picture cockpit = ComposeCockpitPicture(gauges);
   if (!cockpit.Empty() && WritePicture(folder + "/" + GaugePictureName("cockpit", kComposedPicture, tag), cockpit, failures))
     ++written;

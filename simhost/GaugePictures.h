@@ -29,6 +29,22 @@ struct Picture {
 // is set, so the bezel shows around it. Empty when no element has pixels.
 Picture ComposeGaugePicture(const gauge::GaugeHeader& gauge);
 
+// A window of panel gauges as the host shows it: each gauge at its place in
+// the window (its header's x and y), each of its shown elements at its
+// place in the gauge, in list order; pixels without bit 15 are transparent.
+// Empty when nothing is shown.
+Picture ComposeWindowPicture(const std::vector<const gauge::GaugeHeader*>& gauges);
+
+// The pictures of the host's shown panel windows, by file name stem
+// ("window-70"); each png writes them beside the gauges' pictures.
+struct NamedPicture {
+  std::string name;
+  Picture picture;
+};
+using WindowPictureSource = std::vector<NamedPicture> (*)(void* context);
+// Null, the default, writes none.
+void SetWindowPictureSource(WindowPictureSource source, void* context);
+
 // The flight displays of the cockpit, side by side with their names under
 // each: PFD, engine display, MFD and standby. Gauges missing or without
 // pixels are left out; empty when none has any.

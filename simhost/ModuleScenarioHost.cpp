@@ -44,8 +44,33 @@ bool ModuleScenarioHost::PressCduKey(int unit, const std::string& key, bool pres
   return false;
 }
 
+int ModuleScenarioHost::Click(const MouseAction& action) { return ApplyMouseAction(mouse_, windows_, gauges_, action); }
+
+namespace {
+
+// A panel element shown (1) or hidden (0). Before its window is first shown
+// the gauge has no elements and reads 0; false for a gauge not placed, or
+// an element number past an installed gauge's list.
+bool ReadPanelElement(const HostWindows* windows, const VariableRef& ref, double* value) {
+  const gauge::GaugeHeader* g = windows ? windows->Find(ref.name) : nullptr;
+  if (!g) return false;
+  const gauge::ElementHeader* e = g->elements_list ? *g->elements_list : nullptr;
+  if (!e) {
+    *value = 0;
+    return true;
+  }
+  for (int32_t n = 0; e && n < ref.element; ++n) e = e->next;
+  if (!e) return false;
+  *value = (e->image_flags & (gauge::IMAGE_HIDDEN | gauge::IMAGE_HIDDEN_UNTIL_PICTURE)) ? 0 : 1;
+  return true;
+}
+
+}  // namespace
+
 bool ModuleScenarioHost::Read(const VariableRef& ref, double* value) {
   switch (ref.kind) {
+    case VariableRef::Kind::kPanelElement:
+      return ReadPanelElement(windows_, ref, value);
     case VariableRef::Kind::kNamed:
       if (!panel_.HasNamedVariable(ref.name)) return false;
       *value = panel_.NamedVariable(ref.name);
@@ -61,6 +86,8 @@ bool ModuleScenarioHost::Read(const VariableRef& ref, double* value) {
 
 WriteResult ModuleScenarioHost::Write(const VariableRef& ref, double value) {
   switch (ref.kind) {
+    case VariableRef::Kind::kPanelElement:
+      return WriteResult::kUnknown;  // what the panel shows follows the module
     case VariableRef::Kind::kNamed:
       // Only a variable the module registered is a switch of its cockpit.
       if (!panel_.HasNamedVariable(ref.name)) return WriteResult::kUnknown;

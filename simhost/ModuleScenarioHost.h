@@ -10,6 +10,7 @@
 #include "platform/gauge/Gauge.h"
 #include "simhost/GaugeMouse.h"
 #include "simhost/HostPanelServices.h"
+#include "simhost/HostWindows.h"
 #include "simhost/ScenarioRunner.h"
 #include "simhost/SimConnectWorld.h"
 
@@ -27,7 +28,7 @@ class ModuleScenarioHost : public ScenarioHost {
 
   bool Read(const VariableRef& ref, double* value) override;
   WriteResult Write(const VariableRef& ref, double value) override;
-  int Click(const MouseAction& action) override { return mouse_.Apply(gauges_, action); }
+  int Click(const MouseAction& action) override;
   void SetRate(double rate) override { world_.SetSimulationRate(rate); }
   void SetPaused(bool paused) override { world_.SetPaused(paused); }
   bool TakePictures(const std::string& tag) override;
@@ -39,6 +40,9 @@ class ModuleScenarioHost : public ScenarioHost {
   bool ReadCdu(int unit, CduScreen* screen) override;
   bool PressCduKey(int unit, const std::string& key, bool press) override;
   void SetLocalTimeOfDay(double seconds) override { world_.SetLocalTimeOfDay_s(seconds); }
+  bool SetWindowShown(int32_t ident, bool shown) override { return windows_ && windows_->SetShown(ident, shown); }
+  // The host's panel windows, for window steps, panel references and clicks.
+  void SetWindows(HostWindows* windows) { windows_ = windows; }
   int PicturesWritten() const { return pictures_written_; }
   // --png-elements: the png steps also write each element's image on its own.
   void SetPictureElements(bool elements) { picture_elements_ = elements; }
@@ -51,6 +55,7 @@ class ModuleScenarioHost : public ScenarioHost {
   GaugeMouse& mouse_;
   std::string picture_folder_;
   std::vector<gauge::HostCduKey> cdu_keys_;  // read from the module at the first key
+  HostWindows* windows_ = nullptr;
   int pictures_written_ = 0;
   bool picture_elements_ = false;
 };

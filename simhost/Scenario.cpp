@@ -35,10 +35,10 @@ const std::vector<ControlAxis> kAxes = {
     {"gear", "GEAR HANDLE POSITION", "Number", 0.0, 1.0},
 };
 
-// The words of a line up to its comment; a word in double quotes may hold
-// spaces (descriptor names such as "fdeData_->prop_J [0]"), and quoted[k]
-// tells that word k was quoted. False on an unclosed quote.
-bool Words(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted) {
+}  // namespace
+
+// A word in quotes holds descriptor names such as "fdeData_->prop_J [0]".
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted) {
   words.clear();
   quoted.clear();
   size_t i = 0;
@@ -63,6 +63,8 @@ bool Words(const std::string& line, std::vector<std::string>& words, std::vector
   }
   return true;
 }
+
+namespace {
 
 bool Number(const std::string& word, double* value) {
   const char* begin = word.c_str();
@@ -155,6 +157,15 @@ bool ParseVariableRef(const std::string& word, VariableRef& ref) {
     for (char& c : name) c = c == '_' ? ' ' : c;
     for (char& c : units) c = c == '_' ? ' ' : c;
     ref = {VariableRef::Kind::kHost, name, units};
+  } else if (word.rfind("panel:", 0) == 0) {
+    // panel:GAUGE:N, the element number after the last colon.
+    const std::string rest_text = rest(6);
+    const size_t colon = rest_text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    const std::string digits = rest_text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    ref = {VariableRef::Kind::kPanelElement, rest_text.substr(0, colon), {}, std::stoi(digits)};
   } else {
     ref = {VariableRef::Kind::kDescribed, word, {}};
   }
@@ -173,6 +184,17 @@ bool ParseOp(const std::string& word, CompareOp* op) {
       return true;
     }
   return false;
+}
+
+// "window IDENT show|hide": a window of the host's panel configuration.
+std::string ParseWindowAction(const std::vector<std::string>& w, size_t i, ScenarioStep& step) {
+  int ident = 0;
+  if (w.size() - i != 3 || (w[i + 2] != "show" && w[i + 2] != "hide")) return "window IDENT show|hide";
+  if (!WholeNumber(w[i + 1], 1, 999999, &ident)) return "a window ident from 1 to 999999";
+  step.action = ActionKind::kWindow;
+  step.token = ident;
+  step.value = w[i + 2] == "show";
+  return {};
 }
 
 // Parses the action words into step (quoted[k] when word k was quoted, none
@@ -316,8 +338,9 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     step.value = hours * 3600.0 + minutes * 60.0;
     return {};
   }
-  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock), not \"" +
-         verb + "\"";
+  if (verb == "window") return ParseWindowAction(w, i, step);
+  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, window), "
+         "not \"" + verb + "\"";
 }
 
 // "setting SECTION KEY VALUE": a row of the settings file's form, each text
@@ -366,6 +389,7 @@ std::string DescribeRef(const VariableRef& ref) {
   switch (ref.kind) {
     case VariableRef::Kind::kNamed: return "named variable " + ref.name;
     case VariableRef::Kind::kHost: return "host variable " + ref.name + (ref.units.empty() ? "" : " (" + ref.units + ")");
+    case VariableRef::Kind::kPanelElement: return "panel element " + std::to_string(ref.element) + " of " + ref.name;
     case VariableRef::Kind::kDescribed: break;
   }
   return "variable " + ref.name;
@@ -380,7 +404,7 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario& s
     ++number;
     std::vector<std::string> w;
     std::vector<bool> quoted;
-    if (!Words(line, w, quoted)) {
+    if (!SplitWords(line, w, quoted)) {
       if (error) *error = file + ":" + std::to_string(number) + ": expected a closing quote";
       return false;
     }

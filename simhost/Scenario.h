@@ -26,7 +26,8 @@
 // letters and digits) | expect cdu UNIT ROW [COLUMN] "TEXT" (the text in
 // that screen row, at that column or anywhere in it). "when cdu UNIT ROW
 // [COLUMN] "TEXT" within S" waits for a text on the screen.
-// clock HH:MM (the host's local time of day).
+// clock HH:MM (the host's local time of day) | window IDENT show|hide (a
+// panel window of the host's panel configuration).
 // Before the first step, "setting SECTION KEY VALUE" lines give settings
 // rows the module reads in place of its settings file's when it starts.
 #include <cstdint>
@@ -38,10 +39,11 @@
 namespace simhost {
 
 struct VariableRef {
-  enum class Kind { kDescribed, kNamed, kHost };
+  enum class Kind { kDescribed, kNamed, kHost, kPanelElement };
   Kind kind = Kind::kDescribed;
-  std::string name;   // host names with spaces restored
+  std::string name;   // host names with spaces restored; a panel element's gauge (GAUGE or WINDOW/GAUGE)
   std::string units;  // host only; empty: as the host keeps it
+  int32_t element = -1;  // panel element only: its number in the gauge's element list
 };
 
 // The control axes a scenario moves, as the host's own variables.
@@ -83,7 +85,7 @@ struct Condition {
 
 enum class ActionKind {
   kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot, kCduKeys,
-  kExpectCdu, kClock
+  kExpectCdu, kClock, kWindow
 };
 
 // An aircraft put into the world, placed from the user aircraft: bearing
@@ -108,7 +110,7 @@ struct ScenarioStep {
   MouseAction click;
   PilotMode pilot = PilotMode::kOff;
   TrafficPlacement traffic;
-  int32_t token = 0;      // autopilot: the host's token of the switch; value 1 on, 0 off
+  int32_t token = 0;      // autopilot: the host's token of the switch; window: its ident; value 1 on (shown), 0 off
   std::string text;       // png tag; the axis name as written
   CduText cdu;            // expect cdu; cdu: the unit
   std::vector<std::string> cdu_keys;  // cdu: key names in the order pressed
@@ -141,7 +143,13 @@ bool LoadScenario(const std::string& path, Scenario& scenario, std::string* erro
 bool ParseSetOption(const std::string& text, ScenarioStep& step, std::string* error);
 
 std::string DescribeRef(const VariableRef& ref);
-// "lvar:NAME", "host:NAME[@UNITS]" or a descriptor name.
+// "lvar:NAME", "host:NAME[@UNITS]", "panel:GAUGE:N" (element N of a panel
+// gauge, WINDOW/GAUGE for one placed twice) or a descriptor name.
 bool ParseVariableRef(const std::string& word, VariableRef& ref);
+
+// The words of a line up to its comment; a word in double quotes may hold
+// spaces, and quoted[k] tells that word k was quoted. False on an unclosed
+// quote. The host's panel configuration is written in the same words.
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted);
 
 }  // namespace simhost

@@ -218,6 +218,12 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       break;
     }
     case ActionKind::kClock: host_.SetLocalTimeOfDay(step.value); break;
+    case ActionKind::kWindow:
+      if (!host_.SetWindowShown(step.token, step.value != 0)) {
+        Fail(step, t_s, "no window " + std::to_string(step.token) + " in the host's panel configuration");
+        stopped_ = true;
+      }
+      break;
     case ActionKind::kExpect: {
       double value = 0;
       if (!host_.Read(step.target, &value)) {

@@ -43,6 +43,9 @@ class ScenarioHost {
   virtual bool PressCduKey(int /*unit*/, const std::string& /*key*/, bool /*press*/) { return false; }
   // Sets the host's local time of day (seconds after midnight), the date kept.
   virtual void SetLocalTimeOfDay(double /*seconds*/) {}
+  // Shows or hides a window of the host's panel configuration; false when
+  // there is no such window.
+  virtual bool SetWindowShown(int32_t /*ident*/, bool /*shown*/) { return false; }
 };
 
 class ScenarioRunner {

@@ -22,6 +22,7 @@
 #include "simhost/HostAutopilot.h"
 #include "simhost/HostOptions.h"
 #include "simhost/HostPanelServices.h"
+#include "simhost/HostWindows.h"
 #include "simhost/ModuleScenarioHost.h"
 #include "simhost/OffsetLinkHost.h"
 #include "simhost/Scenario.h"
@@ -139,8 +140,25 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The host's own panel configuration: the windows the two-dimensional
+  // panels are placed in. A line that does not parse stops the run.
+  const simhost::PanelGaugeLookup panel_lookup = port && port->version >= 7 ? port->panel_gauge : nullptr;
+  simhost::PanelWindowConfig window_config;
+  if (panel_lookup) {
+    std::string error;
+    if (!simhost::LoadPanelWindows(options.install_folder + "/panel/windows.txt", panel_lookup, window_config,
+                                   &error)) {
+      std::fprintf(stderr, "kvz27-host: %s\n", error.c_str());
+      dlclose(module);
+      return 2;
+    }
+  }
+
   simhost::HostPanelServices panel;
   imports[0].table = panel.table();
+  simhost::HostWindows windows(window_config, panel_lookup, panel);
+  simhost::SetWindowPictureSource(
+      [](void* context) { return static_cast<const simhost::HostWindows*>(context)->Pictures(); }, &windows);
   const bool manual = !options.real_time && port && port->set_manual_ticks;
   if (manual) port->set_manual_ticks(true);
   // The scenario's settings rows, read by the module when it starts.
@@ -198,6 +216,7 @@ int main(int argc, char** argv) {
                                             options.png_folder.empty() ? options.install_folder + "/pictures"
                                                                        : options.png_folder);
   scenario_host.SetPictureElements(options.png_elements);
+  scenario_host.SetWindows(&windows);
   simhost::ScenarioRunner runner(std::move(scenario), scenario_host);
   const long frames = std::lround(options.run_time_s * kFrameRateHz);
   double end_s = 0;
@@ -219,7 +238,7 @@ int main(int argc, char** argv) {
     while (next_mouse_action < options.mouse_actions.size() &&
            options.mouse_actions[next_mouse_action].time_s <= t + 1e-9) {
       const simhost::MouseAction& action = options.mouse_actions[next_mouse_action++];
-      const int calls = mouse.Apply(gauges, action);
+      const int calls = simhost::ApplyMouseAction(mouse, &windows, gauges, action);
       if (options.verbosity >= 2 || (progress && calls == 0))
         std::printf("kvz27-host: mouse on %s at (%d, %d): %d handler calls\n", action.gauge_name.c_str(),
                     action.point.x, action.point.y, calls);
@@ -252,6 +271,7 @@ int main(int argc, char** argv) {
       std::printf("kvz27-host: SimConnect client \"%s\" connected at t=%.2f s\n", world.ClientName().c_str(), t);
     CallGauges(gauges, gauge::PANEL_SERVICE_PRE_UPDATE);
     CallGauges(gauges, gauge::PANEL_SERVICE_PRE_DRAW);
+    windows.Frame();
     if (options.camera_service) camera_service.Frame();
     pictures.Frame(gauges, t);
     if (trace) {
@@ -322,7 +342,9 @@ int main(int argc, char** argv) {
   }
   if (options.camera_service && progress)
     std::printf("kvz27-host: camera service: %d callbacks registered\n", camera_service.RegisteredCallbacks());
+  windows.Kill();
   CallGauges(gauges, gauge::PANEL_SERVICE_PRE_KILL);
+  simhost::SetWindowPictureSource(nullptr, nullptr);
   if (options.camera_service && progress)
     std::printf("kvz27-host: camera service: %d callbacks left after the kill\n", camera_service.RegisteredCallbacks());
   if (linkage->module_deinit) linkage->module_deinit();

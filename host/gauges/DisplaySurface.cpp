@@ -43,7 +43,7 @@ void ReleaseSurfaceObjects(DisplaySurface* surface) {
 }
 
 bool CreateSurface(DisplaySurface* surface, gauge::ElementHeader* element, int32_t logical_width,
-                   int32_t logical_height, SurfaceWait wait) {
+                   int32_t logical_height, SurfaceWait wait, uint16_t bits_per_pixel = 16) {
   if (wait == SurfaceWait::kBeforeStart) DisplayRenderThread::WaitWhileRenderBusy();
   if (!element || element->image.width <= 0 || element->image.height <= 0 || logical_width <= 0 || logical_height <= 0)
     return false;
@@ -54,7 +54,7 @@ bool CreateSurface(DisplaySurface* surface, gauge::ElementHeader* element, int32
   // The whole DIB, row padding included: an odd-width picture has a pad pixel
   // at the end of each row, and width x height x 2 bytes would stop short of
   // the last rows.
-  surface->row_stride_bytes = static_cast<int32_t>(gdi::DibStride(surface->pixel_width, 16));
+  surface->row_stride_bytes = static_cast<int32_t>(gdi::DibStride(surface->pixel_width, bits_per_pixel));
   surface->image_bytes = surface->row_stride_bytes * surface->pixel_height;
 
   surface->memory_dc = gdi::CreateCompatibleDC(gdi::HDC{});
@@ -64,7 +64,7 @@ bool CreateSurface(DisplaySurface* surface, gauge::ElementHeader* element, int32
   info.bmiHeader.biWidth = surface->pixel_width;
   info.bmiHeader.biHeight = -surface->pixel_height;  // top row first
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 16;
+  info.bmiHeader.biBitCount = bits_per_pixel;
   info.bmiHeader.biCompression = gdi::BI_RGB;
   info.bmiHeader.biSizeImage = static_cast<uint32_t>(surface->image_bytes);
   info.bmiHeader.biXPelsPerMeter = 1;
@@ -93,6 +93,21 @@ bool CreateDisplaySurface(DisplaySurface* surface, gauge::ElementHeader* element
     ReleaseSurfaceObjects(surface);
     return false;
   }
+  SetSurfaceByte(surface->valid, 1);
+  return true;
+}
+
+bool CreateDisplaySurface(DisplaySurface* surface, gauge::ElementHeader* element, int32_t logical_width,
+                          int32_t logical_height, int32_t target_record) {
+  // A record's working picture is 24-bit, rows top first, padded to 4 bytes:
+  // the layout of a 24-bit top-down DIB of the same size.
+  const uint16_t bits = target_record >= 0 ? 24 : 16;
+  if (!CreateSurface(surface, element, logical_width, logical_height, SurfaceWait::kNone, bits)) {
+    ReleaseSurfaceObjects(surface);
+    return false;
+  }
+  surface->layer_record = target_record;
+  surface->element = element;
   SetSurfaceByte(surface->valid, 1);
   return true;
 }

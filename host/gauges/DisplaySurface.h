@@ -22,6 +22,12 @@ enum class SurfaceWait : uint8_t { kNone, kBeforeStart, kBeforeGraphics };
 // has no image or a platform object cannot be made.
 bool CreateDisplaySurface(DisplaySurface* surface, gauge::ElementHeader* element, int32_t logical_width,
                           int32_t logical_height, SurfaceWait wait = SurfaceWait::kNone);
+// The two-dimensional panels' form: with target_record -1 as above (16 bits,
+// into the element's own image); with a layer record, a 24-bit DIB of the
+// element's pixel size whose picture the panel copies into that record's
+// working picture. Also keeps the element.
+bool CreateDisplaySurface(DisplaySurface* surface, gauge::ElementHeader* element, int32_t logical_width,
+                          int32_t logical_height, int32_t target_record);
 // The popups' form: also stores the element and keeps a copy of its pixels
 // as loaded in background; layer_record as given (-1 for the popups here).
 bool CreatePopupDisplaySurface(DisplaySurface* surface, gauge::ElementHeader* element, int32_t logical_width,

@@ -47,12 +47,13 @@ void MouseAreaTableBuilder::TooltipOnly(MouseAreaRect r, const char* tooltip) {
   Row(gauge::MouseRectType::EndParent, kNoRect, kCursorNone, nullptr, 0, nullptr);
 }
 
-void MouseAreaTableBuilder::ClickArea(MouseAreaRect r, uint32_t event_mask, gauge::MouseCallback handler) {
+void MouseAreaTableBuilder::ClickArea(MouseAreaRect r, uint32_t event_mask, gauge::MouseCallback handler,
+                                      int32_t cursor) {
   if (!Fits(1)) {
     has_overflowed_ = true;
     return;
   }
-  Row(gauge::MouseRectType::Child, r, kCursorHand, nullptr, event_mask, handler);
+  Row(gauge::MouseRectType::Child, r, cursor, nullptr, event_mask, handler);
 }
 
 size_t MouseAreaTableBuilder::Finish() {

@@ -30,6 +30,7 @@ struct MouseAreaEntry {
 
 // Host cursor codes.
 inline constexpr int32_t kCursorNone = -1;
+inline constexpr int32_t kCursorNormal = 0;
 inline constexpr int32_t kCursorHand = 5;
 
 class MouseAreaTableBuilder {
@@ -44,8 +45,9 @@ class MouseAreaTableBuilder {
   void Controls(std::span<const MouseAreaEntry> entries);
   // An area that only shows a text: three rows.
   void TooltipOnly(MouseAreaRect r, const char* tooltip);
-  // A click area without tooltip: one row.
-  void ClickArea(MouseAreaRect r, uint32_t event_mask, gauge::MouseCallback handler);
+  // A click area without tooltip: one row, with the host cursor shown over
+  // it (the hand, or the normal arrow where the handler sets its own).
+  void ClickArea(MouseAreaRect r, uint32_t event_mask, gauge::MouseCallback handler, int32_t cursor = kCursorHand);
 
   // Writes the two closing rows; returns the number of rows of the table.
   size_t Finish();

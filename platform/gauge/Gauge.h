@@ -84,15 +84,21 @@ struct MouseRect {
 
 // What a module exports per gauge; the host fills the instance fields.
 struct GaugeHeader {
-  const char* gauge_name;
-  ElementHeader** elements_list;
-  GaugeCallback gauge_callback;
-  MouseRect* mouse_rect;
-  uintptr_t user_data;
+  const char* gauge_name = nullptr;
+  ElementHeader** elements_list = nullptr;
+  GaugeCallback gauge_callback = nullptr;
+  MouseRect* mouse_rect = nullptr;
+  uintptr_t user_data = 0;
   // Filled by the host on install.
-  int32_t x, y, width, height;
-  const char* parameters;
-  void* host_instance;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  const char* parameters = nullptr;
+  void* host_instance = nullptr;
+  // Given by the module: the width the gauge is drawn at when its panel
+  // configuration gives none, panel pixels (0: none).
+  int32_t default_width = 0;
+  // Set by the host on install: the gauge's horizontal and vertical scale in
+  // its window (1 at the size it was drawn for).
+  float scale_x = 1.0f, scale_y = 1.0f;
 };
 
 }  // namespace gauge

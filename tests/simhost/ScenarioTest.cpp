@@ -71,8 +71,8 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
   const Case cases[] = {
       {"at 5 rate 2\nat 4 rate 1\n", "f:2: expected a time not before the earlier \"at\" (time goes backwards)"},
       {"jump 3\n",
-       "f:1: expected an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock), "
-       "not \"jump\""},
+       "f:1: expected an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
+       "window), not \"jump\""},
       {"autopilot hdg\n", "f:1: expected autopilot SWITCH on|off (SWITCH one of master, nav, hdg, alt, appr, bc, yd, vs)"},
       {"autopilot flaps on\n",
        "f:1: expected autopilot SWITCH on|off (SWITCH one of master, nav, hdg, alt, appr, bc, yd, vs)"},

@@ -89,6 +89,20 @@ if [ "$(cat "$work/victim")" != "victim" ] || printf 'old' | cmp -s - "$work/run
   echo "FAIL: the planted link was followed or the situation not saved"; failures=$((failures + 1))
 fi
 
+# The host's panel configuration: a bad line, a gauge the module does not
+# have or a window given twice stops the run before it starts; a scenario's
+# window step for a window it does not have ends it.
+mkdir -p "$work/run/panel"
+printf '%s\n' 'window 70 "A" hidden' 'gauge CBAvionicsPanel_gauge 0 0' 'window 70 "B" shown' >"$work/run/panel/windows.txt"
+expect "panel window given twice" 2 "$work/run/panel/windows.txt:3: expected a window not given before" "" -- --time 0.1
+printf '%s\n' 'window 70 "A" hidden' 'gauge NoSuchPanel_gauge 0 0' >"$work/run/panel/windows.txt"
+expect "panel gauge unknown" 2 "windows.txt:2: expected a panel gauge of the module, not \"NoSuchPanel_gauge\"" "" -- --time 0.1
+printf '%s\n' 'window 70 "A" hidden' 'gauge CBAvionicsPanel_gauge 0 0' >"$work/run/panel/windows.txt"
+scenario "window 71 show"
+expect "scenario opens a window the host does not have" 1 "s.scenario:1: at t=0.03 s: no window 71" "" -- \
+  --scenario "$work/s.scenario"
+rm -rf "$work/run/panel"
+
 # A FIFO that nobody writes, given as the scenario, reads as a missing file.
 mkfifo "$work/fifo.scenario"
 expect "scenario is a FIFO" 2 "$work/fifo.scenario: cannot be read" "" -- --scenario "$work/fifo.scenario"

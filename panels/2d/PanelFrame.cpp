@@ -1,0 +1,249 @@
+#include "panels/2d/PanelFrame.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "display/DisplayEntries.h"
+#include "host/gauges/DisplayGauges.h"
+#include "host/gauges/DisplayRenderThread.h"
+#include "host/gauges/DisplaySurface.h"
+#include "panels/vc/PlaceholderBitmaps.h"
+
+void RelightPanelRecord(PanelElementRecord& record) { record.lastColour = kPanelRelightKey; }
+
+void PanelChangeDetector::Clear() {
+  std::fill(slots_, slots_ + count_, uint16_t{0});
+  std::fill(seen_, seen_ + count_, uint8_t{0});
+}
+
+bool PanelChangeDetector::Changed(uint16_t value) {
+  if (position_ >= count_) position_ = static_cast<uint16_t>(count_ - 1);
+  const uint16_t key = static_cast<uint16_t>(value + 0x1234);
+  const uint16_t at = position_++;
+  if (seen_[at] && slots_[at] == key) return false;
+  slots_[at] = key;
+  seen_[at] = 1;
+  return true;
+}
+
+void PanelMakeCurrent(PanelFrameState& panel) { SetCurrentElementTable(&panel.table, &panel.count); }
+
+void PanelBeginBuild(PanelFrameState& panel) {
+  if (!panel.table) {
+    panel.table = AllocatePanelElementTable(panel.capacity * kPanelElementRecordBytes);
+    panel.count = 0;
+  }
+  PanelMakeCurrent(panel);
+}
+
+void PanelFreeElements(PanelFrameState& panel) {
+  PanelMakeCurrent(panel);
+  FreePanelElements();
+}
+
+void PanelCommitElements(PanelFrameState& panel, gauge::GaugeHeader* gauge) {
+  PanelMakeCurrent(panel);
+  UpdatePanelElements(gauge, &panel.update_state);
+  CommitPanelElements(gauge);
+}
+
+gauge::ElementHeader* PanelFirstElement(const gauge::GaugeHeader* gauge) {
+  return gauge && gauge->elements_list ? *gauge->elements_list : nullptr;
+}
+
+void PanelShowElement(gauge::GaugeHeader* gauge, int32_t n, bool shown) {
+  gauge::ElementHeader* first = PanelFirstElement(gauge);
+  if (shown)
+    ClearGaugeElementFlags(first, n, gauge::IMAGE_HIDDEN);
+  else
+    SetGaugeElementFlags(first, n, gauge::IMAGE_HIDDEN);
+}
+
+void PanelShowOneOf(gauge::GaugeHeader* gauge, std::span<const int32_t> elements, int32_t index) {
+  for (const int32_t n : elements) PanelShowElement(gauge, n, false);
+  if (index >= 0 && static_cast<size_t>(index) < elements.size()) PanelShowElement(gauge, elements[index], true);
+}
+
+int32_t MainPanelLightMap(int32_t dome_record, uint16_t ambient_colour, bool dome_on, bool storm_on) {
+  if (!dome_on && !storm_on) return -1;
+  const int32_t mask = dome_on && storm_on ? 2 : storm_on ? 1 : 0;
+  return dome_record + mask + (IsPanelNight(ambient_colour) ? 0 : 3);
+}
+
+void PanelHostElements::Load() {
+  elements_.assign(table_.size(), gauge::ElementHeader{});
+  for (size_t n = 0; n < table_.size(); ++n) {
+    const PanelHostElement& s = table_[n];
+    gauge::ElementHeader& e = elements_[n];
+    e.type = s.type;
+    e.id = s.resource;
+    e.x = s.x;
+    e.y = s.y;
+    e.image_flags = gauge::IMAGE_HIDDEN_UNTIL_PICTURE;
+    e.next = n + 1 < table_.size() ? &elements_[n + 1] : nullptr;
+    LoadElementBitmap(e, s.resource, s.width, s.height);
+  }
+  first_ = elements_.empty() ? nullptr : &elements_[0];
+}
+
+void BuildPanelMouseTable(std::span<gauge::MouseRect> rows, std::span<const PanelClickArea> areas, int32_t cursor) {
+  if (rows.size() < PanelMouseRows(areas.size())) return;
+  using gauge::MouseRectType;
+  size_t i = 0;
+  rows[i++] = {MouseRectType::Parent, 0, 0, 0, 0, -1, nullptr, 0, nullptr};
+  for (const PanelClickArea& a : areas)
+    rows[i++] = {MouseRectType::Child, a.x, a.y, a.width, a.height, cursor, nullptr, a.event_mask, a.handler};
+  rows[i++] = {MouseRectType::EndParent, 0, 0, 0, 0, -1, nullptr, 0, nullptr};
+  rows[i++] = {MouseRectType::End, 0, 0, 0, 0, -1, nullptr, 0, nullptr};
+}
+
+namespace {
+
+uint8_t LoadCreated(const PanelScreens& s) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(s.created)).load(); }
+void StoreCreated(PanelScreens& s, uint8_t v) { std::atomic_ref<uint8_t>(s.created).store(v); }
+
+bool IsWaiting(const DisplaySurface& s) {
+  return SurfaceByte(s.valid) && SurfaceByte(s.shown) && !SurfaceByte(s.ready);
+}
+
+// Every 16-bit pixel of the picture opaque (bit 15), as the host draws it.
+void MakeOpaque(DisplaySurface& s) {
+  auto* base = reinterpret_cast<uint8_t*>(s.pixels);
+  for (int32_t y = 0; y < s.pixel_height; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(y) * s.row_stride_bytes);
+    for (int32_t x = 0; x < s.pixel_width; ++x) row[x] |= 0x8000;
+  }
+}
+
+// A 24-bit picture into a record's working picture, row by row over both
+// strides, as many rows and bytes as both have.
+void CopyIntoRecord(const DisplaySurface& s, PanelElementRecord& r) {
+  PanelImageDesc& work = r.mirrorBuffer;
+  if (!s.pixels || !work.data) return;
+  const int32_t rows = std::min(s.pixel_height, work.height);
+  const size_t row_bytes = static_cast<size_t>(std::min(s.pixel_width, work.width)) * 3;
+  const auto* from = reinterpret_cast<const uint8_t*>(s.pixels);
+  const int32_t work_row = PanelRowBytes24(work.width);
+  for (int32_t y = 0; y < rows; ++y)
+    std::memcpy(work.data.get() + static_cast<size_t>(y) * work_row,
+                from + static_cast<size_t>(y) * s.row_stride_bytes, row_bytes);
+  RelightPanelRecord(r);
+}
+
+}  // namespace
+
+void PanelCreateSurfaces(PanelScreens& screens, gauge::ElementHeader* first) {
+  StoreCreated(screens, 1);
+  screens.first = first;
+  for (PanelScreen& screen : screens.screens) {
+    screen.surface = DisplaySurface{};
+    CreateDisplaySurface(&screen.surface, GetGaugeElement(first, screen.element), screen.logical_width,
+                         screen.logical_height, screen.target_record);
+  }
+  DisplayRenderThread::FillRenderSlot(screens.render_slot, screens.render);
+}
+
+void PanelFreeSurfaces(PanelScreens& screens) {
+  DisplayRenderThread::EmptyRenderSlot(screens.render_slot);
+  if (LoadCreated(screens)) DisplayRenderThread::WaitWhileRenderBusy();
+  StoreCreated(screens, 0);
+  bool had_graphics = false;
+  for (PanelScreen& screen : screens.screens) {
+    had_graphics = had_graphics || screen.surface.graphics;
+    FreeDisplaySurface(&screen.surface);
+  }
+  // The renderers' clip regions belong to the graphics objects just deleted.
+  if (had_graphics) FreeDisplayClipRegions();
+}
+
+void PanelCopySurfaces(PanelScreens& screens, PanelFrameState& panel, gauge::ElementHeader* first) {
+  for (PanelScreen& screen : screens.screens) {
+    DisplaySurface& s = screen.surface;
+    if (!SurfaceByte(s.valid) || !SurfaceByte(s.ready) || SurfaceByte(s.shown)) continue;
+    if (s.layer_record < 0) {
+      gauge::ElementHeader* element = GetGaugeElement(first, screen.element);
+      if (element && element->image.pixels) {
+        MakeOpaque(s);
+        CopySurfacePixels(s, element->image);
+        element->image_flags &= ~gauge::IMAGE_PIXELS_CURRENT;
+      }
+    } else {
+      PanelMakeCurrent(panel);
+      if (PanelElementRecord* r = PanelElementAt(s.layer_record)) CopyIntoRecord(s, *r);
+    }
+    SetSurfaceByte(s.ready, 0);
+  }
+  for (PanelScreen& screen : screens.screens) {
+    if (!SurfaceByte(screen.surface.valid)) continue;
+    SetSurfaceByte(screen.surface.shown, 1);
+    DisplayRenderThread::ResumeRenderThread();
+  }
+}
+
+void PanelRender(PanelScreens& screens) {
+  if (!LoadCreated(screens)) return;
+  const std::span<PanelScreen> all = screens.screens;
+  for (size_t i = 0; i < all.size(); ++i) {
+    PanelScreen& screen = all[i];
+    DisplaySurface& s = screen.surface;
+    if (screen.clock_pair >= 0) {
+      // The pair is drawn by one call, from its first window, when both wait.
+      const auto other = static_cast<size_t>(screen.clock_pair);
+      if (other <= i || other >= all.size() || !screens.clock) continue;
+      DisplaySurface& lower = all[other].surface;
+      if (IsWaiting(s) && IsWaiting(lower) && screens.clock(s, lower)) {
+        SetSurfaceByte(s.ready, 1);
+        SetSurfaceByte(lower.ready, 1);
+      }
+      continue;
+    }
+    if (!IsWaiting(s) || !screen.renderer) continue;
+    if (!screen.renderer(s.memory_dc, s.graphics, &s, kDisplayVariantPanel2D)) continue;
+    SetSurfaceByte(s.ready, 1);
+    if (screen.drawn_over >= 0)
+      if (gauge::ElementHeader* over = GetGaugeElement(screens.first, screen.drawn_over))
+        std::atomic_ref<uint32_t>(over->image_flags).fetch_and(~gauge::IMAGE_PIXELS_CURRENT);
+  }
+  for (PanelScreen& screen : all) {
+    DisplaySurface& s = screen.surface;
+    if (!SurfaceByte(s.ready)) continue;
+    SetSurfaceByte(s.shown, 0);
+    PrepareDisplayDC(&s);
+  }
+}
+
+void PanelGaugeCallback(const PanelGaugeSpec& panel, gauge::GaugeHeader* gauge, int32_t service_id) {
+  PanelFrameState& state = *panel.state;
+  if (gauge) state.gauge = gauge;
+  switch (service_id) {
+    case gauge::PANEL_SERVICE_POST_INSTALL:
+      if (!gauge) return;
+      // The render thread lets go of an earlier install's surfaces (and the
+      // elements they draw over) before the elements are loaded again.
+      if (panel.screens) PanelFreeSurfaces(*panel.screens);
+      if (panel.host_elements) panel.host_elements->Load();
+      if (panel.before_build) panel.before_build(gauge);
+      PanelFreeElements(state);
+      panel.build(gauge);
+      if (panel.screens) PanelCreateSurfaces(*panel.screens, PanelFirstElement(gauge));
+      if (panel.after_build) panel.after_build(gauge);
+      if (state.detector) state.detector->Clear();
+      break;
+    case gauge::PANEL_SERVICE_PRE_UPDATE:
+      if (gauge) panel.update(gauge);
+      break;
+    case gauge::PANEL_SERVICE_PRE_DRAW:
+      if (panel.screens && gauge) PanelCopySurfaces(*panel.screens, state, PanelFirstElement(gauge));
+      break;
+    case gauge::PANEL_SERVICE_PRE_KILL:
+      if (panel.screens) PanelFreeSurfaces(*panel.screens);
+      PanelFreeElements(state);
+      break;
+    case gauge::PANEL_SERVICE_CONNECT_TO_WINDOW:
+      if (panel.connect && gauge) panel.connect(gauge);
+      break;
+    default:
+      break;
+  }
+}

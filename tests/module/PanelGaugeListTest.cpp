@@ -1,0 +1,43 @@
+#include "module/PanelGaugeList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "module/GaugeList.h"
+#include "platform/gauge/Gauge.h"
+
+namespace {
+
+TEST(PanelGaugeList, HoldsTheSixteenPanelsWithTheirDefaultWidthsAndNoneOfTheLinkedGauges) {
+  struct Row {
+    const char* name;
+    int32_t width;
+    bool is_built;
+  };
+  const Row rows[] = {
+      {"CptPanel_gauge", 1680, false},        {"FoPanel_gauge", 1680, false},
+      {"OhdPanel_gauge", 1680, false},        {"CntFwdPanel_gauge", 938, false},
+      {"CntAftPanel_gauge", 869, false},      {"CntAft2Panel_gauge", 869, false},
+      {"CntMidPanel_gauge", 938, false},      {"CptSidePanel_gauge", 324, false},
+      {"FoSidePanel_gauge", 324, false},      {"CBAvionicsPanel_gauge", 601, true},
+      {"CBACPanel_gauge", 372, true},         {"CBLeftDCPanel_gauge", 703, true},
+      {"CBRightDCPanel_gauge", 706, true},    {"FloorAltGearPanel_gauge", 217, true},
+      {"TopAltGearPanel_gauge", 217, true},   {"CLPanel_gauge", 1300, true},
+  };
+  ASSERT_EQ(PanelGaugeHeaders().size(), std::size(rows));
+  for (const Row& r : rows) {
+    const gauge::GaugeHeader* g = FindPanelGauge(r.name);
+    ASSERT_NE(g, nullptr) << r.name;
+    EXPECT_EQ(g->default_width, r.width) << r.name;
+    EXPECT_EQ(g->gauge_callback != nullptr, r.is_built) << r.name;
+    EXPECT_EQ(g->mouse_rect != nullptr, r.is_built) << r.name;
+    for (gauge::GaugeHeader** linked = LinkedGaugeHeaders(); *linked; ++linked)
+      EXPECT_NE(*linked, g) << r.name << " is not in the linkage record";
+  }
+  EXPECT_EQ(FindPanelGauge("MainGauge"), nullptr);
+  EXPECT_EQ(FindPanelGauge(nullptr), nullptr);
+}
+
+}  // namespace
