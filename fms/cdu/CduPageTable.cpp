@@ -28,9 +28,9 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {21, &CFMSSystem::DrawBlankPage, nullptr},  // AIRWAYS: DrawAirwaysPage, HandleAirwaysKeys
       {22, &CFMSSystem::DrawBlankPage, nullptr},  // direct-to: DrawDirectToPage, HandleDirectToKeys
       {23, &CFMSSystem::DrawBlankPage, nullptr},  // HOLD FIX: DrawHoldFixPage, HandleHoldFixKeys
-      {24, &CFMSSystem::DrawBlankPage, nullptr},  // HOLDING: DrawHoldingPage, HandleHoldingKeys
+      {24, &CFMSSystem::DrawHoldingPage, &CFMSSystem::HandleHoldingKeys},  // HOLDING
       {25, &CFMSSystem::DrawBlankPage, nullptr},  // PVOR: DrawPvorPage, HandlePvorKeys
-      {26, &CFMSSystem::DrawBlankPage, nullptr},  // MANEUVER: DrawManeuverPage, HandleManeuverKeys
+      {26, &CFMSSystem::DrawManeuverPage, &CFMSSystem::HandleManeuverKeys},  // MANEUVER
       {27, &CFMSSystem::DrawVnavPathPage, &CFMSSystem::HandleVnavPathKeys},  // VNAV PATH
       {28, &CFMSSystem::DrawVnavMenuPage, &CFMSSystem::HandleVnavMenuKeys},  // VNAV MENU
       {29, &CFMSSystem::DrawVwptSelPage, &CFMSSystem::HandleVwptSelKeys},  // VWPT SEL
