@@ -278,6 +278,20 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void WritePlanEntryIdent(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour,
                            uint8_t size);
 
+  // The direct-to (22), HOLD FIX (23) and PVOR (25) builders
+  // (fms/cdu/CduLateralPages.cpp) and the plan list they share: eight
+  // entries a sub-page from row 2, numbered, the active TO entry marked.
+  struct PlanListLayout {
+    int number_column;        // the number right-aligned in this column and the next
+    int ident_column;
+    const char* active_mark;  // after the number, on the active TO entry
+    uint8_t ident_colour;
+  };
+  void DrawPlanEntryList(FMCUnitType& unit, const PlanListLayout& layout);
+  void DrawDirectToPage(FMCUnitType& unit, bool first_drawing);
+  void DrawHoldFixPage(FMCUnitType& unit, bool first_drawing);
+  void DrawPvorPage(FMCUnitType& unit, bool first_drawing);
+
   // VNAV PATH (27), VNAV MENU (28), VWPT SEL (29) and VERTICAL TO (32):
   // builders in fms/cdu/CduVnavPages.cpp, keys in fms/cdu/CduVnavKeys.cpp.
   static constexpr uint16_t kFieldTargetVsId = 10012;

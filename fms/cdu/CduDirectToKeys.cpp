@@ -15,12 +15,24 @@
 namespace {
 
 constexpr uint16_t kPageAccept = 3;
+constexpr uint16_t kPageNav = 18;
+constexpr uint16_t kPageNavLeg = 19;
 constexpr uint16_t kPageHolding = 24;
 constexpr uint16_t kPagePvor = 25;
 constexpr uint16_t kForceFirstDrawing = 255;  // the next drawing of the page is a first one
 constexpr uint8_t kEnRouteEntry = 4;
 constexpr uint8_t kEnRouteCategory = 5;
 constexpr int kIdentCompareChars = 5;
+constexpr uint8_t kNavLegNextField = 2;  // NAV LEG's field selected on opening
+// Turns of the direct-to: automatic (the shorter), left, right.
+constexpr int32_t kTurnAuto = 0;
+constexpr int32_t kTurnLeft = 1;
+constexpr int32_t kTurnRight = 2;
+// PVOR's fields: the waypoint, the desired track, the inbound and the outbound radial.
+constexpr uint16_t kPvorWaypointId = 10001;
+constexpr uint16_t kPvorTrackId = 10002;
+constexpr uint16_t kPvorInboundId = 10003;
+constexpr uint16_t kPvorOutboundId = 10004;
 constexpr double kEntryNumberRounding = 0.00001;
 
 // Plan entries whose fix or navaid is a facility of the database: a
@@ -169,4 +181,140 @@ void CFMSSystem::HandleManeuverKeys(FMCUnitType& unit) {
     default: break;
   }
   if (key != 0 || nav.approachRequest != 0) MarkPageChanged(unit);
+}
+
+void CFMSSystem::MakePposFromEntry(FMCUnitType& unit) {
+  CduUnitState& s = cduState[UnitIndex(unit)];
+  FMCNavType& nav = unit.nav;
+  nav.active_to.turn_direction = static_cast<uint8_t>(s.dto_turn_direction);
+  nav.active_from = nav.active_to;
+  nav.active_from.id = -1;
+  GivePathEntryId(unit, nav.active_from, nav.active_to.id);
+  // The path builder flies "(PPOS)" from the present position; its fix stays the target's.
+  CopyText(nav.active_from.fix.ident, sizeof nav.active_from.fix.ident, "(PPOS)");
+}
+
+void CFMSSystem::HandleDirectToKeys(FMCUnitType& unit) {
+  const int u = UnitIndex(unit);
+  CduUnitState& s = cduState[u];
+  FMCNavType& nav = unit.nav;
+  FMCEventStateType& e = unit.eventState;
+  const tFMS_flight_plan& plan = unit.mainFlightPlan;
+  const uint8_t key = e.key_edge;
+
+  switch (key) {
+    case cdu_key::kR5: PopPage(unit); break;
+    case cdu_key::kL5: e.page_call_request = kPagePvor; break;
+    case cdu_key::kR1: s.dto_turn_direction = kTurnLeft; break;
+    case cdu_key::kR2: s.dto_turn_direction = kTurnRight; break;
+    case cdu_key::kR3: s.dto_turn_direction = kTurnAuto; break;
+    case cdu_key::kR4: e.page_call_request = kPageHolding; break;
+    default: break;
+  }
+  if (key != 0) MarkPageChanged(unit);
+
+  if (e.entry_status == cdu_entry::kCompleted) {
+    NavSearchResult found{};
+    const int b = LookUpPlanFacility(unit, found);
+    if (b >= 0) {
+      // The plan continues after its waypoint: TO keeps the entry's id, course and distance.
+      const tFMS_waypoint& target = plan.entries[b];
+      nav.active_to = target;
+      MakeDirectToEntry(unit, found, nav.active_to, false);
+      nav.active_to.id = target.id;
+      nav.active_to.course = target.course;
+      nav.active_to.distance = target.distance;
+      MakePposFromEntry(unit);
+      nav.direct_to_entry_id = b + 1 < PlanCount(plan) ? plan.entries[b + 1].id : -1;
+      CallPageAsModeKey(unit, kPageNav);
+    }
+  }
+
+  // A facility of the database: a lone leg, whose NEXT is defined on NAV LEG.
+  if (s.list_pick >= 0) {
+    const NavSearchResult* picked = SearchResult(unit, s.list_pick);
+    if (picked) {
+      NavSearchResult facility = *picked;
+      MakeDirectToEntry(unit, facility, nav.active_to, true);
+      MakePposFromEntry(unit);
+      CallPageAsModeKey(unit, kPageNavLeg);
+      s.nav_leg_selector = kNavLegNextField;
+      if (nav.approach_state != 0) nav.approach_state = 1;
+    }
+    s.list_pick = -1;
+  }
+}
+
+void CFMSSystem::HandlePvorKeys(FMCUnitType& unit) {
+  const int u = UnitIndex(unit);
+  CduUnitState& s = cduState[u];
+  FMCNavType& nav = unit.nav;
+  FMCEventStateType& e = unit.eventState;
+  const FMCCoursorsType& c = unit.coursors;
+  tFMS_waypoint& pvor = s.pvor_entry;
+  const uint8_t key = e.key_edge;
+
+  if (key == cdu_key::kR5) PopPage(unit);
+
+  const bool course_to = std::strcmp(pvor.leg_code, "CF") == 0;
+  const bool course_from = std::strcmp(pvor.leg_code, "FM") == 0;
+  if ((key == cdu_key::kL5 || key == cdu_key::kEnter) && pvor.fix.kind != 0 && (course_to || course_from)) {
+    if (pvor.fix.magVar == 0.0) pvor.fix.magVar = GetMagneticVariationAt(pvor.fix.lat, pvor.fix.lon);
+    // FROM is the present position, the rest of the previous FROM kept.
+    tFMS_waypoint& from = nav.active_from;
+    from.entry_kind = kEnRouteEntry;
+    CopyText(from.leg_code, sizeof from.leg_code, "TF");
+    from.fix.lat = unit.sensorData.latitude;
+    from.fix.lon = unit.sensorData.longitude;
+    from.id = -1;
+    GivePathEntryId(unit, from, -1);
+    CopyText(from.fix.ident, sizeof from.fix.ident, "(PVOR)");
+    nav.active_to = pvor;
+    nav.active_to.id = -1;
+    GivePathEntryId(unit, nav.active_to, from.id);
+    nav.FMCToChunk = -1;
+    nav.direct_to_entry_id = -1;
+    nav.approach_state = 0;
+    nav.pvorModeActive = 1;
+    if (course_from) {
+      CallPageAsModeKey(unit, kPageNavLeg);
+      s.nav_leg_selector = kNavLegNextField;
+    } else {
+      CallPageAsModeKey(unit, kPageNav);
+    }
+  }
+
+  if (e.entry_status == cdu_entry::kCompleted) {
+    const double v = c.entry_value;
+    const bool course = v >= 0.0 && v <= 360.0;
+    if (c.entry_id == kPvorWaypointId) {
+      NavSearchResult found{};
+      const int b = LookUpPlanFacility(unit, found);
+      if (b >= 0) {
+        const tFMS_waypoint& entry = unit.mainFlightPlan.entries[b];
+        pvor.fix = entry.fix.kind != 0 ? entry.fix : entry.navaid;
+        pvor.navaid = pvor.fix;
+      }
+    } else if (c.entry_id == kPvorTrackId && course) {
+      CopyText(pvor.leg_code, sizeof pvor.leg_code, "CF");
+      pvor.course = v == 360.0 ? 0.0f : static_cast<float>(v);
+    } else if (c.entry_id == kPvorInboundId && course) {
+      CopyText(pvor.leg_code, sizeof pvor.leg_code, "CF");
+      pvor.course = static_cast<float>(v + 180.0 >= 360.0 ? v + 180.0 - 360.0 : v + 180.0);
+    } else if (c.entry_id == kPvorOutboundId && course) {
+      CopyText(pvor.leg_code, sizeof pvor.leg_code, "FM");
+      pvor.course = v == 360.0 ? 0.0f : static_cast<float>(v);
+    }
+    MarkPageChanged(unit);
+  }
+
+  if (s.list_pick >= 0) {
+    const NavSearchResult* picked = SearchResult(unit, s.list_pick);
+    if (picked) {
+      pvor.fix = *picked;
+      pvor.navaid = *picked;
+    }
+    s.list_pick = -1;
+    MarkPageChanged(unit);
+  }
 }

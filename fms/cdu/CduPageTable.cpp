@@ -26,10 +26,10 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {19, &CFMSSystem::DrawNavLegPage, &CFMSSystem::HandleNavLegKeys},  // NAV LEG
       {20, &CFMSSystem::DrawBlankPage, nullptr},  // LIST: DrawListPage, HandleListKeys
       {21, &CFMSSystem::DrawBlankPage, nullptr},  // AIRWAYS: DrawAirwaysPage, HandleAirwaysKeys
-      {22, &CFMSSystem::DrawBlankPage, nullptr},  // direct-to: DrawDirectToPage, HandleDirectToKeys
-      {23, &CFMSSystem::DrawBlankPage, nullptr},  // HOLD FIX: DrawHoldFixPage, HandleHoldFixKeys
+      {22, &CFMSSystem::DrawDirectToPage, &CFMSSystem::HandleDirectToKeys},  // direct-to
+      {23, &CFMSSystem::DrawHoldFixPage, &CFMSSystem::HandleHoldFixKeys},  // HOLD FIX
       {24, &CFMSSystem::DrawHoldingPage, &CFMSSystem::HandleHoldingKeys},  // HOLDING
-      {25, &CFMSSystem::DrawBlankPage, nullptr},  // PVOR: DrawPvorPage, HandlePvorKeys
+      {25, &CFMSSystem::DrawPvorPage, &CFMSSystem::HandlePvorKeys},  // PVOR
       {26, &CFMSSystem::DrawManeuverPage, &CFMSSystem::HandleManeuverKeys},  // MANEUVER
       {27, &CFMSSystem::DrawVnavPathPage, &CFMSSystem::HandleVnavPathKeys},  // VNAV PATH
       {28, &CFMSSystem::DrawVnavMenuPage, &CFMSSystem::HandleVnavMenuKeys},  // VNAV MENU

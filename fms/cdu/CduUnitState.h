@@ -57,6 +57,16 @@ struct CduUnitState {
   NavSearchResult reference_fix;     // where the LIST and AIRWAYS pages start from
   NavRecordSummary facility_summary;  // waypoint information page's facility; table 0 fetches again
 
+  // LIST, AIRWAYS, direct-to, HOLD FIX and PVOR (pages 20 to 23 and 25);
+  // list_kind, list_available_kinds, list_pick, fpl_insert_index and
+  // reference_fix above are theirs too.
+  uint8_t list_plain_language;  // LIST shows names beside the idents, without prompts and box
+  uint8_t list_last_kind;       // kind whose list LIST has loaded; 255 loads again
+  char airway_name[10];         // airway picked on LIST, at most 9 characters, terminated
+  uint16_t airway_ref;          // its Airways row ID + 1, as the plan entries carry it
+  int32_t dto_turn_direction;   // direct-to turn: 0 AUTO, 1 LEFT, 2 RIGHT
+  tFMS_waypoint pvor_entry;     // the leg PVOR defines: "GP" none yet, "CF" to the waypoint, "FM" from it
+
   // FPL MENU (written by its keys and its display).
   uint8_t fpl_menu_confirm;  // function waiting for its second press: 0 none, 1 DELETE FPL, 2 INVERT FPL
   uint8_t xfill_highlight;   // further sub-page-1 drawings that show XFILL FPL in reverse video

@@ -116,6 +116,10 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::WritePlanEntryIdent;
   using CFMSSystem::WriteVnavAltitude;
   using CFMSSystem::WriteVnavAngle;
+  // LIST, AIRWAYS, direct-to, HOLD FIX and PVOR.
+  using CFMSSystem::DrawDirectToPage;
+  using CFMSSystem::DrawHoldFixPage;
+  using CFMSSystem::DrawPvorPage;
   // DATA, TUNE, PLT WPTS and MODIFY.
   using CFMSSystem::diff_source_label;
   using CFMSSystem::kDatalinkTitle;
@@ -166,6 +170,8 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::ShortAnnouncementName;
   // HOLDING, HOLD FIX, MANEUVER, direct-to and PVOR.
   using CFMSSystem::DrawHoldingPage;
+  using CFMSSystem::HandleDirectToKeys;
+  using CFMSSystem::HandlePvorKeys;
   using CFMSSystem::DrawManeuverPage;
   using CFMSSystem::FindNextHoldEntry;
   using CFMSSystem::HandleHoldFixKeys;
