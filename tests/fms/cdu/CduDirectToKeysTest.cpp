@@ -4,9 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "fms/cdu/CduEntryEditor.h"
-#include "framework/Random.h"
-#include "tests/fms/cdu/CduTestBed.h"
+#include "tests/fms/cdu/CduLateralKeysTestBed.h"
 
 namespace {
 
@@ -24,46 +22,20 @@ constexpr uint16_t kPvorOutboundId = 10004;
 constexpr uint32_t kSeed = 1618;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
-NavSearchResult Facility(const char* ident, double lat_deg, double lon_deg, uint8_t kind = 1) {
-  NavSearchResult r{};
-  std::snprintf(r.ident, sizeof r.ident, "%s", ident);
-  r.lat = lat_deg * kRadiansPerDegree;
-  r.lon = lon_deg * kRadiansPerDegree;
-  r.kind = kind;
-  return r;
-}
-
-// Unit 0 switched on with a plan W1..W5, its ids from a seeded generator;
-// the pages are opened from NAV by whole passes, their handlers called with
-// a key or a completed entry.
-class CduDirectToKeysTest : public CduTestBed {
+// The direct-to and PVOR keys with a plan W1..W5 flown from W1 to W2; the
+// pages opened from NAV by whole passes.
+class CduDirectToKeysTest : public CduLateralKeysTestBed {
  protected:
-  CduDirectToKeysTest() {
-    system_->SetRandom(rng_);
-    Operate();
-    for (int i = 0; i < 5; ++i) {
-      char ident[16];
-      std::snprintf(ident, sizeof ident, "W%d", i + 1);
-      NavSearchResult r = Facility(ident, 47.0 + i / 60.0, 11.0);
-      tFMS_waypoint w;
-      system_->MakeFixLegEntry(r, w);
-      w.course = 10.0f * (i + 1);
-      w.distance = 1.5f * (i + 1);
-      system_->InsertPlanEntry(Plan(), Plan().count, w);
-    }
+  CduDirectToKeysTest() : CduLateralKeysTestBed(kSeed) {
+    AppendPlanEntries(5);
     Nav().active_from = Plan().entries[0];
     Nav().active_to = Plan().entries[1];
     Nav().direct_to_entry_id = Plan().entries[2].id;
     Unit().sensorData.latitude = 46.5 * kRadiansPerDegree;
     Unit().sensorData.longitude = 10.5 * kRadiansPerDegree;
   }
-  ~CduDirectToKeysTest() override { system_->SetRandom(ModuleRandom()); }
 
-  FMCNavType& Nav() { return Unit().nav; }
-  FMCCoursorsType& Fields() { return Unit().coursors; }
-  tFMS_flight_plan& Plan() { return Unit().mainFlightPlan; }
   tFMS_waypoint& Pvor() { return Cdu().pvor_entry; }
-
   // The page opened from NAV, so that RETURN has a page to go back to.
   void Open(uint16_t page) {
     Events().page_jump_request = kPageNav;
@@ -72,37 +44,6 @@ class CduDirectToKeysTest : public CduTestBed {
     RunPasses(1);
     ASSERT_EQ(+Events().page_id, page);
   }
-  void Handle() {
-    if (Events().page_id == kPageDirectTo) system_->HandleDirectToKeys(Unit());
-    if (Events().page_id == kPagePvor) system_->HandlePvorKeys(Unit());
-    Events().entry_status = cdu_entry::kNothing;
-    Events().key_edge = 0;
-  }
-  void Complete(uint16_t field_id, double value, const char* text = "") {
-    Events().entry_status = cdu_entry::kCompleted;
-    Fields().entry_id = field_id;
-    Fields().entry_value = value;
-    std::snprintf(Fields().edit_text, sizeof Fields().edit_text, "%s", text);
-    Handle();
-  }
-  void Press(uint8_t key) {
-    Events().key_edge = key;
-    Handle();
-  }
-  // ACCEPT's pick of a facility the database search listed.
-  void Pick(const NavSearchResult& r) {
-    nav_->searchResults[0][0] = r;
-    nav_->searchCount[0] = 1;
-    Cdu().list_pick = 0;
-    Handle();
-  }
-  bool IsPlanId(int32_t id) {
-    for (int i = 0; i < Plan().count; ++i)
-      if (Plan().entries[i].id == id) return true;
-    return false;
-  }
-
-  Random15 rng_{kSeed};
 };
 
 TEST_F(CduDirectToKeysTest, DirectToAPlanEntryContinuesThePlanFromThere) {
@@ -150,7 +91,7 @@ TEST_F(CduDirectToKeysTest, DirectToASearchedFacilityIsALoneLegWhoseNextComesFro
   Nav().approach_state = 2;
   const int32_t next = Nav().direct_to_entry_id;
   Press(kR1);
-  Pick(Facility("HMV", 47.2, 11.3, 2));
+  Pick(FacilityAt("HMV", 47.2, 11.3, 2));
   const tFMS_waypoint& to = Nav().active_to;
   EXPECT_STREQ(to.leg_code, "DF");
   EXPECT_STREQ(to.fix.ident, "HMV");
@@ -249,7 +190,7 @@ TEST_F(CduDirectToKeysTest, PvorAcceptIsRefusedUntilDefinedAndThenFliesTheLeg) {
 
   // An outbound radial opens NAV LEG on its NEXT field; the waypoint from the database.
   Open(kPagePvor);
-  Pick(Facility("HMV", 47.2, 11.3, 2));
+  Pick(FacilityAt("HMV", 47.2, 11.3, 2));
   EXPECT_STREQ(Pvor().fix.ident, "HMV");
   EXPECT_EQ(Cdu().list_pick, -1);
   Complete(kPvorOutboundId, 30);
@@ -265,7 +206,7 @@ TEST_F(CduDirectToKeysTest, ARepeatingGeneratorNeverGivesAFromOrToAPlanEntrysId)
     SCOPED_TRACE(round);
     rng_.Seed(kSeed);
     Open(kPageDirectTo);
-    Pick(Facility("HMV", 47.2, 11.3, 2));
+    Pick(FacilityAt("HMV", 47.2, 11.3, 2));
     EXPECT_FALSE(IsPlanId(Nav().active_to.id));
     EXPECT_FALSE(IsPlanId(Nav().active_from.id));
 

@@ -6,9 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "fms/cdu/CduEntryEditor.h"
-#include "framework/Random.h"
-#include "tests/fms/cdu/CduTestBed.h"
+#include "tests/fms/cdu/CduLateralKeysTestBed.h"
 
 namespace {
 
@@ -29,69 +27,18 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr int64_t kMorning_fms = 62135596800 + 1797415200;
 const std::string kDegree(1, static_cast<char>(0xB0));
 
-NavSearchResult Facility(const char* ident, double lat_deg, double lon_deg, uint8_t kind = 1) {
-  NavSearchResult r{};
-  std::snprintf(r.ident, sizeof r.ident, "%s", ident);
-  r.lat = lat_deg * kRadiansPerDegree;
-  r.lon = lon_deg * kRadiansPerDegree;
-  r.kind = kind;
-  return r;
-}
-
-// Unit 0 switched on, its ids drawn from a seeded generator; the pages are
-// opened by whole passes, their handlers called with a key or a completed
-// entry.
-class CduHoldPagesTest : public CduTestBed {
+// HOLDING, HOLD FIX and MANEUVER; the pages opened by whole passes.
+class CduHoldPagesTest : public CduLateralKeysTestBed {
  protected:
-  CduHoldPagesTest() {
-    system_->SetRandom(rng_);
-    Operate();
-  }
-  ~CduHoldPagesTest() override { system_->SetRandom(ModuleRandom()); }
+  CduHoldPagesTest() : CduLateralKeysTestBed(kSeed) {}
 
-  FMCNavType& Nav() { return Unit().nav; }
-  FMCCoursorsType& Fields() { return Unit().coursors; }
-  tFMS_flight_plan& Plan() { return Unit().mainFlightPlan; }
   tFMS_waypoint& Hold() { return Cdu().hold_entry; }
   std::string Text(int row, int column, int length) { return Row(row).substr(column, length); }
-
-  // En-route entries W1..Wn a minute of latitude apart, ids as the FPL page gives them.
-  void FillPlan(int n) {
-    for (int i = 0; i < n; ++i) {
-      char ident[16];
-      std::snprintf(ident, sizeof ident, "W%d", i + 1);
-      NavSearchResult r = Facility(ident, 47.0 + i / 60.0, 11.0);
-      tFMS_waypoint w;
-      system_->MakeFixLegEntry(r, w);
-      system_->InsertPlanEntry(Plan(), Plan().count, w);
-    }
-    Plan().changed = 0;
-  }
+  void FillPlan(int n) { AppendPlanEntries(n); }
   void Open(uint16_t page) {
     Events().page_jump_request = page;
     RunPasses(1);
     ASSERT_EQ(+Events().page_id, page);
-  }
-  void Handle() {
-    switch (Events().page_id) {
-      case kPageHoldFix: system_->HandleHoldFixKeys(Unit()); break;
-      case kPageHolding: system_->HandleHoldingKeys(Unit()); break;
-      case kPageManeuver: system_->HandleManeuverKeys(Unit()); break;
-      default: break;
-    }
-    Events().entry_status = cdu_entry::kNothing;
-    Events().key_edge = 0;
-  }
-  void Complete(uint16_t field_id, double value, const char* text = "") {
-    Events().entry_status = cdu_entry::kCompleted;
-    Fields().entry_id = field_id;
-    Fields().entry_value = value;
-    std::snprintf(Fields().edit_text, sizeof Fields().edit_text, "%s", text);
-    Handle();
-  }
-  void Press(uint8_t key) {
-    Events().key_edge = key;
-    Handle();
   }
   void Draw(bool first) {
     if (Events().page_id == kPageHolding) system_->DrawHoldingPage(Unit(), first);
@@ -104,13 +51,6 @@ class CduHoldPagesTest : public CduTestBed {
     std::snprintf(text, sizeof text, "%d", n);
     Complete(0, n, text);
   }
-  bool IsPlanId(int32_t id) {
-    for (int i = 0; i < Plan().count; ++i)
-      if (Plan().entries[i].id == id) return true;
-    return false;
-  }
-
-  Random15 rng_{kSeed};
 };
 
 TEST_F(CduHoldPagesTest, HoldingWithoutAHoldInThePlanShowsANewHoldWithoutFixAndOffersNothing) {
@@ -374,11 +314,8 @@ TEST_F(CduHoldPagesTest, DtoHoldFliesTheHoldFromThePresentPosition) {
   FillPlan(3);
   Nav().active_to = Plan().entries[1];
   // A hold at a searched facility, off the plan.
-  nav_->searchResults[0][0] = Facility("HMV", 47.5, 11.5, 2);
-  nav_->searchCount[0] = 1;
   Events().page_id = kPageHoldFix;
-  Cdu().list_pick = 0;
-  Handle();
+  Pick(FacilityAt("HMV", 47.5, 11.5, 2));
   EXPECT_EQ(Cdu().list_pick, -1);
   EXPECT_STREQ(Hold().fix.ident, "HMV");
   EXPECT_FALSE(IsPlanId(Hold().id));
@@ -600,8 +537,8 @@ TEST_F(CduHoldPagesTest, HoldFixByNumberAndByIdentAndItsFallBackToTheDatabase) {
   EXPECT_STREQ(Hold().leg_code, "HM");
 
   // The last match wins, and an entry's fix over its navaid.
-  Plan().entries[3].fix = Facility("W3", 48.0, 12.0);
-  Plan().entries[3].navaid = Facility("W9", 49.0, 12.0, 2);
+  Plan().entries[3].fix = FacilityAt("W3", 48.0, 12.0);
+  Plan().entries[3].navaid = FacilityAt("W9", 49.0, 12.0, 2);
   Events().page_id = kPageHoldFix;
   Complete(0, 0, "W3");
   EXPECT_EQ(+Hold().id, +Plan().entries[3].id);
@@ -621,7 +558,7 @@ TEST_F(CduHoldPagesTest, NewHoldsFromARepeatingGeneratorNeverTakeAPlanEntrysId) 
   // The generator gives again the draws behind the plan's ids.
   rng_.Seed(kSeed);
   for (int i = 0; i < 6; ++i) {
-    NavSearchResult r = Facility("NEW", 40.0, 10.0);
+    NavSearchResult r = FacilityAt("NEW", 40.0, 10.0);
     tFMS_waypoint hold;
     system_->MakeHoldPlanEntry(Unit(), r, hold, -1);
     EXPECT_FALSE(IsPlanId(hold.id)) << i;
@@ -629,7 +566,7 @@ TEST_F(CduHoldPagesTest, NewHoldsFromARepeatingGeneratorNeverTakeAPlanEntrysId) 
   }
 
   // A variation already known is kept, a missing one computed.
-  NavSearchResult known = Facility("K", 40.0, 10.0);
+  NavSearchResult known = FacilityAt("K", 40.0, 10.0);
   known.magVar = 0.25;
   tFMS_waypoint hold;
   system_->MakeHoldPlanEntry(Unit(), known, hold, 77);
