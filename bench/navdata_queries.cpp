@@ -15,12 +15,13 @@
 namespace {
 
 // The navigation data system after its first pass on a world-size database
-// with procedures and airways, the aircraft over central Europe.
+// with procedures and airways (their segments too), the aircraft over
+// central Europe.
 class WorldNavData {
  public:
   WorldNavData() {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / "kvz27_bench_navqueries_20240602";
+    const fs::path folder = fs::temp_directory_path() / "kvz27_bench_navqueries_20240602_airwaylegs";
     fs::create_directories(folder / "nav");
     const std::string path = (folder / "nav" / "nd.mdb").string();
     if (!fs::exists(path)) {
@@ -102,8 +103,93 @@ void BM_FetchRecordById(benchmark::State& state) {
   state.SetLabel(summary.ID != 0 ? "found" : "not found");
 }
 
+// The navigation data system on the shipped database (aircraft/nav), opened
+// once in a folder of its own.
+class ShippedNavData {
+ public:
+  ShippedNavData() {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "kvz27_bench_navqueries_shipped";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "nav");
+    NavDbWriter writer((folder / "nav" / "nd.mdb").string());
+    writer.ExecFile(NavDbSchemaFile());
+    writer.ExecFile(NavDbDataFile());
+    writer.Commit();
+    error_ = writer.error();
+    StatesSystemData* states = GetStatesSystemData(&registry_);
+    std::snprintf(states->installFolder, sizeof states->installFolder, "%s", folder.c_str());
+    system_ = std::make_unique<CNavDataSystem>(&registry_);
+    system_->Update();
+  }
+  ~ShippedNavData() {
+    system_.reset();
+    ReleaseAllBlocks(registry_);
+  }
+  CNavDataSystem& system() { return *system_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  CProp registry_;
+  std::unique_ptr<CNavDataSystem> system_;
+  std::string error_;
+};
+
+ShippedNavData& Shipped() {
+  static ShippedNavData shipped;
+  return shipped;
+}
+
+constexpr double kCentralEuropeLat_rad = 0.84;  // about 48 N 11 E
+constexpr double kCentralEuropeLon_rad = 0.19;
+
+// One LIST list (range 0: the shipped database, 1: the world-size one;
+// range 1: the list kind, 16 the airways at waypoint 2 MIRSA, respectively
+// waypoint 1 where the world's airway 1 starts). Budgets: on the shipped
+// database under 2 ms each; on the world-size one (20,000 navaids, 60,000
+// waypoints) the waypoint list under 50 ms, the others under 30 ms.
+void BM_ListNearestFacilities(benchmark::State& state) {
+  const bool world = state.range(0) != 0;
+  CNavDataSystem& s = world ? World().system() : Shipped().system();
+  const std::string& error = world ? World().error() : Shipped().error();
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const auto kind = static_cast<uint8_t>(state.range(1));
+  const int32_t waypoint = world ? 1 : 2;
+  for (auto _ : state) {
+    s.ListNearestFacilities(0, kind, kCentralEuropeLat_rad, kCentralEuropeLon_rad, waypoint);
+    benchmark::DoNotOptimize(s.searchCount[0]);
+  }
+  state.counters["items"] = s.searchCount[0];
+}
+
+// The waypoints of one airway: K17 from MIRSA on the shipped database (under
+// 2 ms), the world's 100-segment airway 1 from its first waypoint (under 5 ms).
+void BM_ListAirwayWaypoints(benchmark::State& state) {
+  const bool world = state.range(0) != 0;
+  CNavDataSystem& s = world ? World().system() : Shipped().system();
+  const std::string& error = world ? World().error() : Shipped().error();
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const int32_t start = world ? 1 : 2;
+  for (auto _ : state) {
+    s.ListAirwayWaypoints(0, 1, start);
+    benchmark::DoNotOptimize(s.searchCount[0]);
+  }
+  state.counters["items"] = s.searchCount[0];
+}
+
 }  // namespace
 
+BENCHMARK(BM_ListNearestFacilities)
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 8, 16}})
+    ->ArgNames({"world", "kind"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAirwayWaypoints)->Arg(0)->Arg(1)->ArgName("world")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InRangeScanStep);
 BENCHMARK(BM_InRangeCompleteScan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FetchRecordById)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(12)->Arg(20)->Unit(benchmark::kMicrosecond);

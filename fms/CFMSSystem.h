@@ -278,6 +278,11 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void WritePlanEntryIdent(FMCUnitType& unit, const tFMS_waypoint& entry, int column, int row, uint8_t colour,
                            uint8_t size);
 
+  // LIST (20) and AIRWAYS (21), builders and keys (fms/cdu/CduListPages.cpp).
+  void DrawListPage(FMCUnitType& unit, bool first_drawing);
+  void HandleListKeys(FMCUnitType& unit);
+  void DrawAirwaysPage(FMCUnitType& unit, bool first_drawing);
+  void HandleAirwaysKeys(FMCUnitType& unit);
   // The direct-to (22), HOLD FIX (23) and PVOR (25) builders
   // (fms/cdu/CduLateralPages.cpp) and the plan list they share: eight
   // entries a sub-page from row 2, numbered, the active TO entry marked.

@@ -111,6 +111,49 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   static void MakeSearchResult(NavSearchResult& out, const WaypointRow& row, uint8_t kind);
   static void MakeSearchResult(NavSearchResult& out, const NavaidRow& row, uint8_t kind);
   static void MakeSearchResult(NavSearchResult& out, const AirportRow& row, uint8_t kind);
+  // Kinds 4 runway, 5 procedure, 6 procedure leg (the leg's fix ident and
+  // row ID) and 12 airway; the position of the last three stays as it was.
+  static void MakeSearchResult(NavSearchResult& out, const RunwayRow& row, uint8_t kind);
+  static void MakeSearchResult(NavSearchResult& out, const TerminalRow& row, uint8_t kind);
+  static void MakeSearchResult(NavSearchResult& out, const tFMS_waypoint& leg, uint8_t kind);
+  static void MakeSearchResult(NavSearchResult& out, const AirwayRow& row, uint8_t kind);
+
+  // The LIST page's lists (fms/CNavDataSystemLists.cpp), into the unit's
+  // list; a unit above 1 changes nothing. List kind 1 airports, 2 NDBs, 4
+  // waypoints, 8 VOR, TACAN and DME stations: the kNearestMax nearest of the
+  // whole table (pilot waypoints of both units too) by distance measure;
+  // 16: the airways at the waypoint of that row ID (none for a negative
+  // one). Any other kind gives an empty list: kinds are compared whole, not
+  // as bits.
+  static constexpr uint16_t kNearestMax = 254;
+  void ListNearestFacilities(uint8_t unit, uint8_t list_kind, double latitude, double longitude,
+                             int32_t waypoint_id);
+  // Puts the record into the unit's list at its distance, before entries of
+  // the same distance. True when the list was full and its farthest entry
+  // fell off; a record farther than all of a full list is not taken.
+  bool InsertByDistance(uint8_t unit, const NavSearchResult& record, double latitude, double longitude);
+  // Every airway with a segment at the waypoint, once each, in the order of
+  // the segments; idents at most 6 characters (kind 12).
+  void ListAirwaysAtWaypoint(uint8_t unit, int32_t waypoint_id);
+  // The current "AirwayLegs" row of the command, columns by position.
+  void ReadAirwayLegRow(AirwayLegRecord& out);
+
+  // The waypoints of an airway in airway order, as a chain grown from the
+  // start waypoint along the connected segments in both directions (kind 1
+  // results). Empty when no segment touches the start waypoint. A damaged
+  // database cannot hold the pass for long: at most kAirwaySegmentsMax
+  // segments are read and kAirwayLinksMax links built.
+  static constexpr int kAirwaySegmentsMax = 4096;
+  static constexpr int kAirwayLinksMax = 254;
+  struct AirwayLink {
+    int32_t waypoint1;
+    int32_t waypoint2;  // -1 while the first link has no other end yet
+  };
+  void ListAirwayWaypoints(uint8_t unit, int32_t airway_id, int32_t start_waypoint_id);
+  // One step of the chain building: the segment becomes a link at either end
+  // of the chain it touches (chain holds room for kAirwayLinksMax links).
+  static void ExtendAirwayChain(const AirwayLegRecord& segment, AirwayLink* chain, int& length);
+  static bool IsLegInAirwayChain(const AirwayLegRecord& segment, const AirwayLink* chain, int length);
 
   // The procedure queries of the DEPARTURE and ARRIVAL pages
   // (fms/CNavDataSystemProcedures.cpp). The lists go to the unit's search

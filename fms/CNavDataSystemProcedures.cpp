@@ -15,8 +15,6 @@ constexpr uint8_t kRunwayResult = 4;
 constexpr uint8_t kProcedureResult = 5;
 constexpr uint8_t kTransitionResult = 6;
 constexpr uint8_t kDepartureProc = 2;
-constexpr int kRunwayIdentChars = 4;
-constexpr int kProcedureIdentChars = 9;
 constexpr int kTransitionChars = 5;
 constexpr int kRunwayMatchChars = 3;
 constexpr int16_t kLegVariationAltitude_ft = 1000;
@@ -38,18 +36,12 @@ bool IsCommonLeg(const char* transition) {
 
 void CNavDataSystem::MakeRunwayResult(NavSearchResult& out, const RunwayRow& row) {
   out = NavSearchResult{};
-  out.kind = kRunwayResult;
-  CopyText(out.ident, sizeof out.ident, row.designator, kRunwayIdentChars);
-  out.lat = row.latitude;
-  out.lon = row.longitude;
-  out.rowId = row.ID;
+  MakeSearchResult(out, row, kRunwayResult);
 }
 
 void CNavDataSystem::MakeProcedureResult(NavSearchResult& out, const TerminalRow& row, bool runway_match) {
   out = NavSearchResult{};
-  out.kind = kProcedureResult;
-  CopyText(out.ident, sizeof out.ident, row.name, kProcedureIdentChars);
-  out.rowId = row.ID;
+  MakeSearchResult(out, row, kProcedureResult);
   out.reserved = runway_match ? 1 : 0;
 }
 

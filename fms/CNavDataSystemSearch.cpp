@@ -54,6 +54,36 @@ void CNavDataSystem::MakeSearchResult(NavSearchResult& out, const AirportRow& ro
   FillResult(out, kind, row.icao, kAirportIdentChars, row.name, row.latitude, row.longitude, row.ID);
 }
 
+// The other kinds have no name, and a procedure, a leg and an airway no
+// position of their own: those fields keep what the record held.
+namespace {
+constexpr int kProcedureIdentChars = 9;
+
+void FillUnplaced(NavSearchResult& out, uint8_t kind, const char* ident, size_t ident_chars, int32_t id) {
+  out.kind = kind;
+  out.magVar = 0.0;
+  std::memset(out.name, 0, sizeof out.name);
+  CopyText(out.ident, sizeof out.ident, ident, ident_chars);
+  out.rowId = id;
+}
+}  // namespace
+
+void CNavDataSystem::MakeSearchResult(NavSearchResult& out, const RunwayRow& row, uint8_t kind) {
+  FillUnplaced(out, kind, row.designator, kAirportIdentChars, row.ID);
+  out.lat = row.latitude;
+  out.lon = row.longitude;
+}
+void CNavDataSystem::MakeSearchResult(NavSearchResult& out, const TerminalRow& row, uint8_t kind) {
+  FillUnplaced(out, kind, row.name, kProcedureIdentChars, row.ID);
+}
+void CNavDataSystem::MakeSearchResult(NavSearchResult& out, const tFMS_waypoint& leg, uint8_t kind) {
+  FillUnplaced(out, kind, leg.fix.ident, kIdentChars, leg.leg_row_id);
+}
+// The list of airways keeps 6 characters of a name; a result made here 5.
+void CNavDataSystem::MakeSearchResult(NavSearchResult& out, const AirwayRow& row, uint8_t kind) {
+  FillUnplaced(out, kind, row.name, kIdentChars, row.ID);
+}
+
 void CNavDataSystem::SearchByIdent(uint8_t unit, const char* ident, double latitude, double longitude) {
   if (unit > 1) return;
   searchCount[unit] = 0;

@@ -78,6 +78,18 @@ struct AirwayRow {
   char name[7];
 };
 
+// One "AirwayLegs" row: a segment of an airway between two waypoints (in
+// either direction). The flight-plan code keeps arrays of these.
+struct AirwayLegRecord {
+  char textColumn3;      // first character of the third column, 0 none
+  int32_t waypoint1Id;   // "Waypoint1ID"
+  int32_t waypoint2Id;   // "Waypoint2ID"
+  uint8_t byteColumn6;   // first byte of the sixth column
+  uint8_t byteColumn7;   // first byte of the seventh column
+  int32_t legId;         // "ID"
+  int32_t airwayId;      // "AirwayID"
+};
+
 // What a record fetch by ID gives the CDU's facility pages.
 struct NavRecordSummary {
   char name[16];
@@ -120,6 +132,7 @@ static_assert(sizeof(WaypointRow) == 42);
 static_assert(sizeof(TerminalRow) == 30);
 static_assert(sizeof(TerminalLegExRow) == 5);
 static_assert(sizeof(AirwayRow) == 11);
+static_assert(sizeof(AirwayLegRecord) == 19);
 static_assert(sizeof(NavRecordSummary) == 62);
 static_assert(sizeof(PilotWaypointType) == 76);
 static_assert(offsetof(PilotWaypointType, ID) == 22);

@@ -74,7 +74,9 @@ INSERT INTO Waypoints (ID, Ident, Collocated, Name, Latitude, Longtitude) VALUES
   (15, 'HALMA', 0, 'HALMA', 47.900000, 9.500000),
   (16, 'VIPRO', 0, 'VIPRO', 48.800000, 9.300000),
   (17, 'NEBRA', 0, 'NEBRA', 49.400920, 11.516310),
-  (18, 'OKUVA', 0, 'OKUVA', 49.389340, 11.617210);
+  (18, 'OKUVA', 0, 'OKUVA', 49.389340, 11.617210),
+  -- On airway Y85 at the HMV VOR: LIST finds the airways of the VOR here.
+  (19, 'HMV', 0, 'HOMEFIELD', 48.050000, 11.100000);
 
 -- Procedures. "Proc" is 1 for an arrival (STAR), 2 for a departure (SID), 3
 -- for an approach. A leg's "Transition" names the transition it belongs to
@@ -135,11 +137,17 @@ INSERT INTO TerminalLegsEx (ID, IsFlyOver, SpeedLimit) VALUES
   (11, 0, 0), (12, 0, 210), (13, 0, 0), (14, 0, 0), (15, 0, 0), (16, 0, 210), (17, 1, 0), (18, 0, 0), (19, 0, 0),
   (20, 0, 0), (21, 0, 210), (22, 0, 0), (23, 0, 210), (24, 1, 0), (25, 0, 0), (26, 0, 0);
 
-INSERT INTO Airways (ID, Ident) VALUES (1, 'K17'), (2, 'Q23');
+-- K17 runs HALMA, KOVAL, MIRSA, BIRMA, ONTEK; Q23 GEMKO, LUTAR, ZELIN; Y85
+-- crosses K17 at MIRSA: TEBLO, HMV, MIRSA, LUTAR, its last segment stored
+-- the other way round.
+INSERT INTO Airways (ID, Ident) VALUES (1, 'K17'), (2, 'Q23'), (3, 'Y85');
 INSERT INTO AirwayLegs (ID, AirwayID, Level, Waypoint1ID, Waypoint2ID, IsStart, IsEnd) VALUES
   (1, 1, 'B', 15, 1, 1, 0),
   (2, 1, 'B', 1, 2, 0, 0),
   (3, 1, 'B', 2, 12, 0, 0),
   (4, 1, 'B', 12, 13, 0, 1),
   (5, 2, 'B', 8, 9, 1, 0),
-  (6, 2, 'B', 9, 14, 0, 1);
+  (6, 2, 'B', 9, 14, 0, 1),
+  (7, 3, 'B', 3, 19, 1, 0),
+  (8, 3, 'B', 19, 2, 0, 0),
+  (9, 3, 'B', 9, 2, 0, 1);

@@ -53,3 +53,9 @@ CREATE TABLE Airways (ID INTEGER PRIMARY KEY, Ident TEXT);
 CREATE TABLE AirwayLegs (
   ID INTEGER PRIMARY KEY, AirwayID INTEGER, Level TEXT, Waypoint1ID INTEGER, Waypoint2ID INTEGER,
   IsStart INTEGER, IsEnd INTEGER);
+
+-- LIST looks the airways of a waypoint up by either end of their segments,
+-- AIRWAYS an airway's segments by the airway.
+CREATE INDEX AirwayLegsByAirway ON AirwayLegs (AirwayID);
+CREATE INDEX AirwayLegsByWaypoint1 ON AirwayLegs (Waypoint1ID);
+CREATE INDEX AirwayLegsByWaypoint2 ON AirwayLegs (Waypoint2ID);

@@ -24,8 +24,8 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {17, &CFMSSystem::DrawRouteListPage, &CFMSSystem::HandleRouteListKeys},  // route LIST
       {18, &CFMSSystem::DrawNavPage, &CFMSSystem::HandleNavKeys},        // NAV
       {19, &CFMSSystem::DrawNavLegPage, &CFMSSystem::HandleNavLegKeys},  // NAV LEG
-      {20, &CFMSSystem::DrawBlankPage, nullptr},  // LIST: DrawListPage, HandleListKeys
-      {21, &CFMSSystem::DrawBlankPage, nullptr},  // AIRWAYS: DrawAirwaysPage, HandleAirwaysKeys
+      {20, &CFMSSystem::DrawListPage, &CFMSSystem::HandleListKeys},  // LIST
+      {21, &CFMSSystem::DrawAirwaysPage, &CFMSSystem::HandleAirwaysKeys},  // AIRWAYS
       {22, &CFMSSystem::DrawDirectToPage, &CFMSSystem::HandleDirectToKeys},  // direct-to
       {23, &CFMSSystem::DrawHoldFixPage, &CFMSSystem::HandleHoldFixKeys},  // HOLD FIX
       {24, &CFMSSystem::DrawHoldingPage, &CFMSSystem::HandleHoldingKeys},  // HOLDING

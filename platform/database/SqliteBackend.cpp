@@ -4,11 +4,15 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/database/Backends.h"
 
 namespace oledb::detail {
 namespace {
+
+// Marks a column without a declared type among a statement's column types.
+constexpr uint16_t kUndeclared = 0xFFFF;
 
 // The column type a declared SQL type stands for, by the words Jet and SQLite
 // schemas use; an undeclared column (an expression) takes its value's class.
@@ -88,6 +92,13 @@ class SqliteBackend final : public Backend {
       CloseRowset();
       return rc == SQLITE_DONE ? S_OK : E_FAIL;
     }
+    // The declared types are the statement's: worked out once, not for every
+    // row (a whole table read spent about a third of its time on them).
+    declared_types_.resize(static_cast<size_t>(sqlite3_column_count(stmt_)));
+    for (size_t i = 0; i < declared_types_.size(); ++i) {
+      const char* declared = sqlite3_column_decltype(stmt_, static_cast<int>(i));
+      declared_types_[i] = declared && *declared ? TypeFromDeclared(declared, SQLITE_NULL) : kUndeclared;
+    }
     return S_OK;
   }
 
@@ -117,7 +128,8 @@ class SqliteBackend final : public Backend {
  private:
   void ReadColumn(int i, ColumnValue& c) {
     const int storage = sqlite3_column_type(stmt_, i);
-    c.type = TypeFromDeclared(sqlite3_column_decltype(stmt_, i), storage);
+    const uint16_t declared = static_cast<size_t>(i) < declared_types_.size() ? declared_types_[i] : kUndeclared;
+    c.type = declared != kUndeclared ? declared : TypeFromDeclared(nullptr, storage);
     c.bytes.clear();
     if (storage == SQLITE_NULL) {
       c.status = DBSTATUS_S_ISNULL;
@@ -147,6 +159,7 @@ class SqliteBackend final : public Backend {
 
   std::shared_ptr<void> file_;
   sqlite3_stmt* stmt_ = nullptr;
+  std::vector<uint16_t> declared_types_;  // per column of the statement, kUndeclared none
 };
 
 }  // namespace

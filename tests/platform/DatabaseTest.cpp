@@ -114,6 +114,22 @@ TEST_F(SqliteCommandTest, ColumnsComeByPositionWithTypeStatusLengthAndValue) {
   EXPECT_NE(command_.MoveFirst(), S_OK);
 }
 
+TEST_F(SqliteCommandTest, AColumnWithoutADeclaredTypeTakesEachValuesClass) {
+  // The declared types are the statement's; an expression has none, so its
+  // type follows the value of each row.
+  ASSERT_EQ(command_.Open(session_, "SELECT Name, CASE WHEN ID = 2 THEN 5 ELSE Name END FROM T"), S_OK);
+  uint16_t type = 0;
+  ASSERT_EQ(command_.MoveFirst(), S_OK);
+  ASSERT_TRUE(command_.GetColumnType(2, &type));
+  EXPECT_EQ(type, DBTYPE_WSTR);
+  ASSERT_EQ(command_.MoveNext(), S_OK);
+  ASSERT_TRUE(command_.GetColumnType(1, &type));
+  EXPECT_EQ(type, DBTYPE_WSTR) << "a null of a declared column keeps its type";
+  ASSERT_TRUE(command_.GetColumnType(2, &type));
+  EXPECT_EQ(type, DBTYPE_I4);
+  EXPECT_EQ(Number<int32_t>(command_, 2), 5);
+}
+
 TEST_F(SqliteCommandTest, ParametersAreBoundNeverPastedIntoTheText) {
   ASSERT_EQ(command_.Open(session_, "SELECT Name FROM T WHERE ID = ? OR Name = ?",
                           {int32_t{3}, std::string("Alpha' OR 1=1 --")}),

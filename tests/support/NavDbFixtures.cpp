@@ -126,7 +126,22 @@ std::string WriteWorldNavDb(const std::string& path, uint32_t seed, const WorldN
                                 V{int64_t{0}}, V{0.0}, V{0.0}});
     }
   }
-  for (int a = 1; a <= size.airways; ++a) w.Insert("Airways", {V{int64_t{a}}, V{"UL" + std::to_string(a)}});
+  int64_t airway_leg_id = 0;
+  for (int a = 1; a <= size.airways; ++a) {
+    w.Insert("Airways", {V{int64_t{a}}, V{"UL" + std::to_string(a)}});
+    if (size.waypoints < 1) continue;
+    const int segments = a == 1 ? size.first_airway_segments : size.segments_per_airway;
+    int64_t from = a == 1 ? 1 : 1 + (r.Next() * 32768 + r.Next()) % size.waypoints;
+    for (int k = 0; k < segments; ++k) {
+      const int64_t to = 1 + (r.Next() * 32768 + r.Next()) % size.waypoints;
+      ++airway_leg_id;
+      const bool reversed = k % 3 == 2;
+      w.Insert("AirwayLegs", {V{airway_leg_id}, V{int64_t{a}}, V{std::string("B")}, V{reversed ? to : from},
+                              V{reversed ? from : to}, V{int64_t{k == 0 ? 1 : 0}},
+                              V{int64_t{k == segments - 1 ? 1 : 0}}});
+      from = to;
+    }
+  }
   w.Commit();
   return w.error();
 }

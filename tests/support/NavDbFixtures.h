@@ -35,5 +35,10 @@ struct WorldNavDbSize {
   // SIDs of airport 1 that name no runway, three legs each (after the other procedures)
   int busy_airport_sids = 0;
   int airways = 0;
+  // Each airway a chain of this many segments through random waypoints
+  // (every third stored the other way round); airway 1 has its own length
+  // and starts at waypoint 1.
+  int segments_per_airway = 10;
+  int first_airway_segments = 100;
 };
 std::string WriteWorldNavDb(const std::string& path, uint32_t seed, const WorldNavDbSize& size = {});

@@ -117,6 +117,10 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::WriteVnavAltitude;
   using CFMSSystem::WriteVnavAngle;
   // LIST, AIRWAYS, direct-to, HOLD FIX and PVOR.
+  using CFMSSystem::DrawAirwaysPage;
+  using CFMSSystem::DrawListPage;
+  using CFMSSystem::HandleAirwaysKeys;
+  using CFMSSystem::HandleListKeys;
   using CFMSSystem::DrawDirectToPage;
   using CFMSSystem::DrawHoldFixPage;
   using CFMSSystem::DrawPvorPage;
