@@ -354,16 +354,13 @@ void CFMSSystem::HandleHoldingKeys(FMCUnitType& unit) {
   if (key == cdu_key::kL1) e.page_call_request = kPageHoldFix;
 
   if (key == cdu_key::kPlusMinus) {
-    if (c.active_field == kTurnField) {
-      if (hold.turn_direction == kTurnLeft) {
-        hold.turn_direction = kTurnRight;
-        c.edit_text[0] = 'R';
-        c.edit_text[1] = '\0';
-      } else if (hold.turn_direction == kTurnRight) {
-        hold.turn_direction = kTurnLeft;
-        c.edit_text[0] = 'L';
-        c.edit_text[1] = '\0';
-      }
+    if (c.active_field == kTurnField && (hold.turn_direction == kTurnLeft || hold.turn_direction == kTurnRight)) {
+      hold.turn_direction = hold.turn_direction == kTurnLeft ? kTurnRight : kTurnLeft;
+      // The field shows the letter as if typed, so the editor keeps it.
+      c.edit_text[0] = hold.turn_direction == kTurnLeft ? 'L' : 'R';
+      c.edit_text[1] = '\0';
+      c.edit_length = 1;
+      c.editing = 1;
       MarkPageChanged(unit);  // the turn shows at once
     }
     geometry.holdEntry = 0;

@@ -224,9 +224,17 @@ TEST_F(CduHoldPagesTest, TheTurnFieldTakesLOrROnlyAndPlusMinusSwapsIt) {
   EXPECT_EQ(Hold().turn_direction, 1);
   EXPECT_EQ(Fields().edit_text[0], 'L');
 
-  Tap(kLetterA + ('R' - 'A'));
   Tap(kEnter);
-  EXPECT_EQ(Hold().turn_direction, 2) << "R typed and entered";
+  EXPECT_EQ(Hold().turn_direction, 1) << "the letter shown is entered";
+
+  // On a field just selected the letter stays too, and ENTER takes it.
+  Tap(kL4);
+  Tap(kPlusMinus);
+  RunPasses(3);
+  EXPECT_EQ(Fields().edit_text[0], 'R');
+  Tap(kEnter);
+  EXPECT_EQ(Hold().turn_direction, 2);
+  EXPECT_EQ(+Fields().active_field, 0);
 }
 
 TEST_F(CduHoldPagesTest, ArmingAHoldAtAPlanWaypointPutsALeadInBeforeIt) {
