@@ -356,6 +356,48 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void HandleNavApprPage2Keys(FMCUnitType& unit);
   void HandleNavSubPageKeys(FMCUnitType& unit, bool rnp_entry, bool sxtk_entry);
   void HandleNavLegKeys(FMCUnitType& unit);
+  // HOLDING (24), MANEUVER (26) and the HOLD FIX keys (23) in
+  // fms/cdu/CduHoldPages.cpp; the direct-to (22), PVOR (25) and MANEUVER keys
+  // in fms/cdu/CduDirectToKeys.cpp.
+  void DrawHoldingPage(FMCUnitType& unit, bool first_drawing);
+  void DrawManeuverPage(FMCUnitType& unit, bool first_drawing);
+  // The labels inside HOLDING's picture for a turn direction (1 left, 2
+  // right), and the picture's line item of that direction.
+  void DrawHoldPicture(FMCUnitType& unit, uint8_t turn_direction, uint8_t colour);
+  // The first plan entry with a hold leg from the TO entry on (from the
+  // first when TO is not in the plan), -1 none.
+  int FindNextHoldEntry(const FMCUnitType& unit) const;
+  // A hold at the facility (its variation computed when 0) with the given
+  // id, or with an id the unit's plan does not hold for -1.
+  void MakeHoldPlanEntry(FMCUnitType& unit, NavSearchResult& facility, tFMS_waypoint& out, int32_t id);
+  void HandleHoldFixKeys(FMCUnitType& unit);
+  void HandleHoldingKeys(FMCUnitType& unit);
+  // Puts a leg to the hold's fix before the hold in the plan, unless the
+  // entry before it ends there; the hold's index after it, -1 not in the plan.
+  int InsertHoldLeadIn(FMCUnitType& unit, const tFMS_waypoint& hold);
+  // Flies the unit's hold now, from the present position.
+  void DirectToHold(FMCUnitType& unit);
+  void HandleManeuverKeys(FMCUnitType& unit);
+  void HandleDirectToKeys(FMCUnitType& unit);
+  void HandlePvorKeys(FMCUnitType& unit);
+  // The facility typed on the direct-to, PVOR or HOLD FIX page, found in the
+  // plan by ident (the last match) or by entry number: its plan index, and
+  // the facility in found. -1 when the plan has none: the database is then
+  // searched and ACCEPT asked for.
+  int LookUpPlanFacility(FMCUnitType& unit, NavSearchResult& found);
+  // Rebuilds the entry as a direct leg ("DF") to the facility, keeping its
+  // entry kind and procedure leg type; a new id when asked for.
+  void MakeDirectToEntry(FMCUnitType& unit, NavSearchResult& facility, tFMS_waypoint& entry, bool new_id);
+  // The "(PPOS)" FROM of a direct-to: a copy of TO, with the turn chosen on the page.
+  void MakePposFromEntry(FMCUnitType& unit);
+  // An id for a FROM or TO entry a page makes: none of the plan's, nor other_id.
+  void GivePathEntryId(FMCUnitType& unit, tFMS_waypoint& entry, int32_t other_id);
+  // The unit's search result at index (a pick of ACCEPT or LIST), null outside the list.
+  const NavSearchResult* SearchResult(const FMCUnitType& unit, int index);
+  // Opens the page as its mode key would: the return stack emptied, a first drawing.
+  void CallPageAsModeKey(FMCUnitType& unit, uint16_t page);
+  // The approach prompt's action (NAV and MANEUVER): a remote tune or a request.
+  void ApplyApproachAction(FMCUnitType& unit);
   // DATA and DATA/PLT (fms/cdu/CduDataPages.cpp). The position difference is
   // DATA's third sub-page and LANDING's second, each with its own choice of
   // sensor: 0 IRS1, 1 GPS1, 2 GPS2, 3 the other unit's FMS position.

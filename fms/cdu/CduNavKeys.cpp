@@ -172,15 +172,7 @@ void CFMSSystem::HandleNavSubPageKeys(FMCUnitType& unit, bool rnp_entry, bool sx
   }
 
   // The approach prompt stands at R3, and at R4 beside the CMD HDG panel.
-  if (key == cdu_key::kR3 || (key == cdu_key::kR4 && heading_page_mode)) {
-    const uint8_t action = nav.approachStatus;
-    if (action == kApproachActionTune) {
-      const uint16_t frequency = unit.mainFlightPlan.approach.approach_frequency;
-      if (frequency <= INT16_MAX) unit.interfce.toARCDU_request_remote_tune = static_cast<int16_t>(frequency);
-    } else if (action < std::size(kApproachCommands) && kApproachCommands[action] != 0) {
-      nav.approachRequest = kApproachCommands[action];
-    }
-  }
+  if (key == cdu_key::kR3 || (key == cdu_key::kR4 && heading_page_mode)) ApplyApproachAction(unit);
 
   // The copy tells the display that this pass changed something: while the
   // CMD HDG panel shows, the page is asked for on every pass, and the
@@ -188,6 +180,17 @@ void CFMSSystem::HandleNavSubPageKeys(FMCUnitType& unit, bool rnp_entry, bool sx
   s.nav_redraw_copy = unit.interfce.page_changed;
   if (heading_page_mode || key != 0 || nav.approachRequest != 0) MarkPageChanged(unit);
   if (sxtk_entry && c.active_field != kSxtkField) s.sxtk_request = 0;
+}
+
+void CFMSSystem::ApplyApproachAction(FMCUnitType& unit) {
+  FMCNavType& nav = unit.nav;
+  const uint8_t action = nav.approachStatus;
+  if (action == kApproachActionTune) {
+    const uint16_t frequency = unit.mainFlightPlan.approach.approach_frequency;
+    if (frequency <= INT16_MAX) unit.interfce.toARCDU_request_remote_tune = static_cast<int16_t>(frequency);
+  } else if (action < std::size(kApproachCommands) && kApproachCommands[action] != 0) {
+    nav.approachRequest = kApproachCommands[action];
+  }
 }
 
 // NAV LEG: a plan entry number or an ident on FROM or TO, a number on NEXT;

@@ -26,11 +26,11 @@ const CFMSSystem::CduPage* CFMSSystem::FindCduPage(uint16_t page_id) {
       {19, &CFMSSystem::DrawNavLegPage, &CFMSSystem::HandleNavLegKeys},  // NAV LEG
       {20, &CFMSSystem::DrawListPage, &CFMSSystem::HandleListKeys},  // LIST
       {21, &CFMSSystem::DrawAirwaysPage, &CFMSSystem::HandleAirwaysKeys},  // AIRWAYS
-      {22, &CFMSSystem::DrawDirectToPage, nullptr},  // direct-to; keys: HandleDirectToKeys
-      {23, &CFMSSystem::DrawHoldFixPage, nullptr},  // HOLD FIX; keys: HandleHoldFixKeys
-      {24, &CFMSSystem::DrawBlankPage, nullptr},  // HOLDING: DrawHoldingPage, HandleHoldingKeys
-      {25, &CFMSSystem::DrawPvorPage, nullptr},  // PVOR; keys: HandlePvorKeys
-      {26, &CFMSSystem::DrawBlankPage, nullptr},  // MANEUVER: DrawManeuverPage, HandleManeuverKeys
+      {22, &CFMSSystem::DrawDirectToPage, &CFMSSystem::HandleDirectToKeys},  // direct-to
+      {23, &CFMSSystem::DrawHoldFixPage, &CFMSSystem::HandleHoldFixKeys},  // HOLD FIX
+      {24, &CFMSSystem::DrawHoldingPage, &CFMSSystem::HandleHoldingKeys},  // HOLDING
+      {25, &CFMSSystem::DrawPvorPage, &CFMSSystem::HandlePvorKeys},  // PVOR
+      {26, &CFMSSystem::DrawManeuverPage, &CFMSSystem::HandleManeuverKeys},  // MANEUVER
       {27, &CFMSSystem::DrawVnavPathPage, &CFMSSystem::HandleVnavPathKeys},  // VNAV PATH
       {28, &CFMSSystem::DrawVnavMenuPage, &CFMSSystem::HandleVnavMenuKeys},  // VNAV MENU
       {29, &CFMSSystem::DrawVwptSelPage, &CFMSSystem::HandleVwptSelKeys},  // VWPT SEL

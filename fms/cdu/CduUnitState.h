@@ -162,6 +162,13 @@ struct CduUnitState {
   int32_t sxtk_direction;         // side of the offset being entered: 1 left, 2 right, 0 none
   uint8_t nav_leg_selector;       // NAV LEG field selected on opening: 0 FROM, 1 TO, 2 NEXT, 255 none
   uint8_t nav_leg_search_target;  // the NAV LEG line a database search fills: 0 FROM, 1 TO
+  // HOLDING, HOLD FIX and MANEUVER (fms/cdu/CduHoldPages.cpp).
+  tFMS_waypoint hold_entry;     // the hold being defined; taken from the plan or made new when it is no hold with a fix
+  uint8_t hold_action;          // HOLDING's L5 as last drawn: 0 nothing, 1 ARM HOLD, 2 DTO HOLD
+  uint8_t mnvr_dto_hold_shown;  // MANEUVER's prompts as last drawn: DTO HOLD (L2), PROCEED (L3),
+  uint8_t mnvr_proceed_shown;   // DISARM HOLD (L4) and CONTINUE HOLD (L5)
+  uint8_t mnvr_disarm_shown;
+  uint8_t mnvr_continue_shown;
   // DATA, TUNE and MODIFY pages.
   uint8_t data_diff_source;     // DATA's compared sensor: 0 IRS1, 1 GPS1, 2 GPS2, 3 the other FMS
   uint8_t tune_radio;           // 0 COM 1, 1 NAV 1, 2 ADF 1, 3 COM 2, 4 NAV 2, 5 ADF 2, 6 ATC

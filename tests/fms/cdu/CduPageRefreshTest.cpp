@@ -165,8 +165,7 @@ TEST_F(CduPageRefreshTest, EveryPageIdHasARowAndPagesWithoutABuilderShowABlankSc
     if (id == 14 || id == 15) continue;  // DEPARTURE and ARRIVAL
     if ((id >= 46 && id <= 51) || id == 53) continue;  // and the cabin, system, approach and landing pages
     if (id >= 37 && id <= 41) continue;  // and PERF, ETP/PNR with theirs
-    if (id >= 20 && id <= 23) continue;  // LIST, AIRWAYS, direct-to and HOLD FIX
-    if (id == 25) continue;              // and PVOR
+    if (id >= 20 && id <= 26) continue;  // LIST, AIRWAYS, direct-to, HOLD FIX, HOLDING, PVOR and MANEUVER
     EXPECT_EQ(Row(Screen(), 0), id == 31 ? "      DATALINK          " : std::string(24, ' '));
     EXPECT_EQ(Row(Screen(), 10), std::string(24, ' '));
   }

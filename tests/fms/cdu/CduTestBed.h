@@ -184,6 +184,18 @@ class CduUnderTest : public CFMSSystem {
   using CFMSSystem::HandleCabinDispKeys;
   using CFMSSystem::HandleServicesKeys;
   using CFMSSystem::ShortAnnouncementName;
+  // HOLDING, HOLD FIX, MANEUVER, direct-to and PVOR.
+  using CFMSSystem::DrawHoldingPage;
+  using CFMSSystem::HandleDirectToKeys;
+  using CFMSSystem::HandlePvorKeys;
+  using CFMSSystem::DrawManeuverPage;
+  using CFMSSystem::FindNextHoldEntry;
+  using CFMSSystem::HandleHoldFixKeys;
+  using CFMSSystem::HandleHoldingKeys;
+  using CFMSSystem::HandleManeuverKeys;
+  using CFMSSystem::InsertHoldLeadIn;
+  using CFMSSystem::MakeHoldPlanEntry;
+  using CFMSSystem::pathState;
 
  protected:
   // The pages are tested on navigation values the tests set themselves
