@@ -25,7 +25,7 @@ build-asan: deps
 # Each test run prints its wall time too.
 test: build build-asan
 	@start=$$(date +%s); ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS) && echo "tests $(BUILD_DIR): $$(( $$(date +%s) - start )) s wall"
-	@start=$$(date +%s); ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	@start=$$(date +%s); ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) $(CTEST_ARGS) && echo "tests $(ASAN_DIR): $$(( $$(date +%s) - start )) s wall"
 
 # The main job: the scenario flies the aircraft from cold and dark on the
