@@ -244,6 +244,11 @@ bool SoundTcasVoiceCode(const ModuleBlockPointers&, double* v) {
   if (sound) *v = sound->event_sounds_.steps.tcasVoiceCode;
   return sound != nullptr;
 }
+// The CDUs' screen brightness, which their DISPLAY page steps.
+template <EFISDisplayDataType EFISSystemData::*record>
+bool CduBrightness(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.EFISdata_, record, &EFISDisplayDataType::brightness, v);
+}
 bool Ahrs1MagneticHeading(const ModuleBlockPointers& b, double* v) {
   if (!b.AHRS_) return false;
   *v = b.AHRS_->AHRS[0].outputs.MHDG_rad;
@@ -267,6 +272,8 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"EFISdata_->MFD1_.wxrDisplay", Mfd1Byte<&EFIS_MFD_DataType::wxrDisplay>},
     {"TCAS_->TCAS_advisory_state", TcasByte<&TCASSystemData::TCAS_advisory_state>},
     {"TCAS_->TCAS_aural_code", TcasByte<&TCASSystemData::TCAS_aural_code>},
+    {"EFISdata_->CDU1_.brightness", CduBrightness<&EFISSystemData::CDU1_>},
+    {"EFISdata_->CDU2_.brightness", CduBrightness<&EFISSystemData::CDU2_>},
 };
 
 // A caution or warning panel light's output byte, "...light_outputs[N]":
@@ -309,6 +316,9 @@ constexpr BlockTraceValue<FMCSystemData> kFmcTraceValues[] = {
     {"FMC_->FMC[1].eventState.sub_page", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[1].eventState.sub_page); }},
     {"FMC_->FMC[0].mainFlightPlan.count", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[0].mainFlightPlan.count); }},
     {"FMC_->FMC[1].mainFlightPlan.count", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[1].mainFlightPlan.count); }},
+    // Whether each unit is switched on: DISPLAY's OFF/STBY switches it off.
+    {"FMC_->FMC[0].eventState.POWER_avail", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[0].eventState.POWER_avail); }},
+    {"FMC_->FMC[1].eventState.POWER_avail", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[1].eventState.POWER_avail); }},
 };
 
 const char* CduPopupGauge() { return FMSPOPUP_gauge.gauge_name; }

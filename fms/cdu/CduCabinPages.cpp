@@ -88,8 +88,18 @@ void StopSound(uint8_t& operation) {
   std::atomic_ref<uint8_t>(operation).store(kOperationStop, std::memory_order_release);
 }
 
-// A start or stop command for a script, taken by the scripting system.
+// A command the scripting system has not taken yet, from this page or from
+// another system.
+bool ScriptCommandPending(const ScriptingSystemData& d) {
+  return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(d.requestCommand)).load(std::memory_order_acquire) != 0;
+}
+
+// A start or stop command for a script, taken by the scripting system. While
+// another command is pending the prompts are hidden and the key does nothing:
+// writing over that request would lose it (the cabin posts its announcements
+// load only once).
 void RequestScript(ScriptingSystemData& d, CProp* registry, int32_t key) {
+  if (ScriptCommandPending(d)) return;
   d.requestFile[0] = '\0';
   d.requestKey = key;
   const uint8_t command = IsScriptRunning(registry, key) ? kScriptStop : kScriptStart;
@@ -150,7 +160,7 @@ void CFMSSystem::DrawCabinDispPage(FMCUnitType& unit, bool) {
     WriteCduText(unit, music_playing ? "qCANCEL" : "qPLAY", 0, 4, kWhite, kLarge);
   }
   // A command the scripting system has not taken yet hides the prompts.
-  const bool command_pending = scriptingData && scriptingData->requestCommand != 0;
+  const bool command_pending = scriptingData && ScriptCommandPending(*scriptingData);
   const auto script_prompt = [&](int32_t key, const char* label, uint8_t row) {
     if (!IsScriptLoaded(registry_, key)) return;
     WriteCduText(unit, label, 13, row, kGreen, kSmall);

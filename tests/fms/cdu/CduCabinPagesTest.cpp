@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "blocks/ScriptingSystemData.h"
 #include "blocks/SoundSystemData.h"
 #include "fms/cdu/CduScreen.h"
+#include "scripting/CScriptingSystem.h"
+#include "scripting/ScriptSignature.h"
 #include "tests/fms/cdu/CduTestBed.h"
 
 namespace {
@@ -208,9 +212,61 @@ TEST_F(CduCabinPagesTest, TheLastSubPagePlaysTheMusicAndAsksForTheScripts) {
   EXPECT_EQ(Scripting().requestKey, AnnouncementsScriptKey);
   EXPECT_EQ(+Scripting().requestCommand, 1);
   EXPECT_EQ(Scripting().requestFile[0], '\0');
+  Scripting().requestCommand = 0;  // taken by the scripting system
   PressCabin(kR3);
   EXPECT_EQ(Scripting().requestKey, SituationScriptKey);
   EXPECT_EQ(+Unit().interfce.redraw, 1);
+}
+
+TEST_F(CduCabinPagesTest, TheScriptPromptsHideWhileACommandIsPendingAndTheKeysWait) {
+  // A scripting system holding both scripts, the announcements one running.
+  auto scripting = std::make_unique<CScriptingSystem>(&registry_);
+  const auto post = [&](uint8_t command, int32_t key, const char* file) {
+    std::snprintf(Scripting().requestFile, sizeof Scripting().requestFile, "%s", file);
+    Scripting().requestKey = key;
+    Scripting().requestCommand = command;
+    scripting->Update();
+  };
+  const std::string text = " BEGIN\nIDLE ADD $N $N 1\n GOTO IDLE\n END\n";
+  for (const char* file : {"cabin-ann.mgs", "cabin-flt.mgs"}) std::ofstream(file) << text << ScriptSignatureLine(text) << "\n";
+  post(1, AnnouncementsScriptKey, "cabin-ann.mgs");
+  post(5, SituationScriptKey, "cabin-flt.mgs");
+  ASSERT_TRUE(IsScriptRunning(&registry_, AnnouncementsScriptKey));
+  ASSERT_TRUE(IsScriptLoaded(&registry_, SituationScriptKey));
+
+  SetList({});
+  DrawCabin(1);
+  EXPECT_EQ(Row(3), "             ANN. SCRIPT");
+  EXPECT_EQ(Row(4), "                   STOPw");
+  EXPECT_EQ(Row(5), "             FLT. SCRIPT");
+  EXPECT_EQ(Row(6), "                   PLAYw");
+
+  PressCabin(kR2);
+  EXPECT_EQ(Scripting().requestKey, AnnouncementsScriptKey);
+  EXPECT_EQ(+Scripting().requestCommand, 2) << "the running script is stopped";
+  DrawCabin(1);
+  EXPECT_EQ(Row(3), "             ANN. SCRIPT");
+  EXPECT_EQ(Row(4), std::string(24, ' ')) << "no prompt while the command is pending";
+  EXPECT_EQ(Row(6), std::string(24, ' '));
+  // A key while a command is pending leaves that command as it was.
+  PressCabin(kR3);
+  EXPECT_EQ(Scripting().requestKey, AnnouncementsScriptKey);
+  EXPECT_EQ(+Scripting().requestCommand, 2);
+
+  scripting->Update();
+  EXPECT_FALSE(IsScriptRunning(&registry_, AnnouncementsScriptKey));
+  DrawCabin(1);
+  EXPECT_EQ(Row(4), "                   PLAYw");
+  EXPECT_EQ(Row(6), "                   PLAYw");
+  PressCabin(kR3);
+  EXPECT_EQ(Scripting().requestKey, SituationScriptKey);
+  EXPECT_EQ(+Scripting().requestCommand, 1);
+  scripting->Update();
+  EXPECT_TRUE(IsScriptRunning(&registry_, SituationScriptKey));
+  DrawCabin(1);
+  EXPECT_EQ(Row(6), "                   STOPw");
+  ReleaseList();
+  scripting.reset();
 }
 
 TEST_F(CduCabinPagesTest, ServicesRequestsTheGpuAndOrdersThePushback) {
