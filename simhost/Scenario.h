@@ -15,8 +15,10 @@
 // "at"), "after S", "when REF OP NUMBER within S" (OP one of < <= > >= == !=;
 // the run fails when S seconds pass first), or none (at once).
 // References: "lvar:NAME" a 3-D cockpit named variable, "host:NAME[@UNITS]"
-// a variable of the host's aircraft (underscores stand for spaces), any other
-// name a described variable of the module.
+// a variable of the host's aircraft (underscores stand for spaces),
+// "element:GAUGE:N" element N of a gauge's element list (1 while shown, 0
+// while hidden; read only), any other name a described variable of the
+// module.
 // Actions: lvar NAME V | set NAME V (described variable) | click
 // GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
 // pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B |
@@ -39,11 +41,11 @@
 namespace simhost {
 
 struct VariableRef {
-  enum class Kind { kDescribed, kNamed, kHost, kPanelElement };
+  enum class Kind { kDescribed, kNamed, kHost, kPanelElement, kElement };
   Kind kind = Kind::kDescribed;
-  std::string name;   // host names with spaces restored; a panel element's gauge (GAUGE or WINDOW/GAUGE)
+  std::string name;   // host names with spaces restored; a panel element's gauge (GAUGE or WINDOW/GAUGE), a sheet element's gauge
   std::string units;  // host only; empty: as the host keeps it
-  int32_t element = -1;  // panel element only: its number in the gauge's element list
+  int32_t element = -1;  // panel or sheet element only: its number in the gauge's element list
 };
 
 // The control axes a scenario moves, as the host's own variables.
@@ -144,7 +146,8 @@ bool ParseSetOption(const std::string& text, ScenarioStep& step, std::string* er
 
 std::string DescribeRef(const VariableRef& ref);
 // "lvar:NAME", "host:NAME[@UNITS]", "panel:GAUGE:N" (element N of a panel
-// gauge, WINDOW/GAUGE for one placed twice) or a descriptor name.
+// gauge, WINDOW/GAUGE for one placed twice), "element:GAUGE:N" (element N of a
+// cockpit sheet) or a descriptor name.
 bool ParseVariableRef(const std::string& word, VariableRef& ref);
 
 // The words of a line up to its comment; a word in double quotes may hold
