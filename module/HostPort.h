@@ -6,6 +6,8 @@
 
 namespace gauge {
 
+struct GaugeHeader;
+
 // One key of the CDU popup: its name as a scenario writes it ("FPL", "L1",
 // "7"), its code and its mouse area in the popup gauge's pixels.
 struct HostCduKey {
@@ -68,9 +70,17 @@ struct HostPort {
   void (*set_cdu_popup_side)(int32_t unit);
   // Copies a unit's screen and key state; false without the FMS.
   bool (*read_cdu)(int32_t unit, HostCduView* view);
+  // A gauge the module builds but leaves out of its linkage, by name
+  // ("VC_sheet4_gauges"); null for any other name. The host installs and
+  // calls it as it does the linked ones.
+  GaugeHeader* (*extra_gauge)(const char* name);
+  // Returns once no head-up display frame is half drawn on the module's
+  // auxiliary render worker (waiting at most about a second), so that a
+  // picture taken next shows a whole frame.
+  void (*settle_pictures)();
 };
 
-inline constexpr uint32_t kHostPortVersion = 6;
+inline constexpr uint32_t kHostPortVersion = 7;
 inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";
 using HostPortEntry = const HostPort* (*)();
 

@@ -1,0 +1,3 @@
+#include "panels/vc/BreakerRedrawFlags.h"
+
+uint8_t BreakerRedrawFlags[8] = {};
