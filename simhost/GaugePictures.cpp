@@ -134,9 +134,16 @@ int WriteOverlayPictures(const std::string& folder, const std::string& tag, int*
 
 void SetOverlayReader(OverlayReader reader) { g_overlay_reader = reader; }
 
+bool IsVirtualCockpitSheet(const gauge::GaugeHeader& gauge) {
+  return gauge.gauge_name && std::strncmp(gauge.gauge_name, "VC_sheet", 8) == 0;
+}
+
 Picture ComposeGaugePicture(const gauge::GaugeHeader& gauge) {
   Picture picture;
   if (!gauge.elements_list) return picture;
+  // A sheet's elements are textures laid over each other: their transparent
+  // pixels always show what lies below.
+  const bool is_sheet = IsVirtualCockpitSheet(gauge);
   for (const gauge::ElementHeader* e = *gauge.elements_list; e; e = e->next) {
     if (!IsShown(*e)) continue;
     picture.width = std::max(picture.width, std::max(e->x, 0) + e->image.width);
@@ -147,7 +154,7 @@ Picture ComposeGaugePicture(const gauge::GaugeHeader& gauge) {
   for (const gauge::ElementHeader* e = *gauge.elements_list; e; e = e->next) {
     if (!IsShown(*e)) continue;
     const gauge::ImageBuffer& image = e->image;
-    bool masked = false;
+    bool masked = is_sheet;
     for (int y = 0; y < image.height && !masked; ++y) {
       const uint16_t* row = ImageRow(image, y);
       masked = std::any_of(row, row + image.width, [](uint16_t p) { return (p & 0x8000) != 0; });

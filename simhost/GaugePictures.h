@@ -26,7 +26,10 @@ struct Picture {
 // The gauge as its window shows it: every element with pixels that is not
 // hidden, in list order, at its position. An element whose pixels carry bit
 // 15 (a popup's screen masked with its window) is drawn only where that bit
-// is set, so the bezel shows around it. Empty when no element has pixels.
+// is set, so the bezel shows around it; on a virtual-cockpit sheet
+// ("VC_sheet..." gauges, one texture) every element is drawn so, its
+// transparent pixels left out. Empty when no element has pixels.
+bool IsVirtualCockpitSheet(const gauge::GaugeHeader& gauge);
 Picture ComposeGaugePicture(const gauge::GaugeHeader& gauge);
 
 // The flight displays of the cockpit, side by side with their names under

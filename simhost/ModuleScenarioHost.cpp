@@ -4,6 +4,17 @@
 
 namespace simhost {
 
+const gauge::ElementHeader* FindGaugeElement(const std::vector<gauge::GaugeHeader*>& gauges, const std::string& gauge_name,
+                                             int index) {
+  for (const gauge::GaugeHeader* g : gauges) {
+    if (!g || !g->gauge_name || gauge_name != g->gauge_name || !g->elements_list) continue;
+    const gauge::ElementHeader* e = *g->elements_list;
+    for (int k = 0; e && k < index; ++k) e = e->next;
+    return e;
+  }
+  return nullptr;
+}
+
 std::vector<gauge::HostCduKey> ModuleCduKeys(const gauge::HostPort* port) {
   std::vector<gauge::HostCduKey> keys;
   if (!port || port->version < 6 || !port->cdu_key) return keys;
@@ -55,6 +66,12 @@ bool ModuleScenarioHost::Read(const VariableRef& ref, double* value) {
       return true;
     case VariableRef::Kind::kDescribed:
       return port_ && port_->read_variable && port_->read_variable(ref.name.c_str(), value);
+    case VariableRef::Kind::kElement: {
+      const gauge::ElementHeader* e = FindGaugeElement(gauges_, ref.name, ref.element);
+      if (!e) return false;
+      *value = (e->image_flags & gauge::IMAGE_HIDDEN) ? 0.0 : 1.0;
+      return true;
+    }
   }
   return false;
 }
@@ -69,6 +86,8 @@ WriteResult ModuleScenarioHost::Write(const VariableRef& ref, double value) {
     case VariableRef::Kind::kHost:
       world_.Set(ref.name, ref.units.empty() ? nullptr : ref.units.c_str(), value);
       return WriteResult::kDone;
+    case VariableRef::Kind::kElement:
+      return WriteResult::kUnknown;  // the module shows and hides its elements
     case VariableRef::Kind::kDescribed:
       if (!port_ || port_->version < 3 || !port_->write_variable) return WriteResult::kUnknown;
       switch (port_->write_variable(ref.name.c_str(), value)) {

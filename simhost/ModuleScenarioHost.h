@@ -15,6 +15,11 @@
 
 namespace simhost {
 
+// Element index of the named gauge's element list; null when there is no
+// such gauge or the list is shorter.
+const gauge::ElementHeader* FindGaugeElement(const std::vector<gauge::GaugeHeader*>& gauges, const std::string& gauge_name,
+                                             int index);
+
 // The keys of the module's CDU popup (none from a module without them).
 std::vector<gauge::HostCduKey> ModuleCduKeys(const gauge::HostPort* port);
 

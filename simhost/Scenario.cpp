@@ -16,6 +16,8 @@ namespace {
 
 // A scenario is a page of text; anything far larger is not one.
 constexpr size_t kMaxScenarioBytes = 1 << 20;
+// Far beyond the longest element list of any gauge.
+constexpr int kMaxElementIndex = 9999;
 
 const std::vector<ControlAxis> kAxes = {
     {"elevator", "ELEVATOR POSITION", "Position", -1.0, 1.0},
@@ -155,6 +157,14 @@ bool ParseVariableRef(const std::string& word, VariableRef& ref) {
     for (char& c : name) c = c == '_' ? ' ' : c;
     for (char& c : units) c = c == '_' ? ' ' : c;
     ref = {VariableRef::Kind::kHost, name, units};
+  } else if (word.rfind("element:", 0) == 0) {
+    const std::string gauge_and_index = rest(8);
+    const size_t colon = gauge_and_index.rfind(':');
+    int index = 0;
+    if (colon == std::string::npos || colon == 0 ||
+        !WholeNumber(gauge_and_index.substr(colon + 1), 0, kMaxElementIndex, &index))
+      return false;
+    ref = {VariableRef::Kind::kElement, gauge_and_index.substr(0, colon), {}, index};
   } else {
     ref = {VariableRef::Kind::kDescribed, word, {}};
   }
@@ -366,6 +376,7 @@ std::string DescribeRef(const VariableRef& ref) {
   switch (ref.kind) {
     case VariableRef::Kind::kNamed: return "named variable " + ref.name;
     case VariableRef::Kind::kHost: return "host variable " + ref.name + (ref.units.empty() ? "" : " (" + ref.units + ")");
+    case VariableRef::Kind::kElement: return "element " + std::to_string(ref.element) + " of gauge " + ref.name;
     case VariableRef::Kind::kDescribed: break;
   }
   return "variable " + ref.name;

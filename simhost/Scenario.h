@@ -15,8 +15,10 @@
 // "at"), "after S", "when REF OP NUMBER within S" (OP one of < <= > >= == !=;
 // the run fails when S seconds pass first), or none (at once).
 // References: "lvar:NAME" a 3-D cockpit named variable, "host:NAME[@UNITS]"
-// a variable of the host's aircraft (underscores stand for spaces), any other
-// name a described variable of the module.
+// a variable of the host's aircraft (underscores stand for spaces),
+// "element:GAUGE:N" element N of a gauge's element list (1 while shown, 0
+// while hidden; read only), any other name a described variable of the
+// module.
 // Actions: lvar NAME V | set NAME V (described variable) | click
 // GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
 // pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B |
@@ -38,10 +40,11 @@
 namespace simhost {
 
 struct VariableRef {
-  enum class Kind { kDescribed, kNamed, kHost };
+  enum class Kind { kDescribed, kNamed, kHost, kElement };
   Kind kind = Kind::kDescribed;
-  std::string name;   // host names with spaces restored
+  std::string name;   // host names with spaces restored; the gauge of an element
   std::string units;  // host only; empty: as the host keeps it
+  int element = 0;    // element only: its place in the element list, from 0
 };
 
 // The control axes a scenario moves, as the host's own variables.
@@ -141,7 +144,7 @@ bool LoadScenario(const std::string& path, Scenario& scenario, std::string* erro
 bool ParseSetOption(const std::string& text, ScenarioStep& step, std::string* error);
 
 std::string DescribeRef(const VariableRef& ref);
-// "lvar:NAME", "host:NAME[@UNITS]" or a descriptor name.
+// "lvar:NAME", "host:NAME[@UNITS]", "element:GAUGE:N" or a descriptor name.
 bool ParseVariableRef(const std::string& word, VariableRef& ref);
 
 }  // namespace simhost

@@ -468,6 +468,10 @@ void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
   constexpr uint32_t kClockHoursEvent = 0x1021B;
   constexpr uint32_t kClockMinutesEvent = 0x1021C;
   constexpr uint32_t kClockSecondsZeroEvent = 0x1007D;
+  // The gear handle's two events: the first is sent with the handle down and
+  // puts it up, the second puts it down.
+  constexpr uint32_t kGearUpEvent = 0x1021F;
+  constexpr uint32_t kGearDownEvent = 0x10220;
   const double day_start_s = std::floor(absolute_time_s_ / kSecondsPerDay) * kSecondsPerDay;
   const double of_day_s = absolute_time_s_ - day_start_s;
   const double hours = std::floor(of_day_s / 3600.0);
@@ -484,6 +488,12 @@ void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
       break;
     case kClockSecondsZeroEvent:
       absolute_time_s_ = day_start_s + hours * 3600.0 + minutes * 60.0;
+      break;
+    case kGearUpEvent:
+      Set("GEAR HANDLE POSITION", "Number", 0.0);
+      break;
+    case kGearDownEvent:
+      Set("GEAR HANDLE POSITION", "Number", 1.0);
       break;
     default:
       break;

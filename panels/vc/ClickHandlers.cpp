@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
+#include "framework/SaturatingCast.h"
 
 namespace {
 constexpr const char* kTooltipLoadText = "KVZ27";
@@ -62,3 +64,103 @@ uint16_t DimmerUp(uint16_t value, uint16_t step, uint16_t cap) {
 }
 
 int32_t DimmerPercent(uint16_t value) { return static_cast<int32_t>(value / 655.35); }
+
+void AppendTooltipTruncated(double value) { AppendTooltipNumber(SaturatingCast<int32_t>(value)); }
+
+void AppendTooltipTwoDecimals(double value) {
+  char digits[48];
+  std::snprintf(digits, sizeof digits, "%2.2f", value);
+  AppendTooltip(digits);
+}
+
+namespace {
+
+// Block bytes that the owning systems read (and some clear) on their own
+// threads: each write is one atomic store.
+template <class T>
+T Load(T& byte) {
+  return std::atomic_ref<T>(byte).load();
+}
+template <class T>
+bool Store(T& byte, T value) {
+  std::atomic_ref<T> b(byte);
+  if (b.load() == value) return false;
+  b.store(value);
+  return true;
+}
+
+}  // namespace
+
+bool ToggleSwitch(uint8_t& byte, uint32_t flags, uint32_t on_flags) {
+  if (!(flags & on_flags)) return false;
+  return Store<uint8_t>(byte, Load(byte) == 0 ? 1 : 0);
+}
+
+bool PressButton(uint8_t& byte, uint32_t flags, uint32_t on_flags, uint8_t value) {
+  if (!(flags & on_flags)) return false;
+  return Store(byte, value);
+}
+
+void CountDownLatchHold(LatchHoldCountdown& countdown) {
+  if (countdown != 0) --countdown;
+}
+
+bool LatchWithHold(uint8_t& button, LatchHoldCountdown& countdown, uint32_t flags, uint8_t hold,
+                   uint32_t release_flags, bool wheel_toggles) {
+  bool changed = false;
+  if (wheel_toggles && (flags & kWheelFlags)) {
+    changed |= Store<uint8_t>(button, Load(button) == 0 ? 1 : 0);
+    countdown = 0;
+  }
+  if (flags & kPressFlags) {
+    if (Load(button) == 0) countdown = hold;
+    changed |= Store<uint8_t>(button, 1);
+  }
+  if (flags & release_flags) {
+    if (countdown == 0 && Load(button) != 0) changed |= Store<uint8_t>(button, 0);
+    countdown = 0;
+  }
+  return changed;
+}
+
+void TurnKnobCounter(KnobTurnCounter& counter, int32_t direction) {
+  if (direction > 0) counter = static_cast<KnobTurnCounter>(counter + kKnobTurnStep);
+  if (direction < 0) counter = static_cast<KnobTurnCounter>(counter - kKnobTurnStep);
+}
+
+int8_t SaturatedDelta(int32_t value) {
+  return static_cast<int8_t>(value < INT8_MIN ? INT8_MIN : value > INT8_MAX ? INT8_MAX : value);
+}
+
+void AddKnobStep(int8_t& delta, int32_t step) {
+  // A step beyond the byte is held to it before the sum, so the sum cannot overflow.
+  Store(delta, SaturatedDelta(int32_t{Load(delta)} + SaturatedDelta(step)));
+}
+
+void AddAcceleratedKnobStep(int8_t& delta, int32_t step) { AddKnobStep(delta, AccelerateKnobStep(step)); }
+
+void SetAcceleratedKnobStep(int8_t& delta, int32_t step) {
+  std::atomic_ref<int8_t>(delta).store(SaturatedDelta(AccelerateKnobStep(step)));
+}
+
+bool SelectorStep(uint8_t& byte, uint32_t flags, SelectorPositions row) {
+  const int32_t direction = IsDecrement(flags) ? -1 : IsIncrement(flags) ? 1 : 0;
+  const std::span<const uint8_t> p = row.positions;
+  if (direction == 0 || p.empty()) return false;
+  const uint8_t now = Load(byte);
+  size_t at = 0;
+  while (at < p.size() && p[at] != now) ++at;
+  if (at == p.size()) return false;
+  const size_t last = p.size() - 1;
+  size_t next = at;
+  if (direction < 0)
+    next = at > 0 ? at - 1 : row.wraps ? last : at;
+  else
+    next = at < last ? at + 1 : row.wraps ? 0 : at;
+  return Store(byte, p[next]);
+}
+
+bool SpringReturn(uint8_t& byte, uint32_t flags, uint32_t release_flags, uint8_t spring, uint8_t neighbour) {
+  if (!(flags & release_flags) || Load(byte) != spring) return false;
+  return Store(byte, neighbour);
+}

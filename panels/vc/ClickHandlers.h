@@ -9,6 +9,7 @@
 // read on their next pass, without locks.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "blocks/SoundSystemData.h"
 #include "platform/gauge/Gauge.h"
@@ -31,6 +32,10 @@ inline bool IsIncrement(uint32_t flags) { return (flags & kIncrementFlags) != 0;
 inline bool IsClick(uint32_t flags) { return (flags & kClickFlags) != 0; }
 // A pointer move (alone or with other bits) never sounds.
 inline bool HasMove(uint32_t flags) { return (flags & gauge::MOUSE_MOVE) != 0; }
+// Nothing but a move: the handler only rebuilds its tooltip.
+inline bool IsPureMove(uint32_t flags) { return flags == gauge::MOUSE_MOVE; }
+inline constexpr uint32_t kPressFlags = gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_RIGHTSINGLE;
+inline constexpr uint32_t kWheelFlags = gauge::MOUSE_WHEEL_UP | gauge::MOUSE_WHEEL_DOWN;
 
 // The module's one live tooltip text, which every tooltip row showing a state
 // points to; the handler under the pointer rebuilds it whole on each call.
@@ -78,3 +83,69 @@ uint16_t DimmerUp(uint16_t value, uint16_t step, uint16_t cap);
 // The percentage a dimmer word shows in its tooltip: value / 655.35,
 // truncated, 0 to 100.
 int32_t DimmerPercent(uint16_t value);
+
+// Appends a double as the tooltips show numbers: truncated towards zero
+// (held to the 32-bit range, 0 for a value that is not a number).
+void AppendTooltipTruncated(double value);
+// Appends a double with two decimals ("%2.2f").
+void AppendTooltipTwoDecimals(double value);
+
+// The kinds of control the sheets share. Each works on the block byte the
+// control stands for and tells whether it changed, so that a selector can
+// click only when it moved.
+
+// A two-position switch: 1 when it was 0, else 0, on any of on_flags.
+bool ToggleSwitch(uint8_t& byte, uint32_t flags, uint32_t on_flags);
+// A push that only ever writes: value on any of on_flags; the owning system
+// clears the byte when it has taken it. kEveryEvent as both flags and
+// on_flags writes whatever the event.
+inline constexpr uint32_t kEveryEvent = ~0u;
+bool PressButton(uint8_t& byte, uint32_t flags, uint32_t on_flags, uint8_t value);
+
+// The countdown of a sheet's latching buttons: set to the hold value by a
+// press that latched a button on, counted down once per visibility step.
+using LatchHoldCountdown = uint8_t;
+// One visibility step: down by one while not zero.
+void CountDownLatchHold(LatchHoldCountdown& countdown);
+// A push-on, push-off button that also works as a hold-to-run button:
+//  - with wheel_toggles, a wheel event flips the button and ends the hold;
+//  - a left or right press of a button that was off starts the hold; the
+//    button is then on;
+//  - on release_flags a button still on turns off once the hold has run
+//    out, and the hold ends.
+// So a short click latches, the next click unlatches, and a first press held
+// past the countdown lets go at the release.
+bool LatchWithHold(uint8_t& button, LatchHoldCountdown& countdown, uint32_t flags, uint8_t hold,
+                   uint32_t release_flags, bool wheel_toggles);
+
+// The 16-bit turn counter of a rotary knob that animates it in the 3-D
+// cockpit: 5 per step, wrapping.
+using KnobTurnCounter = uint16_t;
+inline constexpr int32_t kKnobTurnStep = 5;
+// direction -1, 0 or 1 (any sign of a larger step counts as one step).
+void TurnKnobCounter(KnobTurnCounter& counter, int32_t direction);
+
+// Step knobs on a signed delta byte that the owning system applies and
+// clears: the steps between two of its passes add up, held to -128..127 so
+// that a fast turn never wraps round to the other direction.
+int8_t SaturatedDelta(int32_t value);
+// Adds step (+-1 knobs).
+void AddKnobStep(int8_t& delta, int32_t step);
+// Adds AccelerateKnobStep(step): the sign alone when turned slowly, the
+// whole step when the previous knob click came less than 5 ticks before.
+void AddAcceleratedKnobStep(int8_t& delta, int32_t step);
+// Stores AccelerateKnobStep(step), overwriting steps not yet taken.
+void SetAcceleratedKnobStep(int8_t& delta, int32_t step);
+
+// A selector's row of positions, listed from the decrement end to the
+// increment end. A decrement moves one place towards the front, an
+// increment one towards the back; an end stays unless the row wraps. A byte
+// that is not in the row stays as it is.
+struct SelectorPositions {
+  std::span<const uint8_t> positions;
+  bool wraps = false;
+};
+bool SelectorStep(uint8_t& byte, uint32_t flags, SelectorPositions row);
+// A spring-loaded position: on any of release_flags, spring becomes
+// neighbour.
+bool SpringReturn(uint8_t& byte, uint32_t flags, uint32_t release_flags, uint8_t spring, uint8_t neighbour);

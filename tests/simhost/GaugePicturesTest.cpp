@@ -129,6 +129,27 @@ TEST(GaugePictures, ComposedPictureShowsTheShownElementsAtTheirPlacesAndTheScree
   EXPECT_TRUE(simhost::ComposeGaugePicture(empty).Empty());
 }
 
+TEST(GaugePictures, ASheetLeavesOutTheTransparentPixelsOfEveryElement) {
+  // The same elements as a cockpit sheet: the screen, whose middle row alone
+  // is opaque, and a lamp without any opaque pixel show only where opaque.
+  TestPopup sheet;
+  sheet.header.gauge_name = "VC_sheet1_gauges";
+  std::fill(std::begin(sheet.bezel), std::end(sheet.bezel), uint16_t{0x8000 | 0x3DEF});
+  uint16_t lamp[4] = {0x001F, 0x001F, 0x001F, 0x001F};  // transparent blue
+  gauge::ElementHeader lamp_element{0, 0, 0, 0, 0, {2, 2, 4, lamp}, nullptr, {}};
+  sheet.elements[3].next = &lamp_element;
+  ASSERT_TRUE(simhost::IsVirtualCockpitSheet(sheet.header));
+  const simhost::Picture p = simhost::ComposeGaugePicture(sheet.header);
+  ASSERT_EQ(p.width, 6);
+  auto at = [&](int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; };
+  EXPECT_EQ(at(0, 0), 0x3DEF) << "the lamp's transparent pixels show the bezel";
+  EXPECT_EQ(at(1, 1), 0x3DEF);
+  EXPECT_EQ(at(3, 2), 0x03E0);
+  sheet.header.gauge_name = "FMSPOPUP_gauge";
+  EXPECT_FALSE(simhost::IsVirtualCockpitSheet(sheet.header));
+  EXPECT_EQ(simhost::ComposeGaugePicture(sheet.header).pixels[0], 0x001F) << "a popup draws an unmasked image whole";
+}
+
 TEST(GaugePictures, CockpitPictureSetsTheDisplaysSideBySideWithTheirNamesUnder) {
   TestGauge pfd;
   TestPopup other;  // not a flight display: left out

@@ -119,6 +119,24 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
   }
 }
 
+TEST(ScenarioParse, ElementReferencesNameAGaugeAndAPlaceInItsList) {
+  VariableRef ref;
+  ASSERT_TRUE(ParseVariableRef("element:VC_sheet1_gauges:14", ref));
+  EXPECT_EQ(ref.kind, VariableRef::Kind::kElement);
+  EXPECT_EQ(ref.name, "VC_sheet1_gauges");
+  EXPECT_EQ(ref.element, 14);
+  EXPECT_EQ(DescribeRef(ref), "element 14 of gauge VC_sheet1_gauges");
+  for (const char* bad : {"element:VC_sheet1_gauges", "element::3", "element:G:-1", "element:G:1.5", "element:G:x",
+                          "element:G:"})
+    EXPECT_FALSE(ParseVariableRef(bad, ref)) << bad;
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(ParseScenario("when element:G:0 == 1 within 2 expect element:G:2 between 0 and 0\n", "f", s, &error))
+      << error;
+  EXPECT_EQ(s.steps[0].condition.ref.element, 0);
+  EXPECT_EQ(s.steps[0].target.element, 2);
+}
+
 TEST(ScenarioParse, SetOptionsAndFiles) {
   ScenarioStep step;
   std::string error;

@@ -171,6 +171,17 @@ TEST(SimConnectWorld, TimeRunsAtTheSimulationRateAndStopsWhilePaused) {
   }
 }
 
+TEST(SimConnectWorld, TheGearHandlesKeyEventsPutTheHandleUpAndDown) {
+  SimConnectWorld world;
+  EXPECT_DOUBLE_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 1.0) << "on the ground, down";
+  world.ApplyKeyEvent(0x1021F, 1);  // sent with the handle down
+  EXPECT_DOUBLE_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 0.0);
+  world.ApplyKeyEvent(0x1021F, 1);
+  EXPECT_DOUBLE_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 0.0);
+  world.ApplyKeyEvent(0x10220, 1);
+  EXPECT_DOUBLE_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 1.0);
+}
+
 TEST(SimConnectWorld, TheLocalTimeOfDayIsSetOnTheLocalClocksDay) {
   SimConnectWorld world;
   world.Set("TIME ZONE OFFSET", "Seconds", -3600.0);  // local = zulu + 1 h

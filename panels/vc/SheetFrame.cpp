@@ -1,0 +1,132 @@
+#include "panels/vc/SheetFrame.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+
+#include "display/ChangeDetector.h"
+#include "host/gauges/DisplayGauges.h"
+#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/PanelWindows.h"
+#include "panels/vc/NightSurfaces3D.h"
+#include "platform/gauge/Gauge.h"
+
+namespace {
+
+constexpr uint16_t kOpaque = 0x8000;
+
+}  // namespace
+
+void InstallSheetInstance(SheetInstances& instances, gauge::GaugeHeader* gauge) {
+  if (instances.count != 0) RemoveGaugeInstance(&instances.table, &instances.count, gauge);
+  AddGaugeInstance(&instances.table, &instances.count, gauge);
+}
+
+void RemoveSheetInstance(SheetInstances& instances, gauge::GaugeHeader* gauge) {
+  RemoveGaugeInstance(&instances.table, &instances.count, gauge);
+}
+
+gauge::ElementHeader* GaugeFirstElement(const gauge::GaugeHeader* gauge) {
+  return gauge && gauge->elements_list ? *gauge->elements_list : nullptr;
+}
+
+gauge::ElementHeader* SheetFirstElement(const SheetInstances& instances) {
+  return instances.count != 0 ? GaugeFirstElement(instances.table.entries[0]) : nullptr;
+}
+
+void CreateSheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const SheetSurfaceSpec> specs,
+                         gauge::ElementHeader* first, int render_slot, RenderCallback render) {
+  const size_t n = std::min(surfaces.size(), specs.size());
+  for (DisplaySurface& s : surfaces) s = DisplaySurface{};
+  for (size_t i = 0; i < n; ++i)
+    CreateDisplaySurface(&surfaces[i], GetGaugeElement(first, specs[i].element), specs[i].logical_width,
+                         specs[i].logical_height);
+  DisplayRenderThread::FillRenderSlot(render_slot, render);
+}
+
+void StopSheetRender(int render_slot, std::span<DisplaySurface> surfaces) {
+  // The emptying returns once no pass runs, so no pass can reach a surface
+  // being freed.
+  DisplayRenderThread::EmptyRenderSlot(render_slot);
+  for (DisplaySurface& s : surfaces) FreeDisplaySurface(&s);
+}
+
+bool IsSheetSurfaceFree(const DisplaySurface& s) {
+  return SurfaceByte(s.valid) && SurfaceByte(s.shown) && !SurfaceByte(s.ready);
+}
+
+bool DrawSheetSurface(DisplaySurface& surface, DisplayRenderer renderer, uint8_t variant) {
+  if (!renderer || !IsSheetSurfaceFree(surface)) return false;
+  if (!renderer(surface.memory_dc, surface.graphics, &surface, variant)) return false;
+  MarkSheetSurfaceReady(surface);
+  return true;
+}
+
+void MarkSheetSurfaceReady(DisplaySurface& surface) { SetSurfaceByte(surface.ready, 1); }
+
+void EndSheetRenderPass(std::span<DisplaySurface> surfaces) {
+  for (DisplaySurface& s : surfaces) {
+    if (!SurfaceByte(s.ready)) continue;
+    SetSurfaceByte(s.shown, 0);
+    PrepareDisplayDC(&s);
+  }
+}
+
+bool CopySurfaceOpaque(const DisplaySurface& surface, gauge::ImageBuffer& image) {
+  if (!surface.pixels || !image.pixels) return false;
+  const int32_t rows = std::min(surface.pixel_height, image.height);
+  const int32_t columns = std::min(surface.pixel_width, image.width);
+  const auto* from = reinterpret_cast<const uint8_t*>(surface.pixels);
+  auto* to = reinterpret_cast<uint8_t*>(image.pixels);
+  for (int32_t y = 0; y < rows; ++y) {
+    const auto* in = reinterpret_cast<const uint16_t*>(from + static_cast<ptrdiff_t>(y) * surface.row_stride_bytes);
+    auto* out = reinterpret_cast<uint16_t*>(to + static_cast<ptrdiff_t>(y) * image.stride_bytes);
+    for (int32_t x = 0; x < columns; ++x) out[x] = static_cast<uint16_t>(in[x] | kOpaque);
+  }
+  return true;
+}
+
+void CopySheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const SheetSurfaceSpec> specs,
+                       gauge::ElementHeader* first) {
+  const size_t n = std::min(surfaces.size(), specs.size());
+  for (size_t i = 0; i < n; ++i) {
+    DisplaySurface& s = surfaces[i];
+    const bool is_valid = SurfaceByte(s.valid);
+    if (is_valid && SurfaceByte(s.ready) && !SurfaceByte(s.shown)) {
+      if (gauge::ElementHeader* element = GetGaugeElement(first, specs[i].element)) {
+        CopySurfaceOpaque(s, element->image);
+        element->image_flags &= ~gauge::IMAGE_PIXELS_CURRENT;
+      }
+      SetSurfaceByte(s.ready, 0);
+    }
+    if (is_valid) SetSurfaceByte(s.shown, 1);
+    DisplayRenderThread::ResumeRenderThread();
+  }
+}
+
+bool IsMainPanelWindowVisible() {
+  auto flag = [](int k) { return std::atomic_ref<uint8_t>(WindowVisibleFlags[k]).load() != 0; };
+  return flag(kWindow0Flag) || flag(kWindow0SecondFlag);
+}
+
+void RegisterSheetNightSurfaces(gauge::GaugeHeader* gauge, std::span<const SheetNightGroup> groups) {
+  for (const SheetNightGroup& g : groups)
+    for (int32_t e = g.first_element; e <= g.last_element; ++e) NightSurfaces3DAdd(gauge, e, g.light);
+}
+
+uint8_t LoadBlockByte(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
+
+void ShowSheetLamp(ChangeDetector& detector, gauge::ElementHeader* first, int32_t element, uint8_t value) {
+  if (!detector.Changed(value)) return;
+  if (value != 0)
+    ClearGaugeElementFlags(first, element, gauge::IMAGE_HIDDEN);
+  else
+    SetGaugeElementFlags(first, element, gauge::IMAGE_HIDDEN);
+}
+
+void UpdateSheetLamps(ChangeDetector& detector, gauge::ElementHeader* first, std::span<const SheetLampRow> rows) {
+  for (const SheetLampRow& row : rows) {
+    const uint8_t* light = row.light ? row.light() : nullptr;
+    ShowSheetLamp(detector, first, row.element, light ? LoadBlockByte(*light) : 0);
+  }
+}
