@@ -64,7 +64,7 @@ gauge::MouseRect g_mouse[] = {
     {gauge::MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
 };
 
-Sheet4State g_state{{}, 0, nullptr, 0, 0, 0, kOutsideView, false};
+Sheet4State g_state{{}, nullptr, 0, 0, 0, kOutsideView, false};
 
 std::atomic_ref<bool> FrameRequested() { return std::atomic_ref<bool>(g_state.is_frame_requested); }
 
@@ -110,8 +110,7 @@ void WaitWhileWorkerBusy() {
 
 void PostInstall(gauge::GaugeHeader* g) {
   LoadElements();
-  if (g_state.instance_count != 0) RemoveGaugeInstance(&g_state.instances, &g_state.instance_count, g);
-  AddGaugeInstance(&g_state.instances, &g_state.instance_count, g);
+  InstallSheetInstance(g_state.instances, g);
   VCSheet4UpdateVisibility();
   NightSurfaces3DRemoveGauge(g);
   VCSheet4RegisterNightSurfaces(g);
@@ -180,7 +179,7 @@ void DestroyCanvas() {
 
 void PreKill(gauge::GaugeHeader* g) {
   NightSurfaces3DRemoveGauge(g);
-  RemoveGaugeInstance(&g_state.instances, &g_state.instance_count, g);
+  RemoveSheetInstance(g_state.instances, g);
   g_worker->empty_slot();
   WaitWhileWorkerBusy();
   FrameRequested().store(false);
@@ -194,10 +193,7 @@ gauge::GaugeHeader VC_sheet4_gauges{"VC_sheet4_gauges", &g_element_list, VCSheet
 
 Sheet4State& Sheet4Statics() { return g_state; }
 
-gauge::ElementHeader* Sheet4FirstElement() {
-  gauge::GaugeHeader* g = g_state.instance_count ? g_state.instances.entries[0] : nullptr;
-  return g && g->elements_list ? *g->elements_list : nullptr;
-}
+gauge::ElementHeader* Sheet4FirstElement() { return SheetFirstElement(g_state.instances); }
 
 void VCSheet4Callback(gauge::GaugeHeader* g, int32_t service_id, uintptr_t) {
   if (!g) return;
@@ -220,9 +216,12 @@ void VCSheet4Callback(gauge::GaugeHeader* g, int32_t service_id, uintptr_t) {
 }
 
 void VCSheet4RegisterNightSurfaces(gauge::GaugeHeader* g) {
-  for (int32_t n = kSheet4FirstLamp; n <= kSheet4LastLamp; ++n) NightSurfaces3DAdd(g, n, &PanelBrightnessLevel);
-  if (const ElectricalSystemData* electrics = ModuleBlocks().electricsData_)
-    NightSurfaces3DAdd(g, kSheet4OverheadLitElement, &electrics->lights.OH_light);
+  const SheetNightGroup lamps{kSheet4FirstLamp, kSheet4LastLamp, &PanelBrightnessLevel};
+  RegisterSheetNightSurfaces(g, {&lamps, 1});
+  if (const ElectricalSystemData* electrics = ModuleBlocks().electricsData_) {
+    const SheetNightGroup overhead{kSheet4OverheadLitElement, kSheet4OverheadLitElement, &electrics->lights.OH_light};
+    RegisterSheetNightSurfaces(g, {&overhead, 1});
+  }
 }
 
 void VCSheet4UpdateVisibility() {
@@ -231,7 +230,7 @@ void VCSheet4UpdateVisibility() {
   const HGSSystemData* hgs = ModuleBlocks().HGS_;
   if (!hgs) return;
   for (int32_t lamp = 1; lamp <= kSheet4LampCount; ++lamp)
-    if (hgs->HUDOutput.annunciators[lamp - 1] != 0)
+    if (LoadBlockByte(hgs->HUDOutput.annunciators[lamp - 1]) != 0)
       ClearGaugeElementFlags(first, kSheet4OverheadLitElement - lamp, gauge::IMAGE_HIDDEN);
 }
 
@@ -245,7 +244,6 @@ void SetSheet4HudRenderer(RenderCallback renderer) { g_renderer = renderer ? ren
 void ResetSheet4() {
   DestroyCanvas();
   g_state.instances = {};
-  g_state.instance_count = 0;
   FrameReady().store(0);
   g_state.HudBlank = 0;
   g_state.HudShowTick = 0;

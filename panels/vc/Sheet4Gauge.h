@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "host/gauges/DisplayRenderThread.h"
-#include "panels/vc/GaugeInstanceTable.h"
+#include "panels/vc/SheetFrame.h"
 
 namespace gauge {
 struct GaugeHeader;
@@ -40,8 +40,7 @@ void VCSheet4UpdateVisibility();
 
 // Module-wide state of the sheet (load values in brackets).
 struct Sheet4State {
-  GaugeInstanceTable instances;  // [empty]
-  uint16_t instance_count;       // [0]
+  SheetInstances instances;      // [empty]
   VectorCanvas* canvas;          // [null] over element 1's image, from the first post-install to pre-kill
   uint8_t HudFrameReady;         // [0] set by RenderHud on the worker, atomically
   uint8_t HudBlank;              // [0] 1 while the picture is blank

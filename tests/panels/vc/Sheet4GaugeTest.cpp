@@ -126,8 +126,8 @@ TEST_F(Sheet4GaugeTest, PostInstallRegistersTheInstanceLampsReTintAndOneCanvas) 
   hgs->HUDOutput.annunciators[11] = 90;  // lamp 12, element 3
   Call(gauge::PANEL_SERVICE_POST_INSTALL);
   const Sheet4State& s = Sheet4Statics();
-  ASSERT_EQ(s.instance_count, 1);
-  EXPECT_EQ(s.instances.entries[0], &VC_sheet4_gauges);
+  ASSERT_EQ(s.instances.count, 1);
+  EXPECT_EQ(s.instances.table.entries[0], &VC_sheet4_gauges);
   for (int lamp = 1; lamp <= 12; ++lamp) EXPECT_EQ(LampShown(lamp), lamp == 1 || lamp == 12) << "lamp " << lamp;
 
   // Elements 3 to 14 with the panel brightness, 15 with the overhead light.
@@ -149,7 +149,7 @@ TEST_F(Sheet4GaugeTest, PostInstallRegistersTheInstanceLampsReTintAndOneCanvas) 
   layer->pixels[5 * layer->stride_bytes / 2 + 7] = 0x1234;
   Call(gauge::PANEL_SERVICE_POST_INSTALL);
   EXPECT_EQ(s.canvas, canvas);
-  EXPECT_EQ(s.instance_count, 1);
+  EXPECT_EQ(s.instances.count, 1);
   EXPECT_EQ(NightSurfaces3DCount(), 13);
   const int32_t count = layer->stride_bytes / 2 * layer->height;
   EXPECT_TRUE(std::all_of(layer->pixels, layer->pixels + count, [](uint16_t p) { return p == 0; }));
@@ -308,7 +308,7 @@ TEST_F(Sheet4GaugeTest, PreKillEmptiesTheSlotWaitsForTheWorkerAndDestroysTheCanv
   EXPECT_EQ(g_worker.busy_looks, 3);
   EXPECT_EQ(Sheet4Statics().canvas, nullptr);
   EXPECT_EQ(hud::Hud().canvas, nullptr);
-  EXPECT_EQ(Sheet4Statics().instance_count, 0);
+  EXPECT_EQ(Sheet4Statics().instances.count, 0);
   EXPECT_EQ(NightSurfaces3DCount(), 0);
   // A new installation makes a new canvas.
   Call(gauge::PANEL_SERVICE_POST_INSTALL);
