@@ -6,6 +6,7 @@
 #include "host/gauges/MainGauge.h"
 #include "host/gauges/SharedCockpitPanelGauge.h"
 #include "host/gauges/StbyPopupGauge.h"
+#include "panels/vc/Sheet1Gauge.h"
 #include "panels/vc/Sheet3MouseAreas.h"
 #include "platform/gauge/Gauge.h"
 
@@ -22,7 +23,7 @@ constexpr gauge::GaugeHeader& g_cdu = FMSPOPUP_gauge;
 constexpr gauge::GaugeHeader& g_arcdu = ARCDUPOPUP_gauge;
 constexpr gauge::GaugeHeader& g_stby = STBYPOPUP_gauge;
 constexpr gauge::GaugeHeader& g_sc = SCPanel_gauge;
-gauge::GaugeHeader g_vc1{"VC_sheet1_gauges", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
+constexpr gauge::GaugeHeader& g_vc1 = VC_sheet1_gauges;
 gauge::GaugeHeader g_vc2{"VC_sheet2_gauges", nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
 gauge::GaugeHeader g_vc3{"VC_sheet3_gauges", nullptr, nullptr, Sheet3MouseAreaTable, 0, 0, 0, 0, 0, nullptr, nullptr};
 

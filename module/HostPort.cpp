@@ -222,6 +222,14 @@ template <uint8_t EFIS_MFD_DataType::*member>
 bool Mfd1Byte(const ModuleBlockPointers& b, double* v) {
   return ReadByte(b.EFISdata_, &EFISSystemData::MFD1_, member, v);
 }
+// The standby instrument's brightness and the button that steps it (sheet 1).
+template <uint8_t EFISDisplayDataType::*member>
+bool StbyByte(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.EFISdata_, &EFISSystemData::STBY_, member, v);
+}
+bool StbyBrightnessButton(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.EFISdata_, &EFISSystemData::STBY_brightness_button, v);
+}
 template <uint8_t TCASSystemData::*member>
 bool TcasByte(const ModuleBlockPointers& b, double* v) {
   return ReadByte(b.TCAS_, member, v);
@@ -272,6 +280,8 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"EFISdata_->MFD1_.wxrDisplay", Mfd1Byte<&EFIS_MFD_DataType::wxrDisplay>},
     {"TCAS_->TCAS_advisory_state", TcasByte<&TCASSystemData::TCAS_advisory_state>},
     {"TCAS_->TCAS_aural_code", TcasByte<&TCASSystemData::TCAS_aural_code>},
+    {"EFISdata_->STBY_.brightness", StbyByte<&EFISDisplayDataType::brightness>},
+    {"EFISdata_->STBY_brightness_button", StbyBrightnessButton},
 };
 
 // A caution or warning panel light's output byte, "...light_outputs[N]":

@@ -30,6 +30,9 @@ void ReleaseCockpitVars();
 // speed bugs, captain QNH, first-officer QNH, captain MDA/DH, first-officer MDA/DH.
 enum MainPanelKnob { kCptSpeedBugKnob, kFoSpeedBugKnob, kCptQnhKnob, kFoQnhKnob, kCptDhKnob, kFoDhKnob };
 extern uint16_t MainPanelKnobCounters[6];
+// Where they start at load and after a loaded situation: near the middle of
+// the 16-bit range, each knob at its own angle.
+inline constexpr uint16_t kMainPanelKnobInitialCounts[6] = {32767, 32769, 32759, 32779, 32753, 32742};
 
 extern uint8_t PitchTrimWheelCounter;  // +-1 per wheel step; wraps as a byte
 // Held or latched GPWS push buttons of the glareshield.

@@ -115,5 +115,5 @@ void ResetMainPanelVarsState() {
   g_detect.Clear();
   g_detect.StartPass();
   g_gear_lock_timer = 0;
-  for (uint16_t& counter : MainPanelKnobCounters) counter = 0;
+  for (int i = 0; i < 6; ++i) MainPanelKnobCounters[i] = kMainPanelKnobInitialCounts[i];
 }

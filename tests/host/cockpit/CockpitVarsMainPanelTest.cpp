@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/host/cockpit/CockpitVarsTestBed.h"
 
 namespace {
@@ -42,6 +44,18 @@ TEST_F(CockpitVarsMainPanelTest, FirstPassSetsEveryWrittenVariableOnce) {
   EXPECT_EQ(host_.sets, 13);
   EXPECT_DOUBLE_EQ(HostValue("MAIN_GPWS_FLAP_SLCTR_POS"), 2.0);
   EXPECT_DOUBLE_EQ(HostValue("MAIN_GEAR_LOCK_POS"), 1.0);
+}
+
+TEST_F(CockpitVarsMainPanelTest, TheKnobsStartAndReturnAtTheirOwnAnglesAfterALoadedSituation) {
+  MainPanelKnobCounters[kCptQnhKnob] = 5;
+  ResetCockpitVarsToLoadState();
+  RegisterAll();
+  SyncMainPanelVars();
+  const std::pair<const char*, double> angles[] = {
+      {"MAIN_INDX1_SPDBUG_KNOB_ANGLE", 67}, {"MAIN_INDX2_SPDBUG_KNOB_ANGLE", 69}, {"MAIN_INDX1_QNH_KNOB_ANGLE", 59},
+      {"MAIN_INDX2_QNH_KNOB_ANGLE", 79},    {"MAIN_INDX1_DH_KNOB_ANGLE", 53},     {"MAIN_INDX2_DH_KNOB_ANGLE", 42},
+  };
+  for (const auto& [name, angle] : angles) EXPECT_DOUBLE_EQ(HostValue(name), angle) << name;
 }
 
 TEST_F(CockpitVarsMainPanelTest, QnhKnobStepsWrapAndClick) {
