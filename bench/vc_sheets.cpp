@@ -2,17 +2,21 @@
 // the pre-update's visibility step and re-tint of its 30 night records,
 // then the pre-draw copying all ten surfaces ready at once (five screens of
 // 350 x 466 or 237 x 316, the standby instrument and four clock windows,
-// every pixel made opaque on the way); budget: under 1 ms.
+// every pixel made opaque on the way); budget: under 1 ms. And the fourth
+// sheet's breaker layer redrawn with every breaker pulled; budget: under 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "blocks/ElectricalSystemData.h"
 #include "display/DisplaySurface.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplaySurface.h"
+#include "panels/vc/BreakerRedrawFlags.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "panels/vc/Sheet1Gauge.h"
+#include "panels/vc/Sheet4Breakers.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -40,5 +44,43 @@ void BM_Sheet1FrameWithTenReadySurfaces(benchmark::State& state) {
   ModuleBlocks().electricsData_ = nullptr;
 }
 BENCHMARK(BM_Sheet1FrameWithTenReadySurfaces)->Unit(benchmark::kMicrosecond);
+
+// The fourth sheet's breaker layer redrawn with every breaker of the four
+// grids pulled: the 1024 x 1024 layer cleared and 394 sprites copied from
+// the sprite sheet; budget: under 2 ms.
+void BM_Sheet4BreakerLayerAllPulled(benchmark::State& state) {
+  struct Element {
+    int32_t width, height;
+    std::vector<uint16_t> pixels;
+  };
+  std::vector<Element> images = {{1024, 1024, {}}, {4, 4, {}}, {120, 300, {}}};
+  std::vector<gauge::ElementHeader> elements(images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    images[i].pixels.assign(static_cast<size_t>(images[i].width) * images[i].height, 0x8000 | static_cast<uint16_t>(i));
+    elements[i].type = i == 0 ? gauge::ELEMENT_TYPE_STATIC_IMAGE : gauge::ELEMENT_TYPE_ICON;
+    elements[i].image = {images[i].width, images[i].height, images[i].width * 2, images[i].pixels.data()};
+    elements[i].next = i + 1 < elements.size() ? &elements[i + 1] : nullptr;
+  }
+  auto electrics = std::make_unique<ElectricalSystemData>();
+  FillBreakerRatings(electrics.get());
+  electricsCBsType& cb = electrics->CBs;
+  const auto pull_all = [](auto& grid) {
+    for (auto& row : grid)
+      for (electricsCBType& cell : row) cell.closed = 0;
+  };
+  pull_all(cb.Avionics);
+  pull_all(cb.LeftDC);
+  pull_all(cb.RightDC);
+  pull_all(cb.ACVAR_a);
+  pull_all(cb.ACVAR_b);
+  pull_all(cb.ACVAR_c);
+  for (auto _ : state) {
+    SheetBreakerRedraw(kBreakerGridAvionics) = 1;  // as a click on the grid asks
+    benchmark::DoNotOptimize(DrawBreakerLayer(&elements[0], cb));
+    benchmark::ClobberMemory();
+  }
+  for (uint8_t& b : BreakerRedrawFlags) b = 0;
+}
+BENCHMARK(BM_Sheet4BreakerLayerAllPulled)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,20 +2,25 @@
 #include "module/HostPort.h"
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "blocks/AirSystemData.h"
 #include "blocks/AHRSSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/EGPWSSystemData.h"
+#include "blocks/ElectricalSystemData.h"
 #include "blocks/CautionWarningSystemData.h"
 #include "blocks/FADECSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/FMCSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
+#include "blocks/HGSSystemData.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "fdm/FG2StageTurboprop.h"
@@ -26,6 +31,7 @@
 #include "fms/CFMSSystem.h"
 #include "host/gauges/CduPopupGauge.h"
 #include "panels/vc/PopupSides.h"
+#include "panels/vc/Sheet4Gauge.h"
 #include "platform/gauge/Gauge.h"
 #include "blocks/TCASSystemData.h"
 #include "module/CKVZ7Base.h"
@@ -331,6 +337,64 @@ constexpr BlockTraceValue<FMCSystemData> kFmcTraceValues[] = {
     {"FMC_->FMC[1].eventState.POWER_avail", [](const FMCSystemData& d) { return static_cast<double>(d.FMC[1].eventState.POWER_avail); }},
 };
 
+// A breaker's closed or powered byte, "electricsData_->CBs.GRID[R][C].closed"
+// or ".powered" (GRID Avionics, LeftDC, RightDC, ACVAR_a, ACVAR_b or
+// ACVAR_c, R and C within the grid): the grids are records, not described
+// cell by cell. Null for any other name; *is_closed tells which byte it is.
+uint8_t* BreakerByte(const char* name, bool* is_closed) {
+  static constexpr char kPrefix[] = "electricsData_->CBs.";
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0 || !ModuleBase()) return nullptr;
+  ElectricalSystemData* electrics = ModuleBlocks().electricsData_;
+  if (!electrics) return nullptr;
+  electricsCBsType& cb = electrics->CBs;
+  using Cells = electricsCBsType;
+  struct Grid {
+    const char* name;
+    electricsCBType* cells;
+    int rows, columns;
+  };
+  const Grid grids[] = {
+      {"Avionics", &cb.Avionics[0][0], Cells::kAvionicsRows, Cells::kAvionicsColumns},
+      {"LeftDC", &cb.LeftDC[0][0], Cells::kDcRows, Cells::kDcColumns},
+      {"RightDC", &cb.RightDC[0][0], Cells::kDcRows, Cells::kDcColumns},
+      {"ACVAR_a", &cb.ACVAR_a[0][0], Cells::kAcRows, Cells::kAcColumns},
+      {"ACVAR_b", &cb.ACVAR_b[0][0], Cells::kAcRows, Cells::kAcColumns},
+      {"ACVAR_c", &cb.ACVAR_c[0][0], Cells::kAcRows, Cells::kAcColumns},
+  };
+  const char* rest = name + sizeof kPrefix - 1;
+  for (const Grid& g : grids) {
+    const size_t length = std::strlen(g.name);
+    if (std::strncmp(rest, g.name, length) != 0 || rest[length] != '[') continue;
+    int row = -1, column = -1, used = 0;
+    if (std::sscanf(rest + length, "[%3d][%3d]%n", &row, &column, &used) != 2 || used == 0) return nullptr;
+    if (row < 0 || row >= g.rows || column < 0 || column >= g.columns) return nullptr;
+    electricsCBType& cell = g.cells[row * g.columns + column];
+    const char* member = rest + length + used;
+    *is_closed = std::strcmp(member, ".closed") == 0;
+    if (*is_closed) return &cell.closed;
+    return std::strcmp(member, ".powered") == 0 ? &cell.powered : nullptr;
+  }
+  return nullptr;
+}
+
+// Bytes of records a scenario may set although no descriptor covers them:
+// the HUD's on byte, which the guidance computer writes when it runs (this
+// aircraft's schedule does not step it, so a scenario stands in for it).
+struct SettableRecordByte {
+  const char* name;
+  uint8_t* (*byte)(const ModuleBlockPointers& b);
+};
+constexpr SettableRecordByte kSettableRecordBytes[] = {
+    {"HGS_->HUDOutput.hudOn", [](const ModuleBlockPointers& b) { return b.HGS_ ? &b.HGS_->HUDOutput.hudOn : nullptr; }},
+};
+
+uint8_t* SettableByte(const char* name) {
+  if (!ModuleBase()) return nullptr;
+  for (const SettableRecordByte& r : kSettableRecordBytes)
+    if (std::strcmp(r.name, name) == 0) return r.byte(ModuleBlocks());
+  return nullptr;
+}
+
 const char* CduPopupGauge() { return FMSPOPUP_gauge.gauge_name; }
 
 bool CduPopupKey(int32_t index, gauge::HostCduKey* key) {
@@ -367,6 +431,13 @@ bool ReadVariable(const char* name, double* value) {
   if (!ModuleBase()) return false;
   const ModuleBlockPointers& b = ModuleBlocks();
   if (ReadPanelLight(name, value) || ReadAirValue(name, value)) return true;
+  bool is_closed = false;
+  uint8_t* byte = BreakerByte(name, &is_closed);
+  if (!byte) byte = SettableByte(name);
+  if (byte) {
+    *value = std::atomic_ref<uint8_t>(*byte).load(std::memory_order_relaxed);
+    return true;
+  }
   if (LookUpTraceValue(b.EGPWS_, kEgpwsTraceValues, name, value) ||
       LookUpTraceValue(b.FlightControls_, kFlightControlsTraceValues, name, value) ||
       LookUpTraceValue(b.FADEC_, kEngineOilTraceValues, name, value) ||
@@ -380,6 +451,19 @@ bool ReadVariable(const char* name, double* value) {
 }
 
 int32_t WriteVariable(const char* name, double value) {
+  if (!name) return 1;
+  // Only the closed byte is the pilot's; the electrical system writes the
+  // powered byte.
+  bool is_closed = false;
+  uint8_t* byte = BreakerByte(name, &is_closed);
+  if (byte && !is_closed) return 1;
+  if (!byte) byte = SettableByte(name);
+  if (byte) {
+    const double t = std::trunc(value);
+    if (!(t >= 0 && t <= 255)) return 2;
+    std::atomic_ref<uint8_t>(*byte).store(static_cast<uint8_t>(t), std::memory_order_relaxed);
+    return 0;
+  }
   const IcpDescriptor* d = FindVariableByName(Interface(), name);
   double now = 0;
   if (!d || !ReadVariableAsDouble(*d, &now)) return 1;
@@ -461,10 +545,23 @@ bool ReadOverlay(int32_t source, int32_t display, uint8_t* cells, int32_t capaci
 
 const gauge::GaugeHeader* PanelGauge(const char* name) { return FindPanelGauge(name); }
 
+// The fourth cockpit sheet is built but not linked: the host installs it
+// only when asked.
+gauge::GaugeHeader* ExtraGauge(const char* name) {
+  return name && std::strcmp(name, VC_sheet4_gauges.gauge_name) == 0 ? &VC_sheet4_gauges : nullptr;
+}
+
+void SettlePictures() {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (IsSheet4HudFrameDrawing() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks,      ReadVariable,
                                Describe,                RequestSituation, SituationResult, WriteVariable,
                                ReadOverlay,             AddSetting,       CduPopupGauge,   CduPopupKey,
-                               SetCduPopupSide,         ReadCdu,          PanelGauge};
+                               SetCduPopupSide,         ReadCdu,          PanelGauge,      ExtraGauge,
+                               SettlePictures};
 
 }  // namespace
 

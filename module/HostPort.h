@@ -74,6 +74,14 @@ struct HostPort {
   // the linkage record); null for another name. The host copies the header
   // for each place its panel configuration gives the gauge.
   const GaugeHeader* (*panel_gauge)(const char* name);
+  // Also version 7: a gauge the module builds but leaves out of its linkage, by name
+  // ("VC_sheet4_gauges"); null for any other name. The host installs and
+  // calls it as it does the linked ones.
+  GaugeHeader* (*extra_gauge)(const char* name);
+  // Returns once no head-up display frame is half drawn on the module's
+  // auxiliary render worker (waiting at most about a second), so that a
+  // picture taken next shows a whole frame.
+  void (*settle_pictures)();
 };
 
 inline constexpr uint32_t kHostPortVersion = 7;

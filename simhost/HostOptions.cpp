@@ -41,6 +41,8 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
        "the weather a station reports, in the extended observation groups\n"
        "(\"8CB020&CB350FNHR000N\"); other stations report the global weather (repeatable)",
        "KVZA=8CB020&CB350FNHR000N"},
+      {"--vc-sheet4", "", "also install the fourth cockpit sheet (VC_sheet4_gauges), which the module\n"
+       "builds but does not export: the HUD picture, the pulled breakers and the HGS lamps", ""},
       {"--help", "", "print this text and exit", ""},
   };
   return kTable;
@@ -197,6 +199,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
         return false;
       }
       o.observations.push_back(v);
+    } else if (!std::strcmp(arg, "--vc-sheet4")) {
+      o.vc_sheet4 = true;
     } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
       PrintHostUsage();
       std::exit(0);

@@ -173,6 +173,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The fourth cockpit sheet, which the module builds but does not export.
+  gauge::GaugeHeader* sheet4 = nullptr;
+  if (options.vc_sheet4) {
+    sheet4 = port && port->version >= 7 && port->extra_gauge ? port->extra_gauge("VC_sheet4_gauges") : nullptr;
+    if (!sheet4) {
+      std::fprintf(stderr, "kvz27-host: the module offers no VC_sheet4_gauges\n");
+      imports[0].table = nullptr;
+      dlclose(module);
+      return 1;
+    }
+  }
+
   // The offset server must run before module start, which opens the link once.
   simhost::OffsetLinkHost offset_link;
   if (options.offset_link && !offset_link.Start(module))
@@ -195,6 +207,7 @@ int main(int argc, char** argv) {
   if (linkage->module_init) linkage->module_init();
   std::vector<gauge::GaugeHeader*> gauges;
   for (gauge::GaugeHeader** g = linkage->gauge_header_list; g && *g; ++g) gauges.push_back(*g);
+  if (sheet4) gauges.push_back(sheet4);
   CallGauges(gauges, gauge::PANEL_SERVICE_POST_INSTALL);
   // The panel window opens once the gauges are installed.
   CallGauges(gauges, gauge::PANEL_SERVICE_CONNECT_TO_WINDOW);
@@ -333,6 +346,7 @@ int main(int argc, char** argv) {
     std::printf("%s", text.data());
   }
   if (pictures.IsEnabled()) {
+    if (port && port->version >= 7 && port->settle_pictures) port->settle_pictures();
     const int written = pictures.Finish(gauges);
     if (progress) std::printf("kvz27-host: %d gauge pictures written to %s\n", written, options.png_folder.c_str());
     if (pictures.Failures() > 0) {

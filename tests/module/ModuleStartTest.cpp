@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "blocks/AFCSSystemData.h"
+#include "blocks/ElectricalSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/FlightControlsSystemData.h"
+#include "blocks/HGSSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "display/DisplayBlockPointers.h"
 #include "framework/CProp.h"
@@ -21,6 +23,7 @@
 #include "module/ModuleEntry.h"
 #include "panels/vc/PanelElementLayer.h"
 #include "panels/vc/PanelFolder.h"
+#include "panels/vc/Sheet4Gauge.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/gauge/PanelServices.h"
 
@@ -244,4 +247,43 @@ TEST_F(ModuleStartTest, StartAndStopLeaveNoPanelElementTableCurrent) {
   EXPECT_EQ(PanelElementAt(0), nullptr) << "after the stop nothing points at a gauge's table";
   EXPECT_EQ(PanelFolder(), install) << "the folder text stays";
   delete table;
+}
+
+// The fourth cockpit sheet is not linked; the host gets it by name, and a
+// scenario pulls and pushes breakers through their closed bytes.
+TEST_F(ModuleStartTest, TheHostPortOffersTheFourthSheetAndTheBreakersClosedBytes) {
+  const gauge::HostPort* port = kvz27_HostPort();
+  ASSERT_GE(port->version, 7u);
+  EXPECT_EQ(port->extra_gauge("VC_sheet4_gauges"), &VC_sheet4_gauges);
+  EXPECT_EQ(port->extra_gauge("VC_sheet3_gauges"), nullptr);
+  EXPECT_EQ(port->extra_gauge(nullptr), nullptr);
+  for (gauge::GaugeHeader** g = Linkage.gauge_header_list; *g; ++g) EXPECT_NE(*g, &VC_sheet4_gauges);
+
+  GaugeModuleStart();
+  electricsCBsType& cb = ModuleBlocks().electricsData_->CBs;
+  double v = -1;
+  ASSERT_TRUE(port->read_variable("electricsData_->CBs.Avionics[1][1].closed", &v));
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(port->write_variable("electricsData_->CBs.Avionics[1][1].closed", 0), 0);
+  EXPECT_EQ(cb.Avionics[1][1].closed, 0);
+  EXPECT_EQ(port->write_variable("electricsData_->CBs.ACVAR_b[7][6].closed", 0), 0);
+  EXPECT_EQ(cb.ACVAR_b[7][6].closed, 0);
+  EXPECT_EQ(cb.ACVAR_a[7][6].closed, 1);
+  EXPECT_EQ(port->write_variable("electricsData_->CBs.RightDC[10][17].closed", 0), 0);
+  EXPECT_EQ(cb.RightDC[10][17].closed, 0);
+  EXPECT_EQ(port->write_variable("electricsData_->CBs.LeftDC[2][3].closed", 256), 2) << "past the byte";
+  EXPECT_EQ(cb.LeftDC[2][3].closed, 1);
+  // The powered byte reads, but it is the electrical system's to write.
+  EXPECT_TRUE(port->read_variable("electricsData_->CBs.Avionics[1][13].powered", &v));
+  EXPECT_EQ(port->write_variable("electricsData_->CBs.Avionics[1][13].powered", 1), 1);
+  // The HUD's on byte stands in for the guidance computer, which the schedule does not step.
+  EXPECT_EQ(port->write_variable("HGS_->HUDOutput.hudOn", 1), 0);
+  EXPECT_EQ(ModuleBlocks().HGS_->HUDOutput.hudOn, 1);
+  // Outside a grid, or not the closed byte: no such variable.
+  for (const char* name : {"electricsData_->CBs.Avionics[12][1].closed", "electricsData_->CBs.ACVAR_a[1][7].closed",
+                           "electricsData_->CBs.LeftDC[-1][1].closed", "electricsData_->CBs.LeftDC[1][1].rating",
+                           "electricsData_->CBs.LeftDC[1].closed", "electricsData_->CBs.AC[1][1].closed"}) {
+    EXPECT_FALSE(port->read_variable(name, &v)) << name;
+    EXPECT_EQ(port->write_variable(name, 0), 1) << name;
+  }
 }
