@@ -278,7 +278,9 @@ void CFMSSystem::RunUnit(FMCUnitType& unit) {
   const bool is_released =
       std::atomic_ref<uint8_t>(unit.eventState.key_press_input).load() == 0 && e.key_previous == 0;
   const bool is_past_holdoff = s.key_holdoff == 0 && (e.page_id == 0 || e.page_id == s.key_holdoff_page);
-  cduTakesKey[u].store(is_released && is_past_holdoff ? 1 : 0, std::memory_order_release);
+  // A key pressed while the screen lags waits for it (ProcessCduKeys).
+  const bool is_drawn = !e.POWER_avail || s.screen_behind == 0;
+  cduTakesKey[u].store(is_released && is_past_holdoff && is_drawn ? 1 : 0, std::memory_order_release);
   legSequenced[u] = 0;
   unit.nav.load_flag = 0;
   unit.mainFlightPlan.changed = 0;

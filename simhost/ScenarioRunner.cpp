@@ -102,10 +102,11 @@ void ScenarioRunner::Frame(double t_s, double dt_s) {
     ++next_;
     previous_done_s_ = t_s;
   }
-  // The CDU pages are drawn beside the passes, at the screen reader's pace:
-  // while keys go in or a screen text is awaited the host runs at most at
-  // about four times real time, so a busy machine's late drawing does not
-  // make a key land on the page before its fields are declared.
+  // The CDU popup's picture is drawn by the render thread, beside the
+  // passes: while keys go in or a screen text is awaited the host runs at
+  // most at about four times real time, so that the popup's pictures keep up
+  // with the screen text the steps read. (The unit itself takes no key while
+  // its screen lags, however fast the host runs.)
   if (!Done()) {
     const ScenarioStep& step = scenario_.steps[next_];
     const bool cdu_keys = step_started_ && step.action == ActionKind::kCduKeys;
@@ -153,8 +154,8 @@ bool ScenarioRunner::PressCduKeys(const ScenarioStep& step, double t_s) {
     cdu_progress_s_ = t_s;
     return false;  // the unit sees the release on its next pass
   }
-  // After the last key the step ends once the unit has had a moment to draw
-  // what the key did, so an expectation right after it sees the new page.
+  // After the last key the step ends once the render thread has had a
+  // moment to draw what the key did, so a picture right after it shows it.
   constexpr double kSettle_s = 0.25;
   if (is_last_done) return t_s - cdu_progress_s_ >= kSettle_s;
   if (!host_.PressCduKey(unit, step.cdu_keys[cdu_key_], true)) {

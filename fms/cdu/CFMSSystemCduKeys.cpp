@@ -88,10 +88,19 @@ void CFMSSystem::ProcessCduKeys(FMCUnitType& unit) {
   // go out; a key from the other seat may also drop the local one.
   const uint8_t received = SyncSharedCockpitKeys(unit);
 
+  // The page is drawn after the keys of a pass, and beside the renderer: on
+  // a busy machine its drawing can come passes late. A page's first drawing
+  // forgets the fields and resets what its keys had begun, and a field a
+  // key asked for is declared only when drawn; so while the screen lags the
+  // unit a key stays pending (neither taken nor released) and the page's
+  // keys wait for its first drawing.
+  const bool screen_behind = e.POWER_avail && s.screen_behind;
+  const bool page_undrawn = e.POWER_avail && s.last_drawn_page != e.page_id;
+
   // A key counts once when its code appears; a release gives no key. A key
   // from the other seat acts on the pass it arrives.
   const uint8_t key = key_input.load();
-  if (key != e.key_previous) {
+  if (key != e.key_previous && !screen_behind) {
     e.key_edge = key;
     e.key_previous = key;
   }
@@ -139,8 +148,12 @@ void CFMSSystem::ProcessCduKeys(FMCUnitType& unit) {
       }
     }
 
-    EditScratchpadEntry(unit.coursors, e, unit.interfce, s.editor, fmsChangedBits);
-    DispatchPageKeys(unit);
+    if (page_undrawn) {
+      e.entry_status = cdu_entry::kNothing;
+    } else {
+      EditScratchpadEntry(unit.coursors, e, unit.interfce, s.editor, fmsChangedBits);
+      DispatchPageKeys(unit);
+    }
     if (e.sub_page < 1) e.sub_page = 1;
   } else {
     // Held on the self-test page until switched on again.
@@ -154,7 +167,9 @@ void CFMSSystem::ProcessCduKeys(FMCUnitType& unit) {
 
   // A code stands for six passes and is then released, unless the host has
   // written another one meanwhile.
-  if (key != 0) {
+  if (screen_behind) {
+    // the pending key's six passes start once it is taken
+  } else if (key != 0) {
     if (s.key_release_count == 0) {
       s.key_release_count = kKeyReleasePasses;
     } else if (--s.key_release_count == 0) {

@@ -26,9 +26,15 @@ void CFMSSystem::RefreshCduPage(FMCUnitType& unit) {
 
   // A pending page call is consumed by the next key step; the page is built
   // after it. While the renderer draws, the build waits for a later pass.
-  if (screen.redraw && e.page_call_request == 0 && TryBeginCduBuild(screen)) {
+  bool held_back = false;
+  bool first_drawing = false;
+  const bool wanted = screen.redraw && e.page_call_request == 0;
+  if (wanted && !TryBeginCduBuild(screen)) {
+    held_back = true;
+  } else if (wanted) {
     if (e.POWER_avail) {
       screen.redraw = 0;
+      first_drawing = s.last_drawn_page != e.page_id;
       DrawCurrentPage(unit);
       if (e.sub_page == 0) e.sub_page = 1;
       s.blank_drawn = 0;
@@ -41,6 +47,7 @@ void CFMSSystem::RefreshCduPage(FMCUnitType& unit) {
     EndCduBuild(screen);
     std::atomic_ref<uint8_t>(screen.frame_ready).store(1);
   }
+  s.screen_behind = e.POWER_avail && (held_back || first_drawing || s.last_drawn_page != e.page_id) ? 1 : 0;
 
   if (e.page_id != kPageList && s.previous_page == kPageList) s.list_kind = 0;
   s.previous_page = e.page_id;

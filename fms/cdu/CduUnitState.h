@@ -29,6 +29,10 @@ struct CduUnitState {
   uint16_t previous_page;       // page at the end of the last refresh
   uint8_t list_kind;            // the LIST page's selected kind, cleared on leaving it
   uint8_t list_available_kinds; // kinds the LIST page offers; the FPL page offers all (255)
+  // The screen lags the unit: the page not yet drawn since it changed, drawn
+  // first on the last pass (its keys have not yet seen it drawn), or a build
+  // the renderer held back. Keys wait meanwhile (ProcessCduKeys).
+  uint8_t screen_behind;
 
   // Annunciators; waypoint_alert is set by the navigation's next-leg check.
   uint8_t waypoint_alert;

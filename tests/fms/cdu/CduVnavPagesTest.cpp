@@ -667,6 +667,47 @@ TEST_F(CduVnavPagesTest, VerticalToMakesTheToPointAndEmptiesTheReturnStack) {
   EXPECT_EQ(Cdu().last_drawn_page, 255);
 }
 
+// Whole passes. The renderer holds the screen for a while from the pass
+// the choice on VWPT SEL returns to VNAV PATH; a pilot types the TO point's
+// offset, altitude and target V/S as fast as the hold-off lets him. However
+// late the page is drawn, each entry reaches its field.
+TEST_F(CduVnavPagesTest, EntriesTypedWhileTheScreenLagsReachTheirFields) {
+  int held = 0;  // passes the renderer still holds the screen
+  const auto pass = [&] {
+    Unit().interfce.vector_in_redraw = held > 0 ? 1 : 0;
+    if (held > 0) --held;
+    RunPasses(1);
+  };
+  // Pressed once a page change's hold-off is over, let go once released.
+  const auto press = [&](uint8_t code) {
+    for (int i = 0; i < 20 && (Cdu().key_holdoff != 0 || Cdu().key_holdoff_page != Events().page_id); ++i) pass();
+    Write(code);
+    for (int i = 0; i < 100 && KeyInput() != 0; ++i) pass();
+    pass();
+  };
+  Operate();
+  for (int passes : {0, 1, 3, 12, 40}) {
+    SCOPED_TRACE(testing::Message() << "the screen held for " << passes << " passes");
+    Vnav().active_point = tFMS_vnav_point{};
+    Vnav().target_VS = 0.0f;
+    Tap(cdu_key::kVnav);
+    Tap(cdu_key::kL3);
+    ASSERT_EQ(+Events().page_id, 29);
+    Tap(cdu_key::kDigit0 + 1);
+    held = passes;
+    press(cdu_key::kEnter);
+    for (uint8_t code : {5, 10, 9, 0, 10, 1, 5, 0, 0, 10})  // 5 ENTER 90 ENTER 1500 ENTER
+      press(code == 10 ? cdu_key::kEnter : static_cast<uint8_t>(cdu_key::kDigit0 + code));
+    for (int i = 0; i < 10; ++i) pass();
+    EXPECT_EQ(+Events().page_id, 27);
+    EXPECT_EQ(+Vnav().active_point.id, 100);
+    EXPECT_EQ(+Vnav().active_point.offset, -5);
+    EXPECT_EQ(+Vnav().active_point.altitude, 9000);
+    EXPECT_EQ(+Vnav().active_point.flight_level, 1);
+    EXPECT_FLOAT_EQ(+Vnav().target_VS, -1500.0f);
+  }
+}
+
 // MESSAGE.
 
 TEST_F(CduVnavPagesTest, MessagePageListsEightMessagesASubPage) {
