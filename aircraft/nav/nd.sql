@@ -74,7 +74,11 @@ INSERT INTO Waypoints (ID, Ident, Collocated, Name, Latitude, Longtitude) VALUES
   (15, 'HALMA', 0, 'HALMA', 47.900000, 9.500000),
   (16, 'VIPRO', 0, 'VIPRO', 48.800000, 9.300000),
   (17, 'NEBRA', 0, 'NEBRA', 49.400920, 11.516310),
-  (18, 'OKUVA', 0, 'OKUVA', 49.389340, 11.617210);
+  (18, 'OKUVA', 0, 'OKUVA', 49.389340, 11.617210),
+  -- One ident for two waypoints, far apart: a search for it offers both,
+  -- the nearer first.
+  (19, 'ODMAR', 0, 'ODMAR', 48.380000, 10.820000),
+  (20, 'ODMAR', 0, 'ODMAR', 47.350000, 12.550000);
 
 -- Procedures. "Proc" is 1 for an arrival (STAR), 2 for a departure (SID), 3
 -- for an approach. A leg's "Transition" names the transition it belongs to
