@@ -37,7 +37,7 @@ run: build
 	@mkdir -p $(RUN_DIR)
 	$(BUILD_DIR)/kvz27-host --install $(BUILD_DIR)/host/SimObjects/Airplanes/KVZ27 --scenario scenarios/cold-and-dark-to-climb.scenario \
 	  --trace $(RUN_DIR)/trace.csv --png $(RUN_DIR)/pictures
-	@echo "make run: trace $(RUN_DIR)/trace.csv, plot $(RUN_DIR)/trace.png, pictures in $(RUN_DIR)/pictures/"
+	@echo "make run: trace $(RUN_DIR)/trace.csv, plot $(RUN_DIR)/trace.png, CDU screens $(RUN_DIR)/trace.cdu.txt, pictures in $(RUN_DIR)/pictures/"
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done; true

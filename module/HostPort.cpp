@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "blocks/AFCSSystemData.h"
 #include "blocks/AirSystemData.h"
 #include "blocks/AHRSSystemData.h"
 #include "blocks/EFISSystemData.h"
@@ -29,6 +30,7 @@
 #include "flightdynamics/input_output/FGPropertyManager.h"
 #include "flightdynamics/models/FGPropulsion.h"
 #include "fms/CFMSSystem.h"
+#include "fms/PlanEntries.h"
 #include "host/gauges/CduPopupGauge.h"
 #include "panels/vc/PopupSides.h"
 #include "panels/vc/Sheet4Gauge.h"
@@ -395,6 +397,51 @@ uint8_t* SettableByte(const char* name) {
   return nullptr;
 }
 
+// What a flight along the FMS plan checks (the route scenario): the unit's
+// lateral guidance, approach and VNAV states, and the plan entry (numbered
+// from 1 as FPL counts them, 0 none) that the active chunk was built from.
+double ActiveChunkEntryNumber(const FMCUnitType& unit) {
+  const FMCNavType& nav = unit.nav;
+  if (nav.FMCToChunk < 0 || nav.FMCToChunk >= PathChunkCount(nav)) return 0;
+  const tFMS_waypoint* entry = PathChunkSource(nav.FMCPathChunks[nav.FMCToChunk], unit);
+  if (!entry) return 0;
+  return FindPlanEntry(unit.mainFlightPlan, entry->id) + 1.0;
+}
+template <int N>
+constexpr BlockTraceValue<FMCSystemData> kFmsFlightValues[] = {
+    {N == 0 ? "FMC_->FMC[0].nav.cross_track" : "FMC_->FMC[1].nav.cross_track",
+     [](const FMCSystemData& d) { return double{d.FMC[N].nav.cross_track}; }},
+    {N == 0 ? "FMC_->FMC[0].nav.approach_state" : "FMC_->FMC[1].nav.approach_state",
+     [](const FMCSystemData& d) { return static_cast<double>(d.FMC[N].nav.approach_state); }},
+    {N == 0 ? "FMC_->FMC[0].nav.navPhase" : "FMC_->FMC[1].nav.navPhase",
+     [](const FMCSystemData& d) { return static_cast<double>(d.FMC[N].nav.navPhase); }},
+    {N == 0 ? "FMC_->FMC[0].nav.FMCToChunk.entry" : "FMC_->FMC[1].nav.FMCToChunk.entry",
+     [](const FMCSystemData& d) { return ActiveChunkEntryNumber(d.FMC[N]); }},
+    {N == 0 ? "FMC_->FMC[0].nav.active_to.entry" : "FMC_->FMC[1].nav.active_to.entry",
+     [](const FMCSystemData& d) {
+       return FindPlanEntry(d.FMC[N].mainFlightPlan, d.FMC[N].nav.active_to.id) + 1.0;
+     }},
+    {N == 0 ? "FMC_->FMC[0].vnav.VNAV_mode" : "FMC_->FMC[1].vnav.VNAV_mode",
+     [](const FMCSystemData& d) { return static_cast<double>(d.FMC[N].vnav.VNAV_mode); }},
+    {N == 0 ? "FMC_->FMC[0].vnav.path_state" : "FMC_->FMC[1].vnav.path_state",
+     [](const FMCSystemData& d) { return static_cast<double>(d.FMC[N].vnav.path_state); }},
+    {N == 0 ? "FMC_->FMC[0].vnav.vertical_deviation" : "FMC_->FMC[1].vnav.vertical_deviation",
+     [](const FMCSystemData& d) { return double{d.FMC[N].vnav.vertical_deviation}; }},
+};
+// And the guidance modules' armed modes and NAV sub-mode, which no
+// descriptor names.
+template <int N>
+constexpr BlockTraceValue<AFCSSystemData> kGuidanceArmedValues[] = {
+    {N == 0 ? "AFCS_->FGM[0].lat_armed" : "AFCS_->FGM[1].lat_armed",
+     [](const AFCSSystemData& d) { return static_cast<double>(d.FGM[N].lat_armed); }},
+    {N == 0 ? "AFCS_->FGM[0].lat_armed_submode" : "AFCS_->FGM[1].lat_armed_submode",
+     [](const AFCSSystemData& d) { return static_cast<double>(d.FGM[N].lat_armed_submode); }},
+    {N == 0 ? "AFCS_->FGM[0].lat_submode" : "AFCS_->FGM[1].lat_submode",
+     [](const AFCSSystemData& d) { return static_cast<double>(d.FGM[N].lat_submode); }},
+    {N == 0 ? "AFCS_->FGM[0].vert_armed" : "AFCS_->FGM[1].vert_armed",
+     [](const AFCSSystemData& d) { return static_cast<double>(d.FGM[N].vert_armed); }},
+};
+
 const char* CduPopupGauge() { return FMSPOPUP_gauge.gauge_name; }
 
 bool CduPopupKey(int32_t index, gauge::HostCduKey* key) {
@@ -442,7 +489,11 @@ bool ReadVariable(const char* name, double* value) {
       LookUpTraceValue(b.FlightControls_, kFlightControlsTraceValues, name, value) ||
       LookUpTraceValue(b.FADEC_, kEngineOilTraceValues, name, value) ||
       LookUpTraceValue(b.fdeData_, kBridgeTraceValues, name, value) ||
-      LookUpTraceValue(b.FMC_, kFmcTraceValues, name, value))
+      LookUpTraceValue(b.FMC_, kFmcTraceValues, name, value) ||
+      LookUpTraceValue(b.FMC_, kFmsFlightValues<0>, name, value) ||
+      LookUpTraceValue(b.FMC_, kFmsFlightValues<1>, name, value) ||
+      LookUpTraceValue(b.AFCS_, kGuidanceArmedValues<0>, name, value) ||
+      LookUpTraceValue(b.AFCS_, kGuidanceArmedValues<1>, name, value))
     return true;
   for (const RecordTraceValue& v : kRecordTraceValues)
     if (std::strcmp(v.name, name) == 0) return v.read(b, value);

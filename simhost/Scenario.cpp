@@ -282,8 +282,13 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     return {};
   }
   if (verb == "cdu") {
-    if (n < 3) return "cdu UNIT KEY...";
+    if (n < 3) return "cdu UNIT KEY... or cdu UNIT print";
     if (!WholeNumber(w[i + 1], 1, 2, &step.cdu.unit)) return "a CDU unit 1 or 2, not \"" + w[i + 1] + "\"";
+    // "print" is no key's name (they are capitals): the screen, not a key.
+    if (n == 3 && w[i + 2] == "print" && (i + 2 >= quoted.size() || !quoted[i + 2])) {
+      step.action = ActionKind::kPrintCdu;
+      return {};
+    }
     step.action = ActionKind::kCduKeys;
     for (size_t k = i + 2; k < w.size(); ++k) {
       if (k >= quoted.size() || !quoted[k]) {

@@ -26,7 +26,8 @@
 // autopilot SWITCH on|off (a switch of the host's own autopilot panel) |
 // cdu UNIT KEY... (keys of CDU 1 or 2 by name, a word in quotes typing its
 // letters and digits) | expect cdu UNIT ROW [COLUMN] "TEXT" (the text in
-// that screen row, at that column or anywhere in it). "when cdu UNIT ROW
+// that screen row, at that column or anywhere in it) | cdu UNIT print (the
+// unit's screen on the standard output). "when cdu UNIT ROW
 // [COLUMN] "TEXT" within S" waits for a text on the screen.
 // clock HH:MM (the host's local time of day) | window IDENT show|hide (a
 // panel window of the host's panel configuration).
@@ -87,7 +88,7 @@ struct Condition {
 
 enum class ActionKind {
   kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot, kCduKeys,
-  kExpectCdu, kClock, kWindow
+  kExpectCdu, kClock, kWindow, kPrintCdu
 };
 
 // An aircraft put into the world, placed from the user aircraft: bearing

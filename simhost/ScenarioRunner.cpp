@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
+
+#include "platform/win32/FileReplacer.h"
 
 namespace simhost {
 
@@ -22,6 +25,41 @@ std::string Number(double v) {
 }
 
 }  // namespace
+
+std::string PrintedCduScreen(int unit, const CduScreen& screen) {
+  const std::string edge = "+" + std::string(CduText::kColumns, '-') + "+\n";
+  std::string text = "CDU " + std::to_string(unit) + "\n" + edge;
+  for (const std::string& row : screen.rows) {
+    std::string cells = row;
+    cells.resize(CduText::kColumns, ' ');
+    text += "|" + CduRowForPrinting(cells) + "|\n";
+  }
+  return text + edge;
+}
+
+std::string CduScreenFilePath(const std::string& trace_path) {
+  return std::filesystem::path(trace_path).replace_extension(".cdu.txt").string();
+}
+
+bool WriteCduScreenFile(ScenarioHost& host, const std::string& path, double t_s, bool* written, std::string* error) {
+  *written = false;
+  std::string text;
+  for (int unit = 1; unit <= 2; ++unit) {
+    CduScreen screen;
+    if (!host.ReadCdu(unit, &screen)) return true;
+    text += PrintedCduScreen(unit, screen);
+  }
+  char when[48];
+  std::snprintf(when, sizeof when, "at t=%.1f s\n", t_s);
+  text = when + text;
+  win32::FileReplacer file(path);
+  if (!file.file() || !file.Write(text.data(), text.size()) || !file.Commit()) {
+    *error = file.error();
+    return false;
+  }
+  *written = true;
+  return true;
+}
 
 bool ScenarioRunner::CheckNames() {
   bool ok = true;
@@ -43,7 +81,9 @@ bool ScenarioRunner::CheckNames() {
     else if (step.trigger == TriggerKind::kWhen) check(step, step.condition.ref);
     if (step.action == ActionKind::kNamed || step.action == ActionKind::kDescribed || step.action == ActionKind::kExpect)
       check(step, step.target);
-    if (step.action == ActionKind::kCduKeys || step.action == ActionKind::kExpectCdu) check_cdu(step, step.cdu.unit);
+    if (step.action == ActionKind::kCduKeys || step.action == ActionKind::kExpectCdu ||
+        step.action == ActionKind::kPrintCdu)
+      check_cdu(step, step.cdu.unit);
   }
   if (!ok) stopped_ = true;
   return ok;
@@ -225,6 +265,13 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
         stopped_ = true;
       }
       break;
+    case ActionKind::kPrintCdu: {
+      CduScreen screen;
+      if (!ReadCdu(step, step.cdu.unit, t_s, screen)) break;
+      std::printf("%s", PrintedCduScreen(step.cdu.unit, screen).c_str());
+      std::fflush(stdout);
+      break;
+    }
     case ActionKind::kExpect: {
       double value = 0;
       if (!host_.Read(step.target, &value)) {

@@ -19,6 +19,22 @@ struct CduScreen {
   bool takes_key = false;  // a key pressed now counts once
 };
 
+// A unit's screen as `cdu UNIT print` writes it and the host's screen file
+// keeps it: a title line, then the 11 rows inside a frame, the arrows as the
+// page's 'q' and 'w', the degree sign in UTF-8.
+std::string PrintedCduScreen(int unit, const CduScreen& screen);
+
+// The file of both units' screens at the end of a run, beside the trace:
+// the trace's name with .cdu.txt in place of its extension.
+std::string CduScreenFilePath(const std::string& trace_path);
+
+class ScenarioHost;
+// Writes both units' screens as PrintedCduScreen gives them, at simulated
+// time t_s, through a temporary file renamed over path. False with the
+// reason in *error (nothing is left at path then); a module without CDUs
+// writes nothing and is no failure (*written false).
+bool WriteCduScreenFile(ScenarioHost& host, const std::string& path, double t_s, bool* written, std::string* error);
+
 // What the runner needs of the host and the module.
 class ScenarioHost {
  public:

@@ -225,9 +225,9 @@ int main(int argc, char** argv) {
   if (port && port->version >= 4 && port->read_overlay) simhost::SetOverlayReader(port->read_overlay);
   size_t next_mouse_action = 0;
   size_t applied_key_events = 0;
-  simhost::ModuleScenarioHost scenario_host(port, panel, world, gauges, mouse,
-                                            options.png_folder.empty() ? options.install_folder + "/pictures"
-                                                                       : options.png_folder);
+  const std::string scenario_pictures =
+      options.png_folder.empty() ? options.install_folder + "/pictures" : options.png_folder;
+  simhost::ModuleScenarioHost scenario_host(port, panel, world, gauges, mouse, scenario_pictures);
   scenario_host.SetPictureElements(options.png_elements);
   scenario_host.SetWindows(&windows);
   simhost::ScenarioRunner runner(std::move(scenario), scenario_host);
@@ -340,6 +340,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Both CDUs' screens beside the trace, read while the module still runs.
+  std::string cdu_screens;
+  if (trace) {
+    const std::string path = simhost::CduScreenFilePath(options.trace_path);
+    bool written = false;
+    std::string error;
+    if (!simhost::WriteCduScreenFile(scenario_host, path, end_s, &written, &error)) {
+      std::fprintf(stderr, "kvz27-host: cannot write the CDU screens %s: %s\n", path.c_str(), error.c_str());
+      failed = true;
+    } else if (written) {
+      cdu_screens = path;
+    }
+  }
+
   if (port && port->describe) {
     std::vector<char> text(8192);
     port->describe(text.data(), static_cast<int32_t>(text.size()));
@@ -392,8 +406,10 @@ int main(int argc, char** argv) {
     if (saved) std::printf("kvz27-host: situation saved to %s.kz1 and .kz2\n", situation.c_str());
     if (traced) std::printf("kvz27-host: trace written to %s\n", options.trace_path.c_str());
     if (!plot.empty()) std::printf("kvz27-host: plot written to %s\n", plot.c_str());
+    if (!cdu_screens.empty()) std::printf("kvz27-host: CDU screens written to %s\n", cdu_screens.c_str());
     if (scenario_host.PicturesWritten() > 0)
-      std::printf("kvz27-host: %d scenario pictures written\n", scenario_host.PicturesWritten());
+      std::printf("kvz27-host: %d scenario pictures written to %s\n", scenario_host.PicturesWritten(),
+                  scenario_pictures.c_str());
     std::printf("kvz27-host: module unloaded\n");
   }
   // Something asked for was not written: the run did not do its job.

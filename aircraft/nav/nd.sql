@@ -76,7 +76,11 @@ INSERT INTO Waypoints (ID, Ident, Collocated, Name, Latitude, Longtitude) VALUES
   (17, 'NEBRA', 0, 'NEBRA', 49.400920, 11.516310),
   (18, 'OKUVA', 0, 'OKUVA', 49.389340, 11.617210),
   -- On airway Y85 at the HMV VOR: LIST finds the airways of the VOR here.
-  (19, 'HMV', 0, 'HOMEFIELD', 48.050000, 11.100000);
+  (19, 'HMV', 0, 'HOMEFIELD', 48.050000, 11.100000),
+  -- One ident for two waypoints, far apart: a search for it offers both,
+  -- the nearer first.
+  (20, 'ODMAR', 0, 'ODMAR', 48.380000, 10.820000),
+  (21, 'ODMAR', 0, 'ODMAR', 47.350000, 12.550000);
 
 -- Procedures. "Proc" is 1 for an arrival (STAR), 2 for a departure (SID), 3
 -- for an approach. A leg's "Transition" names the transition it belongs to

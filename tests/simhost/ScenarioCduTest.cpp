@@ -2,9 +2,13 @@
 // screen, and how the runner presses keys against a unit that drops keys
 // during a page change's hold-off.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,8 +43,10 @@ TEST(ScenarioCdu, KeysTypedWordsAndScreenTextsParse) {
       "expect cdu 1 10 \"qACCEPT\"\n"
       "expect cdu 1 3 21 \"UTC\"\n"
       "when cdu 2 0 8 \"INIT 1/1\" within 12.5 cdu 2 L5\n"
-      "when cdu 1 4 \"within\" within 3 expect cdu 1 4 \"275\xC2\xB0\"\n");
-  ASSERT_EQ(s.steps.size(), 5u);
+      "when cdu 1 4 \"within\" within 3 expect cdu 1 4 \"275\xC2\xB0\"\n"
+      "cdu 2 print\n"
+      "cdu 1 \"print\"\n");
+  ASSERT_EQ(s.steps.size(), 7u);
   EXPECT_EQ(s.steps[0].action, ActionKind::kCduKeys);
   EXPECT_EQ(s.steps[0].cdu.unit, 2);
   EXPECT_EQ(s.steps[0].cdu_keys, (std::vector<std::string>{"FPL", "K", "P", "D", "X", "L1", "ENTER"}));
@@ -61,6 +67,11 @@ TEST(ScenarioCdu, KeysTypedWordsAndScreenTextsParse) {
   EXPECT_EQ(s.steps[4].condition.cdu.text, "within");
   EXPECT_EQ(s.steps[4].time_s, 3);
   EXPECT_EQ(s.steps[4].cdu.text, "275\xB0");
+  // print is the screen; quoted, its letters are typed.
+  EXPECT_EQ(s.steps[5].action, ActionKind::kPrintCdu);
+  EXPECT_EQ(s.steps[5].cdu.unit, 2);
+  EXPECT_EQ(s.steps[6].action, ActionKind::kCduKeys);
+  EXPECT_EQ(s.steps[6].cdu_keys, (std::vector<std::string>{"P", "R", "I", "N", "T"}));
   std::string error;
   EXPECT_TRUE(CheckCduKeyNames(s, ModuleKeyNames(), &error)) << error;
 }
@@ -73,7 +84,7 @@ TEST(ScenarioCdu, ABadCduLineNamesFileLineAndWhatWasExpected) {
   const Case cases[] = {
       {"cdu 3 FPL\n", "f:1: expected a CDU unit 1 or 2, not \"3\""},
       {"cdu 0 FPL\n", "f:1: expected a CDU unit 1 or 2, not \"0\""},
-      {"cdu 1\n", "f:1: expected cdu UNIT KEY..."},
+      {"cdu 1\n", "f:1: expected cdu UNIT KEY... or cdu UNIT print"},
       {"cdu 1 \"KP.DX\"\n", "f:1: expected letters and digits in a typed word (a key by its name otherwise), not \"KP.DX\""},
       {"cdu 1 \"\"\n", "f:1: expected letters and digits in a typed word, not an empty one"},
       {"expect cdu 1 11 \"X\"\n", "f:1: expected a CDU row from 0 to 10, not \"11\""},
@@ -254,6 +265,42 @@ TEST(ScenarioCdu, FailuresPrintTheRowOrTheKeyThatHung) {
     Play(runner, host, 1);
     EXPECT_EQ(runner.Failures(), (std::vector<std::string>{"s:1: at t=0.10 s: no key NOKEY on the CDU popup"}));
   }
+}
+
+TEST(ScenarioCdu, BothScreensGoIntoAFileBesideTheTrace) {
+  EXPECT_EQ(CduScreenFilePath("run/trace.csv"), "run/trace.cdu.txt");
+  CduHost host;
+  host.cdu[0].rows[0] = "       FPL      1/ 2";
+  host.cdu[1].rows[10] = std::string("qACCEPT 275\xB0");
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("cdu-screen-file-test-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "t.cdu.txt").string();
+  bool written = false;
+  std::string error;
+  ASSERT_TRUE(WriteCduScreenFile(host, path, 12.34, &written, &error)) << error;
+  EXPECT_TRUE(written);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string edge = "+" + std::string(24, '-') + "+\n";
+  const std::string blank = "|" + std::string(24, ' ') + "|\n";
+  std::string want = "at t=12.3 s\nCDU 1\n" + edge + "|       FPL      1/ 2    |\n";
+  for (int r = 1; r < 11; ++r) want += blank;
+  want += edge + "CDU 2\n" + edge;
+  for (int r = 0; r < 10; ++r) want += blank;
+  want += "|qACCEPT 275\xC2\xB0" + std::string(12, ' ') + "|\n" + edge;
+  EXPECT_EQ(text.str(), want);
+  // A folder in the way: a failure, and nothing left beside it.
+  const std::string blocked = (folder / "d.cdu.txt").string();
+  std::filesystem::create_directory(blocked);
+  EXPECT_FALSE(WriteCduScreenFile(host, blocked, 1, &written, &error));
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(error.empty());
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  EXPECT_EQ(files, 2);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -69,6 +69,17 @@ expect "traced variable unknown" 1 "no variable no.such.value to trace" "" -- \
 expect "plot that cannot be written" 1 "no plot of the trace: the path holds control characters" "plot written" -- \
   --time 0.1 --trace "$work/t$(printf '\001').csv" --var "host:PLANE_ALTITUDE"
 
+# Both CDUs' screens land beside the trace; where they cannot be written (a
+# folder stands at the path) the run fails and leaves no temporary file.
+expect "CDU screens beside the trace" 0 "" "cannot write the CDU screens" -- --time 0.1 --trace "$work/c.csv"
+grep -q '^CDU 2$' "$work/c.cdu.txt" || { echo "FAIL: no screen of CDU 2 in c.cdu.txt"; failures=$((failures + 1)); }
+mkdir -p "$work/d.cdu.txt"
+expect "CDU screens that cannot be written" 1 "cannot write the CDU screens $work/d.cdu.txt" "CDU screens written" -- \
+  --time 0.1 --trace "$work/d.csv"
+if compgen -G "$work/d.cdu.txt.*" >/dev/null; then
+  echo "FAIL: a temporary file of the CDU screens was left"; failures=$((failures + 1))
+fi
+
 # A full disk under the situation save: the old files stay, nothing says saved.
 # The file size limit fails the writes past 4 KiB as a full disk would, with
 # the signal it raises ignored, so the host sees the write fail.
