@@ -141,68 +141,69 @@ void SetWindowPictureSource(WindowPictureSource source, void* context) {
   g_window_context = context;
 }
 
+namespace {
+
+// A gauge's shown elements at their places, shifted by (dx, dy); a place left
+// of or above the picture counts as 0.
+template <typename Visit>
+void EachShownElement(const gauge::GaugeHeader& gauge, int dx, int dy, Visit&& visit) {
+  if (!gauge.elements_list) return;
+  for (const gauge::ElementHeader* e = *gauge.elements_list; e; e = e->next)
+    if (IsShown(*e)) visit(*e, std::max(dx + e->x, 0), std::max(dy + e->y, 0));
+}
+
+void GrowToElements(Picture& picture, const gauge::GaugeHeader& gauge, int dx, int dy) {
+  EachShownElement(gauge, dx, dy, [&](const gauge::ElementHeader& e, int x, int y) {
+    picture.width = std::max(picture.width, x + e.image.width);
+    picture.height = std::max(picture.height, y + e.image.height);
+  });
+}
+
+// Paints the elements into a picture already grown to them. A masked
+// element's pixels without bit 15 are transparent; an unmasked one, an image
+// with no bit-15 pixel at all unless always_masked, is painted whole.
+void PaintElements(Picture& picture, const gauge::GaugeHeader& gauge, int dx, int dy, bool always_masked) {
+  EachShownElement(gauge, dx, dy, [&](const gauge::ElementHeader& e, int x, int y) {
+    const gauge::ImageBuffer& image = e.image;
+    bool masked = always_masked;
+    for (int row = 0; row < image.height && !masked; ++row) {
+      const uint16_t* line = ImageRow(image, row);
+      masked = std::any_of(line, line + image.width, [](uint16_t p) { return (p & 0x8000) != 0; });
+    }
+    for (int row = 0; row < image.height; ++row) {
+      const uint16_t* line = ImageRow(image, row);
+      uint16_t* out = &picture.pixels[static_cast<size_t>(y + row) * picture.width + x];
+      for (int col = 0; col < image.width; ++col)
+        if (!masked || (line[col] & 0x8000)) out[col] = line[col] & 0x7FFF;
+    }
+  });
+}
+
+}  // namespace
+
 Picture ComposeWindowPicture(const std::vector<const gauge::GaugeHeader*>& gauges) {
   Picture picture;
-  const auto each_shown = [&](auto&& visit) {
-    for (const gauge::GaugeHeader* g : gauges) {
-      if (!g || !g->elements_list) continue;
-      for (const gauge::ElementHeader* e = *g->elements_list; e; e = e->next)
-        if (IsShown(*e)) visit(*e, g->x + e->x, g->y + e->y);
-    }
-  };
-  each_shown([&](const gauge::ElementHeader& e, int x, int y) {
-    picture.width = std::max(picture.width, std::max(x, 0) + e.image.width);
-    picture.height = std::max(picture.height, std::max(y, 0) + e.image.height);
-  });
+  for (const gauge::GaugeHeader* g : gauges)
+    if (g) GrowToElements(picture, *g, g->x, g->y);
   if (picture.Empty()) return {};
   picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
-  each_shown([&](const gauge::ElementHeader& e, int x, int y) {
-    for (int row = 0; row < e.image.height; ++row) {
-      const uint16_t* line = ImageRow(e.image, row);
-      const int ty = y + row;
-      if (ty < 0) continue;
-      for (int col = 0; col < e.image.width; ++col) {
-        const int tx = x + col;
-        if (tx < 0 || !(line[col] & 0x8000)) continue;
-        picture.pixels[static_cast<size_t>(ty) * picture.width + tx] = line[col] & 0x7FFF;
-      }
-    }
-  });
+  for (const gauge::GaugeHeader* g : gauges)
+    if (g) PaintElements(picture, *g, g->x, g->y, true);
   return picture;
+}
+
 bool IsVirtualCockpitSheet(const gauge::GaugeHeader& gauge) {
   return gauge.gauge_name && std::strncmp(gauge.gauge_name, "VC_sheet", 8) == 0;
 }
 
 Picture ComposeGaugePicture(const gauge::GaugeHeader& gauge) {
   Picture picture;
-  if (!gauge.elements_list) return picture;
-  // A sheet's elements are textures laid over each other: their transparent
-  // pixels always show what lies below.
-  const bool is_sheet = IsVirtualCockpitSheet(gauge);
-  for (const gauge::ElementHeader* e = *gauge.elements_list; e; e = e->next) {
-    if (!IsShown(*e)) continue;
-    picture.width = std::max(picture.width, std::max(e->x, 0) + e->image.width);
-    picture.height = std::max(picture.height, std::max(e->y, 0) + e->image.height);
-  }
+  GrowToElements(picture, gauge, 0, 0);
   if (picture.Empty()) return {};
   picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
-  for (const gauge::ElementHeader* e = *gauge.elements_list; e; e = e->next) {
-    if (!IsShown(*e)) continue;
-    const gauge::ImageBuffer& image = e->image;
-    bool masked = is_sheet;
-    for (int y = 0; y < image.height && !masked; ++y) {
-      const uint16_t* row = ImageRow(image, y);
-      masked = std::any_of(row, row + image.width, [](uint16_t p) { return (p & 0x8000) != 0; });
-    }
-    for (int y = 0; y < image.height; ++y) {
-      const uint16_t* row = ImageRow(image, y);
-      const int ty = std::max(e->y, 0) + y;
-      for (int x = 0; x < image.width; ++x) {
-        if (masked && !(row[x] & 0x8000)) continue;
-        picture.pixels[static_cast<size_t>(ty) * picture.width + std::max(e->x, 0) + x] = row[x] & 0x7FFF;
-      }
-    }
-  }
+  // A sheet's elements are textures laid over each other: their transparent
+  // pixels always show what lies below.
+  PaintElements(picture, gauge, 0, 0, IsVirtualCockpitSheet(gauge));
   return picture;
 }
 
