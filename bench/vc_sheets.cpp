@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "blocks/ElectricalSystemData.h"
+#include "display/ChangeDetector.h"
 #include "display/DisplaySurface.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplaySurface.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "panels/vc/Sheet1Gauge.h"
+#include "panels/vc/Sheet2Gauge.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -40,5 +42,24 @@ void BM_Sheet1FrameWithTenReadySurfaces(benchmark::State& state) {
   ModuleBlocks().electricsData_ = nullptr;
 }
 BENCHMARK(BM_Sheet1FrameWithTenReadySurfaces)->Unit(benchmark::kMicrosecond);
+
+// The second sheet's pre-update at its worst: every one of the 107 lamp
+// entries reported changed (the detector cleared, as after an install), so
+// each writes its flag, then the re-tint of its 274 night records.
+void BM_Sheet2PreUpdateWritingEveryLamp(benchmark::State& state) {
+  auto electrics = std::make_unique<ElectricalSystemData>();
+  ModuleBlocks().electricsData_ = electrics.get();
+  NightSurfaces3DReset();
+  VCSheet2Callback(&VC_sheet2_gauges, gauge::PANEL_SERVICE_POST_INSTALL, 0);
+  for (auto _ : state) {
+    Sheet2ChangeDetector.Clear();
+    VCSheet2Callback(&VC_sheet2_gauges, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
+    benchmark::ClobberMemory();
+  }
+  VCSheet2Callback(&VC_sheet2_gauges, gauge::PANEL_SERVICE_PRE_KILL, 0);
+  NightSurfaces3DReset();
+  ModuleBlocks().electricsData_ = nullptr;
+}
+BENCHMARK(BM_Sheet2PreUpdateWritingEveryLamp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
