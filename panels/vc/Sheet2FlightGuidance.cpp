@@ -35,7 +35,6 @@ constexpr const char* kSourceNames[kSourceLabels] = {"",     "NAV1", "ADF1", "NA
 uint8_t GuardedSource(uint8_t source) { return source < kSourceLabels ? source : 0; }
 
 uint8_t Load(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
-int32_t Load(const int32_t& word) { return std::atomic_ref<int32_t>(const_cast<int32_t&>(word)).load(); }
 
 void StoreDelta(int8_t& delta, int8_t value) { std::atomic_ref<int8_t>(delta).store(value); }
 
@@ -77,7 +76,9 @@ bool HeadingKnob(gauge::PixelPoint*, uint32_t flags) {
   if (!efis) return false;
   BugStep(kSide == 0 ? efis->HDG_L_bug_delta : efis->HDG_R_bug_delta, flags);
   SetTooltip(kSide == 0 ? "LEFT HEADING BUG: " : "RIGHT HEADING BUG: ");
-  AppendTooltipNumber(Load(kSide == 0 ? efis->bugs.HDG_L_bug : efis->bugs.HDG_R_bug));
+  // Packed 32-bit fields are read by value, never through a reference.
+  const int32_t bug = kSide == 0 ? efis->bugs.HDG_L_bug : efis->bugs.HDG_R_bug;
+  AppendTooltipNumber(bug);
   AppendTooltip(kDegree);
   ClickUnlessPureMove(flags, kRotaryClickSound);
   return false;
@@ -104,7 +105,10 @@ bool SelectedAltitudeKnob(gauge::PixelPoint*, uint32_t flags) {
   if (!efis) return false;
   BugStep(efis->sel_altitude_bug_delta, flags);
   SetTooltip("SELECTED ALTITUDE: ");
-  if (const AFCSSystemData* afcs = ModuleBlocks().AFCS_) AppendTooltipNumber(Load(afcs->inputs.selected_altitude));
+  if (const AFCSSystemData* afcs = ModuleBlocks().AFCS_) {
+    const int32_t feet = afcs->inputs.selected_altitude;
+    AppendTooltipNumber(feet);
+  }
   AppendTooltip(" FT");
   ClickUnlessPureMove(flags, kMicroSingleClickSound);
   return false;
