@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blocks/ElectricalSystemData.h"
+#include "display/ChangeDetector.h"
 #include "display/DisplaySurface.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplaySurface.h"
@@ -17,6 +18,7 @@
 #include "panels/vc/NightSurfaces3D.h"
 #include "panels/vc/Sheet1Gauge.h"
 #include "panels/vc/Sheet4Breakers.h"
+#include "panels/vc/Sheet2Gauge.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -82,5 +84,23 @@ void BM_Sheet4BreakerLayerAllPulled(benchmark::State& state) {
   for (uint8_t& b : BreakerRedrawFlags) b = 0;
 }
 BENCHMARK(BM_Sheet4BreakerLayerAllPulled)->Unit(benchmark::kMicrosecond);
+// The second sheet's pre-update at its worst: every one of the 107 lamp
+// entries reported changed (the detector cleared, as after an install), so
+// each writes its flag, then the re-tint of its 274 night records.
+void BM_Sheet2PreUpdateWritingEveryLamp(benchmark::State& state) {
+  auto electrics = std::make_unique<ElectricalSystemData>();
+  ModuleBlocks().electricsData_ = electrics.get();
+  NightSurfaces3DReset();
+  VCSheet2Callback(&VC_sheet2_gauges, gauge::PANEL_SERVICE_POST_INSTALL, 0);
+  for (auto _ : state) {
+    Sheet2ChangeDetector.Clear();
+    VCSheet2Callback(&VC_sheet2_gauges, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
+    benchmark::ClobberMemory();
+  }
+  VCSheet2Callback(&VC_sheet2_gauges, gauge::PANEL_SERVICE_PRE_KILL, 0);
+  NightSurfaces3DReset();
+  ModuleBlocks().electricsData_ = nullptr;
+}
+BENCHMARK(BM_Sheet2PreUpdateWritingEveryLamp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

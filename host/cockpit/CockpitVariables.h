@@ -35,6 +35,8 @@ extern uint16_t MainPanelKnobCounters[6];
 inline constexpr uint16_t kMainPanelKnobInitialCounts[6] = {32767, 32769, 32759, 32779, 32753, 32742};
 
 extern uint8_t PitchTrimWheelCounter;  // +-1 per wheel step; wraps as a byte
+// The pitch wheel's count at load and after a loaded situation.
+inline constexpr uint8_t kPitchTrimWheelInitialCount = 50;
 // Held or latched GPWS push buttons of the glareshield.
 enum GpwsButton { kGpwsTest1, kGpwsTest2, kGpwsGsCancel1, kGpwsGsCancel2 };
 extern uint8_t GpwsButtonHoldFlags[4];

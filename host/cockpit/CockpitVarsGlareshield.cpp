@@ -469,7 +469,7 @@ void ResetGlareshieldOverheadVarsState() {
   g_detect.Clear();
   g_detect.StartPass();
   g_control_lock_timer = 0;
-  PitchTrimWheelCounter = 0;
+  PitchTrimWheelCounter = kPitchTrimWheelInitialCount;
   for (uint8_t& flag : GpwsButtonHoldFlags) flag = 0;
   ApuStarterButtonState = 0;
   EngineStartButtonHold = 0;

@@ -3,7 +3,7 @@
 uint16_t MainPanelKnobCounters[6] = {kMainPanelKnobInitialCounts[0], kMainPanelKnobInitialCounts[1],
                                      kMainPanelKnobInitialCounts[2], kMainPanelKnobInitialCounts[3],
                                      kMainPanelKnobInitialCounts[4], kMainPanelKnobInitialCounts[5]};
-uint8_t PitchTrimWheelCounter = 0;
+uint8_t PitchTrimWheelCounter = kPitchTrimWheelInitialCount;
 uint8_t GpwsButtonHoldFlags[4] = {};
 uint8_t ApuStarterButtonState = 0;
 uint8_t EngineStartButtonHold = 0;

@@ -149,6 +149,16 @@ TEST_F(CockpitVarsGlareshieldTest, BugsAreTestedOnTheirLow16Bits) {
   EXPECT_DOUBLE_EQ(HostValue("GS_CRS1_KNOB_ANGLE"), 91 / 3.6);
 }
 
+TEST_F(CockpitVarsGlareshieldTest, PitchWheelStartsAndReturnsAfterALoadedSituationAt50) {
+  EXPECT_EQ(PitchTrimWheelCounter, kPitchTrimWheelInitialCount);
+  EXPECT_EQ(kPitchTrimWheelInitialCount, 50);
+  Settle();
+  EXPECT_DOUBLE_EQ(HostValue("GS_PITCH_WHEEL_ANGLE"), 50.0);
+  PitchTrimWheelCounter = 7;
+  ResetCockpitVarsToLoadState();
+  EXPECT_EQ(PitchTrimWheelCounter, 50);
+}
+
 TEST_F(CockpitVarsGlareshieldTest, PitchWheelWrappedBelowZeroStopsAtZero) {
   PitchTrimWheelCounter = 3;
   Settle();
