@@ -3,17 +3,31 @@
 // then the pre-draw copying all ten surfaces ready at once (five screens of
 // 350 x 466 or 237 x 316, the standby instrument and four clock windows,
 // every pixel made opaque on the way); budget: under 1 ms.
+// One frame of the third sheet: its render pass drawing all six screens
+// (both CDUs, both ARCDUs, the standby VHF display and the HGS panel on its
+// canvas) with the module's renderers, every one due, then the pre-draw
+// copying the six pictures; budget: under 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
+#include "blocks/FMCSystemData.h"
+#include "blocks/HGSSystemData.h"
+#include "display/DisplayBlockPointers.h"
+#include "display/DisplayEntries.h"
+#include "display/FontsSubsystem.h"
+#include "display/GraphicalSubsystem.h"
 #include "display/DisplaySurface.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplaySurface.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "panels/vc/Sheet1Gauge.h"
+#include "panels/vc/Sheet3Gauge.h"
 #include "platform/gauge/Gauge.h"
+#include "platform/graphics/GdiPlusFonts.h"
+#include "resources/ModuleResources.h"
 
 namespace {
 
@@ -40,5 +54,59 @@ void BM_Sheet1FrameWithTenReadySurfaces(benchmark::State& state) {
   ModuleBlocks().electricsData_ = nullptr;
 }
 BENCHMARK(BM_Sheet1FrameWithTenReadySurfaces)->Unit(benchmark::kMicrosecond);
+
+uint32_t g_ticks = 0;
+uint32_t BenchClock() { return g_ticks += 64; }  // every call is a new, due frame
+
+void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
+  auto electrics = std::make_unique<ElectricalSystemData>();
+  auto efis = std::make_unique<EFISSystemData>();
+  auto fmc = std::make_unique<FMCSystemData>();
+  auto hgs = std::make_unique<HGSSystemData>();
+  GraphicalSubsystem drawing;
+  FontsSubsystem fonts;
+  drawing.SetSmoothingQuality(1);
+  fonts.stringFormat = new gdiplus::StringFormat(0, 0);
+  fonts.instance = resources::ModuleInstance();
+  LoadEmbeddedFonts(fonts);
+  hgs->computerPowerB = 1;
+  efis->HGSPanel_brightness = 255;
+  for (ARCDU_type& a : efis->ARCDUs) a.powered = 1;
+  ModuleBlocks().electricsData_ = electrics.get();
+  DisplayBlocks().electricsData_ = electrics.get();
+  DisplayBlocks().EFISdata_ = efis.get();
+  DisplayBlocks().FMC_ = fmc.get();
+  DisplayBlocks().HGS_ = hgs.get();
+  DisplayBlocks().graphics = &drawing;
+  DisplayBlocks().fonts = &fonts;
+  SetDisplayTickSource(BenchClock);
+  NightSurfaces3DReset();
+  VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_POST_INSTALL, 0);
+  DisplaySurface* surfaces = VCSheet3Surfaces();
+  int64_t drawn = 0;
+  for (auto _ : state) {
+    // The host has taken every picture: all six are free to draw.
+    state.PauseTiming();
+    for (int i = 0; i < kVCSheet3SurfaceCount; ++i) {
+      SetSurfaceByte(surfaces[i].ready, 0);
+      SetSurfaceByte(surfaces[i].shown, 1);
+    }
+    hgs->panelRedraw = 1;
+    state.ResumeTiming();
+    VCSheet3Render();
+    state.PauseTiming();
+    for (int i = 0; i < kVCSheet3SurfaceCount; ++i) drawn += SurfaceByte(surfaces[i].ready);
+    state.ResumeTiming();
+    VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_PRE_DRAW, 0);
+    benchmark::ClobberMemory();
+  }
+  if (state.iterations() > 0) state.counters["screens_drawn"] = static_cast<double>(drawn) / state.iterations();
+  VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_PRE_KILL, 0);
+  NightSurfaces3DReset();
+  SetDisplayTickSource(nullptr);
+  DisplayBlocks() = {};
+  ModuleBlocks().electricsData_ = nullptr;
+}
+BENCHMARK(BM_Sheet3FrameWithSixScreensDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
