@@ -10,11 +10,15 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
+#include "blocks/AudioSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FMCSystemData.h"
 #include "blocks/HGSSystemData.h"
+#include "blocks/NavSystemData.h"
+#include "blocks/TCASSystemData.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
 #include "display/FontsSubsystem.h"
@@ -63,6 +67,9 @@ void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
   auto efis = std::make_unique<EFISSystemData>();
   auto fmc = std::make_unique<FMCSystemData>();
   auto hgs = std::make_unique<HGSSystemData>();
+  auto audio = std::make_unique<AudioSystemData>();
+  auto nav = std::make_unique<NavSystemData>();
+  auto tcas = std::make_unique<TCASSystemData>();
   GraphicalSubsystem drawing;
   FontsSubsystem fonts;
   drawing.SetSmoothingQuality(1);
@@ -71,19 +78,26 @@ void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
   LoadEmbeddedFonts(fonts);
   hgs->computerPowerB = 1;
   efis->HGSPanel_brightness = 255;
-  for (ARCDU_type& a : efis->ARCDUs) a.powered = 1;
+  for (ARCDU_type& a : efis->ARCDUs) {
+    a.powered = 1;
+    a.mode = 1;
+    a.page = 1;
+  }
   ModuleBlocks().electricsData_ = electrics.get();
   DisplayBlocks().electricsData_ = electrics.get();
   DisplayBlocks().EFISdata_ = efis.get();
   DisplayBlocks().FMC_ = fmc.get();
   DisplayBlocks().HGS_ = hgs.get();
+  DisplayBlocks().Audio_ = audio.get();
+  DisplayBlocks().Nav_ = nav.get();
+  DisplayBlocks().TCAS_ = tcas.get();
   DisplayBlocks().graphics = &drawing;
   DisplayBlocks().fonts = &fonts;
   SetDisplayTickSource(BenchClock);
   NightSurfaces3DReset();
   VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_POST_INSTALL, 0);
   DisplaySurface* surfaces = VCSheet3Surfaces();
-  int64_t drawn = 0;
+  int64_t drawn[kVCSheet3SurfaceCount] = {};
   for (auto _ : state) {
     // The host has taken every picture: all six are free to draw.
     state.PauseTiming();
@@ -95,12 +109,15 @@ void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
     state.ResumeTiming();
     VCSheet3Render();
     state.PauseTiming();
-    for (int i = 0; i < kVCSheet3SurfaceCount; ++i) drawn += SurfaceByte(surfaces[i].ready);
+    for (int i = 0; i < kVCSheet3SurfaceCount; ++i) drawn[i] += SurfaceByte(surfaces[i].ready);
     state.ResumeTiming();
     VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_PRE_DRAW, 0);
     benchmark::ClobberMemory();
   }
-  if (state.iterations() > 0) state.counters["screens_drawn"] = static_cast<double>(drawn) / state.iterations();
+  // The share of frames each screen drew in (CDU 2, CDU 1, ARCDU 2, ARCDU 1,
+  // standby VHF, HGS panel).
+  for (int i = 0; i < kVCSheet3SurfaceCount && state.iterations() > 0; ++i)
+    state.counters["drawn_" + std::to_string(i)] = static_cast<double>(drawn[i]) / state.iterations();
   VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_PRE_KILL, 0);
   NightSurfaces3DReset();
   SetDisplayTickSource(nullptr);
