@@ -89,8 +89,9 @@ TEST_F(Sheet3ArcduTest, SideKeysWriteTheirCodeOnALeftPressAndOnlyR4IsHeld) {
     EXPECT_EQ(Unit(c.unit).cntrl_sidekey_input, c.after) << c.unit << " key " << c.key << " " << std::hex << c.flags;
     EXPECT_EQ(SoundId(), c.sounds ? kMicroSingleClickSound : 0) << c.unit << " key " << c.key;
   }
-  EXPECT_EQ(sound->request_switch_pos.y, -2.3);
-  EXPECT_EQ(sound->request_switch_pos.z, -0.4);
+  const sound3DPosType where = sound->request_switch_pos;  // packed: read by value
+  EXPECT_EQ(where.y, -2.3);
+  EXPECT_EQ(where.z, -0.4);
 }
 
 TEST_F(Sheet3ArcduTest, PushbuttonsWriteTheirCodeOnAClickAndARightPressOnlyClicks) {

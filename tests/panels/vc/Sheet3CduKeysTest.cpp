@@ -96,8 +96,9 @@ TEST_F(Sheet3CduKeysTest, EachEventGivesItsKeyByteAndClick) {
     EXPECT_EQ(KeyByte(1 - c.unit), 77) << "the other unit's byte stays";
     EXPECT_EQ(Sounded(), c.sounds) << c.unit << " " << c.key << " " << std::hex << c.flags;
   }
-  EXPECT_EQ(sound->request_switch_pos.y, -2.2);
-  EXPECT_EQ(sound->request_switch_pos.z, -2.7);
+  const sound3DPosType where = sound->request_switch_pos;  // packed: read by value
+  EXPECT_EQ(where.y, -2.2);
+  EXPECT_EQ(where.z, -2.7);
 }
 
 TEST_F(Sheet3CduKeysTest, EveryKeyOfBothUnitsWritesItsOwnCode) {
