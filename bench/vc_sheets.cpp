@@ -2,15 +2,30 @@
 // the pre-update's visibility step and re-tint of its 30 night records,
 // then the pre-draw copying all ten surfaces ready at once (five screens of
 // 350 x 466 or 237 x 316, the standby instrument and four clock windows,
-// every pixel made opaque on the way); budget: under 1 ms. And the fourth
+// every pixel made opaque on the way); budget: under 1 ms. The fourth
 // sheet's breaker layer redrawn with every breaker pulled; budget: under 2 ms.
+// One frame of the third sheet: its render pass drawing all six screens
+// (both CDUs, both ARCDUs, the standby VHF display and the HGS panel on its
+// canvas) with the module's renderers, every one due, then the pre-draw
+// copying the six pictures; budget: under 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "blocks/AudioSystemData.h"
+#include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "display/ChangeDetector.h"
+#include "blocks/FMCSystemData.h"
+#include "blocks/HGSSystemData.h"
+#include "blocks/NavSystemData.h"
+#include "blocks/TCASSystemData.h"
+#include "display/DisplayBlockPointers.h"
+#include "display/DisplayEntries.h"
+#include "display/FontsSubsystem.h"
+#include "display/GraphicalSubsystem.h"
 #include "display/DisplaySurface.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplaySurface.h"
@@ -19,7 +34,10 @@
 #include "panels/vc/Sheet1Gauge.h"
 #include "panels/vc/Sheet4Breakers.h"
 #include "panels/vc/Sheet2Gauge.h"
+#include "panels/vc/Sheet3Gauge.h"
 #include "platform/gauge/Gauge.h"
+#include "platform/graphics/GdiPlusFonts.h"
+#include "resources/ModuleResources.h"
 
 namespace {
 
@@ -102,5 +120,71 @@ void BM_Sheet2PreUpdateWritingEveryLamp(benchmark::State& state) {
   ModuleBlocks().electricsData_ = nullptr;
 }
 BENCHMARK(BM_Sheet2PreUpdateWritingEveryLamp)->Unit(benchmark::kMicrosecond);
+uint32_t g_ticks = 0;
+uint32_t BenchClock() { return g_ticks += 64; }  // every call is a new, due frame
+
+void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
+  auto electrics = std::make_unique<ElectricalSystemData>();
+  auto efis = std::make_unique<EFISSystemData>();
+  auto fmc = std::make_unique<FMCSystemData>();
+  auto hgs = std::make_unique<HGSSystemData>();
+  auto audio = std::make_unique<AudioSystemData>();
+  auto nav = std::make_unique<NavSystemData>();
+  auto tcas = std::make_unique<TCASSystemData>();
+  GraphicalSubsystem drawing;
+  FontsSubsystem fonts;
+  drawing.SetSmoothingQuality(1);
+  fonts.stringFormat = new gdiplus::StringFormat(0, 0);
+  fonts.instance = resources::ModuleInstance();
+  LoadEmbeddedFonts(fonts);
+  hgs->computerPowerB = 1;
+  efis->HGSPanel_brightness = 255;
+  for (ARCDU_type& a : efis->ARCDUs) {
+    a.powered = 1;
+    a.mode = 1;
+    a.page = 1;
+  }
+  ModuleBlocks().electricsData_ = electrics.get();
+  DisplayBlocks().electricsData_ = electrics.get();
+  DisplayBlocks().EFISdata_ = efis.get();
+  DisplayBlocks().FMC_ = fmc.get();
+  DisplayBlocks().HGS_ = hgs.get();
+  DisplayBlocks().Audio_ = audio.get();
+  DisplayBlocks().Nav_ = nav.get();
+  DisplayBlocks().TCAS_ = tcas.get();
+  DisplayBlocks().graphics = &drawing;
+  DisplayBlocks().fonts = &fonts;
+  SetDisplayTickSource(BenchClock);
+  NightSurfaces3DReset();
+  VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_POST_INSTALL, 0);
+  DisplaySurface* surfaces = VCSheet3Surfaces();
+  int64_t drawn[kVCSheet3SurfaceCount] = {};
+  for (auto _ : state) {
+    // The host has taken every picture: all six are free to draw.
+    state.PauseTiming();
+    for (int i = 0; i < kVCSheet3SurfaceCount; ++i) {
+      SetSurfaceByte(surfaces[i].ready, 0);
+      SetSurfaceByte(surfaces[i].shown, 1);
+    }
+    hgs->panelRedraw = 1;
+    state.ResumeTiming();
+    VCSheet3Render();
+    state.PauseTiming();
+    for (int i = 0; i < kVCSheet3SurfaceCount; ++i) drawn[i] += SurfaceByte(surfaces[i].ready);
+    state.ResumeTiming();
+    VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_PRE_DRAW, 0);
+    benchmark::ClobberMemory();
+  }
+  // The share of frames each screen drew in (CDU 2, CDU 1, ARCDU 2, ARCDU 1,
+  // standby VHF, HGS panel).
+  for (int i = 0; i < kVCSheet3SurfaceCount && state.iterations() > 0; ++i)
+    state.counters["drawn_" + std::to_string(i)] = static_cast<double>(drawn[i]) / state.iterations();
+  VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_PRE_KILL, 0);
+  NightSurfaces3DReset();
+  SetDisplayTickSource(nullptr);
+  DisplayBlocks() = {};
+  ModuleBlocks().electricsData_ = nullptr;
+}
+BENCHMARK(BM_Sheet3FrameWithSixScreensDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "host/gauges/StbyPopupGauge.h"
 #include "panels/vc/Sheet1Gauge.h"
 #include "panels/vc/Sheet2Gauge.h"
-#include "panels/vc/Sheet3MouseAreas.h"
+#include "panels/vc/Sheet3Gauge.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr gauge::GaugeHeader& g_stby = STBYPOPUP_gauge;
 constexpr gauge::GaugeHeader& g_sc = SCPanel_gauge;
 constexpr gauge::GaugeHeader& g_vc1 = VC_sheet1_gauges;
 constexpr gauge::GaugeHeader& g_vc2 = VC_sheet2_gauges;
-gauge::GaugeHeader g_vc3{"VC_sheet3_gauges", nullptr, nullptr, Sheet3MouseAreaTable, 0, 0, 0, 0, 0, nullptr, nullptr};
+constexpr gauge::GaugeHeader& g_vc3 = VC_sheet3_gauges;
 
 gauge::GaugeHeader* g_list[] = {&g_main, &g_pfd, &g_mfd, &g_ed,  &g_cdu, &g_arcdu,
                                 &g_stby, &g_sc,  &g_vc1, &g_vc2, &g_vc3, nullptr};

@@ -14,6 +14,7 @@
 #include "blocks/AirSystemData.h"
 #include "blocks/AHRSSystemData.h"
 #include "blocks/EFISSystemData.h"
+#include "blocks/NavSystemData.h"
 #include "blocks/EGPWSSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/CautionWarningSystemData.h"
@@ -271,6 +272,15 @@ bool Ahrs1MagneticHeading(const ModuleBlockPointers& b, double* v) {
   return true;
 }
 
+// The transponders' IDENT byte, which the ARCDUs' IDENT buttons set and the
+// radio logic clears (sheet 3).
+template <int kTransponder>
+bool TransponderIdent(const ModuleBlockPointers& b, double* v) {
+  if (!b.Nav_) return false;
+  *v = std::atomic_ref<uint8_t>(b.Nav_->atcTransponders[kTransponder].ident).load(std::memory_order_relaxed);
+  return true;
+}
+
 // Members of other blocks' records the trace may name: what the checks of
 // the avionics read that no descriptor covers one by one.
 struct RecordTraceValue {
@@ -292,6 +302,8 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"EFISdata_->CDU2_.brightness", CduBrightness<&EFISSystemData::CDU2_>},
     {"EFISdata_->STBY_.brightness", StbyByte<&EFISDisplayDataType::brightness>},
     {"EFISdata_->STBY_brightness_button", StbyBrightnessButton},
+    {"Nav_->atcTransponders[0].ident", TransponderIdent<0>},
+    {"Nav_->atcTransponders[1].ident", TransponderIdent<1>},
 };
 
 // A caution or warning panel light's output byte, "...light_outputs[N]":

@@ -34,7 +34,12 @@ void MouseAreaTableBuilder::Control(MouseAreaRect r, const char* tooltip, uint32
 }
 
 void MouseAreaTableBuilder::Controls(std::span<const MouseAreaEntry> entries) {
-  for (const MouseAreaEntry& e : entries) Control(e.area, e.tooltip, e.event_mask, e.handler);
+  for (const MouseAreaEntry& e : entries) {
+    if (e.tooltip)
+      Control(e.area, e.tooltip, e.event_mask, e.handler);
+    else
+      ClickArea(e.area, e.event_mask, e.handler);
+  }
 }
 
 void MouseAreaTableBuilder::TooltipOnly(MouseAreaRect r, const char* tooltip) {

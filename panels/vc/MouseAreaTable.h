@@ -42,6 +42,7 @@ class MouseAreaTableBuilder {
 
   // A control with a tooltip (a constant text or TooltipBuffer): four rows.
   void Control(MouseAreaRect r, const char* tooltip, uint32_t event_mask, gauge::MouseCallback handler);
+  // Entries without a tooltip become bare click areas.
   void Controls(std::span<const MouseAreaEntry> entries);
   // An area that only shows a text: three rows.
   void TooltipOnly(MouseAreaRect r, const char* tooltip);

@@ -1,6 +1,8 @@
 #include "panels/vc/Sheet3MouseAreas.h"
 
 #include "panels/vc/MouseAreaTable.h"
+#include "panels/vc/Sheet3Arcdu.h"
+#include "panels/vc/Sheet3CduKeys.h"
 #include "panels/vc/Sheet3DisplayPanels.h"
 
 gauge::MouseRect Sheet3MouseAreaTable[kSheet3MouseAreaCapacity] = {};
@@ -14,6 +16,10 @@ size_t FillSheet3MouseAreaTable() {
   table.Controls(EfisControlPanelAreas(0));
   table.Controls(EfisControlPanelAreas(1));
   table.Controls(SystemDisplayPanelAreas());
+  table.Controls(ArcduControlAreas(0));
+  table.Controls(ArcduControlAreas(1));
+  table.Controls(CduKeyAreas(0));
+  table.Controls(CduKeyAreas(1));
   table.Controls(InstrumentLightingAreas());
   table.Controls(PopupButtonAreas());
   return table.Finish();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "blocks/EFISSystemData.h"
+#include "blocks/FMCSystemData.h"
 #include "module/GaugeList.h"
 #include "module/ModuleBlocks.h"
 #include "simhost/GaugeMouse.h"
@@ -18,6 +19,7 @@ class Sheet3MouseDispatchTest : public ::testing::Test {
     saved_ = ModuleBlocks();
     ModuleBlocks() = {};
     ModuleBlocks().EFISdata_ = efis.get();
+    ModuleBlocks().FMC_ = fmc.get();
     for (gauge::GaugeHeader** g = LinkedGaugeHeaders(); *g; ++g) gauges.push_back(*g);
   }
   void TearDown() override { ModuleBlocks() = saved_; }
@@ -30,6 +32,7 @@ class Sheet3MouseDispatchTest : public ::testing::Test {
   }
 
   std::unique_ptr<EFISSystemData> efis = std::make_unique<EFISSystemData>();
+  std::unique_ptr<FMCSystemData> fmc = std::make_unique<FMCSystemData>();
   std::vector<gauge::GaugeHeader*> gauges;
   simhost::GaugeMouse mouse;
 
@@ -57,6 +60,23 @@ TEST_F(Sheet3MouseDispatchTest, AKeyIsHeldFromThePressToTheReleaseOrUntilThePoin
   Apply("VC_sheet3_gauges:590,15:press@0");
   EXPECT_EQ(Apply("VC_sheet3_gauges:700,300:release@0"), 1) << "released off the key: it hears the pointer leave";
   EXPECT_EQ(+efis->EFCP_controls1.button_TCAS_pressed, 0);
+}
+
+TEST_F(Sheet3MouseDispatchTest, CduKeysOfBothUnitsReachTheirKeyBytes) {
+  uint8_t& cdu1 = fmc->FMC[0].eventState.key_press_input;
+  uint8_t& cdu2 = fmc->FMC[1].eventState.key_press_input;
+  EXPECT_EQ(Apply("VC_sheet3_gauges:540,215:press@0"), 1);
+  EXPECT_EQ(+cdu1, 5) << "CDU 1's L5, held";
+  EXPECT_EQ(Apply("VC_sheet3_gauges:540,215:release@0"), 1);
+  EXPECT_EQ(+cdu1, 0);
+  Apply("VC_sheet3_gauges:35,200@0");
+  EXPECT_EQ(+cdu1, 31) << "CDU 1's FPL";
+  Apply("VC_sheet3_gauges:80,253@0");
+  EXPECT_EQ(+cdu1, 110) << "CDU 1's K";
+  Apply("VC_sheet3_gauges:612,215@0");
+  EXPECT_EQ(+cdu2, 5) << "CDU 2's L5";
+  Apply("VC_sheet3_gauges:303,200@0");
+  EXPECT_EQ(+cdu2, 31) << "CDU 2's FPL";
 }
 
 }  // namespace

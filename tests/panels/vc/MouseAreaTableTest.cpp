@@ -64,17 +64,27 @@ TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheTableOfEveryDisplayPanelControl) {
   gauge::GaugeHeader* sheet = LinkedGauge("VC_sheet3_gauges");
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->mouse_rect, Sheet3MouseAreaTable);
-  // 14 EFIS panel controls, 6 of the system display panel, 2 lighting knobs
-  // and 10 popup buttons, four rows each, inside the outer parent.
+  // 14 EFIS panel controls, 6 of the system display panel, 74 ARCDU
+  // controls, 24 CDU keys with a tooltip, 2 lighting knobs and 10 popup
+  // buttons, four rows each, and 78 CDU keys as bare click areas, inside the
+  // outer parent.
   const size_t rows = Sheet3MouseAreaRows();
-  ASSERT_EQ(rows, 1 + 32 * 4 + 2u);
+  ASSERT_EQ(rows, 1 + 154 * 4 + 78 + 2u);
   const gauge::MouseRect* t = Sheet3MouseAreaTable;
   EXPECT_EQ(t[0].type, Type::Parent);
   EXPECT_EQ(t[rows - 2].type, Type::EndParent);
   EXPECT_EQ(t[rows - 1].type, Type::End);
   std::set<gauge::MouseCallback> handlers;
   int live = 0;
-  for (size_t i = 1; i + 2 < rows; i += 4) {
+  int bare = 0;
+  for (size_t i = 1; i + 2 < rows;) {
+    if (t[i].type == Type::Child) {
+      EXPECT_EQ(t[i].cursor, kCursorHand);
+      handlers.insert(t[i].callback);
+      ++bare;
+      ++i;
+      continue;
+    }
     ASSERT_EQ(t[i].type, Type::Parent) << i;
     ASSERT_EQ(t[i + 1].type, Type::Tooltip) << i;
     ASSERT_EQ(t[i + 2].type, Type::EndParent) << i;
@@ -86,9 +96,17 @@ TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheTableOfEveryDisplayPanelControl) {
     EXPECT_EQ(t[i + 3].cursor, kCursorHand);
     live += t[i + 1].tooltip == TooltipBuffer;
     handlers.insert(t[i + 3].callback);
+    i += 4;
   }
-  EXPECT_EQ(live, 9) << "seven brightness and two lighting knobs show their value";
-  EXPECT_EQ(handlers.size(), 32u) << "each area has its own handler";
+  EXPECT_EQ(bare, 78);
+  EXPECT_EQ(live, 9 + 28) << "the brightness, lighting and volume knobs show their value";
+  EXPECT_EQ(handlers.size(), 232u) << "each area has its own handler";
+  // After the system display panel: ARCDU 1's side key L1, then from row
+  // 377 CDU 1's line-select key L1.
+  EXPECT_STREQ(t[82].tooltip, "ARCDU SIDEKEY L1");
+  EXPECT_EQ(t[84].x, 507);
+  EXPECT_STREQ(t[378].tooltip, "LINE SELECT KEY 1L");
+  EXPECT_EQ(t[380].x, 535);
   // The first rows are the captain's TCAS key; the popup row closes the list.
   EXPECT_EQ(t[4].x, 588);
   EXPECT_EQ(t[4].y, 11);
