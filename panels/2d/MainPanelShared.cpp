@@ -1,0 +1,174 @@
+#include "panels/2d/MainPanelShared.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <string>
+
+#include "display/ChangeDetector.h"
+#include "display/ClockDisplay.h"
+#include "host/gauges/DisplayGauges.h"
+#include "panels/vc/PanelElementLayer.h"
+
+namespace {
+
+MainPanelKnobs g_knobs;
+const uint8_t kDark = 0;
+
+}  // namespace
+
+MainPanelKnobs& SharedMainPanelKnobs() { return g_knobs; }
+void ResetMainPanelKnobs() { g_knobs = {}; }
+
+uint8_t GearTransit::Step(uint8_t position) {
+  if (position != previous) countdown = kGearTransitUpdates;
+  previous = position;
+  if (countdown == 0) return 0;
+  --countdown;
+  return 1;
+}
+
+float StandbyQnhStep(float stored, uint32_t flags) {
+  float qnh = std::isfinite(stored) ? stored : kStandardPressure;
+  if (IsDecrement(flags)) qnh -= 1.0f;
+  else if (IsIncrement(flags)) qnh += 1.0f;
+  // Held at both ends whatever was stored before.
+  return std::clamp(qnh, kStandbyQnhLow, kStandbyQnhHigh);
+}
+
+float SecondHandAngle(uint8_t seconds) {
+  return static_cast<float>(1.5707963267948966 - seconds * 0.017453292519943295 * 6);
+}
+
+uint8_t AntiSkidValue(uint8_t value, uint32_t flags) {
+  if (flags & gauge::MOUSE_LEFTSINGLE) return value == 0 ? 1 : value == 1 ? 2 : value;
+  if (flags & gauge::MOUSE_RIGHTSINGLE) return value == 2 ? 1 : value == 1 ? 0 : value;
+  if (flags & (gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_RIGHTRELEASE | gauge::MOUSE_LEAVE))
+    return value == 2 ? 1 : value;
+  return value;
+}
+
+void HeldValueControl(uint8_t& byte, uint32_t flags, uint8_t value, PanelClick click) {
+  std::atomic_ref<uint8_t>(byte).store((flags & gauge::MOUSE_LEFTSINGLE) ? value : 0);
+  PostPanelClick(click);
+}
+
+void CountingKnobByControl(int8_t& delta, uint32_t flags, int8_t step, PanelClick click) {
+  std::atomic_ref<int8_t> d(delta);
+  d.store(static_cast<int8_t>(d.load() + CountingKnobStep(flags) * step));
+  PostPanelClick(click);
+}
+
+void GlareshieldKnobControl(int8_t& delta, uint32_t flags, int32_t k, int knob, PanelClick click) {
+  const bool is_down = IsDecrement(flags);
+  if (knob >= 0 && knob < 4)
+    g_knobs.angle_rad[knob] = WrapKnobAngle(g_knobs.angle_rad[knob] + (is_down ? kKnobPictureStep_rad
+                                                                               : -kKnobPictureStep_rad));
+  const int32_t step = AccelerateKnobStep(is_down ? -k : k);
+  std::atomic_ref<int8_t>(delta).store(static_cast<int8_t>(std::clamp(step, -128, 127)));
+  PostPanelClick(click);
+}
+
+void PitchWheelControl(int8_t& delta, uint32_t flags) {
+  const bool is_up = (flags & (gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_WHEEL_UP)) != 0;
+  std::atomic_ref<int8_t>(delta).store(static_cast<int8_t>(AccelerateKnobStep(is_up ? 10 : -10)));
+  g_knobs.pitch_wheel = static_cast<uint16_t>(g_knobs.pitch_wheel + (is_up ? 1 : -1));
+}
+
+const uint8_t* PanelLevelByte(const uint8_t* byte) { return byte ? byte : &kDark; }
+
+void SetRecordDayPicture(PanelFrameState& frame, int32_t record, int32_t day_record) {
+  PanelMakeCurrent(frame);
+  if (PanelElementRecord* r = PanelElementAt(record)) r->levelMap = day_record;
+}
+
+void MainPanelBuilder::LightMapsAndBase(const char* prefix) {
+  PanelBeginBuild(frame_);
+  static constexpr const char* kMasks[6] = {"_dome_mask_24.bmp",     "_storm_mask_24.bmp",
+                                            "_domestorm_mask_24.bmp", "_dome_mask_24_DAY.bmp",
+                                            "_storm_mask_24_DAY.bmp", "_domestorm_mask_24_DAY.bmp"};
+  const PanelElementSource plain;
+  for (int32_t i = 0; i < 6; ++i) {
+    const int32_t r = CreateSourceElementFromFile(gauge_, i + 1, (std::string(prefix) + kMasks[i]).c_str(), plain);
+    if (static_cast<size_t>(i + 1) < records_.size()) records_[i + 1] = r;
+    if (i == 0) frame_.dome_record = r;
+  }
+  PanelElementSource base;
+  base.light_map = &frame_.LightMapIndex;
+  base_ = CreatePanelElement(gauge_, 0, (std::string(prefix) + "_24.bmp").c_str(), base);
+  if (!records_.empty()) records_[0] = base_;
+}
+
+int32_t MainPanelBuilder::record(int32_t n) const {
+  return n >= 0 && static_cast<size_t>(n) < records_.size() ? records_[n] : -1;
+}
+
+PanelElementSource MainPanelBuilder::At(int32_t n, const uint8_t* level, int32_t day_record) const {
+  const gauge::ElementHeader* e = GetGaugeElement(PanelFirstElement(gauge_), n);
+  PanelElementSource s;
+  s.cut_source = base_;
+  s.cut_x = e ? e->x : 0;
+  s.cut_y = e ? e->y : 0;
+  s.light_map = &frame_.LightMapIndex;
+  if (level) {
+    s.level = level;
+    s.level_map = day_record >= 0 ? day_record : base_;
+  }
+  return s;
+}
+
+int32_t MainPanelBuilder::Make(int32_t n, PanelElementSource s, bool is_source) {
+  const int32_t r = is_source ? CreateSourceElement(gauge_, n, s) : CreatePanelElementFromSource(gauge_, n, s);
+  if (n >= 0 && static_cast<size_t>(n) < records_.size()) records_[n] = r;
+  return r;
+}
+
+int32_t MainPanelBuilder::Placed(int32_t n, const uint8_t* level, int32_t day_record) {
+  return Make(n, At(n, level, day_record));
+}
+
+int32_t MainPanelBuilder::PlacedUnlit(int32_t n) {
+  PanelElementSource s = At(n, nullptr, -1);
+  s.light_map = nullptr;
+  return Make(n, s);
+}
+
+int32_t MainPanelBuilder::DayPicture(int32_t n, bool with_light_map) {
+  PanelElementSource s = At(n, nullptr, -1);
+  if (!with_light_map) s.light_map = nullptr;
+  return Make(n, s, true);
+}
+
+int32_t MainPanelBuilder::OnRecord(int32_t n, int32_t on, int32_t x, int32_t y, PanelElementSource s) {
+  s.cut_source = on;
+  s.cut_x = x;
+  s.cut_y = y;
+  s.light_map = &frame_.LightMapIndex;
+  return Make(n, s);
+}
+
+namespace {
+
+bool DrawWithRenderClock(DisplaySurface& upper, DisplaySurface& lower, uint8_t clock) {
+  return RenderClock(upper.memory_dc, lower.memory_dc, upper.graphics, lower.graphics, clock, LightingColour{0, 0, 0},
+                     1);
+}
+
+}  // namespace
+
+MainPanelClockDraw MainPanelClockDrawer = DrawWithRenderClock;
+void ResetMainPanelClockDrawer() { MainPanelClockDrawer = DrawWithRenderClock; }
+
+bool DrawMainPanelClockPair(const PanelScreens& screens, int32_t upper_element, int32_t lower_element,
+                            uint8_t clock, DisplaySurface& upper, DisplaySurface& lower) {
+  if (!MainPanelClockDrawer || !MainPanelClockDrawer(upper, lower, clock)) return false;
+  for (const int32_t n : {upper_element, lower_element})
+    if (gauge::ElementHeader* e = GetGaugeElement(screens.first, n))
+      std::atomic_ref<uint32_t>(e->image_flags).fetch_and(~gauge::IMAGE_PIXELS_CURRENT);
+  return true;
+}
+
+void MainPanelScreenArea(uint32_t flags, int32_t window, uint8_t* side_byte, uint8_t side) {
+  if (!(flags & gauge::MOUSE_LEFTSINGLE)) return;
+  ScreenAreaControl(flags, window, side_byte, side);
+}
