@@ -7,13 +7,13 @@
 #include "panels/2d/BreakerPanels.h"
 #include "panels/2d/CLPanel.h"
 #include "panels/2d/CptPanel.h"
+#include "panels/2d/FoPanel.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
 
 // Panels whose gauges are not built yet: installed as empty gauges of their
 // name and default width until their code lands.
-gauge::GaugeHeader g_fo{.gauge_name = "FoPanel_gauge", .default_width = 1680};
 gauge::GaugeHeader g_ohd{.gauge_name = "OhdPanel_gauge", .default_width = 1680};
 gauge::GaugeHeader g_cnt_fwd{.gauge_name = "CntFwdPanel_gauge", .default_width = 938};
 gauge::GaugeHeader g_cnt_aft{.gauge_name = "CntAftPanel_gauge", .default_width = 869};
@@ -23,7 +23,7 @@ gauge::GaugeHeader g_cpt_side{.gauge_name = "CptSidePanel_gauge", .default_width
 gauge::GaugeHeader g_fo_side{.gauge_name = "FoSidePanel_gauge", .default_width = 324};
 
 constexpr std::array<gauge::GaugeHeader*, 16> kPanels = {
-    &CptPanel_gauge, &g_fo,          &g_ohd,
+    &CptPanel_gauge, &FoPanel_gauge,          &g_ohd,
     &g_cnt_fwd, &g_cnt_aft,     &g_cnt_aft2,
     &g_cnt_mid, &g_cpt_side,    &g_fo_side,
     &CBAvionicsPanel_gauge,     &CBACPanel_gauge,         &CBLeftDCPanel_gauge,   &CBRightDCPanel_gauge,

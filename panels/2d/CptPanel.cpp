@@ -182,10 +182,6 @@ void Build(gauge::GaugeHeader* gauge) {
   g_screens[5].target_record = b.record(50);
 }
 
-void ShowIf(gauge::GaugeHeader* g, PanelChangeDetector& det, uint8_t value, int32_t n) {
-  if (det(value)) PanelShowElement(g, n, value != 0);
-}
-
 void Update(gauge::GaugeHeader* g) {
   CptPanel& p = g_cpt;
   PanelChangeDetector& det = p.detector;
@@ -207,7 +203,7 @@ void Update(gauge::GaugeHeader* g) {
     const uint8_t* lamps[9] = {&fc->out.gearL_open_ind,   &fc->out.gearC_open_ind,   &fc->out.gearR_open_ind,
                                &fc->out.gearL_locked_ind, &fc->out.gearC_locked_ind, &fc->out.gearR_locked_ind,
                                &fc->out.gearL_unsafe_ind, &fc->out.gearC_unsafe_ind, &fc->out.gearR_unsafe_ind};
-    for (int32_t i = 0; i < 9; ++i) ShowIf(g, det, L(*lamps[i]), 15 + i);
+    for (int32_t i = 0; i < 9; ++i) ShowOnChange(g, det, L(*lamps[i]), 15 + i);
     const uint8_t handle = L(fc->sensors.GearHandlePos);
     if (det(handle)) {
       PanelShowElement(g, 24, handle == 0);
@@ -215,7 +211,7 @@ void Update(gauge::GaugeHeader* g) {
       PanelShowElement(g, 25, handle != 0);
       PanelShowElement(g, 28, handle != 0);
     }
-    ShowIf(g, det, p.transit.Step(handle), 26);
+    ShowOnChange(g, det, p.transit.Step(handle), 26);
   }
   const uint16_t wheel = static_cast<uint16_t>(SharedMainPanelKnobs().pitch_wheel % 4);
   if (det(wheel)) PanelShowOneOf(g, std::array<int32_t, 3>{42, 43, 44}, wheel - 1);
@@ -230,28 +226,20 @@ void Update(gauge::GaugeHeader* g) {
     if (det(mode)) PanelShowOneOf(g, std::array<int32_t, 3>{54, 53, 52}, mode - 1);
   }
   PanelShowElement(g, 57, efis && L(efis->minimumsMode_L) != 0);
-  ShowIf(g, det, p.n3_guard, 58);
+  ShowOnChange(g, det, p.n3_guard, 58);
   if (gpws) {
     const uint8_t flaps = L(gpws->GPWS_flaps_selector);
     if (det(flaps)) PanelShowOneOf(g, std::array<int32_t, 3>{65, 64, 63}, flaps);
   }
-  if (hyd) ShowIf(g, det, L(hyd->outs_.N3_FSW_LIGHT), 93);
+  if (hyd) ShowOnChange(g, det, L(hyd->outs_.N3_FSW_LIGHT), 93);
   if (det(p.n3_guard)) {
     p.n3_level = p.n3_guard ? PanelBrightnessLevel : static_cast<uint8_t>(PanelBrightnessLevel * 5 / 6);
     SetRecordDayPicture(p.frame, p.records[93], p.n3_guard ? p.records[58] : p.records[0]);
   }
-  struct Lamp {
-    const uint8_t* byte;
-    int32_t n;
-  };
-  auto lamps = [&](std::initializer_list<Lamp> list) {
-    for (const Lamp& l : list)
-      if (l.byte) ShowIf(g, det, L(*l.byte), l.n);
-  };
   const auto* gd = fc ? &fc->FCECU.gaugedata : nullptr;
   const PCUSystemData* pcu = B().PCU_;
   const StallSystemData* stall = B().Stall_;
-  lamps({{hyd ? &hyd->outs_.stby_hydr_ON_indicator : nullptr, 95},
+  ShowLamps(g, det, {{hyd ? &hyd->outs_.stby_hydr_ON_indicator : nullptr, 95},
          {hyd ? &hyd->outs_.PTU_Operating_light : nullptr, 94},
          {gpws ? &gpws->GPWS_FLAPS_35_onscreen : nullptr, 96},
          {gpws ? &gpws->GPWS_FLAPS_15_onscreen : nullptr, 97},
@@ -276,22 +264,20 @@ void Update(gauge::GaugeHeader* g) {
     const uint8_t ap = L(o.AP_engaged), yd = L(o.YD_engaged);
     if (det(ap)) PanelShowElement(g, 71, (ap & 1) != 0);
     if (det(yd)) PanelShowElement(g, 69, (yd & 1) != 0);
-    ShowIf(g, det, L(o.HSI_left_lt), 67);
+    ShowOnChange(g, det, L(o.HSI_left_lt), 67);
     if (det(ap)) PanelShowElement(g, 70, (ap & 2) != 0);
     if (det(yd)) PanelShowElement(g, 68, (yd & 2) != 0);
-    ShowIf(g, det, L(o.HSI_right_lt), 66);
+    ShowOnChange(g, det, L(o.HSI_right_lt), 66);
   }
   const CautionWarningSystemData* cw = B().CautionWarning_;
   const FireSystemData* fire = B().Fire_;
-  lamps({{gpws ? &gpws->GPWS_terrain_inhibit_status_L : nullptr, 82},
+  ShowLamps(g, det, {{gpws ? &gpws->GPWS_terrain_inhibit_status_L : nullptr, 82},
          {cw ? &cw->outs_.master_warning_light_blinking : nullptr, 80},
          {fire ? &fire->outputs.EngineFire_glareshield_light : nullptr, 89},
          {afcs ? &afcs->outputs.AP_diseng_indicator : nullptr, 81},
          {gd ? &gd->roll_inbd_adv_light : nullptr, 88},
          {gd ? &gd->roll_outbd_adv_light : nullptr, 87}});
-  if (const ElectricalSystemData* e = B().electricsData_)
-    p.frame.LightMapIndex = MainPanelLightMap(p.frame.dome_record, AmbientLightColour, L(e->lights.DOME_light) != 0,
-                                              L(e->lights.STORM_light) != 0);
+  SetMainPanelLightMap(p.frame);
   PanelCommitElements(p.frame, g);
 }
 
@@ -318,10 +304,7 @@ using gauge::PixelPoint;
 
 template <int Code>
 bool ModeButton(PixelPoint*, uint32_t f) {
-  if (AFCSSystemData* a = B().AFCS_)
-    if (f & gauge::MOUSE_LEFTSINGLE) std::atomic_ref<uint8_t>(a->inputs.mode_button).store(Code);
-  // Button 5 sounds on press and release only, not on leave.
-  if (Code != 5 || (f & (gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_LEFTRELEASE))) PostPanelClick(kGlareLeft);
+  ModeButtonControl(Code, f, Code == 5, kGlareLeft);
   return false;
 }
 constexpr uint32_t kModeMask =
@@ -393,25 +376,16 @@ const PanelClickArea kAreas[] = {
              if (auto* e = B().EFISdata_) HeldValueControl(e->STBY_brightness_button, f, 2, kSilent)),
     KVZ_AREA(731, 497, 30, 30, kMainKnobMask, if (auto* c = B().Clocks_)
         SteppedSelectorControl(c->clock[0].controls_.modeSwitchPos, f, 0, 3, kSilent)),
-    KVZ_AREA(1563, 919, 40, 40, kMainKnobMask, if (auto* e = B().EGPWS_) {
-      // The left press or wheel down turns it up here.
-      const uint8_t v = L(e->GPWS_flaps_selector);
-      const bool up = (f & (gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_WHEEL_DOWN)) != 0;
-      if (v <= 2) std::atomic_ref<uint8_t>(e->GPWS_flaps_selector).store(up ? (v < 2 ? v + 1 : 2) : (v > 0 ? v - 1 : 0));
-    }),
+    KVZ_AREA(1563, 919, 40, 40, kMainKnobMask, if (auto* e = B().EGPWS_) FlapOverrideControl(
+        e->GPWS_flaps_selector, f, gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_WHEEL_DOWN)),
     KVZ_AREA(250, 850, 40, 40, kMainKnobMask,
              if (auto* e = B().EFISdata_) CountingKnobControl(e->speed_bugs_L_delta, f, kCptRotary)),
-    KVZ_AREA(300, 850, 40, 40, kMainKnobMask | gauge::MOUSE_MIDDLESINGLE, if (auto* a = B().airData_) {
-      if (f & gauge::MOUSE_MIDDLESINGLE) std::atomic_ref<uint8_t>(a->ADC[0].controls.barometricCorrectionSTDPush).store(1);
-      CountingKnobControl(a->ADC[0].controls.barometricCorrectionRotaryDelta, f, kCptRotary);
-    }),
+    KVZ_AREA(300, 850, 40, 40, kMainKnobMask | gauge::MOUSE_MIDDLESINGLE, if (auto* a = B().airData_) BaroKnobControl(
+        a->ADC[0].controls.barometricCorrectionRotaryDelta, a->ADC[0].controls.barometricCorrectionSTDPush, f, kCptRotary)),
     KVZ_AREA(250, 900, 40, 40, kMainKnobMask, if (auto* e = B().EFISdata_)
         CountingKnobByControl(e->dh_mda_L_delta, f, L(e->minimumsMode_L) ? 1 : 5, kCptRotary)),
-    KVZ_AREA(1140, 700, 35, 35, kMainKnobMask, if (auto* e = B().EFISdata_) {
-      std::atomic_ref<float> q(e->STBY_QNH);
-      q.store(StandbyQnhStep(q.load(), f));
-      PostPanelClick(kCentreRotary);
-    }),
+    KVZ_AREA(1140, 700, 35, 35, kMainKnobMask,
+             if (auto* e = B().EFISdata_) StandbyQnhControl(e->STBY_QNH, f, kCentreRotary)),
     KVZ_AREA(1123, 493, 41, 41, kMainKnobMask,
              if (auto* e = B().EFISdata_) GlareshieldKnobControl(e->CRS_L_bug_delta, f, 10, kKnobCourseLeft, kGlareRotary)),
     KVZ_AREA(1125, 568, 39, 39, kMainKnobMask,

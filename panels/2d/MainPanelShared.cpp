@@ -6,9 +6,13 @@
 #include <string>
 
 #include "display/ChangeDetector.h"
+#include "blocks/AFCSSystemData.h"
+#include "blocks/ElectricalSystemData.h"
 #include "display/ClockDisplay.h"
+#include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "panels/vc/PanelElementLayer.h"
+#include "panels/vc/PanelLighting.h"
 
 namespace {
 
@@ -171,4 +175,44 @@ bool DrawMainPanelClockPair(const PanelScreens& screens, int32_t upper_element, 
 void MainPanelScreenArea(uint32_t flags, int32_t window, uint8_t* side_byte, uint8_t side) {
   if (!(flags & gauge::MOUSE_LEFTSINGLE)) return;
   ScreenAreaControl(flags, window, side_byte, side);
+}
+
+void ShowOnChange(gauge::GaugeHeader* gauge, PanelChangeDetector& detector, uint8_t value, int32_t n) {
+  if (detector(value)) PanelShowElement(gauge, n, value != 0);
+}
+
+void ShowLamps(gauge::GaugeHeader* gauge, PanelChangeDetector& detector, std::initializer_list<PanelLamp> lamps) {
+  for (const PanelLamp& l : lamps)
+    if (l.byte) ShowOnChange(gauge, detector, std::atomic_ref<uint8_t>(*const_cast<uint8_t*>(l.byte)).load(), l.n);
+}
+
+void ModeButtonControl(uint8_t code, uint32_t flags, bool is_press_release_only, PanelClick click) {
+  if (AFCSSystemData* a = ModuleBlocks().AFCS_)
+    if (flags & gauge::MOUSE_LEFTSINGLE) std::atomic_ref<uint8_t>(a->inputs.mode_button).store(code);
+  if (!is_press_release_only || (flags & (gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_LEFTRELEASE))) PostPanelClick(click);
+}
+
+void FlapOverrideControl(uint8_t& selector, uint32_t flags, uint32_t up_flags) {
+  std::atomic_ref<uint8_t> s(selector);
+  const uint8_t v = s.load();
+  if (v > 2) return;
+  if (flags & up_flags) s.store(v < 2 ? v + 1 : 2);
+  else s.store(v > 0 ? v - 1 : 0);
+}
+
+void StandbyQnhControl(float& qnh, uint32_t flags, PanelClick click) {
+  std::atomic_ref<float> q(qnh);
+  q.store(StandbyQnhStep(q.load(), flags));
+  PostPanelClick(click);
+}
+
+void BaroKnobControl(int8_t& delta, uint8_t& std_push, uint32_t flags, PanelClick click) {
+  if (flags & gauge::MOUSE_MIDDLESINGLE) std::atomic_ref<uint8_t>(std_push).store(1);
+  CountingKnobControl(delta, flags, click);
+}
+
+void SetMainPanelLightMap(PanelFrameState& frame) {
+  if (const ElectricalSystemData* e = ModuleBlocks().electricsData_)
+    frame.LightMapIndex = MainPanelLightMap(frame.dome_record, AmbientLightColour, e->lights.DOME_light != 0,
+                                            e->lights.STORM_light != 0);
 }

@@ -7,6 +7,7 @@
 // record building on the element layer and the click handlers' classes
 // these panels add to those of PanelControls. Host thread only.
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 #include "panels/2d/PanelControls.h"
@@ -124,3 +125,24 @@ struct MainPanelState {
 // The host's gear-up and gear-down key events the gear levers trigger.
 inline constexpr uint32_t kGearUpKeyEvent = 66079;
 inline constexpr uint32_t kGearDownKeyEvent = 66080;
+
+// Shows element n for a nonzero value, when the detector sees a change.
+void ShowOnChange(gauge::GaugeHeader* gauge, PanelChangeDetector& detector, uint8_t value, int32_t n);
+// An autopilot mode button: its code on the left press; the click on every
+// event, or only on press and release (button 5).
+void ModeButtonControl(uint8_t code, uint32_t flags, bool is_press_release_only, PanelClick click);
+// The flap-override selector, 0 to 2: the `up_flags` turn it up, every other
+// event down; an out-of-range value stays.
+void FlapOverrideControl(uint8_t& selector, uint32_t flags, uint32_t up_flags);
+// The standby pressure knob.
+void StandbyQnhControl(float& qnh, uint32_t flags, PanelClick click);
+// The barometric knob with its middle-press standard push.
+void BaroKnobControl(int8_t& delta, uint8_t& std_push, uint32_t flags, PanelClick click);
+// Lamps of a panel: each its byte (null: the block is missing) and element.
+struct PanelLamp {
+  const uint8_t* byte;
+  int32_t n;
+};
+void ShowLamps(gauge::GaugeHeader* gauge, PanelChangeDetector& detector, std::initializer_list<PanelLamp> lamps);
+// The main-panel light map from the electrical block's dome and storm lights.
+void SetMainPanelLightMap(PanelFrameState& frame);

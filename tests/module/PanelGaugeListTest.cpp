@@ -17,7 +17,7 @@ TEST(PanelGaugeList, HoldsTheSixteenPanelsWithTheirDefaultWidthsAndNoneOfTheLink
     bool is_built;
   };
   const Row rows[] = {
-      {"CptPanel_gauge", 1680, true},        {"FoPanel_gauge", 1680, false},
+      {"CptPanel_gauge", 1680, true},        {"FoPanel_gauge", 1680, true},
       {"OhdPanel_gauge", 1680, false},        {"CntFwdPanel_gauge", 938, false},
       {"CntAftPanel_gauge", 869, false},      {"CntAft2Panel_gauge", 869, false},
       {"CntMidPanel_gauge", 938, false},      {"CptSidePanel_gauge", 324, false},

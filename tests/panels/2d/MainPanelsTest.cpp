@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/DisplaySurface.h"
 #include "panels/2d/CptPanel.h"
+#include "panels/2d/FoPanel.h"
 #include "panels/vc/PopupSides.h"
 #include "tests/panels/2d/MainPanelsTestBed.h"
 
@@ -320,6 +322,148 @@ TEST_F(CptPanelTest, ScreensAreDrawnAndCopiedAndTheBezelAndClockWindowsRedrawn) 
   g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_DRAW, 0);
   for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(SurfaceByte(s.surface.ready), 0);
   EXPECT_EQ(CptPanelScreens().screens[4].target_record, RecordOf(g, 49));
+}
+
+class FoPanelTest : public PanelTestBed {
+ protected:
+  void SetUp() override {
+    PanelTestBed::SetUp();
+    ResetFoPanel();
+    for (PanelScreen& s : FoPanelScreens().screens)
+      if (s.renderer) s.renderer = StandInScreen;
+    MainPanelClockDrawer = StandInClock;
+    g_screen_draws = g_clock_draws = 0;
+    g_clock_index = 9;
+    Install(FoPanel_gauge);
+  }
+  void TearDown() override {
+    PanelTestBed::TearDown();
+    ResetFoPanel();
+    ResetCptPanel();
+    ResetMainPanelClockDrawer();
+  }
+  gauge::GaugeHeader& g = FoPanel_gauge;
+};
+
+TEST_F(FoPanelTest, HasItsAreasAndRecordsAndTheFirstUpdateSetsItsOwnIndications) {
+  EXPECT_EQ(CountAreas(g), 55);
+  Run(g);
+  EXPECT_EQ(RecordOf(g, 98) - RecordOf(g, 1), 110) << "111 records, the N3 lamp last";
+  EXPECT_EQ(RecordOf(g, 56), -1);
+  for (const int n : {24, 28, 26, 42, 44, 64, 66, 72}) EXPECT_TRUE(Shown(g, n)) << n;
+  for (const int n : {13, 14, 25, 27, 43, 45, 46, 60, 61, 62, 65, 67, 73, 74, 75, 80, 89, 97, 98, 100, 103})
+    EXPECT_FALSE(Shown(g, n)) << n;
+  for (int n = 104; n <= 115; ++n) EXPECT_FALSE(Shown(g, n)) << "annunciator " << n;
+  fc_->sensors.GearHandlePos = 1;
+  Run(g);
+  for (const int n : {24, 28, 26}) EXPECT_FALSE(Shown(g, n)) << n;
+  EXPECT_TRUE(Shown(g, 27));
+  EXPECT_TRUE(Shown(g, 25)) << "in transit";
+}
+
+TEST_F(FoPanelTest, MinimumsPicturesAndTheTwelveHeadUpAnnunciators) {
+  efis_->minimumsMode_R = 1;
+  Run(g);
+  EXPECT_TRUE(Shown(g, 65));
+  EXPECT_FALSE(Shown(g, 64));
+  EXPECT_FALSE(Shown(g, 66));
+  efis_->minimumsMode_R = 0;
+  for (int k = 0; k < 12; ++k) {
+    hgs_->HUDOutput.annunciators[k] = 1;
+    Run(g);
+    for (int n = 104; n <= 115; ++n) EXPECT_EQ(Shown(g, n), n == 115 - k) << "byte " << 88 + k << " element " << n;
+    hgs_->HUDOutput.annunciators[k] = 0;
+  }
+  Run(g);
+  for (int n = 104; n <= 115; ++n) EXPECT_FALSE(Shown(g, n)) << n;
+  EXPECT_TRUE(Shown(g, 64));
+  EXPECT_TRUE(Shown(g, 66));
+}
+
+TEST_F(FoPanelTest, AntiSkidSwitchNeverReaches2From0InOnePressAndSpringsBackTo1) {
+  struct Case {
+    uint8_t before;
+    uint32_t flags;
+    uint8_t after;
+  };
+  const Case cases[] = {{0, kLeft, 1},         {1, kLeft, 2},   {2, kRelease, 1}, {2, kRightRelease, 1},
+                        {2, kLeave, 1},        {2, kRight, 1},  {1, kRight, 0},   {0, kRight, 0},
+                        {1, kRelease, 1},      {7, kLeft, 7}};
+  for (const Case& c : cases) {
+    fc_->FCECU.gaugedata.antiskid_sw = c.before;
+    ASSERT_TRUE(Click(g, 1230, 560, c.flags));
+    EXPECT_EQ(fc_->FCECU.gaugedata.antiskid_sw, c.after) << int(c.before) << " " << c.flags;
+  }
+  for (const auto& [pos, shown] : {std::pair{0, std::vector<int>{42, 44}}, std::pair{1, std::vector<int>{45}},
+                                   std::pair{2, std::vector<int>{43, 46}}, std::pair{5, std::vector<int>{}}}) {
+    fc_->FCECU.gaugedata.antiskid_sw = static_cast<uint8_t>(pos);
+    Run(g);
+    for (int n = 42; n <= 46; ++n)
+      EXPECT_EQ(Shown(g, n), std::find(shown.begin(), shown.end(), n) != shown.end()) << pos << " " << n;
+  }
+  EXPECT_EQ(TakeSound(), 0);
+}
+
+TEST_F(FoPanelTest, FlapSelectorTurnsUpOnTheLeftPressAndTheWheelUpAndTheControlsAreSilent) {
+  const struct {
+    uint8_t before;
+    uint32_t flags;
+    uint8_t after;
+  } cases[] = {{0, kLeft, 1}, {1, kUp, 2}, {2, kLeft, 2}, {2, kDown, 1}, {0, kRight, 0}};
+  for (const auto& c : cases) {
+    gpws_->GPWS_flaps_selector = c.before;
+    ASSERT_TRUE(Click(g, 580, 930, c.flags));
+    EXPECT_EQ(gpws_->GPWS_flaps_selector, c.after) << int(c.before) << " " << c.flags;
+  }
+  ASSERT_TRUE(Click(g, 30, 500, kLeft));
+  ASSERT_TRUE(Click(g, 140, 710, kUp));
+  ASSERT_TRUE(Click(g, 1440, 860, kRight));
+  EXPECT_EQ(efis_->speed_bugs_R_delta, 1);
+  ASSERT_TRUE(Click(g, 1440, 910, kRight));
+  EXPECT_EQ(efis_->dh_mda_R_delta, 5);
+  ASSERT_TRUE(Click(g, 1490, 860, kMiddle));
+  EXPECT_EQ(air_->ADC[1].controls.barometricCorrectionSTDPush, 1);
+  ASSERT_TRUE(Click(g, 835, 505, kRight));
+  EXPECT_EQ(clocks_->clock[1].controls_.modeSwitchPos, 1);
+  EXPECT_EQ(TakeSound(), 0) << "only the mode buttons click here";
+  ASSERT_TRUE(Click(g, 310, 480, kLeft));
+  EXPECT_EQ(afcs_->inputs.mode_button, 1);
+  EXPECT_EQ(TakeSound(), 4);
+  EXPECT_FALSE(Click(g, 310, 480, kRight)) << "the area passes the left press alone";
+  ASSERT_TRUE(Click(g, 560, 750, kLeft));
+  EXPECT_EQ(g_key_events, std::vector<uint32_t>{66080});
+  ASSERT_TRUE(Click(g, 1100, 800, kLeft));
+  EXPECT_EQ(PendingPanelWindow, kPfdPopupWindow);
+  EXPECT_EQ(PfdPopupSide, 1);
+  ASSERT_TRUE(Click(g, 800, 800, kLeft));
+  EXPECT_EQ(MfdPopupSide, 1);
+}
+
+TEST_F(FoPanelTest, ACourseKnobOnEitherPanelTurnsItsCapOnBoth) {
+  Install(CptPanel_gauge);
+  const float* angle = &SharedMainPanelKnobs().angle_rad[kKnobCourseLeft];
+  const float before = *angle;
+  ASSERT_TRUE(Click(g, 30, 500, kLeft));
+  ASSERT_TRUE(Click(CptPanel_gauge, 1130, 500, kDown));
+  EXPECT_NEAR(*angle, before + 10 * std::numbers::pi / 180, 1e-5);
+  Run(g);
+  EXPECT_EQ(PanelElementAt(RecordOf(g, 47))->rotation, angle);
+  Run(CptPanel_gauge);
+  EXPECT_EQ(PanelElementAt(RecordOf(CptPanel_gauge, 38))->rotation, angle);
+}
+
+TEST_F(FoPanelTest, ScreensDrawWithClockOneAndTheBezelAndClockWindowsRedrawn) {
+  Run(g);
+  gauge::ElementHeader* first = *g.elements_list;
+  g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_DRAW, 0);
+  for (const int n : {33, 57, 58}) PanelGaugeElement(first, n)->image_flags |= gauge::IMAGE_PIXELS_CURRENT;
+  DisplayRenderThread::RunRenderPass();
+  EXPECT_EQ(g_screen_draws, 4);
+  EXPECT_EQ(g_clock_draws, 1);
+  EXPECT_EQ(g_clock_index, 1);
+  for (const int n : {33, 57, 58})
+    EXPECT_EQ(PanelGaugeElement(first, n)->image_flags & gauge::IMAGE_PIXELS_CURRENT, 0u) << n;
+  EXPECT_EQ(DisplayRenderThread::RenderSlot(kRenderSlotFoPanel) != nullptr, true);
 }
 
 }  // namespace
