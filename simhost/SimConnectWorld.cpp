@@ -464,7 +464,17 @@ void SimConnectWorld::SetLocalTimeOfDay_s(double local_s) {
   absolute_time_s_ = local_day_s + local_s + offset_s;
 }
 
+// The gear-up and gear-down events move the world's gear handle, which the
+// connector reads back into the module.
+bool SimConnectWorld::ApplyGearKeyEvent(uint32_t event_id) {
+  constexpr uint32_t kGearUpEvent = 66079, kGearDownEvent = 66080;
+  if (event_id != kGearUpEvent && event_id != kGearDownEvent) return false;
+  Set("GEAR HANDLE POSITION", "Number", event_id == kGearDownEvent ? 1.0 : 0.0);
+  return true;
+}
+
 void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
+  if (ApplyGearKeyEvent(event_id)) return;
   constexpr uint32_t kClockHoursEvent = 0x1021B;
   constexpr uint32_t kClockMinutesEvent = 0x1021C;
   constexpr uint32_t kClockSecondsZeroEvent = 0x1007D;

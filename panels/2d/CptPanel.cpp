@@ -385,7 +385,7 @@ const PanelClickArea kAreas[] = {
     KVZ_AREA(250, 900, 40, 40, kMainKnobMask, if (auto* e = B().EFISdata_)
         CountingKnobByControl(e->dh_mda_L_delta, f, L(e->minimumsMode_L) ? 1 : 5, kCptRotary)),
     KVZ_AREA(1140, 700, 35, 35, kMainKnobMask,
-             if (auto* e = B().EFISdata_) StandbyQnhControl(e->STBY_QNH, f, kCentreRotary)),
+             if (auto* e = B().EFISdata_) StandbyQnhControl(*e, f, kCentreRotary)),
     KVZ_AREA(1123, 493, 41, 41, kMainKnobMask,
              if (auto* e = B().EFISdata_) GlareshieldKnobControl(e->CRS_L_bug_delta, f, 10, kKnobCourseLeft, kGlareRotary)),
     KVZ_AREA(1125, 568, 39, 39, kMainKnobMask,

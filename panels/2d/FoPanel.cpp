@@ -371,7 +371,7 @@ const PanelClickArea kAreas[] = {
     KVZ_AREA(450, 474, 40, 30, kMainPressMask,
              if (auto* a = B().AFCS_) PushControl(a->inputs.AP_disengage, f, 1, kSilent)),
     KVZ_AREA(140, 700, 35, 35, kMainKnobMask,
-             if (auto* e = B().EFISdata_) StandbyQnhControl(e->STBY_QNH, f, kSilent)),
+             if (auto* e = B().EFISdata_) StandbyQnhControl(*e, f, kSilent)),
     KVZ_AREA(22, 659, 27, 44, kMainHeldMask,
              if (auto* e = B().EFISdata_) HeldValueControl(e->STBY_brightness_button, f, 1, kSilent)),
     KVZ_AREA(24, 706, 25, 44, kMainHeldMask,

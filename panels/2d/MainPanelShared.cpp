@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "display/ChangeDetector.h"
 #include "blocks/AFCSSystemData.h"
+#include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "display/ClockDisplay.h"
 #include "framework/ModuleContext.h"
@@ -200,9 +203,12 @@ void FlapOverrideControl(uint8_t& selector, uint32_t flags, uint32_t up_flags) {
   else s.store(v > 0 ? v - 1 : 0);
 }
 
-void StandbyQnhControl(float& qnh, uint32_t flags, PanelClick click) {
-  std::atomic_ref<float> q(qnh);
-  q.store(StandbyQnhStep(q.load(), flags));
+void StandbyQnhControl(EFISSystemData& efis, uint32_t flags, PanelClick click) {
+  char* field = reinterpret_cast<char*>(&efis) + offsetof(EFISSystemData, STBY_QNH);
+  float qnh = 0;
+  std::memcpy(&qnh, field, sizeof qnh);
+  qnh = StandbyQnhStep(qnh, flags);
+  std::memcpy(field, &qnh, sizeof qnh);
   PostPanelClick(click);
 }
 

@@ -13,6 +13,7 @@
 #include "panels/2d/PanelControls.h"
 #include "panels/2d/PanelFrame.h"
 
+struct EFISSystemData;
 namespace gauge {
 struct GaugeHeader;
 }  // namespace gauge
@@ -134,8 +135,8 @@ void ModeButtonControl(uint8_t code, uint32_t flags, bool is_press_release_only,
 // The flap-override selector, 0 to 2: the `up_flags` turn it up, every other
 // event down; an out-of-range value stays.
 void FlapOverrideControl(uint8_t& selector, uint32_t flags, uint32_t up_flags);
-// The standby pressure knob.
-void StandbyQnhControl(float& qnh, uint32_t flags, PanelClick click);
+// The standby pressure knob (a float the EFIS block keeps unaligned).
+void StandbyQnhControl(EFISSystemData& efis, uint32_t flags, PanelClick click);
 // The barometric knob with its middle-press standard push.
 void BaroKnobControl(int8_t& delta, uint8_t& std_push, uint32_t flags, PanelClick click);
 // Lamps of a panel: each its byte (null: the block is missing) and element.

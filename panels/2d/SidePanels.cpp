@@ -2,6 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <span>
 
 #include "blocks/AirdataSystemData.h"
@@ -30,7 +32,18 @@ constexpr PanelClick kFoSideClick{kSmallSwitchClickSound, ClickSoundPlace::kFirs
 
 ModuleBlockPointers& B() { return ModuleBlocks(); }
 uint8_t L(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
-uint16_t L16(const uint16_t& word) { return std::atomic_ref<uint16_t>(const_cast<uint16_t&>(word)).load(); }
+// The dimmer words sit unaligned in the packed electrical block: read and
+// written by their bytes.
+constexpr size_t kCptDimmer = offsetof(ElectricalSystemData, control.instlight_cptside);
+constexpr size_t kFoDimmer = offsetof(ElectricalSystemData, control.instlight_foside);
+uint16_t LoadWord(const ElectricalSystemData& e, size_t offset) {
+  uint16_t v = 0;
+  std::memcpy(&v, reinterpret_cast<const char*>(&e) + offset, sizeof v);
+  return v;
+}
+void StoreWord(ElectricalSystemData& e, size_t offset, uint16_t v) {
+  std::memcpy(reinterpret_cast<char*>(&e) + offset, &v, sizeof v);
+}
 
 struct Place {
   int32_t n, x, y, width, height;
@@ -141,7 +154,7 @@ void UpdateCpt(gauge::GaugeHeader* g) {
   if (const ElectricalSystemData* e = B().electricsData_) {
     const uint8_t cb = L(e->control.instlight_cb_cpt);
     if (det(cb)) PanelShowElement(g, 10, cb != 0);
-    const uint16_t dimmer = L16(e->control.instlight_cptside);
+    const uint16_t dimmer = LoadWord(*e, kCptDimmer);
     if (det(dimmer)) p.dimmer_rad = SideDimmerAngle(dimmer);
   }
   if (const PCUSystemData* pcu = B().PCU_) {
@@ -187,7 +200,7 @@ void UpdateFo(gauge::GaugeHeader* g) {
   if (const ElectricalSystemData* e = B().electricsData_) {
     const uint8_t cb = L(e->control.instlight_cb_fo);
     if (det(cb)) PanelShowElement(g, 7, cb != 0);
-    const uint16_t dimmer = L16(e->control.instlight_foside);
+    const uint16_t dimmer = LoadWord(*e, kFoDimmer);
     if (det(dimmer)) p.dimmer_rad = SideDimmerAngle(dimmer);
   }
   const uint32_t mic = std::atomic_ref<uint32_t>(p.microphone).load();
@@ -224,9 +237,8 @@ using gauge::PixelPoint;
 void SideHeldPush(uint8_t& byte, uint32_t flags) {
   std::atomic_ref<uint8_t>(byte).store((flags & kPanelAnyPress) ? 1 : 0);
 }
-void Dimmer(uint16_t& word, uint32_t flags) {
-  std::atomic_ref<uint16_t> w(word);
-  w.store(SideDimmerValue(w.load(), flags));
+void Dimmer(ElectricalSystemData& e, size_t offset, uint32_t flags) {
+  StoreWord(e, offset, SideDimmerValue(LoadWord(e, offset), flags));
 }
 
 #define KVZ_AREA(x, y, w, h, mask, body) \
@@ -237,7 +249,7 @@ const PanelClickArea kCptAreas[] = {
              if (auto* e = B().electricsData_) ToggleControl(e->control.instlight_cb_cpt, f, kSilent)),
     // Nothing is known to sit behind this switch.
     KVZ_AREA(132, 26, 45, 48, kThreeWayMask, {}),
-    KVZ_AREA(177, 14, 61, 65, kHeldKnobMask, if (auto* e = B().electricsData_) Dimmer(e->control.instlight_cptside, f)),
+    KVZ_AREA(177, 14, 61, 65, kHeldKnobMask, if (auto* e = B().electricsData_) Dimmer(*e, kCptDimmer, f)),
     KVZ_AREA(237, 13, 61, 67, kThreeWayMask, if (auto* pcu = B().PCU_) SideHeldPush(pcu->OSGTestButtonPressed, f)),
     KVZ_AREA(74, 93, 55, 58, kThreeWayMask, if (auto* pseu = B().PSEU_) SideHeldPush(pseu->controls.to_warn_switch, f)),
     KVZ_AREA(129, 88, 53, 73, kThreeWayMask,
@@ -250,7 +262,7 @@ const PanelClickArea kCptAreas[] = {
 const PanelClickArea kFoAreas[] = {
     KVZ_AREA(199, 17, 69, 60, kKnobMask,
              if (auto* e = B().electricsData_) ToggleControl(e->control.instlight_cb_fo, f, kSilent)),
-    KVZ_AREA(102, 10, 82, 75, kHeldKnobMask, if (auto* e = B().electricsData_) Dimmer(e->control.instlight_foside, f)),
+    KVZ_AREA(102, 10, 82, 75, kHeldKnobMask, if (auto* e = B().electricsData_) Dimmer(*e, kFoDimmer, f)),
     // Only its click is known.
     KVZ_AREA(26, 22, 62, 53, kRockerMask, PostPanelClick(kFoSideClick)),
     KVZ_AREA(17, 83, 76, 69, kThreeWayMask, {

@@ -171,6 +171,17 @@ TEST(SimConnectWorld, TimeRunsAtTheSimulationRateAndStopsWhilePaused) {
   }
 }
 
+TEST(SimConnectWorld, GearUpAndDownEventsMoveTheGearHandle) {
+  SimConnectWorld world;
+  EXPECT_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 1.0);
+  world.ApplyKeyEvent(66079, 1);
+  EXPECT_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 0.0);
+  world.ApplyKeyEvent(66079, 1);
+  EXPECT_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 0.0);
+  world.ApplyKeyEvent(66080, 1);
+  EXPECT_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 1.0);
+}
+
 TEST(SimConnectWorld, TheLocalTimeOfDayIsSetOnTheLocalClocksDay) {
   SimConnectWorld world;
   world.Set("TIME ZONE OFFSET", "Seconds", -3600.0);  // local = zulu + 1 h

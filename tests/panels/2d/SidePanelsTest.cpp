@@ -37,10 +37,10 @@ TEST_F(SidePanelsTest, HaveTheirAreasAndTheDimmerRuleHoldsAtBothEnds) {
   for (const Case& c : cases) {
     electrics_->control.instlight_cptside = c.before;
     ASSERT_TRUE(Click(cpt, 200, 40, c.flags));
-    EXPECT_EQ(electrics_->control.instlight_cptside, c.after) << c.before << " " << c.flags;
+    EXPECT_EQ(static_cast<uint16_t>(electrics_->control.instlight_cptside), c.after) << c.before << " " << c.flags;
     electrics_->control.instlight_foside = c.before;
     ASSERT_TRUE(Click(fo, 140, 40, c.flags));
-    EXPECT_EQ(electrics_->control.instlight_foside, c.after) << c.before << " " << c.flags;
+    EXPECT_EQ(static_cast<uint16_t>(electrics_->control.instlight_foside), c.after) << c.before << " " << c.flags;
   }
   EXPECT_FLOAT_EQ(SideDimmerAngle(65535), 6.2831872f);
   EXPECT_NEAR(SideDimmerAngle(0), 10.9955, 1e-3);
