@@ -2,7 +2,9 @@
 // pre-update (every indication through its change detector, the element
 // layer due) and the pre-draw with every screen's picture ready, so that all
 // six pictures of each panel are copied into their elements and records.
-// Budget: under 0.5 ms a frame for both panels together.
+// Budget: under 0.5 ms a frame for both panels together (0.23 to 0.36 ms measured on a shared machine).
+// With the second hands moving as well, which they do once a second, both
+// rotated hands are relit: about 1.3 ms on that frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -79,10 +81,9 @@ void BM_MainPanelsFrame(benchmark::State& state) {
   }
   uint8_t seconds = 0;
   for (auto _ : state) {
-    // The second hands move and the clock windows get new pictures each
-    // frame: the records they touch are lit again.
+    // Arg 1: the second hands move too, as they do once a second.
     g_now += 4;
-    seconds = static_cast<uint8_t>((seconds + 1) % 60);
+    if (state.range(0)) seconds = static_cast<uint8_t>((seconds + 1) % 60);
     blocks.clocks->clock[0].outputs_.arrow_output_sec = seconds;
     blocks.clocks->clock[1].outputs_.arrow_output_sec = seconds;
     PicturesReady(CptPanelScreens());
@@ -96,6 +97,6 @@ void BM_MainPanelsFrame(benchmark::State& state) {
   ResetCptPanel();
   ResetFoPanel();
 }
-BENCHMARK(BM_MainPanelsFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainPanelsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -152,8 +152,12 @@ void Build(gauge::GaugeHeader* gauge) {
   PanelElementSource flood;
   flood.resource_id = kFloodMapResource;
   p.flood_map = b.Make(46, flood, true);
-  auto clock_part = [&](int32_t n, const float* rotation) {
+  // The digit windows and the second hand change every second: their own
+  // bitmaps, not cut from the base, so that relighting them does not relight
+  // every record cut from the base after them.
+  auto clock_part = [&](int32_t n, const float* rotation, bool is_own_bitmap = false) {
     PanelElementSource s = b.At(n, nullptr, -1);
+    if (is_own_bitmap) s.cut_source = s.cut_x = s.cut_y = -1;
     s.second_light_map = &p.flood_map;
     s.second_level = glareshield;
     if (rotation) {
@@ -164,9 +168,9 @@ void Build(gauge::GaugeHeader* gauge) {
     b.Make(n, s);
   };
   clock_part(47, nullptr);
-  clock_part(49, nullptr);
-  clock_part(50, nullptr);
-  clock_part(51, &p.second_hand_rad);
+  clock_part(49, nullptr, true);
+  clock_part(50, nullptr, true);
+  clock_part(51, &p.second_hand_rad, true);
   for (int32_t n = 52; n <= 54; ++n) clock_part(n, nullptr);
   b.Placed(55, cpt_side);
   b.DayPicture(56);

@@ -319,8 +319,13 @@ TEST_F(CptPanelTest, ScreensAreDrawnAndCopiedAndTheBezelAndClockWindowsRedrawn) 
   for (const int n : {33, 49, 50})
     EXPECT_EQ(PanelGaugeElement(first, n)->image_flags & gauge::IMAGE_PIXELS_CURRENT, 0u) << n;
   for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(SurfaceByte(s.surface.ready), 1);
+  for (const int n : {29, 30, 31, 32})
+    EXPECT_NE(PanelGaugeElement(first, n)->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE, 0u) << n;
   g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_DRAW, 0);
   for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(SurfaceByte(s.surface.ready), 0);
+  for (const int n : {29, 30, 31, 32})
+    EXPECT_EQ(PanelGaugeElement(first, n)->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE, 0u)
+        << n << ": its first picture shows it";
   EXPECT_EQ(CptPanelScreens().screens[4].target_record, RecordOf(g, 49));
 }
 
