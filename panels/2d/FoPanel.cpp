@@ -169,16 +169,7 @@ void Build(gauge::GaugeHeader* gauge) {
   // bitmaps, not cut from the base, so that relighting them does not relight
   // every record cut from the base after them.
   auto clock_part = [&](int32_t n, const float* rotation, bool is_own_bitmap = false) {
-    PanelElementSource s = b.At(n, nullptr, -1);
-    if (is_own_bitmap) s.cut_source = s.cut_x = s.cut_y = -1;
-    s.second_light_map = &p.flood_map;
-    s.second_level = glareshield;
-    if (rotation) {
-      s.rotation = rotation;
-      s.rotation_centre_x = 66.5f;
-      s.rotation_centre_y = 63.4f;
-    }
-    b.Make(n, s);
+    BuildClockPart(b, n, &p.flood_map, glareshield, rotation, is_own_bitmap);
   };
   clock_part(55, nullptr);
   clock_part(57, nullptr, true);
@@ -212,17 +203,7 @@ void Update(gauge::GaugeHeader* g) {
   const EFISSystemData* efis = B().EFISdata_;
   const ClocksSystemData* clocks = B().Clocks_;
   if (fc) {
-    const uint8_t warn = L(fc->sensors.GearWarnSwitch);
-    if (det(warn)) {
-      PanelShowElement(g, 13, warn == 1);
-      PanelShowElement(g, 14, warn == 2);
-    }
-    static constexpr int32_t kWarnDay[3] = {10, 9, 11};
-    if (warn <= 2) SetRecordDayPicture(p.frame, p.records[12], p.records[kWarnDay[warn]]);
-    const uint8_t* lamps[9] = {&fc->out.gearL_open_ind,   &fc->out.gearC_open_ind,   &fc->out.gearR_open_ind,
-                               &fc->out.gearL_locked_ind, &fc->out.gearC_locked_ind, &fc->out.gearR_locked_ind,
-                               &fc->out.gearL_unsafe_ind, &fc->out.gearC_unsafe_ind, &fc->out.gearR_unsafe_ind};
-    for (int32_t i = 0; i < 9; ++i) ShowOnChange(g, det, L(*lamps[i]), 15 + i);
+    UpdateGearWarningAndLamps(g, det, p.frame, p.records);
     const uint8_t handle = L(fc->sensors.GearHandlePos);
     if (det(handle)) {
       PanelShowElement(g, 24, handle == 0);
@@ -263,10 +244,7 @@ void Update(gauge::GaugeHeader* g) {
     if (det(flaps)) PanelShowOneOf(g, std::array<int32_t, 3>{72, 73, 74}, flaps);
   }
   if (hyd) ShowOnChange(g, det, L(hyd->outs_.N3_FSW_LIGHT), 98);
-  if (det(p.n3_guard)) {
-    p.n3_level = p.n3_guard ? PanelBrightnessLevel : static_cast<uint8_t>(PanelBrightnessLevel * 5 / 6);
-    SetRecordDayPicture(p.frame, p.records[98], p.n3_guard ? p.records[67] : p.records[0]);
-  }
+  UpdateN3Lamp(det, p.frame, p.n3_guard, p.n3_level, p.records[98], p.records[67], p.records[0]);
   const auto* gd = fc ? &fc->FCECU.gaugedata : nullptr;
   const StallSystemData* stall = B().Stall_;
   ShowLamps(g, det, {{hyd ? &hyd->outs_.stby_hydr_ON_indicator : nullptr, 100},
@@ -287,16 +265,7 @@ void Update(gauge::GaugeHeader* g) {
                      {gd ? &gd->rudder_L_PCU_off_light : nullptr, 81},
                      {gpws ? &gpws->GPWS_pullup_onscreen : nullptr, 93},
                      {gpws ? &gpws->GPWS_GS_onscreen : nullptr, 92}});
-  if (afcs) {
-    const auto& o = afcs->outputs;
-    const uint8_t ap = L(o.AP_engaged), yd = L(o.YD_engaged);
-    if (det(ap)) PanelShowElement(g, 80, (ap & 1) != 0);
-    if (det(yd)) PanelShowElement(g, 78, (yd & 1) != 0);
-    ShowOnChange(g, det, L(o.HSI_left_lt), 76);
-    if (det(ap)) PanelShowElement(g, 79, (ap & 2) != 0);
-    if (det(yd)) PanelShowElement(g, 77, (yd & 2) != 0);
-    ShowOnChange(g, det, L(o.HSI_right_lt), 75);
-  }
+  UpdateAutopilotLamps(g, det, {80, 78, 76, 79, 77, 75});
   const CautionWarningSystemData* cw = B().CautionWarning_;
   const FireSystemData* fire = B().Fire_;
   ShowLamps(g, det, {{gpws ? &gpws->GPWS_terrain_inhibit_status_R : nullptr, 91},

@@ -11,6 +11,7 @@
 #include "blocks/AFCSSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
+#include "blocks/FlightControlsSystemData.h"
 #include "display/ClockDisplay.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
@@ -221,4 +222,58 @@ void SetMainPanelLightMap(PanelFrameState& frame) {
   if (const ElectricalSystemData* e = ModuleBlocks().electricsData_)
     frame.LightMapIndex = MainPanelLightMap(frame.dome_record, AmbientLightColour, e->lights.DOME_light != 0,
                                             e->lights.STORM_light != 0);
+}
+
+void UpdateGearWarningAndLamps(gauge::GaugeHeader* g, PanelChangeDetector& det, PanelFrameState& frame,
+                               std::span<const int32_t> records) {
+  const FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
+  if (!fc) return;
+  const uint8_t warn = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(fc->sensors.GearWarnSwitch)).load();
+  if (det(warn)) {
+    PanelShowElement(g, 13, warn == 1);
+    PanelShowElement(g, 14, warn == 2);
+  }
+  // Every pass; a position out of range keeps the picture it has.
+  static constexpr int32_t kWarnDay[3] = {10, 9, 11};
+  if (warn <= 2) SetRecordDayPicture(frame, records[12], records[kWarnDay[warn]]);
+  const auto& o = fc->out;
+  ShowLamps(g, det, {{&o.gearL_open_ind, 15}, {&o.gearC_open_ind, 16}, {&o.gearR_open_ind, 17},
+                     {&o.gearL_locked_ind, 18}, {&o.gearC_locked_ind, 19}, {&o.gearR_locked_ind, 20},
+                     {&o.gearL_unsafe_ind, 21}, {&o.gearC_unsafe_ind, 22}, {&o.gearR_unsafe_ind, 23}});
+}
+
+void UpdateN3Lamp(PanelChangeDetector& det, PanelFrameState& frame, uint8_t guard, uint8_t& level,
+                  int32_t lamp_record, int32_t open_guard_record, int32_t base_record) {
+  if (!det(guard)) return;
+  level = guard ? PanelBrightnessLevel : static_cast<uint8_t>(PanelBrightnessLevel * 5 / 6);
+  SetRecordDayPicture(frame, lamp_record, guard ? open_guard_record : base_record);
+}
+
+void UpdateAutopilotLamps(gauge::GaugeHeader* g, PanelChangeDetector& det, const std::array<int32_t, 6>& n) {
+  const AFCSSystemData* afcs = ModuleBlocks().AFCS_;
+  if (!afcs) return;
+  auto load = [](const uint8_t& b) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(); };
+  const auto& o = afcs->outputs;
+  const uint8_t ap = load(o.AP_engaged), yd = load(o.YD_engaged);
+  // Each bit lamp is a detector call of its own on the whole byte.
+  if (det(ap)) PanelShowElement(g, n[0], (ap & 1) != 0);
+  if (det(yd)) PanelShowElement(g, n[1], (yd & 1) != 0);
+  ShowOnChange(g, det, load(o.HSI_left_lt), n[2]);
+  if (det(ap)) PanelShowElement(g, n[3], (ap & 2) != 0);
+  if (det(yd)) PanelShowElement(g, n[4], (yd & 2) != 0);
+  ShowOnChange(g, det, load(o.HSI_right_lt), n[5]);
+}
+
+int32_t BuildClockPart(MainPanelBuilder& b, int32_t n, const int32_t* flood_map, const uint8_t* level,
+                       const float* rotation, bool is_own_bitmap) {
+  PanelElementSource s = b.At(n, nullptr, -1);
+  if (is_own_bitmap) s.cut_source = s.cut_x = s.cut_y = -1;
+  s.second_light_map = flood_map;
+  s.second_level = level;
+  if (rotation) {
+    s.rotation = rotation;
+    s.rotation_centre_x = 66.5f;
+    s.rotation_centre_y = 63.4f;
+  }
+  return b.Make(n, s);
 }

@@ -7,6 +7,7 @@
 // record building on the element layer and the click handlers' classes
 // these panels add to those of PanelControls. Host thread only.
 #include <cstdint>
+#include <array>
 #include <initializer_list>
 #include <span>
 
@@ -147,3 +148,20 @@ struct PanelLamp {
 void ShowLamps(gauge::GaugeHeader* gauge, PanelChangeDetector& detector, std::initializer_list<PanelLamp> lamps);
 // The main-panel light map from the electrical block's dome and storm lights.
 void SetMainPanelLightMap(PanelFrameState& frame);
+
+// Update steps both main panels have with the same elements: the gear-warning
+// switch (13, 14 and the day picture of 12 from 9, 10 or 11) and the nine
+// gear lamps (15 to 23).
+void UpdateGearWarningAndLamps(gauge::GaugeHeader* gauge, PanelChangeDetector& detector, PanelFrameState& frame,
+                               std::span<const int32_t> records);
+// The N3 lamp's level and day picture by the guard: full level against the
+// open guard's picture, five sixths against the base.
+void UpdateN3Lamp(PanelChangeDetector& detector, PanelFrameState& frame, uint8_t guard, uint8_t& level,
+                  int32_t lamp_record, int32_t open_guard_record, int32_t base_record);
+// The autopilot lamps: engaged bit 0, yaw damper bit 0, left HSI, engaged
+// bit 1, yaw damper bit 1, right HSI.
+void UpdateAutopilotLamps(gauge::GaugeHeader* gauge, PanelChangeDetector& detector, const std::array<int32_t, 6>& n);
+// A part of the clock group: lit by the glareshield flood map as well; the
+// second hand rotates about its centre.
+int32_t BuildClockPart(MainPanelBuilder& b, int32_t n, const int32_t* flood_map, const uint8_t* level,
+                       const float* rotation, bool is_own_bitmap);
