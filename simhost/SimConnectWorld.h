@@ -64,7 +64,8 @@ class SimConnectWorld {
   // delivers the messages.
   void Frame(double dt_s);
   // A key event the module sent through the panel services: the clock's
-  // hour, minute and seconds-zero events set the world's time of day; other
+  // hour, minute and seconds-zero events set the world's time of day, the
+  // gear-up and gear-down events move its gear handle; other
   // events change nothing here.
   void ApplyKeyEvent(uint32_t event_id, int32_t parameter);
   bool ClientConnected() const { return client_connected_; }

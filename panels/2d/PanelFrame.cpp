@@ -166,7 +166,8 @@ void PanelCopySurfaces(PanelScreens& screens, PanelFrameState& panel, gauge::Ele
       if (element && element->image.pixels) {
         MakeOpaque(s);
         CopySurfacePixels(s, element->image);
-        element->image_flags &= ~gauge::IMAGE_PIXELS_CURRENT;
+        // Its first picture shows the element, as a committed record does.
+        element->image_flags &= ~(gauge::IMAGE_PIXELS_CURRENT | gauge::IMAGE_HIDDEN_UNTIL_PICTURE);
       }
     } else {
       PanelMakeCurrent(panel);

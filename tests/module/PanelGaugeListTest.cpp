@@ -17,11 +17,11 @@ TEST(PanelGaugeList, HoldsTheSixteenPanelsWithTheirDefaultWidthsAndNoneOfTheLink
     bool is_built;
   };
   const Row rows[] = {
-      {"CptPanel_gauge", 1680, false},        {"FoPanel_gauge", 1680, false},
+      {"CptPanel_gauge", 1680, true},        {"FoPanel_gauge", 1680, true},
       {"OhdPanel_gauge", 1680, false},        {"CntFwdPanel_gauge", 938, false},
       {"CntAftPanel_gauge", 869, false},      {"CntAft2Panel_gauge", 869, false},
-      {"CntMidPanel_gauge", 938, false},      {"CptSidePanel_gauge", 324, false},
-      {"FoSidePanel_gauge", 324, false},      {"CBAvionicsPanel_gauge", 601, true},
+      {"CntMidPanel_gauge", 938, false},      {"CptSidePanel_gauge", 324, true},
+      {"FoSidePanel_gauge", 324, true},      {"CBAvionicsPanel_gauge", 601, true},
       {"CBACPanel_gauge", 372, true},         {"CBLeftDCPanel_gauge", 703, true},
       {"CBRightDCPanel_gauge", 706, true},    {"FloorAltGearPanel_gauge", 217, true},
       {"TopAltGearPanel_gauge", 217, true},   {"CLPanel_gauge", 1300, true},
