@@ -2,6 +2,7 @@
 // 175) and the behaviour classes only this console has.
 #include <array>
 #include <atomic>
+#include <vector>
 
 #include "blocks/AHRSSystemData.h"
 #include "blocks/AudioSystemData.h"
@@ -12,6 +13,7 @@
 #include "blocks/PCUSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
+#include "panels/2d/CduKeypads.h"
 #include "panels/2d/CntFwdPanel.h"
 #include "panels/2d/PanelControls.h"
 #include "panels/2d/PanelFrame.h"
@@ -254,6 +256,7 @@ bool Handle(gauge::PixelPoint*, uint32_t flags) {
 constexpr uint32_t kPushMask = 0xA00A0000, kKnobMask = 0xA0006000, kSlewMask = 0x20020800, kPressMask = 0xA0000000,
                    kEfisButtonMask = 0x20020000;
 
+// Rows 1 to 47, then (after the keypads' 48 to 173) the handles' 174 and 175.
 const std::array<PanelClickArea, kCntFwdControlAreas> kAreas = {{
     {347, 37, 65, 59, kPushMask, AuxPump<0>},
     {530, 37, 63, 58, kPushMask, AuxPump<1>},
@@ -309,9 +312,15 @@ const std::array<PanelClickArea, kCntFwdControlAreas> kAreas = {{
 }  // namespace
 
 gauge::MouseRect* CntFwdMouseTable() {
-  static std::array<gauge::MouseRect, PanelMouseRows(kCntFwdControlAreas)> rows = [] {
-    std::array<gauge::MouseRect, PanelMouseRows(kCntFwdControlAreas)> r{};
-    BuildPanelMouseTable(r, kAreas, 5);
+  constexpr size_t kRows = PanelMouseRows(kCntFwdAreas);
+  static std::array<gauge::MouseRect, kRows> rows = [] {
+    std::vector<PanelClickArea> areas(kAreas.begin(), kAreas.begin() + 47);
+    for (const PanelClickArea& a : CduKeypadAreas()) areas.push_back(a);
+    areas.push_back(kAreas[47]);
+    areas.push_back(kAreas[48]);
+    for (const PanelClickArea& a : CduScreenAreas()) areas.push_back(a);
+    std::array<gauge::MouseRect, kRows> r{};
+    BuildPanelMouseTable(r, areas, 5);
     return r;
   }();
   return rows.data();

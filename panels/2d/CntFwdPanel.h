@@ -55,9 +55,10 @@ float CntFwdVhfControlAngle(uint8_t position);
 // shared last step): true when it moved.
 bool StepCntFwdHandle(CntFwdHandle& handle, uint32_t& last_step_tick, uint32_t now);
 
-// The click areas (rows 1 to 47, 174 and 175) and the mouse table.
+// The mouse table: row n is the panel's click area n (1 to 177).
 gauge::MouseRect* CntFwdMouseTable();
-inline constexpr int kCntFwdControlAreas = 49;
+inline constexpr int kCntFwdControlAreas = 49;  // rows 1 to 47, 174 and 175
+inline constexpr int kCntFwdAreas = 177;
 
 // An instance's screen surface (0 CDU 1, 1 CDU 2, 2 radio), for tests.
 struct DisplaySurface;

@@ -8,14 +8,19 @@
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FADECSystemData.h"
+#include "blocks/FMCSystemData.h"
+#include "blocks/SoundSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/FuelSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplaySurface.h"
+#include "host/gauges/PanelWindows.h"
+#include "panels/2d/CduKeypads.h"
 #include "panels/2d/CntFwdRedrawFlag.h"
 #include "panels/vc/PanelElementLayer.h"
+#include "panels/vc/PopupSides.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -26,7 +31,7 @@ uint32_t TestClock() { return g_now; }
 // Rows of the control table, 1-based as the panel lists them.
 enum Row {
   kAuxPump1 = 1, kFuelTransfer = 3, kRatingCode1 = 4, kAltFeather1 = 19, kBearing1 = 24, kBearing2 = 25,
-  kRange = 26, kPfdBrightness = 27, kVhfExchange = 44, kVhfControl = 45, kElevatorHandle = 48, kAileronHandle = 49
+  kRange = 26, kPfdBrightness = 27, kVhfExchange = 44, kVhfControl = 45, kElevatorHandle = 174, kAileronHandle = 175
 };
 
 class CntFwdPanelTest : public testing::Test {
@@ -41,6 +46,8 @@ class CntFwdPanelTest : public testing::Test {
     ModuleBlocks().EFISdata_ = efis_.get();
     ModuleBlocks().Audio_ = audio_.get();
     ModuleBlocks().FlightControls_ = fc_.get();
+    ModuleBlocks().FMC_ = fmc_.get();
+    ModuleBlocks().Sound_ = sound_.get();
     SetPanelClock(TestClock);
     g_now = 1000;
     ResetCntFwdPanel();
@@ -86,6 +93,8 @@ class CntFwdPanelTest : public testing::Test {
   std::unique_ptr<EFISSystemData> efis_ = std::make_unique<EFISSystemData>();
   std::unique_ptr<AudioSystemData> audio_ = std::make_unique<AudioSystemData>();
   std::unique_ptr<FlightControlsSystemData> fc_ = std::make_unique<FlightControlsSystemData>();
+  std::unique_ptr<FMCSystemData> fmc_ = std::make_unique<FMCSystemData>();
+  std::unique_ptr<SoundSystemData> sound_ = std::make_unique<SoundSystemData>();
 };
 
 TEST(CntFwdInstanceTest, ParameterTextSelectsTheInstance) {
@@ -292,6 +301,60 @@ TEST_F(CntFwdPanelTest, CduScreenShowsOnlyThroughTheMarkedWindow) {
   EXPECT_EQ(pixel(cdu, 100, 80), drawn | 0x8000);
   EXPECT_EQ(pixel(radio, 0, 0), drawn | 0x8000) << "the radio display is opaque everywhere";
   EXPECT_EQ(SurfaceByte(s.shown), 1);
+}
+
+// Rows 48 to 110 are CDU 1's keys, 111 to 173 CDU 2's, in the key table's order.
+TEST_F(CntFwdPanelTest, CduKeysSitOnTheirKeypads) {
+  struct Key {
+    int row;
+    int32_t x, y, width, height;
+  };
+  for (const Key& k : {Key{48, 4, 105, 34, 18}, Key{57, 254, 196, 35, 18}, Key{58, 13, 221, 28, 22},
+                       Key{106, 223, 295, 26, 22}, Key{105, 193, 295, 27, 22}, Key{110, 194, 350, 50, 22}, Key{111, 658, 105, 34, 18},
+                       Key{116, 908, 105, 35, 18}, Key{121, 659, 221, 28, 22}, Key{122, 688, 221, 28, 22},
+                       Key{127, 659, 246, 28, 22}, Key{133, 658, 274, 22, 23}, Key{147, 683, 324, 22, 23},
+                       Key{168, 839, 295, 27, 22}, Key{170, 897, 295, 27, 22}, Key{166, 868, 271, 26, 22}, Key{173, 839, 350, 50, 22},
+                       Key{176, 49, 85, 194, 122}, Key{177, 694, 85, 194, 122}}) {
+    const gauge::MouseRect& r = CntFwdPanel_gauge.mouse_rect[k.row];
+    EXPECT_EQ(r.x, k.x) << k.row;
+    EXPECT_EQ(r.y, k.y) << k.row;
+    EXPECT_EQ(r.width, k.width) << k.row;
+    EXPECT_EQ(r.height, k.height) << k.row;
+  }
+  EXPECT_EQ(CntFwdPanel_gauge.mouse_rect[178].type, gauge::MouseRectType::EndParent);
+}
+
+TEST_F(CntFwdPanelTest, ACduKeyWritesOnThePressAndSoundsOnEveryCall) {
+  uint8_t& key2 = fmc_->FMC[1].eventState.key_press_input;
+  const auto sound = [this] {
+    const uint16_t id = sound_->request_switch_sound;
+    sound_->request_switch_sound = 0;
+    return id;
+  };
+  Click(106, gauge::MOUSE_LEFTSINGLE);  // CDU 1 "0"
+  EXPECT_EQ(fmc_->FMC[0].eventState.key_press_input, 200);
+  EXPECT_EQ(sound(), 4);
+  Click(106, gauge::MOUSE_LEFTRELEASE);
+  EXPECT_EQ(fmc_->FMC[0].eventState.key_press_input, 200);
+  EXPECT_EQ(sound(), 4) << "the release sounds again";
+  Click(111 + 22, gauge::MOUSE_LEFTSINGLE);  // CDU 2 "A"
+  Click(111 + 23, gauge::MOUSE_LEFTSINGLE);  // "B" before the FMS took "A"
+  EXPECT_EQ(key2, 101);
+  key2 = 0;
+  Click(111 + 60, gauge::MOUSE_LEAVE);  // ONOFF: leaving writes nothing
+  EXPECT_EQ(key2, 0);
+  EXPECT_EQ(sound(), 4);
+}
+
+TEST_F(CntFwdPanelTest, ScreenAreasOpenTheFmsPopupOnTheirUnit) {
+  CduPopupSide = 0;
+  PendingPanelWindow = 0;
+  Click(177, gauge::MOUSE_LEFTSINGLE);
+  EXPECT_EQ(CduPopupSide, 1);
+  EXPECT_EQ(PendingPanelWindow, 186);
+  Click(176, gauge::MOUSE_LEFTSINGLE);
+  EXPECT_EQ(CduPopupSide, 0);
+  PendingPanelWindow = 0;
 }
 
 }  // namespace
