@@ -423,18 +423,12 @@ void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
   }
 }
 
-gauge::MouseRect g_no_mouse[] = {
-    {gauge::MouseRectType::Parent, 0, 0, 0, 0, -1, nullptr, 0, nullptr},
-    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, -1, nullptr, 0, nullptr},
-    {gauge::MouseRectType::End, 0, 0, 0, 0, -1, nullptr, 0, nullptr},
-};
-
 }  // namespace
 
 gauge::GaugeHeader CntAftPanel_gauge{.gauge_name = "CntAftPanel_gauge",
                                      .elements_list = g_aft.instance[0].elements.list(),
                                      .gauge_callback = Callback,
-                                     .mouse_rect = g_no_mouse,
+                                     .mouse_rect = CntAftMouseTable(),
                                      .default_width = 869};
 
 CntAftTrimState& CntAftTrim() { return g_aft.trim; }

@@ -12,6 +12,7 @@
 
 namespace gauge {
 struct GaugeHeader;
+struct MouseRect;
 }  // namespace gauge
 struct DisplaySurface;
 
@@ -41,6 +42,10 @@ std::array<std::array<float, 16>, 2>& ArcduKnobAngles();
 // The EFIS control panel angles (MFD1, MFD2, attitude-heading, air data,
 // engine display brightness) and the two trim indicators, radians.
 std::array<float, 7>& CntAftAngles();
+
+// The mouse table: row n is the panel's click area n (1 to 133).
+gauge::MouseRect* CntAftMouseTable();
+inline constexpr int kCntAftAreas = 133;
 
 // An instance's screen surface (0 ARCDU 1, 1 ARCDU 2), for tests.
 DisplaySurface* CntAftScreenSurface(int instance, int screen);

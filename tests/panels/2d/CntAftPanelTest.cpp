@@ -9,6 +9,9 @@
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
+#include "blocks/NavSystemData.h"
+#include "blocks/SoundSystemData.h"
+#include "blocks/WXRSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayRenderThread.h"
@@ -38,6 +41,9 @@ class CntAftPanelTest : public testing::Test {
     ModuleBlocks().EFISdata_ = efis_.get();
     ModuleBlocks().Audio_ = audio_.get();
     ModuleBlocks().FlightControls_ = fc_.get();
+    ModuleBlocks().WXR_ = wxr_.get();
+    ModuleBlocks().Nav_ = nav_.get();
+    ModuleBlocks().Sound_ = sound_.get();
     table_.slots[gauge::kTriggerKeyEvent] = reinterpret_cast<void*>(&RecordEvent);
     SetPanelServiceTableOverride(&table_);
     g_events.clear();
@@ -75,6 +81,20 @@ class CntAftPanelTest : public testing::Test {
   std::unique_ptr<EFISSystemData> efis_ = std::make_unique<EFISSystemData>();
   std::unique_ptr<AudioSystemData> audio_ = std::make_unique<AudioSystemData>();
   std::unique_ptr<FlightControlsSystemData> fc_ = std::make_unique<FlightControlsSystemData>();
+  std::unique_ptr<WXRSystemData> wxr_ = std::make_unique<WXRSystemData>();
+  std::unique_ptr<NavSystemData> nav_ = std::make_unique<NavSystemData>();
+  std::unique_ptr<SoundSystemData> sound_ = std::make_unique<SoundSystemData>();
+  static void Click(int row, uint32_t flags) {
+    gauge::PixelPoint p{};
+    const gauge::MouseRect& r = CntAftPanel_gauge.mouse_rect[row];
+    ASSERT_NE(r.callback, nullptr) << row;
+    r.callback(&p, flags);
+  }
+  uint16_t SoundId() {
+    const uint16_t id = sound_->request_switch_sound;
+    sound_->request_switch_sound = 0;
+    return id;
+  }
 };
 
 TEST_F(CntAftPanelTest, ModeAndMicrophoneTakeTheirDayPictures) {
@@ -173,6 +193,138 @@ TEST_F(CntAftPanelTest, ScreenPixelsUnderTheKeyColourBecomeOpaque) {
   const int stride = e->image.stride_bytes / 2;
   EXPECT_EQ(e->image.pixels[2 * stride + 2], 0x1234) << "outside the window: as drawn";
   EXPECT_EQ(e->image.pixels[100 * stride + 100], 0x9234);
+}
+
+constexpr uint32_t kL = gauge::MOUSE_LEFTSINGLE, kR = gauge::MOUSE_RIGHTSINGLE, kLR = gauge::MOUSE_LEFTRELEASE,
+                   kRR = gauge::MOUSE_RIGHTRELEASE, kUp = gauge::MOUSE_WHEEL_UP, kDown = gauge::MOUSE_WHEEL_DOWN;
+
+TEST_F(CntAftPanelTest, AreasStandInTheirRows) {
+  const gauge::MouseRect* t = CntAftPanel_gauge.mouse_rect;
+  EXPECT_EQ(t[134].type, gauge::MouseRectType::EndParent);
+  struct Area {
+    int row;
+    int32_t x, y, w, h;
+  };
+  for (const Area& a : {Area{1, 9, 255, 53, 58}, Area{8, 61, 332, 32, 32}, Area{9, 71, 342, 13, 11},
+                        Area{34, 12, 68, 56, 30}, Area{41, 221, 182, 56, 30}, Area{56, 178, 303, 30, 20},
+                        Area{57, 588, 255, 53, 58}, Area{113, 309, 215, 63, 59}, Area{131, 452, 133, 100, 70},
+                        Area{133, 653, 71, 141, 146}}) {
+    EXPECT_EQ(t[a.row].x, a.x) << a.row;
+    EXPECT_EQ(t[a.row].y, a.y) << a.row;
+    EXPECT_EQ(t[a.row].width, a.w) << a.row;
+    EXPECT_EQ(t[a.row].height, a.h) << a.row;
+  }
+}
+
+TEST_F(CntAftPanelTest, VolumeKnobsStepTheirRegisterAndThePushTogglesIt) {
+  ARCDU_type& a = efis_->ARCDUs[1];
+  struct Case {
+    uint16_t from;
+    uint32_t flags;
+    uint16_t to;
+  };
+  // Row 64 / 65: ARCDU 2's second knob, register 3.
+  for (const Case& c : {Case{4096, kL, 0}, Case{4097, kDown, 1}, Case{61438, kR, 65534}, Case{61439, kUp, 65535},
+                        Case{65535, kR, 65535}}) {
+    a.cntrl_sound_volume[3] = c.from;
+    Click(64, c.flags);
+    EXPECT_EQ(uint16_t{a.cntrl_sound_volume[3]}, c.to) << c.from;
+  }
+  a.cntrl_sound_volume[3] = 8192;
+  Click(65, kUp);
+  EXPECT_EQ(uint16_t{a.cntrl_sound_volume[3]}, 12288);
+  EXPECT_EQ(a.cntrl_sound_volume_act[3], 0) << "a wheel turn leaves the active byte";
+  Click(65, kR);
+  EXPECT_EQ(uint16_t{a.cntrl_sound_volume[3]}, 12288);
+  EXPECT_EQ(a.cntrl_sound_volume_act[3], 1);
+  EXPECT_EQ(SoundId(), 0);
+}
+
+TEST_F(CntAftPanelTest, SelectorsFollowTheirTurningOrders) {
+  struct Case {
+    int row;
+    uint8_t* byte;
+    uint8_t from;
+    uint32_t flags;
+    uint8_t to;
+  };
+  ESCPControlsType& c = efis_->ESCP_controls;
+  const Case cases[] = {
+      {114, &c.MFD2_page_selector, 3, kL, 1},         {114, &c.MFD2_page_selector, 1, kL, 2},
+      {114, &c.MFD2_page_selector, 2, kL, 0},         {114, &c.MFD2_page_selector, 0, kL, 0},
+      {114, &c.MFD2_page_selector, 0, kR, 2},         {114, &c.MFD2_page_selector, 3, kR, 3},
+      {115, &c.EFIS_atthdg_source_selector, 2, kL, 0}, {115, &c.EFIS_atthdg_source_selector, 0, kL, 1},
+      {116, &c.EFIS_adc_source_selector, 1, kL, 1},    {116, &c.EFIS_adc_source_selector, 0, kR, 2},
+      {113, &c.MFD1_page_selector, 2, kL, 3},         {113, &c.MFD1_page_selector, 3, kL, 3},
+      {1, &efis_->ARCDUs[0].cntrl_mode, 1, kL, 1},     {57, &efis_->ARCDUs[1].cntrl_mode, 3, kR, 0},
+      {123, &wxr_->controls.mode_cntrl, 3, kUp, 3},    {123, &wxr_->controls.mode_cntrl, 1, kDown, 0},
+  };
+  for (const Case& k : cases) {
+    *k.byte = k.from;
+    Click(k.row, k.flags);
+    EXPECT_EQ(*k.byte, k.to) << "row " << k.row << " from " << int(k.from);
+  }
+  efis_->ARCDUs[0].cntrl_mode = 1;
+  SoundId();
+  Click(1, kL);
+  EXPECT_EQ(SoundId(), 0) << "ARCDU 1's mode knob is silent";
+  efis_->ARCDUs[1].cntrl_mode = 3;
+  Click(57, kR);
+  EXPECT_EQ(SoundId(), 6);
+}
+
+TEST_F(CntAftPanelTest, StabilisationTogglesOnAPressAndStepsTiltOnTheWheel) {
+  wxr_->controls.tilt_cntrl = 0x8000;
+  Click(126, kUp);
+  EXPECT_EQ(uint16_t{wxr_->controls.tilt_cntrl}, 0x9000);
+  EXPECT_EQ(wxr_->controls.stab_off_cntr, 0);
+  Click(126, kL);
+  EXPECT_EQ(wxr_->controls.stab_off_cntr, 1);
+  EXPECT_EQ(uint16_t{wxr_->controls.tilt_cntrl}, 0x9000);
+}
+
+TEST_F(CntAftPanelTest, KeysIdentAndTrimSwitches) {
+  ARCDU_type& a = efis_->ARCDUs[0];
+  Click(41, kL);
+  EXPECT_EQ(a.cntrl_sidekey_input, 8);
+  Click(41, kLR);
+  EXPECT_EQ(a.cntrl_sidekey_input, 0) << "side key 8 clears on the release";
+  Click(40, kL);
+  Click(40, kLR);
+  EXPECT_EQ(a.cntrl_sidekey_input, 7) << "the others write only on the press";
+  EXPECT_EQ(SoundId(), 4);
+  Click(56, kL);
+  EXPECT_EQ(a.cntrl_key_pressed, 12);
+  a.selectedTransponder = 1;
+  Click(42, kL);
+  EXPECT_EQ(nav_->atcTransponders[1].ident, 1);
+  Click(42, kLR);
+  EXPECT_EQ(nav_->atcTransponders[1].ident, 0);
+  a.selectedTransponder = 2;
+  Click(42, kL);  // no such transponder: nothing written
+  EXPECT_EQ(nav_->atcTransponders[0].ident, 0);
+
+  CntAftTrimState& t = CntAftTrim();
+  Click(130, kR);
+  EXPECT_EQ(g_events, std::vector<uint32_t>{66277});
+  EXPECT_EQ(t.AileronTrimSwitchState, 2);
+  Click(130, kRR);
+  EXPECT_EQ(t.AileronTrimSwitchState, 0);
+  struct Rudder {
+    uint8_t from;
+    uint32_t flags;
+    uint8_t to;
+  };
+  for (const Rudder& r : {Rudder{0, kL, 1}, Rudder{1, kL, 2}, Rudder{2, kL, 2}, Rudder{1, kR, 1}, Rudder{0, kR, 3},
+                          Rudder{3, kR, 4}}) {
+    t.RudderTrimSwitchState = r.from;
+    Click(131, r.flags);
+    EXPECT_EQ(t.RudderTrimSwitchState, r.to) << int(r.from);
+    EXPECT_EQ(t.RudderTrimSwitchReleased, 0);
+  }
+  Click(131, kLR);
+  EXPECT_EQ(t.RudderTrimSwitchReleased, 1);
+  EXPECT_EQ(g_events.size(), 1u) << "the rudder switch itself triggers nothing";
 }
 
 }  // namespace
