@@ -464,7 +464,22 @@ void SimConnectWorld::SetLocalTimeOfDay_s(double local_s) {
   absolute_time_s_ = local_day_s + local_s + offset_s;
 }
 
+void SimConnectWorld::StepTrim(const char* name, double step_pct) {
+  Set(name, "Percent", std::clamp(Get(name, "Percent") + step_pct, -100.0, 100.0));
+}
+
 void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
+  // The aft console's trim switches: left and right, one step per event.
+  constexpr uint32_t kAileronTrimLeft = 66276, kAileronTrimRight = 66277;
+  constexpr uint32_t kRudderTrimLeft = 66278, kRudderTrimRight = 66279;
+  constexpr double kTrimStep_pct = 0.5;
+  switch (event_id) {
+    case kAileronTrimLeft: return StepTrim("AILERON TRIM PCT", -kTrimStep_pct);
+    case kAileronTrimRight: return StepTrim("AILERON TRIM PCT", kTrimStep_pct);
+    case kRudderTrimLeft: return StepTrim("RUDDER TRIM PCT", -kTrimStep_pct);
+    case kRudderTrimRight: return StepTrim("RUDDER TRIM PCT", kTrimStep_pct);
+    default: break;
+  }
   constexpr uint32_t kClockHoursEvent = 0x1021B;
   constexpr uint32_t kClockMinutesEvent = 0x1021C;
   constexpr uint32_t kClockSecondsZeroEvent = 0x1007D;

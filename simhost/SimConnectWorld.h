@@ -65,8 +65,9 @@ class SimConnectWorld {
   void Frame(double dt_s);
   // A key event the module sent through the panel services: the clock's
   // hour, minute and seconds-zero events set the world's time of day, the
-  // gear-up and gear-down events move its gear handle; other
-  // events change nothing here.
+  // gear-up and gear-down events move its gear handle, the aileron and
+  // rudder trim events (66276 to 66279) step their trim by half a percent;
+  // other events change nothing here.
   void ApplyKeyEvent(uint32_t event_id, int32_t parameter);
   bool ClientConnected() const { return client_connected_; }
   const std::string& ClientName() const { return client_name_; }
@@ -131,6 +132,7 @@ class SimConnectWorld {
 
   // A value of the user aircraft in its base unit, derived ones included.
   double BaseValue(const std::string& key) const;
+  void StepTrim(const char* name, double step_pct);
   double TrafficValue(const WorldTraffic& t, const std::string& key, const char* units) const;
   WorldTraffic* FindTraffic(uint32_t object_id);
   void AdvanceTraffic(double dt_s);

@@ -109,8 +109,6 @@ void Click(uint16_t sound_id) { PostPopupClickSound(ModuleBlocks().Sound_, sound
 bool Decreases(uint32_t flags) { return flags & (kL | kD); }
 bool Increases(uint32_t flags) { return flags & (kR | kU); }
 
-uint16_t VolumeDown(uint16_t v) { return v > kVolumeStep ? static_cast<uint16_t>(v - kVolumeStep) : 0; }
-uint16_t VolumeUp(uint16_t v) { return v < 65535 - kVolumeStep ? static_cast<uint16_t>(v + kVolumeStep) : 65535; }
 
 bool ModeSelector(gauge::PixelPoint*, uint32_t flags) {
   ARCDU_type* u = Unit();
@@ -442,6 +440,9 @@ gauge::GaugeHeader ARCDUPOPUP_gauge{"ARCDUPOPUP_gauge", &g_element_list, ARCDUPo
                                     0, 0, 0, 0, 0, nullptr, nullptr};
 
 ArcduPopupState& ArcduPopupStatics() { return g_state; }
+
+uint16_t VolumeDown(uint16_t v) { return v > kVolumeStep ? static_cast<uint16_t>(v - kVolumeStep) : 0; }
+uint16_t VolumeUp(uint16_t v) { return v < 65535 - kVolumeStep ? static_cast<uint16_t>(v + kVolumeStep) : 65535; }
 
 float ArcduKnobAngle(uint16_t volume) {
   return static_cast<float>(-(volume / 273.06666666666666) * 0.017453292519943295);

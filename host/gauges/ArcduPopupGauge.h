@@ -45,5 +45,10 @@ ArcduPopupState& ArcduPopupStatics();
 void SetArcduPopupRenderers(PopupDisplayRenderer arcdu1, PopupDisplayRenderer arcdu2);
 void RenderArcduPopupDisplay();
 
+// A volume knob's step down and up (4096), held to 0 and 65535; the aft
+// console's knobs step the same way.
+uint16_t VolumeDown(uint16_t v);
+uint16_t VolumeUp(uint16_t v);
+
 // Knob angle of a volume: 0 at 0, -240 degrees at 65535.
 float ArcduKnobAngle(uint16_t volume);

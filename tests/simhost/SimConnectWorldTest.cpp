@@ -180,6 +180,18 @@ TEST(SimConnectWorld, TheGearHandlesKeyEventsPutTheHandleUpAndDown) {
   EXPECT_DOUBLE_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 0.0);
   world.ApplyKeyEvent(0x10220, 1);
   EXPECT_DOUBLE_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 1.0);
+TEST(SimConnectWorld, TrimEventsStepTheAileronAndRudderTrim) {
+  SimConnectWorld world;
+  world.Set("AILERON TRIM PCT", "Percent", 0.0);
+  world.Set("RUDDER TRIM PCT", "Percent", 99.8);
+  world.ApplyKeyEvent(66276, 1);
+  world.ApplyKeyEvent(66276, 1);
+  world.ApplyKeyEvent(66277, 1);
+  world.ApplyKeyEvent(66279, 1);
+  EXPECT_DOUBLE_EQ(world.Get("AILERON TRIM PCT", "Percent"), -0.5);
+  EXPECT_DOUBLE_EQ(world.Get("RUDDER TRIM PCT", "Percent"), 100.0) << "held to its end";
+  world.ApplyKeyEvent(66278, 1);
+  EXPECT_DOUBLE_EQ(world.Get("RUDDER TRIM PCT", "Percent"), 99.5);
 }
 
 TEST(SimConnectWorld, TheLocalTimeOfDayIsSetOnTheLocalClocksDay) {

@@ -1,0 +1,57 @@
+// Cost of the centre consoles' pre-draw on the host's thread: every screen
+// of the forward console (two CDUs masked by their elements' 0x8421
+// windows, the standby radio display) and of the aft console (both ARCDUs)
+// holding a finished picture, copied into its element in one pass of both
+// gauges; budget: under 0.3 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "blocks/ElectricalSystemData.h"
+#include "display/ChangeDetector.h"
+#include "framework/ModuleContext.h"
+#include "host/gauges/DisplaySurface.h"
+#include "panels/2d/CntAftPanel.h"
+#include "panels/2d/CntFwdPanel.h"
+#include "panels/vc/PanelElementLayer.h"
+#include "platform/gauge/Gauge.h"
+
+namespace {
+
+uint32_t g_now = 1000;
+uint32_t BenchClock() { return g_now; }
+
+void Ready(DisplaySurface* s) {
+  SetSurfaceByte(s->ready, 1);
+  SetSurfaceByte(s->shown, 0);
+}
+
+void BM_ConsolesPreDraw(benchmark::State& state) {
+  const ModuleBlockPointers saved = ModuleBlocks();
+  ModuleBlocks() = {};
+  auto electrics = std::make_unique<ElectricalSystemData>();
+  ModuleBlocks().electricsData_ = electrics.get();
+  SetPanelClock(BenchClock);
+  gauge::GaugeHeader fwd = CntFwdPanel_gauge, aft = CntAftPanel_gauge;
+  fwd.gauge_callback(&fwd, gauge::PANEL_SERVICE_POST_INSTALL, 0);
+  aft.gauge_callback(&aft, gauge::PANEL_SERVICE_POST_INSTALL, 0);
+  for (int k = 0; k < 3; ++k)
+    for (int32_t p = 0; p < CntFwdScreenSurface(0, k)->image_bytes / 2; ++p) CntFwdScreenSurface(0, k)->pixels[p] = 0x1234;
+  for (auto _ : state) {
+    for (int k = 0; k < 3; ++k) Ready(CntFwdScreenSurface(0, k));
+    for (int k = 0; k < 2; ++k) Ready(CntAftScreenSurface(0, k));
+    fwd.gauge_callback(&fwd, gauge::PANEL_SERVICE_PRE_DRAW, 0);
+    aft.gauge_callback(&aft, gauge::PANEL_SERVICE_PRE_DRAW, 0);
+  }
+  fwd.gauge_callback(&fwd, gauge::PANEL_SERVICE_PRE_KILL, 0);
+  aft.gauge_callback(&aft, gauge::PANEL_SERVICE_PRE_KILL, 0);
+  ResetCntFwdPanel();
+  ResetCntAftPanel();
+  ForgetCurrentElementTable();
+  SetPanelClock(nullptr);
+  ModuleBlocks() = saved;
+}
+BENCHMARK(BM_ConsolesPreDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
