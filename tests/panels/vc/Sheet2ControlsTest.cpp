@@ -402,7 +402,7 @@ TEST_F(Sheet2ControlsTest, WithoutTheSoundBlockTheControlsStillAct) {
 TEST_F(Sheet2ControlsTest, TheSheetsTableHoldsTheControlsInTheirOrderWithTheirAreasAndMasks) {
   const gauge::MouseRect* rows = VCSheet2MouseAreaTable;
   EXPECT_EQ(VC_sheet2_gauges.mouse_rect, rows);
-  EXPECT_EQ(VCSheet2MouseAreaRowCount(), 1 + 4 * static_cast<size_t>(kControlCount) + 2);
+  EXPECT_EQ(VCSheet2MouseAreaRowCount(), kVCSheet2MouseAreaRows);
   struct Check {
     Control c;
     int32_t x, y, w, h;
@@ -424,7 +424,8 @@ TEST_F(Sheet2ControlsTest, TheSheetsTableHoldsTheControlsInTheirOrderWithTheirAr
   };
   for (const Check& k : checks) {
     SCOPED_TRACE(static_cast<int>(k.c));
-    const size_t first = 1 + 4 * static_cast<size_t>(k.c);
+    // The autopilot cancels follow the overhead and pedestal rows, at 337.
+    const size_t first = k.c < kApCancel1 ? 1 + 4 * static_cast<size_t>(k.c) : 337 + 4 * size_t(k.c - kApCancel1);
     const gauge::MouseRect& parent = rows[first];
     const gauge::MouseRect& tip = rows[first + 1];
     const gauge::MouseRect& click = rows[first + 3];
