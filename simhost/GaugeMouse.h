@@ -38,6 +38,7 @@ enum class MouseActionKind {
   kWheelUp,
   kWheelDown,
   kRaw,        // the given flags as one event
+  kDrag,       // press, drag events along `drag` in steps of a few pixels, release
 };
 
 struct MouseAction {
@@ -45,6 +46,8 @@ struct MouseAction {
   gauge::PixelPoint point{0, 0};
   MouseActionKind kind = MouseActionKind::kClick;
   uint32_t raw_flags = 0;  // kRaw only
+  gauge::PixelPoint drag{0, 0};  // kDrag only: the way from the point
+  bool right_button = false;     // kDrag only: with the right button
   double time_s = 0;       // delivered in the first host frame at or after this time
 };
 
@@ -63,6 +66,7 @@ class GaugeMouse {
 
  private:
   int Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point);
+  int Drag(const gauge::GaugeHeader& gauge, const MouseAction& action);
 
   const gauge::GaugeHeader* pressed_gauge_ = nullptr;
   const gauge::MouseRect* pressed_area_ = nullptr;

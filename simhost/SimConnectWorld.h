@@ -64,9 +64,12 @@ class SimConnectWorld {
   // delivers the messages.
   void Frame(double dt_s);
   // A key event the module sent through the panel services: the clock's
-  // hour, minute and seconds-zero events set the world's time of day; other
-  // events change nothing here.
+  // hour, minute and seconds-zero events set the world's time of day, the
+  // gear events the gear handle, the lever events the throttle and propeller
+  // levers; other events change nothing here.
   void ApplyKeyEvent(uint32_t event_id, int32_t parameter);
+  // The throttle levers' reverse end, in percent of forward travel.
+  static constexpr double kThrottleReverseLimitPct = -25.0;
   bool ClientConnected() const { return client_connected_; }
   const std::string& ClientName() const { return client_name_; }
   // True on the one frame on which the client's connection was first seen.
@@ -117,6 +120,7 @@ class SimConnectWorld {
   const simconnect::SimConnectWorld& Callbacks() const { return callbacks_; }
 
  private:
+  void ApplyLeverKeyEvent(uint32_t event_id, int32_t parameter);
   static void ReadDatum(void* context, uint32_t object_id, const char* name, const char* units, uint32_t data_type,
                         uint8_t* value, uint32_t size);
   static void WriteDatum(void* context, uint32_t object_id, const char* name, const char* units, uint32_t data_type,
