@@ -27,6 +27,7 @@
 #include "panels/vc/Sheet2Glareshield.h"
 #include "panels/vc/Sheet2MouseAreas.h"
 #include "platform/gauge/Gauge.h"
+#include "tests/panels/vc/ClickSoundProbe.h"
 
 namespace sheet2_controls_test {
 namespace {
@@ -95,18 +96,7 @@ class Sheet2ControlsTest : public ::testing::Test {
     EXPECT_FALSE(Entry(c).handler(&point, flags));
   }
   // The click asked for since the last look: id and position row (-1 none).
-  std::pair<uint16_t, int> TakeSound() {
-    const uint16_t id = sound->request_switch_sound;
-    int row = -1;
-    for (int r = 0; r < kClickSoundPositionRows && id; ++r) {
-      const sound3DPosType& p = ClickSoundPositions[r];
-      const sound3DPosType q = sound->request_switch_pos;
-      if (p.x == q.x && p.y == q.y && p.z == q.z && (p.x || p.y || p.z)) row = r;
-    }
-    sound->request_switch_sound = 0;
-    sound->request_switch_pos = {};
-    return {id, row};
-  }
+  std::pair<uint16_t, int> TakeSound() { return panel_test::TakeClickSound(*sound); }
 
   std::unique_ptr<AFCSSystemData> afcs = std::make_unique<AFCSSystemData>();
   std::unique_ptr<CautionWarningSystemData> cw = std::make_unique<CautionWarningSystemData>();

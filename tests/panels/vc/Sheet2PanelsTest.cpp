@@ -35,6 +35,7 @@
 #include "panels/vc/Sheet2Overhead.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/gauge/PanelServices.h"
+#include "tests/panels/vc/ClickSoundProbe.h"
 
 namespace sheet2_panels_test {
 namespace {
@@ -107,18 +108,7 @@ class Sheet2PanelsTest : public ::testing::Test {
     VCSheet2Callback(nullptr, 0, 0);
     return connector->ReceivedForTests();
   }
-  std::pair<uint16_t, int> TakeSound() {
-    const uint16_t id = sound->request_switch_sound;
-    int row = -1;
-    const sound3DPosType q = sound->request_switch_pos;
-    for (int r = 0; r < kClickSoundPositionRows && id; ++r) {
-      const sound3DPosType& p = ClickSoundPositions[r];
-      if (p.x == q.x && p.y == q.y && p.z == q.z && (p.x || p.y || p.z)) row = r;
-    }
-    sound->request_switch_sound = 0;
-    sound->request_switch_pos = {};
-    return {id, row};
-  }
+  std::pair<uint16_t, int> TakeSound() { return panel_test::TakeClickSound(*sound); }
 
   std::unique_ptr<AFCSSystemData> afcs = std::make_unique<AFCSSystemData>();
   std::unique_ptr<AirSystemData> air = std::make_unique<AirSystemData>();
