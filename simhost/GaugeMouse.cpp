@@ -1,5 +1,6 @@
 #include "simhost/GaugeMouse.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -161,6 +162,8 @@ int GaugeMouse::Apply(const std::vector<gauge::GaugeHeader*>& gauges, const Mous
       return DispatchMouseEvent(*g, p, gauge::MOUSE_WHEEL_DOWN) ? 1 : 0;
     case MouseActionKind::kRaw:
       return DispatchMouseEvent(*g, p, action.raw_flags) ? 1 : 0;
+    case MouseActionKind::kDrag:
+      return Drag(*g, action);
   }
   return 0;
 }
@@ -177,6 +180,37 @@ int GaugeMouse::Press(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, 
   gauge::PixelPoint relative = hit.relative;
   hit.area->callback(&relative, press);
   return 1;
+}
+
+// Like the host, every drag event and the release go to the area the button
+// went down on, with the point relative to it, wherever the pointer is.
+int GaugeMouse::Drag(const gauge::GaugeHeader& gauge, const MouseAction& action) {
+  const uint32_t press = action.right_button ? gauge::MOUSE_RIGHTSINGLE : gauge::MOUSE_LEFTSINGLE;
+  const uint32_t drag = action.right_button ? 0x02000000u : 0x00800000u;
+  const uint32_t release = action.right_button ? gauge::MOUSE_RIGHTRELEASE : gauge::MOUSE_LEFTRELEASE;
+  const MouseAreaHit hit = FindMouseArea(gauge.mouse_rect, action.point, press);
+  pressed_gauge_ = nullptr;
+  pressed_area_ = nullptr;
+  if (!hit.area) return 0;
+  const gauge::MouseRect& area = *hit.area;
+  auto send = [&](gauge::PixelPoint at, uint32_t flags) {
+    gauge::PixelPoint relative{at.x - hit.origin.x, at.y - hit.origin.y};
+    area.callback(&relative, flags);
+  };
+  int calls = 1;
+  send(action.point, press);
+  constexpr int kStepPixels = 3;
+  const int steps = std::max({1, (std::abs(action.drag.x) + kStepPixels - 1) / kStepPixels,
+                              (std::abs(action.drag.y) + kStepPixels - 1) / kStepPixels});
+  for (int i = 1; i <= steps && (area.event_flags & drag); ++i, ++calls)
+    send({action.point.x + action.drag.x * i / steps, action.point.y + action.drag.y * i / steps}, drag);
+  const gauge::PixelPoint end{action.point.x + action.drag.x, action.point.y + action.drag.y};
+  const uint32_t up = Contains(hit.origin, area, end) ? release : gauge::MOUSE_LEAVE;
+  if (area.event_flags & up) {
+    send(end, up);
+    ++calls;
+  }
+  return calls;
 }
 
 int GaugeMouse::Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t release) {

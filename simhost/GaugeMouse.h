@@ -42,6 +42,7 @@ enum class MouseActionKind {
   kWheelUp,
   kWheelDown,
   kRaw,        // the given flags as one event
+  kDrag,       // press, drag events along `drag` in steps of a few pixels, release
 };
 
 struct MouseAction {
@@ -49,6 +50,8 @@ struct MouseAction {
   gauge::PixelPoint point{0, 0};
   MouseActionKind kind = MouseActionKind::kClick;
   uint32_t raw_flags = 0;  // kRaw only
+  gauge::PixelPoint drag{0, 0};  // kDrag only: the way from the point
+  bool right_button = false;     // kDrag only: with the right button
   double time_s = 0;       // delivered in the first host frame at or after this time
 };
 
@@ -70,6 +73,7 @@ class GaugeMouse {
  private:
   int Press(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t press, uint32_t release);
   int Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t release);
+  int Drag(const gauge::GaugeHeader& gauge, const MouseAction& action);
 
   const gauge::GaugeHeader* pressed_gauge_ = nullptr;
   const gauge::MouseRect* pressed_area_ = nullptr;

@@ -209,6 +209,31 @@ std::string ParseWindowAction(const std::vector<std::string>& w, size_t i, Scena
 
 // Parses the action words into step (quoted[k] when word k was quoted, none
 // known when empty); returns what was expected, or empty.
+// "drag GAUGE:X,Y DX,DY [right]": a press at the point, drag events along
+// the way, the release at its end.
+std::string ParseDrag(const std::vector<std::string>& w, size_t i, ScenarioStep& step) {
+  const size_t n = w.size() - i;
+  const char* usage = "drag GAUGE:X,Y DX,DY [right]";
+  if (n != 3 && n != 4) return usage;
+  if (n == 4 && w[i + 3] != "right") return usage;
+  std::string error;
+  if (!ParseMouseAction(w[i + 1] + "@0", step.click, &error) || step.click.kind != MouseActionKind::kClick)
+    return std::string(usage) + (error.empty() ? "" : " (" + error + ")");
+  const std::string& way = w[i + 2];
+  const size_t comma = way.find(',');
+  char* end = nullptr;
+  const long dx = comma == std::string::npos ? 0 : std::strtol(way.c_str(), &end, 10);
+  const bool dx_ok = comma != std::string::npos && end == way.c_str() + comma && comma > 0;
+  const long dy = dx_ok ? std::strtol(way.c_str() + comma + 1, &end, 10) : 0;
+  if (!dx_ok || *end || comma + 1 == way.size() || std::labs(dx) > 1024 || std::labs(dy) > 1024)
+    return std::string(usage) + " (DX,DY whole pixels, at most 1024)";
+  step.click.kind = MouseActionKind::kDrag;
+  step.click.drag = {static_cast<int32_t>(dx), static_cast<int32_t>(dy)};
+  step.click.right_button = n == 4;
+  step.action = ActionKind::kClick;
+  return {};
+}
+
 std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioStep& step,
                         const std::vector<bool>& quoted = {}) {
   if (i >= w.size()) return "an action";
@@ -229,6 +254,7 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     step.action = ActionKind::kClick;
     return {};
   }
+  if (verb == "drag") return ParseDrag(w, i, step);
   if (verb == "axis") {
     if (n != 3) return "axis AXIS VALUE";
     const ControlAxis* axis = FindControlAxis(w[i + 1]);
@@ -354,8 +380,8 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     return {};
   }
   if (verb == "window") return ParseWindowAction(w, i, step);
-  return "an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, window), "
-         "not \"" + verb + "\"";
+  return "an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
+         "window), not \"" + verb + "\"";
 }
 
 // "setting SECTION KEY VALUE": a row of the settings file's form, each text

@@ -511,8 +511,28 @@ void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
       Set("GEAR HANDLE POSITION", "Number", 1.0);
       break;
     default:
+      ApplyLeverKeyEvent(event_id, parameter);
       break;
   }
+}
+
+// The lever events carry the lever's place in 1/16384 of full travel
+// (negative in the throttle's reverse range); the lever is held to the range
+// its variable takes.
+void SimConnectWorld::ApplyLeverKeyEvent(uint32_t event_id, int32_t parameter) {
+  struct LeverEvent {
+    uint32_t id;
+    const char* variable;
+    double lowest_pct;
+  };
+  static constexpr LeverEvent kLevers[] = {
+      {0x1011C, "GENERAL ENG THROTTLE LEVER POSITION:1", kThrottleReverseLimitPct},
+      {0x1011D, "GENERAL ENG THROTTLE LEVER POSITION:2", kThrottleReverseLimitPct},
+      {0x10183, "GENERAL ENG PROPELLER LEVER POSITION:1", 0.0},
+      {0x10184, "GENERAL ENG PROPELLER LEVER POSITION:2", 0.0},
+  };
+  for (const LeverEvent& l : kLevers)
+    if (l.id == event_id) Set(l.variable, "Percent", std::clamp(parameter / 16384.0 * 100.0, l.lowest_pct, 100.0));
 }
 
 }  // namespace simhost

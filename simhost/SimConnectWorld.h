@@ -65,10 +65,13 @@ class SimConnectWorld {
   void Frame(double dt_s);
   // A key event the module sent through the panel services: the clock's
   // hour, minute and seconds-zero events set the world's time of day, the
-  // gear-up and gear-down events move its gear handle, the aileron and
-  // rudder trim events (66276 to 66279) step their trim by half a percent;
-  // other events change nothing here.
+  // gear-up and gear-down events move its gear handle, the lever events the
+  // throttle and propeller levers, the aileron and rudder trim events (66276
+  // to 66279) step their trim by half a percent; other events change nothing
+  // here.
   void ApplyKeyEvent(uint32_t event_id, int32_t parameter);
+  // The throttle levers' reverse end, in percent of forward travel.
+  static constexpr double kThrottleReverseLimitPct = -25.0;
   bool ClientConnected() const { return client_connected_; }
   const std::string& ClientName() const { return client_name_; }
   // True on the one frame on which the client's connection was first seen.
@@ -119,6 +122,7 @@ class SimConnectWorld {
   const simconnect::SimConnectWorld& Callbacks() const { return callbacks_; }
 
  private:
+  void ApplyLeverKeyEvent(uint32_t event_id, int32_t parameter);
   static void ReadDatum(void* context, uint32_t object_id, const char* name, const char* units, uint32_t data_type,
                         uint8_t* value, uint32_t size);
   static void WriteDatum(void* context, uint32_t object_id, const char* name, const char* units, uint32_t data_type,

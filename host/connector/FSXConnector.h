@@ -210,6 +210,7 @@ class FSXConnector : public CSystem {
   const SimVarList& ReadListC() const { return list_c_; }
   const SimVarList& WriteList() const { return write_list_; }
   const FSXReceivedValues& Received() const { return received_; }
+  FSXReceivedValues& ReceivedForTests() { return received_; }
   FSXWriteValues& WriteValues() { return write_; }
 
   uint8_t ElevatorsByHost() const { return elevators_by_host_; }

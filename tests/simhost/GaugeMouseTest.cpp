@@ -148,6 +148,49 @@ TEST_F(GaugeMouseTest, ReleaseOffThePressedAreaTellsItThePointerLeft) {
   EXPECT_EQ(g_calls[0].flags, gauge::MOUSE_LEFTRELEASE);
 }
 
+TEST_F(GaugeMouseTest, ADragGoesToThePressedAreaInStepsAndEndsWithTheRelease) {
+  constexpr uint32_t kLever = gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_RIGHTSINGLE | 0x00800000 | 0x02000000 |
+                              gauge::MOUSE_LEFTRELEASE;
+  MouseRect table[] = {
+      {MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
+      {MouseRectType::Child, 10, 10, 20, 20, 5, nullptr, kLever, Record<1>},
+      {MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
+      {MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
+  };
+  gauge::GaugeHeader g{};
+  g.gauge_name = "LEVERS";
+  g.mouse_rect = table;
+  std::vector<gauge::GaugeHeader*> gauges{&g};
+  simhost::GaugeMouse mouse;
+  simhost::MouseAction a;
+  a.gauge_name = "LEVERS";
+  a.kind = simhost::MouseActionKind::kDrag;
+  a.point = {15, 25};
+  a.drag = {0, 9};  // off the area's bottom: every event still goes to it
+  EXPECT_EQ(mouse.Apply(gauges, a), 4);
+  ASSERT_EQ(g_calls.size(), 4u);
+  EXPECT_EQ(g_calls[0].flags, gauge::MOUSE_LEFTSINGLE);
+  EXPECT_EQ(g_calls[1].flags, 0x00800000u);
+  EXPECT_EQ(g_calls[1].relative.y, 18);
+  EXPECT_EQ(g_calls[3].relative.y, 24);
+  EXPECT_EQ(g_calls[3].flags, 0x00800000u) << "off the area the release is a leave, which it does not take";
+
+  g_calls.clear();
+  a.right_button = true;
+  a.drag = {4, -2};
+  EXPECT_EQ(mouse.Apply(gauges, a), 3);
+  ASSERT_EQ(g_calls.size(), 3u);
+  EXPECT_EQ(g_calls[0].flags, gauge::MOUSE_RIGHTSINGLE);
+  EXPECT_EQ(g_calls[2].flags, 0x02000000u);
+  EXPECT_EQ(g_calls[2].relative.x, 9);
+  EXPECT_EQ(g_calls[2].relative.y, 13);
+
+  g_calls.clear();
+  a.point = {100, 100};
+  EXPECT_EQ(mouse.Apply(gauges, a), 0) << "nothing under the press";
+  EXPECT_TRUE(g_calls.empty());
+}
+
 TEST_F(GaugeMouseTest, WheelAndButtonsReachTheKnobWithTheirOwnFlags) {
   gauge::GaugeHeader g = MakeGauge("KNOBS");
   std::vector<gauge::GaugeHeader*> gauges{&g};

@@ -71,8 +71,12 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
   const Case cases[] = {
       {"at 5 rate 2\nat 4 rate 1\n", "f:2: expected a time not before the earlier \"at\" (time goes backwards)"},
       {"jump 3\n",
-       "f:1: expected an action (lvar, set, click, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
+       "f:1: expected an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
        "window), not \"jump\""},
+      {"drag G:1,2 3\n", "f:1: expected drag GAUGE:X,Y DX,DY [right] (DX,DY whole pixels, at most 1024)"},
+      {"drag G:1,2 3,4 left\n", "f:1: expected drag GAUGE:X,Y DX,DY [right]"},
+      {"drag G:1,2:press 3,4\n", "f:1: expected drag GAUGE:X,Y DX,DY [right]"},
+      {"drag G:1,2 3,2000\n", "f:1: expected drag GAUGE:X,Y DX,DY [right] (DX,DY whole pixels, at most 1024)"},
       {"autopilot hdg\n", "f:1: expected autopilot SWITCH on|off (SWITCH one of master, nav, hdg, alt, appr, bc, yd, vs)"},
       {"autopilot flaps on\n",
        "f:1: expected autopilot SWITCH on|off (SWITCH one of master, nav, hdg, alt, appr, bc, yd, vs)"},
@@ -117,6 +121,21 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
     EXPECT_FALSE(ParseScenario(c.text, "f", s, &error)) << c.text;
     EXPECT_EQ(error, c.message) << c.text;
   }
+}
+
+TEST(ScenarioParse, ADragTakesItsWayAndButton) {
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(ParseScenario("drag VC_sheet2_gauges:250,655 0,-12\ndrag G:1,2 -5,7 right\n", "f", s, &error)) << error;
+  ASSERT_EQ(s.steps.size(), 2u);
+  EXPECT_EQ(s.steps[0].action, ActionKind::kClick);
+  EXPECT_EQ(s.steps[0].click.kind, simhost::MouseActionKind::kDrag);
+  EXPECT_EQ(s.steps[0].click.gauge_name, "VC_sheet2_gauges");
+  EXPECT_EQ(s.steps[0].click.point.y, 655);
+  EXPECT_EQ(s.steps[0].click.drag.y, -12);
+  EXPECT_FALSE(s.steps[0].click.right_button);
+  EXPECT_EQ(s.steps[1].click.drag.x, -5);
+  EXPECT_TRUE(s.steps[1].click.right_button);
 }
 
 TEST(ScenarioParse, ElementReferencesNameAGaugeAndAPlaceInItsList) {

@@ -194,6 +194,21 @@ TEST(SimConnectWorld, TrimEventsStepTheAileronAndRudderTrim) {
   EXPECT_DOUBLE_EQ(world.Get("RUDDER TRIM PCT", "Percent"), 99.5);
 }
 
+TEST(SimConnectWorld, TheLeverKeyEventsSetTheLeversWithinTheirRanges) {
+  SimConnectWorld world;
+  world.ApplyKeyEvent(0x1011C, 8192);
+  EXPECT_DOUBLE_EQ(world.Get("GENERAL ENG THROTTLE LEVER POSITION:1", "Percent"), 50.0);
+  world.ApplyKeyEvent(0x1011D, -1638);
+  EXPECT_NEAR(world.Get("GENERAL ENG THROTTLE LEVER POSITION:2", "Percent"), -9.998, 1e-3) << "reverse";
+  world.ApplyKeyEvent(0x1011D, -16384);
+  EXPECT_DOUBLE_EQ(world.Get("GENERAL ENG THROTTLE LEVER POSITION:2", "Percent"), -25.0) << "the reverse end";
+  world.ApplyKeyEvent(0x10183, 20000);
+  EXPECT_DOUBLE_EQ(world.Get("GENERAL ENG PROPELLER LEVER POSITION:1", "Percent"), 100.0);
+  world.ApplyKeyEvent(0x10184, -50);
+  EXPECT_DOUBLE_EQ(world.Get("GENERAL ENG PROPELLER LEVER POSITION:2", "Percent"), 0.0);
+  EXPECT_DOUBLE_EQ(world.Get("GENERAL ENG THROTTLE LEVER POSITION:1", "Percent"), 50.0) << "each lever its own";
+}
+
 TEST(SimConnectWorld, TheLocalTimeOfDayIsSetOnTheLocalClocksDay) {
   SimConnectWorld world;
   world.Set("TIME ZONE OFFSET", "Seconds", -3600.0);  // local = zulu + 1 h

@@ -27,6 +27,7 @@
 #include "panels/vc/Sheet2Glareshield.h"
 #include "panels/vc/Sheet2MouseAreas.h"
 #include "platform/gauge/Gauge.h"
+#include "tests/panels/vc/ClickSoundProbe.h"
 
 namespace sheet2_controls_test {
 namespace {
@@ -95,18 +96,7 @@ class Sheet2ControlsTest : public ::testing::Test {
     EXPECT_FALSE(Entry(c).handler(&point, flags));
   }
   // The click asked for since the last look: id and position row (-1 none).
-  std::pair<uint16_t, int> TakeSound() {
-    const uint16_t id = sound->request_switch_sound;
-    int row = -1;
-    for (int r = 0; r < kClickSoundPositionRows && id; ++r) {
-      const sound3DPosType& p = ClickSoundPositions[r];
-      const sound3DPosType q = sound->request_switch_pos;
-      if (p.x == q.x && p.y == q.y && p.z == q.z && (p.x || p.y || p.z)) row = r;
-    }
-    sound->request_switch_sound = 0;
-    sound->request_switch_pos = {};
-    return {id, row};
-  }
+  std::pair<uint16_t, int> TakeSound() { return panel_test::TakeClickSound(*sound); }
 
   std::unique_ptr<AFCSSystemData> afcs = std::make_unique<AFCSSystemData>();
   std::unique_ptr<CautionWarningSystemData> cw = std::make_unique<CautionWarningSystemData>();
@@ -402,7 +392,7 @@ TEST_F(Sheet2ControlsTest, WithoutTheSoundBlockTheControlsStillAct) {
 TEST_F(Sheet2ControlsTest, TheSheetsTableHoldsTheControlsInTheirOrderWithTheirAreasAndMasks) {
   const gauge::MouseRect* rows = VCSheet2MouseAreaTable;
   EXPECT_EQ(VC_sheet2_gauges.mouse_rect, rows);
-  EXPECT_EQ(VCSheet2MouseAreaRowCount(), 1 + 4 * static_cast<size_t>(kControlCount) + 2);
+  EXPECT_EQ(VCSheet2MouseAreaRowCount(), kVCSheet2MouseAreaRows);
   struct Check {
     Control c;
     int32_t x, y, w, h;
@@ -424,7 +414,8 @@ TEST_F(Sheet2ControlsTest, TheSheetsTableHoldsTheControlsInTheirOrderWithTheirAr
   };
   for (const Check& k : checks) {
     SCOPED_TRACE(static_cast<int>(k.c));
-    const size_t first = 1 + 4 * static_cast<size_t>(k.c);
+    // The autopilot cancels follow the overhead and pedestal rows, at 337.
+    const size_t first = k.c < kApCancel1 ? 1 + 4 * static_cast<size_t>(k.c) : 337 + 4 * size_t(k.c - kApCancel1);
     const gauge::MouseRect& parent = rows[first];
     const gauge::MouseRect& tip = rows[first + 1];
     const gauge::MouseRect& click = rows[first + 3];
