@@ -1,0 +1,3 @@
+#include "panels/2d/CntFwdRedrawFlag.h"
+
+uint8_t CntFwdRedrawFlag = 0;
