@@ -1,5 +1,7 @@
 #include "simhost/GaugeMouse.h"
 
+#include "panels/2d/CntMidPanel.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -32,20 +34,20 @@ constexpr uint32_t kKnob = gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_RIGHTSINGLE | 
 // knob ring with its push drawn over it, a key, an inner parent that moves
 // its child, a tooltip-only parent, and an area without a handler.
 MouseRect g_table[] = {
-    {MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {MouseRectType::Child, 10, 10, 32, 32, 5, nullptr, kKnob, Record<1>},   // ring
-    {MouseRectType::Child, 20, 20, 13, 11, 5, nullptr, kKnob, Record<2>},   // push inside the ring
-    {MouseRectType::Child, 100, 10, 30, 20, 5, nullptr, kKey, Record<3>},   // key
-    {MouseRectType::Parent, 200, 100, 50, 50, 0, nullptr, 0, nullptr},
-    {MouseRectType::Child, 5, 5, 10, 10, 5, nullptr, kLeft, Record<4>},     // at (205, 105)
-    {MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {MouseRectType::Parent, 60, 60, 20, 20, 0, nullptr, 0, nullptr},
-    {MouseRectType::Tooltip, 0, 0, 0, 0, 0, "CLICK TO CLOSE", 0, nullptr},
-    {MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {MouseRectType::Child, 60, 60, 20, 20, 5, nullptr, kLeft, Record<5>},   // after the inner parent
-    {MouseRectType::Child, 300, 0, 10, 10, 5, nullptr, kLeft, nullptr},     // no handler
-    {MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
+    {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::Child, 10, 10, 32, 32, 5, 0, kKnob, 0, nullptr, Record<1>, 0},  // ring
+    {MouseRectType::Child, 20, 20, 13, 11, 5, 0, kKnob, 0, nullptr, Record<2>, 0},  // push inside the ring
+    {MouseRectType::Child, 100, 10, 30, 20, 5, 0, kKey, 0, nullptr, Record<3>, 0},  // key
+    {MouseRectType::Parent, 200, 100, 50, 50, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::Child, 5, 5, 10, 10, 5, 0, kLeft, 0, nullptr, Record<4>, 0},  // at (205, 105)
+    {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::Parent, 60, 60, 20, 20, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::Tooltip, 0, 0, 0, 0, 0, 0, 0, 0, "CLICK TO CLOSE", nullptr, 0},
+    {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::Child, 60, 60, 20, 20, 5, 0, kLeft, 0, nullptr, Record<5>, 0},  // after the inner parent
+    {MouseRectType::Child, 300, 0, 10, 10, 5, 0, kLeft, 0, nullptr, nullptr, 0},    // no handler
+    {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
 };
 
 gauge::GaugeHeader MakeGauge(const char* name) {
@@ -94,6 +96,29 @@ TEST_F(GaugeMouseTest, FindsTheAreaThatTakesTheEventAtAPoint) {
     }
   }
   EXPECT_EQ(simhost::FindMouseArea(nullptr, {0, 0}, kLeft).area, nullptr);
+}
+
+// The lever quadrant's table: each lever area takes a drag at its middle and
+// gets the point relative to its corner; the tooltip area takes nothing.
+TEST(GaugeMouseLeverQuadrant, EachLeverAreaReachesItsHandler) {
+  const gauge::MouseRect* t = CntMidPanelMouseTable();
+  struct Lever {
+    gauge::PixelPoint point;
+    gauge::MouseCallback handler;
+    gauge::PixelPoint relative;
+  };
+  const Lever levers[] = {{{370, 300}, CntMidPowerLever1, {53, 296}},   {{500, 300}, CntMidPowerLever2, {49, 296}},
+                          {{660, 300}, CntMidConditionLever1, {35, 296}}, {{730, 300}, CntMidConditionLever2, {39, 296}},
+                          {{850, 300}, CntMidFlapLever, {44, 296}}};
+  for (const Lever& l : levers) {
+    const simhost::MouseAreaHit hit = simhost::FindMouseArea(t, l.point, 0x00800000);
+    ASSERT_NE(hit.area, nullptr) << l.point.x;
+    EXPECT_EQ(hit.area->callback, l.handler) << l.point.x;
+    EXPECT_EQ(hit.relative.x, l.relative.x) << l.point.x;
+    EXPECT_EQ(hit.relative.y, l.relative.y) << l.point.x;
+  }
+  EXPECT_EQ(simhost::FindMouseArea(t, {40, 420}, gauge::MOUSE_MOVE).area, nullptr) << "tooltip only";
+  EXPECT_EQ(simhost::FindMouseArea(t, {40, 420}, gauge::MOUSE_LEFTSINGLE).area, nullptr);
 }
 
 TEST_F(GaugeMouseTest, ClickPressesAndReleasesOnTheSameArea) {

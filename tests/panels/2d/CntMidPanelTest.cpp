@@ -363,6 +363,7 @@ TEST(CntMidMouseTable, FilledAtLoadWithTheTooltipAndNineLeverRows) {
   }
   EXPECT_EQ(t[6].event_flags, 0xA2CA0000u);
   EXPECT_EQ(t[5].event_flags, 0x00420000u);
+  for (int i = 0; i < kCntMidMouseRows; ++i) EXPECT_EQ(t[i].help_id + t[i].event_id + t[i].data, 0u) << i;
   EXPECT_EQ(t[13].type, T::EndParent);
   EXPECT_EQ(t[14].type, T::End);
 }
