@@ -464,7 +464,35 @@ void SimConnectWorld::SetLocalTimeOfDay_s(double local_s) {
   absolute_time_s_ = local_day_s + local_s + offset_s;
 }
 
+// The lever key events of the lever quadrant: throttle and propeller levers
+// over 0..16383, the flap handle over 0..16384 onto its five positions, and
+// the parking-brake toggle. False for any other event.
+bool SimConnectWorld::ApplyLeverKeyEvent(uint32_t event_id, int32_t parameter) {
+  const double lever_pct = std::clamp(parameter, 0, 16383) / 16383.0 * 100.0;
+  switch (event_id) {
+    case 65820:
+    case 65821:
+      Set(event_id == 65820 ? "GENERAL ENG THROTTLE LEVER POSITION:1" : "GENERAL ENG THROTTLE LEVER POSITION:2",
+          "Percent", lever_pct);
+      return true;
+    case 65923:
+    case 65924:
+      Set(event_id == 65923 ? "GENERAL ENG PROPELLER LEVER POSITION:1" : "GENERAL ENG PROPELLER LEVER POSITION:2",
+          "Percent", lever_pct);
+      return true;
+    case 65698:
+      Set("FLAPS HANDLE INDEX", "Number", static_cast<double>(std::lround(std::clamp(parameter, 0, 16384) / 4096.0)));
+      return true;
+    case 65752:
+      Set("BRAKE PARKING POSITION", "Position", Get("BRAKE PARKING POSITION", "Position") > 0.5 ? 0.0 : 1.0);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
+  if (ApplyLeverKeyEvent(event_id, parameter)) return;
   constexpr uint32_t kClockHoursEvent = 0x1021B;
   constexpr uint32_t kClockMinutesEvent = 0x1021C;
   constexpr uint32_t kClockSecondsZeroEvent = 0x1007D;

@@ -67,6 +67,7 @@ class SimConnectWorld {
   // hour, minute and seconds-zero events set the world's time of day; other
   // events change nothing here.
   void ApplyKeyEvent(uint32_t event_id, int32_t parameter);
+  bool ApplyLeverKeyEvent(uint32_t event_id, int32_t parameter);
   bool ClientConnected() const { return client_connected_; }
   const std::string& ClientName() const { return client_name_; }
   // True on the one frame on which the client's connection was first seen.

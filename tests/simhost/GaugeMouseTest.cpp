@@ -1,10 +1,10 @@
 #include "simhost/GaugeMouse.h"
 
-#include "panels/2d/CntMidPanel.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "panels/2d/CntMidPanel.h"
 
 namespace {
 
@@ -96,6 +96,49 @@ TEST_F(GaugeMouseTest, FindsTheAreaThatTakesTheEventAtAPoint) {
     }
   }
   EXPECT_EQ(simhost::FindMouseArea(nullptr, {0, 0}, kLeft).area, nullptr);
+}
+
+// A drag: the press, a drag event every 4 pixels to the pressed area (also
+// off it, the button being held), then the release where the pointer ends.
+TEST(GaugeMouseDrag, PressDragsAlongTheLineThenRelease) {
+  constexpr uint32_t kLeftDrag = 0x00800000, kRightDrag = 0x02000000;
+  constexpr uint32_t kLever = kLeft | gauge::MOUSE_RIGHTSINGLE | gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_RIGHTRELEASE |
+                              gauge::MOUSE_LEAVE | kLeftDrag | kRightDrag;
+  static MouseRect table[] = {
+      {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      {MouseRectType::Child, 10, 10, 20, 40, 0, 0, kLever, 0, nullptr, Record<1>, 0},
+      {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+  };
+  gauge::GaugeHeader g{};
+  g.gauge_name = "Q";
+  g.mouse_rect = table;
+  std::vector<gauge::GaugeHeader*> gauges = {&g};
+  simhost::GaugeMouse mouse;
+  simhost::MouseAction a;
+  ASSERT_TRUE(simhost::ParseMouseAction("Q:15,40:drag=15,20@0", a, nullptr));
+  g_calls.clear();
+  EXPECT_EQ(mouse.Apply(gauges, a), 7);
+  ASSERT_EQ(g_calls.size(), 7u);
+  EXPECT_EQ(g_calls[0].flags, kLeft);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(g_calls[i].flags, kLeftDrag);
+    EXPECT_EQ(g_calls[i].relative.y, 30 - 4 * i) << i;
+  }
+  EXPECT_EQ(g_calls[6].flags, gauge::MOUSE_LEFTRELEASE);
+  EXPECT_EQ(g_calls[6].relative.y, 10);
+  // A right drag out of the area: drags still reach it, the release tells it the pointer left.
+  ASSERT_TRUE(simhost::ParseMouseAction("Q:15,40:rightdrag=15,60@0", a, nullptr));
+  g_calls.clear();
+  EXPECT_EQ(mouse.Apply(gauges, a), 7);
+  EXPECT_EQ(g_calls[5].flags, kRightDrag);
+  EXPECT_EQ(g_calls[5].relative.y, 50);
+  EXPECT_EQ(g_calls[6].flags, gauge::MOUSE_LEAVE);
+  // A drag that presses no area sends nothing.
+  ASSERT_TRUE(simhost::ParseMouseAction("Q:100,100:drag=100,120@0", a, nullptr));
+  g_calls.clear();
+  EXPECT_EQ(mouse.Apply(gauges, a), 0);
+  EXPECT_TRUE(g_calls.empty());
 }
 
 // The lever quadrant's table: each lever area takes a drag at its middle and
@@ -227,6 +270,10 @@ TEST(GaugeMouseParse, ReadsGaugePointActionAndTime) {
       {"70/CBAvionicsPanel_gauge:3,4:move@0", true, "70/CBAvionicsPanel_gauge", 3, 4, K::kMove, 0, 0},
       {"G:1,2:wheeldown@3", true, "G", 1, 2, K::kWheelDown, 0, 3},
       {"G:1,2:0x20000800@3", true, "G", 1, 2, K::kRaw, 0x20000800, 3},
+      {"G:1,2:drag=5,30@1", true, "G", 1, 2, K::kDrag, 0, 1},
+      {"G:1,2:rightdrag=5,-3@0", true, "G", 1, 2, K::kRightDrag, 0, 0},
+      {"G:1,2:drag=5@0", false, "", 0, 0, K::kClick, 0, 0},
+      {"G:1,2:rightdrag=@0", false, "", 0, 0, K::kClick, 0, 0},
       {"G:1,2", false, "", 0, 0, K::kClick, 0, 0},
       {"G:1@2", false, "", 0, 0, K::kClick, 0, 0},
       {":1,2@2", false, "", 0, 0, K::kClick, 0, 0},
