@@ -44,7 +44,7 @@ const DetentKind& Kind(CntMidLever k) {
 }
 
 // Power-lever angles (degrees) and condition-lever positions of the detents.
-constexpr double kPowerAngles[16] = {5.0,    8.75, 12.5,   16.25, 20.0,   27.5, 35.0, 40.625,
+constexpr double kPowerAngles[16] = {5.0,   8.75,   12.5, 16.25,  20.0,  27.5,   35.0, 40.625,
                                      46.25, 51.875, 57.5, 63.125, 68.75, 74.375, 80.0, 95.0};
 constexpr double kConditionPositions[7] = {0.0, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0};
 constexpr double kFlapStep = 81920.0 / 19.0;
@@ -138,14 +138,9 @@ Panel g_panel;
 
 constexpr CntMidPanelState kLoadState{1.0, 1.0, 2, 0, {0, 0}, {0, 0}, {kRawNotSeen, kRawNotSeen}, -1, -1};
 
-template <class T>
-T Load(const T& v) {
-  return std::atomic_ref<T>(const_cast<T&>(v)).load();
-}
-template <class T>
-void Store(T& v, T value) {
-  std::atomic_ref<T>(v).store(value);
-}
+// The block bytes the panel reads and writes, shared with the systems' threads.
+uint8_t Load(const uint8_t& v) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(v)).load(); }
+void Store(uint8_t& v, uint8_t value) { std::atomic_ref<uint8_t>(v).store(value); }
 
 void SetCursorTo(int32_t id) { win32::SetCursor(win32::LoadCursorA(nullptr, id)); }
 void SetHand() { SetCursorTo(win32::IDC_HAND); }
@@ -273,8 +268,10 @@ void StepFrame(int32_t& frame, uint32_t& stamp, int32_t target, bool is_set, int
   const uint32_t now = PanelTickCount();
   if (PanelTickDifference(now, stamp) <= interval) return;
   stamp = now;
-  if (is_set && frame < top) ++frame;
-  else if (!is_set && frame > 0) --frame;
+  if (is_set && frame < top)
+    ++frame;
+  else if (!is_set && frame > 0)
+    --frame;
 }
 
 void UpdatePowerLever(gauge::GaugeHeader* gauge, int lever, double angle) {
@@ -290,7 +287,8 @@ void UpdatePowerLever(gauge::GaugeHeader* gauge, int lever, double angle) {
 
 void UpdateConditionLever(gauge::GaugeHeader* gauge, int lever, const FADECSystemData& f) {
   CntMidPanelState& s = g_panel.s;
-  const int32_t raw = Load(f.FADEC_engines[lever].controls.prop);
+  // Packed fields, written by the connector without locks: read by value.
+  const int32_t raw = f.FADEC_engines[lever].controls.prop;
   if (raw != s.condition_raw_seen[lever]) {
     const double position = f.CL_curve[lever].Evaluate(raw + 2048.0);
     s.condition_detent[lever] = DetentShown(kConditionPositions, position);
@@ -320,7 +318,8 @@ void Update(gauge::GaugeHeader* gauge) {
   p.detector.StartPass();
   PanelMakeCurrent(p.frame);
   const ModuleBlockPointers& b = ModuleBlocks();
-  if (b.electricsData_) p.frame.LightMapIndex = DomeLightMap(p.light_map_record, Load(b.electricsData_->lights.DOME_light) != 0);
+  if (b.electricsData_)
+    p.frame.LightMapIndex = DomeLightMap(p.light_map_record, Load(b.electricsData_->lights.DOME_light) != 0);
 
   if (const FlightControlsSystemData* fc = b.FlightControls_) {
     const uint8_t brake = Load(fc->sensors.PBrake_handle);
@@ -338,7 +337,7 @@ void Update(gauge::GaugeHeader* gauge) {
     PanelShowElement(gauge, 14, s.lock_frame == 2);
   }
   if (const FADECSystemData* f = b.FADEC_) {
-    for (int lever = 0; lever < 2; ++lever) UpdatePowerLever(gauge, lever, Load(f->FADEC_engines[lever].PL_in_dgr));
+    for (int lever = 0; lever < 2; ++lever) UpdatePowerLever(gauge, lever, f->FADEC_engines[lever].PL_in_dgr);
     for (int lever = 0; lever < 2; ++lever) UpdateConditionLever(gauge, lever, *f);
   }
   if (const FlightControlsSystemData* fc = b.FlightControls_) {
@@ -390,9 +389,12 @@ int32_t CntMidDetentCentre(CntMidLever kind, int32_t detent) {
 }
 
 double CntMidRawFor(const LookupCurve& curve, double wanted) {
+  // The block's curves are packed: copied point by point, by value.
   LookupCurve exchanged;
-  std::copy(std::begin(curve.y), std::end(curve.y), exchanged.x);
-  std::copy(std::begin(curve.x), std::end(curve.x), exchanged.y);
+  for (int i = 0; i < 8; ++i) {
+    exchanged.x[i] = curve.y[i];
+    exchanged.y[i] = curve.x[i];
+  }
   const double raw = exchanged.Evaluate(wanted);
   return std::isfinite(raw) ? std::trunc(raw) : std::nan("");
 }
@@ -432,7 +434,7 @@ bool CntMidControlLockEngage(gauge::PixelPoint*, uint32_t flags) {
   FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
   if (!fc || Load(fc->sensors.controlLockOn) != 0) return false;
   SetHand();
-  if (flags & gauge::MOUSE_LEFTSINGLE) Store(fc->sensors.controlLockOn, uint8_t{1});
+  if (flags & gauge::MOUSE_LEFTSINGLE) Store(fc->sensors.controlLockOn, 1);
   return false;
 }
 
@@ -440,7 +442,7 @@ bool CntMidControlLockRelease(gauge::PixelPoint*, uint32_t flags) {
   FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
   if (!fc || Load(fc->sensors.controlLockOn) == 0) return false;
   SetHand();
-  if (flags & gauge::MOUSE_LEFTSINGLE) Store(fc->sensors.controlLockOn, uint8_t{0});
+  if (flags & gauge::MOUSE_LEFTSINGLE) Store(fc->sensors.controlLockOn, 0);
   return false;
 }
 

@@ -1,5 +1,3 @@
-#include "panels/2d/CntMidPanel.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "panels/2d/CntFwdRedrawFlag.h"
+#include "panels/2d/CntMidPanel.h"
 #include "panels/2d/PanelFrame.h"
 #include "panels/vc/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
@@ -67,9 +66,7 @@ class CntMidPanelTest : public testing::Test {
     ReleaseFADECSystemData(&registry_);
   }
   FADECSystemData& Fadec() { return *ModuleBlocks().FADEC_; }
-  static void Install() {
-    CntMidPanel_gauge.gauge_callback(&CntMidPanel_gauge, gauge::PANEL_SERVICE_POST_INSTALL, 0);
-  }
+  static void Install() { CntMidPanel_gauge.gauge_callback(&CntMidPanel_gauge, gauge::PANEL_SERVICE_POST_INSTALL, 0); }
   static void Run(int updates, uint32_t ticks = 1) {
     for (int i = 0; i < updates; ++i) {
       g_now += ticks;
@@ -105,20 +102,16 @@ TEST(CntMidDetents, TheHighestDetentWithinReachWins) {
     int32_t y, detent;
   };
   const Case cases[] = {
-      {CntMidLever::kPower, 453, 2},      // 15 from detents 1 and 2
-      {CntMidLever::kPower, 536, 0},      // the lowest centre 510 plus the capture 26
-      {CntMidLever::kPower, 537, -1},     // out of every detent's reach
-      {CntMidLever::kPower, 14, 15},      // centre 40 less 26
-      {CntMidLever::kPower, 13, -1},
-      {CntMidLever::kCondition, 538, 0},  // centre 508 plus 30
-      {CntMidLever::kCondition, 539, -1},
-      {CntMidLever::kCondition, 36, 6},
+      {CntMidLever::kPower, 453, 2},   // 15 from detents 1 and 2
+      {CntMidLever::kPower, 536, 0},   // the lowest centre 510 plus the capture 26
+      {CntMidLever::kPower, 537, -1},  // out of every detent's reach
+      {CntMidLever::kPower, 14, 15},   // centre 40 less 26
+      {CntMidLever::kPower, 13, -1},      {CntMidLever::kCondition, 538, 0},  // centre 508 plus 30
+      {CntMidLever::kCondition, 539, -1}, {CntMidLever::kCondition, 36, 6},
       {CntMidLever::kCondition, 180, -1},  // between detents 5 (139) and 4 (227)
-      {CntMidLever::kFlap, 84, 0},
-      {CntMidLever::kFlap, 83, -1},
+      {CntMidLever::kFlap, 84, 0},        {CntMidLever::kFlap, 83, -1},
       {CntMidLever::kFlap, 153, 1},  // both 0 and 1 in reach
-      {CntMidLever::kFlap, 541, 4},
-      {CntMidLever::kFlap, 542, -1},
+      {CntMidLever::kFlap, 541, 4},       {CntMidLever::kFlap, 542, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CntMidDetentAt(c.kind, c.y), c.detent) << static_cast<int>(c.kind) << " y " << c.y;
@@ -147,7 +140,7 @@ TEST(CntMidDetents, ParametersAreHeldToTheHostRangeAndABadRawSendsNothing) {
 }
 
 TEST_F(CntMidPanelTest, TheBuiltInCalibrationSendsTheEndsOfTheHostRange) {
-  Mouse(CntMidPowerLever1, 50, 40, kLeftDrag);  // detent 15, 95 degrees
+  Mouse(CntMidPowerLever1, 50, 40, kLeftDrag);       // detent 15, 95 degrees
   Mouse(CntMidConditionLever1, 30, 508, kLeftDrag);  // detent 0, fuel off
   Mouse(CntMidFlapLever, 30, 506, kLeftDrag);        // detent 4
   Mouse(CntMidFlapLever, 30, 188, kLeftDrag);        // detent 1
@@ -158,10 +151,12 @@ TEST_F(CntMidPanelTest, TheBuiltInCalibrationSendsTheEndsOfTheHostRange) {
 
 TEST_F(CntMidPanelTest, ARightDragMovesThePairEachFromItsOwnCurve) {
   // Engine 1's curve reads 1000 raw steps higher everywhere.
-  for (double& x : Fadec().PL_curve[0].x) x += 1000;
-  for (double& x : Fadec().CL_curve[0].x) x += 1000;
-  Mouse(CntMidPowerLever2, 50, 345 + 36, kRightDrag);  // detent 4, 20 degrees: raw 19904
-  Mouse(CntMidConditionLever2, 30, 241 + 40, kRightDrag);  // detent 3, position 1.5
+  for (int i = 0; i < 8; ++i) {  // the block's curves are packed: by index, not by reference
+    Fadec().PL_curve[0].x[i] += 1000;
+    Fadec().CL_curve[0].x[i] += 1000;
+  }
+  Mouse(CntMidPowerLever2, 50, 345 + 36, kRightDrag);              // detent 4, 20 degrees: raw 19904
+  Mouse(CntMidConditionLever2, 30, 241 + 40, kRightDrag);          // detent 3, position 1.5
   const int32_t cl2 = (7568 - 1024) / 4, cl1 = (8568 - 1024) / 4;  // halfway between 4136 and 11000
   const std::vector<std::pair<uint32_t, int32_t>> want = {
       {65821, 19904 / 4}, {65820, 20904 / 4}, {65924, cl2}, {65923, cl1}};
@@ -270,8 +265,9 @@ TEST_F(CntMidPanelTest, PowerLeverPicturesFollowTheAngleAndStopAtNineUnderTheLoc
     uint8_t lock;
     int element;
   };
-  const Case cases[] = {{20.0, 0, 18}, {21.5, 0, 19}, {6.5, 0, 15}, {200.0, 0, 34}, {NAN, 0, 15},
-                        {50.0, 0, 20 + 2 * 3 + 0}, {70.25, 1, 28}, {30.0, 1, 21}};
+  const Case cases[] = {{20.0, 0, 18},  {21.5, 0, 19}, {6.5, 0, 15},
+                        {200.0, 0, 34}, {NAN, 0, 15},  {50.0, 0, 20 + 2 * 3 + 0},
+                        {70.25, 1, 28}, {30.0, 1, 21}};
   for (const Case& c : cases) {
     Fadec().FADEC_engines[0].PL_in_dgr = c.angle;
     Fadec().FADEC_engines[1].PL_in_dgr = c.angle;
@@ -287,7 +283,7 @@ TEST_F(CntMidPanelTest, ConditionPicturesFollowOnlyAChangedRawInput) {
   Fadec().FADEC_engines[1].controls.prop = 19336 - 2048;  // position 3: detent 5
   Run(1);
   EXPECT_EQ(ShownOf(56, 69), (std::vector<int>{56, 68}));
-  for (double& y : Fadec().CL_curve[1].y) y = 4;  // a new curve alone changes nothing
+  for (int i = 0; i < 8; ++i) Fadec().CL_curve[1].y[i] = 4;  // a new curve alone changes nothing
   Run(1);
   EXPECT_EQ(ShownOf(63, 69), std::vector<int>{68});
   Fadec().FADEC_engines[1].controls.prop += 1;
@@ -335,7 +331,8 @@ TEST_F(CntMidPanelTest, TrimShiftsReachBothRecordsAndAForwardCommitRedrawsTheBas
 }
 
 TEST_F(CntMidPanelTest, TheHeaderScaleDividesThePointerUnlessItIsBad) {
-  for (const auto& [scale, y] : {std::pair{2.0f, 2 * 40}, std::pair{NAN, 40}, std::pair{0.0f, 40}, std::pair{-1.0f, 40}}) {
+  for (const auto& [scale, y] :
+       {std::pair{2.0f, 2 * 40}, std::pair{NAN, 40}, std::pair{0.0f, 40}, std::pair{-1.0f, 40}}) {
     CntMidPanel_gauge.scale_x = CntMidPanel_gauge.scale_y = scale;
     Install();
     g_events.clear();
@@ -353,9 +350,9 @@ TEST(CntMidMouseTable, FilledAtLoadWithTheTooltipAndNineLeverRows) {
   EXPECT_EQ(t[1].height, 131);
   EXPECT_EQ(t[2].type, T::Tooltip);
   EXPECT_STREQ(t[2].tooltip, "Throttles... kinda");
-  const Handler handlers[] = {CntMidParkingBrakeSet,   CntMidParkingBrakeRelease, CntMidPowerLever1,
-                              CntMidPowerLever2,       CntMidControlLockEngage,   CntMidControlLockRelease,
-                              CntMidConditionLever1,   CntMidConditionLever2,     CntMidFlapLever};
+  const Handler handlers[] = {CntMidParkingBrakeSet, CntMidParkingBrakeRelease, CntMidPowerLever1,
+                              CntMidPowerLever2,     CntMidControlLockEngage,   CntMidControlLockRelease,
+                              CntMidConditionLever1, CntMidConditionLever2,     CntMidFlapLever};
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(t[4 + i].type, T::Child);
     EXPECT_EQ(t[4 + i].cursor, 0);
