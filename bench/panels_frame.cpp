@@ -3,7 +3,8 @@
 // pulled, the pushed picture copied whole and each pulled cell copied over
 // it; budget: under 1 ms. And a quiet update of the caution and warning lamp
 // panel (98 lamps, no output changed, the element layer not due); budget:
-// under 20 us.
+// under 20 us. And an update of the lever quadrant with the levers still
+// (the pictures set on every pass, nothing due); budget: under 20 us.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,10 +12,13 @@
 
 #include "blocks/CautionWarningSystemData.h"
 #include "blocks/ElectricalSystemData.h"
+#include "blocks/FADECSystemData.h"
+#include "blocks/FlightControlsSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
 #include "panels/2d/BreakerPanels.h"
 #include "panels/2d/CLPanel.h"
+#include "panels/2d/CntMidPanel.h"
 #include "panels/vc/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
 
@@ -71,5 +75,24 @@ void BM_QuietCLPanelUpdate(benchmark::State& state) {
   ResetCLPanel();
 }
 BENCHMARK(BM_QuietCLPanelUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_QuietLeverQuadrantUpdate(benchmark::State& state) {
+  Blocks blocks;
+  auto fadec = std::make_unique<FADECSystemData>();
+  auto fc = std::make_unique<FlightControlsSystemData>();
+  ModuleBlocks().FADEC_ = fadec.get();
+  ModuleBlocks().FlightControls_ = fc.get();
+  gauge::GaugeHeader& g = CntMidPanel_gauge;
+  g.gauge_callback(&g, gauge::PANEL_SERVICE_POST_INSTALL, 0);
+  // Settle: the brake handle at its end frame, the pictures rendered.
+  for (int i = 0; i < 4; ++i) {
+    g_now += 13;
+    g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
+  }
+  for (auto _ : state) g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
+  g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_KILL, 0);
+  ResetCntMidPanel();
+}
+BENCHMARK(BM_QuietLeverQuadrantUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "panels/2d/SidePanels.h"
 #include "panels/2d/CntAftPanel.h"
 #include "panels/2d/CntFwdPanel.h"
+#include "panels/2d/CntMidPanel.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -19,12 +20,11 @@ namespace {
 // name and default width until their code lands.
 gauge::GaugeHeader g_ohd{.gauge_name = "OhdPanel_gauge", .default_width = 1680};
 gauge::GaugeHeader g_cnt_aft2{.gauge_name = "CntAft2Panel_gauge", .default_width = 869};
-gauge::GaugeHeader g_cnt_mid{.gauge_name = "CntMidPanel_gauge", .default_width = 938};
 
 constexpr std::array<gauge::GaugeHeader*, 16> kPanels = {
     &CptPanel_gauge,    &FoPanel_gauge,     &g_ohd,
     &CntFwdPanel_gauge, &CntAftPanel_gauge, &g_cnt_aft2,
-    &g_cnt_mid,         &CptSidePanel_gauge, &FoSidePanel_gauge,
+    &CntMidPanel_gauge, &CptSidePanel_gauge, &FoSidePanel_gauge,
     &CBAvionicsPanel_gauge,     &CBACPanel_gauge,         &CBLeftDCPanel_gauge,   &CBRightDCPanel_gauge,
     &FloorAltGearPanel_gauge,   &TopAltGearPanel_gauge,   &CLPanel_gauge};
 

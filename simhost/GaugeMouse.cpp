@@ -108,7 +108,15 @@ bool ParseMouseAction(const std::string& text, MouseAction& action, std::string*
       {"middle", MouseActionKind::kMiddleClick}, {"wheelup", MouseActionKind::kWheelUp},
       {"wheeldown", MouseActionKind::kWheelDown},
   };
-  if (kind_text.empty()) {
+  const bool is_right_drag = kind_text.rfind("rightdrag=", 0) == 0;
+  if (is_right_drag || kind_text.rfind("drag=", 0) == 0) {
+    const std::string to = kind_text.substr(kind_text.find('=') + 1);
+    const size_t to_comma = to.find(',');
+    if (to_comma == std::string::npos || !ParseInt(to.substr(0, to_comma), a.to.x) ||
+        !ParseInt(to.substr(to_comma + 1), a.to.y))
+      return Fail(error, "bad drag end '" + to + "'");
+    a.kind = is_right_drag ? MouseActionKind::kRightDrag : MouseActionKind::kDrag;
+  } else if (kind_text.empty()) {
     a.kind = MouseActionKind::kClick;
   } else {
     bool known = false;
@@ -163,9 +171,31 @@ int GaugeMouse::Apply(const std::vector<gauge::GaugeHeader*>& gauges, const Mous
     case MouseActionKind::kRaw:
       return DispatchMouseEvent(*g, p, action.raw_flags) ? 1 : 0;
     case MouseActionKind::kDrag:
-      return Drag(*g, action);
+    case MouseActionKind::kRightDrag:
+      return Drag(*g, p, action.to, action.kind == MouseActionKind::kRightDrag);
   }
   return 0;
+}
+
+// The press, then a drag event to the pressed area every few pixels along the
+// line (the button held, wherever the pointer is), then the release at the end.
+int GaugeMouse::Drag(const gauge::GaugeHeader& gauge, gauge::PixelPoint from, gauge::PixelPoint to, bool is_right) {
+  constexpr uint32_t kLeftDrag = 0x00800000, kRightDrag = 0x02000000;
+  constexpr int kStep_px = 4;
+  const uint32_t press = is_right ? gauge::MOUSE_RIGHTSINGLE : gauge::MOUSE_LEFTSINGLE;
+  const uint32_t release = is_right ? gauge::MOUSE_RIGHTRELEASE : gauge::MOUSE_LEFTRELEASE;
+  const uint32_t drag = is_right ? kRightDrag : kLeftDrag;
+  int calls = Press(gauge, from, press, release);
+  if (pressed_area_ && (pressed_area_->event_flags & drag)) {
+    const int dx = to.x - from.x, dy = to.y - from.y;
+    const int steps = std::max(1, (std::max(std::abs(dx), std::abs(dy)) + kStep_px - 1) / kStep_px);
+    for (int i = 1; i <= steps; ++i) {
+      gauge::PixelPoint relative{from.x + dx * i / steps - pressed_origin_.x, from.y + dy * i / steps - pressed_origin_.y};
+      pressed_area_->callback(&relative, drag);
+      ++calls;
+    }
+  }
+  return calls + Release(gauge, to, release);
 }
 
 int GaugeMouse::Press(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t press, uint32_t release) {
@@ -180,37 +210,6 @@ int GaugeMouse::Press(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, 
   gauge::PixelPoint relative = hit.relative;
   hit.area->callback(&relative, press);
   return 1;
-}
-
-// Like the host, every drag event and the release go to the area the button
-// went down on, with the point relative to it, wherever the pointer is.
-int GaugeMouse::Drag(const gauge::GaugeHeader& gauge, const MouseAction& action) {
-  const uint32_t press = action.right_button ? gauge::MOUSE_RIGHTSINGLE : gauge::MOUSE_LEFTSINGLE;
-  const uint32_t drag = action.right_button ? 0x02000000u : 0x00800000u;
-  const uint32_t release = action.right_button ? gauge::MOUSE_RIGHTRELEASE : gauge::MOUSE_LEFTRELEASE;
-  const MouseAreaHit hit = FindMouseArea(gauge.mouse_rect, action.point, press);
-  pressed_gauge_ = nullptr;
-  pressed_area_ = nullptr;
-  if (!hit.area) return 0;
-  const gauge::MouseRect& area = *hit.area;
-  auto send = [&](gauge::PixelPoint at, uint32_t flags) {
-    gauge::PixelPoint relative{at.x - hit.origin.x, at.y - hit.origin.y};
-    area.callback(&relative, flags);
-  };
-  int calls = 1;
-  send(action.point, press);
-  constexpr int kStepPixels = 3;
-  const int steps = std::max({1, (std::abs(action.drag.x) + kStepPixels - 1) / kStepPixels,
-                              (std::abs(action.drag.y) + kStepPixels - 1) / kStepPixels});
-  for (int i = 1; i <= steps && (area.event_flags & drag); ++i, ++calls)
-    send({action.point.x + action.drag.x * i / steps, action.point.y + action.drag.y * i / steps}, drag);
-  const gauge::PixelPoint end{action.point.x + action.drag.x, action.point.y + action.drag.y};
-  const uint32_t up = Contains(hit.origin, area, end) ? release : gauge::MOUSE_LEAVE;
-  if (area.event_flags & up) {
-    send(end, up);
-    ++calls;
-  }
-  return calls;
 }
 
 int GaugeMouse::Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t release) {

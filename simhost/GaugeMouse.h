@@ -42,7 +42,8 @@ enum class MouseActionKind {
   kWheelUp,
   kWheelDown,
   kRaw,        // the given flags as one event
-  kDrag,       // press, drag events along `drag` in steps of a few pixels, release
+  kDrag,       // left press, drag events along the line to `to`, left release there ("drag=X2,Y2", or a scenario's "drag")
+  kRightDrag,  // the same with the right button ("rightdrag=X2,Y2")
 };
 
 struct MouseAction {
@@ -50,14 +51,13 @@ struct MouseAction {
   gauge::PixelPoint point{0, 0};
   MouseActionKind kind = MouseActionKind::kClick;
   uint32_t raw_flags = 0;  // kRaw only
-  gauge::PixelPoint drag{0, 0};  // kDrag only: the way from the point
-  bool right_button = false;     // kDrag only: with the right button
+  gauge::PixelPoint to{0, 0};  // kDrag and kRightDrag: where the pointer ends
   double time_s = 0;       // delivered in the first host frame at or after this time
 };
 
 // Parses "GAUGE:X,Y[:ACTION]@T"; ACTION is click (default), press, release,
 // right, rightclick, rightpress, rightrelease, move, middle, wheelup,
-// wheeldown or a flag word (0x20000000). GAUGE may be WINDOW/GAUGE for a
+// wheeldown, drag=X2,Y2, rightdrag=X2,Y2 or a flag word (0x20000000). GAUGE may be WINDOW/GAUGE for a
 // gauge the panel configuration places more than once. False, with a
 // reason in *error, on a malformed text.
 bool ParseMouseAction(const std::string& text, MouseAction& action, std::string* error);
@@ -73,7 +73,7 @@ class GaugeMouse {
  private:
   int Press(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t press, uint32_t release);
   int Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t release);
-  int Drag(const gauge::GaugeHeader& gauge, const MouseAction& action);
+  int Drag(const gauge::GaugeHeader& gauge, gauge::PixelPoint from, gauge::PixelPoint to, bool is_right);
 
   const gauge::GaugeHeader* pressed_gauge_ = nullptr;
   const gauge::MouseRect* pressed_area_ = nullptr;

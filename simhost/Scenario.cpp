@@ -207,8 +207,6 @@ std::string ParseWindowAction(const std::vector<std::string>& w, size_t i, Scena
   return {};
 }
 
-// Parses the action words into step (quoted[k] when word k was quoted, none
-// known when empty); returns what was expected, or empty.
 // "drag GAUGE:X,Y DX,DY [right]": a press at the point, drag events along
 // the way, the release at its end.
 std::string ParseDrag(const std::vector<std::string>& w, size_t i, ScenarioStep& step) {
@@ -227,12 +225,14 @@ std::string ParseDrag(const std::vector<std::string>& w, size_t i, ScenarioStep&
   const long dy = dx_ok ? std::strtol(way.c_str() + comma + 1, &end, 10) : 0;
   if (!dx_ok || *end || comma + 1 == way.size() || std::labs(dx) > 1024 || std::labs(dy) > 1024)
     return std::string(usage) + " (DX,DY whole pixels, at most 1024)";
-  step.click.kind = MouseActionKind::kDrag;
-  step.click.drag = {static_cast<int32_t>(dx), static_cast<int32_t>(dy)};
-  step.click.right_button = n == 4;
+  step.click.kind = n == 4 ? MouseActionKind::kRightDrag : MouseActionKind::kDrag;
+  step.click.to = {step.click.point.x + static_cast<int32_t>(dx), step.click.point.y + static_cast<int32_t>(dy)};
   step.action = ActionKind::kClick;
   return {};
 }
+
+// Parses the action words into step (quoted[k] when word k was quoted, none
+// known when empty); returns what was expected, or empty.
 
 std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioStep& step,
                         const std::vector<bool>& quoted = {}) {

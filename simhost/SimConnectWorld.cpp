@@ -518,7 +518,8 @@ void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
 
 // The lever events carry the lever's place in 1/16384 of full travel
 // (negative in the throttle's reverse range); the lever is held to the range
-// its variable takes.
+// its variable takes. The flap event's 0..16384 picks one of the handle's
+// five positions; the parking-brake event toggles the brake.
 void SimConnectWorld::ApplyLeverKeyEvent(uint32_t event_id, int32_t parameter) {
   struct LeverEvent {
     uint32_t id;
@@ -531,8 +532,13 @@ void SimConnectWorld::ApplyLeverKeyEvent(uint32_t event_id, int32_t parameter) {
       {0x10183, "GENERAL ENG PROPELLER LEVER POSITION:1", 0.0},
       {0x10184, "GENERAL ENG PROPELLER LEVER POSITION:2", 0.0},
   };
+  constexpr uint32_t kFlapsSetEvent = 65698, kParkingBrakeEvent = 65752;
   for (const LeverEvent& l : kLevers)
     if (l.id == event_id) Set(l.variable, "Percent", std::clamp(parameter / 16384.0 * 100.0, l.lowest_pct, 100.0));
+  if (event_id == kFlapsSetEvent)
+    Set("FLAPS HANDLE INDEX", "Number", static_cast<double>(std::lround(std::clamp(parameter, 0, 16384) / 4096.0)));
+  if (event_id == kParkingBrakeEvent)
+    Set("BRAKE PARKING POSITION", "Position", Get("BRAKE PARKING POSITION", "Position") > 0.5 ? 0.0 : 1.0);
 }
 
 }  // namespace simhost

@@ -245,9 +245,9 @@ std::array<gauge::MouseRect, kMouseRows> MakeMouseTable() {
   std::array<gauge::MouseRect, kMouseRows> t{};
   int i = 0;
   auto child = [&](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags, gauge::MouseCallback fn) {
-    t[i++] = {gauge::MouseRectType::Child, x, y, w, h, kCursorHand, nullptr, flags, fn};
+    t[i++] = {gauge::MouseRectType::Child, x, y, w, h, kCursorHand, 0, flags, 0, nullptr, fn, 0};
   };
-  t[i++] = {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
+  t[i++] = {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
   child(9, 221, 53, 58, kTurn, ModeSelector);
   child(124, 329, 36, 37, kTurn, MicSelector);
   child(98, 371, 30, 38, kL | kR, Toggle<kNormEmer>);
@@ -270,12 +270,12 @@ std::array<gauge::MouseRect, kMouseRows> MakeMouseTable() {
   constexpr int32_t kPadX[4] = {73, 108, 143, 178};
   constexpr int32_t kPadY[3] = {213, 241, 269};
   for (int k = 0; k < 12; ++k) child(kPadX[k % 4], kPadY[k / 4], 30, 20, kL, pad_keys[k]);
-  t[i++] = {gauge::MouseRectType::Parent, 74, 36, 140, 144, 0, nullptr, 0, nullptr};
-  t[i++] = {gauge::MouseRectType::Tooltip, 0, 0, 0, 0, 0, "CLICK TO CLOSE", 0, nullptr};
-  t[i++] = {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
+  t[i++] = {gauge::MouseRectType::Parent, 74, 36, 140, 144, 0, 0, 0, 0, nullptr, nullptr, 0};
+  t[i++] = {gauge::MouseRectType::Tooltip, 0, 0, 0, 0, 0, 0, 0, 0, "CLICK TO CLOSE", nullptr, 0};
+  t[i++] = {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
   child(74, 36, 140, 144, kL, ArcduPopupClosePopupWindow);
-  t[i++] = {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
-  t[i++] = {gauge::MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
+  t[i++] = {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+  t[i++] = {gauge::MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
   return t;
 }
 std::array<gauge::MouseRect, kMouseRows> g_mouse = MakeMouseTable();

@@ -107,19 +107,29 @@ constexpr int kMouseRows = 1 + kCduKeyCount + 3 + 1 + 1 + 1;
 std::array<gauge::MouseRect, kMouseRows> MakeMouseTable() {
   std::array<gauge::MouseRect, kMouseRows> t{};
   int i = 0;
-  t[i++] = {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
+  t[i++] = {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
   for (int k = 0; k < kCduKeyCount; ++k) {
     const CduKey& key = CduKeyNames[k];
-    t[i++] = {gauge::MouseRectType::Child, key.x, key.y, key.width, key.height, kCursorHand, nullptr, kKeyMouseFlags,
-              kKeyHandlers[k]};
+    t[i++] = {gauge::MouseRectType::Child,
+              key.x,
+              key.y,
+              key.width,
+              key.height,
+              kCursorHand,
+              0,
+              kKeyMouseFlags,
+              0,
+              nullptr,
+              kKeyHandlers[k],
+              0};
   }
-  t[i++] = {gauge::MouseRectType::Parent, 71, 44, 75, 95, 0, nullptr, 0, nullptr};
-  t[i++] = {gauge::MouseRectType::Tooltip, 0, 0, 0, 0, 0, "CLICK TO CLOSE", 0, nullptr};
-  t[i++] = {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
-  t[i++] = {gauge::MouseRectType::Child, 71, 44, 75, 95, kCursorHand, nullptr, gauge::MOUSE_LEFTSINGLE,
-            FmsPopupClosePopupWindow};
-  t[i++] = {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
-  t[i++] = {gauge::MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
+  t[i++] = {gauge::MouseRectType::Parent, 71, 44, 75, 95, 0, 0, 0, 0, nullptr, nullptr, 0};
+  t[i++] = {gauge::MouseRectType::Tooltip, 0, 0, 0, 0, 0, 0, 0, 0, "CLICK TO CLOSE", nullptr, 0};
+  t[i++] = {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+  t[i++] = {gauge::MouseRectType::Child, 71, 44, 75, 95, kCursorHand, 0, gauge::MOUSE_LEFTSINGLE, 0, nullptr,
+            FmsPopupClosePopupWindow,    0};
+  t[i++] = {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+  t[i++] = {gauge::MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
   return t;
 }
 std::array<gauge::MouseRect, kMouseRows> g_mouse = MakeMouseTable();

@@ -83,13 +83,13 @@ void InitPopup(DisplayPopup& popup, int slot, int32_t logical_height, int32_t wi
   popup.does_free_wait = does_free_wait;
   popup.render = render;
   using gauge::MouseRectType;
-  popup.mouse[0] = {MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
-  popup.mouse[1] = {MouseRectType::Parent, 50, 50, 334, 455, 0, nullptr, 0, nullptr};
-  popup.mouse[2] = {MouseRectType::Tooltip, 0, 0, 0, 0, 0, "CLICK TO CLOSE", 0, nullptr};
-  popup.mouse[3] = {MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
-  popup.mouse[4] = {MouseRectType::Child, 50, 50, 334, 455, 5, nullptr, gauge::MOUSE_LEFTSINGLE, close};
-  popup.mouse[5] = {MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
-  popup.mouse[6] = {MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
+  popup.mouse[0] = {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+  popup.mouse[1] = {MouseRectType::Parent, 50, 50, 334, 455, 0, 0, 0, 0, nullptr, nullptr, 0};
+  popup.mouse[2] = {MouseRectType::Tooltip, 0, 0, 0, 0, 0, 0, 0, 0, "CLICK TO CLOSE", nullptr, 0};
+  popup.mouse[3] = {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+  popup.mouse[4] = {MouseRectType::Child, 50, 50, 334, 455, 5, 0, gauge::MOUSE_LEFTSINGLE, 0, nullptr, close, 0};
+  popup.mouse[5] = {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+  popup.mouse[6] = {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
 }
 
 DisplayPopup& Pfd() {

@@ -148,14 +148,17 @@ uint16_t Channel5(const LookupCurve& curve, double zenith_dgr) {
   return static_cast<uint16_t>((whole & 0xFF) >> 3);
 }
 
+// The help id the host shows for the main gauge, on its outer parent only.
+constexpr uint32_t kMainGaugeHelpId = 40960;
+
 gauge::MouseRect g_main_mouse[] = {
-    {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {gauge::MouseRectType::Child, 0, 0, 200, 100, 2, nullptr,
+    {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, kMainGaugeHelpId, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::Child, 0, 0, 200, 100, 2, 0,
      gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_RIGHTSINGLE | gauge::MOUSE_DOWN_REPEAT | gauge::MOUSE_WHEEL_UP |
          gauge::MOUSE_WHEEL_DOWN,
-     MainGaugeClick},
-    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {gauge::MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
+     0, nullptr, MainGaugeClick, 0},
+    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
 };
 
 // Four string elements, one above the other; they show values only the

@@ -91,14 +91,17 @@ bool ConnectButton(gauge::PixelPoint*, uint32_t) {
 }
 
 gauge::MouseRect g_mouse[] = {
-    {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {gauge::MouseRectType::Child, 58, 33, 48, 49, kCursorHand, nullptr, gauge::MOUSE_LEFTSINGLE,
-     FlightControlRoleButton},
-    {gauge::MouseRectType::Child, 105, 34, 49, 48, kCursorHand, nullptr, gauge::MOUSE_LEFTSINGLE, EngineRoleButton},
-    {gauge::MouseRectType::Child, 152, 34, 48, 48, kCursorHand, nullptr, gauge::MOUSE_LEFTSINGLE, BothRolesButton},
-    {gauge::MouseRectType::Child, 198, 34, 48, 48, kCursorHand, nullptr, gauge::MOUSE_LEFTSINGLE, ConnectButton},
-    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {gauge::MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
+    {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::Child, 58, 33, 48, 49, kCursorHand, 0, gauge::MOUSE_LEFTSINGLE, 0, nullptr,
+     FlightControlRoleButton, 0},
+    {gauge::MouseRectType::Child, 105, 34, 49, 48, kCursorHand, 0, gauge::MOUSE_LEFTSINGLE, 0, nullptr,
+     EngineRoleButton, 0},
+    {gauge::MouseRectType::Child, 152, 34, 48, 48, kCursorHand, 0, gauge::MOUSE_LEFTSINGLE, 0, nullptr, BothRolesButton,
+     0},
+    {gauge::MouseRectType::Child, 198, 34, 48, 48, kCursorHand, 0, gauge::MOUSE_LEFTSINGLE, 0, nullptr, ConnectButton,
+     0},
+    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
 };
 
 void Show(int32_t n) { ClearGaugeElementFlags(g_element_list, n, gauge::IMAGE_HIDDEN); }

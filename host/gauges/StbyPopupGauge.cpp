@@ -24,14 +24,14 @@ DisplaySurface g_surface{};
 DisplayRenderer g_renderer = RenderStby;
 
 gauge::MouseRect g_mouse[] = {
-    {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {gauge::MouseRectType::Parent, 25, 25, 175, 171, 0, nullptr, 0, nullptr},
-    {gauge::MouseRectType::Tooltip, 0, 0, 0, 0, 0, "CLICK TO CLOSE", 0, nullptr},
-    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {gauge::MouseRectType::Child, 25, 25, 175, 171, kCursorHand, nullptr, gauge::MOUSE_LEFTSINGLE,
-     StbyPopupClosePopupWindow},
-    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {gauge::MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
+    {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::Parent, 25, 25, 175, 171, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::Tooltip, 0, 0, 0, 0, 0, 0, 0, 0, "CLICK TO CLOSE", nullptr, 0},
+    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::Child, 25, 25, 175, 171, kCursorHand, 0, gauge::MOUSE_LEFTSINGLE, 0, nullptr,
+     StbyPopupClosePopupWindow, 0},
+    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
 };
 
 void Kill() {

@@ -117,9 +117,9 @@ const PanelGaugeSpec kSpec{&g_cl.frame, Build, Update, nullptr, &g_cl.elements, 
 void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) { PanelGaugeCallback(kSpec, gauge, service_id); }
 
 gauge::MouseRect g_mouse[] = {
-    {gauge::MouseRectType::Parent, 0, 0, 0, 0, -1, nullptr, 0, nullptr},
-    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, -1, nullptr, 0, nullptr},
-    {gauge::MouseRectType::End, 0, 0, 0, 0, -1, nullptr, 0, nullptr},
+    {gauge::MouseRectType::Parent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::End, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0},
 };
 
 }  // namespace

@@ -91,11 +91,11 @@ void BuildPanelMouseTable(std::span<gauge::MouseRect> rows, std::span<const Pane
   if (rows.size() < PanelMouseRows(areas.size())) return;
   using gauge::MouseRectType;
   size_t i = 0;
-  rows[i++] = {MouseRectType::Parent, 0, 0, 0, 0, -1, nullptr, 0, nullptr};
+  rows[i++] = {MouseRectType::Parent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0};
   for (const PanelClickArea& a : areas)
-    rows[i++] = {MouseRectType::Child, a.x, a.y, a.width, a.height, cursor, nullptr, a.event_mask, a.handler};
-  rows[i++] = {MouseRectType::EndParent, 0, 0, 0, 0, -1, nullptr, 0, nullptr};
-  rows[i++] = {MouseRectType::End, 0, 0, 0, 0, -1, nullptr, 0, nullptr};
+    rows[i++] = {MouseRectType::Child, a.x, a.y, a.width, a.height, cursor, 0, a.event_mask, 0, nullptr, a.handler, 0};
+  rows[i++] = {MouseRectType::EndParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0};
+  rows[i++] = {MouseRectType::End, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0};
 }
 
 namespace {

@@ -18,7 +18,7 @@ bool MouseAreaTableBuilder::Fits(size_t rows) const { return count_ + rows + kCl
 
 void MouseAreaTableBuilder::Row(gauge::MouseRectType type, MouseAreaRect r, int32_t cursor, const char* tooltip,
                                 uint32_t mask, gauge::MouseCallback handler) {
-  rows_[count_++] = {type, r.x, r.y, r.width, r.height, cursor, tooltip, mask, handler};
+  rows_[count_++] = {type, r.x, r.y, r.width, r.height, cursor, 0, mask, 0, tooltip, handler, 0};
 }
 
 void MouseAreaTableBuilder::Control(MouseAreaRect r, const char* tooltip, uint32_t event_mask,

@@ -73,13 +73,18 @@ inline constexpr uint32_t MOUSE_MOVE = 0x00400000;
 enum class MouseRectType : int32_t { End = 0, Parent = 1, Child = 2, EndParent = 3, Tooltip = 4 };
 
 // One row of a gauge's mouse-area table; the table ends with an End row.
+// The fields follow the host's row layout; the row's pointer field is split
+// into the tooltip text (tooltip rows) and the handler (click areas).
 struct MouseRect {
   MouseRectType type;
   int32_t x, y, width, height;  // relative to the enclosing parent (the gauge for the outermost)
   int32_t cursor;
-  const char* tooltip;
+  uint32_t help_id;  // 0 but on the main gauge's outer parent
   uint32_t event_flags;
+  uint32_t event_id;  // 0 in every row
+  const char* tooltip;
   MouseCallback callback;
+  uint32_t data;  // 0 in every row
 };
 
 // What a module exports per gauge; the host fills the instance fields.

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "panels/2d/CntMidPanel.h"
+
 namespace {
 
 using gauge::MouseRect;
@@ -32,20 +34,20 @@ constexpr uint32_t kKnob = gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_RIGHTSINGLE | 
 // knob ring with its push drawn over it, a key, an inner parent that moves
 // its child, a tooltip-only parent, and an area without a handler.
 MouseRect g_table[] = {
-    {MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {MouseRectType::Child, 10, 10, 32, 32, 5, nullptr, kKnob, Record<1>},   // ring
-    {MouseRectType::Child, 20, 20, 13, 11, 5, nullptr, kKnob, Record<2>},   // push inside the ring
-    {MouseRectType::Child, 100, 10, 30, 20, 5, nullptr, kKey, Record<3>},   // key
-    {MouseRectType::Parent, 200, 100, 50, 50, 0, nullptr, 0, nullptr},
-    {MouseRectType::Child, 5, 5, 10, 10, 5, nullptr, kLeft, Record<4>},     // at (205, 105)
-    {MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {MouseRectType::Parent, 60, 60, 20, 20, 0, nullptr, 0, nullptr},
-    {MouseRectType::Tooltip, 0, 0, 0, 0, 0, "CLICK TO CLOSE", 0, nullptr},
-    {MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {MouseRectType::Child, 60, 60, 20, 20, 5, nullptr, kLeft, Record<5>},   // after the inner parent
-    {MouseRectType::Child, 300, 0, 10, 10, 5, nullptr, kLeft, nullptr},     // no handler
-    {MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
+    {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::Child, 10, 10, 32, 32, 5, 0, kKnob, 0, nullptr, Record<1>, 0},  // ring
+    {MouseRectType::Child, 20, 20, 13, 11, 5, 0, kKnob, 0, nullptr, Record<2>, 0},  // push inside the ring
+    {MouseRectType::Child, 100, 10, 30, 20, 5, 0, kKey, 0, nullptr, Record<3>, 0},  // key
+    {MouseRectType::Parent, 200, 100, 50, 50, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::Child, 5, 5, 10, 10, 5, 0, kLeft, 0, nullptr, Record<4>, 0},  // at (205, 105)
+    {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::Parent, 60, 60, 20, 20, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::Tooltip, 0, 0, 0, 0, 0, 0, 0, 0, "CLICK TO CLOSE", nullptr, 0},
+    {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::Child, 60, 60, 20, 20, 5, 0, kLeft, 0, nullptr, Record<5>, 0},  // after the inner parent
+    {MouseRectType::Child, 300, 0, 10, 10, 5, 0, kLeft, 0, nullptr, nullptr, 0},    // no handler
+    {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
 };
 
 gauge::GaugeHeader MakeGauge(const char* name) {
@@ -94,6 +96,72 @@ TEST_F(GaugeMouseTest, FindsTheAreaThatTakesTheEventAtAPoint) {
     }
   }
   EXPECT_EQ(simhost::FindMouseArea(nullptr, {0, 0}, kLeft).area, nullptr);
+}
+
+// A drag: the press, a drag event every 4 pixels to the pressed area (also
+// off it, the button being held), then the release where the pointer ends.
+TEST(GaugeMouseDrag, PressDragsAlongTheLineThenRelease) {
+  constexpr uint32_t kLeftDrag = 0x00800000, kRightDrag = 0x02000000;
+  constexpr uint32_t kLever = kLeft | gauge::MOUSE_RIGHTSINGLE | gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_RIGHTRELEASE |
+                              gauge::MOUSE_LEAVE | kLeftDrag | kRightDrag;
+  static MouseRect table[] = {
+      {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      {MouseRectType::Child, 10, 10, 20, 40, 0, 0, kLever, 0, nullptr, Record<1>, 0},
+      {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+  };
+  gauge::GaugeHeader g{};
+  g.gauge_name = "Q";
+  g.mouse_rect = table;
+  std::vector<gauge::GaugeHeader*> gauges = {&g};
+  simhost::GaugeMouse mouse;
+  simhost::MouseAction a;
+  ASSERT_TRUE(simhost::ParseMouseAction("Q:15,40:drag=15,20@0", a, nullptr));
+  g_calls.clear();
+  EXPECT_EQ(mouse.Apply(gauges, a), 7);
+  ASSERT_EQ(g_calls.size(), 7u);
+  EXPECT_EQ(g_calls[0].flags, kLeft);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(g_calls[i].flags, kLeftDrag);
+    EXPECT_EQ(g_calls[i].relative.y, 30 - 4 * i) << i;
+  }
+  EXPECT_EQ(g_calls[6].flags, gauge::MOUSE_LEFTRELEASE);
+  EXPECT_EQ(g_calls[6].relative.y, 10);
+  // A right drag out of the area: drags still reach it, the release tells it the pointer left.
+  ASSERT_TRUE(simhost::ParseMouseAction("Q:15,40:rightdrag=15,60@0", a, nullptr));
+  g_calls.clear();
+  EXPECT_EQ(mouse.Apply(gauges, a), 7);
+  EXPECT_EQ(g_calls[5].flags, kRightDrag);
+  EXPECT_EQ(g_calls[5].relative.y, 50);
+  EXPECT_EQ(g_calls[6].flags, gauge::MOUSE_LEAVE);
+  // A drag that presses no area sends nothing.
+  ASSERT_TRUE(simhost::ParseMouseAction("Q:100,100:drag=100,120@0", a, nullptr));
+  g_calls.clear();
+  EXPECT_EQ(mouse.Apply(gauges, a), 0);
+  EXPECT_TRUE(g_calls.empty());
+}
+
+// The lever quadrant's table: each lever area takes a drag at its middle and
+// gets the point relative to its corner; the tooltip area takes nothing.
+TEST(GaugeMouseLeverQuadrant, EachLeverAreaReachesItsHandler) {
+  const gauge::MouseRect* t = CntMidPanelMouseTable();
+  struct Lever {
+    gauge::PixelPoint point;
+    gauge::MouseCallback handler;
+    gauge::PixelPoint relative;
+  };
+  const Lever levers[] = {{{370, 300}, CntMidPowerLever1, {53, 296}},   {{500, 300}, CntMidPowerLever2, {49, 296}},
+                          {{660, 300}, CntMidConditionLever1, {35, 296}}, {{730, 300}, CntMidConditionLever2, {39, 296}},
+                          {{850, 300}, CntMidFlapLever, {44, 296}}};
+  for (const Lever& l : levers) {
+    const simhost::MouseAreaHit hit = simhost::FindMouseArea(t, l.point, 0x00800000);
+    ASSERT_NE(hit.area, nullptr) << l.point.x;
+    EXPECT_EQ(hit.area->callback, l.handler) << l.point.x;
+    EXPECT_EQ(hit.relative.x, l.relative.x) << l.point.x;
+    EXPECT_EQ(hit.relative.y, l.relative.y) << l.point.x;
+  }
+  EXPECT_EQ(simhost::FindMouseArea(t, {40, 420}, gauge::MOUSE_MOVE).area, nullptr) << "tooltip only";
+  EXPECT_EQ(simhost::FindMouseArea(t, {40, 420}, gauge::MOUSE_LEFTSINGLE).area, nullptr);
 }
 
 TEST_F(GaugeMouseTest, ClickPressesAndReleasesOnTheSameArea) {
@@ -166,24 +234,24 @@ TEST_F(GaugeMouseTest, ADragGoesToThePressedAreaInStepsAndEndsWithTheRelease) {
   a.gauge_name = "LEVERS";
   a.kind = simhost::MouseActionKind::kDrag;
   a.point = {15, 25};
-  a.drag = {0, 9};  // off the area's bottom: every event still goes to it
-  EXPECT_EQ(mouse.Apply(gauges, a), 4);
-  ASSERT_EQ(g_calls.size(), 4u);
+  a.to = {15, 34};  // off the area's bottom: every event still goes to it
+  EXPECT_EQ(mouse.Apply(gauges, a), 5);
+  ASSERT_EQ(g_calls.size(), 5u);
   EXPECT_EQ(g_calls[0].flags, gauge::MOUSE_LEFTSINGLE);
   EXPECT_EQ(g_calls[1].flags, 0x00800000u);
   EXPECT_EQ(g_calls[1].relative.y, 18);
   EXPECT_EQ(g_calls[3].relative.y, 24);
-  EXPECT_EQ(g_calls[3].flags, 0x00800000u) << "off the area the release is a leave, which it does not take";
+  EXPECT_EQ(g_calls[4].flags, gauge::MOUSE_LEFTRELEASE) << "the release goes to the pressed area";
 
   g_calls.clear();
-  a.right_button = true;
-  a.drag = {4, -2};
-  EXPECT_EQ(mouse.Apply(gauges, a), 3);
-  ASSERT_EQ(g_calls.size(), 3u);
+  a.kind = simhost::MouseActionKind::kRightDrag;
+  a.to = {19, 23};
+  EXPECT_EQ(mouse.Apply(gauges, a), 2) << "the press and one step; the area takes no right release";
+  ASSERT_EQ(g_calls.size(), 2u);
   EXPECT_EQ(g_calls[0].flags, gauge::MOUSE_RIGHTSINGLE);
-  EXPECT_EQ(g_calls[2].flags, 0x02000000u);
-  EXPECT_EQ(g_calls[2].relative.x, 9);
-  EXPECT_EQ(g_calls[2].relative.y, 13);
+  EXPECT_EQ(g_calls[1].flags, 0x02000000u);
+  EXPECT_EQ(g_calls[1].relative.x, 9);
+  EXPECT_EQ(g_calls[1].relative.y, 13);
 
   g_calls.clear();
   a.point = {100, 100};
@@ -245,6 +313,10 @@ TEST(GaugeMouseParse, ReadsGaugePointActionAndTime) {
       {"70/CBAvionicsPanel_gauge:3,4:move@0", true, "70/CBAvionicsPanel_gauge", 3, 4, K::kMove, 0, 0},
       {"G:1,2:wheeldown@3", true, "G", 1, 2, K::kWheelDown, 0, 3},
       {"G:1,2:0x20000800@3", true, "G", 1, 2, K::kRaw, 0x20000800, 3},
+      {"G:1,2:drag=5,30@1", true, "G", 1, 2, K::kDrag, 0, 1},
+      {"G:1,2:rightdrag=5,-3@0", true, "G", 1, 2, K::kRightDrag, 0, 0},
+      {"G:1,2:drag=5@0", false, "", 0, 0, K::kClick, 0, 0},
+      {"G:1,2:rightdrag=@0", false, "", 0, 0, K::kClick, 0, 0},
       {"G:1,2", false, "", 0, 0, K::kClick, 0, 0},
       {"G:1@2", false, "", 0, 0, K::kClick, 0, 0},
       {":1,2@2", false, "", 0, 0, K::kClick, 0, 0},

@@ -30,11 +30,11 @@ bool Click(gauge::PixelPoint*, uint32_t flags) {
 }
 
 gauge::MouseRect g_mouse[] = {
-    {gauge::MouseRectType::Parent, 0, 0, 0, 0, -1, nullptr, 0, nullptr},
-    {gauge::MouseRectType::Child, 0, 0, 50, 50, 0, nullptr,
-     gauge::MOUSE_RIGHTSINGLE | gauge::MOUSE_RIGHTRELEASE | gauge::MOUSE_MOVE, Click},
-    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, -1, nullptr, 0, nullptr},
-    {gauge::MouseRectType::End, 0, 0, 0, 0, -1, nullptr, 0, nullptr},
+    {gauge::MouseRectType::Parent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::Child, 0, 0, 50, 50, 0, 0,
+     gauge::MOUSE_RIGHTSINGLE | gauge::MOUSE_RIGHTRELEASE | gauge::MOUSE_MOVE, 0, nullptr, Click, 0},
+    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::End, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0},
 };
 
 // Two elements: 2 x 1 pixels at (0, 0), the second pixel without bit 15;

@@ -132,10 +132,10 @@ TEST(ScenarioParse, ADragTakesItsWayAndButton) {
   EXPECT_EQ(s.steps[0].click.kind, simhost::MouseActionKind::kDrag);
   EXPECT_EQ(s.steps[0].click.gauge_name, "VC_sheet2_gauges");
   EXPECT_EQ(s.steps[0].click.point.y, 655);
-  EXPECT_EQ(s.steps[0].click.drag.y, -12);
-  EXPECT_FALSE(s.steps[0].click.right_button);
-  EXPECT_EQ(s.steps[1].click.drag.x, -5);
-  EXPECT_TRUE(s.steps[1].click.right_button);
+  EXPECT_EQ(s.steps[0].click.to.y, 643);
+  EXPECT_EQ(s.steps[1].click.kind, simhost::MouseActionKind::kRightDrag);
+  EXPECT_EQ(s.steps[1].click.to.x, -4);
+  EXPECT_EQ(s.steps[1].click.to.y, 9);
 }
 
 TEST(ScenarioParse, ElementReferencesNameAGaugeAndAPlaceInItsList) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <utility>
 
 #include <cmath>
 #include <cstring>
@@ -207,6 +208,28 @@ TEST(SimConnectWorld, TheLeverKeyEventsSetTheLeversWithinTheirRanges) {
   world.ApplyKeyEvent(0x10184, -50);
   EXPECT_DOUBLE_EQ(world.Get("GENERAL ENG PROPELLER LEVER POSITION:2", "Percent"), 0.0);
   EXPECT_DOUBLE_EQ(world.Get("GENERAL ENG THROTTLE LEVER POSITION:1", "Percent"), 50.0) << "each lever its own";
+}
+
+TEST(SimConnectWorld, TheQuadrantsLeverFlapAndBrakeEventsMoveTheHostsControls) {
+  SimConnectWorld world;
+  world.ApplyKeyEvent(65820, 16383);
+  world.ApplyKeyEvent(65821, 0);
+  world.ApplyKeyEvent(65924, 40000);  // held to the top of the range
+  world.ApplyKeyEvent(65923, -5);
+  EXPECT_NEAR(world.Get("GENERAL ENG THROTTLE LEVER POSITION:1", "Percent"), 100.0, 0.01);
+  EXPECT_DOUBLE_EQ(world.Get("GENERAL ENG THROTTLE LEVER POSITION:2", "Percent"), 0.0);
+  EXPECT_DOUBLE_EQ(world.Get("GENERAL ENG PROPELLER LEVER POSITION:2", "Percent"), 100.0);
+  EXPECT_DOUBLE_EQ(world.Get("GENERAL ENG PROPELLER LEVER POSITION:1", "Percent"), 0.0);
+  for (const auto& [parameter, index] : {std::pair{0, 0.0}, std::pair{4311, 1.0}, std::pair{8623, 2.0},
+                                         std::pair{12934, 3.0}, std::pair{16384, 4.0}, std::pair{99999, 4.0}}) {
+    world.ApplyKeyEvent(65698, parameter);
+    EXPECT_DOUBLE_EQ(world.Get("FLAPS HANDLE INDEX", "Number"), index) << parameter;
+  }
+  EXPECT_DOUBLE_EQ(world.Get("BRAKE PARKING POSITION", "Position"), 1.0) << "parked, brakes set";
+  world.ApplyKeyEvent(65752, 1);
+  EXPECT_DOUBLE_EQ(world.Get("BRAKE PARKING POSITION", "Position"), 0.0);
+  world.ApplyKeyEvent(65752, 1);
+  EXPECT_DOUBLE_EQ(world.Get("BRAKE PARKING POSITION", "Position"), 1.0);
 }
 
 TEST(SimConnectWorld, TheLocalTimeOfDayIsSetOnTheLocalClocksDay) {

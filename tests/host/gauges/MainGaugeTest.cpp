@@ -323,4 +323,10 @@ TEST_F(MainGaugeTest, ClickZeroesTheTimeDifference) {
   EXPECT_EQ(MainGauge.mouse_rect[1].event_flags, 0xA0206000u);
 }
 
+TEST(MainGaugeMouseTable, OnlyTheOuterParentCarriesTheHelpId) {
+  const gauge::MouseRect* t = MainGauge.mouse_rect;
+  EXPECT_EQ(t[0].help_id, 40960u);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(t[i].help_id + t[i].event_id + t[i].data, 0u) << i;
+}
+
 }  // namespace

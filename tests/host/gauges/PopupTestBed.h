@@ -47,8 +47,18 @@ inline const gauge::MouseRect* AreaAt(const gauge::MouseRect* table, int32_t x, 
   for (const gauge::MouseRect* r = table; r->type != gauge::MouseRectType::End; ++r)
     if (r->type == gauge::MouseRectType::Child && r->x == x && r->y == y) return r;
   ADD_FAILURE() << "no area at (" << x << ", " << y << ")";
-  static const gauge::MouseRect kNone{gauge::MouseRectType::Child, 0, 0, 0, 0, 0, nullptr, 0,
-                                      [](gauge::PixelPoint*, uint32_t) { return false; }};
+  static const gauge::MouseRect kNone{gauge::MouseRectType::Child,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      nullptr,
+                                      [](gauge::PixelPoint*, uint32_t) { return false; },
+                                      0};
   return &kNone;
 }
 inline void Press(const gauge::MouseRect* area, uint32_t flags) {
