@@ -59,9 +59,9 @@ gauge::ElementHeader* g_element_list = &g_elements[0];
 // Only the outer parent and its end: the sheet has no click area and no
 // tooltip.
 gauge::MouseRect g_mouse[] = {
-    {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-    {gauge::MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
+    {gauge::MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+    {gauge::MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
 };
 
 Sheet4State g_state{{}, nullptr, 0, 0, 0, kOutsideView, false};

@@ -220,10 +220,10 @@ TEST_F(GaugeMouseTest, ADragGoesToThePressedAreaInStepsAndEndsWithTheRelease) {
   constexpr uint32_t kLever = gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_RIGHTSINGLE | 0x00800000 | 0x02000000 |
                               gauge::MOUSE_LEFTRELEASE;
   MouseRect table[] = {
-      {MouseRectType::Parent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-      {MouseRectType::Child, 10, 10, 20, 20, 5, nullptr, kLever, Record<1>},
-      {MouseRectType::EndParent, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
-      {MouseRectType::End, 0, 0, 0, 0, 0, nullptr, 0, nullptr},
+      {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      {MouseRectType::Child, 10, 10, 20, 20, 5, 0, kLever, 0, nullptr, Record<1>, 0},
+      {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
   };
   gauge::GaugeHeader g{};
   g.gauge_name = "LEVERS";

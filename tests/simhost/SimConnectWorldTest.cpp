@@ -181,6 +181,8 @@ TEST(SimConnectWorld, TheGearHandlesKeyEventsPutTheHandleUpAndDown) {
   EXPECT_DOUBLE_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 0.0);
   world.ApplyKeyEvent(0x10220, 1);
   EXPECT_DOUBLE_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 1.0);
+}
+
 TEST(SimConnectWorld, TrimEventsStepTheAileronAndRudderTrim) {
   SimConnectWorld world;
   world.Set("AILERON TRIM PCT", "Percent", 0.0);
