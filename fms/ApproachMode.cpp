@@ -29,6 +29,14 @@ double DistanceNm(const FMCSensorDataType& s, const NavSearchResult& fix) {
   return GreatCircleDistanceNm(s.latitude, s.longitude, fix.lat, fix.lon);
 }
 
+// Two fixes this close are one place (an arrival ending at the approach's first fix).
+constexpr double kSameFixNm = 0.05;
+
+bool AtFixOf(const tFMS_waypoint& a, const tFMS_waypoint& b) {
+  if (a.fix.kind == 0 || b.fix.kind == 0) return false;
+  return GreatCircleDistanceNm(a.fix.lat, a.fix.lon, b.fix.lat, b.fix.lon) < kSameFixNm;
+}
+
 }  // namespace
 
 void CFMSSystem::UpdateApproachMode(FMCUnitType& unit) {
@@ -139,9 +147,13 @@ void CFMSSystem::UpdateApproachMode(FMCUnitType& unit) {
     nav.approach_state = 2;
     nav.navPhase = 3;
     // Activated by the pilot away from the final legs: the first approach
-    // leg becomes active and is intercepted from the present heading.
+    // leg becomes active and is intercepted from the present heading. Flown
+    // to the approach's first fix already (the arrival ending there), the
+    // legs lead into the approach: they stay, for the first approach leg may
+    // have no length there and then no heading meets it.
+    const bool to_first_fix = nav.active_to.entry_kind != 3 && AtFixOf(nav.active_to, plan.entries[first]);
     if (!nav.approachCaptured && (nav.active_to.entry_kind != 3 || nav.active_to.leg_type == 'A') &&
-        first + 1 < count) {
+        !to_first_fix && first + 1 < count) {
       nav.active_from = plan.entries[first];
       nav.active_to = plan.entries[first + 1];
       if (first + 2 < count) nav.direct_to_entry_id = plan.entries[first + 2].id;

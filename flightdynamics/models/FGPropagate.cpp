@@ -129,7 +129,14 @@ void FGPropagate::UpdateDerived() {
   tb2ec_ = tec2b_.Transposed();
   tl2b_ = tec2b_ * location_.GetTl2ec();
   tb2l_ = tl2b_.Transposed();
-  q_local_ = FGQuaternion(tl2b_);
+  // q and -q are the same attitude; the matrix gives the one with a
+  // non-negative scalar part, which changes sign where the heading passes
+  // 180 deg. The side of the last one is kept, so that the readable rate,
+  // worked out for that side, still turns the attitude the way it goes.
+  const FGQuaternion q_local(tl2b_);
+  const double same_side = q_local(1) * q_local_(1) + q_local(2) * q_local_(2) + q_local(3) * q_local_(3) +
+                           q_local(4) * q_local_(4);
+  q_local_ = same_side < 0.0 ? q_local * -1.0 : q_local;
   euler_ = tl2b_.GetEuler();
   vel_ned_ = tb2l_ * uvw_;
   terrain_radius_ft_ = GetSeaLevelRadius();

@@ -295,4 +295,22 @@ TEST_F(PropagateFixture, SteppingBackAlongTheReadableRatesUndoesAStepToSecondOrd
   for (int i = 1; i <= 4; ++i) EXPECT_NEAR(q(i), q0(i), 1e-6) << "local attitude, component " << i;
 }
 
+
+TEST_F(PropagateFixture, ShiftsAlongTheRatesFollowATurnThroughSouth) {
+  // GIVEN a level body heading just short of 180 deg, turning right; a host
+  // moves its attitude along the readable rate several times between steps,
+  // as a frame's prediction does. Past 180 deg the attitude quaternion's
+  // scalar part changes sign, and the rate is still the last step's.
+  ic.SetPsiDegIC(179.9);
+  ic.SetRRadpsIC(0.05);
+  Start();
+  constexpr double kShift_s = 0.05;
+  for (int k = 1; k <= 4; ++k) {
+    // WHEN it is moved on by one more shift
+    propagate.SetQuaternion(propagate.GetQuaternion() + propagate.GetQuaternionDot() * kShift_s);
+    // THEN the heading goes on turning right, through 180 deg
+    EXPECT_NEAR(propagate.GetEuler(3), 179.9 * kDeg + 0.05 * kShift_s * k, 1e-6) << "shift " << k;
+  }
+}
+
 }  // namespace

@@ -153,6 +153,29 @@ TEST_F(ApproachModeTest, ActivationOnAnApproachLegKeepsTheLegsFlown) {
   EXPECT_EQ(+Nav().hdg_sel_mode, 0);
 }
 
+// The arrival's last waypoint is the approach's first fix, and the approach
+// begins with its named first fix at the final leg's own start (a leg of no
+// length): flown to that waypoint, the route already leads into the approach.
+TEST_F(ApproachModeTest, ActivationOnTheArrivalToTheApproachsFirstFixKeepsTheLegsFlown) {
+  LayOut(20.0, 30.0);
+  tFMS_flight_plan& p = Plan();
+  p.entries[0].entry_kind = 1;
+  p.entries[0].fix = p.entries[2].fix;
+  p.entries[1].fix = p.entries[2].fix;
+  std::strcpy(p.entries[1].leg_code, "IF");
+  std::strcpy(p.entries[2].leg_code, "CF");
+  Nav().active_to = p.entries[0];
+  Nav().approach_state = 1;
+  Nav().approachRequest = 2;
+  Run();
+  EXPECT_EQ(+Nav().approach_state, 2);
+  EXPECT_EQ(+Nav().navPhase, 3);
+  EXPECT_EQ(+Nav().active_to.id, 20);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 0);
+  EXPECT_EQ(+Nav().hdg_intercept, 0);
+  EXPECT_EQ(system_->approachHeadingSelect[0], 0);
+}
+
 TEST_F(ApproachModeTest, OnTheFinalCourseTheArmedApproachActivatesItself) {
   LayOut(20.0, 30.0);
   Nav().active_to = Plan().entries[2];
