@@ -6,6 +6,7 @@
 #include "panels/2d/AltGearPanels.h"
 #include "panels/2d/BreakerPanels.h"
 #include "panels/2d/CLPanel.h"
+#include "panels/2d/OhdPanel.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -14,7 +15,6 @@ namespace {
 // name and default width until their code lands.
 gauge::GaugeHeader g_cpt{.gauge_name = "CptPanel_gauge", .default_width = 1680};
 gauge::GaugeHeader g_fo{.gauge_name = "FoPanel_gauge", .default_width = 1680};
-gauge::GaugeHeader g_ohd{.gauge_name = "OhdPanel_gauge", .default_width = 1680};
 gauge::GaugeHeader g_cnt_fwd{.gauge_name = "CntFwdPanel_gauge", .default_width = 938};
 gauge::GaugeHeader g_cnt_aft{.gauge_name = "CntAftPanel_gauge", .default_width = 869};
 gauge::GaugeHeader g_cnt_aft2{.gauge_name = "CntAft2Panel_gauge", .default_width = 869};
@@ -23,7 +23,7 @@ gauge::GaugeHeader g_cpt_side{.gauge_name = "CptSidePanel_gauge", .default_width
 gauge::GaugeHeader g_fo_side{.gauge_name = "FoSidePanel_gauge", .default_width = 324};
 
 constexpr std::array<gauge::GaugeHeader*, 16> kPanels = {
-    &g_cpt,     &g_fo,          &g_ohd,
+    &g_cpt,     &g_fo,          &OhdPanel_gauge,
     &g_cnt_fwd, &g_cnt_aft,     &g_cnt_aft2,
     &g_cnt_mid, &g_cpt_side,    &g_fo_side,
     &CBAvionicsPanel_gauge,     &CBACPanel_gauge,         &CBLeftDCPanel_gauge,   &CBRightDCPanel_gauge,

@@ -18,7 +18,7 @@ TEST(PanelGaugeList, HoldsTheSixteenPanelsWithTheirDefaultWidthsAndNoneOfTheLink
   };
   const Row rows[] = {
       {"CptPanel_gauge", 1680, false},        {"FoPanel_gauge", 1680, false},
-      {"OhdPanel_gauge", 1680, false},        {"CntFwdPanel_gauge", 938, false},
+      {"OhdPanel_gauge", 1680, true},         {"CntFwdPanel_gauge", 938, false},
       {"CntAftPanel_gauge", 869, false},      {"CntAft2Panel_gauge", 869, false},
       {"CntMidPanel_gauge", 938, false},      {"CptSidePanel_gauge", 324, false},
       {"FoSidePanel_gauge", 324, false},      {"CBAvionicsPanel_gauge", 601, true},

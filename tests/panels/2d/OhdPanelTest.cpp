@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <cmath>
 #include <set>
 
 #include "blocks/AirSystemData.h"
@@ -17,6 +18,11 @@
 #include "blocks/FireSystemData.h"
 #include "blocks/SoundSystemData.h"
 #include "blocks/StallSystemData.h"
+#include "blocks/FuelSystemData.h"
+#include "blocks/HydraulicalSystemData.h"
+#include "panels/2d/OhdPanelIndications.h"
+#include "panels/vc/PanelElementLayer.h"
+#include "panels/vc/PanelLighting.h"
 #include "framework/ModuleContext.h"
 
 namespace {
@@ -411,6 +417,151 @@ TEST_F(OhdPanelTest, NoBlockNoChangeAndNoSoundBlockStillChanges) {
   Click(53, kLeft);  // must not crash
   Click(50, kLeft);
   EXPECT_EQ(fadec_->controls.ignition1, 0);
+}
+
+
+class OhdPanelIndicationsTest : public OhdPanelTest {
+ protected:
+  void SetUp() override {
+    OhdPanelTest::SetUp();
+    ModuleBlocks().Fuel_ = fuel_.get();
+    ModuleBlocks().Hydraulical_ = hyd_.get();
+    SetPanelClock(TestClock);
+    g_now = 1000;
+    Call(gauge::PANEL_SERVICE_POST_INSTALL);
+  }
+  void TearDown() override {
+    Call(gauge::PANEL_SERVICE_PRE_KILL);
+    ForgetCurrentElementTable();
+    SetPanelClock(nullptr);
+    OhdPanelTest::TearDown();
+  }
+  static void Call(int32_t service) {
+    g_now += 4;
+    OhdPanel_gauge.gauge_callback(&OhdPanel_gauge, service, 0);
+  }
+  static void Update() { Call(gauge::PANEL_SERVICE_PRE_UPDATE); }
+  static bool Shown(int n) {
+    return !(PanelGaugeElement(*OhdPanel_gauge.elements_list, n)->image_flags & gauge::IMAGE_HIDDEN);
+  }
+  static float DegreesOf(int element) { return OhdPanelRotation(element) / 0.017453292519943295f; }
+
+  static uint32_t g_now;
+  static uint32_t TestClock() { return g_now; }
+  std::unique_ptr<FuelSystemData> fuel_ = std::make_unique<FuelSystemData>();
+  std::unique_ptr<HydraulicalSystemData> hyd_ = std::make_unique<HydraulicalSystemData>();
+};
+uint32_t OhdPanelIndicationsTest::g_now = 0;
+
+TEST_F(OhdPanelIndicationsTest, TheBuildMakesARecordPerElementAndAPassCalls151Detectors) {
+  EXPECT_EQ(OhdPanel_gauge.default_width, 1680);
+  EXPECT_EQ(OhdPanelRecordOf(1), 0) << "the dome light map comes first";
+  EXPECT_EQ(OhdPanelRecordOf(0), 1);
+  EXPECT_EQ(OhdPanelRecordOf(50) + 1, OhdPanelRecordOf(49)) << "reversed pair: alternative first";
+  EXPECT_EQ(OhdPanelRecordOf(31) + 1, OhdPanelRecordOf(32));
+  EXPECT_EQ(OhdPanelRecordOf(331), 331);
+  Update();
+  EXPECT_EQ(OhdPanelDetectorCalls(), 151);
+  EXPECT_FALSE(Shown(32)) << "the first update sets every indication";
+  EXPECT_TRUE(Shown(246)) << "ignition off shows the inverted picture";
+  EXPECT_TRUE(Shown(199)) << "PFD units 0";
+  EXPECT_FALSE(Shown(201));
+  elec_->control.stbyBat = 1;
+  efis_->PFD_Units_SW = 3;
+  fadec_->controls.ignition1 = 1;
+  antiice_->controls.airframe_mode_select_sw = 3;
+  Update();
+  EXPECT_TRUE(Shown(32));
+  EXPECT_FALSE(Shown(246));
+  EXPECT_TRUE(Shown(201));
+  EXPECT_FALSE(Shown(199));
+  EXPECT_TRUE(Shown(49));
+  antiice_->controls.airframe_mode_select_sw = 2;
+  Update();
+  EXPECT_FALSE(Shown(49) || Shown(51) || Shown(53)) << "mode 2 has no picture";
+}
+
+TEST_F(OhdPanelIndicationsTest, LampsFollowTheirControlsAndGuardsRepointLamps) {
+  fire_->outputs.handle1_light = 2;
+  Update();
+  EXPECT_TRUE(Shown(188));
+  fire_->outputs.handle1_light = 1;
+  Update();
+  EXPECT_TRUE(Shown(188)) << "2 to 1: still lit";
+  Click(23, kLeft);  // pull handle 1
+  Update();
+  EXPECT_TRUE(Shown(144));
+  EXPECT_TRUE(Shown(187)) << "the lit lamp moves to the pulled picture in the same pass";
+  EXPECT_FALSE(Shown(188));
+
+  const int32_t background = OhdPanelRecordOf(0);
+  ASSERT_GE(background, 0);
+  Click(25, kRight);
+  Update();
+  EXPECT_TRUE(Shown(126));
+  EXPECT_EQ(PanelElementAt(OhdPanelRecordOf(153))->levelMap, OhdPanelRecordOf(125));
+  Click(25, kRight);
+  Update();
+  EXPECT_FALSE(Shown(126));
+  EXPECT_EQ(PanelElementAt(OhdPanelRecordOf(153))->levelMap, background);
+
+  Click(52, kLeft);  // the start button's counter lights the pressed picture
+  fadec_->outputs.light_START = 1;
+  Update();
+  EXPECT_TRUE(Shown(253));
+  EXPECT_TRUE(Shown(257));
+  EXPECT_FALSE(Shown(255));
+  Click(52, kRelease);
+  Update();
+  EXPECT_TRUE(Shown(255));
+  EXPECT_FALSE(Shown(257));
+}
+
+TEST_F(OhdPanelIndicationsTest, NeedlesAndPointersAtTheirEdgeValues) {
+  struct NeedleCase {
+    double diff, rate, altitude;
+    float diff_deg, rate_deg, altitude_deg;
+  };
+  for (const NeedleCase& c : {NeedleCase{7, -4000, 5000, -203, 315, 15}, NeedleCase{-1, 0, 30000, 90, 180, -209}}) {
+    air_->logic.cabinPressureDiffIndication = c.diff;
+    air_->logic.cabinRateIndication = c.rate;
+    air_->logic.cabinAltitudeIndication = c.altitude;
+    Update();
+    EXPECT_NEAR(DegreesOf(202), c.diff_deg, 1e-3);
+    EXPECT_NEAR(DegreesOf(206), c.rate_deg, 1e-3);
+    EXPECT_NEAR(DegreesOf(204), c.altitude_deg, 1e-3);
+  }
+  air_->logic.cabinAltitudeIndication = std::nan("");
+  Update();
+  EXPECT_NEAR(DegreesOf(204), -209, 1e-3) << "not finite: the needle stays";
+  EXPECT_EQ(OhdPanelDetectorCalls(), 151);
+
+  elec_->control.instlight_ovhd = 65535;
+  elec_->control.instlight_center_aft = 0;
+  air_->controls.cabin_duct_gauge_sw = 2;
+  Update();
+  EXPECT_FLOAT_EQ(OhdPanelRotation(215), 6.2831872f);
+  EXPECT_NEAR(OhdPanelRotation(221), 6.2831872 + 65535 / 13907.17137119137, 1e-5);
+  EXPECT_FLOAT_EQ(OhdPanelRotation(289), 2.2340214f);
+  air_->controls.cabin_duct_gauge_sw = 0;
+  Update();
+  EXPECT_FLOAT_EQ(OhdPanelRotation(289), 3.9793508f);
+}
+
+TEST_F(OhdPanelIndicationsTest, TemperatureCentreAndHoldCountersOverUpdates) {
+  Click(72, kRight);
+  Click(72, kLeft);
+  EXPECT_EQ(air_->controls.cabin_temp_regulator, 32767);
+  Update();
+  EXPECT_EQ(air_->controls.cabin_temp_regulator, 32768);
+  EXPECT_TRUE(Shown(285)) << "index 7 is odd: shown";
+  Click(72, kLeft);
+  Update();
+  EXPECT_FALSE(Shown(285));
+  EXPECT_EQ(air_->controls.cabin_temp_regulator, 6 * 4681) << "only the centre is held";
+  Click(13, kLeft);
+  Update();
+  EXPECT_EQ(OhdPanelControls().hold[kOhdHoldIntake1], 254);
 }
 
 #undef ELEC
