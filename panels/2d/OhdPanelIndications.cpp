@@ -295,6 +295,16 @@ class Pass {
   void LampOnControl(uint16_t key, uint8_t lamp, bool pressed, int32_t released_picture, int32_t pressed_picture) {
     OneOf(key, {released_picture, pressed_picture}, lamp ? (pressed ? pressed_picture : released_picture) : -1);
   }
+  // An engine intake's three lamps (first picture `first`), lit on the
+  // pressed pictures (first + 3 on) while its button is on.
+  void IntakeLamps(uint8_t button, std::array<uint8_t, 3> lamps, int32_t first) {
+    if (!d_(static_cast<uint16_t>(button + lamps[0] + lamps[1] + lamps[2]))) return;
+    for (int32_t i = 0; i < 3; ++i) {
+      PanelShowElement(gauge_, first + i, false);
+      PanelShowElement(gauge_, first + 3 + i, false);
+      if (lamps[i]) PanelShowElement(gauge_, button ? first + 3 + i : first + i, true);
+    }
+  }
   void Guard(uint8_t guard, int32_t picture, int32_t open_picture, std::initializer_list<int32_t> lamps) {
     TwoPicture(guard, picture);
     if (!d_(guard) || g_ohd.background_record < 0) return;
@@ -446,27 +456,12 @@ void Indications(gauge::GaugeHeader* gauge, const ModuleBlockPointers& b) {
   }
   if (p.d_(static_cast<uint16_t>(s.fltcomp_index % 2))) PanelShowElement(gauge, 283, s.fltcomp_index % 2 != 0);
 
-  const uint8_t intake1 = Byte(ai.engine_intake_sw_1), intake2 = Byte(ai.engine_intake_sw_2);
-  const uint8_t lo = Byte(ao.engine_intake_L_OPN_lt), lh = Byte(ao.engine_intake_L_HTR_lt),
-                lc = Byte(ao.engine_intake_L_CLOSED_lt);
-  if (p.d_(static_cast<uint16_t>(intake1 + lo + lh + lc))) {
-    const uint8_t lamps[] = {lo, lh, lc};
-    for (int i = 0; i < 3; ++i) {
-      PanelShowElement(gauge, 113 + i, false);
-      PanelShowElement(gauge, 116 + i, false);
-      if (lamps[i]) PanelShowElement(gauge, intake1 ? 116 + i : 113 + i, true);
-    }
-  }
-  const uint8_t ro = Byte(ao.engine_intake_R_OPN_lt), rh = Byte(ao.engine_intake_R_HTR_lt),
-                rc = Byte(ao.engine_intake_R_CLOSED_lt);
-  if (p.d_(static_cast<uint16_t>(intake2 + ro + rh + rc))) {
-    const uint8_t lamps[] = {ro, rh, rc};
-    for (int i = 0; i < 3; ++i) {
-      PanelShowElement(gauge, 119 + i, false);
-      PanelShowElement(gauge, 122 + i, false);
-      if (lamps[i]) PanelShowElement(gauge, intake2 ? 122 + i : 119 + i, true);
-    }
-  }
+  p.IntakeLamps(Byte(ai.engine_intake_sw_1),
+                {Byte(ao.engine_intake_L_OPN_lt), Byte(ao.engine_intake_L_HTR_lt), Byte(ao.engine_intake_L_CLOSED_lt)},
+                113);
+  p.IntakeLamps(Byte(ai.engine_intake_sw_2),
+                {Byte(ao.engine_intake_R_OPN_lt), Byte(ao.engine_intake_R_HTR_lt), Byte(ao.engine_intake_R_CLOSED_lt)},
+                119);
   const uint8_t h1 = Byte(fo.handle1_light), p1 = Byte(fc.handle1_pulled);
   p.LampOnControl(static_cast<uint16_t>(h1 + 256 * (p1 != 0)), h1, p1 != 0, 188, 187);
   const uint8_t h2 = Byte(fo.handle2_light), p2 = Byte(fc.handle2_pulled);

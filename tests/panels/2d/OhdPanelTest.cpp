@@ -226,13 +226,16 @@ TEST_F(OhdPanelTest, ByteControlsTakeValueAndEventToValueAndSound) {
   }
 }
 
+// A button row with its field and hold counter.
+struct HoldRow {
+  int row;
+  B block;
+  size_t offset;
+  int counter;
+};
+
 TEST_F(OhdPanelTest, PushOnPushOffButtonsAndTheirHoldCounters) {
-  struct Row {
-    int row;
-    B block;
-    size_t offset;
-    int counter;
-  };
+  using Row = HoldRow;
   for (const Row& r : {Row{13, ANTIICE(engine_intake_sw_1), kOhdHoldIntake1},
                        Row{14, ANTIICE(engine_intake_sw_2), kOhdHoldIntake2},
                        Row{46, ELEC(APU_PWR_SW), kOhdHoldApuPower}, Row{48, ELEC(APU_GEN_SW), kOhdHoldApuGenerator},
@@ -261,12 +264,7 @@ TEST_F(OhdPanelTest, PushOnPushOffButtonsAndTheirHoldCounters) {
 }
 
 TEST_F(OhdPanelTest, HeldRequestButtonsWriteOnlyOne) {
-  struct Row {
-    int row;
-    B block;
-    size_t offset;
-    int counter;
-  };
+  using Row = HoldRow;
   for (const Row& r : {Row{47, ELEC(APU_STARTER_SW), kOhdHoldApuStarter},
                        Row{52, B::kFadec, offsetof(FADECSystemData, controls.start_button_trigger),
                            kOhdHoldStartButton}}) {
