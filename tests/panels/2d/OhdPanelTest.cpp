@@ -549,14 +549,14 @@ TEST_F(OhdPanelIndicationsTest, NeedlesAndPointersAtTheirEdgeValues) {
 TEST_F(OhdPanelIndicationsTest, TemperatureCentreAndHoldCountersOverUpdates) {
   Click(72, kRight);
   Click(72, kLeft);
-  EXPECT_EQ(air_->controls.cabin_temp_regulator, 32767);
+  EXPECT_EQ(uint16_t{air_->controls.cabin_temp_regulator}, 32767);
   Update();
-  EXPECT_EQ(air_->controls.cabin_temp_regulator, 32768);
+  EXPECT_EQ(uint16_t{air_->controls.cabin_temp_regulator}, 32768);
   EXPECT_TRUE(Shown(285)) << "index 7 is odd: shown";
   Click(72, kLeft);
   Update();
   EXPECT_FALSE(Shown(285));
-  EXPECT_EQ(air_->controls.cabin_temp_regulator, 6 * 4681) << "only the centre is held";
+  EXPECT_EQ(uint16_t{air_->controls.cabin_temp_regulator}, 6 * 4681) << "only the centre is held";
   Click(13, kLeft);
   Update();
   EXPECT_EQ(OhdPanelControls().hold[kOhdHoldIntake1], 254);
