@@ -28,3 +28,15 @@ inline constexpr LookupCurve FillRatioCurve = {
     {-0.9, 0.0, 0.2, 0.3, 0.5, 0.7, 0.8, 0.9},
     {-3000.0, 0.0, 0.0, 25.0, 100.0, 1000.0, 3500.0, 6000.0},
 };
+
+// The overhead panel's cabin altitude needle: deflection (degrees) by cabin
+// altitude (feet).
+inline constexpr LookupCurve CabinAltitudeNeedleCurve = {
+    {-2000.0, 0.0, 10000.0, 14000.0, 20000.0, 27000.0, 27000.0, 27000.0},
+    {-23.0, 0.0, 150.0, 210.0, 252.0, 299.0, 299.0, 299.0},
+};
+// The selected landing-altitude needle's deflection (degrees) by altitude (feet).
+inline constexpr LookupCurve SelectedLandingAltitudeNeedleCurve = {
+    {-2000.0, 0.0, 10000.0, 12000.0, 14000.0, 14000.0, 14000.0, 14000.0},
+    {-45.0, 0.0, 225.0, 247.5, 270.0, 270.0, 270.0, 270.0},
+};

@@ -12,17 +12,17 @@
 #include "panels/2d/CntAftPanel.h"
 #include "panels/2d/CntFwdPanel.h"
 #include "panels/2d/CntMidPanel.h"
+#include "panels/2d/OhdPanel.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
 
 // Panels whose gauges are not built yet: installed as empty gauges of their
 // name and default width until their code lands.
-gauge::GaugeHeader g_ohd{.gauge_name = "OhdPanel_gauge", .default_width = 1680};
 gauge::GaugeHeader g_cnt_aft2{.gauge_name = "CntAft2Panel_gauge", .default_width = 869};
 
 constexpr std::array<gauge::GaugeHeader*, 16> kPanels = {
-    &CptPanel_gauge,    &FoPanel_gauge,     &g_ohd,
+    &CptPanel_gauge,    &FoPanel_gauge,     &OhdPanel_gauge,
     &CntFwdPanel_gauge, &CntAftPanel_gauge, &g_cnt_aft2,
     &CntMidPanel_gauge, &CptSidePanel_gauge, &FoSidePanel_gauge,
     &CBAvionicsPanel_gauge,     &CBACPanel_gauge,         &CBLeftDCPanel_gauge,   &CBRightDCPanel_gauge,

@@ -18,7 +18,7 @@ TEST(PanelGaugeList, HoldsTheSixteenPanelsWithTheirDefaultWidthsAndNoneOfTheLink
   };
   const Row rows[] = {
       {"CptPanel_gauge", 1680, true},        {"FoPanel_gauge", 1680, true},
-      {"OhdPanel_gauge", 1680, false},        {"CntFwdPanel_gauge", 938, true},
+      {"OhdPanel_gauge", 1680, true},        {"CntFwdPanel_gauge", 938, true},
       {"CntAftPanel_gauge", 869, true},      {"CntAft2Panel_gauge", 869, false},
       {"CntMidPanel_gauge", 938, true},      {"CptSidePanel_gauge", 324, true},
       {"FoSidePanel_gauge", 324, true},      {"CBAvionicsPanel_gauge", 601, true},
