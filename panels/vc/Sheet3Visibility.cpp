@@ -22,47 +22,37 @@ namespace {
 // pass compares with it at the next pass is taken as already applied.
 constexpr uint8_t kGridForceState = 77;
 
-template <class Block, class Field>
-const uint8_t* FieldOf(Block* block, Field field) {
-  return block ? field(*block) : nullptr;
-}
-
-#define LAMP(element, block, member) \
-  SheetLampRow { element, [] { return FieldOf(ModuleBlocks().block, [](auto& b) { return &b.member; }); } }
-
 // In the order of the pass (one detector slot each). Both sets of PA, CALL
 // and EMER lamps follow the same three bytes.
 const SheetLampRow kLamps[kVCSheet3LampCount] = {
-    LAMP(53, Audio_, audioPASystem.light_PA),
-    LAMP(54, Audio_, audioPASystem.light_CALL),
-    LAMP(55, Audio_, audioPASystem.light_EMER),
-    LAMP(56, Audio_, audioPASystem.light_PA),
-    LAMP(57, Audio_, audioPASystem.light_CALL),
-    LAMP(58, Audio_, audioPASystem.light_EMER),
-    LAMP(71, FlightControls_, out.gearL_alt_ind),
-    LAMP(72, FlightControls_, out.gearC_alt_ind),
-    LAMP(73, FlightControls_, out.gearR_alt_ind),
-    LAMP(59, PCU_, AutofeatherSelectLight),
-    LAMP(60, PCU_, PCUs[0].auxFeatherPumpLight),
-    LAMP(61, PCU_, PCUs[1].auxFeatherPumpLight),
-    LAMP(62, Fuel_, systems[0].AuxFuelPumplight),
-    LAMP(63, Fuel_, systems[1].AuxFuelPumplight),
-    LAMP(49, AHRS_, AHRS[0].outputs.DGIndicator),
-    LAMP(48, AHRS_, AHRS[0].outputs.slaveIndicator),
-    LAMP(46, AHRS_, AHRS[0].outputs.basicIndicator),
-    LAMP(51, AHRS_, AHRS[0].outputs.alignIndicator),
-    LAMP(50, AHRS_, AHRS[1].outputs.DGIndicator),
-    LAMP(47, AHRS_, AHRS[1].outputs.slaveIndicator),
-    LAMP(45, AHRS_, AHRS[1].outputs.basicIndicator),
-    LAMP(52, AHRS_, AHRS[1].outputs.alignIndicator),
-    LAMP(41, HGS_, HUDOutput.panelLamps[3]),  // TEST key
-    LAMP(42, HGS_, HUDOutput.panelLamps[2]),  // CLR key
-    LAMP(43, HGS_, HUDOutput.panelLamps[1]),  // GS key
-    LAMP(44, HGS_, HUDOutput.panelLamps[0]),  // RWY key
-    LAMP(64, HGS_, HUDOutput.panelLamps[4]),  // FAULT annunciator
+    SHEET_LAMP(53, Audio_, audioPASystem.light_PA),
+    SHEET_LAMP(54, Audio_, audioPASystem.light_CALL),
+    SHEET_LAMP(55, Audio_, audioPASystem.light_EMER),
+    SHEET_LAMP(56, Audio_, audioPASystem.light_PA),
+    SHEET_LAMP(57, Audio_, audioPASystem.light_CALL),
+    SHEET_LAMP(58, Audio_, audioPASystem.light_EMER),
+    SHEET_LAMP(71, FlightControls_, out.gearL_alt_ind),
+    SHEET_LAMP(72, FlightControls_, out.gearC_alt_ind),
+    SHEET_LAMP(73, FlightControls_, out.gearR_alt_ind),
+    SHEET_LAMP(59, PCU_, AutofeatherSelectLight),
+    SHEET_LAMP(60, PCU_, PCUs[0].auxFeatherPumpLight),
+    SHEET_LAMP(61, PCU_, PCUs[1].auxFeatherPumpLight),
+    SHEET_LAMP(62, Fuel_, systems[0].AuxFuelPumplight),
+    SHEET_LAMP(63, Fuel_, systems[1].AuxFuelPumplight),
+    SHEET_LAMP(49, AHRS_, AHRS[0].outputs.DGIndicator),
+    SHEET_LAMP(48, AHRS_, AHRS[0].outputs.slaveIndicator),
+    SHEET_LAMP(46, AHRS_, AHRS[0].outputs.basicIndicator),
+    SHEET_LAMP(51, AHRS_, AHRS[0].outputs.alignIndicator),
+    SHEET_LAMP(50, AHRS_, AHRS[1].outputs.DGIndicator),
+    SHEET_LAMP(47, AHRS_, AHRS[1].outputs.slaveIndicator),
+    SHEET_LAMP(45, AHRS_, AHRS[1].outputs.basicIndicator),
+    SHEET_LAMP(52, AHRS_, AHRS[1].outputs.alignIndicator),
+    SHEET_LAMP(41, HGS_, HUDOutput.panelLamps[3]),  // TEST key
+    SHEET_LAMP(42, HGS_, HUDOutput.panelLamps[2]),  // CLR key
+    SHEET_LAMP(43, HGS_, HUDOutput.panelLamps[1]),  // GS key
+    SHEET_LAMP(44, HGS_, HUDOutput.panelLamps[0]),  // RWY key
+    SHEET_LAMP(64, HGS_, HUDOutput.panelLamps[4]),  // FAULT annunciator
 };
-
-#undef LAMP
 
 // Grid position k shows light 97 - k. A changed lamp is hidden first and
 // shown again while lit, so that a lamp going from one lit value to another
