@@ -464,6 +464,20 @@ void SimConnectWorld::SetLocalTimeOfDay_s(double local_s) {
   absolute_time_s_ = local_day_s + local_s + offset_s;
 }
 
+namespace {
+
+// The trim key events move a trim by this many percent a press, so that
+// the pedestal's trim switches show in the world and come back through the
+// connector.
+constexpr double kTrimKeyStep_pct = 1.0;
+
+void StepTrim(SimConnectWorld& world, const char* name, double step_pct) {
+  const double now = world.Get(name, "Percent");
+  world.Set(name, "Percent", std::clamp(now + step_pct, -100.0, 100.0));
+}
+
+}  // namespace
+
 void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
   constexpr uint32_t kClockHoursEvent = 0x1021B;
   constexpr uint32_t kClockMinutesEvent = 0x1021C;
@@ -472,6 +486,11 @@ void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
   // puts it up, the second puts it down.
   constexpr uint32_t kGearUpEvent = 0x1021F;
   constexpr uint32_t kGearDownEvent = 0x10220;
+  // Trim left and right: aileron, then rudder.
+  constexpr uint32_t kAileronTrimLeftEvent = 66276;
+  constexpr uint32_t kAileronTrimRightEvent = 66277;
+  constexpr uint32_t kRudderTrimLeftEvent = 66278;
+  constexpr uint32_t kRudderTrimRightEvent = 66279;
   const double day_start_s = std::floor(absolute_time_s_ / kSecondsPerDay) * kSecondsPerDay;
   const double of_day_s = absolute_time_s_ - day_start_s;
   const double hours = std::floor(of_day_s / 3600.0);
@@ -494,6 +513,18 @@ void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
       break;
     case kGearDownEvent:
       Set("GEAR HANDLE POSITION", "Number", 1.0);
+      break;
+    case kAileronTrimLeftEvent:
+      StepTrim(*this, "AILERON TRIM PCT", -kTrimKeyStep_pct);
+      break;
+    case kAileronTrimRightEvent:
+      StepTrim(*this, "AILERON TRIM PCT", kTrimKeyStep_pct);
+      break;
+    case kRudderTrimLeftEvent:
+      StepTrim(*this, "RUDDER TRIM PCT", -kTrimKeyStep_pct);
+      break;
+    case kRudderTrimRightEvent:
+      StepTrim(*this, "RUDDER TRIM PCT", kTrimKeyStep_pct);
       break;
     default:
       break;

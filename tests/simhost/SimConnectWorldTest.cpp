@@ -182,6 +182,25 @@ TEST(SimConnectWorld, TheGearHandlesKeyEventsPutTheHandleUpAndDown) {
   EXPECT_DOUBLE_EQ(world.Get("GEAR HANDLE POSITION", "Number"), 1.0);
 }
 
+TEST(SimConnectWorld, TheTrimKeyEventsStepTheTrimsByOnePercentUpToTheirEnds) {
+  SimConnectWorld world;
+  world.Set("AILERON TRIM PCT", "Percent", 0.0);
+  world.Set("RUDDER TRIM PCT", "Percent", 99.5);
+  world.ApplyKeyEvent(66276, 0);  // aileron trim left
+  world.ApplyKeyEvent(66276, 0);
+  EXPECT_DOUBLE_EQ(world.Get("AILERON TRIM PCT", "Percent"), -2.0);
+  world.ApplyKeyEvent(66277, 0);  // right
+  EXPECT_DOUBLE_EQ(world.Get("AILERON TRIM PCT", "Percent"), -1.0);
+  world.ApplyKeyEvent(66279, 0);  // rudder trim right, held at 100
+  world.ApplyKeyEvent(66279, 0);
+  EXPECT_DOUBLE_EQ(world.Get("RUDDER TRIM PCT", "Percent"), 100.0);
+  world.ApplyKeyEvent(66278, 0);  // left
+  EXPECT_DOUBLE_EQ(world.Get("RUDDER TRIM PCT", "Percent"), 99.0);
+  world.Set("AILERON TRIM PCT", "Percent", -99.8);
+  world.ApplyKeyEvent(66276, 0);
+  EXPECT_DOUBLE_EQ(world.Get("AILERON TRIM PCT", "Percent"), -100.0);
+}
+
 TEST(SimConnectWorld, TheLocalTimeOfDayIsSetOnTheLocalClocksDay) {
   SimConnectWorld world;
   world.Set("TIME ZONE OFFSET", "Seconds", -3600.0);  // local = zulu + 1 h
