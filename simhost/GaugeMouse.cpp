@@ -37,6 +37,7 @@ MouseAreaHit FindMouseArea(const gauge::MouseRect* table, gauge::PixelPoint poin
   if (!table || flags == 0) return hit;
   gauge::PixelPoint origins[kMaxParentDepth + 1] = {};
   int depth = 0;  // origins[depth] is the origin of the children being read
+  int64_t best_size = 0;
   for (const gauge::MouseRect* r = table; r->type != gauge::MouseRectType::End; ++r) {
     const gauge::PixelPoint base = origins[depth];
     switch (r->type) {
@@ -48,7 +49,10 @@ MouseAreaHit FindMouseArea(const gauge::MouseRect* table, gauge::PixelPoint poin
         break;
       case gauge::MouseRectType::Child: {
         const gauge::PixelPoint origin{base.x + r->x, base.y + r->y};
-        if (r->callback && (r->event_flags & flags) && Contains(origin, *r, point)) {
+        const int64_t size = int64_t{r->width} * r->height;
+        if (r->callback && (r->event_flags & flags) && Contains(origin, *r, point) &&
+            (!hit.area || size <= best_size)) {
+          best_size = size;
           hit.area = r;
           hit.origin = origin;
           hit.relative = {point.x - origin.x, point.y - origin.y};

@@ -18,10 +18,10 @@ struct MouseAreaHit {
 
 // Walks the table (parents nest, children are placed relative to their
 // parent) and returns the area that takes an event with these flags at point
-// (gauge pixels). Areas drawn over a larger one are listed after it (a knob's
-// push inside its ring), so among the areas containing the point the last one
-// listed whose flags share a bit with the event wins. Areas without a
-// callback take nothing.
+// (gauge pixels). Among the areas containing the point whose flags share a
+// bit with the event, the smallest wins, so a spot drawn over a knob keeps
+// its events wherever the table lists it; of two equal ones the later row
+// wins. Areas without a callback take nothing.
 MouseAreaHit FindMouseArea(const gauge::MouseRect* table, gauge::PixelPoint point, uint32_t flags);
 
 // Calls the handler of the area found for the event, with the event's own

@@ -132,37 +132,27 @@ Sheet& TheSheet() {
 
 std::span<DisplaySurface> Surfaces() { return TheSheet().surfaces; }
 
-template <class Block, class Field>
-const uint8_t* FieldOf(Block* block, Field field) {
-  return block ? field(*block) : nullptr;
-}
-
-#define LAMP(element, block, member) \
-  SheetLampRow { element, [] { return FieldOf(ModuleBlocks().block, [](auto& b) { return &b.member; }); } }
-
 // In the order of the visibility pass (one detector position each).
 const SheetLampRow kLamps[kVCSheet1LampCount] = {
-    LAMP(13, Hydraulical_, outs_.N3_FSW_LIGHT),
-    LAMP(14, Hydraulical_, outs_.stby_hydr_ON_indicator),
-    LAMP(15, Hydraulical_, outs_.PTU_Operating_light),
-    LAMP(16, EGPWS_, GPWS_FLAPS_35_onscreen),
-    LAMP(17, EGPWS_, GPWS_FLAPS_15_onscreen),
-    LAMP(18, EGPWS_, GPWS_FLAPS_10_onscreen),
-    LAMP(19, FlightControls_, out.gearR_unsafe_ind),
-    LAMP(20, FlightControls_, out.gearC_unsafe_ind),
-    LAMP(21, FlightControls_, out.gearL_unsafe_ind),
-    LAMP(22, FlightControls_, out.gearR_locked_ind),
-    LAMP(23, FlightControls_, out.gearC_locked_ind),
-    LAMP(24, FlightControls_, out.gearL_locked_ind),
-    LAMP(25, FlightControls_, out.gearR_open_ind),
-    LAMP(26, FlightControls_, out.gearC_open_ind),
-    LAMP(27, FlightControls_, out.gearL_open_ind),
-    LAMP(28, FlightControls_, out.GearLightOn),
-    LAMP(29, airData_, output_pitotStaticIsolationValveLightNorm),
-    LAMP(30, airData_, output_pitotStaticIsolationValveLightIsol),
+    SHEET_LAMP(13, Hydraulical_, outs_.N3_FSW_LIGHT),
+    SHEET_LAMP(14, Hydraulical_, outs_.stby_hydr_ON_indicator),
+    SHEET_LAMP(15, Hydraulical_, outs_.PTU_Operating_light),
+    SHEET_LAMP(16, EGPWS_, GPWS_FLAPS_35_onscreen),
+    SHEET_LAMP(17, EGPWS_, GPWS_FLAPS_15_onscreen),
+    SHEET_LAMP(18, EGPWS_, GPWS_FLAPS_10_onscreen),
+    SHEET_LAMP(19, FlightControls_, out.gearR_unsafe_ind),
+    SHEET_LAMP(20, FlightControls_, out.gearC_unsafe_ind),
+    SHEET_LAMP(21, FlightControls_, out.gearL_unsafe_ind),
+    SHEET_LAMP(22, FlightControls_, out.gearR_locked_ind),
+    SHEET_LAMP(23, FlightControls_, out.gearC_locked_ind),
+    SHEET_LAMP(24, FlightControls_, out.gearL_locked_ind),
+    SHEET_LAMP(25, FlightControls_, out.gearR_open_ind),
+    SHEET_LAMP(26, FlightControls_, out.gearC_open_ind),
+    SHEET_LAMP(27, FlightControls_, out.gearL_open_ind),
+    SHEET_LAMP(28, FlightControls_, out.GearLightOn),
+    SHEET_LAMP(29, airData_, output_pitotStaticIsolationValveLightNorm),
+    SHEET_LAMP(30, airData_, output_pitotStaticIsolationValveLightIsol),
 };
-
-#undef LAMP
 
 void VisibilityStep() {
   VCSheet1UpdateVisibility(SheetFirstElement(TheSheet().instances));

@@ -22,6 +22,7 @@
 #include "panels/vc/PanelLighting.h"
 #include "panels/vc/PlaceholderBitmaps.h"
 #include "panels/vc/Sheet3MouseAreas.h"
+#include "panels/vc/Sheet3Visibility.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -339,9 +340,7 @@ void VCSheet3RegisterNightSurfaces(gauge::GaugeHeader* gauge) {
   RegisterSheetNightSurfaces(gauge, groups);
 }
 
-void VCSheet3UpdateVisibility(gauge::ElementHeader*) {
-  // The pass over the grid and the lamps comes with the sheet's lamp table.
-}
+void VCSheet3UpdateVisibility(gauge::ElementHeader* first) { UpdateVCSheet3Elements(first); }
 
 void VCSheet3PlaceGrid(gauge::ElementHeader* first) {
   for (int i = 0; i < kVCSheet3GridRows; ++i) {

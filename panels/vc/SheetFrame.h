@@ -100,6 +100,17 @@ struct SheetLampRow {
   int32_t element;
   const uint8_t* (*light)();
 };
+// The byte a row follows: a member of one of the module's blocks, null while
+// the block is not there. SHEET_LAMP(element, block, member) makes the row
+// (the caller includes framework/ModuleContext.h).
+template <class Block, class Field>
+const uint8_t* SheetBlockByte(Block* block, Field field) {
+  return block ? field(*block) : nullptr;
+}
+#define SHEET_LAMP(element, block, member)                                                            \
+  SheetLampRow {                                                                                      \
+    element, [] { return SheetBlockByte(ModuleBlocks().block, [](auto& b) { return &b.member; }); } \
+  }
 // Asks the detector at its next position; on a change the element is shown
 // while value is not 0 and hidden otherwise.
 void ShowSheetLamp(ChangeDetector& detector, gauge::ElementHeader* first, int32_t element, uint8_t value);

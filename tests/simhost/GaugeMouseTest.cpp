@@ -46,6 +46,10 @@ MouseRect g_table[] = {
     {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
     {MouseRectType::Child, 60, 60, 20, 20, 5, 0, kLeft, 0, nullptr, Record<5>, 0},  // after the inner parent
     {MouseRectType::Child, 300, 0, 10, 10, 5, 0, kLeft, 0, nullptr, nullptr, 0},    // no handler
+    {MouseRectType::Child, 405, 5, 6, 6, 5, 0, kKnob, 0, nullptr, Record<6>, 0},    // spot listed before its knob
+    {MouseRectType::Child, 400, 0, 20, 20, 5, 0, kKnob, 0, nullptr, Record<7>, 0},  // knob around the spot
+    {MouseRectType::Child, 500, 0, 10, 10, 5, 0, kLeft, 0, nullptr, Record<8>, 0},  // two equal areas
+    {MouseRectType::Child, 500, 0, 10, 10, 5, 0, kLeft, 0, nullptr, Record<9>, 0},
     {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
     {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
 };
@@ -83,12 +87,15 @@ TEST_F(GaugeMouseTest, FindsTheAreaThatTakesTheEventAtAPoint) {
       {{5, 5}, kLeft, 0, {}, "child's own offset is not a gauge position"},
       {{70, 70}, kLeft, 5, {10, 10}, "area after a closed parent is back at the gauge origin"},
       {{305, 5}, kLeft, 0, {}, "area without handler takes nothing"},
+      {{406, 6}, gauge::MOUSE_WHEEL_DOWN, 6, {1, 1}, "smaller spot wins though listed first"},
+      {{401, 1}, gauge::MOUSE_WHEEL_DOWN, 7, {1, 1}, "the knob outside the spot"},
+      {{501, 1}, kLeft, 9, {1, 1}, "of two equal areas the later row"},
       {{20, 20}, 0, 0, {}, "no flags, no event"},
   };
   for (const Row& r : rows) {
     const simhost::MouseAreaHit hit = simhost::FindMouseArea(g_table, r.point, r.flags);
     const int handler = hit.area ? static_cast<int>(hit.area - g_table) : 0;
-    const int expected_row[] = {0, 1, 2, 3, 5, 10};
+    const int expected_row[] = {0, 1, 2, 3, 5, 10, 12, 13, 14, 15};
     EXPECT_EQ(handler, r.handler ? expected_row[r.handler] : 0) << r.note;
     if (r.handler && hit.area) {
       EXPECT_EQ(hit.relative.x, r.relative.x) << r.note;
