@@ -487,7 +487,6 @@ void SimConnectWorld::ApplyKeyEvent(uint32_t event_id, int32_t parameter) {
   // puts it up, the second puts it down.
   constexpr uint32_t kGearUpEvent = 0x1021F;
   constexpr uint32_t kGearDownEvent = 0x10220;
-  // Trim left and right: aileron, then rudder.
   const double day_start_s = std::floor(absolute_time_s_ / kSecondsPerDay) * kSecondsPerDay;
   const double of_day_s = absolute_time_s_ - day_start_s;
   const double hours = std::floor(of_day_s / 3600.0);

@@ -521,13 +521,13 @@ constexpr int32_t kPanelCursor = 5;
 constexpr std::array<gauge::MouseRect, kOhdPanelMouseRows> MakeMouseTable() {
   using gauge::MouseRectType;
   std::array<gauge::MouseRect, kOhdPanelMouseRows> t{};
-  t[0] = {MouseRectType::Parent, 0, 0, 0, 0, -1, nullptr, 0, nullptr};
+  t[0] = {MouseRectType::Parent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0};
   for (int row = 1; row <= kOhdPanelClickAreas; ++row) {
     const Rect r = kRects[row];
-    t[row] = {MouseRectType::Child, r.x, r.y, r.w, r.h, kPanelCursor, nullptr, kControls[row].mask, kHandlers[row]};
+    t[row] = {MouseRectType::Child, r.x, r.y, r.w, r.h, kPanelCursor, 0, kControls[row].mask, 0, nullptr, kHandlers[row], 0};
   }
-  t[kOhdPanelClickAreas + 1] = {MouseRectType::EndParent, 0, 0, 0, 0, -1, nullptr, 0, nullptr};
-  t[kOhdPanelClickAreas + 2] = {MouseRectType::End, 0, 0, 0, 0, -1, nullptr, 0, nullptr};
+  t[kOhdPanelClickAreas + 1] = {MouseRectType::EndParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0};
+  t[kOhdPanelClickAreas + 2] = {MouseRectType::End, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0};
   return t;
 }
 
