@@ -224,10 +224,10 @@ void UpdateFloor(gauge::GaugeHeader* gauge) {
 }
 
 void ScaleFloor(gauge::GaugeHeader* gauge) { SetPointerScale(g_floor, gauge); }
-const PanelGaugeSpec kFloorSpec{&g_floor.frame, BuildFloor, UpdateFloor, nullptr, &g_floor.elements, nullptr,
+const PanelGaugeDesign kFloorDesign{&g_floor.frame, BuildFloor, UpdateFloor, nullptr, &g_floor.elements, nullptr,
                                 ScaleFloor};
 void FloorCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
-  PanelGaugeCallback(kFloorSpec, gauge, service_id);
+  PanelGaugeCallback(kFloorDesign, gauge, service_id);
 }
 
 // ---- the upper panel ----
@@ -289,9 +289,9 @@ void UpdateTop(gauge::GaugeHeader* gauge) {
 }
 
 void ScaleTop(gauge::GaugeHeader* gauge) { SetPointerScale(g_top, gauge); }
-const PanelGaugeSpec kTopSpec{&g_top.frame, BuildTop, UpdateTop, nullptr, &g_top.elements, nullptr, ScaleTop};
+const PanelGaugeDesign kTopDesign{&g_top.frame, BuildTop, UpdateTop, nullptr, &g_top.elements, nullptr, ScaleTop};
 void TopCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
-  PanelGaugeCallback(kTopSpec, gauge, service_id);
+  PanelGaugeCallback(kTopDesign, gauge, service_id);
 }
 
 const PanelClickArea kFloorArea[] = {{0, 40, 177, 630, kAltGearMouseFlags, FloorAltGearClick}};

@@ -215,14 +215,15 @@ void UpdateOf(gauge::GaugeHeader* g) { Update(static_cast<BreakerGrid>(kGrid), g
 template <int kGrid>
 void ScaleOf(gauge::GaugeHeader* g) { SetPointerScale(static_cast<BreakerGrid>(kGrid), g); }
 template <int kGrid>
-constexpr PanelGaugeSpec SpecOf() {
+constexpr PanelGaugeDesign GaugeDesignOf() {
   return {&g_panels[kGrid].frame, BuildOf<kGrid>, UpdateOf<kGrid>, nullptr, &g_panels[kGrid].elements, ScaleOf<kGrid>};
 }
-const PanelGaugeSpec kSpecs[kPanels] = {SpecOf<0>(), SpecOf<1>(), SpecOf<2>(), SpecOf<3>()};
+const PanelGaugeDesign kGaugeDesigns[kPanels] = {GaugeDesignOf<0>(), GaugeDesignOf<1>(), GaugeDesignOf<2>(),
+                                                 GaugeDesignOf<3>()};
 
 template <int kGrid>
 void CallbackOf(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
-  PanelGaugeCallback(kSpecs[kGrid], gauge, service_id);
+  PanelGaugeCallback(kGaugeDesigns[kGrid], gauge, service_id);
 }
 
 // Each click area's handler: the pointer relative to the area, moved by the

@@ -113,8 +113,8 @@ void Connect(gauge::GaugeHeader* gauge) {
   ForgetLamps(kCacheAfterBuild);
 }
 
-const PanelGaugeSpec kSpec{&g_cl.frame, Build, Update, nullptr, &g_cl.elements, nullptr, nullptr, Connect};
-void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) { PanelGaugeCallback(kSpec, gauge, service_id); }
+const PanelGaugeDesign kDesign{&g_cl.frame, Build, Update, nullptr, &g_cl.elements, nullptr, nullptr, Connect};
+void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) { PanelGaugeCallback(kDesign, gauge, service_id); }
 
 gauge::MouseRect g_mouse[] = {
     {gauge::MouseRectType::Parent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0},

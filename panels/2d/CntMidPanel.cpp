@@ -356,14 +356,14 @@ void Update(gauge::GaugeHeader* gauge) {
   CommitPanelElements(gauge);
 }
 
-const PanelGaugeSpec kSpec{.state = &g_panel.frame,
+const PanelGaugeDesign kDesign{.state = &g_panel.frame,
                            .build = Build,
                            .update = Update,
                            .host_elements = &g_panel.elements,
                            .after_build = AfterBuild};
 void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
   g_panel.frame.detector = &g_panel.detector;
-  PanelGaugeCallback(kSpec, gauge, service_id);
+  PanelGaugeCallback(kDesign, gauge, service_id);
 }
 
 gauge::MouseRect g_mouse[kCntMidMouseRows] = {};

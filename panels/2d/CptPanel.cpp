@@ -254,10 +254,10 @@ void Update(gauge::GaugeHeader* g) {
   PanelCommitElements(p.frame, g);
 }
 
-const PanelGaugeSpec kSpec{&g_cpt.frame, Build, Update, &g_set, &g_cpt.elements};
+const PanelGaugeDesign kDesign{&g_cpt.frame, Build, Update, &g_set, &g_cpt.elements};
 void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
   g_cpt.frame.detector = &g_cpt.detector;
-  PanelGaugeCallback(kSpec, gauge, service_id);
+  PanelGaugeCallback(kDesign, gauge, service_id);
 }
 
 // ---- controls ----

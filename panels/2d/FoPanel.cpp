@@ -279,10 +279,10 @@ void Update(gauge::GaugeHeader* g) {
   PanelCommitElements(p.frame, g);
 }
 
-const PanelGaugeSpec kSpec{&g_fo.frame, Build, Update, &g_set, &g_fo.elements};
+const PanelGaugeDesign kDesign{&g_fo.frame, Build, Update, &g_set, &g_fo.elements};
 void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
   g_fo.frame.detector = &g_fo.detector;
-  PanelGaugeCallback(kSpec, gauge, service_id);
+  PanelGaugeCallback(kDesign, gauge, service_id);
 }
 
 // ---- controls: silent but for the autopilot mode buttons ----

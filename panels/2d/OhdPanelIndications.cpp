@@ -541,10 +541,10 @@ void Update(gauge::GaugeHeader* gauge) {
   LowerOhdPanelHoldCounters();
 }
 
-const PanelGaugeSpec kSpec{&g_ohd.frame, Build, Update, nullptr, &g_ohd.elements};
+const PanelGaugeDesign kDesign{&g_ohd.frame, Build, Update, nullptr, &g_ohd.elements};
 void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
   g_ohd.frame.detector = &g_ohd.detector;
-  PanelGaugeCallback(kSpec, gauge, service_id);
+  PanelGaugeCallback(kDesign, gauge, service_id);
 }
 
 }  // namespace

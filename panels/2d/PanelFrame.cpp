@@ -214,7 +214,7 @@ void PanelRender(PanelScreens& screens) {
   }
 }
 
-void PanelGaugeCallback(const PanelGaugeSpec& panel, gauge::GaugeHeader* gauge, int32_t service_id) {
+void PanelGaugeCallback(const PanelGaugeDesign& panel, gauge::GaugeHeader* gauge, int32_t service_id) {
   PanelFrameState& state = *panel.state;
   if (gauge) state.gauge = gauge;
   switch (service_id) {

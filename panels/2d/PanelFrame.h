@@ -180,7 +180,7 @@ void PanelCopySurfaces(PanelScreens& screens, PanelFrameState& panel, gauge::Ele
 void PanelRender(PanelScreens& screens);
 
 // What a panel gives the shared gauge callback.
-struct PanelGaugeSpec {
+struct PanelGaugeDesign {
   PanelFrameState* state = nullptr;
   void (*build)(gauge::GaugeHeader* gauge) = nullptr;   // PanelBuildElements
   void (*update)(gauge::GaugeHeader* gauge) = nullptr;  // PanelUpdate
@@ -194,4 +194,4 @@ struct PanelGaugeSpec {
 // The gauge callback: 3 post-install (free, build, surfaces, detector
 // cleared), 6 pre-update, 10 pre-draw (surfaces copied), 12 pre-kill
 // (surfaces and records freed), 14 connect to window where the panel acts on it.
-void PanelGaugeCallback(const PanelGaugeSpec& panel, gauge::GaugeHeader* gauge, int32_t service_id);
+void PanelGaugeCallback(const PanelGaugeDesign& panel, gauge::GaugeHeader* gauge, int32_t service_id);

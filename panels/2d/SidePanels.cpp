@@ -216,18 +216,18 @@ void UpdateFo(gauge::GaugeHeader* g) {
 
 void CptCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t);
 void FoCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t);
-const PanelGaugeSpec kCptSpec{&g_cpt.frame, BuildCpt, UpdateCpt, nullptr, &g_cpt.elements};
-const PanelGaugeSpec kFoSpec{&g_fo.frame, BuildFo, UpdateFo, nullptr, &g_fo.elements};
-void Callback(const PanelGaugeSpec& spec, SidePanel& p, gauge::GaugeHeader* gauge, int32_t service_id) {
+const PanelGaugeDesign kCptDesign{&g_cpt.frame, BuildCpt, UpdateCpt, nullptr, &g_cpt.elements};
+const PanelGaugeDesign kFoDesign{&g_fo.frame, BuildFo, UpdateFo, nullptr, &g_fo.elements};
+void Callback(const PanelGaugeDesign& design, SidePanel& p, gauge::GaugeHeader* gauge, int32_t service_id) {
   p.frame.detector = &p.detector;
   if (service_id == gauge::PANEL_SERVICE_PRE_UPDATE) p.detector.StartPass();
-  PanelGaugeCallback(spec, gauge, service_id);
+  PanelGaugeCallback(design, gauge, service_id);
 }
 void CptCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
-  Callback(kCptSpec, g_cpt, gauge, service_id);
+  Callback(kCptDesign, g_cpt, gauge, service_id);
 }
 void FoCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
-  Callback(kFoSpec, g_fo, gauge, service_id);
+  Callback(kFoDesign, g_fo, gauge, service_id);
 }
 
 // ---- controls ----

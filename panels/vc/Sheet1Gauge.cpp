@@ -102,7 +102,7 @@ constexpr ElementDef kElements[kVCSheet1ElementCount] = {
 };
 
 constexpr int32_t kLargeW = 1002, kLargeH = 1336;
-constexpr SheetSurfaceSpec kSurfaces[kVCSheet1SurfaceCount] = {
+constexpr SheetSurfaceLayout kSurfaces[kVCSheet1SurfaceCount] = {
     {31, kLargeW, kLargeH}, {32, kLargeW, kLargeH}, {33, kLargeW, kLargeH}, {34, kLargeW, kLargeH},
     {35, kLargeW, kLargeH}, {36, 200, 196},        {37, 49, 13},           {38, 49, 13},
     {39, 49, 13},           {40, 49, 13},

@@ -156,7 +156,7 @@ int32_t GridResource(int element) {
   return run->first_resource - (element - run->first_element) * run->step;
 }
 
-constexpr SheetSurfaceSpec kSurfaces[kVCSheet3SurfaceCount] = {
+constexpr SheetSurfaceLayout kSurfaces[kVCSheet3SurfaceCount] = {
     {70, 251, 160}, {69, 251, 160}, {68, 200, 200}, {67, 200, 200}, {66, 77, 37}, {65, 132, 113},
 };
 

@@ -34,13 +34,13 @@ gauge::ElementHeader* SheetFirstElement(const SheetInstances& instances) {
   return instances.count != 0 ? GaugeFirstElement(instances.table.entries[0]) : nullptr;
 }
 
-void CreateSheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const SheetSurfaceSpec> specs,
+void CreateSheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const SheetSurfaceLayout> layouts,
                          gauge::ElementHeader* first, int render_slot, RenderCallback render) {
-  const size_t n = std::min(surfaces.size(), specs.size());
+  const size_t n = std::min(surfaces.size(), layouts.size());
   for (DisplaySurface& s : surfaces) s = DisplaySurface{};
   for (size_t i = 0; i < n; ++i)
-    CreateDisplaySurface(&surfaces[i], GetGaugeElement(first, specs[i].element), specs[i].logical_width,
-                         specs[i].logical_height);
+    CreateDisplaySurface(&surfaces[i], GetGaugeElement(first, layouts[i].element), layouts[i].logical_width,
+                         layouts[i].logical_height);
   DisplayRenderThread::FillRenderSlot(render_slot, render);
 }
 
@@ -86,14 +86,14 @@ bool CopySurfaceOpaque(const DisplaySurface& surface, gauge::ImageBuffer& image)
   return true;
 }
 
-void CopySheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const SheetSurfaceSpec> specs,
+void CopySheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const SheetSurfaceLayout> layouts,
                        gauge::ElementHeader* first) {
-  const size_t n = std::min(surfaces.size(), specs.size());
+  const size_t n = std::min(surfaces.size(), layouts.size());
   for (size_t i = 0; i < n; ++i) {
     DisplaySurface& s = surfaces[i];
     const bool is_valid = SurfaceByte(s.valid);
     if (is_valid && SurfaceByte(s.ready) && !SurfaceByte(s.shown)) {
-      if (gauge::ElementHeader* element = GetGaugeElement(first, specs[i].element)) {
+      if (gauge::ElementHeader* element = GetGaugeElement(first, layouts[i].element)) {
         CopySurfaceOpaque(s, element->image);
         element->image_flags &= ~gauge::IMAGE_PIXELS_CURRENT;
       }

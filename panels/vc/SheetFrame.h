@@ -42,16 +42,16 @@ gauge::ElementHeader* SheetFirstElement(const SheetInstances& instances);
 
 // One embedded screen: the element its pictures go to and the logical size
 // its renderer draws in.
-struct SheetSurfaceSpec {
+struct SheetSurfaceLayout {
   int32_t element;
   int32_t logical_width, logical_height;
 };
 
 // Host thread, post-install: zeroes the records, makes surface i from the
-// image of element specs[i].element (an element without an image gets no
+// image of element layouts[i].element (an element without an image gets no
 // surface: it stays invalid and every step skips it), then puts render into
 // the render slot.
-void CreateSheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const SheetSurfaceSpec> specs,
+void CreateSheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const SheetSurfaceLayout> layouts,
                          gauge::ElementHeader* first, int render_slot, RenderCallback render);
 // Host thread, post-install and pre-kill: empties the render slot, waits
 // until no render pass runs, then frees the valid surfaces.
@@ -72,7 +72,7 @@ void EndSheetRenderPass(std::span<DisplaySurface> surfaces);
 // goes into its element's image with every pixel opaque, and the element is
 // marked for the host to take; then a valid surface is shown; then the
 // render thread is woken.
-void CopySheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const SheetSurfaceSpec> specs,
+void CopySheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const SheetSurfaceLayout> layouts,
                        gauge::ElementHeader* first);
 // The picture into the image row by row over both real strides (odd widths
 // carry a pad pixel per row), bit 15 set on every pixel copied; as many rows

@@ -45,7 +45,7 @@ void Update(gauge::GaugeHeader* gauge) {
   PanelCommitElements(g_panel, gauge);
 }
 
-const PanelGaugeSpec kSpec{&g_panel, Build, Update};
+const PanelGaugeDesign kDesign{&g_panel, Build, Update};
 
 class PanelFrameTest : public testing::Test {
  protected:
@@ -57,14 +57,14 @@ class PanelFrameTest : public testing::Test {
     g_builds = 0;
   }
   void TearDown() override {
-    PanelGaugeCallback(kSpec, &gauge_.header, gauge::PANEL_SERVICE_PRE_KILL);
+    PanelGaugeCallback(kDesign, &gauge_.header, gauge::PANEL_SERVICE_PRE_KILL);
     ForgetCurrentElementTable();
     SetPanelClock(nullptr);
     AmbientLightColour = 0x7FFF;
   }
   void Call(int32_t service) {
     g_now += 4;
-    PanelGaugeCallback(kSpec, &gauge_.header, service);
+    PanelGaugeCallback(kDesign, &gauge_.header, service);
   }
   bool Hidden(int n) { return (gauge_.Element(n).image_flags & gauge::IMAGE_HIDDEN) != 0; }
 

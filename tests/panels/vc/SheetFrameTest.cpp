@@ -26,7 +26,7 @@ constexpr int kSlot = 3;  // a slot no gauge of the module uses
 using Gauge = panel_test::TestGauge<4>;
 constexpr std::array<panel_test::ElementPlace, 4> kPlaces = {
     {{16, 16, 0, 0}, {5, 3, 2, 2}, {0, 0, 0, 0}, {2, 2, 8, 8}}};
-constexpr SheetSurfaceSpec kSpecs[] = {{1, 50, 30}, {2, 50, 30}};
+constexpr SheetSurfaceLayout kLayouts[] = {{1, 50, 30}, {2, 50, 30}};
 
 DisplaySurface g_surfaces[2];
 int g_draws = 0;
@@ -59,7 +59,7 @@ class SheetFrameTest : public ::testing::Test {
 };
 
 TEST_F(SheetFrameTest, SurfacesAreHandedOverThroughTheirBytesAndCopiedOpaque) {
-  CreateSheetSurfaces(g_surfaces, kSpecs, gauge_.header.elements_list[0], kSlot, RenderTestSheet);
+  CreateSheetSurfaces(g_surfaces, kLayouts, gauge_.header.elements_list[0], kSlot, RenderTestSheet);
   EXPECT_EQ(rt::RenderSlot(kSlot), &RenderTestSheet);
   EXPECT_EQ(+g_surfaces[0].valid, 1);
   EXPECT_EQ(g_surfaces[0].pixel_width, 5);
@@ -68,7 +68,7 @@ TEST_F(SheetFrameTest, SurfacesAreHandedOverThroughTheirBytesAndCopiedOpaque) {
 
   rt::RunRenderPass();
   EXPECT_EQ(g_draws, 0) << "not shown yet";
-  CopySheetSurfaces(g_surfaces, kSpecs, gauge_.header.elements_list[0]);
+  CopySheetSurfaces(g_surfaces, kLayouts, gauge_.header.elements_list[0]);
   EXPECT_TRUE(IsSheetSurfaceFree(g_surfaces[0]));
   EXPECT_FALSE(IsSheetSurfaceFree(g_surfaces[1]));
   rt::RunRenderPass();
@@ -78,7 +78,7 @@ TEST_F(SheetFrameTest, SurfacesAreHandedOverThroughTheirBytesAndCopiedOpaque) {
   EXPECT_EQ(g_draws, 1) << "a picture waiting for the host is not drawn over";
 
   gauge_.Element(1).image_flags |= gauge::IMAGE_PIXELS_CURRENT;
-  CopySheetSurfaces(g_surfaces, kSpecs, gauge_.header.elements_list[0]);
+  CopySheetSurfaces(g_surfaces, kLayouts, gauge_.header.elements_list[0]);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) EXPECT_EQ(gauge_.Pixel(1, x, y), 0x8123) << x << "," << y;
   EXPECT_EQ(gauge_.Pixels(1)[5], 0x1234) << "the image's pad pixel is left alone";
@@ -92,7 +92,7 @@ TEST_F(SheetFrameTest, SurfacesAreHandedOverThroughTheirBytesAndCopiedOpaque) {
 }
 
 TEST_F(SheetFrameTest, TheOpaqueCopyFollowsBothStrides) {
-  CreateSheetSurfaces(g_surfaces, kSpecs, gauge_.header.elements_list[0], kSlot, RenderTestSheet);
+  CreateSheetSurfaces(g_surfaces, kLayouts, gauge_.header.elements_list[0], kSlot, RenderTestSheet);
   ClearDisplaySurface(&g_surfaces[0], 0x0042);
   // An image with a wider stride and fewer rows than the surface.
   std::vector<uint16_t> pixels(8 * 2, 0);
