@@ -4,13 +4,15 @@
 #include "panels/vc/Sheet3Arcdu.h"
 #include "panels/vc/Sheet3CduKeys.h"
 #include "panels/vc/Sheet3DisplayPanels.h"
+#include "panels/vc/Sheet3TestTrimHgs.h"
 
 gauge::MouseRect Sheet3MouseAreaTable[kSheet3MouseAreaCapacity] = {};
 
 namespace {
 
 // The controls in the order the host reads them: glareshield and pedestal
-// panels from left to right, then the lighting knobs and the popup row.
+// panels from left to right, then the trims, the lighting knobs, the popup
+// row, the test switches, the HGS keys and the texts over lamps.
 size_t FillSheet3MouseAreaTable() {
   MouseAreaTableBuilder table(Sheet3MouseAreaTable, kSheet3MouseAreaCapacity);
   table.Controls(EfisControlPanelAreas(0));
@@ -20,8 +22,12 @@ size_t FillSheet3MouseAreaTable() {
   table.Controls(ArcduControlAreas(1));
   table.Controls(CduKeyAreas(0));
   table.Controls(CduKeyAreas(1));
+  table.Controls(TrimSwitchAreas());
   table.Controls(InstrumentLightingAreas());
   table.Controls(PopupButtonAreas());
+  table.Controls(TestSwitchAreas());
+  table.Controls(HgsKeyAreas());
+  for (const MouseAreaEntry& e : PedestalTooltipOnlyAreas()) table.TooltipOnly(e.area, e.tooltip);
   return table.Finish();
 }
 

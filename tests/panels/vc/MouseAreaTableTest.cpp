@@ -65,11 +65,12 @@ TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheTableOfEveryDisplayPanelControl) {
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->mouse_rect, Sheet3MouseAreaTable);
   // 14 EFIS panel controls, 6 of the system display panel, 74 ARCDU
-  // controls, 24 CDU keys with a tooltip, 2 lighting knobs and 10 popup
-  // buttons, four rows each, and 78 CDU keys as bare click areas, inside the
-  // outer parent.
+  // controls, 24 CDU keys with a tooltip, 2 trims, 2 lighting knobs, 10
+  // popup buttons, 6 test switches and 19 HGS keys, four rows each, 78 CDU
+  // keys as bare click areas and 5 tooltip-only areas of three rows, inside
+  // the outer parent.
   const size_t rows = Sheet3MouseAreaRows();
-  ASSERT_EQ(rows, 1 + 154 * 4 + 78 + 2u);
+  ASSERT_EQ(rows, 1 + 181 * 4 + 78 + 5 * 3 + 2u);
   const gauge::MouseRect* t = Sheet3MouseAreaTable;
   EXPECT_EQ(t[0].type, Type::Parent);
   EXPECT_EQ(t[rows - 2].type, Type::EndParent);
@@ -77,6 +78,7 @@ TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheTableOfEveryDisplayPanelControl) {
   std::set<gauge::MouseCallback> handlers;
   int live = 0;
   int bare = 0;
+  int tooltip_only = 0;
   for (size_t i = 1; i + 2 < rows;) {
     if (t[i].type == Type::Child) {
       EXPECT_EQ(t[i].cursor, kCursorHand);
@@ -88,7 +90,11 @@ TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheTableOfEveryDisplayPanelControl) {
     ASSERT_EQ(t[i].type, Type::Parent) << i;
     ASSERT_EQ(t[i + 1].type, Type::Tooltip) << i;
     ASSERT_EQ(t[i + 2].type, Type::EndParent) << i;
-    ASSERT_EQ(t[i + 3].type, Type::Child) << i;
+    if (t[i + 3].type != Type::Child) {  // a tooltip-only area
+      ++tooltip_only;
+      i += 3;
+      continue;
+    }
     EXPECT_EQ(t[i + 3].x, t[i].x) << i;
     EXPECT_EQ(t[i + 3].y, t[i].y) << i;
     EXPECT_EQ(t[i + 3].width, t[i].width) << i;
@@ -99,19 +105,21 @@ TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheTableOfEveryDisplayPanelControl) {
     i += 4;
   }
   EXPECT_EQ(bare, 78);
-  EXPECT_EQ(live, 9 + 28) << "the brightness, lighting and volume knobs show their value";
-  EXPECT_EQ(handlers.size(), 232u) << "each area has its own handler";
+  EXPECT_EQ(tooltip_only, 5);
+  EXPECT_EQ(live, 9 + 28 + 2 + 6) << "the knobs, trims and test switches show their value";
+  EXPECT_EQ(handlers.size(), 259u) << "each area has its own handler";
   // After the system display panel: ARCDU 1's side key L1, then from row
   // 377 CDU 1's line-select key L1.
   EXPECT_STREQ(t[82].tooltip, "ARCDU SIDEKEY L1");
   EXPECT_EQ(t[84].x, 507);
   EXPECT_STREQ(t[378].tooltip, "LINE SELECT KEY 1L");
   EXPECT_EQ(t[380].x, 535);
-  // The first rows are the captain's TCAS key; the popup row closes the list.
+  // The first rows are the captain's TCAS key; the tooltip-only areas close
+  // the list.
   EXPECT_EQ(t[4].x, 588);
   EXPECT_EQ(t[4].y, 11);
   EXPECT_STREQ(t[2].tooltip, "LEFT SIDE TCAS ON/OFF");
-  EXPECT_STREQ(t[rows - 5].tooltip, "ARCDU2 POPUP");
+  EXPECT_STREQ(t[rows - 4].tooltip, "ELEVATOR TRIM INDICATOR");
 }
 
 }  // namespace
