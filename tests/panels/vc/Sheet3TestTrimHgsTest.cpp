@@ -28,6 +28,7 @@
 #include "panels/vc/Sheet3MouseAreas.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/gauge/PanelServices.h"
+#include "tests/panels/vc/ClickRowTable.h"
 #include "tests/panels/vc/ClickSoundProbe.h"
 
 namespace sheet3_test_trim_hgs_test {
@@ -90,36 +91,8 @@ class Sheet3TestTrimHgsTest : public ::testing::Test {
 
 using T = Sheet3TestTrimHgsTest;
 
-// One event on one handler: the state it meets, what it must leave, the
-// tooltip and the click (id 0: none).
-struct Row {
-  const char* what;
-  gauge::MouseCallback handler;
-  uint32_t flags;
-  std::function<void(T&)> before;
-  std::function<void(T&)> after;
-  const char* tooltip;
-  uint16_t sound = 0;
-  int sound_row = 0;
-};
-
-void RunRows(T& t, const std::vector<Row>& rows) {
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    ResetTooltipBuffer();
-    t.TakeSound();
-    if (r.before) r.before(t);
-    gauge::PixelPoint point{0, 0};
-    EXPECT_FALSE(r.handler(&point, r.flags));
-    if (r.after) r.after(t);
-    EXPECT_STREQ(TooltipBuffer, r.tooltip);
-    const auto [id, row] = t.TakeSound();
-    EXPECT_EQ(id, r.sound);
-    if (r.sound) {
-      EXPECT_EQ(row, r.sound_row);
-    }
-  }
-}
+using Row = panel_test::ClickRow<T>;
+void RunRows(T& t, const std::vector<Row>& rows) { panel_test::RunClickRows(t, rows); }
 
 #define SET_BYTE(path, v) [](T& t) { t.path = v; }
 #define EXPECT_BYTE(path, v) [](T& t) { EXPECT_EQ(+t.path, v); }
