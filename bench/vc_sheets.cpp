@@ -144,6 +144,19 @@ void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
     a.mode = 1;
     a.page = 1;
   }
+  // Both CDU screens full of large characters, the standby VHF head on: each
+  // screen has its whole picture to draw.
+  efis->CDU1_.brightness = efis->CDU2_.brightness = 255;
+  for (FMCUnitType& unit : fmc->FMC) {
+    unit.eventState.POWER_avail = 1;
+    for (int r = 0; r < FMCInterfaceType::kRows; ++r)
+      for (int col = 0; col < FMCInterfaceType::kColumns; ++col) {
+        unit.interfce.screen_text[r][col] = static_cast<char>('A' + (r + col) % 26);
+        unit.interfce.screen_attr[r][col] = 0x20 | static_cast<uint8_t>(col % 7);
+      }
+  }
+  audio->SBYVHF_Mode = 1;
+  audio->controls.SBYVHF_Control = 1;
   ModuleBlocks().electricsData_ = electrics.get();
   DisplayBlocks().electricsData_ = electrics.get();
   DisplayBlocks().EFISdata_ = efis.get();
@@ -167,6 +180,9 @@ void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
       SetSurfaceByte(surfaces[i].shown, 1);
     }
     hgs->panelRedraw = 1;
+    // The standby VHF display redraws only on a change.
+    uint16_t& standby = efis->ARCDUs[0].stby_freq_com[0];
+    standby = static_cast<uint16_t>(18000 + (standby + 25) % 1000);
     state.ResumeTiming();
     VCSheet3Render();
     state.PauseTiming();

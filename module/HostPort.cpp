@@ -392,14 +392,17 @@ uint8_t* BreakerByte(const char* name, bool* is_closed) {
 }
 
 // Bytes of records a scenario may set although no descriptor covers them:
-// the HUD's on byte, which the guidance computer writes when it runs (this
-// aircraft's schedule does not step it, so a scenario stands in for it).
+// what the guidance computer writes when it runs (this aircraft's schedule
+// does not step it, so a scenario stands in for it): the HUD's on byte, the
+// control panel's power byte and its redraw count.
 struct SettableRecordByte {
   const char* name;
   uint8_t* (*byte)(const ModuleBlockPointers& b);
 };
 constexpr SettableRecordByte kSettableRecordBytes[] = {
     {"HGS_->HUDOutput.hudOn", [](const ModuleBlockPointers& b) { return b.HGS_ ? &b.HGS_->HUDOutput.hudOn : nullptr; }},
+    {"HGS_->computerPowerB", [](const ModuleBlockPointers& b) { return b.HGS_ ? &b.HGS_->computerPowerB : nullptr; }},
+    {"HGS_->panelRedraw", [](const ModuleBlockPointers& b) { return b.HGS_ ? &b.HGS_->panelRedraw : nullptr; }},
 };
 
 uint8_t* SettableByte(const char* name) {

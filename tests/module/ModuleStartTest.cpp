@@ -279,6 +279,13 @@ TEST_F(ModuleStartTest, TheHostPortOffersTheFourthSheetAndTheBreakersClosedBytes
   // The HUD's on byte stands in for the guidance computer, which the schedule does not step.
   EXPECT_EQ(port->write_variable("HGS_->HUDOutput.hudOn", 1), 0);
   EXPECT_EQ(ModuleBlocks().HGS_->HUDOutput.hudOn, 1);
+  // So do the control panel's power byte and its redraw count, which the
+  // panel's renderer counts down and a scenario reads back.
+  EXPECT_EQ(port->write_variable("HGS_->computerPowerB", 1), 0);
+  EXPECT_EQ(port->write_variable("HGS_->panelRedraw", 8), 0);
+  EXPECT_EQ(ModuleBlocks().HGS_->computerPowerB, 1);
+  ASSERT_TRUE(port->read_variable("HGS_->panelRedraw", &v));
+  EXPECT_EQ(v, 8);
   // Outside a grid, or not the closed byte: no such variable.
   for (const char* name : {"electricsData_->CBs.Avionics[12][1].closed", "electricsData_->CBs.ACVAR_a[1][7].closed",
                            "electricsData_->CBs.LeftDC[-1][1].closed", "electricsData_->CBs.LeftDC[1][1].rating",
