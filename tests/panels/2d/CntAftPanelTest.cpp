@@ -189,7 +189,9 @@ TEST_F(CntAftPanelTest, ScreenPixelsUnderTheKeyColourBecomeOpaque) {
   for (int32_t p = 0; p < s.image_bytes / 2; ++p) s.pixels[p] = 0x1234;
   SetSurfaceByte(s.ready, 1);
   SetSurfaceByte(s.shown, 0);
+  EXPECT_TRUE(e->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE) << "no picture yet";
   Call(first_, gauge::PANEL_SERVICE_PRE_DRAW);
+  EXPECT_FALSE(e->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE) << "the first picture shows the screen";
   const int stride = e->image.stride_bytes / 2;
   EXPECT_EQ(e->image.pixels[2 * stride + 2], 0x1234) << "outside the window: as drawn";
   EXPECT_EQ(e->image.pixels[100 * stride + 100], 0x9234);
