@@ -170,6 +170,28 @@ TEST_F(CntAftPanelTest, RudderTrimRunsOnAfterTheRelease) {
   EXPECT_EQ(g_events.size(), 1u);
 }
 
+TEST_F(CntAftPanelTest, RudderTrimRepeatsAtTheSlowOrFastIntervalOfItsState) {
+  electrics_->CBs.LeftDC[7][6].powered = 1;
+  CntAftTrimState& t = CntAftTrim();
+  struct Case {
+    uint8_t state;
+    uint32_t event, interval;
+  };
+  for (const Case& c : {Case{1, 66278, 31}, Case{2, 66278, 17}, Case{3, 66279, 31}, Case{4, 66279, 17}}) {
+    g_events.clear();
+    t.RudderTrimSwitchState = c.state;
+    t.RudderTrimSwitchReleased = 0;
+    g_now += 100;
+    Update(first_);
+    g_now += c.interval;
+    Update(first_);
+    EXPECT_EQ(g_events, std::vector<uint32_t>{c.event}) << "state " << int(c.state) << ": not yet";
+    g_now += 1;
+    Update(first_);
+    EXPECT_EQ(g_events, (std::vector<uint32_t>{c.event, c.event})) << "state " << int(c.state);
+  }
+}
+
 TEST_F(CntAftPanelTest, PreKillOfOneInstanceStopsBothScreens) {
   Call(second_, gauge::PANEL_SERVICE_POST_INSTALL);
   EXPECT_NE(DisplayRenderThread::RenderSlot(kRenderSlotCntAftPanel1), nullptr);
