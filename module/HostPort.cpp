@@ -281,6 +281,19 @@ bool TransponderIdent(const ModuleBlockPointers& b, double* v) {
   return true;
 }
 
+// The forward console's EFIS request byte, which the EFIS system clears
+// every 64th pass, and each ARCDU's selected line, which its side keys set
+// (the centre console scenario).
+bool EfisPanelActivityFlag(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.EFISdata_, &EFISSystemData::panelActivityFlag, v);
+}
+template <int kUnit>
+bool ArcduSelectedLine(const ModuleBlockPointers& b, double* v) {
+  if (!b.EFISdata_) return false;
+  *v = std::atomic_ref<uint8_t>(b.EFISdata_->ARCDUs[kUnit].selectedLine).load(std::memory_order_relaxed);
+  return true;
+}
+
 // Members of other blocks' records the trace may name: what the checks of
 // the avionics read that no descriptor covers one by one.
 struct RecordTraceValue {
@@ -304,6 +317,9 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"EFISdata_->STBY_brightness_button", StbyBrightnessButton},
     {"Nav_->atcTransponders[0].ident", TransponderIdent<0>},
     {"Nav_->atcTransponders[1].ident", TransponderIdent<1>},
+    {"EFISdata_->panelActivityFlag", EfisPanelActivityFlag},
+    {"EFISdata_->ARCDUs[0].selectedLine", ArcduSelectedLine<0>},
+    {"EFISdata_->ARCDUs[1].selectedLine", ArcduSelectedLine<1>},
 };
 
 // A caution or warning panel light's output byte, "...light_outputs[N]":

@@ -378,7 +378,9 @@ void CopySurfaces(Instance& inst, gauge::GaugeHeader* gauge) {
       const size_t count = std::min(mask.size(), static_cast<size_t>(e->image.stride_bytes / 2) * e->image.height);
       for (size_t p = 0; p < count; ++p)
         if (mask[p] == kScreenMask) e->image.pixels[p] |= 0x8000;
-      e->image_flags &= ~gauge::IMAGE_PIXELS_CURRENT;
+      // The screen elements have no record: the first picture is what
+      // shows them, as a committed record shows its element.
+      e->image_flags &= ~(gauge::IMAGE_PIXELS_CURRENT | gauge::IMAGE_HIDDEN_UNTIL_PICTURE);
     }
     SetSurfaceByte(s.ready, 0);
   }

@@ -170,6 +170,28 @@ TEST_F(CntAftPanelTest, RudderTrimRunsOnAfterTheRelease) {
   EXPECT_EQ(g_events.size(), 1u);
 }
 
+TEST_F(CntAftPanelTest, RudderTrimRepeatsAtTheSlowOrFastIntervalOfItsState) {
+  electrics_->CBs.LeftDC[7][6].powered = 1;
+  CntAftTrimState& t = CntAftTrim();
+  struct Case {
+    uint8_t state;
+    uint32_t event, interval;
+  };
+  for (const Case& c : {Case{1, 66278, 31}, Case{2, 66278, 17}, Case{3, 66279, 31}, Case{4, 66279, 17}}) {
+    g_events.clear();
+    t.RudderTrimSwitchState = c.state;
+    t.RudderTrimSwitchReleased = 0;
+    g_now += 100;
+    Update(first_);
+    g_now += c.interval;
+    Update(first_);
+    EXPECT_EQ(g_events, std::vector<uint32_t>{c.event}) << "state " << int(c.state) << ": not yet";
+    g_now += 1;
+    Update(first_);
+    EXPECT_EQ(g_events, (std::vector<uint32_t>{c.event, c.event})) << "state " << int(c.state);
+  }
+}
+
 TEST_F(CntAftPanelTest, PreKillOfOneInstanceStopsBothScreens) {
   Call(second_, gauge::PANEL_SERVICE_POST_INSTALL);
   EXPECT_NE(DisplayRenderThread::RenderSlot(kRenderSlotCntAftPanel1), nullptr);
@@ -189,7 +211,9 @@ TEST_F(CntAftPanelTest, ScreenPixelsUnderTheKeyColourBecomeOpaque) {
   for (int32_t p = 0; p < s.image_bytes / 2; ++p) s.pixels[p] = 0x1234;
   SetSurfaceByte(s.ready, 1);
   SetSurfaceByte(s.shown, 0);
+  EXPECT_TRUE(e->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE) << "no picture yet";
   Call(first_, gauge::PANEL_SERVICE_PRE_DRAW);
+  EXPECT_FALSE(e->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE) << "the first picture shows the screen";
   const int stride = e->image.stride_bytes / 2;
   EXPECT_EQ(e->image.pixels[2 * stride + 2], 0x1234) << "outside the window: as drawn";
   EXPECT_EQ(e->image.pixels[100 * stride + 100], 0x9234);
