@@ -54,11 +54,22 @@ MouseRect g_table[] = {
     {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
 };
 
-gauge::GaugeHeader MakeGauge(const char* name) {
+// The rows that open the outer parent, close it and end a table.
+constexpr MouseRect kOuterParent = {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+constexpr MouseRect kEndParent = {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+constexpr MouseRect kEnd = {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+
+gauge::GaugeHeader MakeGauge(const char* name, MouseRect* table = g_table) {
   gauge::GaugeHeader g{};
   g.gauge_name = name;
-  g.mouse_rect = g_table;
+  g.mouse_rect = table;
   return g;
+}
+
+simhost::MouseAction Parsed(const char* text) {
+  simhost::MouseAction a;
+  EXPECT_TRUE(simhost::ParseMouseAction(text, a, nullptr)) << text;
+  return a;
 }
 
 // A drag delivered to its end, frame by frame; the calls of all its frames.
@@ -120,18 +131,15 @@ TEST(GaugeMouseDrag, PressDragsAlongTheLineThenRelease) {
   constexpr uint32_t kLever = kLeft | gauge::MOUSE_RIGHTSINGLE | gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_RIGHTRELEASE |
                               gauge::MOUSE_LEAVE | kLeftDrag | kRightDrag;
   static MouseRect table[] = {
-      {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      kOuterParent,
       {MouseRectType::Child, 10, 10, 20, 40, 0, 0, kLever, 0, nullptr, Record<1>, 0},
-      {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
-      {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      kEndParent,
+      kEnd,
   };
-  gauge::GaugeHeader g{};
-  g.gauge_name = "Q";
-  g.mouse_rect = table;
+  gauge::GaugeHeader g = MakeGauge("Q", table);
   std::vector<gauge::GaugeHeader*> gauges = {&g};
   simhost::GaugeMouse mouse;
-  simhost::MouseAction a;
-  ASSERT_TRUE(simhost::ParseMouseAction("Q:15,40:drag=15,20@0", a, nullptr));
+  simhost::MouseAction a = Parsed("Q:15,40:drag=15,20@0");
   g_calls.clear();
   EXPECT_EQ(DragToTheEnd(mouse, gauges, a), 7);
   ASSERT_EQ(g_calls.size(), 7u);
@@ -143,14 +151,14 @@ TEST(GaugeMouseDrag, PressDragsAlongTheLineThenRelease) {
   EXPECT_EQ(g_calls[6].flags, gauge::MOUSE_LEFTRELEASE);
   EXPECT_EQ(g_calls[6].relative.y, 10);
   // A right drag out of the area: drags still reach it, the release tells it the pointer left.
-  ASSERT_TRUE(simhost::ParseMouseAction("Q:15,40:rightdrag=15,60@0", a, nullptr));
+  a = Parsed("Q:15,40:rightdrag=15,60@0");
   g_calls.clear();
   EXPECT_EQ(DragToTheEnd(mouse, gauges, a), 7);
   EXPECT_EQ(g_calls[5].flags, kRightDrag);
   EXPECT_EQ(g_calls[5].relative.y, 50);
   EXPECT_EQ(g_calls[6].flags, gauge::MOUSE_LEAVE);
   // A drag that presses no area sends nothing.
-  ASSERT_TRUE(simhost::ParseMouseAction("Q:100,100:drag=100,120@0", a, nullptr));
+  a = Parsed("Q:100,100:drag=100,120@0");
   g_calls.clear();
   EXPECT_EQ(mouse.Apply(gauges, a), 0);
   EXPECT_FALSE(mouse.Busy());
@@ -241,9 +249,7 @@ TEST_F(GaugeMouseTest, ADragGoesToThePressedAreaInStepsAndEndsWithTheRelease) {
       {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
       {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
   };
-  gauge::GaugeHeader g{};
-  g.gauge_name = "LEVERS";
-  g.mouse_rect = table;
+  gauge::GaugeHeader g = MakeGauge("LEVERS", table);
   std::vector<gauge::GaugeHeader*> gauges{&g};
   simhost::GaugeMouse mouse;
   simhost::MouseAction a;
@@ -294,19 +300,16 @@ bool RelativeLever(PixelPoint* p, uint32_t flags) {
 // release in the frame after the last: each step sees the one before it.
 TEST_F(GaugeMouseTest, ADragGoesOneStepPerFrameSoARelativeLeverTakesEveryStep) {
   static MouseRect table[] = {
-      {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      kOuterParent,
       {MouseRectType::Child, 10, 10, 20, 40, 0, 0, kKey | 0x00800000, 0, nullptr, RelativeLever, 0},
       {MouseRectType::Child, 100, 10, 30, 20, 5, 0, kKey, 0, nullptr, Record<3>, 0},
-      {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
-      {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      kEndParent,
+      kEnd,
   };
-  gauge::GaugeHeader g{};
-  g.gauge_name = "Q";
-  g.mouse_rect = table;
+  gauge::GaugeHeader g = MakeGauge("Q", table);
   std::vector<gauge::GaugeHeader*> gauges = {&g};
   simhost::GaugeMouse mouse;
-  simhost::MouseAction a;
-  ASSERT_TRUE(simhost::ParseMouseAction("Q:15,40:drag=15,20@0", a, nullptr));  // 5 steps of 4 pixels
+  simhost::MouseAction a = Parsed("Q:15,40:drag=15,20@0");  // 5 steps of 4 pixels
   g_host_lever = g_reported_lever = 0;
   EXPECT_EQ(mouse.Apply(gauges, a), 1) << "the press alone";
   EXPECT_TRUE(mouse.Busy());
@@ -327,7 +330,7 @@ TEST_F(GaugeMouseTest, ADragGoesOneStepPerFrameSoARelativeLeverTakesEveryStep) {
   // A new action in the middle of a drag: the drag's rest and its release
   // (off the area, a leave) come first, and only the new action's calls count.
   g_calls.clear();
-  ASSERT_TRUE(simhost::ParseMouseAction("Q:15,40:drag=15,60@0", a, nullptr));
+  a = Parsed("Q:15,40:drag=15,60@0");
   EXPECT_EQ(mouse.Apply(gauges, a), 1);
   EXPECT_EQ(mouse.Frame(), 1);
   simhost::MouseAction click;
