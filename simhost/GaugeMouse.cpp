@@ -143,6 +143,7 @@ bool ParseMouseAction(const std::string& text, MouseAction& action, std::string*
 }
 
 int GaugeMouse::Apply(const std::vector<gauge::GaugeHeader*>& gauges, const MouseAction& action) {
+  FinishDrag();
   const gauge::GaugeHeader* g = nullptr;
   for (const gauge::GaugeHeader* candidate : gauges)
     if (candidate && candidate->gauge_name && action.gauge_name == candidate->gauge_name) g = candidate;
@@ -181,25 +182,49 @@ int GaugeMouse::Apply(const std::vector<gauge::GaugeHeader*>& gauges, const Mous
   return 0;
 }
 
-// The press, then a drag event to the pressed area every few pixels along the
-// line (the button held, wherever the pointer is), then the release at the end.
+// The press now; then, one per host frame (Frame()), a drag event to the
+// pressed area every few pixels along the line, the button held wherever the
+// pointer is; the frame after the last one the release at the end. A press
+// that grabs no area, or one that takes no drag events, is released at once.
 int GaugeMouse::Drag(const gauge::GaugeHeader& gauge, gauge::PixelPoint from, gauge::PixelPoint to, bool is_right) {
   constexpr uint32_t kLeftDrag = 0x00800000, kRightDrag = 0x02000000;
   constexpr int kStep_px = 4;
   const uint32_t press = is_right ? gauge::MOUSE_RIGHTSINGLE : gauge::MOUSE_LEFTSINGLE;
   const uint32_t release = is_right ? gauge::MOUSE_RIGHTRELEASE : gauge::MOUSE_LEFTRELEASE;
   const uint32_t drag = is_right ? kRightDrag : kLeftDrag;
-  int calls = Press(gauge, from, press, release);
-  if (pressed_area_ && (pressed_area_->event_flags & drag)) {
-    const int dx = to.x - from.x, dy = to.y - from.y;
-    const int steps = std::max(1, (std::max(std::abs(dx), std::abs(dy)) + kStep_px - 1) / kStep_px);
-    for (int i = 1; i <= steps; ++i) {
-      gauge::PixelPoint relative{from.x + dx * i / steps - pressed_origin_.x, from.y + dy * i / steps - pressed_origin_.y};
-      pressed_area_->callback(&relative, drag);
-      ++calls;
-    }
+  const int calls = Press(gauge, from, press, release);
+  if (!pressed_area_ || !(pressed_area_->event_flags & drag)) return calls + Release(gauge, to, release);
+  const int dx = to.x - from.x, dy = to.y - from.y;
+  drag_.gauge = &gauge;
+  drag_.from = from;
+  drag_.to = to;
+  drag_.steps = std::max(1, (std::max(std::abs(dx), std::abs(dy)) + kStep_px - 1) / kStep_px);
+  drag_.next = 1;
+  drag_.drag = drag;
+  drag_.release = release;
+  return calls;
+}
+
+int GaugeMouse::Frame() {
+  if (!drag_.gauge) return 0;
+  if (drag_.next > drag_.steps) {
+    const DragInProgress done = drag_;
+    drag_ = {};
+    return Release(*done.gauge, done.to, done.release);
   }
-  return calls + Release(gauge, to, release);
+  // The press is still held: every other action finishes the drag first.
+  const int i = drag_.next++;
+  const int dx = drag_.to.x - drag_.from.x, dy = drag_.to.y - drag_.from.y;
+  gauge::PixelPoint relative{drag_.from.x + dx * i / drag_.steps - pressed_origin_.x,
+                             drag_.from.y + dy * i / drag_.steps - pressed_origin_.y};
+  pressed_area_->callback(&relative, drag_.drag);
+  return 1;
+}
+
+int GaugeMouse::FinishDrag() {
+  int calls = 0;
+  while (Busy()) calls += Frame();
+  return calls;
 }
 
 int GaugeMouse::Press(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t press, uint32_t release) {

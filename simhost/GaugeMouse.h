@@ -42,7 +42,7 @@ enum class MouseActionKind {
   kWheelUp,
   kWheelDown,
   kRaw,        // the given flags as one event
-  kDrag,       // left press, drag events along the line to `to`, left release there ("drag=X2,Y2", or a scenario's "drag")
+  kDrag,       // left press, drag events along the line to `to`, left release there ("drag=X2,Y2", or a scenario's "drag"), over frames
   kRightDrag,  // the same with the right button ("rightdrag=X2,Y2")
 };
 
@@ -65,15 +65,38 @@ bool ParseMouseAction(const std::string& text, MouseAction& action, std::string*
 // The host's pointer: delivers actions to gauges and keeps the area a press
 // went to, so that the release of that button reaches that area (or tells it
 // that the pointer left it) wherever the button comes up.
+//
+// A drag goes as a hand moves: Apply delivers its press, then each host
+// frame's Frame() one drag event, and the frame after the last one the
+// release. Handlers that move a host control from where the host last
+// reported it thus see each step's result before the next step.
 class GaugeMouse {
  public:
-  // Returns the number of handler calls made.
+  // Returns the number of handler calls the action made. A drag still in
+  // progress is finished at once first, so that no action comes between its
+  // events.
   int Apply(const std::vector<gauge::GaugeHeader*>& gauges, const MouseAction& action);
+  // Once per host frame, before the frame's new actions: the next event of a
+  // drag in progress. Returns the number of handler calls made.
+  int Frame();
+  // A drag is in progress: its release has not been delivered yet.
+  bool Busy() const { return drag_.gauge != nullptr; }
 
  private:
   int Press(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t press, uint32_t release);
   int Release(const gauge::GaugeHeader& gauge, gauge::PixelPoint point, uint32_t release);
   int Drag(const gauge::GaugeHeader& gauge, gauge::PixelPoint from, gauge::PixelPoint to, bool is_right);
+  int FinishDrag();
+
+  // The drag in progress (gauge null when none): the line, its steps, the
+  // next step to deliver, the drag and release flags of its button.
+  struct DragInProgress {
+    const gauge::GaugeHeader* gauge = nullptr;
+    gauge::PixelPoint from{0, 0}, to{0, 0};
+    int steps = 0, next = 1;
+    uint32_t drag = 0, release = 0;
+  };
+  DragInProgress drag_;
 
   const gauge::GaugeHeader* pressed_gauge_ = nullptr;
   const gauge::MouseRect* pressed_area_ = nullptr;

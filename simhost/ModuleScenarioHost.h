@@ -34,6 +34,7 @@ class ModuleScenarioHost : public ScenarioHost {
   bool Read(const VariableRef& ref, double* value) override;
   WriteResult Write(const VariableRef& ref, double value) override;
   int Click(const MouseAction& action) override;
+  bool PointerBusy() const override { return mouse_.Busy(); }
   void SetRate(double rate) override { world_.SetSimulationRate(rate); }
   void SetPaused(bool paused) override { world_.SetPaused(paused); }
   bool TakePictures(const std::string& tag) override;

@@ -208,7 +208,7 @@ std::string ParseWindowAction(const std::vector<std::string>& w, size_t i, Scena
 }
 
 // "drag GAUGE:X,Y DX,DY [right]": a press at the point, drag events along
-// the way, the release at its end.
+// the way over the following frames, the release at its end (GaugeMouse).
 std::string ParseDrag(const std::vector<std::string>& w, size_t i, ScenarioStep& step) {
   const size_t n = w.size() - i;
   const char* usage = "drag GAUGE:X,Y DX,DY [right]";

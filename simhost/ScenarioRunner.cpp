@@ -136,6 +136,7 @@ void ScenarioRunner::Frame(double t_s, double dt_s) {
       cdu_key_ = 0;
       cdu_key_down_ = false;
       cdu_progress_s_ = t_s;
+      click_sent_ = false;
     }
     if (!Run(step, t_s)) break;
     step_started_ = false;
@@ -227,7 +228,12 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
     case ActionKind::kDescribed:
     case ActionKind::kAxis: write(step.target, step.value); break;
     case ActionKind::kClick:
-      if (host_.Click(step.click) == 0) Fail(step, t_s, "no mouse area takes the click on " + step.click.gauge_name);
+      if (!click_sent_ && host_.Click(step.click) == 0)
+        Fail(step, t_s, "no mouse area takes the click on " + step.click.gauge_name);
+      click_sent_ = true;
+      // The next step follows the drag's release, as a hand finishes one
+      // movement before the next.
+      if (host_.PointerBusy()) return false;
       break;
     case ActionKind::kRate: host_.SetRate(step.value); break;
     case ActionKind::kPause: host_.SetPaused(step.value != 0); break;

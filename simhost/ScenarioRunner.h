@@ -44,6 +44,8 @@ class ScenarioHost {
   virtual WriteResult Write(const VariableRef& ref, double value) = 0;
   // The number of handler calls the action made.
   virtual int Click(const MouseAction& action) = 0;
+  // A drag is still being delivered over the host's frames.
+  virtual bool PointerBusy() const { return false; }
   virtual void SetRate(double rate) = 0;
   virtual void SetPaused(bool paused) = 0;
   // False when a picture could not be written.
@@ -102,6 +104,8 @@ class ScenarioRunner {
   size_t cdu_key_ = 0;
   bool cdu_key_down_ = false;
   double cdu_progress_s_ = 0;
+  // A click step's action is sent; a drag's step lasts until its release.
+  bool click_sent_ = false;
   bool stopped_ = false;
   int met_ = 0;
   std::vector<std::string> failures_;

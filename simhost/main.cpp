@@ -247,8 +247,11 @@ int main(int argc, char** argv) {
     } else {
       std::this_thread::sleep_until(start + std::chrono::duration<double>(t));
     }
-    // Pointer actions due by this frame reach the gauges before their update.
-    while (next_mouse_action < options.mouse_actions.size() &&
+    // Pointer actions due by this frame reach the gauges before their update:
+    // first the next event of a drag in progress, and a new action only once
+    // the drag is released.
+    mouse.Frame();
+    while (next_mouse_action < options.mouse_actions.size() && !mouse.Busy() &&
            options.mouse_actions[next_mouse_action].time_s <= t + 1e-9) {
       const simhost::MouseAction& action = options.mouse_actions[next_mouse_action++];
       const int calls = simhost::ApplyMouseAction(mouse, &windows, gauges, action);

@@ -54,11 +54,30 @@ MouseRect g_table[] = {
     {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
 };
 
-gauge::GaugeHeader MakeGauge(const char* name) {
+// The rows that open the outer parent, close it and end a table.
+constexpr MouseRect kOuterParent = {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+constexpr MouseRect kEndParent = {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+constexpr MouseRect kEnd = {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+
+gauge::GaugeHeader MakeGauge(const char* name, MouseRect* table = g_table) {
   gauge::GaugeHeader g{};
   g.gauge_name = name;
-  g.mouse_rect = g_table;
+  g.mouse_rect = table;
   return g;
+}
+
+simhost::MouseAction Parsed(const char* text) {
+  simhost::MouseAction a;
+  EXPECT_TRUE(simhost::ParseMouseAction(text, a, nullptr)) << text;
+  return a;
+}
+
+// A drag delivered to its end, frame by frame; the calls of all its frames.
+int DragToTheEnd(simhost::GaugeMouse& mouse, const std::vector<gauge::GaugeHeader*>& gauges,
+                 const simhost::MouseAction& a) {
+  int calls = mouse.Apply(gauges, a);
+  for (int frame = 0; mouse.Busy() && frame < 1000; ++frame) calls += mouse.Frame();
+  return calls;
 }
 
 class GaugeMouseTest : public ::testing::Test {
@@ -112,20 +131,17 @@ TEST(GaugeMouseDrag, PressDragsAlongTheLineThenRelease) {
   constexpr uint32_t kLever = kLeft | gauge::MOUSE_RIGHTSINGLE | gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_RIGHTRELEASE |
                               gauge::MOUSE_LEAVE | kLeftDrag | kRightDrag;
   static MouseRect table[] = {
-      {MouseRectType::Parent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      kOuterParent,
       {MouseRectType::Child, 10, 10, 20, 40, 0, 0, kLever, 0, nullptr, Record<1>, 0},
-      {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
-      {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
+      kEndParent,
+      kEnd,
   };
-  gauge::GaugeHeader g{};
-  g.gauge_name = "Q";
-  g.mouse_rect = table;
+  gauge::GaugeHeader g = MakeGauge("Q", table);
   std::vector<gauge::GaugeHeader*> gauges = {&g};
   simhost::GaugeMouse mouse;
-  simhost::MouseAction a;
-  ASSERT_TRUE(simhost::ParseMouseAction("Q:15,40:drag=15,20@0", a, nullptr));
+  simhost::MouseAction a = Parsed("Q:15,40:drag=15,20@0");
   g_calls.clear();
-  EXPECT_EQ(mouse.Apply(gauges, a), 7);
+  EXPECT_EQ(DragToTheEnd(mouse, gauges, a), 7);
   ASSERT_EQ(g_calls.size(), 7u);
   EXPECT_EQ(g_calls[0].flags, kLeft);
   for (int i = 1; i <= 5; ++i) {
@@ -135,16 +151,17 @@ TEST(GaugeMouseDrag, PressDragsAlongTheLineThenRelease) {
   EXPECT_EQ(g_calls[6].flags, gauge::MOUSE_LEFTRELEASE);
   EXPECT_EQ(g_calls[6].relative.y, 10);
   // A right drag out of the area: drags still reach it, the release tells it the pointer left.
-  ASSERT_TRUE(simhost::ParseMouseAction("Q:15,40:rightdrag=15,60@0", a, nullptr));
+  a = Parsed("Q:15,40:rightdrag=15,60@0");
   g_calls.clear();
-  EXPECT_EQ(mouse.Apply(gauges, a), 7);
+  EXPECT_EQ(DragToTheEnd(mouse, gauges, a), 7);
   EXPECT_EQ(g_calls[5].flags, kRightDrag);
   EXPECT_EQ(g_calls[5].relative.y, 50);
   EXPECT_EQ(g_calls[6].flags, gauge::MOUSE_LEAVE);
   // A drag that presses no area sends nothing.
-  ASSERT_TRUE(simhost::ParseMouseAction("Q:100,100:drag=100,120@0", a, nullptr));
+  a = Parsed("Q:100,100:drag=100,120@0");
   g_calls.clear();
   EXPECT_EQ(mouse.Apply(gauges, a), 0);
+  EXPECT_FALSE(mouse.Busy());
   EXPECT_TRUE(g_calls.empty());
 }
 
@@ -232,9 +249,7 @@ TEST_F(GaugeMouseTest, ADragGoesToThePressedAreaInStepsAndEndsWithTheRelease) {
       {MouseRectType::EndParent, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
       {MouseRectType::End, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0},
   };
-  gauge::GaugeHeader g{};
-  g.gauge_name = "LEVERS";
-  g.mouse_rect = table;
+  gauge::GaugeHeader g = MakeGauge("LEVERS", table);
   std::vector<gauge::GaugeHeader*> gauges{&g};
   simhost::GaugeMouse mouse;
   simhost::MouseAction a;
@@ -242,7 +257,7 @@ TEST_F(GaugeMouseTest, ADragGoesToThePressedAreaInStepsAndEndsWithTheRelease) {
   a.kind = simhost::MouseActionKind::kDrag;
   a.point = {15, 25};
   a.to = {15, 34};  // off the area's bottom: every event still goes to it
-  EXPECT_EQ(mouse.Apply(gauges, a), 4);
+  EXPECT_EQ(DragToTheEnd(mouse, gauges, a), 4);
   ASSERT_EQ(g_calls.size(), 4u);
   EXPECT_EQ(g_calls[0].flags, gauge::MOUSE_LEFTSINGLE);
   EXPECT_EQ(g_calls[1].flags, 0x00800000u);
@@ -253,7 +268,7 @@ TEST_F(GaugeMouseTest, ADragGoesToThePressedAreaInStepsAndEndsWithTheRelease) {
   g_calls.clear();
   a.kind = simhost::MouseActionKind::kRightDrag;
   a.to = {19, 23};
-  EXPECT_EQ(mouse.Apply(gauges, a), 2) << "the press and one step; the area takes no right release";
+  EXPECT_EQ(DragToTheEnd(mouse, gauges, a), 2) << "the press and one step; the area takes no right release";
   ASSERT_EQ(g_calls.size(), 2u);
   EXPECT_EQ(g_calls[0].flags, gauge::MOUSE_RIGHTSINGLE);
   EXPECT_EQ(g_calls[1].flags, 0x02000000u);
@@ -262,8 +277,73 @@ TEST_F(GaugeMouseTest, ADragGoesToThePressedAreaInStepsAndEndsWithTheRelease) {
 
   g_calls.clear();
   a.point = {100, 100};
-  EXPECT_EQ(mouse.Apply(gauges, a), 0) << "nothing under the press";
+  EXPECT_EQ(DragToTheEnd(mouse, gauges, a), 0) << "nothing under the press";
   EXPECT_TRUE(g_calls.empty());
+}
+
+// A lever that, like the cockpit's, moves the host's lever by each drag step
+// from where the host last reported it; the host reports once per frame.
+int g_host_lever = 0;      // what the handler sets
+int g_reported_lever = 0;  // what the host reported at the end of the last frame
+int g_lever_anchor = 0;
+bool RelativeLever(PixelPoint* p, uint32_t flags) {
+  if (flags & gauge::MOUSE_LEFTSINGLE) g_lever_anchor = p->y;
+  if (flags & 0x00800000) {
+    g_host_lever = g_reported_lever + (g_lever_anchor - p->y);
+    g_lever_anchor = p->y;
+  }
+  g_calls.push_back({0, *p, flags});
+  return false;
+}
+
+// The press in the action's frame, one drag event each following frame, the
+// release in the frame after the last: each step sees the one before it.
+TEST_F(GaugeMouseTest, ADragGoesOneStepPerFrameSoARelativeLeverTakesEveryStep) {
+  static MouseRect table[] = {
+      kOuterParent,
+      {MouseRectType::Child, 10, 10, 20, 40, 0, 0, kKey | 0x00800000, 0, nullptr, RelativeLever, 0},
+      {MouseRectType::Child, 100, 10, 30, 20, 5, 0, kKey, 0, nullptr, Record<3>, 0},
+      kEndParent,
+      kEnd,
+  };
+  gauge::GaugeHeader g = MakeGauge("Q", table);
+  std::vector<gauge::GaugeHeader*> gauges = {&g};
+  simhost::GaugeMouse mouse;
+  simhost::MouseAction a = Parsed("Q:15,40:drag=15,20@0");  // 5 steps of 4 pixels
+  g_host_lever = g_reported_lever = 0;
+  EXPECT_EQ(mouse.Apply(gauges, a), 1) << "the press alone";
+  EXPECT_TRUE(mouse.Busy());
+  g_reported_lever = g_host_lever;
+  for (int frame = 1; frame <= 5; ++frame) {
+    EXPECT_EQ(mouse.Frame(), 1) << frame;
+    EXPECT_EQ(g_host_lever, 4 * frame) << frame;
+    g_reported_lever = g_host_lever;
+  }
+  EXPECT_TRUE(mouse.Busy()) << "the release comes the frame after the last step";
+  EXPECT_EQ(mouse.Frame(), 1);
+  EXPECT_FALSE(mouse.Busy());
+  EXPECT_EQ(mouse.Frame(), 0);
+  ASSERT_EQ(g_calls.size(), 7u);
+  EXPECT_EQ(g_calls.back().flags, gauge::MOUSE_LEFTRELEASE);
+  EXPECT_EQ(g_host_lever, 20) << "5 steps of 4 pixels";
+
+  // A new action in the middle of a drag: the drag's rest and its release
+  // (off the area, a leave) come first, and only the new action's calls count.
+  g_calls.clear();
+  a = Parsed("Q:15,40:drag=15,60@0");
+  EXPECT_EQ(mouse.Apply(gauges, a), 1);
+  EXPECT_EQ(mouse.Frame(), 1);
+  simhost::MouseAction click;
+  click.gauge_name = "Q";
+  click.point = {101, 12};
+  EXPECT_EQ(mouse.Apply(gauges, click), 2);
+  EXPECT_FALSE(mouse.Busy());
+  ASSERT_EQ(g_calls.size(), 9u);
+  EXPECT_EQ(g_calls[5].flags, 0x00800000u);
+  EXPECT_EQ(g_calls[5].relative.y, 50);
+  EXPECT_EQ(g_calls[6].flags, gauge::MOUSE_LEAVE);
+  EXPECT_EQ(g_calls[7].handler, 3);
+  EXPECT_EQ(g_calls[7].flags, gauge::MOUSE_LEFTSINGLE);
 }
 
 TEST_F(GaugeMouseTest, WheelAndButtonsReachTheKnobWithTheirOwnFlags) {

@@ -238,8 +238,13 @@ class FakeHost : public ScenarioHost {
   }
   int Click(const MouseAction& action) override {
     log.push_back("click " + action.gauge_name);
+    if (action.kind == MouseActionKind::kDrag) pointer_polls_left = drag_polls;
     return action.gauge_name == "NONE" ? 0 : 2;
   }
+  // A drag stays busy for this many polls of the pointer.
+  int drag_polls = 0;
+  mutable int pointer_polls_left = 0;
+  bool PointerBusy() const override { return pointer_polls_left-- > 0; }
   void SetRate(double rate) override { log.push_back("rate " + std::to_string(static_cast<int>(rate))); }
   void SetPaused(bool paused) override { log.push_back(paused ? "pause" : "run"); }
   bool TakePictures(const std::string& tag) override {
@@ -293,6 +298,21 @@ TEST(ScenarioRunner, StepsRunInOrderEachAfterTheOneBefore) {
   EXPECT_FALSE(runner.Failed());
   EXPECT_EQ(runner.ExpectationsMet(), 1);
   EXPECT_EQ(host.log, (std::vector<std::string>{"A=1", "rate 2", "pause", "png x"}));
+}
+
+// A drag goes on over the host's frames: the step after it counts from its
+// release, and the drag is sent once.
+TEST(ScenarioRunner, TheStepAfterADragFollowsItsRelease) {
+  FakeHost host;
+  host.values["A"] = 0;
+  host.drag_polls = 3;
+  ScenarioRunner runner(Parse("at 0.1 drag G:1,2 0,8\nafter 0.2 set A 1\n"), host);
+  ASSERT_TRUE(runner.CheckNames());
+  for (int frame = 1; frame <= 5; ++frame) runner.Frame(frame * 0.1, 0.1);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"click G"})) << "released at 0.4, the set is due at 0.6";
+  runner.Frame(0.6, 0.1);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"click G", "A=1"}));
+  EXPECT_FALSE(runner.Failed());
 }
 
 TEST(ScenarioRunner, AnAutopilotSwitchSetsTheHostsToken) {

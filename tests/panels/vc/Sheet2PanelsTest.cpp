@@ -179,6 +179,37 @@ TEST_F(Sheet2PanelsTest, DimmersStepOncePerCallToTheirEndsAndShowTheirNumbers) {
   });
 }
 
+// Every dimmer held at both its ends, with the number it shows there.
+TEST_F(Sheet2PanelsTest, EveryDimmerStopsAtBothEnds) {
+  RunRows(*this, {
+      {"glareshield at 0", H(O::kGlareshieldLighting), kLeft, SET_WORD(electrics->control.instlight_glareshield, 0),
+       EXPECT_WORD(electrics->control.instlight_glareshield, 0), "GLARESHIELD PANEL LIGHTING: 0%%"},
+      {"glareshield at the top", H(O::kGlareshieldLighting), kRight,
+       SET_WORD(electrics->control.instlight_glareshield, 65535),
+       EXPECT_WORD(electrics->control.instlight_glareshield, 65535), "GLARESHIELD PANEL LIGHTING: 100%%"},
+      {"console forward at 0", H(O::kConsoleFwdLighting), kDown, SET_WORD(electrics->control.instlight_center_fwd, 0),
+       EXPECT_WORD(electrics->control.instlight_center_fwd, 0), "CENTER CONSOLE FORWARD PANEL LIGHTING: 0%%"},
+      {"console forward at the top", H(O::kConsoleFwdLighting), kUp,
+       SET_WORD(electrics->control.instlight_center_fwd, 65000),
+       EXPECT_WORD(electrics->control.instlight_center_fwd, 65535), "CENTER CONSOLE FORWARD PANEL LIGHTING: 100%%"},
+      {"console aft at 0", H(O::kConsoleAftLighting), kLeft, SET_WORD(electrics->control.instlight_center_aft, 1),
+       EXPECT_WORD(electrics->control.instlight_center_aft, 0), "CENTER CONSOLE AFT PANEL LIGHTING: 0%%"},
+      {"console aft at the top", H(O::kConsoleAftLighting), kRight,
+       SET_WORD(electrics->control.instlight_center_aft, 65535),
+       EXPECT_WORD(electrics->control.instlight_center_aft, 65535), "CENTER CONSOLE AFT PANEL LIGHTING: 100%%"},
+      {"flight compartment temperature at 0", H(O::kFlightCompartmentTemperature), kLeft,
+       SET_WORD(air->controls.fltcomp_temp_regulator, 0), EXPECT_WORD(air->controls.fltcomp_temp_regulator, 0),
+       "FLIGHT COMPARTMENT TEMPERATURE REGULATOR: 12\xB0" "C"},
+      {"flight compartment temperature at the top", H(O::kFlightCompartmentTemperature), kRight,
+       SET_WORD(air->controls.fltcomp_temp_regulator, 65535), EXPECT_WORD(air->controls.fltcomp_temp_regulator, 65535),
+       "FLIGHT COMPARTMENT TEMPERATURE REGULATOR: 23\xB0" "C"},
+      {"cabin temperature at 0", H(O::kCabinTemperature), kDown, SET_WORD(air->controls.cabin_temp_regulator, 2000),
+       EXPECT_WORD(air->controls.cabin_temp_regulator, 0), "CABIN COMPARTMENT TEMPERATURE REGULATOR: 12\xB0" "C"},
+      {"outflow valve at 0", H(O::kOutflowValve), kLeft, SET_WORD(air->controls.fwd_valve_pos_input, 0),
+       EXPECT_WORD(air->controls.fwd_valve_pos_input, 0), "MANUAL FWD OUTFLOW VALVE: 0%%"},
+  });
+}
+
 TEST_F(Sheet2PanelsTest, SelectorsFollowTheirMapsWrapAndSpringBackClickingOnlyOnAChange) {
   const auto duct = H(O::kTemperatureIndicator), wipers = H(O::kWipers), timer = H(O::kPropDeiceTimer);
   RunRows(*this, {
