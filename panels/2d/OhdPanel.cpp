@@ -16,6 +16,7 @@
 #include "blocks/FireSystemData.h"
 #include "blocks/StallSystemData.h"
 #include "framework/ModuleContext.h"
+#include "panels/2d/OhdPanelLayout.h"
 #include "panels/2d/PanelControls.h"
 
 namespace {
@@ -472,58 +473,13 @@ constexpr auto MakeHandlers(std::index_sequence<I...>) {
 }
 constexpr auto kHandlers = MakeHandlers(std::make_index_sequence<kOhdPanelClickAreas + 1>{});
 
-// Click rectangles. The telling ones sit where the panel art has them; the
-// others take the cells of a grid over the panel that overlap none of those.
-struct Rect {
-  int32_t x, y, w, h;
-};
-struct PlacedRow {
-  int row;
-  Rect rect;
-};
-constexpr PlacedRow kPlacedRows[] = {
-    {1, {141, 235, 62, 68}},   {10, {146, 470, 139, 149}},  {12, {123, 643, 107, 116}},
-    {40, {888, 312, 81, 83}},  {53, {1127, 680, 75, 101}},  {78, {1277, 922, 68, 76}},
-};
-constexpr bool Overlaps(Rect a, Rect b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-constexpr int32_t kCellSize = 64, kCellPitch = 100, kGridColumns = 16, kGridLines = 10;
-
-constexpr std::array<Rect, kOhdPanelClickAreas + 1> MakeRects() {
-  std::array<Rect, kOhdPanelClickAreas + 1> rects{};
-  int cell = 0;
-  for (int row = 1; row <= kOhdPanelClickAreas; ++row) {
-    bool placed = false;
-    for (const PlacedRow& p : kPlacedRows)
-      if (p.row == row) {
-        rects[row] = p.rect;
-        placed = true;
-      }
-    while (!placed && cell < kGridColumns * kGridLines) {
-      const Rect r{20 + (cell % kGridColumns) * kCellPitch, 20 + (cell / kGridColumns) * kCellPitch, kCellSize,
-                   kCellSize};
-      ++cell;
-      bool free = true;
-      for (const PlacedRow& p : kPlacedRows) free = free && !Overlaps(r, p.rect);
-      if (free) {
-        rects[row] = r;
-        placed = true;
-      }
-    }
-  }
-  return rects;
-}
-constexpr auto kRects = MakeRects();
-static_assert(kRects[kOhdPanelClickAreas - 1].w == kCellSize, "the grid holds every click area");
-
 constexpr int32_t kPanelCursor = 5;
 constexpr std::array<gauge::MouseRect, kOhdPanelMouseRows> MakeMouseTable() {
   using gauge::MouseRectType;
   std::array<gauge::MouseRect, kOhdPanelMouseRows> t{};
   t[0] = {MouseRectType::Parent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0};
   for (int row = 1; row <= kOhdPanelClickAreas; ++row) {
-    const Rect r = kRects[row];
+    const ohd_layout::Rect r = ohd_layout::kLayout.click[row];
     t[row] = {MouseRectType::Child, r.x, r.y, r.w, r.h, kPanelCursor, 0, kControls[row].mask, 0, nullptr, kHandlers[row], 0};
   }
   t[kOhdPanelClickAreas + 1] = {MouseRectType::EndParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0};

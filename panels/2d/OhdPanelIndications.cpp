@@ -24,6 +24,7 @@
 #include "framework/ModuleContext.h"
 #include "panels/2d/OhdPanel.h"
 #include "panels/2d/OhdPanelIndications.h"
+#include "panels/2d/OhdPanelLayout.h"
 #include "panels/2d/PanelFrame.h"
 #include "panels/vc/PanelLighting.h"
 
@@ -31,21 +32,9 @@ namespace {
 
 constexpr int32_t kRecords = 350;
 constexpr int32_t kElements = 332;
-constexpr int32_t kPanelWidth = 1680, kPanelHeight = 1050;
-constexpr int32_t kFirstResource = 52000;
 constexpr double kDegrees = 0.017453292519943295;
 
-// The panel art's places: the background, then every image element on a
-// grid of 48-pixel cells (the placeholder host draws each at its size).
-constexpr std::array<PanelHostElement, kElements> MakeElements() {
-  std::array<PanelHostElement, kElements> e{};
-  e[0] = {gauge::ELEMENT_TYPE_STATIC_IMAGE, kFirstResource, 0, 0, kPanelWidth, kPanelHeight};
-  e[1] = {gauge::ELEMENT_TYPE_ICON, kFirstResource + 1, 0, 0, kPanelWidth, kPanelHeight};
-  for (int32_t n = 2; n < kElements; ++n)
-    e[n] = {gauge::ELEMENT_TYPE_ICON, kFirstResource + n, 8 + (n % 32) * 52, 8 + (n / 32) * 52, 48, 48};
-  return e;
-}
-constexpr std::array<PanelHostElement, kElements> kHostElements = MakeElements();
+constexpr const std::array<PanelHostElement, kElements>& kHostElements = ohd_layout::kLayout.elements;
 
 // The element kinds by host element.
 enum class Kind : uint8_t {
@@ -129,15 +118,16 @@ struct RotationOf {
   int32_t element;
   int rotation;  // -1 cabin selector, -2 flight-compartment selector
   float cx, cy;
+  bool pair = true;  // element + 1 turns with it
 };
 constexpr RotationOf kRotationOf[] = {
     {214, kRheostatOvhd, 23.5f, 23.5f},        {216, kRheostatGlareshield, 23.5f, 23.5f},
     {218, kRheostatCentreFwd, 23.5f, 23.5f},   {220, kRheostatCentreAft, 23.5f, 23.5f},
     {202, kPressureDiffNeedle, 37.5f, 39.0f},  {204, kAltitudeNeedle, 37.5f, 39.0f},
-    {206, kRateNeedle, 37.5f, 39.0f},          {266, kLandingKnob, 11.5f, 11.5f},
+    {206, kRateNeedle, 37.5f, 39.0f},          {266, kLandingKnob, 11.5f, 11.5f, false},
     {267, kOutflowKnob, 32.0f, 32.5f},         {269, kSelectedLandingNeedle, 37.5f, 39.0f},
     {288, kDuctSelector, 21.5f, 21.5f},        {290, kDuctNeedle, 37.5f, 39.0f},
-    {286, -2, 16.0f, 15.75f},                  {287, -1, 16.0f, 15.75f},
+    {286, -2, 16.0f, 15.75f, false},           {287, -1, 16.0f, 15.75f, false},
 };
 
 struct OhdIndicationState {
@@ -155,11 +145,29 @@ const float* RotationValue(int rotation) {
   if (rotation == -2) return &OhdPanelControls().fltcomp_angle_rad;
   return &g_ohd.rotation[rotation];
 }
-const RotationOf* FindRotation(int32_t element) {
+constexpr const RotationOf* FindRotation(int32_t element) {
   for (const RotationOf& r : kRotationOf)
-    if (r.element == element || r.element + 1 == element) return &r;
+    if (r.element == element || (r.pair && r.element + 1 == element)) return &r;
   return nullptr;
 }
+
+// The placeholder layout keeps every pair at one place and sizes each
+// turning picture at twice its centre.
+constexpr bool LayoutFitsTheRecords() {
+  for (int32_t n = 2; n < kElements; ++n) {
+    if (kKinds[n] == Kind::kShown || kKinds[n] == Kind::kRotatingShown) {
+      const int32_t alternative = (n == 49 || n == 51 || n == 53) ? n + 1 : n - 1;
+      if (kHostElements[n].x != kHostElements[alternative].x || kHostElements[n].y != kHostElements[alternative].y)
+        return false;
+    }
+    if (const RotationOf* r = FindRotation(n))
+      if (kHostElements[n].width != static_cast<int32_t>(2 * r->cx) ||
+          kHostElements[n].height != static_cast<int32_t>(2 * r->cy + 0.5f))
+        return false;
+  }
+  return true;
+}
+static_assert(LayoutFitsTheRecords());
 
 void BuildOne(gauge::GaugeHeader* gauge, int32_t n) {
   const ElectricalSystemData* e = ModuleBlocks().electricsData_;

@@ -14,18 +14,51 @@ enum class Lighting { kAmbient, kLightMap, kLevelMap, kLightAndLevelMap, kSecond
 
 const uint8_t kBlack[3] = {0, 0, 0};
 
-// A map read at an offset from the element's pixel, black outside the map.
+// A map read at an offset from the element's pixels, black outside the map.
 struct MapView {
   const uint8_t* data = nullptr;
   int32_t width = 0, height = 0, row_bytes = 0;
   int32_t dx = 0, dy = 0;
-
-  const uint8_t* At(int32_t x, int32_t y) const {
-    const int64_t mx = static_cast<int64_t>(x) + dx, my = static_cast<int64_t>(y) + dy;
-    if (!data || mx < 0 || my < 0 || mx >= width || my >= height) return kBlack;
-    return data + my * row_bytes + mx * 3;
-  }
 };
+
+// One row of a map as the element's row y sees it: the element's columns
+// [lo, hi) fall inside the map, the others read black. Worked out once per
+// row, so the per-pixel read is a compare and an add.
+struct MapRow {
+  const uint8_t* row = nullptr;  // the map pixel under the element's column 0
+  int64_t lo = 0, hi = 0;
+
+  MapRow(const MapView& view, int32_t y) {
+    const int64_t my = static_cast<int64_t>(y) + view.dy;
+    if (!view.data || my < 0 || my >= view.height) return;
+    lo = std::max<int64_t>(0, -static_cast<int64_t>(view.dx));
+    hi = static_cast<int64_t>(view.width) - view.dx;
+    row = view.data + my * view.row_bytes + static_cast<int64_t>(view.dx) * 3;
+  }
+  const uint8_t* At(int32_t x) const { return x >= lo && x < hi ? row + static_cast<int64_t>(x) * 3 : kBlack; }
+};
+
+// The ordered dither of one channel to 5 bits (DitherChannel).
+constexpr uint16_t Dither(uint32_t value, int32_t row_parity, int32_t column_parity) {
+  constexpr uint32_t kThreshold[2][2] = {{0, 2}, {3, 1}};
+  const uint32_t q = (value >> 1) & 3;
+  const uint32_t v = (value >> 3) + (q > kThreshold[row_parity & 1][column_parity & 1] ? 1 : 0);
+  return static_cast<uint16_t>(std::min<uint32_t>(v, 31));
+}
+
+// The same for every channel value a lighting rule can give (at most
+// 255 x 255 >> 8), by row and column parity, for the pixel loop.
+struct DitherTable {
+  uint16_t v[2][2][256];
+};
+constexpr DitherTable MakeDitherTable() {
+  DitherTable t{};
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t c = 0; c < 2; ++c)
+      for (uint32_t value = 0; value < 256; ++value) t.v[r][c][value] = Dither(value, r, c);
+  return t;
+}
+constexpr DitherTable kDither = MakeDitherTable();
 
 bool IsBlack(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
 
@@ -71,16 +104,17 @@ void LightPixels(const PanelElementRecord& r, const LightInputs& in) {
     const uint8_t* d_row = day.data.get() + static_cast<size_t>(day_row) * y;
     auto* o = reinterpret_cast<uint16_t*>(out + static_cast<size_t>(out_row) * y);
     const int32_t row_parity = Parity(y + phase_y);
+    [[maybe_unused]] const MapRow m_row(m, y), m2_row(m2, y), v_row(v, y);
     for (int32_t x = 0; x < day.width; ++x) {
       const uint8_t* d = d_row + static_cast<size_t>(x) * 3;
       uint32_t c[3];
       if constexpr (kRule == Lighting::kLevelMap || kRule == Lighting::kLightAndLevelMap) {
-        const uint8_t* vp = v.At(x, y);
+        const uint8_t* vp = v_row.At(x);
         if (IsBlack(vp) || (IsBlack(d) && !is_level_map_source)) {
           o[x] = 0;
           continue;
         }
-        const uint8_t* mp = kRule == Lighting::kLightAndLevelMap ? m.At(x, y) : kBlack;
+        const uint8_t* mp = kRule == Lighting::kLightAndLevelMap ? m_row.At(x) : kBlack;
         for (int k = 0; k < 3; ++k) {
           const uint32_t light = kRule == Lighting::kLightAndLevelMap ? std::max<uint32_t>(a[k], mp[k]) : a[k];
           c[k] = std::max(vp[k] * light, d[k] * level) >> 8;
@@ -91,9 +125,9 @@ void LightPixels(const PanelElementRecord& r, const LightInputs& in) {
           continue;
         }
         [[maybe_unused]] const uint8_t* mp =
-            (kRule == Lighting::kLightMap || kRule == Lighting::kBothLightMaps) ? m.At(x, y) : kBlack;
+            (kRule == Lighting::kLightMap || kRule == Lighting::kBothLightMaps) ? m_row.At(x) : kBlack;
         [[maybe_unused]] const uint8_t* m2p =
-            (kRule == Lighting::kSecondLightMap || kRule == Lighting::kBothLightMaps) ? m2.At(x, y) : kBlack;
+            (kRule == Lighting::kSecondLightMap || kRule == Lighting::kBothLightMaps) ? m2_row.At(x) : kBlack;
         for (int k = 0; k < 3; ++k) {
           uint32_t light = a[k];
           if constexpr (kRule == Lighting::kLightMap) light = std::max<uint32_t>(a[k], mp[k]);
@@ -103,10 +137,8 @@ void LightPixels(const PanelElementRecord& r, const LightInputs& in) {
           c[k] = (d[k] * light) >> 8;
         }
       }
-      const int32_t column_parity = Parity(x + phase_x);
-      o[x] = static_cast<uint16_t>(0x8000 | DitherChannel(c[2], row_parity, column_parity) << 10 |
-                                   DitherChannel(c[1], row_parity, column_parity) << 5 |
-                                   DitherChannel(c[0], row_parity, column_parity));
+      const uint16_t* dither = kDither.v[row_parity][(x + phase_x) & 1];  // x and the phase are not negative
+      o[x] = static_cast<uint16_t>(0x8000 | dither[c[2]] << 10 | dither[c[1]] << 5 | dither[c[0]]);
     }
   }
 }
@@ -114,10 +146,7 @@ void LightPixels(const PanelElementRecord& r, const LightInputs& in) {
 }  // namespace
 
 uint16_t DitherChannel(uint32_t value, int32_t row_parity, int32_t column_parity) {
-  static constexpr uint32_t kThreshold[2][2] = {{0, 2}, {3, 1}};
-  const uint32_t q = (value >> 1) & 3;
-  const uint32_t v = (value >> 3) + (q > kThreshold[row_parity & 1][column_parity & 1] ? 1 : 0);
-  return static_cast<uint16_t>(std::min<uint32_t>(v, 31));
+  return Dither(value, row_parity, column_parity);
 }
 
 void renderproc2(PanelElementRecord* record, std::span<PanelElementRecord> records, AmbientLevels ambient) {

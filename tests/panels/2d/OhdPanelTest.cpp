@@ -546,6 +546,30 @@ TEST_F(OhdPanelIndicationsTest, NeedlesAndPointersAtTheirEdgeValues) {
   EXPECT_FLOAT_EQ(OhdPanelRotation(289), 3.9793508f);
 }
 
+// Each turning record follows its own value: the single pictures (landing
+// knob 266, selector pointers 286 and 287) share it with no neighbour.
+TEST_F(OhdPanelIndicationsTest, EachTurningRecordTurnsWithItsOwnValue) {
+  Click(72, kRight);  // cabin selector: index 8, -20 degrees
+  Click(73, kLeft);   // flight compartment: index 6, +20 degrees
+  SetWord(AIR(fwd_valve_pos_input), 0);
+  SetWord(AIR(landing_altitude_input), 0);
+  air_->controls.cabin_duct_gauge_sw = 1;
+  Update();
+  const auto angle = [](int element) {
+    const PanelElementRecord* r = PanelElementAt(OhdPanelRecordOf(element));
+    return r && r->rotation ? *r->rotation / 0.017453292519943295f : -999.0f;
+  };
+  EXPECT_NEAR(angle(287), -20, 1e-4) << "cabin pointer";
+  EXPECT_NEAR(angle(286), 20, 1e-4) << "flight-compartment pointer";
+  EXPECT_NEAR(angle(266), -135, 1e-3) << "landing knob";
+  EXPECT_NEAR(angle(267), 45, 1e-3) << "outflow knob, its alternative";
+  EXPECT_NEAR(angle(268), 45, 1e-3);
+  EXPECT_NEAR(angle(288), 28, 1e-3) << "duct selector, its alternative";
+  EXPECT_NEAR(angle(289), 28, 1e-3);
+  EXPECT_FLOAT_EQ(PanelElementAt(OhdPanelRecordOf(267))->rotationCentreX, 32.0f);
+  EXPECT_FLOAT_EQ(PanelElementAt(OhdPanelRecordOf(288))->rotationCentreX, 21.5f);
+}
+
 TEST_F(OhdPanelIndicationsTest, TemperatureCentreAndHoldCountersOverUpdates) {
   Click(72, kRight);
   Click(72, kLeft);
