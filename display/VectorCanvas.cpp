@@ -46,6 +46,11 @@ using SolidRenderer = agg::renderer_scanline_aa_solid<BaseRenderer>;
 using Rasterizer = agg::rasterizer_scanline_aa<>;
 using FontEngine = agg::font_engine_freetype_int32;
 using FontCache = agg::font_cache_manager<FontEngine>;
+// The cache keeps glyphs of up to this many engine states (height, hinting,
+// transform). When a new state finds the pool full the library shifts its
+// table with an overlapping memcpy, which is undefined behaviour: the canvas
+// starts a fresh cache before that can happen.
+constexpr unsigned kFontCacheStates = 32;
 
 constexpr double kMinScale = 0.00001;
 // A dashed path is cut into at most this many dashes; a finer dash over a
@@ -125,6 +130,7 @@ struct FontRecord {
   std::array<char, VectorCanvas::kMaxFaceName + 1> name{};
   std::unique_ptr<FontEngine> engine;
   std::unique_ptr<FontCache> cache;
+  unsigned cache_states = 0;  // engine states the cache has been given
   // The registry face the engine reads its bytes from; held so they stay.
   gdi::fonts::ResolvedFace face;
   bool face_loaded = false;
@@ -294,7 +300,7 @@ int32_t VectorCanvas::AddFont(const char* face_name) {
   if (length > kMaxFaceName) return -1;
   FontRecord& record = impl_->fonts[static_cast<size_t>(impl_->font_count)];
   record.engine = std::make_unique<FontEngine>();
-  record.cache = std::make_unique<FontCache>(*record.engine);
+  record.cache = std::make_unique<FontCache>(*record.engine, kFontCacheStates);
   std::memcpy(record.name.data(), face_name, length);
   record.name[length] = 0;
   record.in_use = true;
@@ -380,6 +386,10 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     engine.width(0);  // the face's own width at that height
     engine.flip_y(true);
     engine.transform(linear);
+    if (++font.cache_states >= kFontCacheStates) {
+      font.cache = std::make_unique<FontCache>(engine, kFontCacheStates);
+      font.cache_states = 1;
+    }
     for (unsigned code = 32; code < 128; ++code) font.cache->glyph(code);
     font.engine_state = state;
   }

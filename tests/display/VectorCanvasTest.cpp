@@ -390,6 +390,22 @@ TEST(VectorCanvas, AtMost32FontsAndNamesShorterThan256Characters) {
   EXPECT_EQ(canvas.fontIndex, 7);
 }
 
+TEST(VectorCanvas, TextKeepsDrawingThroughManyHeightsAndAngles) {
+  // A rotating head-up ladder gives the font a new state almost every frame;
+  // past the glyph cache's table of states the canvas starts a fresh cache.
+  Picture picture(80, 80);
+  VectorCanvas canvas(picture.data(), 80, 80);
+  canvas.AddFont("DejaVu Sans");
+  for (int i = 0; i < 100; ++i) {
+    canvas.Clear();
+    canvas.textHeight = 10 + i % 37;
+    canvas.SetTransform(1, 0, 0, 1, 0, 0);
+    canvas.Rotate(i * 0.37);
+    EXPECT_EQ(canvas.DrawText(40, 40, "A", kWhite, 0), 1) << i;
+    EXPECT_GT(picture.LitCount(), 0) << i;
+  }
+}
+
 TEST(VectorCanvas, TextIsAlignedByItsAdvancesAndCountsItsGlyphs) {
   Picture picture(200, 60);
   VectorCanvas canvas(picture.data(), 200, 60);
