@@ -4,6 +4,8 @@
 #include "panels/vc/Sheet3Arcdu.h"
 #include "panels/vc/Sheet3CduKeys.h"
 #include "panels/vc/Sheet3DisplayPanels.h"
+#include "panels/vc/Sheet3Pedestal.h"
+#include "panels/vc/Sheet3RadioWxr.h"
 
 gauge::MouseRect Sheet3MouseAreaTable[kSheet3MouseAreaCapacity] = {};
 
@@ -13,6 +15,8 @@ namespace {
 // panels from left to right, then the lighting knobs and the popup row.
 size_t FillSheet3MouseAreaTable() {
   MouseAreaTableBuilder table(Sheet3MouseAreaTable, kSheet3MouseAreaCapacity);
+  table.Controls(AhrsControlAreas());
+  table.Controls(PedestalPushbuttonAreas());
   table.Controls(EfisControlPanelAreas(0));
   table.Controls(EfisControlPanelAreas(1));
   table.Controls(SystemDisplayPanelAreas());
@@ -21,6 +25,8 @@ size_t FillSheet3MouseAreaTable() {
   table.Controls(CduKeyAreas(0));
   table.Controls(CduKeyAreas(1));
   table.Controls(InstrumentLightingAreas());
+  table.Controls(StandbyVhfAreas());
+  table.Controls(WeatherRadarAreas());
   table.Controls(PopupButtonAreas());
   return table.Finish();
 }

@@ -64,12 +64,13 @@ TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheTableOfEveryDisplayPanelControl) {
   gauge::GaugeHeader* sheet = LinkedGauge("VC_sheet3_gauges");
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->mouse_rect, Sheet3MouseAreaTable);
-  // 14 EFIS panel controls, 6 of the system display panel, 74 ARCDU
-  // controls, 24 CDU keys with a tooltip, 2 lighting knobs and 10 popup
+  // 8 AHRS keys, 11 pedestal pushbuttons, 14 EFIS panel controls, 6 of the
+  // system display panel, 74 ARCDU controls, 24 CDU keys with a tooltip, 2
+  // lighting knobs, 3 standby VHF and 6 weather radar controls and 10 popup
   // buttons, four rows each, and 78 CDU keys as bare click areas, inside the
   // outer parent.
   const size_t rows = Sheet3MouseAreaRows();
-  ASSERT_EQ(rows, 1 + 154 * 4 + 78 + 2u);
+  ASSERT_EQ(rows, 1 + 182 * 4 + 78 + 2u);
   const gauge::MouseRect* t = Sheet3MouseAreaTable;
   EXPECT_EQ(t[0].type, Type::Parent);
   EXPECT_EQ(t[rows - 2].type, Type::EndParent);
@@ -99,18 +100,22 @@ TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheTableOfEveryDisplayPanelControl) {
     i += 4;
   }
   EXPECT_EQ(bare, 78);
-  EXPECT_EQ(live, 9 + 28) << "the brightness, lighting and volume knobs show their value";
-  EXPECT_EQ(handlers.size(), 232u) << "each area has its own handler";
-  // After the system display panel: ARCDU 1's side key L1, then from row
-  // 377 CDU 1's line-select key L1.
-  EXPECT_STREQ(t[82].tooltip, "ARCDU SIDEKEY L1");
-  EXPECT_EQ(t[84].x, 507);
-  EXPECT_STREQ(t[378].tooltip, "LINE SELECT KEY 1L");
-  EXPECT_EQ(t[380].x, 535);
-  // The first rows are the captain's TCAS key; the popup row closes the list.
-  EXPECT_EQ(t[4].x, 588);
-  EXPECT_EQ(t[4].y, 11);
-  EXPECT_STREQ(t[2].tooltip, "LEFT SIDE TCAS ON/OFF");
+  EXPECT_EQ(live, 9 + 28 + 10)
+      << "the brightness, lighting, volume and radar knobs, the DG mode keys and latching pushbuttons show their state";
+  EXPECT_EQ(handlers.size(), 260u) << "each area has its own handler";
+  // After the system display panel: ARCDU 1's side key L1 from row 157, then
+  // from row 453 CDU 1's line-select key L1.
+  EXPECT_STREQ(t[158].tooltip, "ARCDU SIDEKEY L1");
+  EXPECT_EQ(t[160].x, 507);
+  EXPECT_STREQ(t[454].tooltip, "LINE SELECT KEY 1L");
+  EXPECT_EQ(t[456].x, 535);
+  // The first rows are AHRS 1's slew left key; the captain's TCAS key from
+  // row 77; the popup row closes the list.
+  EXPECT_EQ(t[4].x, 686);
+  EXPECT_EQ(t[4].y, 136);
+  EXPECT_STREQ(t[2].tooltip, "SLEW GYRO <--");
+  EXPECT_EQ(t[80].x, 588);
+  EXPECT_STREQ(t[78].tooltip, "LEFT SIDE TCAS ON/OFF");
   EXPECT_STREQ(t[rows - 5].tooltip, "ARCDU2 POPUP");
 }
 
