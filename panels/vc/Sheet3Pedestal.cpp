@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr uint32_t kSlewKeyMask = 0x20420800;    // left press, move, left release, leave
-constexpr uint32_t kPressKeyMask = 0xA0406000;   // both presses, move, wheel
-constexpr uint32_t kReleaseKeyMask = 0xA04A6000; // both presses and releases, move, wheel
+constexpr uint32_t kSlewKeyMask = 0x20420800;     // left press, move, left release, leave
+constexpr uint32_t kPressKeyMask = 0xA0406000;    // both presses, move, wheel
+constexpr uint32_t kReleaseKeyMask = 0xA04A6000;  // both presses and releases, move, wheel
 constexpr uint32_t kReleaseFlags = gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_RIGHTRELEASE;
 constexpr int kSoundRow = 10;      // the pedestal, in front of both seats
 constexpr uint8_t kKeyDown = 255;  // held or requested
@@ -166,10 +166,14 @@ constexpr std::array<MouseAreaEntry, sizeof...(I)> AhrsEntries(std::index_sequen
   return {AhrsEntry(I / kAhrsKeys, I % kAhrsKeys, AhrsKeyHandler<I / kAhrsKeys, I % kAhrsKeys>)...};
 }
 
+// The latching buttons show their state; the others a fixed text.
+constexpr MouseAreaEntry PushbuttonEntry(const Pushbutton& p, gauge::MouseCallback handler) {
+  return {p.area, p.kind == Kind::kLatch ? TooltipBuffer : p.text, p.mask, handler};
+}
+
 template <size_t... I>
 constexpr std::array<MouseAreaEntry, sizeof...(I)> PushbuttonEntries(std::index_sequence<I...>) {
-  return {MouseAreaEntry{kPushbuttons[I].area, kPushbuttons[I].kind == Kind::kLatch ? TooltipBuffer : kPushbuttons[I].text,
-                         kPushbuttons[I].mask, PushbuttonHandler<I>}...};
+  return {PushbuttonEntry(kPushbuttons[I], PushbuttonHandler<I>)...};
 }
 
 constexpr auto kAhrs = AhrsEntries(std::make_index_sequence<kSheet3AhrsControlCount>{});
