@@ -4,6 +4,8 @@
 #include "panels/vc/Sheet3Arcdu.h"
 #include "panels/vc/Sheet3CduKeys.h"
 #include "panels/vc/Sheet3DisplayPanels.h"
+#include "panels/vc/Sheet3Pedestal.h"
+#include "panels/vc/Sheet3RadioWxr.h"
 #include "panels/vc/Sheet3TestTrimHgs.h"
 
 gauge::MouseRect Sheet3MouseAreaTable[kSheet3MouseAreaCapacity] = {};
@@ -15,6 +17,8 @@ namespace {
 // row, the test switches, the HGS keys and the texts over lamps.
 size_t FillSheet3MouseAreaTable() {
   MouseAreaTableBuilder table(Sheet3MouseAreaTable, kSheet3MouseAreaCapacity);
+  table.Controls(AhrsControlAreas());
+  table.Controls(PedestalPushbuttonAreas());
   table.Controls(EfisControlPanelAreas(0));
   table.Controls(EfisControlPanelAreas(1));
   table.Controls(SystemDisplayPanelAreas());
@@ -24,6 +28,8 @@ size_t FillSheet3MouseAreaTable() {
   table.Controls(CduKeyAreas(1));
   table.Controls(TrimSwitchAreas());
   table.Controls(InstrumentLightingAreas());
+  table.Controls(StandbyVhfAreas());
+  table.Controls(WeatherRadarAreas());
   table.Controls(PopupButtonAreas());
   table.Controls(TestSwitchAreas());
   table.Controls(HgsKeyAreas());

@@ -7,6 +7,7 @@
 
 #include "blocks/EFISSystemData.h"
 #include "blocks/FMCSystemData.h"
+#include "blocks/WXRSystemData.h"
 #include "module/GaugeList.h"
 #include "module/ModuleBlocks.h"
 #include "simhost/GaugeMouse.h"
@@ -20,6 +21,7 @@ class Sheet3MouseDispatchTest : public ::testing::Test {
     ModuleBlocks() = {};
     ModuleBlocks().EFISdata_ = efis.get();
     ModuleBlocks().FMC_ = fmc.get();
+    ModuleBlocks().WXR_ = wxr.get();
     for (gauge::GaugeHeader** g = LinkedGaugeHeaders(); *g; ++g) gauges.push_back(*g);
   }
   void TearDown() override { ModuleBlocks() = saved_; }
@@ -33,6 +35,7 @@ class Sheet3MouseDispatchTest : public ::testing::Test {
 
   std::unique_ptr<EFISSystemData> efis = std::make_unique<EFISSystemData>();
   std::unique_ptr<FMCSystemData> fmc = std::make_unique<FMCSystemData>();
+  std::unique_ptr<WXRSystemData> wxr = std::make_unique<WXRSystemData>();
   std::vector<gauge::GaugeHeader*> gauges;
   simhost::GaugeMouse mouse;
 
@@ -77,6 +80,24 @@ TEST_F(Sheet3MouseDispatchTest, CduKeysOfBothUnitsReachTheirKeyBytes) {
   EXPECT_EQ(+cdu2, 5) << "CDU 2's L5";
   Apply("VC_sheet3_gauges:303,200@0");
   EXPECT_EQ(+cdu2, 31) << "CDU 2's FPL";
+}
+
+// The stabiliser spot lies inside the tilt knob and comes first in the
+// table: the smaller area takes the presses over it, and the wheel it hands
+// on to the tilt.
+TEST_F(Sheet3MouseDispatchTest, TheRadarStabiliserSpotTakesPressesInsideTheTiltKnobAndItsWheelTilts) {
+  wxr->controls.tilt_cntrl = 0x8000;
+  EXPECT_EQ(Apply("VC_sheet3_gauges:918,228:press@0"), 1);
+  EXPECT_EQ(+wxr->controls.stab_off_cntr, 1);
+  EXPECT_EQ(uint16_t{wxr->controls.tilt_cntrl}, 0x8000);
+  EXPECT_EQ(Apply("VC_sheet3_gauges:918,228:wheelup@0"), 1);
+  EXPECT_EQ(uint16_t{wxr->controls.tilt_cntrl}, 0x8800);
+  EXPECT_EQ(+wxr->controls.stab_off_cntr, 1);
+  EXPECT_EQ(Apply("VC_sheet3_gauges:911,223:press@0"), 1) << "the knob's rim, off the spot";
+  EXPECT_EQ(uint16_t{wxr->controls.tilt_cntrl}, 0x8000);
+  EXPECT_EQ(+wxr->controls.stab_off_cntr, 1);
+  EXPECT_EQ(Apply("VC_sheet3_gauges:921,231:press@0"), 1) << "the spot's bottom right pixel";
+  EXPECT_EQ(+wxr->controls.stab_off_cntr, 0);
 }
 
 }  // namespace

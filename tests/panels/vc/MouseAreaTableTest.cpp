@@ -60,66 +60,104 @@ gauge::GaugeHeader* LinkedGauge(const char* name) {
   return nullptr;
 }
 
-TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheTableOfEveryDisplayPanelControl) {
+TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheWholeTable) {
   gauge::GaugeHeader* sheet = LinkedGauge("VC_sheet3_gauges");
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->mouse_rect, Sheet3MouseAreaTable);
-  // 14 EFIS panel controls, 6 of the system display panel, 74 ARCDU
-  // controls, 24 CDU keys with a tooltip, 2 trims, 2 lighting knobs, 10
-  // popup buttons, 6 test switches and 19 HGS keys, four rows each, 78 CDU
-  // keys as bare click areas and 5 tooltip-only areas of three rows, inside
-  // the outer parent.
   const size_t rows = Sheet3MouseAreaRows();
-  ASSERT_EQ(rows, 1 + 181 * 4 + 78 + 5 * 3 + 2u);
+  ASSERT_EQ(rows, 932u);
   const gauge::MouseRect* t = Sheet3MouseAreaTable;
   EXPECT_EQ(t[0].type, Type::Parent);
-  EXPECT_EQ(t[rows - 2].type, Type::EndParent);
-  EXPECT_EQ(t[rows - 1].type, Type::End);
+  EXPECT_EQ(t[930].type, Type::EndParent);
+  EXPECT_EQ(t[931].type, Type::End);
+  int parents = 0, tooltips = 0, live = 0, live_first_half = 0, clicks = 0;
   std::set<gauge::MouseCallback> handlers;
-  int live = 0;
-  int bare = 0;
-  int tooltip_only = 0;
-  for (size_t i = 1; i + 2 < rows;) {
-    if (t[i].type == Type::Child) {
-      EXPECT_EQ(t[i].cursor, kCursorHand);
-      handlers.insert(t[i].callback);
-      ++bare;
-      ++i;
-      continue;
+  for (size_t i = 0; i < rows; ++i) {
+    const gauge::MouseRect& r = t[i];
+    if (r.type == Type::Parent) ++parents;
+    if (r.type == Type::Tooltip) {
+      ++tooltips;
+      if (r.tooltip == TooltipBuffer) {
+        ++live;
+        live_first_half += i <= 452;
+      }
     }
-    ASSERT_EQ(t[i].type, Type::Parent) << i;
-    ASSERT_EQ(t[i + 1].type, Type::Tooltip) << i;
-    ASSERT_EQ(t[i + 2].type, Type::EndParent) << i;
-    if (t[i + 3].type != Type::Child) {  // a tooltip-only area
-      ++tooltip_only;
-      i += 3;
-      continue;
+    if (r.type == Type::Child) {
+      ++clicks;
+      handlers.insert(r.callback);
+      EXPECT_EQ(r.cursor, kCursorHand) << i;
+      if (t[i - 1].type == Type::EndParent && i >= 4) {
+        EXPECT_EQ(r.x, t[i - 3].x) << i;
+        EXPECT_EQ(r.y, t[i - 3].y) << i;
+        EXPECT_EQ(r.width, t[i - 3].width) << i;
+        EXPECT_EQ(r.height, t[i - 3].height) << i;
+      }
     }
-    EXPECT_EQ(t[i + 3].x, t[i].x) << i;
-    EXPECT_EQ(t[i + 3].y, t[i].y) << i;
-    EXPECT_EQ(t[i + 3].width, t[i].width) << i;
-    EXPECT_EQ(t[i + 3].height, t[i].height) << i;
-    EXPECT_EQ(t[i + 3].cursor, kCursorHand);
-    live += t[i + 1].tooltip == TooltipBuffer;
-    handlers.insert(t[i + 3].callback);
-    i += 4;
   }
-  EXPECT_EQ(bare, 78);
-  EXPECT_EQ(tooltip_only, 5);
-  EXPECT_EQ(live, 9 + 28 + 2 + 6) << "the knobs, trims and test switches show their value";
-  EXPECT_EQ(handlers.size(), 259u) << "each area has its own handler";
-  // After the system display panel: ARCDU 1's side key L1, then from row
-  // 377 CDU 1's line-select key L1.
-  EXPECT_STREQ(t[82].tooltip, "ARCDU SIDEKEY L1");
-  EXPECT_EQ(t[84].x, 507);
-  EXPECT_STREQ(t[378].tooltip, "LINE SELECT KEY 1L");
-  EXPECT_EQ(t[380].x, 535);
-  // The first rows are the captain's TCAS key; the tooltip-only areas close
-  // the list.
-  EXPECT_EQ(t[4].x, 588);
-  EXPECT_EQ(t[4].y, 11);
-  EXPECT_STREQ(t[2].tooltip, "LEFT SIDE TCAS ON/OFF");
-  EXPECT_STREQ(t[rows - 4].tooltip, "ELEVATOR TRIM INDICATOR");
+  EXPECT_EQ(parents, 215);
+  EXPECT_EQ(tooltips, 214);
+  EXPECT_EQ(live, 55);
+  EXPECT_EQ(live_first_half, 42);
+  EXPECT_EQ(clicks, 287);
+  EXPECT_EQ(handlers.size(), 287u) << "each area has its own handler";
+
+  // Chosen controls by their first row: rectangle, mask (0: tooltip only)
+  // and tooltip (null: the live text).
+  struct Check {
+    size_t first;
+    int32_t x, y, w, h;
+    uint32_t mask;
+    const char* tooltip;
+  };
+  const Check checks[] = {
+      {1, 686, 136, 36, 26, 0x20420800, "SLEW GYRO <--"},
+      {25, 760, 186, 36, 26, 0xA0406000, nullptr},
+      {29, 851, 157, 36, 26, 0xA0406000, "INITIATE AHRS ALIGN"},
+      {33, 660, 230, 28, 29, 0xA04A6000, nullptr},
+      {49, 597, 230, 29, 28, 0xA04A6000, "REQUEST MAX CLIMB ENGINE RATING"},
+      {61, 881, 197, 11, 11, 0xA0406000, "CANCEL REDUCED TAKEOFF POWER ENGINE MODE"},
+      {73, 756, 231, 28, 28, 0xA04A6000, nullptr},
+      {77, 588, 11, 30, 22, 0x20420800, "LEFT SIDE TCAS ON/OFF"},
+      {153, 370, 435, 30, 21, 0x20420800, "CYCLE ALL SYSTEM PAGES ON MFD"},
+      {157, 507, 412, 19, 13, 0, "ARCDU SIDEKEY L1"},
+      {305, 613, 412, 19, 13, 0, "ARCDU SIDEKEY L1"},
+      {723, 978, 263, 16, 12, 0xA04A0800, nullptr},
+      {727, 978, 277, 16, 12, 0xA04A0800, nullptr},
+      {731, 955, 248, 14, 12, 0xA0606000, nullptr},
+      {739, 889, 123, 22, 22, 0x20420800, "ACTIVATE FREQUENCY"},
+      {747, 918, 197, 11, 11, 0xA0606000, "SMALL PART TUNE"},
+      {755, 872, 265, 27, 18, 0x20400000, "WXR: WX ALERT MODE"},
+      {767, 914, 226, 8, 6, 0xA0606000, nullptr},
+      {771, 910, 222, 14, 11, 0xA0606000, nullptr},
+      {775, 42, 718, 25, 25, 0x20400000, "PFD1 POPUP"},
+      {811, 244, 718, 26, 26, 0x20400000, "ARCDU2 POPUP"},
+      {815, 954, 209, 11, 11, 0xA04A0000, nullptr},
+      {835, 966, 197, 11, 11, 0xA04A0000, nullptr},
+      {915, 803, 128, 25, 11, 0, "AHRS DIRECTIONAL GYRO SLAVED MODE"},
+      {924, 841, 202, 25, 11, 0, "AHRS PITCH BASIC MODE (NO TAS CORRECTION)"},
+      {927, 3, 580, 25, 162, 0, "ELEVATOR TRIM INDICATOR"},
+  };
+  for (const Check& k : checks) {
+    SCOPED_TRACE(k.first);
+    const gauge::MouseRect& parent = t[k.first];
+    EXPECT_EQ(parent.type, Type::Parent);
+    EXPECT_EQ(parent.x, k.x);
+    EXPECT_EQ(parent.y, k.y);
+    EXPECT_EQ(parent.width, k.w);
+    EXPECT_EQ(parent.height, k.h);
+    if (k.tooltip)
+      EXPECT_STREQ(t[k.first + 1].tooltip, k.tooltip);
+    else
+      EXPECT_EQ(t[k.first + 1].tooltip, TooltipBuffer);
+    EXPECT_EQ(t[k.first + 2].type, Type::EndParent);
+    if (k.mask) {
+      EXPECT_EQ(t[k.first + 3].type, Type::Child);
+      EXPECT_EQ(t[k.first + 3].event_flags, k.mask);
+    }
+  }
+  // CDU 1's keyboard opens the second half.
+  EXPECT_STREQ(t[454].tooltip, "LINE SELECT KEY 1L");
+  EXPECT_EQ(t[456].x, 535);
 }
 
 }  // namespace
