@@ -27,6 +27,7 @@ namespace {
 constexpr double kRunHours = 1.7777777777777777e-05;
 constexpr double kTopOfDescentAlertHours = 0.04833333333333333;  // 174 s
 constexpr double kPathCaptureAlertHours = 0.004166666666666667;  // 15 s
+constexpr float kTopOfDescentUnknownHours = 99.0f;               // not measured yet
 constexpr double kVerticalToOffsetFt = 12152.23098;              // 2 nm
 
 bool IsHoldingLeg(const tFMS_waypoint& entry) { return entry.leg_code[0] == 'H'; }
@@ -398,6 +399,10 @@ void CFMSSystem::ComputeVnavGuidance(FMCUnitType& unit) {
     vnav.VNAV_mode = 1;
     vnav.recompute = 1;
     vnavPointPassed[u] = 0;
+    // The time to the top of descent is measured below, after the path state
+    // is decided: until then it is unknown, not the last engagement's (or 0),
+    // so the path is not offered for a run while it lies far below.
+    vnav.time_to_tod = kTopOfDescentUnknownHours;
   }
 
   // Glide-path capture on the approach's final course.

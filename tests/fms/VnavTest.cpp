@@ -132,6 +132,8 @@ TEST_F(VnavTest, ArmedAboveTheConstraintGivesTheTopOfDescentAndItsAlerts) {
   FlyTo(1, 40.0);
   Engage(-1800.0f);
   ASSERT_EQ(+Vnav().VNAV_mode, 1);
+  // Far from the descent point the path is not offered, from the first run on.
+  EXPECT_EQ(+Vnav().path_state, 1);
   EXPECT_EQ(+Vnav().active_point.id, 102);
   EXPECT_EQ(+Vnav().next_point.id, 103);
   EXPECT_NEAR(+Vnav().path_angle, -3.397, 0.001);
