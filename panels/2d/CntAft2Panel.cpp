@@ -78,7 +78,12 @@ const uint8_t* AftLight() {
 void Build(gauge::GaugeHeader* gauge) {
   Panel& p = g_aft2;
   PanelBeginBuild(p.frame);
-  SetElementOrigin(gauge->x, gauge->y);
+  // Element positions are to be taken relative to the gauge. The stand-in
+  // host already keeps them so (its pictures and mouse add the gauge's place
+  // in the window), so the gauge's place in window 40 (the header's x and y,
+  // 0 and 620) is not subtracted again: that would cut every picture from
+  // the base 620 rows too high.
+  SetElementOrigin(0, 0);
   const PanelElementSource plain;
   p.frame.LightMapIndex = CreateSourceElementFromFile(gauge, 1, "panel/CNTAFT2Panel/bmp/CNTAFT2Panel_dome_24.bmp", plain);
   p.frame.dome_record = p.frame.LightMapIndex;

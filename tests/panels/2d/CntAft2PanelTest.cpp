@@ -12,6 +12,7 @@
 #include "blocks/FMCSystemData.h"
 #include "blocks/HGSSystemData.h"
 #include "blocks/SoundSystemData.h"
+#include "display/ChangeDetector.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/VectorCanvas.h"
 #include "framework/ModuleContext.h"
@@ -26,6 +27,9 @@
 namespace {
 
 namespace rt = DisplayRenderThread;
+
+uint32_t g_now = 0;
+uint32_t TestClock() { return g_now; }
 
 std::vector<VectorCanvas*> g_drawn;
 constexpr uint16_t kDrawnColour = 0x1234;  // bit 15 clear, as a renderer may leave it
@@ -54,6 +58,8 @@ class CntAft2PanelTest : public testing::Test {
     ResetPanelWindowValues();
     WindowVisibleFlags[kWindow40Flag] = 1;
     g_drawn.clear();
+    SetPanelClock(TestClock);
+    g_now = 1000;  // the element layer renders at its first update
     ResetCntAft2Panel();
     CntAft2HgsRenderer() = RecordHgs;
     objects_before_ = gdi::LiveObjectCount();
@@ -67,6 +73,7 @@ class CntAft2PanelTest : public testing::Test {
     ResetCntAft2Panel();
     ForgetCurrentElementTable();
     ResetPanelWindowValues();
+    SetPanelClock(nullptr);
     DisplayBlocks() = saved_display_;
     ModuleBlocks() = saved_;
   }
@@ -168,6 +175,20 @@ TEST_F(CntAft2PanelTest, TheIrsKnobPictureFollowsItsPositionOnEveryPass) {
     EXPECT_EQ(Shown(3), position == 2) << +position;
     EXPECT_EQ(Shown(4), position == 1) << +position;
   }
+}
+
+TEST_F(CntAft2PanelTest, PicturesArePlacedOnTheBaseAtTheirPlaceInTheGauge) {
+  // The gauge sits at (0, 620) in its window and its elements' places are
+  // the gauge's own: the knob's picture lies wholly on the base picture, so
+  // no row of it comes out black (transparent) but the edge rows and the
+  // last column, which the layer's resampling leaves black.
+  fmc_->FMC[0].sensorData.IRS_.ControlKnob = 1;
+  Call(gauge::PANEL_SERVICE_PRE_UPDATE);
+  const gauge::ImageBuffer& knob = Element(4)->image;
+  int transparent = 0;
+  for (int32_t y = 1; y < knob.height - 1; ++y)
+    for (int32_t x = 0; x < knob.width - 1; ++x) transparent += !(knob.pixels[y * knob.stride_bytes / 2 + x] & 0x8000);
+  EXPECT_EQ(transparent, 0);
 }
 
 TEST_F(CntAft2PanelTest, TheFirstUpdateSetsAllFiveLampsThenOnlyChangesMove) {
