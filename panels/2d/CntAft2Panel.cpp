@@ -85,7 +85,8 @@ void Build(gauge::GaugeHeader* gauge) {
   // the base 620 rows too high.
   SetElementOrigin(0, 0);
   const PanelElementSource plain;
-  p.frame.LightMapIndex = CreateSourceElementFromFile(gauge, 1, "panel/CNTAFT2Panel/bmp/CNTAFT2Panel_dome_24.bmp", plain);
+  p.frame.LightMapIndex =
+      CreateSourceElementFromFile(gauge, 1, "panel/CNTAFT2Panel/bmp/CNTAFT2Panel_dome_24.bmp", plain);
   p.frame.dome_record = p.frame.LightMapIndex;
   PanelElementSource base;
   base.light_map = &p.frame.LightMapIndex;
