@@ -275,9 +275,7 @@ void VCSheet3CreateSurfaces(gauge::ElementHeader* first) {
   // The slot is filled only once the canvas exists: a render pass may run at
   // once.
   CreateSheetSurfaces(Surfaces(), kSurfaces, first, kRenderSlotVcSheet3, nullptr);
-  DisplaySurface& hgs = sheet.surfaces[kVCSheet3HgsSurface];
-  sheet.hgs_canvas.reset();
-  sheet.hgs_canvas = MakeHgsPanelCanvas(hgs);
+  sheet.hgs_canvas = MakeHgsPanelCanvas(sheet.surfaces[kVCSheet3HgsSurface]);
   DisplayRenderThread::FillRenderSlot(kRenderSlotVcSheet3, VCSheet3Render);
 }
 
