@@ -1,8 +1,9 @@
 // Cost of the centre consoles' pre-draw on the host's thread: every screen
 // of the forward console (two CDUs masked by their elements' 0x8421
-// windows, the standby radio display) and of the aft console (both ARCDUs)
-// holding a finished picture, copied into its element in one pass of both
-// gauges; budget: under 0.3 ms.
+// windows, the standby radio display) and of the aft console (both ARCDUs,
+// and the HGS panel's screen of the aft 2 panel below them, made opaque)
+// holding a finished picture, copied into its element in one pass of the
+// three gauges; budget: under 0.3 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplaySurface.h"
+#include "panels/2d/CntAft2Panel.h"
 #include "panels/2d/CntAftPanel.h"
 #include "panels/2d/CntFwdPanel.h"
 #include "panels/vc/PanelElementLayer.h"
@@ -33,21 +35,26 @@ void BM_ConsolesPreDraw(benchmark::State& state) {
   auto electrics = std::make_unique<ElectricalSystemData>();
   ModuleBlocks().electricsData_ = electrics.get();
   SetPanelClock(BenchClock);
-  gauge::GaugeHeader fwd = CntFwdPanel_gauge, aft = CntAftPanel_gauge;
+  gauge::GaugeHeader fwd = CntFwdPanel_gauge, aft = CntAftPanel_gauge, aft2 = CntAft2Panel_gauge;
   fwd.gauge_callback(&fwd, gauge::PANEL_SERVICE_POST_INSTALL, 0);
   aft.gauge_callback(&aft, gauge::PANEL_SERVICE_POST_INSTALL, 0);
+  aft2.gauge_callback(&aft2, gauge::PANEL_SERVICE_POST_INSTALL, 0);
   for (int k = 0; k < 3; ++k)
     for (int32_t p = 0; p < CntFwdScreenSurface(0, k)->image_bytes / 2; ++p) CntFwdScreenSurface(0, k)->pixels[p] = 0x1234;
   for (auto _ : state) {
     for (int k = 0; k < 3; ++k) Ready(CntFwdScreenSurface(0, k));
     for (int k = 0; k < 2; ++k) Ready(CntAftScreenSurface(0, k));
+    Ready(CntAft2ScreenSurface());
     fwd.gauge_callback(&fwd, gauge::PANEL_SERVICE_PRE_DRAW, 0);
     aft.gauge_callback(&aft, gauge::PANEL_SERVICE_PRE_DRAW, 0);
+    aft2.gauge_callback(&aft2, gauge::PANEL_SERVICE_PRE_DRAW, 0);
   }
   fwd.gauge_callback(&fwd, gauge::PANEL_SERVICE_PRE_KILL, 0);
   aft.gauge_callback(&aft, gauge::PANEL_SERVICE_PRE_KILL, 0);
+  aft2.gauge_callback(&aft2, gauge::PANEL_SERVICE_PRE_KILL, 0);
   ResetCntFwdPanel();
   ResetCntAftPanel();
+  ResetCntAft2Panel();
   ForgetCurrentElementTable();
   SetPanelClock(nullptr);
   ModuleBlocks() = saved;

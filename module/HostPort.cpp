@@ -417,8 +417,15 @@ struct SettableRecordByte {
 };
 constexpr SettableRecordByte kSettableRecordBytes[] = {
     {"HGS_->HUDOutput.hudOn", [](const ModuleBlockPointers& b) { return b.HGS_ ? &b.HGS_->HUDOutput.hudOn : nullptr; }},
+    // The aft 2 console's HGS control panel: the key byte its keys write
+    // (which the computer would take), and the computer's panel power, redraw
+    // count and runway-line lamp, which a scenario sets in its place.
+    {"HGS_->HUDControls.keyCode",
+     [](const ModuleBlockPointers& b) { return b.HGS_ ? &b.HGS_->HUDControls.keyCode : nullptr; }},
     {"HGS_->computerPowerB", [](const ModuleBlockPointers& b) { return b.HGS_ ? &b.HGS_->computerPowerB : nullptr; }},
     {"HGS_->panelRedraw", [](const ModuleBlockPointers& b) { return b.HGS_ ? &b.HGS_->panelRedraw : nullptr; }},
+    {"HGS_->HUDOutput.panelLamps[0]",
+     [](const ModuleBlockPointers& b) { return b.HGS_ ? &b.HGS_->HUDOutput.panelLamps[0] : nullptr; }},
 };
 
 uint8_t* SettableByte(const char* name) {

@@ -9,6 +9,7 @@
 #include "panels/2d/CptPanel.h"
 #include "panels/2d/FoPanel.h"
 #include "panels/2d/SidePanels.h"
+#include "panels/2d/CntAft2Panel.h"
 #include "panels/2d/CntAftPanel.h"
 #include "panels/2d/CntFwdPanel.h"
 #include "panels/2d/CntMidPanel.h"
@@ -17,13 +18,9 @@
 
 namespace {
 
-// Panels whose gauges are not built yet: installed as empty gauges of their
-// name and default width until their code lands.
-gauge::GaugeHeader g_cnt_aft2{.gauge_name = "CntAft2Panel_gauge", .default_width = 869};
-
 constexpr std::array<gauge::GaugeHeader*, 16> kPanels = {
     &CptPanel_gauge,    &FoPanel_gauge,     &OhdPanel_gauge,
-    &CntFwdPanel_gauge, &CntAftPanel_gauge, &g_cnt_aft2,
+    &CntFwdPanel_gauge, &CntAftPanel_gauge, &CntAft2Panel_gauge,
     &CntMidPanel_gauge, &CptSidePanel_gauge, &FoSidePanel_gauge,
     &CBAvionicsPanel_gauge,     &CBACPanel_gauge,         &CBLeftDCPanel_gauge,   &CBRightDCPanel_gauge,
     &FloorAltGearPanel_gauge,   &TopAltGearPanel_gauge,   &CLPanel_gauge};

@@ -6,7 +6,6 @@
 
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FMCSystemData.h"
-#include "blocks/HGSSystemData.h"
 #include "display/ChangeDetector.h"
 #include "display/CduRenderer.h"
 #include "display/DisplayBlockPointers.h"
@@ -18,6 +17,7 @@
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/DisplaySurface.h"
 #include "host/gauges/PanelWindows.h"
+#include "panels/vc/HgsPanelScreen.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "panels/vc/PanelLighting.h"
 #include "panels/vc/PlaceholderBitmaps.h"
@@ -207,11 +207,6 @@ bool IsCduScreenHeld(int unit) {
   return fmc && std::atomic_ref<uint8_t>(fmc->FMC[unit].interfce.writer_busy).load() != 0;
 }
 
-bool IsHgsPanelDue() {
-  HGSSystemData* hgs = LoadDisplayPointer(DisplayBlocks().HGS_);
-  return hgs && std::atomic_ref<uint8_t>(hgs->panelRedraw).load() != 0;
-}
-
 void DrawScreen(DisplaySurface& s, PopupDisplayRenderer renderer) {
   if (!renderer || !IsSheetSurfaceFree(s)) return;
   if (renderer(s.memory_dc, s.graphics, &s, 0, kDisplayVariantVirtualCockpit)) MarkSheetSurfaceReady(s);
@@ -280,12 +275,7 @@ void VCSheet3CreateSurfaces(gauge::ElementHeader* first) {
   // The slot is filled only once the canvas exists: a render pass may run at
   // once.
   CreateSheetSurfaces(Surfaces(), kSurfaces, first, kRenderSlotVcSheet3, nullptr);
-  DisplaySurface& hgs = sheet.surfaces[kVCSheet3HgsSurface];
-  sheet.hgs_canvas.reset();
-  if (SurfaceByte(hgs.valid) && hgs.pixels)
-    sheet.hgs_canvas = std::make_unique<VectorCanvas>(hgs.pixels, hgs.pixel_width, hgs.pixel_height,
-                                                      hgs_panel::kWorldWidth, hgs_panel::kWorldHeight,
-                                                      hgs.row_stride_bytes);
+  sheet.hgs_canvas = MakeHgsPanelCanvas(sheet.surfaces[kVCSheet3HgsSurface]);
   DisplayRenderThread::FillRenderSlot(kRenderSlotVcSheet3, VCSheet3Render);
 }
 
@@ -311,13 +301,7 @@ void VCSheet3Render() {
     if (sheet.renderers.radio && IsSheetSurfaceFree(s[4]) &&
         sheet.renderers.radio(s[4].memory_dc, s[4].graphics, 0, kDisplayVariantVirtualCockpit))
       MarkSheetSurfaceReady(s[4]);
-    // The HGS panel redraws only while its computer asks; the picture is
-    // complete whatever the renderer reports.
-    DisplaySurface& hgs = s[kVCSheet3HgsSurface];
-    if (sheet.renderers.hgs && sheet.hgs_canvas && IsSheetSurfaceFree(hgs) && IsHgsPanelDue()) {
-      sheet.renderers.hgs(sheet.hgs_canvas.get(), 0, 0);
-      MarkSheetSurfaceReady(hgs);
-    }
+    DrawHgsPanelWhenDue(s[kVCSheet3HgsSurface], sheet.hgs_canvas.get(), sheet.renderers.hgs);
   }
   EndSheetRenderPass(Surfaces());
 }

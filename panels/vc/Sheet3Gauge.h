@@ -10,6 +10,7 @@
 
 #include "display/DisplaySurface.h"
 #include "display/PopupRenderers.h"
+#include "panels/vc/HgsPanelScreen.h"
 #include "panels/vc/SheetFrame.h"
 
 class VectorCanvas;
@@ -58,7 +59,6 @@ extern uint8_t VCSheet3GridStates[kVCSheet3GridCount];
 
 // The renderers the sheet draws with; tests put their own in.
 using RadioDisplayRenderer = bool (*)(gdi::HDC dc, DisplayGraphics* graphics, uint8_t instance, uint8_t variant);
-using CanvasRenderer = void (*)(VectorCanvas* canvas, int32_t unused_a, int32_t unused_b);
 struct VCSheet3Renderers {
   PopupDisplayRenderer screens[4];  // CDU 2, CDU 1, ARCDU 2, ARCDU 1
   RadioDisplayRenderer radio;

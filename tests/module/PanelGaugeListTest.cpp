@@ -19,7 +19,7 @@ TEST(PanelGaugeList, HoldsTheSixteenPanelsWithTheirDefaultWidthsAndNoneOfTheLink
   const Row rows[] = {
       {"CptPanel_gauge", 1680, true},        {"FoPanel_gauge", 1680, true},
       {"OhdPanel_gauge", 1680, true},        {"CntFwdPanel_gauge", 938, true},
-      {"CntAftPanel_gauge", 869, true},      {"CntAft2Panel_gauge", 869, false},
+      {"CntAftPanel_gauge", 869, true},      {"CntAft2Panel_gauge", 869, true},
       {"CntMidPanel_gauge", 938, true},      {"CptSidePanel_gauge", 324, true},
       {"FoSidePanel_gauge", 324, true},      {"CBAvionicsPanel_gauge", 601, true},
       {"CBACPanel_gauge", 372, true},         {"CBLeftDCPanel_gauge", 703, true},
