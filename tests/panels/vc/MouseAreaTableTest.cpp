@@ -8,6 +8,7 @@
 #include "module/GaugeList.h"
 #include "panels/vc/ClickHandlers.h"
 #include "panels/vc/Sheet3MouseAreas.h"
+#include "tests/panels/vc/MouseTableChecks.h"
 
 namespace {
 
@@ -70,46 +71,18 @@ TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheWholeTable) {
   EXPECT_EQ(t[0].type, Type::Parent);
   EXPECT_EQ(t[930].type, Type::EndParent);
   EXPECT_EQ(t[931].type, Type::End);
-  int parents = 0, tooltips = 0, live = 0, live_first_half = 0, clicks = 0;
-  std::set<gauge::MouseCallback> handlers;
-  for (size_t i = 0; i < rows; ++i) {
-    const gauge::MouseRect& r = t[i];
-    if (r.type == Type::Parent) ++parents;
-    if (r.type == Type::Tooltip) {
-      ++tooltips;
-      if (r.tooltip == TooltipBuffer) {
-        ++live;
-        live_first_half += i <= 452;
-      }
-    }
-    if (r.type == Type::Child) {
-      ++clicks;
-      handlers.insert(r.callback);
-      EXPECT_EQ(r.cursor, kCursorHand) << i;
-      if (t[i - 1].type == Type::EndParent && i >= 4) {
-        EXPECT_EQ(r.x, t[i - 3].x) << i;
-        EXPECT_EQ(r.y, t[i - 3].y) << i;
-        EXPECT_EQ(r.width, t[i - 3].width) << i;
-        EXPECT_EQ(r.height, t[i - 3].height) << i;
-      }
-    }
-  }
-  EXPECT_EQ(parents, 215);
-  EXPECT_EQ(tooltips, 214);
-  EXPECT_EQ(live, 55);
-  EXPECT_EQ(live_first_half, 42);
-  EXPECT_EQ(clicks, 287);
-  EXPECT_EQ(handlers.size(), 287u) << "each area has its own handler";
+  const panel_test::MouseTableAccount account = panel_test::CountMouseRows(t, 0, rows);
+  const panel_test::MouseTableAccount first_half = panel_test::CountMouseRows(t, 0, 453);
+  EXPECT_EQ(account.parents, 215);
+  EXPECT_EQ(account.tooltips, 214);
+  EXPECT_EQ(account.live_tooltips, 55);
+  EXPECT_EQ(first_half.live_tooltips, 42);
+  EXPECT_EQ(account.clicks, 287);
+  EXPECT_EQ(account.handlers.size(), 287u) << "each area has its own handler";
 
   // Chosen controls by their first row: rectangle, mask (0: tooltip only)
   // and tooltip (null: the live text).
-  struct Check {
-    size_t first;
-    int32_t x, y, w, h;
-    uint32_t mask;
-    const char* tooltip;
-  };
-  const Check checks[] = {
+  const panel_test::MouseRowCheck checks[] = {
       {1, 686, 136, 36, 26, 0x20420800, "SLEW GYRO <--"},
       {25, 760, 186, 36, 26, 0xA0406000, nullptr},
       {29, 851, 157, 36, 26, 0xA0406000, "INITIATE AHRS ALIGN"},
@@ -137,24 +110,8 @@ TEST(Sheet3MouseAreas, TheSheetGaugeCarriesTheWholeTable) {
       {924, 841, 202, 25, 11, 0, "AHRS PITCH BASIC MODE (NO TAS CORRECTION)"},
       {927, 3, 580, 25, 162, 0, "ELEVATOR TRIM INDICATOR"},
   };
-  for (const Check& k : checks) {
-    SCOPED_TRACE(k.first);
-    const gauge::MouseRect& parent = t[k.first];
-    EXPECT_EQ(parent.type, Type::Parent);
-    EXPECT_EQ(parent.x, k.x);
-    EXPECT_EQ(parent.y, k.y);
-    EXPECT_EQ(parent.width, k.w);
-    EXPECT_EQ(parent.height, k.h);
-    if (k.tooltip)
-      EXPECT_STREQ(t[k.first + 1].tooltip, k.tooltip);
-    else
-      EXPECT_EQ(t[k.first + 1].tooltip, TooltipBuffer);
-    EXPECT_EQ(t[k.first + 2].type, Type::EndParent);
-    if (k.mask) {
-      EXPECT_EQ(t[k.first + 3].type, Type::Child);
-      EXPECT_EQ(t[k.first + 3].event_flags, k.mask);
-    }
-  }
+  panel_test::ExpectMouseRows(t, checks);
+
   // CDU 1's keyboard opens the second half.
   EXPECT_STREQ(t[454].tooltip, "LINE SELECT KEY 1L");
   EXPECT_EQ(t[456].x, 535);

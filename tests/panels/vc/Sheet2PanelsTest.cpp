@@ -37,6 +37,7 @@
 #include "platform/gauge/PanelServices.h"
 #include "tests/panels/vc/ClickRowTable.h"
 #include "tests/panels/vc/ClickSoundProbe.h"
+#include "tests/panels/vc/MouseTableChecks.h"
 
 namespace sheet2_panels_test {
 namespace {
@@ -475,38 +476,16 @@ TEST_F(Sheet2PanelsTest, TheControlLockAlternatesAndAnyNonZeroValueIsLocked) {
 TEST_F(Sheet2PanelsTest, TheSheetsTableHasItsFullAccount) {
   const gauge::MouseRect* rows = VCSheet2MouseAreaTable;
   ASSERT_EQ(VCSheet2MouseAreaRowCount(), 406u);
-  int parents = 0, tooltips = 0, live = 0, clicks = 0;
-  std::set<gauge::MouseCallback> handlers;
-  for (size_t i = 0; i < 406; ++i) {
-    const gauge::MouseRect& r = rows[i];
-    if (r.type == gauge::MouseRectType::Parent) ++parents;
-    if (r.type == gauge::MouseRectType::Tooltip) {
-      ++tooltips;
-      if (r.tooltip == TooltipBuffer) ++live;
-    }
-    if (r.type == gauge::MouseRectType::Child) {
-      ++clicks;
-      handlers.insert(r.callback);
-      EXPECT_EQ(r.x, rows[i - 3].x) << i;
-      EXPECT_EQ(r.width, rows[i - 3].width) << i;
-      EXPECT_EQ(r.cursor, 5);
-    }
-  }
-  EXPECT_EQ(parents, 105);
-  EXPECT_EQ(tooltips, 104);
-  EXPECT_EQ(live, 46);
-  EXPECT_EQ(clicks, 91);
-  EXPECT_EQ(handlers.size(), 90u);
+  const panel_test::MouseTableAccount account = panel_test::CountMouseRows(rows, 0, 406);
+  EXPECT_EQ(account.parents, 105);
+  EXPECT_EQ(account.tooltips, 104);
+  EXPECT_EQ(account.live_tooltips, 46);
+  EXPECT_EQ(account.clicks, 91);
+  EXPECT_EQ(account.handlers.size(), 90u);
   EXPECT_EQ(rows[404].type, gauge::MouseRectType::EndParent);
   EXPECT_EQ(rows[405].type, gauge::MouseRectType::End);
 
-  struct Check {
-    size_t first;
-    int32_t x, y, w, h;
-    uint32_t mask;  // 0: a tooltip-only area
-    const char* tooltip;  // null: TooltipBuffer
-  };
-  const Check checks[] = {
+  const panel_test::MouseRowCheck checks[] = {
       {157, 534, 299, 17, 17, 0xA0606000, nullptr},
       {185, 535, 315, 15, 15, 0xA0606000, nullptr},
       {197, 32, 850, 45, 45, 0xA0400000, "APU FIRE EXTINGUISH"},
@@ -526,24 +505,8 @@ TEST_F(Sheet2PanelsTest, TheSheetsTableHasItsFullAccount) {
       {365, 415, 7, 309, 125, 0, "PRESSURE COMPUTER"},
       {401, 650, 882, 39, 40, 0, "BAGGAGE COMPARTMENT FIRE BOTTLES LIGHTS"},
   };
-  for (const Check& k : checks) {
-    SCOPED_TRACE(k.first);
-    const gauge::MouseRect& parent = rows[k.first];
-    EXPECT_EQ(parent.type, gauge::MouseRectType::Parent);
-    EXPECT_EQ(parent.x, k.x);
-    EXPECT_EQ(parent.y, k.y);
-    EXPECT_EQ(parent.width, k.w);
-    EXPECT_EQ(parent.height, k.h);
-    if (k.tooltip)
-      EXPECT_STREQ(rows[k.first + 1].tooltip, k.tooltip);
-    else
-      EXPECT_EQ(rows[k.first + 1].tooltip, TooltipBuffer);
-    EXPECT_EQ(rows[k.first + 2].type, gauge::MouseRectType::EndParent);
-    if (k.mask) {
-      EXPECT_EQ(rows[k.first + 3].type, gauge::MouseRectType::Child);
-      EXPECT_EQ(rows[k.first + 3].event_flags, k.mask);
-    }
-  }
+  panel_test::ExpectMouseRows(rows, checks);
+
 }
 
 }  // namespace
