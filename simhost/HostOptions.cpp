@@ -34,9 +34,9 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
       {"--png-every", "SECONDS", "also write them every SECONDS simulated seconds (name@<t>s.png)", "0.5"},
       {"--png-elements", "", "with --png, also write each gauge element's image as its own file", ""},
       {"--draw-rate", "HZ",
-       "call the gauges' drawing services HZ times a simulated second (default: every\n"
-       "frame, 30); pictures are drawn fresh before they are written, panel reads and\n"
-       "clicks may see pictures one visual frame old",
+       "call the gauges' drawing services HZ times a simulated second\n"
+       "(default: every frame, 30 a second); each picture is drawn fresh first,\n"
+       "panel reads and clicks may see pictures one visual frame old",
        "5"},
       {"--scenario", "FILE", "play the steps of FILE (docs/scenarios.md); the run ends after its last step",
        "scenarios/engine-start.scenario"},
