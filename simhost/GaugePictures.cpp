@@ -304,13 +304,16 @@ int GaugePictureSchedule::Frame(const std::vector<gauge::GaugeHeader*>& gauges, 
   if (next_s_ == 0) next_s_ = interval_s_;
   if (t_s + 1e-9 < next_s_) return 0;
   next_s_ += interval_s_;
+  if (settle_) settle_();
   char tag[32];
   std::snprintf(tag, sizeof tag, "%gs", std::round(t_s * 1000.0) / 1000.0);
   return WriteGaugePictures(gauges, folder_, tag, &failures_, elements_);
 }
 
 int GaugePictureSchedule::Finish(const std::vector<gauge::GaugeHeader*>& gauges) {
-  return IsEnabled() ? WriteGaugePictures(gauges, folder_, {}, &failures_, elements_) : 0;
+  if (!IsEnabled()) return 0;
+  if (settle_) settle_();
+  return WriteGaugePictures(gauges, folder_, {}, &failures_, elements_);
 }
 
 }  // namespace simhost

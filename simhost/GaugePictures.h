@@ -3,6 +3,7 @@
 // composed picture per gauge, one of the flight displays side by side, and on
 // request the image of each gauge element on its own.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ class GaugePictureSchedule {
   GaugePictureSchedule(std::string folder, double interval_s, bool elements = false)
       : folder_(std::move(folder)), interval_s_(interval_s), elements_(elements) {}
   bool IsEnabled() const { return !folder_.empty(); }
+  // Runs before each picture is written (the host's settle; none by default).
+  void SetSettle(std::function<void()> settle) { settle_ = std::move(settle); }
   // Called once per frame at simulated time t_s; writes tagged pictures when due.
   int Frame(const std::vector<gauge::GaugeHeader*>& gauges, double t_s);
   // Called at the end of the run: the untagged pictures.
@@ -104,6 +107,7 @@ class GaugePictureSchedule {
   std::string folder_;
   double interval_s_;
   bool elements_;
+  std::function<void()> settle_;
   double next_s_ = 0;
   int failures_ = 0;
 };

@@ -33,6 +33,11 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
       {"--png", "DIR", "write one composed picture per gauge and cockpit.png into DIR at the end", "pictures"},
       {"--png-every", "SECONDS", "also write them every SECONDS simulated seconds (name@<t>s.png)", "0.5"},
       {"--png-elements", "", "with --png, also write each gauge element's image as its own file", ""},
+      {"--draw-rate", "HZ",
+       "call the gauges' drawing services HZ times a simulated second\n"
+       "(default: every frame, 30 a second); each picture is drawn fresh first,\n"
+       "panel reads and clicks may see pictures one visual frame old",
+       "5"},
       {"--scenario", "FILE", "play the steps of FILE (docs/scenarios.md); the run ends after its last step",
        "scenarios/engine-start.scenario"},
       {"--set", "REF=VALUE", "before the first step set a described variable, lvar:NAME or an axis (repeatable)",
@@ -180,6 +185,15 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
       o.png_interval_s = std::strtod(v, &end);
       if (end == v || *end || !(o.png_interval_s > 0)) {
         std::fprintf(stderr, "kvz27-host: bad --png-every %s\n", v);
+        return false;
+      }
+    } else if (!std::strcmp(arg, "--draw-rate")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      char* end = nullptr;
+      o.draw_rate_hz = std::strtod(v, &end);
+      if (end == v || *end || !std::isfinite(o.draw_rate_hz) || !(o.draw_rate_hz > 0)) {
+        std::fprintf(stderr, "kvz27-host: bad --draw-rate %s (visual frames a simulated second, above 0)\n", v);
         return false;
       }
     } else if (!std::strcmp(arg, "--scenario")) {

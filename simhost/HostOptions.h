@@ -30,6 +30,7 @@ struct HostOptions {
   std::vector<std::string> set_options;  // --set REF=VALUE, applied at the start in the order given
   std::vector<std::string> observations;  // --observation STATION=GROUPS, that station's weather
   bool vc_sheet4 = false;        // --vc-sheet4: install the fourth cockpit sheet the module does not export
+  double draw_rate_hz = 0;       // --draw-rate: visual frames per simulated second (0: every frame)
 };
 
 // With a scenario and no --time the run lasts until its last step, but no

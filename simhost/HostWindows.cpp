@@ -131,7 +131,7 @@ void HostWindows::CallWindow(int32_t ident, int32_t service) {
     if (p.window == ident && p.header->gauge_callback) p.header->gauge_callback(p.header.get(), service, 0);
 }
 
-void HostWindows::Frame() {
+void HostWindows::Frame(bool draw) {
   for (WindowState& w : windows_) {
     if (!panel_.WindowVisible(static_cast<uint32_t>(w.ident))) continue;
     if (!w.installed) {
@@ -140,8 +140,14 @@ void HostWindows::Frame() {
       CallWindow(w.ident, gauge::PANEL_SERVICE_CONNECT_TO_WINDOW);
     }
     CallWindow(w.ident, gauge::PANEL_SERVICE_PRE_UPDATE);
-    CallWindow(w.ident, gauge::PANEL_SERVICE_PRE_DRAW);
+    if (draw) CallWindow(w.ident, gauge::PANEL_SERVICE_PRE_DRAW);
   }
+}
+
+void HostWindows::Draw() {
+  for (const WindowState& w : windows_)
+    if (w.installed && panel_.WindowVisible(static_cast<uint32_t>(w.ident)))
+      CallWindow(w.ident, gauge::PANEL_SERVICE_PRE_DRAW);
 }
 
 void HostWindows::Kill() {

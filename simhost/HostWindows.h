@@ -66,8 +66,11 @@ class HostWindows {
 
   // One host frame: a window shown for the first time has its gauges
   // installed (post-install, then connect to window); every shown window's
-  // gauges get their pre-update and pre-draw.
-  void Frame();
+  // gauges get their pre-update and, when draw is true (a visual frame),
+  // their pre-draw.
+  void Frame(bool draw = true);
+  // The pre-draw of every shown window's installed gauges.
+  void Draw();
   // Pre-kill of every installed gauge (end of the run).
   void Kill();
 

@@ -128,7 +128,10 @@ WriteResult ModuleScenarioHost::Write(const VariableRef& ref, double value) {
 
 bool ModuleScenarioHost::TakePictures(const std::string& tag) {
   // A head-up display frame the module's worker is drawing lands first.
-  if (port_ && port_->version >= 7 && port_->settle_pictures) port_->settle_pictures();
+  if (drawing_)
+    drawing_->Settle(gauges_);
+  else if (port_ && port_->version >= 7 && port_->settle_pictures)
+    port_->settle_pictures();
   int failures = 0;
   pictures_written_ += WriteGaugePictures(gauges_, picture_folder_, tag, &failures, picture_elements_);
   return failures == 0;

@@ -8,6 +8,7 @@
 
 #include "module/HostPort.h"
 #include "platform/gauge/Gauge.h"
+#include "simhost/GaugeDrawing.h"
 #include "simhost/GaugeMouse.h"
 #include "simhost/HostPanelServices.h"
 #include "simhost/HostWindows.h"
@@ -52,6 +53,9 @@ class ModuleScenarioHost : public ScenarioHost {
   int PicturesWritten() const { return pictures_written_; }
   // --png-elements: the png steps also write each element's image on its own.
   void SetPictureElements(bool elements) { picture_elements_ = elements; }
+  // --draw-rate: the png steps draw the gauges fresh through it (null: the
+  // module's settle only).
+  void SetDrawing(GaugeDrawing* drawing) { drawing_ = drawing; }
 
  private:
   const gauge::HostPort* port_;
@@ -62,6 +66,7 @@ class ModuleScenarioHost : public ScenarioHost {
   std::string picture_folder_;
   std::vector<gauge::HostCduKey> cdu_keys_;  // read from the module at the first key
   HostWindows* windows_ = nullptr;
+  GaugeDrawing* drawing_ = nullptr;
   int pictures_written_ = 0;
   bool picture_elements_ = false;
 };

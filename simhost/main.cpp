@@ -17,6 +17,7 @@
 #include "platform/gauge/PanelServices.h"
 #include "platform/win32/FileReplacer.h"
 #include "simhost/CameraService.h"
+#include "simhost/GaugeDrawing.h"
 #include "simhost/GaugeMouse.h"
 #include "simhost/GaugePictures.h"
 #include "simhost/HostAutopilot.h"
@@ -221,7 +222,19 @@ int main(int argc, char** argv) {
   std::stable_sort(options.mouse_actions.begin(), options.mouse_actions.end(),
                    [](const auto& x, const auto& y) { return x.time_s < y.time_s; });
   simhost::GaugeMouse mouse;
+  // The drawing services run at the visual frame rate; every picture is
+  // drawn fresh (or, drawing every frame, settled) before it is written.
+  simhost::GaugeDrawing drawing(
+      options.draw_rate_hz, kFrameRateHz,
+      [&] {
+        CallGauges(gauges, gauge::PANEL_SERVICE_PRE_DRAW);
+        windows.Draw();
+      },
+      [port] {
+        if (port && port->version >= 7 && port->settle_pictures) port->settle_pictures();
+      });
   simhost::GaugePictureSchedule pictures(options.png_folder, options.png_interval_s, options.png_elements);
+  pictures.SetSettle([&] { drawing.Settle(gauges); });
   if (port && port->version >= 4 && port->read_overlay) simhost::SetOverlayReader(port->read_overlay);
   size_t next_mouse_action = 0;
   size_t applied_key_events = 0;
@@ -230,6 +243,7 @@ int main(int argc, char** argv) {
   simhost::ModuleScenarioHost scenario_host(port, panel, world, gauges, mouse, scenario_pictures);
   scenario_host.SetPictureElements(options.png_elements);
   scenario_host.SetWindows(&windows);
+  scenario_host.SetDrawing(&drawing);
   simhost::ScenarioRunner runner(std::move(scenario), scenario_host);
   const long frames = std::lround(options.run_time_s * kFrameRateHz);
   double end_s = 0;
@@ -286,8 +300,9 @@ int main(int argc, char** argv) {
     if (progress && world.ConnectedThisFrame())
       std::printf("kvz27-host: SimConnect client \"%s\" connected at t=%.2f s\n", world.ClientName().c_str(), t);
     CallGauges(gauges, gauge::PANEL_SERVICE_PRE_UPDATE);
-    CallGauges(gauges, gauge::PANEL_SERVICE_PRE_DRAW);
-    windows.Frame();
+    const bool visual_frame = drawing.IsVisualFrame(frame);
+    if (visual_frame) CallGauges(gauges, gauge::PANEL_SERVICE_PRE_DRAW);
+    windows.Frame(visual_frame);
     if (options.camera_service) camera_service.Frame();
     pictures.Frame(gauges, t);
     if (trace) {
@@ -363,7 +378,6 @@ int main(int argc, char** argv) {
     std::printf("%s", text.data());
   }
   if (pictures.IsEnabled()) {
-    if (port && port->version >= 7 && port->settle_pictures) port->settle_pictures();
     const int written = pictures.Finish(gauges);
     if (progress) std::printf("kvz27-host: %d gauge pictures written to %s\n", written, options.png_folder.c_str());
     if (pictures.Failures() > 0) {

@@ -140,6 +140,24 @@ TEST_F(HostWindowsTest, AWindowsGaugesAreInstalledWhenItIsFirstShownAndCalledWhi
   EXPECT_EQ(g_calls.size(), 3u) << "both windows' gauges were installed";
 }
 
+// Between visual frames (--draw-rate) a frame updates the shown windows'
+// gauges only; their drawing comes with the visual frame or a picture.
+TEST_F(HostWindowsTest, AFrameWithoutDrawingUpdatesOnlyAndDrawCallsThePreDraw) {
+  HostWindows windows(config_, Lookup, panel_);
+  windows.Draw();
+  EXPECT_TRUE(g_calls.empty()) << "no window is installed yet";
+  windows.Frame(false);
+  const std::string p31 = " a parameter text of any length at all, it only picks the instance";
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Panel_gauge 3" + p31, "Panel_gauge 14" + p31, "Panel_gauge 6" + p31}));
+  g_calls.clear();
+  windows.Draw();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Panel_gauge 10" + p31}));
+  g_calls.clear();
+  windows.SetShown(31, false);
+  windows.Draw();
+  EXPECT_TRUE(g_calls.empty()) << "a hidden window is not drawn";
+}
+
 TEST_F(HostWindowsTest, EachPlacementIsACopyAtItsPlace) {
   HostWindows windows(config_, Lookup, panel_);
   gauge::GaugeHeader* second = windows.Find("31/Panel_gauge");

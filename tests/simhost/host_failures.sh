@@ -33,6 +33,7 @@ expect "time not a number" 2 "bad --time nan" "" -- --time nan
 expect "time out of range" 2 "bad --time 1e9" "" -- --time 1e9
 expect "negative time" 2 "bad --time -1" "" -- --time -1
 expect "verbose not a number" 2 "bad --verbose loud" "" -- --verbose loud
+expect "draw rate of none" 2 "bad --draw-rate 0" "" -- --draw-rate 0
 expect "trace in a missing folder" 1 "cannot write the trace $work/none/t.csv" "trace written" -- \
   --time 0.1 --trace "$work/none/t.csv"
 expect "trace on a full disk" 1 "No space left on device" "trace written" -- --time 0.1 --trace /dev/full
