@@ -116,6 +116,7 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   bool IsSharedCockpitSlave() const;
   void TriggerReposition();
   void PlaceAtHost();
+  void RestOnGear();  // a ground start: the model still on its struts
   void NormalStep();
   void FollowSharedCockpitMaster();
   void ApplyLateInputs();  // empty weight, temperature, sea-level pressure

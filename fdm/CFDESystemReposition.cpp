@@ -11,6 +11,8 @@
 #include "flightdynamics/initialization/FGInitialCondition.h"
 #include "flightdynamics/math/FGQuaternion.h"
 #include "flightdynamics/models/FGAuxiliary.h"
+#include "flightdynamics/models/FGGroundReactions.h"
+#include "flightdynamics/models/FGMassBalance.h"
 #include "flightdynamics/models/FGPropagate.h"
 #include "framework/IcpChecksum.h"
 #include "framework/SaturatingCast.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr double kFeetPerMetre = 3.2808399;
 constexpr double kDegPerRad = 57.29577951308232;
 constexpr uint16_t kSettlePasses = 255;
+// A slow aircraft placed up to this high above its ground stands on its gear.
+constexpr double kOnGearHeight_ft = 20.0;
 // A host aircraft standing still this high above its ground starts flying.
 constexpr double kAirborneStartSpeed_fps = 388.1963;  // 230 kt
 // The transport-delay probe: a heading sent to the host and the ground
@@ -105,7 +109,8 @@ void CFDESystem::PlaceAtHost() {
     host.w_fps = 0.0;
     host.u_fps = std::max(double{host.u_fps}, 0.0);
   }
-  if (d.flightInstrumentData.TAS_kt < 60.0 || awaitingHostPosition) {
+  const bool ground_start = d.flightInstrumentData.TAS_kt < 60.0 || awaitingHostPosition;
+  if (ground_start) {
     // A ground start: level, still, on its wheels with the gear down.
     ic->SetClimbRateFpsIC(0.0);
     ic->SetPRadpsIC(0.0);
@@ -125,10 +130,27 @@ void CFDESystem::PlaceAtHost() {
   // A vanishing step brings every model's outputs to the new state.
   exec_->Setdt(1e-08);
   exec_->Run();
+  if (ground_start && propagate->GetDistanceAGL() < kOnGearHeight_ft) RestOnGear();
 
   d.settleCounter = kSettlePasses;
   // The next normal pass hands the wind to the model again.
   lastWindDirection = -1.11111;
+}
+
+void CFDESystem::RestOnGear() {
+  // The host's parked height is its own aircraft's, not this model's: placed
+  // there, the model would drop onto its struts or be thrown up by them. It
+  // stands where its gear carries its weight, level, at the pitch the struts
+  // give, over the ground the gear sees.
+  FGPropagate* propagate = exec_->GetPropagate();
+  const flightdynamics::FGMassBalance* mass = exec_->GetMassBalance();
+  const flightdynamics::FGGroundReactions* gear = exec_->GetGroundReactions();
+  double height_ft = 0.0, pitch_rad = 0.0;
+  if (!gear || !gear->FindStaticRest(mass->GetWeight(), mass->GetXYZcg(), height_ft, pitch_rad)) return;
+  const double terrain_ft = propagate->GetAltitudeASL() - propagate->GetDistanceAGL();
+  propagate->SetQuaternion(FGQuaternion(0.0, pitch_rad, propagate->GetEuler(3)));
+  propagate->SetAltitudeASL(terrain_ft + height_ft);
+  exec_->Run();
 }
 
 void CFDESystem::NormalStep() {

@@ -38,6 +38,11 @@ class FGGroundReactions : public FGModel {
   FGLGear* GetGearUnit(int i) const { return units_[i].get(); }
   // True when any unit touches the ground.
   bool GetWOW() const;
+  // Where the aircraft rests still on its springs over level ground, wings
+  // level: the height of the centre of gravity above the ground and the
+  // pitch at which the units that are down carry the weight with no pitching
+  // moment. False (and both left alone) when no such rest exists.
+  bool FindStaticRest(double weight_lbs, const FGColumnVector3& cg_in, double& height_ft, double& pitch_rad) const;
 
  private:
   void bind();

@@ -85,6 +85,7 @@ class FGLGear {
   double GetNormalForce() const { return normal_force_lbs_; }
   double GetSteerAngleDeg() const { return steer_angle_deg_; }
   double GetMaxSteerDeg() const { return max_steer_deg_; }
+  double GetSpringCoeff() const { return spring_; }  // lbs/ft
   bool IsRetractable() const { return retractable_; }
 
   bool GetGearUnitUp() const { return GearUp; }

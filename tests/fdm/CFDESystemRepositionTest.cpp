@@ -2,6 +2,7 @@
 // connector, holds, shared-cockpit following and the transport-delay probe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -99,12 +100,47 @@ TEST(CFDESystemReposition, UntilTheHostReportsTheModelStandsParkedAtTheDefaultSt
   EXPECT_NEAR(+bed.d->position.altitude_m, 431.29199934443614, 1e-6);
   EXPECT_EQ(+bed.fc->out.GearPosL, 1.0f);
 
-  // The first packet brings the parked host aircraft and lowers the request.
+  // The first packet brings the parked host aircraft and lowers the request:
+  // the model stands on its own gear, below the host's parked height.
   bed.PlaceAt(502.0, 499.165, 0.0, 0.0, 0.0, 1);
   bed.RunPasses(10);
   EXPECT_LT(+bed.d->flightInstrumentData.IAS_kt, 1.0);
   EXPECT_NEAR(+bed.d->position.vDown_fps, 0.0, 1e-3);
-  EXPECT_NEAR(+bed.d->position.altitude_m, 502.0, 1e-6);
+  EXPECT_GT(+bed.d->position.altitude_m, 499.165);
+  EXPECT_LT(+bed.d->position.altitude_m, 502.0);
+}
+
+// A host aircraft parked at its own height, higher or lower than this
+// model's gear holds it: once the handshake lets the model go, it neither
+// drops onto its struts nor is thrown up by them.
+TEST(CFDESystemReposition, AParkedStartStandsStillOnTheModelsGearWhateverTheHostsHeight) {
+  for (double parked_m : {2.0, 2.8, 4.0}) {
+    SCOPED_TRACE(parked_m);
+    RepositionBed bed;
+    FDESystemPositionType& host = bed.d->position_loopback;
+    host.latitude_rad = 0.83;
+    host.longitude_rad = 0.22;
+    host.altitude_m = 499.165 + parked_m;
+    host.pitch_rad = 0.0436;
+    host.heading_rad = 1.0;
+    bed.d->reportedAGL_m = 499.165;
+    ConnectorSide connector;
+    for (int packets = 0; packets < 400 && bed.State() != 0; ++packets) {
+      connector.Packet(*bed.d);
+      bed.RunPasses(2);
+    }
+    ASSERT_EQ(bed.State(), 0);
+    const double placed_m = bed.d->position.altitude_m;
+    double worst_vs_fpm = 0.0, worst_ias_kt = 0.0;
+    for (int pass = 0; pass < 750; ++pass) {  // 6 s
+      bed.fde->Update();
+      worst_vs_fpm = std::max(worst_vs_fpm, std::abs(bed.d->position.vDown_fps * 60.0));
+      worst_ias_kt = std::max(worst_ias_kt, double{bed.d->flightInstrumentData.IAS_kt});
+    }
+    EXPECT_LT(worst_vs_fpm, 20.0);
+    EXPECT_LT(worst_ias_kt, 1.0);
+    EXPECT_NEAR(+bed.d->position.altitude_m, placed_m, 0.01) << "it stood where it was placed";
+  }
 }
 
 TEST(CFDESystemReposition, AirborneAndGroundStarts) {

@@ -48,6 +48,17 @@ struct OnTheGround : ::testing::Test {
 
 }  // namespace
 
+// The rest worked out from the springs alone is where the settled aircraft
+// stands: its height above the ground and its pitch.
+TEST_F(OnTheGround, TheStaticRestIsWhereTheSettledAircraftStands) {
+  const FGMassBalance& mass = *exec.GetMassBalance();
+  double height_ft = 0.0, pitch_rad = 0.0;
+  ASSERT_TRUE(gear->FindStaticRest(mass.GetWeight(), mass.GetXYZcg(), height_ft, pitch_rad));
+  EXPECT_NEAR(height_ft, exec.GetPropagate()->GetDistanceAGL(), 0.01);
+  EXPECT_NEAR(pitch_rad, exec.GetPropagate()->GetEuler(2), 1e-4);
+  EXPECT_FALSE(gear->FindStaticRest(0.0, mass.GetXYZcg(), height_ft, pitch_rad)) << "nothing to carry";
+}
+
 TEST_F(OnTheGround, StandsOnItsWheelsWithTheStaticLoadOnEachGear) {
   for (int i = 0; i < gear->GetNumGearUnits(); ++i) {
     FGLGear& unit = *gear->GetGearUnit(i);
