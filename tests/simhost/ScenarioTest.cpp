@@ -434,10 +434,19 @@ TEST(PilotStandIn, HoldsPitchBankAndVerticalSpeedOnAToyAircraft) {
     if (c.mode == PilotMode::kPitch) pilot.HoldPitch(c.target);
     if (c.mode == PilotMode::kBank) pilot.HoldBank(c.target);
     if (c.mode == PilotMode::kVerticalSpeed) pilot.HoldVerticalSpeed(c.target);
-    for (int i = 0; i < 30 * 60; ++i) toy.Step(pilot.Step({toy.pitch, toy.bank, toy.vs}, 1.0 / 30), 1.0 / 30);
+    double lowest_vs = toy.vs;
+    for (int i = 0; i < 30 * 60; ++i) {
+      toy.Step(pilot.Step({toy.pitch, toy.bank, toy.vs}, 1.0 / 30), 1.0 / 30);
+      lowest_vs = std::min(lowest_vs, toy.vs);
+    }
     const double seen = c.mode == PilotMode::kPitch ? toy.pitch : c.mode == PilotMode::kBank ? toy.bank : toy.vs;
     const double tolerance = c.mode == PilotMode::kVerticalSpeed ? 50.0 : 0.5;
     EXPECT_NEAR(seen, c.target, tolerance) << static_cast<int>(c.mode);
+    // A new target while holding one keeps the loop's trim: the descent is
+    // taken up without diving far past it, as a loop started afresh would.
+    if (std::isfinite(c.earlier_vs)) {
+      EXPECT_GT(lowest_vs, c.target - 100.0);
+    }
   }
   // A sense that is not a number moves nothing.
   PilotStandIn pilot;

@@ -185,6 +185,9 @@ TEST_F(GearBed, AFailedLegCollapsesNearTheGroundAndRequestsItsSoundOnce) {
   SetHeightFt(10.0);
   RunPasses(kGearStep);
   EXPECT_EQ(+fc.out.GearCollapsedR, 0) << "leaning left";
+  fde.position.bank_rad = 0.0;
+  RunPasses(kGearStep);
+  EXPECT_EQ(+fc.out.GearCollapsedR, 0) << "wings level";
   fde.position.bank_rad = -11.0 * kRadPerDeg;
   RunPasses(kGearStep);
   EXPECT_EQ(+fc.out.GearCollapsedR, 1);
