@@ -32,6 +32,7 @@
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/FGPropagate.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
+#include "avionics/CEGPWSSystem.h"
 #include "blocks/FDESystemData.h"
 #include "framework/Scheduler.h"
 #include "module/CKVZ7Base.h"
@@ -73,7 +74,7 @@ class RunningModule {
     ModuleStartOptions options;
     options.manual_ticks = true;
     options.thread_stop_timeout_ms = 100;
-    options.install_folder = InstallFolder().string();
+    options.install_folder = KVZ_INSTALL_TREE;
     SetModuleStartOptions(options);
     world_.Set("BRAKE PARKING POSITION", "Position", 1.0);
     world_.Attach(&kvz27_SimConnectPort);
@@ -322,6 +323,14 @@ void BM_ModulePass(benchmark::State& state) {
     state.SkipWithError("the module has no electrical system");
     return;
   }
+  CEGPWSSystem* egpws = nullptr;
+  for (CSystem* system : base->slots())
+    if (auto* e = dynamic_cast<CEGPWSSystem*>(system)) egpws = e;
+  if (!egpws) {
+    state.SkipWithError("the module has no EGPWS");
+    return;
+  }
+  const uint64_t terrain_reads_before = egpws->rows_read_on_pass;
   if (state.range(0) == 1) electrical->UsePlainSolver();
   const uint64_t swept_before = electrical->solver().swept_islands();
   const uint64_t settled_before = electrical->solver().settled_islands();
@@ -381,12 +390,16 @@ void BM_ModulePass(benchmark::State& state) {
   state.counters["worst_wall_us"] = worst_wall_us;
   state.counters["fdm_step_us"] = fdm_s / n * 1e6;
   state.counters["fdm_share"] = sum_us > 0 ? fdm_s * 1e6 / sum_us : 0.0;
+  // Terrain rows the EGPWS had to read on the pass itself, not ahead.
+  state.counters["terrain_rows_on_pass"] = static_cast<double>(egpws->rows_read_on_pass - terrain_reads_before);
   state.counters["altitude_ft"] = module.Altitude_ft();
   state.counters["ias_kt"] = module.Speed_kt();
   // Of the electrical islands met during the run, the share found settled.
   const double swept = static_cast<double>(electrical->solver().swept_islands() - swept_before);
   const double settled = static_cast<double>(electrical->solver().settled_islands() - settled_before);
   state.counters["islands_settled"] = swept + settled > 0 ? settled / (swept + settled) : 0.0;
+  std::printf("passes: mean %.1f us, median %.1f us, 99th percentile %.1f us, worst %.0f us (%.0f us wall)\n",
+              mean_us, state.counters["median_us"].value, state.counters["p99_us"].value, worst_us, worst_wall_us);
   PrintBreakdown("system", meter, n, mean_us);
   PrintBreakdown("system (worst pass)", worst, 1, worst_us);
   if (!fault.empty()) {
