@@ -7,12 +7,16 @@
 // checked to be the flying aircraft's: its flight model stepped and the
 // aircraft within 300 ft and 15 kt of the state above.
 //
-// Rows report the mean pass (pass_us), its median, 99th percentile and worst
-// pass; the flight model's own step is timed beside it on the same aircraft,
-// and its share of the pass is reported as the counter fdm_share. Each
-// system's visits are timed over the same passes and printed, heaviest first,
-// after each run, with the systems of the worst pass (the timing itself adds
-// two clock reads per slot visit to the pass).
+// The module runs on the staged installation, with its terrain, navigation
+// and sound files. Passes are timed in the thread's processor time, which
+// leaves out the time a loaded machine gives to others (worst_wall_us gives
+// the worst in wall time). Rows report the mean pass (pass_us), its median,
+// 99th percentile and worst pass; the flight model's own step is timed beside
+// it on the same aircraft, and its share of the pass is reported as the
+// counter fdm_share. Each system's visits are timed in wall time over the
+// same passes and printed, heaviest first, after each run, with the systems
+// of the worst pass (the timing itself adds two clock reads per slot visit
+// to the pass).
 //
 // Budget: a mean pass of at most 30 us on a quiet machine, so that the pass's
 // 40 us hold on a loaded one; no pass above 1 ms. A row over budget ends with
