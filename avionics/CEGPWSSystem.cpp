@@ -39,6 +39,11 @@ constexpr int32_t kIndexBytes = CEGPWSSystem::kTerrainRows * 8;
 constexpr const char* kTerrainFile = "\\terrain\\EGPWS\\KVZGEO.ELV";
 // The picture rows of one run must be done this long after the tick started.
 constexpr double kFillBudget_s = 1.0 / 145.0;
+// Rows read ahead beyond the look-ahead's reach, north and south: the
+// aircraft crosses one row in 4.5 s at 400 kt, and a run comes every 32 ms.
+constexpr int32_t kReadAheadMarginRows = 8;
+// Reads handed to the reader at a time.
+constexpr int32_t kMaxReadsPending = 16;
 
 int32_t GetInt32(const uint8_t* p) {
   const uint32_t u = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -105,6 +110,7 @@ CEGPWSSystem::CEGPWSSystem(CProp* registry)
 
 CEGPWSSystem::~CEGPWSSystem() {
   registry_->removeObject("EGPWS SYS INST");
+  terrain_reader_.Cancel();
   CloseTerrainFile();
 }
 
@@ -652,6 +658,81 @@ void CEGPWSSystem::UpdateTerrainAwareness() {
   ScanTerrainAhead();
   // Keeps the aircraft's own row in the cache.
   GetTerrainElevationCode(aircraftRow, aircraftColumn);
+  ReadAheadTerrain();
+}
+
+void CEGPWSSystem::ReadAheadTerrain() {
+  if (reads_pending_ > 0) {
+    for (int32_t s = 0; s < kCacheSlots; ++s)
+      if (tile_reading_[s]) TakeReadRow(s);
+  }
+  if (!terrain_file_) return;
+  // The look-ahead samples twice its distance ahead, in cells, in any direction.
+  const double reach = std::clamp(2.0 * lookAheadDistance + 1.0, 1.0, 1000.0);
+  const int32_t near_rows = static_cast<int32_t>(reach) + kReadAheadMarginRows;
+  const int32_t lo = aircraftRow - near_rows;
+  const int32_t hi = aircraftRow + near_rows;
+  // Nearest rows first.
+  for (int32_t k = 0; k <= near_rows && reads_pending_ < kMaxReadsPending; ++k) {
+    RequestRow(aircraftRow + k, lo, hi);
+    if (k > 0) RequestRow(aircraftRow - k, lo, hi);
+  }
+  const EFIS_MFD_DataType* mfd[kDisplays] = {&EFISdata_->MFD1_, &EFISdata_->MFD2_};
+  for (int d = 0; d < kDisplays; ++d) {
+    if (mfd[d]->wxrDisplay == 0) continue;
+    const int32_t first = OffsetCell(aircraftRow, sampleRowSpan[d][0] - kReadAheadMarginRows);
+    const int32_t last = OffsetCell(aircraftRow, sampleRowSpan[d][1] + kReadAheadMarginRows);
+    for (int32_t row = first; row <= last && reads_pending_ < kMaxReadsPending; ++row)
+      RequestRow(row, std::min(lo, first), std::max(hi, last));
+  }
+}
+
+void CEGPWSSystem::RequestRow(int32_t row, int32_t lo, int32_t hi) {
+  if (row < 0 || row >= kTerrainRows || TerrainRowIndex[row].length <= 0) return;
+  const int32_t held = slot_of_row_[row];
+  if (held >= 0 && tile_row_[held] == row && (tile_valid_[held] || tile_reading_[held])) return;
+  const int32_t slot = ChooseSlot(lo, hi);
+  if (slot < 0) return;
+  AssignSlot(slot, row);
+  tile_valid_[slot] = 0;
+  tile_reading_[slot] = 1;
+  std::atomic_ref<uint8_t>(tile_ready_[slot]).store(0, std::memory_order_relaxed);
+  ++reads_pending_;
+  const TerrainRowEntry& entry = TerrainRowIndex[row];
+  terrain_reader_.Request({entry.offset, entry.length, kSlotBytes,
+                           TerrainTileCache.get() + static_cast<size_t>(slot) * kSlotBytes, &tile_ready_[slot]});
+}
+
+bool CEGPWSSystem::TakeReadRow(int32_t slot) {
+  if (std::atomic_ref<uint8_t>(tile_ready_[slot]).load(std::memory_order_acquire) == 0) return false;
+  tile_reading_[slot] = 0;
+  --reads_pending_;
+  const int32_t row = tile_row_[slot];
+  if (slot_of_row_[row] != slot) return false;  // the row was loaded on the pass meanwhile
+  tile_valid_[slot] = 1;
+  tile_load_stamp_[slot] = pass_counter;
+  return true;
+}
+
+int32_t CEGPWSSystem::ChooseSlot(int32_t lo, int32_t hi) const {
+  int32_t oldest = -1;
+  for (int32_t s = 0; s < kCacheSlots; ++s) {
+    if (tile_reading_[s]) continue;
+    if (!tile_valid_[s]) return s;
+    if (tile_row_[s] >= lo && tile_row_[s] <= hi) continue;
+    if (oldest < 0 || tile_load_stamp_[s] < tile_load_stamp_[oldest]) oldest = s;
+  }
+  return oldest;
+}
+
+void CEGPWSSystem::AssignSlot(int32_t slot, int32_t row) {
+  if (memo_slot_ == slot) memo_row_ = -1;
+  const int32_t old_row = tile_row_[slot];
+  if ((tile_valid_[slot] || tile_reading_[slot]) && old_row >= 0 && old_row < kTerrainRows &&
+      slot_of_row_[old_row] == slot)
+    slot_of_row_[old_row] = -1;
+  tile_row_[slot] = row;
+  slot_of_row_[row] = static_cast<int16_t>(slot);
 }
 
 int32_t CEGPWSSystem::ColumnOfLongitude(double lat_deg, double lon_deg) {
@@ -688,27 +769,26 @@ int32_t CEGPWSSystem::LoadTerrainRow(int32_t row) {
   if (row < 0 || row >= kTerrainRows) return -1;
   if (row == memo_row_) return memo_slot_;
   memo_row_ = row;
-  for (int32_t s = 0; s < kCacheSlots; ++s) {
-    if (tile_valid_[s] && tile_row_[s] == row) {
-      memo_slot_ = s;
-      return s;
-    }
+  // At most one slot holds a row: the table finds it without a search.
+  const int32_t held = slot_of_row_[row];
+  if (held >= 0 && tile_row_[held] == row && (tile_valid_[held] || (tile_reading_[held] && TakeReadRow(held)))) {
+    memo_slot_ = held;
+    return held;
   }
   if (!terrain_file_opened_) OpenTerrainFile();
 
   // The first free slot, else the least recently loaded (a hit does not
   // refresh a stamp); the first of equal stamps wins.
-  int32_t slot = -1;
-  int32_t oldest = 0;
-  for (int32_t s = 0; s < kCacheSlots; ++s) {
-    if (!tile_valid_[s]) {
-      slot = s;
-      break;
-    }
-    if (tile_load_stamp_[s] < tile_load_stamp_[oldest]) oldest = s;
+  int32_t slot = ChooseSlot(INT32_MAX, INT32_MIN);
+  if (slot < 0) {
+    // Every slot is set aside for the reader: wait for them.
+    terrain_reader_.Cancel();
+    for (int32_t s = 0; s < kCacheSlots; ++s) tile_reading_[s] = 0;
+    reads_pending_ = 0;
+    slot = ChooseSlot(INT32_MAX, INT32_MIN);
   }
-  if (slot < 0) slot = oldest;
-
+  ++rows_read_on_pass;
+  AssignSlot(slot, row);
   uint8_t* cells = TerrainTileCache.get() + static_cast<size_t>(slot) * kSlotBytes;
   const TerrainRowEntry& entry = TerrainRowIndex[row];
   size_t got = 0;
@@ -717,9 +797,9 @@ int32_t CEGPWSSystem::LoadTerrainRow(int32_t row) {
   }
   // A short read leaves no cells of an earlier row behind.
   if (got < static_cast<size_t>(kSlotBytes)) std::memset(cells + got, 0, static_cast<size_t>(kSlotBytes) - got);
-  tile_row_[slot] = row;
   tile_valid_[slot] = 1;
   tile_load_stamp_[slot] = pass_counter;
+  memo_row_ = row;
   memo_slot_ = slot;
   return slot;
 }
@@ -759,6 +839,7 @@ void CEGPWSSystem::OpenTerrainFile() {
     }
     TerrainRowIndex[r] = {length, offset};
   }
+  terrain_reader_.SetFile(path);
   if (rows_read < kTerrainRows) {
     LogBaseError(("EGPWS: terrain file " + path + " has a short row index: " + std::to_string(rows_read) + " of " +
                   std::to_string(kTerrainRows) + " rows, " + std::to_string(refused) + " rows refused")
@@ -771,6 +852,14 @@ void CEGPWSSystem::OpenTerrainFile() {
 }
 
 void CEGPWSSystem::CloseTerrainFile() {
+  // Reads in progress end first; the slots they were for are free again.
+  terrain_reader_.SetFile("");
+  for (int32_t s = 0; s < kCacheSlots; ++s) {
+    if (!tile_reading_[s]) continue;
+    tile_reading_[s] = 0;
+    if (slot_of_row_[tile_row_[s]] == s) slot_of_row_[tile_row_[s]] = -1;
+  }
+  reads_pending_ = 0;
   if (terrain_file_) std::fclose(terrain_file_);
   terrain_file_ = nullptr;
   terrain_file_opened_ = 0;
@@ -785,6 +874,10 @@ void CEGPWSSystem::BuildSinCosTables() {
 }
 
 void CEGPWSSystem::ResetTileCache() {
+  terrain_reader_.Cancel();
+  std::fill(std::begin(slot_of_row_), std::end(slot_of_row_), int16_t{-1});
+  std::fill(std::begin(tile_reading_), std::end(tile_reading_), uint8_t{0});
+  reads_pending_ = 0;
   std::fill(std::begin(tile_valid_), std::end(tile_valid_), uint8_t{0});
   std::fill(std::begin(tile_load_stamp_), std::end(tile_load_stamp_), 0u);
   memo_row_ = -1;
@@ -871,10 +964,16 @@ void CEGPWSSystem::BuildOverlaySampleGrid(int display, int16_t range) {
 
   const int32_t n = ScaleOfRange(range);
   SetRotation(-lastHeading[display], 0, 0, 0);
+  int16_t* span = sampleRowSpan[display];
+  span[0] = INT16_MAX;
+  span[1] = INT16_MIN;
   for (int i = 0; i < kPictureRows; ++i) {
     for (int j = -52; j < kPictureColumns - 52; ++j) {
-      sampleRowOffsets[display][i][j + 52] = static_cast<int16_t>(RotateCoordinate(j, i) * n / 15);
+      const auto row_offset = static_cast<int16_t>(RotateCoordinate(j, i) * n / 15);
+      sampleRowOffsets[display][i][j + 52] = row_offset;
       sampleColumnOffsets[display][i][j + 52] = static_cast<int16_t>(RotateColumnCoordinate(j, i) * n / 15);
+      span[0] = std::min(span[0], row_offset);
+      span[1] = std::max(span[1], row_offset);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "avionics/TerrainRowReader.h"
 #include "blocks/EGPWSSystemData.h"
 #include "framework/BlockSystem.h"
 #include "framework/TickState.h"
@@ -70,6 +71,11 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   // The cache slot holding the row, loaded when needed; -1 for a row outside
   // the index.
   int32_t LoadTerrainRow(int32_t row);
+  // Sets slots aside for the rows the next runs will look up (around the
+  // aircraft's row as far as the look-ahead reaches, and the rows of the
+  // pictures' grids) and has them read off the pass; takes the rows read
+  // since the last run into the cache.
+  void ReadAheadTerrain();
   static int32_t ColumnOfLongitude(double lat_deg, double lon_deg);
   // Feet of a cell code, truncated toward zero; 0 for sea.
   static int32_t ElevationFeet(uint8_t code);
@@ -132,11 +138,22 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   int32_t memo_slot_ = -1;  // the slot that answered it
   std::FILE* terrain_file_ = nullptr;
   uint8_t terrain_file_opened_ = 0;
+  // The slot that holds or is reading each row, -1 for none; a slot counts
+  // only while it is valid and holds that row.
+  int16_t slot_of_row_[kTerrainRows] = {};
+  // Slots set aside for the reader, and their hand-over bytes (atomic).
+  uint8_t tile_reading_[kCacheSlots] = {};
+  uint8_t tile_ready_[kCacheSlots] = {};
+  int32_t reads_pending_ = 0;
+  uint64_t rows_read_on_pass = 0;  // rows a look-up had to read itself
+  // Declared after the cache it writes into, so that it stops first.
+  TerrainRowReader terrain_reader_;
 
   // Terrain pictures, per display (0 left, 1 right).
   uint32_t overlayRefreshCount = 0;
   int16_t sampleRowOffsets[kDisplays][kPictureRows][kPictureColumns] = {};
   int16_t sampleColumnOffsets[kDisplays][kPictureRows][kPictureColumns] = {};
+  int16_t sampleRowSpan[kDisplays][2] = {};  // lowest and highest row offset of each grid
   int16_t lastHeading[kDisplays] = {};  // [deg] the grid was built for
   int16_t lastRange[kDisplays] = {};    // [NM]
   int16_t previousRange[kDisplays] = {};
@@ -162,6 +179,13 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   void FinishEvaluation(const ModeInputs& in);
   void OpenTerrainFile();
   void CloseTerrainFile();
+  // The slot a new row goes to: the first free one, else the least recently
+  // loaded; slots set aside for the reader, and (for a read-ahead) rows
+  // within lo..hi, are passed over. -1 when none is left.
+  int32_t ChooseSlot(int32_t lo, int32_t hi) const;
+  void AssignSlot(int32_t slot, int32_t row);
+  bool TakeReadRow(int32_t slot);
+  void RequestRow(int32_t row, int32_t lo, int32_t hi);
 
   // Fetched in this order after the own block; the caution/warning and FMC
   // blocks are fetched for the registration order only.

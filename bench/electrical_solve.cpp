@@ -1,9 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
+#include "blocks/FADECSystemData.h"
+#include "blocks/FDESystemData.h"
+#include "blocks/PSEUSystemData.h"
 #include "framework/CProp.h"
 #include "framework/IcpTable.h"
 #include "systems/CElectricalSystem.h"
@@ -77,5 +83,70 @@ void BM_ElectricalPassOnBatteries(benchmark::State& state) {
   FreeBlocks(registry);
 }
 BENCHMARK(BM_ElectricalPassOnBatteries);
+
+// Whole electrical passes on the landing roll: ground power away, both
+// engines' generators carry the buses while the engines and propellers run
+// down from approach power towards ground idle and the aircraft slows from
+// 110 kt, so the sources' voltages move on every pass and the network never
+// settles. The aircraft then rolls for 20 s and starts again.
+// Budget: 10 us a pass (the system runs on every pass of the module's 8 ms
+// tick); a row over budget ends with an error that says so.
+void BM_ElectricalPassOnLandingRoll(benchmark::State& state) {
+  constexpr double kBudget_us = 10.0;
+  constexpr int kRollPasses = 2500;  // 20 s of 8 ms passes
+  CProp registry;
+  auto system = std::make_unique<CElectricalSystem>(&registry);
+  FADECSystemData& fadec = *GetFADECSystemData(&registry);
+  FDESystemData& fde = *GetFDESystemData(&registry);
+  PSEUSystemData& pseu = *GetPSEUSystemData(&registry);
+  ElectricalSystemData& block = *system->block();
+  const auto roll = [&](int pass) {
+    const double f = static_cast<double>(pass % kRollPasses) / kRollPasses;  // 0..1 along the roll
+    for (FADEC_engines_type& engine : fadec.FADEC_engines) {
+      engine.sensors.Nh = 82.0 - 16.0 * f;
+      engine.sensors.NL = 90.0 - 20.0 * f;
+      engine.sensors.prop_rpm = static_cast<int16_t>(1020.0 - 360.0 * f);
+    }
+    fde.GS = 110.0 * (1.0 - f) + 5.0;
+    fde.flightInstrumentData.IAS_kt = fde.GS;
+    pseu.outputs.WOW = 1;
+  };
+  roll(0);
+  block.control.dcExtPower = block.control.acExtPower = 0;
+  block.gpuRequested = 0;
+  for (int i = 0; i < 4000; ++i) system->Update();
+  const double gen1 = block.out.dcGen1.Voltage, gen2 = block.out.dcGen2.Voltage;
+  if (!(gen1 > 26 && gen1 < 31 && gen2 > 26 && gen2 < 31 && block.out.LeftMainBus.Voltage > 26)) {
+    state.SkipWithError("the generators did not come on line");
+    system.reset();
+    FreeBlocks(registry);
+    return;
+  }
+  int pass = 0;
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+  for (auto _ : state) {
+    roll(pass++);
+    system->Update();
+    benchmark::DoNotOptimize(block.out.LeftMainBus.Voltage);
+  }
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+  const double pass_us = ((t1.tv_sec - t0.tv_sec) * 1e6 + (t1.tv_nsec - t0.tv_nsec) * 1e-3) / pass;
+  const double swept = static_cast<double>(system->solver().swept_islands());
+  const double settled = static_cast<double>(system->solver().settled_islands());
+  state.counters["islands_settled"] = swept + settled > 0 ? settled / (swept + settled) : 0.0;
+  state.counters["bus_v"] = block.out.LeftMainBus.Voltage;
+  state.counters["pass_us"] = pass_us;
+  system.reset();
+  FreeBlocks(registry);
+  if (pass_us > kBudget_us) {
+    char text[96];
+    std::snprintf(text, sizeof text, "over budget: %.1f us a pass (budget %.0f), %.2f of islands settled", pass_us,
+                  kBudget_us, state.counters["islands_settled"].value);
+    state.SkipWithError(text);
+  }
+}
+// A fixed count, eight rolls, so that the budget is checked on the whole run.
+BENCHMARK(BM_ElectricalPassOnLandingRoll)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,15 +1,33 @@
 // Cost of the whole module's 8 ms pass: every system of the module running
-// on the loaded aircraft, driven by the stand-in host as kvz27-host drives it
-// (one tick: its critical, normal and low passes on the calling thread). The
-// flight model's own step is timed beside it on the same aircraft, and its
-// share of the pass is reported as the counter fdm_share. Each system's visits
-// are timed over the same passes and printed, heaviest first, after each run
-// (the timing itself adds two clock reads per slot visit to pass_us).
+// on the loaded aircraft in level flight at 5,000 ft and 180 kt indicated,
+// driven as kvz27-host drives it: one tick (its critical, normal and low
+// passes on the calling thread) per timed pass, and a host frame at 30 Hz
+// between the ticks (four or five ticks a frame), in which a stand-in pilot
+// holds the height and a throttle hand holds the speed. Each timed pass is
+// checked to be the flying aircraft's: its flight model stepped and the
+// aircraft within 300 ft and 15 kt of the state above.
+//
+// The module runs on the staged installation, with its terrain, navigation
+// and sound files. Passes are timed in the thread's processor time, which
+// leaves out the time a loaded machine gives to others (worst_wall_us gives
+// the worst in wall time). Rows report the mean pass (pass_us), its median,
+// 99th percentile and worst pass; the flight model's own step is timed beside
+// it on the same aircraft, and its share of the pass is reported as the
+// counter fdm_share. Each system's visits are timed in wall time over the
+// same passes and printed, heaviest first, after each run, with the systems
+// of the worst pass (the timing itself adds two clock reads per slot visit
+// to the pass).
+//
+// Budget: a mean pass of at most 30 us on a quiet machine, so that the pass's
+// 40 us hold on a loaded one; no pass above 1 ms. A row over budget ends with
+// an error that says so.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +36,7 @@
 #include "flightdynamics/models/FGFCS.h"
 #include "flightdynamics/models/FGPropagate.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
+#include "avionics/CEGPWSSystem.h"
 #include "blocks/FDESystemData.h"
 #include "framework/Scheduler.h"
 #include "module/CKVZ7Base.h"
@@ -25,6 +44,7 @@
 #include "module/ModuleBlocks.h"
 #include "platform/gauge/Gauge.h"
 #include "simhost/HostPanelServices.h"
+#include "simhost/PilotStandIn.h"
 #include "simhost/SimConnectWorld.h"
 #include "systems/CElectricalSystem.h"
 #include "tests/fdm/KVZ2R9Aircraft.h"
@@ -39,10 +59,17 @@ using namespace flightdynamics;
 namespace {
 
 constexpr double kFrame_s = 1.0 / 30.0;
+constexpr double kTick_s = 0.008;
+constexpr double kCruiseAltitude_ft = 5000.0;
+constexpr double kCruiseSpeed_kt = 180.0;
+constexpr double kAltitudeTolerance_ft = 300.0;
+constexpr double kSpeedTolerance_kt = 15.0;
+constexpr double kMeanBudget_us = 30.0;
+constexpr double kWorstBudget_us = 1000.0;
 
-// The module loaded and started by a host whose aircraft flies at 5,000 ft
-// and 180 kt, past its connection and start-up, with both engines running at
-// cruise power and their generators carrying the buses.
+// The module loaded and started by a host, past its connection and start-up,
+// with both engines running and their generators carrying the buses, flown
+// off the runway and levelled at 5,000 ft and 180 kt.
 class RunningModule {
  public:
   RunningModule() {
@@ -51,21 +78,18 @@ class RunningModule {
     ModuleStartOptions options;
     options.manual_ticks = true;
     options.thread_stop_timeout_ms = 100;
-    options.install_folder = InstallFolder().string();
+    options.install_folder = KVZ_INSTALL_TREE;
     SetModuleStartOptions(options);
-    world_.Set("PLANE ALTITUDE", "Feet", 5000.0);
-    world_.Set("AIRSPEED TRUE", "Knots", 180.0);
-    world_.Set("VELOCITY BODY Z", "Knots", 180.0);
-    world_.Set("GEAR HANDLE POSITION", "Number", 0.0);
-    world_.Set("BRAKE PARKING POSITION", "Position", 0.0);
+    world_.Set("BRAKE PARKING POSITION", "Position", 1.0);
     world_.Attach(&kvz27_SimConnectPort);
     Linkage.module_init();
     for (gauge::GaugeHeader** g = Linkage.gauge_header_list; *g; ++g) gauges_.push_back(*g);
     Call(gauge::PANEL_SERVICE_POST_INSTALL);
     Call(gauge::PANEL_SERVICE_CONNECT_TO_WINDOW);
     // Twenty simulated seconds: connected, repositioned, powered.
-    for (int f = 0; f < 600; ++f) Frame();
+    Wait(20);
     engines_running_ = StartEngines();
+    if (engines_running_) cruising_ = TakeOffAndLevel();
   }
   ~RunningModule() {
     Call(gauge::PANEL_SERVICE_PRE_KILL);
@@ -74,70 +98,114 @@ class RunningModule {
     SetModuleStartOptions({});
     ImportTable[0].table = nullptr;
   }
-  void Frame() {
-    kvz27_HostPort()->run_ticks(4);
-    world_.Frame(kFrame_s);
-    Call(gauge::PANEL_SERVICE_PRE_UPDATE);
+  // One tick of the module: its passes.
+  void Pass() {
+    kvz27_HostPort()->run_ticks(1);
+    ticks_due_ -= 1.0;
+  }
+  // A host frame whenever one is due, at 30 Hz against the 8 ms ticks as
+  // kvz27-host runs them.
+  void HostFrameIfDue() {
+    if (ticks_due_ < 1.0) HostFrame();
+  }
+  void Tick() {
+    Pass();
+    HostFrameIfDue();
   }
   bool Flying() const { return ModuleBlocks().fdeData_ && ModuleBlocks().fdeData_->modelLoaded; }
   // Both engines run and their generators carry the buses.
   bool EnginesRunning() const { return engines_running_; }
+  // Levelled at the cruise height and speed after the climb.
+  bool Cruising() const { return cruising_; }
+  double Altitude_ft() const { return world_.Get("PLANE ALTITUDE", "Feet"); }
+  double Speed_kt() const { return ModuleBlocks().fdeData_->flightInstrumentData.IAS_kt; }
+  double ModelTime_s() const { return ModuleBlocks().fdeData_->modelTime_s; }
+  bool InCruise() const {
+    return std::fabs(Altitude_ft() - kCruiseAltitude_ft) <= kAltitudeTolerance_ft &&
+           std::fabs(Speed_kt() - kCruiseSpeed_kt) <= kSpeedTolerance_kt;
+  }
 
  private:
   void Call(int32_t service) {
     for (gauge::GaugeHeader* g : gauges_)
       if (g->gauge_callback) g->gauge_callback(g, service, 0);
   }
+  void HostFrame() {
+    ticks_due_ += kFrame_s / kTick_s;
+    world_.Frame(kFrame_s);
+    Call(gauge::PANEL_SERVICE_PRE_UPDATE);
+    Fly();
+  }
+  void Wait(double time_s) {
+    for (double t = 0; t < time_s; t += kTick_s) Tick();
+  }
+  // Ticks until the condition holds, at most the time given.
+  template <typename Condition>
+  bool WaitFor(Condition condition, double time_s) {
+    for (double t = 0; t < time_s; t += kTick_s) {
+      if (condition()) return true;
+      Tick();
+    }
+    return false;
+  }
+  double Read(const char* name) const {
+    double value = 0;
+    return kvz27_HostPort()->read_variable(name, &value) ? value : 0.0;
+  }
+  bool Write(const char* name, double value) const { return kvz27_HostPort()->write_variable(name, value) == 0; }
+  void Power(double percent) {
+    world_.Set("GENERAL ENG THROTTLE LEVER POSITION:1", "Percent", percent);
+    world_.Set("GENERAL ENG THROTTLE LEVER POSITION:2", "Percent", percent);
+  }
+  // The pilot's hands, once per host frame: the stand-in's elevator and
+  // aileron, and in cruise the height held through the vertical speed and
+  // the speed through the power levers.
+  void Fly() {
+    if (holding_cruise_) {
+      const double vs = std::clamp(3.0 * (kCruiseAltitude_ft - Altitude_ft()), -1000.0, 1000.0);
+      pilot_.HoldVerticalSpeed(vs);
+      const double error_kt = kCruiseSpeed_kt - Speed_kt();
+      power_integral_ = std::clamp(power_integral_ + error_kt * kFrame_s, -200.0, 200.0);
+      Power(std::clamp(70.0 + 4.0 * error_kt + 0.5 * power_integral_, 30.0, 100.0));
+    }
+    if (!pilot_.Flying()) return;
+    simhost::PilotSenses senses;
+    senses.pitch_deg = -world_.Get("PLANE PITCH DEGREES", "Degrees");
+    senses.bank_deg = -world_.Get("PLANE BANK DEGREES", "Degrees");
+    senses.vertical_speed_fpm = world_.Get("VERTICAL SPEED", "Feet per minute");
+    const simhost::PilotControls controls = pilot_.Step(senses, kFrame_s);
+    if (controls.elevator) world_.Set("ELEVATOR POSITION", "Position", *controls.elevator);
+    if (controls.aileron) world_.Set("AILERON POSITION", "Position", *controls.aileron);
+  }
   // The cockpit's own switches and levers, as a scenario moves them: each
   // engine started on ground power through its start panel, then the
   // generators on line and ground power off.
   bool StartEngines() {
-    const gauge::HostPort* port = kvz27_HostPort();
-    const auto set = [&](const char* name, double value) { return port->write_variable(name, value) == 0; };
-    const auto read = [&](const char* name) {
-      double value = 0;
-      return port->read_variable(name, &value) ? value : 0.0;
-    };
-    // Frames until the value passes the threshold, at most the time given.
-    const auto wait_above = [&](const char* name, double threshold, double time_s) {
-      for (double t = 0; t < time_s; t += kFrame_s) {
-        if (read(name) > threshold) return true;
-        Frame();
-      }
-      return false;
-    };
-    const auto wait = [&](double time_s) {
-      for (double t = 0; t < time_s; t += kFrame_s) Frame();
-    };
-    world_.Set("GENERAL ENG THROTTLE LEVER POSITION:1", "Percent", 0.0);
-    world_.Set("GENERAL ENG THROTTLE LEVER POSITION:2", "Percent", 0.0);
-    if (!set("electricsData_->control.dcExtPower", 1)) return false;
-    wait(3);
+    Power(0);
+    if (!Write("electricsData_->control.dcExtPower", 1)) return false;
+    Wait(3);
     for (int engine = 2; engine >= 1; --engine) {
       const std::string n = std::to_string(engine);
       const std::string nh = "FADEC_->FADEC_engines[" + std::to_string(engine - 1) + "].sensors.Nh";
-      set(("FADEC_->controls.ignition" + n).c_str(), 1);
-      set("FADEC_->controls.start_selector_trigger", engine);
-      wait(1);
-      set("FADEC_->controls.start_button_trigger", 1);
-      if (!wait_above(nh.c_str(), 12, 30)) return false;
+      Write(("FADEC_->controls.ignition" + n).c_str(), 1);
+      Write("FADEC_->controls.start_selector_trigger", engine);
+      Wait(1);
+      Write("FADEC_->controls.start_button_trigger", 1);
+      if (!WaitFor([&] { return Read(nh.c_str()) > 12; }, 30)) return false;
       world_.Set(("GENERAL ENG PROPELLER LEVER POSITION:" + n).c_str(), "Percent", 100.0);
-      if (!wait_above(nh.c_str(), 58, 60)) return false;  // idle is 60 %
-      wait(5);
+      if (!WaitFor([&] { return Read(nh.c_str()) > 58; }, 60)) return false;  // idle is 60 %
+      Wait(5);
     }
-    wait(5);
-    set("FADEC_->controls.ignition1", 0);
-    set("FADEC_->controls.ignition2", 0);
+    Wait(5);
+    Write("FADEC_->controls.ignition1", 0);
+    Write("FADEC_->controls.ignition2", 0);
     for (const char* generator : {"dcGen1", "dcGen2", "acGen1", "acGen2"})
-      set((std::string("electricsData_->control.") + generator).c_str(), 1);
-    wait(2);
-    set("electricsData_->control.dcExtPower", 0);
-    // Cruise power, and time for the engines and buses to settle there.
-    world_.Set("GENERAL ENG THROTTLE LEVER POSITION:1", "Percent", 80.0);
-    world_.Set("GENERAL ENG THROTTLE LEVER POSITION:2", "Percent", 80.0);
-    wait(20);
+      Write((std::string("electricsData_->control.") + generator).c_str(), 1);
+    Wait(2);
+    Write("electricsData_->control.dcExtPower", 0);
+    Wait(3);
     const auto between = [&](const char* name, double low, double high) {
-      const double v = read(name);
+      const double v = Read(name);
       return v >= low && v <= high;
     };
     return between("electricsData_->out.dcGen1.Voltage", 26, 31) &&
@@ -145,11 +213,37 @@ class RunningModule {
            between("electricsData_->out.LeftMainBus.Voltage", 26, 31) &&
            between("electricsData_->out.RightMainBus.Voltage", 26, 31);
   }
+  // The take-off and climb of the cold-and-dark scenario, levelled at the
+  // cruise height, then a minute for the speed and height to settle.
+  bool TakeOffAndLevel() {
+    const auto above_ground = [&] { return world_.Get("PLANE ALT ABOVE GROUND", "Feet"); };
+    world_.Set("FLAPS HANDLE INDEX", "Number", 1.0);
+    Wait(2);
+    world_.Set("BRAKE PARKING POSITION", "Position", 0.0);
+    Power(100);
+    if (!WaitFor([&] { return Speed_kt() > 110; }, 90)) return false;
+    pilot_.HoldBank(0);
+    pilot_.HoldPitch(8);
+    if (!WaitFor([&] { return above_ground() > 100; }, 60)) return false;
+    world_.Set("GEAR HANDLE POSITION", "Number", 0.0);
+    if (!WaitFor([&] { return above_ground() > 1000; }, 120)) return false;
+    world_.Set("FLAPS HANDLE INDEX", "Number", 0.0);
+    pilot_.HoldPitch(6);
+    if (!WaitFor([&] { return Altitude_ft() > kCruiseAltitude_ft - 200; }, 600)) return false;
+    holding_cruise_ = true;
+    Wait(60);
+    return InCruise();
+  }
 
   simhost::HostPanelServices panel_;
   simhost::SimConnectWorld world_;
   std::vector<gauge::GaugeHeader*> gauges_;
+  simhost::PilotStandIn pilot_;
+  double ticks_due_ = kFrame_s / kTick_s;
+  double power_integral_ = 0;
+  bool holding_cruise_ = false;
   bool engines_running_ = false;
+  bool cruising_ = false;
 };
 
 // The aircraft alone in the flight-dynamics library, climbing.
@@ -175,8 +269,8 @@ bool LoadClimbing(FGFDMExec& exec, NeutralBridgeInputs& bridge) {
   return true;
 }
 
-// The systems' shares of the pass, heaviest first; the light tail is summed.
-void PrintBreakdown(const SlotMeter& meter, double passes, double pass_us) {
+// The systems' shares of a pass, heaviest first; the light tail is summed.
+void PrintBreakdown(const char* title, const SlotMeter& meter, double passes, double pass_us) {
   constexpr size_t kShown = 12;
   std::vector<const SlotSchedule*> entries;
   for (const SlotSchedule& e : kSlotSchedule) entries.push_back(&e);
@@ -184,7 +278,7 @@ void PrintBreakdown(const SlotMeter& meter, double passes, double pass_us) {
     return meter.seconds[a->slot] > meter.seconds[b->slot];
   });
   double systems_us = 0, rest_us = 0;
-  std::printf("%-24s %9s %7s\n", "system", "us/pass", "share");
+  std::printf("%-24s %9s %7s\n", title, "us/pass", "share");
   for (size_t i = 0; i < entries.size(); ++i) {
     const double us = meter.seconds[entries[i]->slot] / passes * 1e6;
     systems_us += us;
@@ -194,6 +288,21 @@ void PrintBreakdown(const SlotMeter& meter, double passes, double pass_us) {
   std::printf("%-24s %9.2f %6.1f%%\n", "(the other systems)", rest_us, 100.0 * rest_us / pass_us);
   std::printf("%-24s %9.2f %6.1f%%\n", "all systems", systems_us, 100.0 * systems_us / pass_us);
   std::printf("%-24s %9.2f\n", "whole pass", pass_us);
+}
+
+// The calling thread's processor time: what a pass costs, without the time
+// the machine gave to others.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0.0;
+  const size_t k = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+  return values[k];
 }
 
 void BM_ModulePass(benchmark::State& state) {
@@ -206,6 +315,10 @@ void BM_ModulePass(benchmark::State& state) {
     state.SkipWithError("the engines did not start or the generators did not come on line");
     return;
   }
+  if (!module.Cruising()) {
+    state.SkipWithError("the aircraft did not level at 5,000 ft and 180 kt");
+    return;
+  }
   // With the argument 1 the electrical network is solved by the plain solver,
   // for a before and after in the same conditions.
   CKVZ7Base* base = ModuleBase();
@@ -214,6 +327,14 @@ void BM_ModulePass(benchmark::State& state) {
     state.SkipWithError("the module has no electrical system");
     return;
   }
+  CEGPWSSystem* egpws = nullptr;
+  for (CSystem* system : base->slots())
+    if (auto* e = dynamic_cast<CEGPWSSystem*>(system)) egpws = e;
+  if (!egpws) {
+    state.SkipWithError("the module has no EGPWS");
+    return;
+  }
+  const uint64_t terrain_reads_before = egpws->rows_read_on_pass;
   if (state.range(0) == 1) electrical->UsePlainSolver();
   const uint64_t swept_before = electrical->solver().swept_islands();
   const uint64_t settled_before = electrical->solver().settled_islands();
@@ -224,39 +345,84 @@ void BM_ModulePass(benchmark::State& state) {
     return;
   }
   using Clock = std::chrono::steady_clock;
-  double pass_s = 0, fdm_s = 0;
-  SlotMeter meter;
+  std::vector<double> passes_us;
+  passes_us.reserve(static_cast<size_t>(state.max_iterations));
+  double fdm_s = 0, worst_us = 0, worst_wall_us = 0;
+  SlotMeter meter, before, worst;
   SetSlotMeter(&meter);
+  std::string fault;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    kvz27_HostPort()->run_ticks(1);
-    const auto t1 = Clock::now();
+    const double model_time_s = module.ModelTime_s();
+    before = meter;
+    const auto w0 = Clock::now();
+    const double c0 = ThreadSeconds();
+    module.Pass();
+    const double c1 = ThreadSeconds();
+    const auto w1 = Clock::now();
+    module.HostFrameIfDue();
+    const double wall_s = std::chrono::duration<double>(w1 - w0).count();
+    const double pass_us = (c1 - c0) * 1e6;
+    if (pass_us > worst_us) {
+      worst_us = pass_us;
+      for (size_t i = 0; i < kSystemSlotCount; ++i) worst.seconds[i] = meter.seconds[i] - before.seconds[i];
+    }
+    passes_us.push_back(pass_us);
+    worst_wall_us = std::max(worst_wall_us, wall_s * 1e6);
+    state.SetIterationTime(c1 - c0);
+    if (fault.empty() && !(module.ModelTime_s() > model_time_s)) fault = "the flight model did not step";
+    if (fault.empty() && !module.InCruise()) {
+      char text[96];
+      std::snprintf(text, sizeof text, "the aircraft left the cruise: %.0f ft, %.0f kt", module.Altitude_ft(),
+                    module.Speed_kt());
+      fault = text;
+    }
+    const auto f0 = Clock::now();
     exec.Run();
-    const auto t2 = Clock::now();
+    fdm_s += std::chrono::duration<double>(Clock::now() - f0).count();
     benchmark::DoNotOptimize(exec.GetPropagate()->GetLocation());
-    pass_s += std::chrono::duration<double>(t1 - t0).count();
-    fdm_s += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   SetSlotMeter(nullptr);
-  const double n = static_cast<double>(state.iterations());
-  state.counters["pass_us"] = pass_s / n * 1e6;
+  bridge.Untie(*exec.GetPropertyManager());
+  const double n = static_cast<double>(passes_us.size());
+  double sum_us = 0;
+  for (double us : passes_us) sum_us += us;
+  const double mean_us = sum_us / n;
+  state.counters["pass_us"] = mean_us;
+  state.counters["median_us"] = Percentile(passes_us, 0.5);
+  state.counters["p99_us"] = Percentile(passes_us, 0.99);
+  state.counters["worst_us"] = worst_us;
+  state.counters["worst_wall_us"] = worst_wall_us;
   state.counters["fdm_step_us"] = fdm_s / n * 1e6;
-  state.counters["fdm_share"] = pass_s > 0 ? fdm_s / pass_s : 0.0;
+  state.counters["fdm_share"] = sum_us > 0 ? fdm_s * 1e6 / sum_us : 0.0;
+  // Terrain rows the EGPWS had to read on the pass itself, not ahead.
+  state.counters["terrain_rows_on_pass"] = static_cast<double>(egpws->rows_read_on_pass - terrain_reads_before);
+  state.counters["altitude_ft"] = module.Altitude_ft();
+  state.counters["ias_kt"] = module.Speed_kt();
   // Of the electrical islands met during the run, the share found settled.
   const double swept = static_cast<double>(electrical->solver().swept_islands() - swept_before);
   const double settled = static_cast<double>(electrical->solver().settled_islands() - settled_before);
   state.counters["islands_settled"] = swept + settled > 0 ? settled / (swept + settled) : 0.0;
-  PrintBreakdown(meter, n, pass_s / n * 1e6);
-  bridge.Untie(*exec.GetPropertyManager());
+  std::printf("passes: mean %.1f us, median %.1f us, 99th percentile %.1f us, worst %.0f us (%.0f us wall)\n",
+              mean_us, state.counters["median_us"].value, state.counters["p99_us"].value, worst_us, worst_wall_us);
+  PrintBreakdown("system", meter, n, mean_us);
+  PrintBreakdown("system (worst pass)", worst, 1, worst_us);
+  if (!fault.empty()) {
+    state.SkipWithError(fault.c_str());
+  } else if (state.range(0) == 0 && (mean_us > kMeanBudget_us || worst_us > kWorstBudget_us)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "over budget: mean %.1f us (budget %.0f), worst %.0f us (budget %.0f)", mean_us,
+                  kMeanBudget_us, worst_us, kWorstBudget_us);
+    state.SkipWithError(text);
+  }
 }
-// A fixed count, so that each repetition is one run and prints one breakdown.
+// A fixed count, so that each repetition is one run and prints one breakdown:
+// twelve seconds of flight.
 BENCHMARK(BM_ModulePass)
     ->ArgName("plain_electrical_solve")
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
-    ->Iterations(2000)
+    ->Iterations(1500)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

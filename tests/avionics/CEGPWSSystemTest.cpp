@@ -607,6 +607,87 @@ TEST_F(EGPWSPictureTest, RunsRefillOnRangeChangesAndHandAnEmptyPictureWhenTerrai
   }
 }
 
+// Rows around 48 N, each cell of row r holding r - 15260.
+class EGPWSReadAheadTest : public EGPWSTest {
+ protected:
+  static constexpr int32_t kRow = 15360;  // 48 N
+  EGPWSReadAheadTest() {
+    TerrainRows rows(kTerrainFileRows);
+    FillRows(rows, kRow - 60, 121, 50, [](int32_t r, int32_t) { return static_cast<uint8_t>(r - 15260); });
+    Install(rows);
+    bed.Position().latitude_rad = 48.0 * kRadPerDeg;
+    bed.Position().longitude_rad = 11.0 * kRadPerDeg;
+  }
+  static uint8_t Code(int32_t row) { return static_cast<uint8_t>(row - 15260); }
+  // Runs, with the reader's queue emptied between them, until it stays empty.
+  void RunWithReads() {
+    for (int i = 0; i < 3; ++i) {
+      egpws.terrain_reader_.RunQueued();
+      bed.RunPasses(4);
+    }
+  }
+  int SlotsHolding(int32_t row) const {
+    int n = 0;
+    for (int32_t s = 0; s < CEGPWSSystem::kCacheSlots; ++s) n += egpws.tile_valid_[s] && egpws.tile_row_[s] == row;
+    return n;
+  }
+};
+
+TEST_F(EGPWSReadAheadTest, RowsNearTheAircraftAreReadOffThePassAndTakenOnTheNextRun) {
+  egpws.terrain_reader_.set_manual(true);
+  bed.RunPasses(4);
+  EXPECT_EQ(egpws.rows_read_on_pass, 1u) << "the aircraft's own row, on the first run";
+  EXPECT_EQ(SlotsHolding(kRow + 3), 0) << "queued, not read on the pass";
+  RunWithReads();
+  for (int32_t k = -8; k <= 8; ++k) EXPECT_EQ(SlotsHolding(kRow + k), 1) << k;
+
+  // Four rows north: every look-up of the run finds its row in the cache.
+  bed.Position().latitude_rad = (48.0 + 4.5 / 120.0) * kRadPerDeg;
+  bed.RunPasses(4);
+  EXPECT_EQ(egpws.aircraftRow, kRow + 4);
+  EXPECT_EQ(egpws.rows_read_on_pass, 1u);
+  egpws.aircraftRow = kRow;
+  for (int32_t k = -8; k <= 8; ++k) EXPECT_EQ(egpws.GetTerrainElevationCode(kRow + k, 0), Code(kRow + k)) << k;
+  EXPECT_EQ(egpws.rows_read_on_pass, 1u);
+}
+
+TEST_F(EGPWSReadAheadTest, ARowLookedUpBeforeItsReadFinishesIsHeldOnce) {
+  egpws.terrain_reader_.set_manual(true);
+  bed.RunPasses(4);
+  // Queued for the reader; the look-up reads it itself.
+  EXPECT_EQ(egpws.GetTerrainElevationCode(kRow + 2, 7), Code(kRow + 2));
+  EXPECT_EQ(egpws.rows_read_on_pass, 2u);
+  egpws.terrain_reader_.RunQueued();
+  bed.RunPasses(4);
+  EXPECT_EQ(SlotsHolding(kRow + 2), 1);
+  EXPECT_EQ(egpws.GetTerrainElevationCode(kRow + 2, 7), Code(kRow + 2));
+
+  // A finished read that the next run has not yet taken answers a look-up.
+  bed.Position().latitude_rad = (48.0 + 20.5 / 120.0) * kRadPerDeg;
+  bed.RunPasses(4);
+  ASSERT_EQ(egpws.aircraftRow, kRow + 20);
+  const uint64_t before = egpws.rows_read_on_pass;
+  egpws.terrain_reader_.RunQueued();
+  EXPECT_EQ(egpws.GetTerrainElevationCode(kRow + 25, 0), Code(kRow + 25));
+  EXPECT_EQ(egpws.rows_read_on_pass, before);
+}
+
+TEST_F(EGPWSReadAheadTest, TheReadersOwnThreadFillsTheSameRows) {
+  for (int i = 0; i < 3; ++i) {
+    bed.RunPasses(4);
+    egpws.terrain_reader_.WaitIdle();
+  }
+  bed.RunPasses(4);
+  for (int32_t k = -8; k <= 8; ++k) EXPECT_EQ(SlotsHolding(kRow + k), 1) << k;
+  for (int32_t k = -8; k <= 8; ++k) EXPECT_EQ(egpws.GetTerrainElevationCode(kRow + k, 3), Code(kRow + k)) << k;
+  EXPECT_EQ(egpws.rows_read_on_pass, 1u);
+  // A reset waits for the reader and empties the cache.
+  bed.Position().latitude_rad = (48.0 + 30.0 / 120.0) * kRadPerDeg;
+  bed.RunPasses(4);
+  egpws.ResetTileCache();
+  EXPECT_EQ(ValidSlots(), 0);
+}
+
 TEST_F(EGPWSTest, TheShippedRegionShowsTerrainAtTheStartThatTurnsWithTheHeading) {
   TerrainRegion region;
   std::string error;
