@@ -115,7 +115,7 @@ void AppendEllipsePoints(std::vector<Vec2>& points, double x, double y, double w
 
 // The coverage of one primitive after the clip, ready to blend in any
 // colour: row by row, runs of pixels that are all fully covered and runs of
-// partial covers (zero covers between covered pixels of a row included).
+// partial covers; pixels of no cover lie in no run.
 struct CoverageRuns {
   static constexpr int32_t kFull = -1;
   struct Run {
@@ -161,6 +161,16 @@ struct ClipSpans {
   }
 };
 
+// The rasteriser and scanlines of a graphics object, kept between its
+// primitives: a fresh rasteriser allocates its cell blocks and sort tables
+// again for every shape.
+struct RasterTools {
+  agg::rasterizer_scanline_aa<> rasterizer;
+  agg::scanline_u8 scanline_u;
+  agg::scanline_p8 scanline_p;
+  bool is_threshold_gamma = false;  // the aliased raster's gamma is set
+};
+
 // The memo's bounds per graphics object: several pictures' worth of texts
 // and strokes; large fills take few bytes, being runs of full cover.
 constexpr size_t kCoverageCacheBytes = size_t{8} << 20;
@@ -186,6 +196,7 @@ struct Graphics::Internals {
   gdi::detail::RasterKey clip_key;
   // The clip in pixels, by clip and target size.
   gdi::detail::RasterCache<ClipSpans> clip_masks{SIZE_MAX, kClipEntries};
+  RasterTools raster;
   std::vector<uint8_t> row;  // covers of one row of a primitive drawn straight into runs
   // Coverage of the primitive being drawn, one byte per pixel of the target,
   // zero outside the rows last touched.
@@ -205,7 +216,8 @@ using Internals = Graphics::Internals;
 // stroke never add up at their overlaps.
 class Coverage {
  public:
-  Coverage(std::vector<uint8_t>& buffer, int32_t width, int32_t height) : buffer_(buffer), width_(width), height_(height) {
+  Coverage(RasterTools& raster, std::vector<uint8_t>& buffer, int32_t width, int32_t height)
+      : raster_(raster), buffer_(buffer), width_(width), height_(height) {
     const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (buffer_.size() != size) buffer_.assign(size, 0);
   }
@@ -221,12 +233,19 @@ class Coverage {
 
   // Rasterises the source inside the limit; false when it covers nothing.
   template <class Source>
-  bool Rasterize(agg::rasterizer_scanline_aa<>& rasterizer, Source& source, bool is_anti_aliased,
-                 agg::filling_rule_e rule) const {
+  bool Rasterize(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) const {
     if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return false;
+    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
+    rasterizer.reset();
     rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
     rasterizer.filling_rule(rule);
-    if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
+    if (raster_.is_threshold_gamma == is_anti_aliased) {
+      if (is_anti_aliased)
+        rasterizer.gamma(agg::gamma_none());
+      else
+        rasterizer.gamma(agg::gamma_threshold(0.5));
+      raster_.is_threshold_gamma = !is_anti_aliased;
+    }
     gdi::ClampedVertices<Source> clamped(source);
     rasterizer.add_path(clamped);
     return rasterizer.rewind_scanlines();
@@ -234,9 +253,9 @@ class Coverage {
 
   template <class Source>
   void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
-    agg::rasterizer_scanline_aa<> rasterizer;
-    if (!Rasterize(rasterizer, source, is_anti_aliased, rule)) return;
-    agg::scanline_u8 scanline;
+    if (!Rasterize(source, is_anti_aliased, rule)) return;
+    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
+    agg::scanline_u8& scanline = raster_.scanline_u;
     scanline.reset(rasterizer.min_x(), rasterizer.max_x());
     while (rasterizer.sweep_scanline(scanline)) {
       const int y = scanline.y();
@@ -291,11 +310,11 @@ class Coverage {
   template <class Source>
   void AddAsRuns(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip,
                  std::vector<uint8_t>& row, CoverageRuns& out) {
-    agg::rasterizer_scanline_aa<> rasterizer;
-    if (!Rasterize(rasterizer, source, is_anti_aliased, rule)) return;
+    if (!Rasterize(source, is_anti_aliased, rule)) return;
+    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
     row.resize(static_cast<size_t>(width_));
     // Solid runs come as one cover each.
-    agg::scanline_p8 scanline;
+    agg::scanline_p8& scanline = raster_.scanline_p;
     scanline.reset(rasterizer.min_x(), rasterizer.max_x());
     while (rasterizer.sweep_scanline(scanline)) {
       const int y = scanline.y();
@@ -342,21 +361,24 @@ class Coverage {
 
   // Splits the row's covered span into runs of full cover, which an opaque
   // colour copies (large fills spend most of their time there), and runs of
-  // the rest, which are blended.
+  // partial cover, which are blended. Pixels of no cover (between a text's
+  // strokes, outside a clip) are left out: blending them changes nothing.
   static void AppendRowRuns(const uint8_t* row, int32_t first, int32_t last, int32_t y, CoverageRuns& out) {
+    enum Kind { kNone, kPartial, kFull };
+    auto kind_of = [](uint8_t cover) { return cover == 0 ? kNone : cover == 255 ? kFull : kPartial; };
     for (int32_t x = first; x <= last;) {
       int32_t end = x;
-      const bool is_full = row[x] == 255;
-      if (is_full) {
-        // Eight covers at a time through the inside of a fill.
-        constexpr uint64_t kFull = ~uint64_t{0};
+      const Kind kind = kind_of(row[x]);
+      if (kind != kPartial) {
+        // Eight covers at a time through the inside of a fill or a gap.
+        const uint64_t same = kind == kFull ? ~uint64_t{0} : 0;
         uint64_t word;
-        while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
+        while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == same)) end += 8;
       }
-      while (end <= last && (row[end] == 255) == is_full) ++end;
-      if (is_full) {
+      while (end <= last && kind_of(row[end]) == kind) ++end;
+      if (kind == kFull) {
         out.runs.push_back({x, y, end - x, CoverageRuns::kFull});
-      } else {
+      } else if (kind == kPartial) {
         out.runs.push_back({x, y, end - x, static_cast<int32_t>(out.covers.size())});
         out.covers.insert(out.covers.end(), row + x, row + end);
       }
@@ -374,6 +396,7 @@ class Coverage {
 
  private:
   static constexpr gdi::RECT kEmpty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  RasterTools& raster_;
   std::vector<uint8_t>& buffer_;
   bool is_empty_ = true;  // no shape added since the buffer was last cleared
   int32_t width_;
@@ -683,7 +706,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     }
     gdi::fonts::TextRecord record;
     agg::path_storage outlines = gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y, &record);
-    Coverage coverage(internals.coverage, target.width, target.height);
+    Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
     CachedCoverage made{{}, std::move(record.used_families), {line.font.face.regular, line.font.face.bold, fallback}};
     const ClipSpans* clip = ClipOf(internals, target);
@@ -710,7 +733,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     *bounds = BlendRuns(target, primitive.colour, cached->coverage);
     return Ok;
   }
-  Coverage coverage(internals.coverage, target.width, target.height);
+  Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   if (primitive.pen != nullptr) {
     const double width = primitive.pen->GetWidth();
