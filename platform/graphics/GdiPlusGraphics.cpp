@@ -148,6 +148,16 @@ struct ClipSpans {
 
   size_t Bytes() const { return sizeof *this + row_starts.size() * sizeof(uint32_t) + spans.size() * sizeof spans[0]; }
 
+  // Narrows [from, to) to the clip's extent in the row; empty when the row has none.
+  void Narrow(int32_t y, int32_t& from, int32_t& to) const {
+    if (row_starts[y] == row_starts[y + 1]) {
+      to = from;
+      return;
+    }
+    from = std::max(from, spans[row_starts[y]].first);
+    to = std::min(to, spans[row_starts[y + 1] - 1].last);
+  }
+
   // Zeroes the covers of row[from, to) outside the clip.
   void Apply(uint8_t* row, int32_t y, int32_t from, int32_t to) const {
     int32_t cursor = from;
@@ -326,6 +336,7 @@ class Coverage {
         from = std::min(from, std::max<int32_t>(span->x, 0));
         to = std::max(to, std::min<int32_t>(span->x + length, width_));
       }
+      if (clip != nullptr) clip->Narrow(y, from, to);
       if (from >= to) continue;
       std::fill(row.begin() + from, row.begin() + to, uint8_t{0});
       span = scanline.begin();
@@ -347,10 +358,12 @@ class Coverage {
   // The covered part of row[from, to), found from both ends (a filled row
   // stops at once), as runs; the touched pixels grow by it.
   static void AppendRow(const uint8_t* row, int32_t y, int32_t from, int32_t to, CoverageRuns& out) {
-    int32_t first = from;
-    while (first < to && row[first] == 0) ++first;
+    const int32_t first = SkipZeros(row, from, to);
     if (first == to) return;
     int32_t last = to - 1;
+    // Eight covers at a time back through a clipped-away end.
+    uint64_t word;
+    while (last - 7 > first && (std::memcpy(&word, row + last - 7, 8), word == 0)) last -= 8;
     while (row[last] == 0) --last;
     if (out.runs.empty()) out.touched = gdi::RECT{first, y, last + 1, y + 1};
     AppendRowRuns(row, first, last, y, out);
@@ -364,26 +377,35 @@ class Coverage {
   // partial cover, which are blended. Pixels of no cover (between a text's
   // strokes, outside a clip) are left out: blending them changes nothing.
   static void AppendRowRuns(const uint8_t* row, int32_t first, int32_t last, int32_t y, CoverageRuns& out) {
-    enum Kind { kNone, kPartial, kFull };
-    auto kind_of = [](uint8_t cover) { return cover == 0 ? kNone : cover == 255 ? kFull : kPartial; };
     for (int32_t x = first; x <= last;) {
-      int32_t end = x;
-      const Kind kind = kind_of(row[x]);
-      if (kind != kPartial) {
-        // Eight covers at a time through the inside of a fill or a gap.
-        const uint64_t same = kind == kFull ? ~uint64_t{0} : 0;
-        uint64_t word;
-        while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == same)) end += 8;
+      const uint8_t cover = row[x];
+      if (cover == 0) {
+        x = SkipZeros(row, x, last + 1);
+        continue;
       }
-      while (end <= last && kind_of(row[end]) == kind) ++end;
-      if (kind == kFull) {
+      int32_t end = x;
+      if (cover == 255) {
+        // Eight covers at a time through the inside of a fill.
+        constexpr uint64_t kFull = ~uint64_t{0};
+        uint64_t word;
+        while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
+        while (end <= last && row[end] == 255) ++end;
         out.runs.push_back({x, y, end - x, CoverageRuns::kFull});
-      } else if (kind == kPartial) {
+      } else {
+        while (end <= last && static_cast<uint8_t>(row[end] - 1) < 254) ++end;  // 1 to 254
         out.runs.push_back({x, y, end - x, static_cast<int32_t>(out.covers.size())});
         out.covers.insert(out.covers.end(), row + x, row + end);
       }
       x = end;
     }
+  }
+
+  // The first pixel of row[x, to) with a cover, or to; eight at a time.
+  static int32_t SkipZeros(const uint8_t* row, int32_t x, int32_t to) {
+    uint64_t word;
+    while (x + 8 <= to && (std::memcpy(&word, row + x, 8), word == 0)) x += 8;
+    while (x < to && row[x] == 0) ++x;
+    return x;
   }
 
   void Clear() {
