@@ -179,6 +179,10 @@ struct RasterTools {
   agg::scanline_u8 scanline_u;
   agg::scanline_p8 scanline_p;
   bool is_threshold_gamma = false;  // the aliased raster's gamma is set
+  // The covered extent of each row of the coverage buffer, empty
+  // (INT32_MAX, INT32_MIN) where the row is all zero.
+  std::vector<int32_t> row_left;
+  std::vector<int32_t> row_right;
 };
 
 // The memo's bounds per graphics object: several pictures' worth of texts
@@ -229,7 +233,11 @@ class Coverage {
   Coverage(RasterTools& raster, std::vector<uint8_t>& buffer, int32_t width, int32_t height)
       : raster_(raster), buffer_(buffer), width_(width), height_(height) {
     const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (buffer_.size() != size) buffer_.assign(size, 0);
+    if (buffer_.size() != size || raster_.row_left.size() != static_cast<size_t>(height)) {
+      buffer_.assign(size, 0);
+      raster_.row_left.assign(static_cast<size_t>(height), INT32_MAX);
+      raster_.row_right.assign(static_cast<size_t>(height), INT32_MIN);
+    }
   }
 
   // Rasterises only inside the box (device pixels): what lies outside the
@@ -286,8 +294,8 @@ class Coverage {
             std::memcpy(row + x, covers, static_cast<size_t>(end - x));
           else
             MergeCovers(row + x, covers, end - x);
-          bounds_.left = std::min(bounds_.left, x);
-          bounds_.right = std::max(bounds_.right, end);
+          raster_.row_left[y] = std::min(raster_.row_left[y], x);
+          raster_.row_right[y] = std::max(raster_.row_right[y], end);
           bounds_.top = std::min(bounds_.top, y);
           bounds_.bottom = std::max(bounds_.bottom, y + 1);
         }
@@ -305,10 +313,13 @@ class Coverage {
   // Applies the clip (null: none) to the coverage, appends it as runs to
   // out (empty on entry) and clears the coverage.
   void TakeRuns(const ClipSpans* clip, CoverageRuns& out) {
-    for (int32_t y = bounds_.top; y < bounds_.bottom && bounds_.left < bounds_.right; ++y) {
+    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
+      const int32_t left = raster_.row_left[y];
+      const int32_t right = raster_.row_right[y];
+      if (left >= right) continue;
       uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-      if (clip != nullptr) clip->Apply(row, y, bounds_.left, bounds_.right);
-      AppendRow(row, y, bounds_.left, bounds_.right, out);
+      if (clip != nullptr) clip->Apply(row, y, left, right);
+      AppendRow(row, y, left, right, out);
     }
     Clear();
   }
@@ -410,9 +421,15 @@ class Coverage {
 
   void Clear() {
     is_empty_ = true;
-    if (bounds_.left >= bounds_.right) return;
-    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y)
-      std::fill_n(&buffer_[static_cast<size_t>(y) * width_ + bounds_.left], bounds_.right - bounds_.left, 0);
+    // Only the rows' covered extents hold covers: a long slanted stroke
+    // touches a small part of its bounding box.
+    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
+      int32_t& left = raster_.row_left[y];
+      int32_t& right = raster_.row_right[y];
+      if (left < right) std::fill_n(&buffer_[static_cast<size_t>(y) * width_ + left], right - left, 0);
+      left = INT32_MAX;
+      right = INT32_MIN;
+    }
     bounds_ = kEmpty;
   }
 
@@ -686,7 +703,8 @@ void AddTextKey(gdi::detail::RasterKey& key, const TextLine& line, const gdi::fo
 
 void AddFigureKey(gdi::detail::RasterKey& key, const Primitive& primitive, bool is_anti_aliased) {
   key.Add(is_anti_aliased).Add(primitive.rule).Add(primitive.figure.is_closed).Add(primitive.figure.points.size());
-  for (const Vec2& p : primitive.figure.points) key.Add(p.x).Add(p.y);
+  static_assert(sizeof(Vec2) == 2 * sizeof(double), "points are pairs of doubles");
+  key.AddArray(reinterpret_cast<const double*>(primitive.figure.points.data()), 2 * primitive.figure.points.size());
   key.Add(primitive.pen != nullptr);
   if (const Pen* pen = primitive.pen) {
     key.Add(pen->GetWidth()).Add(pen->GetLineJoin()).Add(pen->GetStartCap()).Add(pen->GetEndCap());
