@@ -334,8 +334,11 @@ struct VectorCanvas::Impl {
     }
     // Every vertex well inside the clip box, so that no edge is cut there.
     constexpr double kMargin = 1.0 / 64;
-    if (!(whole_x + made->min_x >= rasterizer_clip[0] + kMargin && whole_x + made->max_x <= rasterizer_clip[2] - kMargin &&
-          whole_y + made->min_y >= rasterizer_clip[1] + kMargin && whole_y + made->max_y <= rasterizer_clip[3] - kMargin))
+    const bool is_inside = whole_x + made->min_x >= rasterizer_clip[0] + kMargin &&
+                           whole_x + made->max_x <= rasterizer_clip[2] - kMargin &&
+                           whole_y + made->min_y >= rasterizer_clip[1] + kMargin &&
+                           whole_y + made->max_y <= rasterizer_clip[3] - kMargin;
+    if (!is_inside)
       return made->spans.empty() && made->min_x > made->max_x;  // a glyph of no outline draws nothing anywhere
     const int dx = static_cast<int>(whole_x);
     const int dy = static_cast<int>(whole_y);
