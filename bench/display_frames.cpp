@@ -4,7 +4,8 @@
 // frame of about a hundred short aligned strings in a display font cell on
 // the popup's surface, and the engine display's primary page (a frame every
 // second tick, so it has two slots) through the ED entry on the popup's
-// surface. Each reports its share of the slot in percent
+// surface; the text frame once more with every value changing in every
+// frame. Each reports its share of the slot in percent
 // ("slot_percent"). A full PFD frame (attitude, tapes, annunciator and
 // flags of a banked climb) through the PFD entry on the same two surfaces,
 // and the same PFD with the aircraft moving, so that the tapes, the sphere
@@ -151,6 +152,34 @@ void BM_TextFrame(benchmark::State& state) {
 // Budget: 0.5 ms.
 BENCHMARK(BM_TextFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The same hundred readouts with their values changing in every frame, as
+// readouts in flight do: each a new string at its place.
+void BM_TextChangingFrame(benchmark::State& state) {
+  DisplayBench bench(245, 309);
+  GraphicalSubsystem& drawing = bench.drawing();
+  drawing.alphaMask = 0xFF000000;
+  DisplaySurface& surface = bench.surface();
+  const gdiplus::Font* font = bench.fonts().Font(14 + 1);
+  char text[16];
+  int frame = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    ++frame;
+    for (int i = 0; i < 100; ++i) {
+      const float x = 50.0f + 100.0f * static_cast<float>(i % 10);
+      const float y = 40.0f + 120.0f * static_cast<float>(i / 10);
+      // Each readout moves by its own step (0.1 to 1.0 a frame).
+      const int tenths = ((i * 37) * 10 + i % 10 + frame * (1 + i % 10)) % 10000;
+      std::snprintf(text, sizeof text, "%03d.%d", tenths / 10, tenths % 10);
+      drawing.DrawTextN(surface.graphics, font, text, 5, x, y, 0x00FF00, static_cast<uint8_t>(i % 3), 0);
+    }
+    benchmark::ClobberMemory();
+  }
+  ReportSlotShare(state, start);
+}
+// Budget: 0.5 ms.
+BENCHMARK(BM_TextChangingFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 void BM_EdPrimaryPageFrame(benchmark::State& state) {
   DisplayBench bench(245, 309);
   EFIS_ED_DataType& ed = bench.efis().ED_;
@@ -268,7 +297,7 @@ void BM_PfdMovingFrame(benchmark::State& state) {
   ReportSlotShare(state, start);
   FreeDisplayClipRegions();
 }
-// No budget: it shows what a frame costs when little is as it was.
+// Budget: 2 ms, as the still frame: in flight little is as it was.
 BENCHMARK(BM_PfdMovingFrame)->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

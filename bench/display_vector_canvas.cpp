@@ -69,4 +69,35 @@ void BM_HudSizedCanvasFrame(benchmark::State& state) {
 // Budget: 1 ms.
 BENCHMARK(BM_HudSizedCanvasFrame)->Unit(benchmark::kMicrosecond);
 
+// The same frame with its texts changing in every frame, as the head-up
+// display's numbers do in flight: each text a new string, and every tenth
+// one at a new place as well (a scale's moving numbers).
+void BM_HudSizedCanvasChangingFrame(benchmark::State& state) {
+  constexpr int32_t kWidth = 1022;
+  constexpr int32_t kHeight = 613;
+  std::vector<uint16_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  VectorCanvas canvas(pixels.data(), kWidth, kHeight);
+  canvas.AddFont("DejaVu Sans");
+  canvas.lineWidth = 2;
+  char text[16];
+  int32_t glyphs = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    canvas.Clear();
+    canvas.SetWorldWindow(0, 0, 1, 1);
+    for (int i = 0; i < 40; ++i) canvas.AddLine(-400 + i * 20, -200, -400 + i * 20, -180, 0x00FF00);
+    for (int i = 0; i < 100; ++i) {
+      canvas.textHeight = i % 2 == 0 ? 20 : 28;
+      std::snprintf(text, sizeof text, "%d", 1000 + i * 37 + frame * (1 + i % 7));
+      const double drift = i % 10 == 0 ? 0.37 * (frame % 100) : 0;
+      glyphs += canvas.DrawText(-480 + (i % 10) * 95, -250 + (i / 10) * 50 + drift, text, 0x00FF00, i % 3);
+    }
+  }
+  benchmark::DoNotOptimize(glyphs);
+  state.counters["texts"] = benchmark::Counter(100, benchmark::Counter::kDefaults);
+}
+// Budget: 1 ms.
+BENCHMARK(BM_HudSizedCanvasChangingFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -130,7 +130,7 @@ struct FontRecord {
   std::array<char, VectorCanvas::kMaxFaceName + 1> name{};
   std::unique_ptr<FontEngine> engine;
   std::unique_ptr<FontCache> cache;
-  unsigned cache_states = 0;  // engine states the cache has been given
+  std::vector<EngineState> cached_states;  // the engine states the cache holds glyphs of
   // The registry face the engine reads its bytes from; held so they stay.
   gdi::fonts::ResolvedFace face;
   bool face_loaded = false;
@@ -183,6 +183,57 @@ class RecordingRenderer {
 constexpr size_t kTextMemoBytes = size_t{4} << 20;
 constexpr size_t kTextMemoEntries = 2048;
 
+// One glyph's spans in one font state at one fraction of a pixel, as the
+// rasteriser gave them for the glyph placed kGlyphBase pixels further right
+// and down: moved by whole pixels, a glyph's outline keeps every vertex's
+// fraction, and so its cells and covers. A changed number in a text that
+// stays in place (a readout, a scale's label) then blends the spans of its
+// glyphs without rasterising them.
+//
+// That holds while the arithmetic stays exact: the pen's fractions lie on
+// a grid of 1/65536 pixel (the outlines' own coordinates are in 1/64), and
+// every vertex lies inside the rasterizer's clip box at positive
+// coordinates, where rounding to the rasteriser's subpixels moves with the
+// glyph. A glyph reaching the edge is rasterised in place.
+struct GlyphSpans {
+  std::vector<TextSpans::Span> spans;  // x and y from the placement's whole pixels
+  std::vector<agg::int8u> covers;
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;  // the vertices, from the same pixels
+
+  size_t Bytes() const { return sizeof *this + spans.size() * sizeof(TextSpans::Span) + covers.size(); }
+};
+constexpr double kGlyphBase = 8192;  // past any glyph of an em of kMaxDeviceEm
+constexpr double kGlyphGrid = 65536;
+constexpr size_t kGlyphMemoBytes = size_t{4} << 20;
+constexpr size_t kGlyphMemoEntries = 4096;
+
+bool IsOnGlyphGrid(double fraction) {
+  const double steps = fraction * kGlyphGrid;
+  return steps == std::floor(steps);
+}
+
+// A vertex source keeping the bounds of the vertices it passes on.
+template <class Source>
+class BoundedVertices {
+ public:
+  explicit BoundedVertices(Source& source) : source_(source) {}
+  void rewind(unsigned path_id) { source_.rewind(path_id); }
+  unsigned vertex(double* x, double* y) {
+    const unsigned command = source_.vertex(x, y);
+    if (agg::is_vertex(command)) {
+      min_x = std::min(min_x, *x);
+      max_x = std::max(max_x, *x);
+      min_y = std::min(min_y, *y);
+      max_y = std::max(max_y, *y);
+    }
+    return command;
+  }
+  double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+
+ private:
+  Source& source_;
+};
+
 }  // namespace
 
 struct VectorCanvas::Impl {
@@ -226,10 +277,84 @@ struct VectorCanvas::Impl {
   std::array<FontRecord, kMaxFonts> fonts;
   int32_t font_count = 0;
   double rasterizer_clip[4] = {};  // the box the rasterizer clips to, device pixels
+  // Whether clip_rasterizer holds the clip shape mapped by clip_mapping.
+  bool is_clip_rasterized = false;
+  double clip_mapping[6] = {};
   gdi::detail::RasterCache<TextSpans> text_memo{kTextMemoBytes, kTextMemoEntries};
   gdi::detail::RasterKey key;
+  gdi::detail::RasterCache<GlyphSpans> glyph_memo{kGlyphMemoBytes, kGlyphMemoEntries};
+  gdi::detail::RasterKey glyph_key;
+  Rasterizer glyph_rasterizer;  // unclipped: glyphs at kGlyphBase
   double world_width = 0;
   double world_height = 0;
+
+  // Blends the glyph at the pen from the glyph memo, rasterising it there at
+  // its fraction first when new, and adds its spans to the text's; false
+  // (nothing drawn) when the pen or the glyph's place does not allow it.
+  bool BlendGlyph(FontRecord& font, const EngineState& state, char32_t code, const agg::glyph_cache* glyph,
+                  double pen_x, double pen_y, const agg::rgba8& paint, TextSpans& drawn) {
+    const double whole_x = std::floor(pen_x);
+    const double whole_y = std::floor(pen_y);
+    const double fraction_x = pen_x - whole_x;
+    const double fraction_y = pen_y - whole_y;
+    if (!IsOnGlyphGrid(fraction_x) || !IsOnGlyphGrid(fraction_y)) return false;
+    if (rasterizer_clip[0] < 0 || rasterizer_clip[1] < 0) return false;
+    glyph_key.Clear();
+    glyph_key.Add(&font).Add(font.face.regular.get()).Add(state.hinting).Add(state.height);
+    for (double m : state.linear) glyph_key.Add(m);
+    glyph_key.Add(static_cast<uint32_t>(code)).Add(fraction_x).Add(fraction_y);
+    const GlyphSpans* made = glyph_memo.Find(glyph_key.View());
+    if (made == nullptr) {
+      GlyphSpans spans;
+      font.cache->init_embedded_adaptors(glyph, kGlyphBase + fraction_x, kGlyphBase + fraction_y);
+      agg::conv_curve<FontCache::path_adaptor_type> curves(font.cache->path_adaptor());
+      BoundedVertices<decltype(curves)> bounded(curves);
+      glyph_rasterizer.reset();
+      glyph_rasterizer.add_path(bounded);
+      spans.min_x = bounded.min_x - kGlyphBase;
+      spans.min_y = bounded.min_y - kGlyphBase;
+      spans.max_x = bounded.max_x - kGlyphBase;
+      spans.max_y = bounded.max_y - kGlyphBase;
+      if (glyph_rasterizer.rewind_scanlines()) {
+        scanline.reset(glyph_rasterizer.min_x(), glyph_rasterizer.max_x());
+        while (glyph_rasterizer.sweep_scanline(scanline)) {
+          const int y = scanline.y() - static_cast<int>(kGlyphBase);
+          auto span = scanline.begin();
+          for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+            spans.spans.push_back({span->x - static_cast<int>(kGlyphBase), y, span->len,
+                                   static_cast<int32_t>(spans.covers.size())});
+            spans.covers.insert(spans.covers.end(), span->covers, span->covers + (span->len > 0 ? span->len : 1));
+          }
+        }
+      }
+      glyph_rasterizer.reset();
+      const size_t bytes = spans.Bytes();
+      made = glyph_memo.Store(glyph_key.View(), std::move(spans), bytes);
+      if (made == nullptr) return false;
+    }
+    // Every vertex well inside the clip box, so that no edge is cut there.
+    constexpr double kMargin = 1.0 / 64;
+    const bool is_inside = whole_x + made->min_x >= rasterizer_clip[0] + kMargin &&
+                           whole_x + made->max_x <= rasterizer_clip[2] - kMargin &&
+                           whole_y + made->min_y >= rasterizer_clip[1] + kMargin &&
+                           whole_y + made->max_y <= rasterizer_clip[3] - kMargin;
+    if (!is_inside)
+      return made->spans.empty() && made->min_x > made->max_x;  // a glyph of no outline draws nothing anywhere
+    const int dx = static_cast<int>(whole_x);
+    const int dy = static_cast<int>(whole_y);
+    for (const TextSpans::Span& span : made->spans) {
+      const agg::int8u* covers = made->covers.data() + span.covers;
+      const int x = span.x + dx;
+      const int y = span.y + dy;
+      if (span.length > 0)
+        base.blend_solid_hspan(x, y, static_cast<unsigned>(span.length), paint, covers);
+      else
+        base.blend_hline(x, y, x - span.length - 1, paint, *covers);
+      drawn.spans.push_back({x, y, span.length, static_cast<int32_t>(drawn.covers.size())});
+      drawn.covers.insert(drawn.covers.end(), covers, covers + (span.length > 0 ? span.length : 1));
+    }
+    return true;
+  }
 
   agg::trans_affine ToDevice() const {
     agg::trans_affine m = transform;
@@ -249,11 +374,19 @@ struct VectorCanvas::Impl {
   void Render(agg::rgba8 colour, int32_t rule) {
     solid.color(colour);
     if (IsShapeClipped(rule)) {
-      clip_rasterizer.reset();
-      agg::trans_affine to_device = viewport.to_affine();
-      agg::conv_transform<agg::path_storage, agg::trans_affine> mapped(clip_path, to_device);
-      gdi::ClampedVertices<decltype(mapped)> clamped(mapped);
-      clip_rasterizer.add_path(clamped);
+      // The clip shape's cells stay in its rasterizer, which sweeps them
+      // again for every drawing until the shape or the world window changes.
+      const agg::trans_affine to_device = viewport.to_affine();
+      double mapping[6];
+      to_device.store_to(mapping);
+      if (!is_clip_rasterized || !std::equal(mapping, mapping + 6, clip_mapping)) {
+        clip_rasterizer.reset();
+        agg::conv_transform<agg::path_storage, const agg::trans_affine> mapped(clip_path, to_device);
+        gdi::ClampedVertices<decltype(mapped)> clamped(mapped);
+        clip_rasterizer.add_path(clamped);
+        std::copy(mapping, mapping + 6, clip_mapping);
+        is_clip_rasterized = true;
+      }
       agg::sbool_combine_shapes_aa(static_cast<agg::sbool_op_e>(rule), rasterizer, clip_rasterizer, scanline,
                                    clip_scanline, result_scanline, solid);
     } else {
@@ -386,11 +519,22 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     engine.width(0);  // the face's own width at that height
     engine.flip_y(true);
     engine.transform(linear);
-    if (++font.cache_states >= kFontCacheStates) {
-      font.cache = std::make_unique<FontCache>(engine, kFontCacheStates);
-      font.cache_states = 1;
+    // A state the cache already holds finds its glyphs there again; only a
+    // new one takes a place (two heights drawn in turn must not fill the
+    // cache and start it afresh every few texts).
+    if (std::find(font.cached_states.begin(), font.cached_states.end(), state) == font.cached_states.end()) {
+      if (font.cached_states.size() + 1 >= kFontCacheStates) {
+        font.cache = std::make_unique<FontCache>(engine, kFontCacheStates);
+        font.cached_states.clear();
+      }
+      // The printable codes are loaded at a fresh cache's first text; a
+      // later state (a rotated label's) loads only the glyphs it draws, as
+      // each costs a hinted outline.
+      const bool is_fresh = font.cached_states.empty();
+      font.cached_states.push_back(state);
+      if (is_fresh)
+        for (unsigned code = 32; code < 128; ++code) font.cache->glyph(code);
     }
-    for (unsigned code = 32; code < 128; ++code) font.cache->glyph(code);
     font.engine_state = state;
   }
   const std::u32string codes = gdi::fonts::DecodeWindows1252(text, length);
@@ -416,6 +560,12 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (!face.HasGlyph(c)) continue;
     const agg::glyph_cache* glyph = font.cache->glyph(c);
     if (glyph == nullptr) continue;
+    if (is_memo_used && impl_->BlendGlyph(font, state, c, glyph, pen_x, pen_y, paint, drawn)) {
+      pen_x += glyph->advance_x;
+      pen_y += glyph->advance_y;
+      ++count;
+      continue;
+    }
     font.cache->init_embedded_adaptors(glyph, pen_x, pen_y);
     agg::conv_curve<FontCache::path_adaptor_type> curves(font.cache->path_adaptor());
     gdi::ClampedVertices<decltype(curves)> clamped(curves);
@@ -573,6 +723,7 @@ void VectorCanvas::FillPath(uint32_t colour) {
 void VectorCanvas::SetClipPolygon(const double* points, int32_t byte_length) {
   if (!AreFinitePoints(points, byte_length)) return;
   AppendPolygon(impl_->clip_path, points, byte_length);
+  impl_->is_clip_rasterized = false;
   if (batching == 0) impl_->path.remove_all();
 }
 
@@ -581,10 +732,14 @@ void VectorCanvas::SetClipEllipse(double cx, double cy, double rx, double ry) {
   agg::ellipse ellipse(HeldWorld(cx), HeldWorld(cy), HeldWorld(rx), HeldWorld(ry), EllipseSteps(rx, ry));
   impl_->clip_path.concat_path(ellipse);
   impl_->clip_path.close_polygon();
+  impl_->is_clip_rasterized = false;
   if (batching == 0) impl_->path.remove_all();
 }
 
-void VectorCanvas::ClearClipPath() { impl_->clip_path.remove_all(); }
+void VectorCanvas::ClearClipPath() {
+  impl_->clip_path.remove_all();
+  impl_->is_clip_rasterized = false;
+}
 
 bool VectorCanvas::SetClipBox(double x1, double y1, double x2, double y2) {
   if (!AreFinite({x1, y1, x2, y2})) return false;

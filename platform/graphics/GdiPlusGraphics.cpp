@@ -115,7 +115,7 @@ void AppendEllipsePoints(std::vector<Vec2>& points, double x, double y, double w
 
 // The coverage of one primitive after the clip, ready to blend in any
 // colour: row by row, runs of pixels that are all fully covered and runs of
-// partial covers (zero covers between covered pixels of a row included).
+// partial covers; pixels of no cover lie in no run.
 struct CoverageRuns {
   static constexpr int32_t kFull = -1;
   struct Run {
@@ -148,6 +148,16 @@ struct ClipSpans {
 
   size_t Bytes() const { return sizeof *this + row_starts.size() * sizeof(uint32_t) + spans.size() * sizeof spans[0]; }
 
+  // Narrows [from, to) to the clip's extent in the row; empty when the row has none.
+  void Narrow(int32_t y, int32_t& from, int32_t& to) const {
+    if (row_starts[y] == row_starts[y + 1]) {
+      to = from;
+      return;
+    }
+    from = std::max(from, spans[row_starts[y]].first);
+    to = std::min(to, spans[row_starts[y + 1] - 1].last);
+  }
+
   // Zeroes the covers of row[from, to) outside the clip.
   void Apply(uint8_t* row, int32_t y, int32_t from, int32_t to) const {
     int32_t cursor = from;
@@ -159,6 +169,20 @@ struct ClipSpans {
     }
     if (cursor < to) std::fill(row + cursor, row + to, uint8_t{0});
   }
+};
+
+// The rasteriser and scanlines of a graphics object, kept between its
+// primitives: a fresh rasteriser allocates its cell blocks and sort tables
+// again for every shape.
+struct RasterTools {
+  agg::rasterizer_scanline_aa<> rasterizer;
+  agg::scanline_u8 scanline_u;
+  agg::scanline_p8 scanline_p;
+  bool is_threshold_gamma = false;  // the aliased raster's gamma is set
+  // The covered extent of each row of the coverage buffer, empty
+  // (INT32_MAX, INT32_MIN) where the row is all zero.
+  std::vector<int32_t> row_left;
+  std::vector<int32_t> row_right;
 };
 
 // The memo's bounds per graphics object: several pictures' worth of texts
@@ -186,6 +210,7 @@ struct Graphics::Internals {
   gdi::detail::RasterKey clip_key;
   // The clip in pixels, by clip and target size.
   gdi::detail::RasterCache<ClipSpans> clip_masks{SIZE_MAX, kClipEntries};
+  RasterTools raster;
   std::vector<uint8_t> row;  // covers of one row of a primitive drawn straight into runs
   // Coverage of the primitive being drawn, one byte per pixel of the target,
   // zero outside the rows last touched.
@@ -205,9 +230,14 @@ using Internals = Graphics::Internals;
 // stroke never add up at their overlaps.
 class Coverage {
  public:
-  Coverage(std::vector<uint8_t>& buffer, int32_t width, int32_t height) : buffer_(buffer), width_(width), height_(height) {
+  Coverage(RasterTools& raster, std::vector<uint8_t>& buffer, int32_t width, int32_t height)
+      : raster_(raster), buffer_(buffer), width_(width), height_(height) {
     const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (buffer_.size() != size) buffer_.assign(size, 0);
+    if (buffer_.size() != size || raster_.row_left.size() != static_cast<size_t>(height)) {
+      buffer_.assign(size, 0);
+      raster_.row_left.assign(static_cast<size_t>(height), INT32_MAX);
+      raster_.row_right.assign(static_cast<size_t>(height), INT32_MIN);
+    }
   }
 
   // Rasterises only inside the box (device pixels): what lies outside the
@@ -221,12 +251,19 @@ class Coverage {
 
   // Rasterises the source inside the limit; false when it covers nothing.
   template <class Source>
-  bool Rasterize(agg::rasterizer_scanline_aa<>& rasterizer, Source& source, bool is_anti_aliased,
-                 agg::filling_rule_e rule) const {
+  bool Rasterize(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) const {
     if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return false;
+    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
+    rasterizer.reset();
     rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
     rasterizer.filling_rule(rule);
-    if (!is_anti_aliased) rasterizer.gamma(agg::gamma_threshold(0.5));
+    if (raster_.is_threshold_gamma == is_anti_aliased) {
+      if (is_anti_aliased)
+        rasterizer.gamma(agg::gamma_none());
+      else
+        rasterizer.gamma(agg::gamma_threshold(0.5));
+      raster_.is_threshold_gamma = !is_anti_aliased;
+    }
     gdi::ClampedVertices<Source> clamped(source);
     rasterizer.add_path(clamped);
     return rasterizer.rewind_scanlines();
@@ -234,9 +271,9 @@ class Coverage {
 
   template <class Source>
   void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
-    agg::rasterizer_scanline_aa<> rasterizer;
-    if (!Rasterize(rasterizer, source, is_anti_aliased, rule)) return;
-    agg::scanline_u8 scanline;
+    if (!Rasterize(source, is_anti_aliased, rule)) return;
+    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
+    agg::scanline_u8& scanline = raster_.scanline_u;
     scanline.reset(rasterizer.min_x(), rasterizer.max_x());
     while (rasterizer.sweep_scanline(scanline)) {
       const int y = scanline.y();
@@ -257,8 +294,8 @@ class Coverage {
             std::memcpy(row + x, covers, static_cast<size_t>(end - x));
           else
             MergeCovers(row + x, covers, end - x);
-          bounds_.left = std::min(bounds_.left, x);
-          bounds_.right = std::max(bounds_.right, end);
+          raster_.row_left[y] = std::min(raster_.row_left[y], x);
+          raster_.row_right[y] = std::max(raster_.row_right[y], end);
           bounds_.top = std::min(bounds_.top, y);
           bounds_.bottom = std::max(bounds_.bottom, y + 1);
         }
@@ -276,10 +313,13 @@ class Coverage {
   // Applies the clip (null: none) to the coverage, appends it as runs to
   // out (empty on entry) and clears the coverage.
   void TakeRuns(const ClipSpans* clip, CoverageRuns& out) {
-    for (int32_t y = bounds_.top; y < bounds_.bottom && bounds_.left < bounds_.right; ++y) {
+    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
+      const int32_t left = raster_.row_left[y];
+      const int32_t right = raster_.row_right[y];
+      if (left >= right) continue;
       uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-      if (clip != nullptr) clip->Apply(row, y, bounds_.left, bounds_.right);
-      AppendRow(row, y, bounds_.left, bounds_.right, out);
+      if (clip != nullptr) clip->Apply(row, y, left, right);
+      AppendRow(row, y, left, right, out);
     }
     Clear();
   }
@@ -291,11 +331,11 @@ class Coverage {
   template <class Source>
   void AddAsRuns(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip,
                  std::vector<uint8_t>& row, CoverageRuns& out) {
-    agg::rasterizer_scanline_aa<> rasterizer;
-    if (!Rasterize(rasterizer, source, is_anti_aliased, rule)) return;
+    if (!Rasterize(source, is_anti_aliased, rule)) return;
+    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
     row.resize(static_cast<size_t>(width_));
     // Solid runs come as one cover each.
-    agg::scanline_p8 scanline;
+    agg::scanline_p8& scanline = raster_.scanline_p;
     scanline.reset(rasterizer.min_x(), rasterizer.max_x());
     while (rasterizer.sweep_scanline(scanline)) {
       const int y = scanline.y();
@@ -307,6 +347,7 @@ class Coverage {
         from = std::min(from, std::max<int32_t>(span->x, 0));
         to = std::max(to, std::min<int32_t>(span->x + length, width_));
       }
+      if (clip != nullptr) clip->Narrow(y, from, to);
       if (from >= to) continue;
       std::fill(row.begin() + from, row.begin() + to, uint8_t{0});
       span = scanline.begin();
@@ -328,10 +369,12 @@ class Coverage {
   // The covered part of row[from, to), found from both ends (a filled row
   // stops at once), as runs; the touched pixels grow by it.
   static void AppendRow(const uint8_t* row, int32_t y, int32_t from, int32_t to, CoverageRuns& out) {
-    int32_t first = from;
-    while (first < to && row[first] == 0) ++first;
+    const int32_t first = SkipZeros(row, from, to);
     if (first == to) return;
     int32_t last = to - 1;
+    // Eight covers at a time back through a clipped-away end.
+    uint64_t word;
+    while (last - 7 > first && (std::memcpy(&word, row + last - 7, 8), word == 0)) last -= 8;
     while (row[last] == 0) --last;
     if (out.runs.empty()) out.touched = gdi::RECT{first, y, last + 1, y + 1};
     AppendRowRuns(row, first, last, y, out);
@@ -342,21 +385,25 @@ class Coverage {
 
   // Splits the row's covered span into runs of full cover, which an opaque
   // colour copies (large fills spend most of their time there), and runs of
-  // the rest, which are blended.
+  // partial cover, which are blended. Pixels of no cover (between a text's
+  // strokes, outside a clip) are left out: blending them changes nothing.
   static void AppendRowRuns(const uint8_t* row, int32_t first, int32_t last, int32_t y, CoverageRuns& out) {
     for (int32_t x = first; x <= last;) {
+      const uint8_t cover = row[x];
+      if (cover == 0) {
+        x = SkipZeros(row, x, last + 1);
+        continue;
+      }
       int32_t end = x;
-      const bool is_full = row[x] == 255;
-      if (is_full) {
+      if (cover == 255) {
         // Eight covers at a time through the inside of a fill.
         constexpr uint64_t kFull = ~uint64_t{0};
         uint64_t word;
         while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
-      }
-      while (end <= last && (row[end] == 255) == is_full) ++end;
-      if (is_full) {
+        while (end <= last && row[end] == 255) ++end;
         out.runs.push_back({x, y, end - x, CoverageRuns::kFull});
       } else {
+        while (end <= last && static_cast<uint8_t>(row[end] - 1) < 254) ++end;  // 1 to 254
         out.runs.push_back({x, y, end - x, static_cast<int32_t>(out.covers.size())});
         out.covers.insert(out.covers.end(), row + x, row + end);
       }
@@ -364,16 +411,31 @@ class Coverage {
     }
   }
 
+  // The first pixel of row[x, to) with a cover, or to; eight at a time.
+  static int32_t SkipZeros(const uint8_t* row, int32_t x, int32_t to) {
+    uint64_t word;
+    while (x + 8 <= to && (std::memcpy(&word, row + x, 8), word == 0)) x += 8;
+    while (x < to && row[x] == 0) ++x;
+    return x;
+  }
+
   void Clear() {
     is_empty_ = true;
-    if (bounds_.left >= bounds_.right) return;
-    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y)
-      std::fill_n(&buffer_[static_cast<size_t>(y) * width_ + bounds_.left], bounds_.right - bounds_.left, 0);
+    // Only the rows' covered extents hold covers: a long slanted stroke
+    // touches a small part of its bounding box.
+    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
+      int32_t& left = raster_.row_left[y];
+      int32_t& right = raster_.row_right[y];
+      if (left < right) std::fill_n(&buffer_[static_cast<size_t>(y) * width_ + left], right - left, 0);
+      left = INT32_MAX;
+      right = INT32_MIN;
+    }
     bounds_ = kEmpty;
   }
 
  private:
   static constexpr gdi::RECT kEmpty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  RasterTools& raster_;
   std::vector<uint8_t>& buffer_;
   bool is_empty_ = true;  // no shape added since the buffer was last cleared
   int32_t width_;
@@ -641,7 +703,8 @@ void AddTextKey(gdi::detail::RasterKey& key, const TextLine& line, const gdi::fo
 
 void AddFigureKey(gdi::detail::RasterKey& key, const Primitive& primitive, bool is_anti_aliased) {
   key.Add(is_anti_aliased).Add(primitive.rule).Add(primitive.figure.is_closed).Add(primitive.figure.points.size());
-  for (const Vec2& p : primitive.figure.points) key.Add(p.x).Add(p.y);
+  static_assert(sizeof(Vec2) == 2 * sizeof(double), "points are pairs of doubles");
+  key.AddArray(reinterpret_cast<const double*>(primitive.figure.points.data()), 2 * primitive.figure.points.size());
   key.Add(primitive.pen != nullptr);
   if (const Pen* pen = primitive.pen) {
     key.Add(pen->GetWidth()).Add(pen->GetLineJoin()).Add(pen->GetStartCap()).Add(pen->GetEndCap());
@@ -683,7 +746,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     }
     gdi::fonts::TextRecord record;
     agg::path_storage outlines = gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y, &record);
-    Coverage coverage(internals.coverage, target.width, target.height);
+    Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
     CachedCoverage made{{}, std::move(record.used_families), {line.font.face.regular, line.font.face.bold, fallback}};
     const ClipSpans* clip = ClipOf(internals, target);
@@ -710,7 +773,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     *bounds = BlendRuns(target, primitive.colour, cached->coverage);
     return Ok;
   }
-  Coverage coverage(internals.coverage, target.width, target.height);
+  Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   if (primitive.pen != nullptr) {
     const double width = primitive.pen->GetWidth();

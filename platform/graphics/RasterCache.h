@@ -28,6 +28,15 @@ class RasterKey {
     bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
     return *this;
   }
+  // The values of an array, as many Adds would give them, in one append.
+  template <class T>
+  RasterKey& AddArray(const T* values, size_t count) {
+    static_assert((std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>) ||
+                      std::is_floating_point_v<T>,
+                  "only values without padding bytes");
+    bytes_.append(reinterpret_cast<const char*>(values), count * sizeof(T));
+    return *this;
+  }
   // Variable-length data, preceded by its length so that keys stay unambiguous.
   RasterKey& AddBytes(const void* data, size_t size) {
     Add(size);

@@ -534,3 +534,78 @@ TEST(VectorCanvas, TextsDrawnAgainMatchAFreshCanvas) {
     }
   }
 }
+
+// The canvas keeps the clip shape's raster while the shape stands: a shape
+// changed, emptied or mapped by a new world window clips the next drawing
+// anew, as on a canvas that never saw the old one.
+TEST(VectorCanvas, ADrawingIsClippedByTheClipShapeInForceNow) {
+  const double left[] = {0, 0, 30, 0, 30, 40, 0, 40};
+  const double right[] = {30, 0, 60, 0, 60, 40, 30, 40};
+  struct Step {
+    const char* note;
+    void (*change)(VectorCanvas&, const double*, const double*);
+  };
+  const Step steps[] = {
+      {"shape replaced", [](VectorCanvas& c, const double*, const double* r) {
+         c.ClearClipPath();
+         c.SetClipPolygon(r, 8 * sizeof(double));
+       }},
+      {"shape grown", [](VectorCanvas& c, const double*, const double*) {
+         const double strip[] = {30, 0, 45, 0, 45, 40, 30, 40};
+         c.SetClipPolygon(strip, sizeof strip);
+       }},
+      {"shape emptied", [](VectorCanvas& c, const double*, const double*) { c.ClearClipPath(); }},
+      {"world window moved", [](VectorCanvas& c, const double*, const double*) { c.SetWorldWindow(-20, -20, 1, 1); }},
+      {"ellipse added", [](VectorCanvas& c, const double*, const double*) { c.SetClipEllipse(45, 20, 10, 10); }},
+  };
+  for (const Step& step : steps) {
+    Picture kept_picture(60, 40), fresh_picture(60, 40);
+    VectorCanvas kept(kept_picture.data(), 60, 40), fresh(fresh_picture.data(), 60, 40);
+    kept.SetClipPolygon(left, sizeof left);
+    FillSquare(kept, 30, 20, 30, kWhite);  // rasterises the first shape
+    kept.Clear();
+    fresh.SetClipPolygon(left, sizeof left);
+    step.change(kept, left, right);
+    step.change(fresh, left, right);
+    FillSquare(kept, 30, 20, 30, kWhite);
+    FillSquare(fresh, 30, 20, 30, kWhite);
+    EXPECT_GT(fresh_picture.LitCount(), 0) << step.note;
+    bool same = true;
+    for (int32_t y = 0; y < 40; ++y)
+      for (int32_t x = 0; x < 60; ++x) same = same && kept_picture.At(x, y) == fresh_picture.At(x, y);
+    EXPECT_TRUE(same) << step.note;
+  }
+}
+
+// Glyphs are blended from what they gave at the same fraction of a pixel
+// elsewhere: a number that changes and moves by whole pixels draws the
+// pixels of a glyph rasterised in place; a text past the picture's edge is
+// cut there as a fresh one is. The reference canvas draws each text a
+// billionth of a pixel further, off the memo's grid, so it rasterises every
+// glyph where it stands; so small a step moves no subpixel.
+TEST(VectorCanvas, ChangingNumbersDrawAsGlyphsRasterisedInPlace) {
+  struct Case {
+    double x, y;
+    const char* text;
+  };
+  const Case cases[] = {
+      {10.25, 30.5, "1234"}, {57.25, 61.5, "4321"}, {3.25, 33.5, "1000"}, {-6.25, 30.5, "4214"}, {140.25, 95.5, "31"}};
+  Picture kept_picture(160, 100);
+  VectorCanvas kept(kept_picture.data(), 160, 100);
+  kept.AddFont("DejaVu Sans");
+  kept.textHeight = 24;
+  for (const Case& c : cases) {
+    kept.Clear();
+    EXPECT_EQ(kept.DrawText(c.x, c.y, c.text, kGreen, 0), static_cast<int32_t>(std::strlen(c.text)));
+    Picture fresh_picture(160, 100);
+    VectorCanvas fresh(fresh_picture.data(), 160, 100);
+    fresh.AddFont("DejaVu Sans");
+    fresh.textHeight = 24;
+    fresh.DrawText(c.x + std::ldexp(1.0, -30), c.y + std::ldexp(1.0, -30), c.text, kGreen, 0);
+    EXPECT_GT(fresh_picture.LitCount(), 0) << c.text;
+    bool same = true;
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 160; ++x) same = same && kept_picture.At(x, y) == fresh_picture.At(x, y);
+    EXPECT_TRUE(same) << c.text;
+  }
+}
