@@ -32,7 +32,7 @@ struct InterfaceSystemData {
   char situationFileName[kSituationNameChars];  // host flight path without extension
   uint8_t situationControl;  // 1 save, other non-zero load, 0 nothing
   uint16_t situationTag;
-  uint8_t situationResult;  // of the last request served: 0 none yet, 1 done, 2 save failed
+  uint8_t situationResult;  // of the last request: 0 not taken yet, 1 done, 2 save failed, 3 being served
 };
 #pragma pack(pop)
 

@@ -455,11 +455,10 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   // is found; an unknown name draws in the fallback face.
   if (!font.face_loaded && !font.face_failed) {
     font.face = gdi::fonts::FaceRegistry::Process().Resolve(font.name.data());
-    const std::vector<unsigned char>* bytes = font.face.regular ? &font.face.regular->bytes() : nullptr;
-    font.face_loaded = bytes != nullptr &&
+    font.face_loaded = font.face.regular &&
                        font.engine->load_font(font.name.data(), 0, agg::glyph_ren_outline,
-                                              reinterpret_cast<const char*>(bytes->data()),
-                                              static_cast<long>(bytes->size()));
+                                              reinterpret_cast<const char*>(font.face.regular->bytes().data()),
+                                              static_cast<long>(font.face.regular->bytes().size()));
     font.face_failed = !font.face_loaded;
   }
   if (!font.face_loaded) return 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "framework/ErrorLog.h"
+
 CWorkerThread::CWorkerThread(Body body)
     : body_(std::move(body)),
       creator_thread_id_(win32::GetCurrentThreadId()),
@@ -33,9 +35,8 @@ bool CWorkerThread::Start(int priority, uint32_t affinity_mask) {
 
 uint32_t CWorkerThread::Run() {
   if (!body_) return 0;
-  // The loop works on its own copy of the body and never touches the wrapper
-  // again: a thread that was terminated while busy may return from the body
-  // after the wrapper is gone.
+  // The loop works on its own copy of the body and of the stop flag, so that
+  // nothing of the wrapper is read while the body runs.
   const Body body = body_;
   const std::shared_ptr<std::atomic<bool>> stop = stop_requested_;
   while (!stop->load() && !win32::ThreadTerminationRequested()) body();
@@ -58,5 +59,9 @@ void CWorkerThread::Stop() {
     if (win32::WaitForSingleObject(thread_, wait_ms) == win32::WAIT_OBJECT_0) return;
     if (left_ms <= 0) break;
   }
+  // Still inside its turn (a long pass, a slow save). Whatever the turn
+  // reads may be freed as soon as this returns, so the thread is waited for
+  // until it has left rather than given up on.
+  LogBaseError("CWorkerThread: still busy at its stop timeout (ms), waiting for its turn to end", stop_timeout_ms_);
   win32::TerminateThread(thread_, 1);
 }

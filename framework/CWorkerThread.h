@@ -29,8 +29,10 @@ class CWorkerThread {
   // is terminated; returns 0 at once when there is no body.
   virtual uint32_t Run();
   // Asks the thread to leave its loop after the current turn and wakes it when
-  // it is suspended; returns as soon as it has left, and terminates it when it
-  // has not within the stop timeout.
+  // it is suspended; returns as soon as it has left. A thread still in its
+  // turn at the stop timeout is terminated (one log line) and, as the stand-in
+  // cannot kill it, waited for until the turn ends: once Stop returns the
+  // thread touches nothing.
   void Stop();
 
   void SetStopTimeout(uint32_t timeout_ms) { stop_timeout_ms_ = timeout_ms; }

@@ -109,6 +109,8 @@ void InterfaceSystem::Update() {
     const uint8_t request = control.load();
     if (request != 0) {
       control.store(0);
+      // Whoever waits for the answer sees that it is coming.
+      std::atomic_ref<uint8_t>(data_->situationResult).store(kSituationBeingServed);
       // The name field may hold no terminator when a writer filled it whole.
       char name[InterfaceSystemData::kSituationNameChars];
       std::memcpy(name, data_->situationFileName, sizeof name);

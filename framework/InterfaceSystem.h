@@ -74,5 +74,8 @@ class InterfaceSystem : public CSystem {
 // IcpRecordFloats.h), is not finite or lies beyond the float range.
 bool FloatValuesAreSound(const char* type_name, const void* bytes, size_t size);
 
+// The situation result while a request is being served.
+inline constexpr uint8_t kSituationBeingServed = 3;
+
 // True while an exchange exists; its receive operation ignores messages otherwise.
 bool IsExchangeActive();

@@ -39,6 +39,7 @@
 #include "blocks/TCASSystemData.h"
 #include "module/CKVZ7Base.h"
 #include "framework/CProp.h"
+#include "framework/InterfaceSystem.h"
 #include "framework/SaveState.h"
 #include "framework/SettingsTable.h"
 #include "framework/VariableValue.h"
@@ -570,6 +571,8 @@ bool RequestSituation(const char* name, bool save) {
   std::atomic_ref<uint8_t>(data->situationControl).store(save ? 1 : 2);
   return true;
 }
+
+static_assert(gauge::kSituationResultBeingServed == kSituationBeingServed);
 
 int32_t SituationResult() {
   InterfaceSystemData* data = Interface();

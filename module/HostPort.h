@@ -43,8 +43,9 @@ struct HostPort {
   // extension is name, as the host's flight-saved notification does; served
   // on the module's next low-thread pass. False when the name does not fit.
   bool (*request_situation)(const char* name, bool save);
-  // The outcome of the last request: 0 not served yet, 1 done, 2 the save
-  // failed (the module's error log names the file and the error).
+  // The outcome of the last request: 0 not taken yet, 1 done, 2 the save
+  // failed (the module's error log names the file and the error), 3 taken
+  // and being served (a slow disk can make that last seconds).
   int32_t (*situation_result)();
   // Writes a described variable by its descriptor name, between ticks:
   // 0 done, 1 no such variable or not a number, 2 the value is outside what
@@ -83,6 +84,9 @@ struct HostPort {
   // picture taken next shows a whole frame.
   void (*settle_pictures)();
 };
+
+// situation_result's answer while the module serves the request.
+inline constexpr int32_t kSituationResultBeingServed = 3;
 
 inline constexpr uint32_t kHostPortVersion = 7;
 inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";

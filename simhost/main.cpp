@@ -344,11 +344,14 @@ int main(int argc, char** argv) {
     const bool has_result = port && port->version >= 2 && port->situation_result;
     if (manual) {
       port->run_ticks(2);
-    } else {
-      // The module's low thread serves the request on its next pass.
+    } else if (has_result) {
+      // The module's low thread takes the request on its next pass. One not
+      // taken within 2 s is given up on; one being served is waited for to
+      // its end, as the module's stop waits for that pass anyway.
       const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-      do std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      while (has_result && port->situation_result() == 0 && std::chrono::steady_clock::now() < give_up);
+      for (int32_t result; (result = port->situation_result()) == gauge::kSituationResultBeingServed ||
+                           (result == 0 && std::chrono::steady_clock::now() < give_up);)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     saved = has_result && port->situation_result() == 1;
     if (!saved) {

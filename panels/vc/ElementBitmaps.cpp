@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <set>
@@ -89,7 +90,9 @@ struct Turn {
   }
 };
 
-bool AllocateImage(PanelImageDesc& desc, int32_t width, int32_t height, bool cleared, const char* message) {
+// Allocates the image's pixels; those from cleared_from on are zeroed (the
+// caller writes the ones before it).
+bool AllocateImage(PanelImageDesc& desc, int32_t width, int32_t height, size_t cleared_from, const char* message) {
   desc.bitsPerPixel = 24;
   desc.width = width;
   desc.height = height;
@@ -101,7 +104,7 @@ bool AllocateImage(PanelImageDesc& desc, int32_t width, int32_t height, bool cle
     LogBaseError(message, static_cast<int32_t>(std::min<size_t>(bytes, INT32_MAX)));
     return false;
   }
-  if (cleared) std::memset(desc.data.get(), 0, bytes);
+  if (cleared_from < bytes) std::memset(desc.data.get() + cleared_from, 0, bytes - cleared_from);
   return true;
 }
 
@@ -151,11 +154,11 @@ void NightLight2D(PanelImageDesc& origData, PanelImageDesc& mirrorBuffer, uint16
   *bitmap_width = picture.width;
   *bitmap_height = picture.height;
 
-  if (!AllocateImage(origData, picture.width, picture.height, true,
+  if (!AllocateImage(origData, picture.width, picture.height, picture.rows.size(),
                      "NightLight2D: Not enough memory to create origData"))
     return;
   std::copy(picture.rows.begin(), picture.rows.end(), origData.data.get());
-  if (!AllocateImage(mirrorBuffer, target_width, target_height, false,
+  if (!AllocateImage(mirrorBuffer, target_width, target_height, SIZE_MAX,
                      "NightLight2D: Not enough memory to create mirrorBuffer"))
     return;
   ScaleBitmapRegion(mirrorBuffer.data.get(), origData.data.get(), picture.width, picture.height, target_width,

@@ -1,6 +1,7 @@
 #include "panels/vc/PlaceholderBitmaps.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <map>
 
@@ -14,47 +15,76 @@ std::map<const gauge::ElementHeader*, std::vector<uint16_t>>& ElementImages() {
   return images;
 }
 
+// The two colours of a resource's placeholder: the tint spread from the id
+// over the three channels, kept in the upper half of each so that the frame
+// (half as bright) stays visible.
+struct PlaceholderColours {
+  uint16_t fill, frame;
+};
+
+PlaceholderColours ColoursOf(int32_t resource_id) {
+  const uint32_t h = static_cast<uint32_t>(resource_id) * 2654435761u;
+  const uint16_t r = 16 + ((h >> 8) & 15), g = 16 + ((h >> 16) & 15), b = 16 + ((h >> 24) & 15);
+  return {static_cast<uint16_t>(0x8000 | (r << 10) | (g << 5) | b),
+          static_cast<uint16_t>(0x8000 | ((r / 2) << 10) | ((g / 2) << 5) | (b / 2))};
+}
+
+// Writes the placeholder into rows of stride_pixels, each row's padding
+// zeroed: every pixel once, as start-up builds hundreds of these.
+void WritePlaceholder(uint16_t* out, size_t stride_pixels, int32_t resource_id, int32_t width, int32_t height) {
+  const PlaceholderColours c = ColoursOf(resource_id);
+  for (int32_t y = 0; y < height; ++y) {
+    uint16_t* row = out + static_cast<size_t>(y) * stride_pixels;
+    const bool is_edge_row = y == 0 || y == height - 1;
+    std::fill_n(row, width, is_edge_row ? c.frame : c.fill);
+    row[0] = row[width - 1] = c.frame;
+    std::fill(row + width, row + stride_pixels, uint16_t{0});
+  }
+}
+
 }  // namespace
 
 std::vector<uint16_t> MakePlaceholderPixels(int32_t resource_id, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return {};
-  // Spread the id over the three channels, kept in the upper half of each so
-  // the frame (half as bright) stays visible.
-  const uint32_t h = static_cast<uint32_t>(resource_id) * 2654435761u;
-  const uint16_t r = 16 + ((h >> 8) & 15), g = 16 + ((h >> 16) & 15), b = 16 + ((h >> 24) & 15);
-  const uint16_t fill = static_cast<uint16_t>(0x8000 | (r << 10) | (g << 5) | b);
-  const uint16_t frame = static_cast<uint16_t>(0x8000 | ((r / 2) << 10) | ((g / 2) << 5) | (b / 2));
-  std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, fill);
-  for (int32_t x = 0; x < width; ++x) pixels[x] = pixels[static_cast<size_t>(height - 1) * width + x] = frame;
-  for (int32_t y = 0; y < height; ++y)
-    pixels[static_cast<size_t>(y) * width] = pixels[static_cast<size_t>(y) * width + width - 1] = frame;
+  std::vector<uint16_t> pixels(static_cast<size_t>(width) * height);
+  WritePlaceholder(pixels.data(), static_cast<size_t>(width), resource_id, width, height);
   return pixels;
 }
 
 std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width, int32_t height) {
-  const std::vector<uint16_t> pixels = MakePlaceholderPixels(resource_id, width, height);
-  if (pixels.empty()) return {};
+  if (width <= 0 || height <= 0) return {};
+  const PlaceholderColours c = ColoursOf(resource_id);
+  const auto bgr = [](uint16_t p) {
+    return std::array<uint8_t, 3>{static_cast<uint8_t>((p & 31) * 8), static_cast<uint8_t>(((p >> 5) & 31) * 8),
+                                  static_cast<uint8_t>(((p >> 10) & 31) * 8)};
+  };
+  const std::array<uint8_t, 3> fill = bgr(c.fill), frame = bgr(c.frame);
   const size_t row_bytes = static_cast<size_t>(width * 3 + 3) & ~size_t{3};
-  std::vector<uint8_t> picture(row_bytes * height, 0);
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
-      const uint16_t p = pixels[static_cast<size_t>(y) * width + x];
-      uint8_t* out = picture.data() + row_bytes * y + static_cast<size_t>(x) * 3;
-      out[0] = static_cast<uint8_t>((p & 31) * 8);
-      out[1] = static_cast<uint8_t>(((p >> 5) & 31) * 8);
-      out[2] = static_cast<uint8_t>(((p >> 10) & 31) * 8);
-    }
+  std::vector<uint8_t> picture(row_bytes * height);
+  // One row of each kind, copied to every row of that kind.
+  std::vector<uint8_t> edge_row(row_bytes, 0), inner_row(row_bytes, 0);
+  for (int32_t x = 0; x < width; ++x) {
+    const bool is_edge_column = x == 0 || x == width - 1;
+    std::copy(frame.begin(), frame.end(), edge_row.begin() + x * 3);
+    std::copy((is_edge_column ? frame : fill).begin(), (is_edge_column ? frame : fill).end(),
+              inner_row.begin() + x * 3);
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    const std::vector<uint8_t>& row = y == 0 || y == height - 1 ? edge_row : inner_row;
+    std::copy(row.begin(), row.end(), picture.begin() + static_cast<ptrdiff_t>(row_bytes * y));
+  }
   return picture;
 }
 
 void LoadElementBitmap(gauge::ElementHeader& element, int32_t resource_id, int32_t width, int32_t height) {
-  const std::vector<uint16_t> picture = MakePlaceholderPixels(resource_id, width, height);
   std::vector<uint16_t>& buffer = ElementImages()[&element];
   const int32_t stride_pixels = static_cast<int32_t>(gdi::DibStride(width, 16) / 2);
-  buffer.assign(static_cast<size_t>(stride_pixels) * std::max(height, 0), 0);
-  for (int32_t y = 0; y < height; ++y)
-    std::copy_n(picture.begin() + static_cast<ptrdiff_t>(y) * width, width,
-                buffer.begin() + static_cast<ptrdiff_t>(y) * stride_pixels);
+  // Loaded again, the element keeps its buffer and every pixel is rewritten.
+  buffer.resize(static_cast<size_t>(stride_pixels) * std::max(height, 0));
+  if (width > 0 && height > 0)
+    WritePlaceholder(buffer.data(), static_cast<size_t>(stride_pixels), resource_id, width, height);
+  else
+    std::fill(buffer.begin(), buffer.end(), uint16_t{0});
   element.image.width = width;
   element.image.height = height;
   element.image.stride_bytes = stride_pixels * 2;

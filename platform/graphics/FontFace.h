@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,15 @@ struct GlyphOutline {
 // draws from the same cache; the size is applied as a transform.
 class FontFace {
  public:
-  FontFace(std::shared_ptr<const std::vector<unsigned char>> bytes, FT_Face face);
+  // The bytes stay valid while owner lives; a null owner means bytes of the
+  // module's own (embedded files), valid for as long as the face can be used.
+  FontFace(std::shared_ptr<const void> owner, std::span<const unsigned char> bytes, FT_Face face);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
 
   const std::string& family_name() const { return family_name_; }
-  const std::vector<unsigned char>& bytes() const { return *bytes_; }
+  std::span<const unsigned char> bytes() const { return bytes_; }
   double units_per_em() const { return units_per_em_; }
   // Cell ascent and descent (both positive) and the average character width,
   // in font units, as the platform's text metrics take them.
@@ -45,7 +48,8 @@ class FontFace {
   const GlyphOutline* Glyph(char32_t c, bool embolden) const;
 
  private:
-  std::shared_ptr<const std::vector<unsigned char>> bytes_;
+  std::shared_ptr<const void> owner_;
+  std::span<const unsigned char> bytes_;
   FT_Face face_;
   std::string family_name_;
   double units_per_em_ = 2048;

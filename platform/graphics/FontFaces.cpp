@@ -94,10 +94,7 @@ const InstalledFace kInstalledFaces[] = {
     {"Quartz", resources::FontFile::kDseg7Classic, std::nullopt},
 };
 
-std::shared_ptr<FontFace> ParseEmbedded(resources::FontFile file) {
-  const resources::FontFileBytes bytes = resources::EmbeddedFontFile(file);
-  return ParseFace(bytes.bytes, bytes.size);
-}
+
 
 }  // namespace
 
@@ -107,8 +104,8 @@ std::string LowerCase(std::string_view text) {
   return lower;
 }
 
-FontFace::FontFace(std::shared_ptr<const std::vector<unsigned char>> bytes, FT_Face face)
-    : bytes_(std::move(bytes)), face_(face), family_name_(face->family_name) {
+FontFace::FontFace(std::shared_ptr<const void> owner, std::span<const unsigned char> bytes, FT_Face face)
+    : owner_(std::move(owner)), bytes_(bytes), face_(face), family_name_(face->family_name) {
   units_per_em_ = face->units_per_EM;
   ascent_ = face->ascender;
   descent_ = -face->descender;
@@ -159,7 +156,12 @@ const GlyphOutline* FontFace::Glyph(char32_t c, bool embolden) const {
   return slot.get();
 }
 
-std::shared_ptr<FontFace> ParseFace(const void* bytes, size_t size) {
+namespace {
+
+// is_static: the bytes are the module's own and outlive every face, so they
+// are used where they lie; others are copied, as the platform does with
+// memory fonts (the caller may free its bytes).
+std::shared_ptr<FontFace> ParseFaceBytes(const void* bytes, size_t size, bool is_static) {
   // Font files of a few bytes cannot hold a table directory; above 64 MiB is
   // no font the module carries.
   constexpr size_t kMinBytes = 12;
@@ -175,14 +177,16 @@ std::shared_ptr<FontFace> ParseFace(const void* bytes, size_t size) {
                                        std::memcmp(face->bytes().data(), data, size) == 0)
       return face;
   }
-  // Memory fonts are copied, as the platform does: the caller may free its bytes.
-  auto copy = std::make_shared<const std::vector<unsigned char>>(data, data + size);
+  std::shared_ptr<const std::vector<unsigned char>> copy;
+  if (!is_static) {
+    copy = std::make_shared<const std::vector<unsigned char>>(data, data + size);
+    data = copy->data();
+  }
   Library& library = TheLibrary();
   std::lock_guard lock(library.mutex);
   if (library.library == nullptr) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library.library, copy->data(), static_cast<FT_Long>(copy->size()), 0, &face) != 0)
-    return nullptr;
+  if (FT_New_Memory_Face(library.library, data, static_cast<FT_Long>(size), 0, &face) != 0) return nullptr;
   if (!IsUsable(face)) {
     FT_Done_Face(face);
     return nullptr;
@@ -190,12 +194,25 @@ std::shared_ptr<FontFace> ParseFace(const void* bytes, size_t size) {
   // The face's destructor takes the library lock itself.
   std::shared_ptr<FontFace> made;
   {
-    auto* raw = new FontFace(std::move(copy), face);
+    auto* raw = new FontFace(std::move(copy), std::span<const unsigned char>(data, size), face);
     made = std::shared_ptr<FontFace>(raw);
   }
   parsed.by_hash.emplace(hash, made);
   return made;
 }
+
+}  // namespace
+
+std::shared_ptr<FontFace> ParseFace(const void* bytes, size_t size) { return ParseFaceBytes(bytes, size, false); }
+
+namespace {
+
+std::shared_ptr<FontFace> ParseEmbedded(resources::FontFile file) {
+  const resources::FontFileBytes bytes = resources::EmbeddedFontFile(file);
+  return ParseFaceBytes(bytes.bytes, bytes.size, true);
+}
+
+}  // namespace
 
 FaceRegistry& FaceRegistry::Process() {
   static FaceRegistry* registry = new FaceRegistry;  // lives to process end, as memory fonts do

@@ -15,10 +15,6 @@ namespace win32 {
 
 namespace {
 
-// How long TerminateThread lets a woken or finishing thread leave before it
-// gives up on it and leaves it detached.
-constexpr auto kTerminateGrace = std::chrono::milliseconds(100);
-
 struct ThreadState {
   std::mutex mutex;
   std::condition_variable changed;
@@ -209,7 +205,10 @@ bool TerminateThread(ThreadHandle thread, uint32_t exit_code) {
   s->exit_code = exit_code;
   s->is_ended = true;
   s->changed.notify_all();
-  if (s != t_current) s->changed.wait_for(lock, kTerminateGrace, [&] { return s->has_left; });
+  // The caller counts on the thread touching nothing any more once this
+  // returns (it may free what the thread works on next), so a thread still
+  // busy is waited for until it has left.
+  if (s != t_current) s->changed.wait(lock, [&] { return s->has_left; });
   return true;
 }
 

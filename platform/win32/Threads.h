@@ -8,10 +8,10 @@
 //
 // A Linux thread cannot be killed from outside. TerminateThread therefore
 // marks the thread as ended for every waiter, wakes it when it is suspended,
-// and gives it a short grace to leave; code that loops over a body (the worker
-// thread wrapper) asks ThreadTerminationRequested() and stops calling it. A
-// thread still busy after the grace runs on detached until its body returns,
-// and stays recorded as terminated.
+// and waits until it has left: code that loops over a body (the worker thread
+// wrapper) asks ThreadTerminationRequested() and stops calling it, so a busy
+// thread leaves when its current call of the body returns. Once
+// TerminateThread returns, the thread touches nothing, as on the platform.
 namespace win32 {
 
 struct ThreadObject;

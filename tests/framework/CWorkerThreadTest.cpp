@@ -73,35 +73,30 @@ TEST(CWorkerThread, StopOfAThreadNeverResumedRunsNoTurn) {
   EXPECT_EQ(turns.load(), 0);
 }
 
-TEST(CWorkerThread, BodyThatNeverReturnsIsTerminatedAndLeftToFinish) {
-  struct Shared {
-    std::atomic<bool> is_inside{false};
-    std::atomic<bool> is_released{false};
-    std::atomic<bool> has_returned{false};
-  };
-  auto shared = std::make_shared<Shared>();
-  auto worker = std::make_unique<CWorkerThread>([shared] {
-    shared->is_inside = true;
-    while (!shared->is_released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    shared->has_returned = true;
+TEST(CWorkerThread, ATurnThatOutlastsTheStopTimeoutIsTerminatedAndWaitedFor) {
+  std::atomic<bool> is_inside{false};
+  std::atomic<bool> has_returned{false};
+  std::atomic<int> turns{0};
+  constexpr auto kTurn = std::chrono::milliseconds(10 * kTestStopTimeout_ms);
+  CWorkerThread worker([&] {
+    ++turns;
+    is_inside = true;
+    std::this_thread::sleep_for(kTurn);
+    has_returned = true;
   });
-  worker->SetStopTimeout(kTestStopTimeout_ms);
-  ASSERT_TRUE(worker->Start(win32::THREAD_PRIORITY_NORMAL, 0));
-  win32::ThreadHandle handle = worker->Handle();
-  win32::ResumeThread(handle);
-  ASSERT_TRUE(WaitUntil([&] { return shared->is_inside.load(); }));
+  worker.SetStopTimeout(kTestStopTimeout_ms);
+  ASSERT_TRUE(worker.Start(win32::THREAD_PRIORITY_NORMAL, 0));
+  win32::ResumeThread(worker.Handle());
+  ASSERT_TRUE(WaitUntil([&] { return is_inside.load(); }));
 
-  worker->Stop();
-  const win32::ThreadRecord record = win32::InspectThread(handle);
+  // What the turn works on may be freed once the stop returns, so the stop
+  // returns only when the turn has ended, and no further turn starts.
+  worker.Stop();
+  EXPECT_TRUE(has_returned.load());
+  const win32::ThreadRecord record = win32::InspectThread(worker.Handle());
   EXPECT_TRUE(record.was_terminated);
-  EXPECT_FALSE(record.has_left);
-  EXPECT_EQ(win32::WaitForSingleObject(handle, 0), win32::WAIT_OBJECT_0) << "waiters see it as ended";
-
-  // The wrapper may go while the body still runs; the body then returns once
-  // and the loop does not call it again.
-  worker.reset();
-  shared->is_released = true;
-  EXPECT_TRUE(WaitUntil([&] { return shared->has_returned.load(); }));
+  EXPECT_TRUE(record.has_left);
+  EXPECT_EQ(turns.load(), 1);
 }
 
 TEST(CWorkerThread, WithoutBodyTheThreadEndsAtOnceAndStopDoesNotTerminate) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "blocks/StatesSystemData.h"
 #include "display/FontsSubsystem.h"
 #include "framework/CProp.h"
+#include "framework/InterfaceSystem.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/ProcessAffinity.h"
@@ -37,6 +40,37 @@ BaseOptions Fast(bool manual = true) {
   o.thread_stop_timeout_ms = 100;
   o.drawing_startup_wait_ms = 0;
   return o;
+}
+
+// A receiver of the exchange whose next send, once armed, takes far longer
+// than the stop timeout: the low thread's pass is then still inside it when
+// the module stops, as with a situation save on a slow disk.
+struct SlowConnector : IcpConnector {
+  static constexpr auto kSlowSend = std::chrono::milliseconds(1000);
+  std::atomic<int> sends{0};
+  std::atomic<bool> is_armed{false};
+  std::atomic<bool> is_inside{false};
+  std::atomic<bool> has_left{false};
+  void Send(const IcpVariableMessage*) override {
+    ++sends;
+    if (!is_armed.exchange(false)) return;
+    is_inside = true;
+    std::this_thread::sleep_for(kSlowSend);
+    is_inside = false;
+    has_left = true;
+  }
+};
+SlowConnector g_slow_connector;  // outlives every thread of the test
+std::atomic<bool> g_torn_down_while_busy{false};
+
+template <class Predicate>
+bool WaitUntil(Predicate done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 StatesSystemData* States(CKVZ7Base& base) { return base.registry()->get<StatesSystemData>(kStatesBlockKey); }
@@ -179,4 +213,23 @@ TEST_F(CKVZ7BaseTest, MissingSettingsFileIsReportedAndEverythingRunsOnDefaults) 
   EXPECT_EQ(+s->settingsRead, 1);
   EXPECT_STREQ(s->productId, "KVZ2R9");
   EXPECT_EQ(base.registry()->getObject("Graphical Subsystem"), nullptr);
+}
+
+TEST_F(CKVZ7BaseTest, StopWaitsForAPassThatOutlastsTheStopTimeoutBeforeFreeingTheSystems) {
+  BaseOptions options = Fast(false);  // a stop timeout of 100 ms, a tenth of the slow send
+  options.before_workers_start = [](CProp* registry) { registry->addObject("CONNECTOR slow", &g_slow_connector); };
+  g_torn_down_while_busy = false;
+  SetSystemTeardownObserver([](size_t) {
+    if (g_slow_connector.is_inside) g_torn_down_while_busy = true;
+  });
+  auto base = std::make_unique<CKVZ7Base>(MakeInstall("slowpass", "[SYSTEM]\nTimingSource=0\n"), options);
+  ASSERT_TRUE(WaitUntil([] { return g_slow_connector.sends.load() > 0; })) << "the exchange never sent";
+  g_slow_connector.is_armed = true;
+  ASSERT_TRUE(WaitUntil([] { return g_slow_connector.is_inside.load(); }));
+
+  base.reset();
+  EXPECT_TRUE(g_slow_connector.has_left) << "the stop returned while the low thread was still in its pass";
+  EXPECT_FALSE(g_torn_down_while_busy) << "systems were destroyed under a running pass";
+  // Had the stop given up on the thread, it would now run on in freed memory.
+  WaitUntil([] { return g_slow_connector.has_left.load(); });
 }
