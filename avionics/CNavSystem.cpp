@@ -208,7 +208,9 @@ void CNavSystem::UpdateStations() {
   // Navaids: the nearest on the tuned frequency, or up to two steps below it.
   const NavDataNavaidType* navaids = NavDataNavaidHandles::Resolve(nd.Navaids);
   const uint32_t navaid_count = navaids ? nd.NavaidsCount : 0;
-  const uint32_t in_range_navaids = std::min<uint32_t>(nd.InRange_navaids_count, NavDataSystemData::kInRangeSlots);
+  // The block is packed: its counts are copied before std::min takes them by reference.
+  const uint32_t listed_navaids = nd.InRange_navaids_count;
+  const uint32_t in_range_navaids = std::min<uint32_t>(listed_navaids, NavDataSystemData::kInRangeSlots);
   for (uint32_t k = 0; k < in_range_navaids && navaid_count != 0; ++k) {
     const int32_t index = nd.InRange_navaids[k];
     if (index < 0 || static_cast<uint32_t>(index) >= navaid_count) continue;
@@ -237,7 +239,8 @@ void CNavSystem::UpdateStations() {
   const uint32_t runway_count = runways ? nd.RunwaysCount : 0;
   const NavDataAirportType* airports = NavDataAirportHandles::Resolve(nd.Airports);
   const uint32_t airport_count = airports ? nd.AirportsCount : 0;
-  const uint32_t in_range_ils = std::min<uint32_t>(nd.InRange_ils_count, NavDataSystemData::kInRangeSlots);
+  const uint32_t listed_ils = nd.InRange_ils_count;
+  const uint32_t in_range_ils = std::min<uint32_t>(listed_ils, NavDataSystemData::kInRangeSlots);
   bool have_last = false, twin = false;
   int last_course = 0;
   uint16_t last_freq = 0;
@@ -649,7 +652,8 @@ void ClearWorkingList(_10Nearest_stations_data_type (&list)[10]) {
 void CNavSystem::ScanNearestNavaids() {
   const NavDataSystemData& nd = *NavData_;
   if (nd.InRange_data_stable == 0) return;
-  const uint32_t count = std::min<uint32_t>(nd.InRange_navaids_count, NavDataSystemData::kInRangeSlots);
+  const uint32_t listed = nd.InRange_navaids_count;  // a copy of the packed field
+  const uint32_t count = std::min<uint32_t>(listed, NavDataSystemData::kInRangeSlots);
   const NavDataNavaidType* navaids = NavDataNavaidHandles::Resolve(nd.Navaids);
   const uint32_t navaid_count = navaids ? nd.NavaidsCount : 0;
   if (navaid_scan_index_ >= count) navaid_scan_index_ = 0;

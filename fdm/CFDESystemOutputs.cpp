@@ -27,6 +27,7 @@
 #include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "flightdynamics/models/propulsion/FGTank.h"
+#include "framework/CStatesSystem.h"
 #include "framework/Random.h"
 
 namespace {
@@ -192,17 +193,20 @@ void CFDESystem::WriteAirDataOutputs() {
   d.aircraftWeight_lbs = exec_->GetMassBalance()->GetWeight();
 }
 
+// The date comes from one whole copy of the GMT record: read field by field
+// at a carry it could mix two days.
 int32_t CFDESystem::MagVarDateKey(const StatesSystemData& states) {
-  return states.time_GMT.year + 12 * states.time_GMT.month + 30 * states.time_GMT.day_of_the_month;
+  const StatesTimeType gmt = ReadGmtTime(states);
+  return gmt.year + 12 * gmt.month + 30 * gmt.day_of_the_month;
 }
 
 double CFDESystem::ComputeMagVar(double latitude_rad, double longitude_rad, double altitude_m,
                                  const StatesSystemData& states, uint16_t navdb_version) {
   // A navigation database's cycle names the year its variations belong to.
-  int year = states.time_GMT.year;
+  const StatesTimeType gmt = ReadGmtTime(states);
+  int year = gmt.year;
   if (navdb_version / 100 >= 10) year = 2000 + navdb_version / 100;
-  const long date =
-      static_cast<long>(yymmdd_to_julian_days(year - 2000, states.time_GMT.month, states.time_GMT.day_of_the_month));
+  const long date = static_cast<long>(yymmdd_to_julian_days(year - 2000, gmt.month, gmt.day_of_the_month));
   double field[6];
   return calc_magvar(latitude_rad, longitude_rad, altitude_m / 1000.0, date, field);
 }

@@ -8,6 +8,7 @@
 #include "blocks/StatesSystemData.h"
 #include "fms/CFMSSystem.h"
 #include "fms/FmsSensors.h"
+#include "framework/CStatesSystem.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ void CFMSSystem::CopySensorValues(FMCUnitType& unit) {
   s.groundSpeed = fdeData->GS;
   if (airData) s.altitude = airData->ADC[UnitIndex(unit)].outputs.altitude;
   // Taken after the GPS step, which so sees the previous pass's seconds.
-  if (statesData) s.gmtSeconds = statesData->time_GMT.time_sec;
+  // The record is rewritten byte by byte on another thread: copied whole.
+  if (statesData) s.gmtSeconds = ReadGmtTime(*statesData).time_sec;
 }
 
 void CFMSSystem::CheckSensorMessages(FMCUnitType& unit) {

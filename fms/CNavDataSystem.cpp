@@ -44,12 +44,12 @@ T* ResolveArray(uint32_t handle) {
   return HandleTable<T>::Resolve(handle);
 }
 
+// The block's handle and count are packed fields: they are passed by value,
+// and the caller clears them.
 template <class T>
-void FreeArray(uint32_t& handle, uint32_t& count) {
+void FreeArray(uint32_t handle) {
   delete[] HandleTable<T>::Resolve(handle);
   HandleTable<T>::Release(handle);
-  handle = 0;
-  count = 0;
 }
 
 // An array of n records registered under a handle; n of 0 is an empty table
@@ -330,14 +330,14 @@ void CNavDataSystem::ReadIlsRow(IlsRow& row) {
   row.RunwayID = ReadInt32(2);
 }
 
-template <class T, class Row, class Prepare, class Store>
-bool CNavDataSystem::LoadTable(const char* table, const char* failure, uint32_t& handle, uint32_t& count,
-                               void (CNavDataSystem::*read)(Row&), Prepare prepare, Store store) {
+template <class T, class Row, class Publish, class Prepare, class Store>
+bool CNavDataSystem::LoadTable(const char* table, const char* failure, uint32_t old_handle, uint32_t old_count,
+                               Publish publish, void (CNavDataSystem::*read)(Row&), Prepare prepare, Store store) {
   const bool ran = Execute(std::string("SELECT * FROM ") + table);
   const int32_t rows = ran ? CountRows() : 0;
-  if (count != 0) FreeArray<T>(handle, count);
-  handle = 0;
-  count = 0;
+  if (old_count != 0) FreeArray<T>(old_handle);
+  publish(0, 0);  // no table while the new one is read
+  uint32_t handle = 0;
   T* array = nullptr;
   if (!AllocateArray<T>(rows, handle, array)) {
     LogBaseError(failure);
@@ -345,7 +345,7 @@ bool CNavDataSystem::LoadTable(const char* table, const char* failure, uint32_t&
     return false;
   }
   if (!prepare(rows)) {
-    FreeArray<T>(handle, count);
+    FreeArray<T>(handle);
     command_.Close();
     return false;
   }
@@ -359,7 +359,7 @@ bool CNavDataSystem::LoadTable(const char* table, const char* failure, uint32_t&
       ++n;
     } while (n < static_cast<uint32_t>(rows) && command_.MoveNext() == oledb::S_OK);
   }
-  count = n;
+  publish(handle, n);
   command_.Close();
   return true;
 }
@@ -370,6 +370,7 @@ void CNavDataSystem::NAVSystem() {
 
   const bool navaids = LoadTable<NavDataNavaidType>(
       "Navaids", "NAVSystem: Could not allocate memory for the NavAids", d->Navaids, d->NavaidsCount,
+      [d](uint32_t handle, uint32_t count) { d->Navaids = handle; d->NavaidsCount = count; },
       &CNavDataSystem::ReadNavaidRow, kNoPreparation, [](NavDataNavaidType& out, const NavaidRow& row, uint32_t) {
         CopyText(out.ident, sizeof out.ident, row.ident);
         out.latitude = ToFloat(row.latitude);
@@ -382,6 +383,7 @@ void CNavDataSystem::NAVSystem() {
 
   const bool airports = LoadTable<NavDataAirportType>(
       "Airports", "NAVSystem: Could not allocate memory for the Airports", d->Airports, d->AirportsCount,
+      [d](uint32_t handle, uint32_t count) { d->Airports = handle; d->AirportsCount = count; },
       &CNavDataSystem::ReadAirportRow, kNoPreparation, [](NavDataAirportType& out, const AirportRow& row, uint32_t) {
         CopyText(out.icao, sizeof out.icao, row.icao);
         out.latitude = ToFloat(row.latitude);
@@ -395,6 +397,7 @@ void CNavDataSystem::NAVSystem() {
   const uint32_t airport_count = d->AirportsCount;
   const bool runways = LoadTable<NavDataRunwayType>(
       "Runways", "NAVSystem: Could not allocate memory for the Runways", d->Runways, d->RunwaysCount,
+      [d](uint32_t handle, uint32_t count) { d->Runways = handle; d->RunwaysCount = count; },
       &CNavDataSystem::ReadRunwayRow,
       [&runway_ids](int32_t rows) {
         if (rows == 0) return true;
@@ -429,7 +432,8 @@ void CNavDataSystem::NAVSystem() {
   runway_ids.reset();
 
   LoadTable<NavDataIlsType>(
-      "ILSes", "NAVSystem: Could not allocate memory for the ILS", d->ILSes, d->ILSesCount, &CNavDataSystem::ReadIlsRow,
+      "ILSes", "NAVSystem: Could not allocate memory for the ILS", d->ILSes, d->ILSesCount,
+      [d](uint32_t handle, uint32_t count) { d->ILSes = handle; d->ILSesCount = count; }, &CNavDataSystem::ReadIlsRow,
       kNoPreparation, [&runway_index](NavDataIlsType& out, const IlsRow& row, uint32_t) {
         CopyText(out.ident, sizeof out.ident, row.ident);
         out.latitude = row.latitude;
@@ -458,10 +462,12 @@ void CNavDataSystem::NAVSystem() {
 void CNavDataSystem::FreeFacilityTables() {
   NavDataSystemData* d = block_;
   if (!d) return;
-  FreeArray<NavDataNavaidType>(d->Navaids, d->NavaidsCount);
-  FreeArray<NavDataAirportType>(d->Airports, d->AirportsCount);
-  FreeArray<NavDataIlsType>(d->ILSes, d->ILSesCount);
-  FreeArray<NavDataRunwayType>(d->Runways, d->RunwaysCount);
+  FreeArray<NavDataNavaidType>(d->Navaids);
+  FreeArray<NavDataAirportType>(d->Airports);
+  FreeArray<NavDataIlsType>(d->ILSes);
+  FreeArray<NavDataRunwayType>(d->Runways);
+  d->Navaids = d->Airports = d->ILSes = d->Runways = 0;
+  d->NavaidsCount = d->AirportsCount = d->ILSesCount = d->RunwaysCount = 0;
 }
 
 void CNavDataSystem::CloseDatabase() {

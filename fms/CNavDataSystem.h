@@ -232,9 +232,12 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   Random15* random_ = &ModuleRandom();
 
  private:
-  // One facility table: execute, count, allocate the array (and what prepare
-  // needs for the counted rows), then read at most that many rows.
-  template <class T, class Row, class Prepare, class Store>
-  bool LoadTable(const char* table, const char* failure, uint32_t& handle, uint32_t& count,
+  // One facility table: free the old one, execute, count, allocate the array
+  // (and what prepare needs for the counted rows), then read at most that
+  // many rows. The block's packed handle and count come in by value and go
+  // back through publish(handle, count): 0 and 0 while the table is read or
+  // after a failure.
+  template <class T, class Row, class Publish, class Prepare, class Store>
+  bool LoadTable(const char* table, const char* failure, uint32_t old_handle, uint32_t old_count, Publish publish,
                  void (CNavDataSystem::*read)(Row&), Prepare prepare, Store store);
 };

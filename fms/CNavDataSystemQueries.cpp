@@ -4,6 +4,7 @@
 #include "blocks/StatesSystemData.h"
 #include "fms/CNavDataSystem.h"
 #include "fms/NavDataFields.h"
+#include "framework/CStatesSystem.h"
 #include "framework/MagneticVariation.h"
 
 namespace {
@@ -139,9 +140,11 @@ double CNavDataSystem::GetMagneticVariation(double latitude, double longitude, i
   // The states record holds the month as 1..12, as the model takes it.
   int year2 = 0, month = 1, day = 1;
   if (states_) {
-    year2 = states_->time_GMT.year - 2000;
-    month = states_->time_GMT.month;
-    day = states_->time_GMT.day_of_the_month;
+    // One whole copy: a date read field by field at a carry could mix two days.
+    const StatesTimeType gmt = ReadGmtTime(*states_);
+    year2 = gmt.year - 2000;
+    month = gmt.month;
+    day = gmt.day_of_the_month;
   }
   return MagneticVariationAt(latitude, longitude, altitude_ft / kFeetPerKilometre, year2, month, day);
 }

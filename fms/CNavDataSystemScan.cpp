@@ -14,15 +14,17 @@ constexpr uint16_t kWideClassFlag = 0x0100;
 
 // Adds index i to an in-range list when the facility lies strictly inside the
 // window; once the list is full the last slot is only overwritten.
-void TestEntry(double lat, double lon, double window, double own_lat, double own_lon, int32_t index,
-               int32_t* indices, float* distances, uint32_t& count) {
+// The count of a list so far goes in and comes back by value: the block's
+// count field is packed and binds no reference.
+uint32_t TestEntry(double lat, double lon, double window, double own_lat, double own_lon, int32_t index,
+                   int32_t* indices, float* distances, uint32_t count) {
   const double dlat = std::fabs(lat - own_lat);
   const double dlon = std::fabs(lon - own_lon);
-  if (!(dlat < window && dlon < window)) return;
+  if (!(dlat < window && dlon < window)) return count;
   const uint32_t at = std::min(count, CNavDataSystem::kInRangeMax);
   indices[at] = index;
   distances[at] = static_cast<float>(dlat + dlon);
-  if (count < CNavDataSystem::kInRangeMax) ++count;
+  return count < CNavDataSystem::kInRangeMax ? count + 1 : count;
 }
 
 }  // namespace
@@ -56,8 +58,8 @@ void CNavDataSystem::ScanInRangeFacilities() {
     for (; i < n && tested < kScanStepEntries; ++i, ++tested) {
       const NavDataNavaidType& v = navaids[i];
       const double window = (v.kind_flags & kWideClassFlag) ? kWideWindowRad : kWindowRad;
-      TestEntry(v.latitude, v.longitude, window, own_lat, own_lon, static_cast<int32_t>(i), d->InRange_navaids,
-                d->InRange_navaids_dist, d->InRange_navaids_count);
+      d->InRange_navaids_count = TestEntry(v.latitude, v.longitude, window, own_lat, own_lon, static_cast<int32_t>(i),
+                                           d->InRange_navaids, d->InRange_navaids_dist, d->InRange_navaids_count);
     }
     scanCursor = i;
     if (scanCursor >= n) {
@@ -70,8 +72,8 @@ void CNavDataSystem::ScanInRangeFacilities() {
   const NavDataIlsType* ils = NavDataIlsHandles::Resolve(d->ILSes);
   const uint32_t n = ils ? d->ILSesCount : 0;
   for (; i < n && tested < kScanStepEntries; ++i, ++tested) {
-    TestEntry(ils[i].latitude, ils[i].longitude, kWindowRad, own_lat, own_lon, static_cast<int32_t>(i),
-              d->InRange_ils, d->InRange_ils_dist, d->InRange_ils_count);
+    d->InRange_ils_count = TestEntry(ils[i].latitude, ils[i].longitude, kWindowRad, own_lat, own_lon,
+                                     static_cast<int32_t>(i), d->InRange_ils, d->InRange_ils_dist, d->InRange_ils_count);
   }
   scanCursor = i;
   if (scanCursor >= n) {

@@ -146,6 +146,7 @@ void PublishDerivedGmt(StatesTimeType& record, const StatesTimeType& value) {
 
 }  // namespace
 
+SeqLock& GmtTimeCount() { return g_gmt_count; }
 StatesTimeType ReadGmtTime(const StatesSystemData& states) { return g_gmt_count.Read(states.time_GMT); }
 void WriteGmtTime(StatesSystemData& states, const StatesTimeType& time) { g_gmt_count.Write(states.time_GMT, time); }
 

@@ -6,6 +6,7 @@
 #include "framework/DrawingObjectMaker.h"
 
 class CProp;
+class SeqLock;
 struct StatesSystemData;
 struct StatesTimeType;
 
@@ -32,6 +33,9 @@ MachineTime ReadMachineClock();
 // through these, under one sequence count outside the block.
 StatesTimeType ReadGmtTime(const StatesSystemData& states);
 void WriteGmtTime(StatesSystemData& states, const StatesTimeType& time);
+// The count itself, for a write of part of the record (the states system's
+// own pass) and for a test that holds a write open.
+SeqLock& GmtTimeCount();
 
 // The core system in slot 0: owns "States System data" with the settings, the
 // simulated date and time, the processor masks and the simulation-rate

@@ -10,6 +10,7 @@
 // ".kz2" otherwise: a save stopped at any point loads as the old pair or as
 // the new one.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,7 +19,9 @@
 #include <vector>
 
 #include "blocks/InterfaceSystemData.h"
+#include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
+#include "framework/CStatesSystem.h"
 #include "framework/ErrorLog.h"
 #include "framework/InterfaceSystem.h"
 #include "framework/SaveState.h"
@@ -117,6 +120,17 @@ bool StateFromSidecar(const std::string& base, uint16_t tag, const std::string& 
   return true;
 }
 
+// The bytes a described variable is saved from. The GMT record is rewritten
+// byte by byte on another thread: a variable inside it comes from the whole
+// copy taken at the start of the save, never from the live record.
+const char* SavedBytes(const IcpDescriptor& d, const StatesTimeType* live, const StatesTimeType& copy) {
+  const auto at = reinterpret_cast<uintptr_t>(d.address);
+  const auto begin = reinterpret_cast<uintptr_t>(live);
+  if (live && at >= begin && at + d.size <= begin + sizeof copy)
+    return reinterpret_cast<const char*>(&copy) + (at - begin);
+  return static_cast<const char*>(d.address);
+}
+
 }  // namespace
 
 bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
@@ -124,6 +138,8 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   const std::string base = name;
   // Both files are written in full before either replaces its old one, so a
   // failed save leaves the previous pair as it was.
+  const StatesTimeType* live_gmt = states_ ? &states_->time_GMT : nullptr;
+  const StatesTimeType gmt = states_ ? ReadGmtTime(*states_) : StatesTimeType{};
   std::string kz1_bytes;
   Put16(kz1_bytes, tag);
   for (int32_t r = 0; r < data_->recordCount; ++r) {
@@ -135,7 +151,7 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
       Put16(kz1_bytes, static_cast<uint16_t>(header->idBase + e));
       Put16(kz1_bytes, d.size);
       Put16(kz1_bytes, 0);
-      kz1_bytes.append(static_cast<const char*>(d.address), d.size);
+      kz1_bytes.append(SavedBytes(d, live_gmt, gmt), d.size);
     }
   }
   std::string kz2_bytes;

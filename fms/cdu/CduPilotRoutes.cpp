@@ -92,9 +92,12 @@ void CFMSSystem::DrawPilotRoutePage(FMCUnitType& unit, bool first_drawing) {
   ForgetRouteFields(unit.coursors);
   ClearCduScreen(unit);
   const int count = PlanCount(plan);
-  e.sub_page_count = static_cast<uint16_t>(count / kEntriesPerSubPage + 1);
-  const uint16_t shown = e.sub_page;  // packed fields are read by value
-  const uint16_t sub_page = std::clamp<uint16_t>(shown, 1, e.sub_page_count);
+  // The unit record is packed (CDU 2's fields lie misaligned): std::clamp
+  // takes references, so it works on copies.
+  const uint16_t pages = static_cast<uint16_t>(count / kEntriesPerSubPage + 1);
+  e.sub_page_count = pages;
+  const uint16_t shown = e.sub_page;
+  const uint16_t sub_page = std::clamp<uint16_t>(shown, 1, pages);
 
   WriteCduText(unit, "PLT RTE", 5, 0, kGreen, kLarge);
   WriteRoutePageNumbers(unit);
@@ -130,9 +133,10 @@ void CFMSSystem::DrawRouteListPage(FMCUnitType& unit, bool first_drawing) {
 
   RouteNameSlots names;
   const int n = ListRouteFiles(InstallFolder(), names, RouteListFilter(unit));
-  e.sub_page_count = static_cast<uint16_t>(std::max(n - 1, 0) / kRoutesPerSubPage + 1);
-  const uint16_t shown = e.sub_page;
-  const uint16_t sub_page = std::clamp<uint16_t>(shown, 1, e.sub_page_count);
+  const uint16_t pages = static_cast<uint16_t>(std::max(n - 1, 0) / kRoutesPerSubPage + 1);
+  e.sub_page_count = pages;
+  const uint16_t shown = e.sub_page;  // copies of the packed fields, as above
+  const uint16_t sub_page = std::clamp<uint16_t>(shown, 1, pages);
 
   const int first = (sub_page - 1) * kRoutesPerSubPage;
   char text[16];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <simgear/magvar/coremag.hxx>
 
@@ -17,6 +18,7 @@
 #include "flightdynamics/models/FGPropagate.h"
 #include "framework/Random.h"
 #include "tests/fdm/BridgeBed.h"
+#include "tests/support/GmtWriteInProgress.h"
 
 namespace {
 
@@ -185,6 +187,15 @@ TEST(CFDESystemOutputs, TheMagneticVariationIsSimGearsAndIsRecomputedOnlyOnItsKe
               calc_magvar(d.position.latitude_rad, d.position.longitude_rad, d.position.altitude_m / 1000.0,
                           static_cast<long>(yymmdd_to_julian_days(10, 2, 1)), field),
               1e-12);
+}
+
+TEST(CFDESystemOutputs, TheVariationsDateIsTakenWholeWhileAWriteOfItIsUnderWay) {
+  OutputsBed bed;
+  WriteGmtTime(*bed.states, LastSecondOf2026());
+  int32_t key = 0;
+  ReadDuringGmtWrite(*bed.states, FirstSecondOf2027(), offsetof(StatesTimeType, month),
+                     [&] { key = CFDESystem::MagVarDateKey(*bed.states); });
+  EXPECT_TRUE(key == 2026 + 12 * 12 + 30 * 31 || key == 2027 + 12 * 1 + 30 * 1) << key << ": 2026-12-01";
 }
 
 TEST(CFDESystemOutputs, TheSunIsRecomputedEvery129PassesAndAtOnceAfterATurn) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "blocks/AHRSSystemData.h"
@@ -12,6 +13,7 @@
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "tests/fms/FmsUnitTestBed.h"
+#include "tests/support/GmtWriteInProgress.h"
 
 namespace {
 
@@ -301,6 +303,20 @@ TEST_F(FmsSensorsTest, APassFillsTheSensorRecordFromTheBlocksOfItsSide) {
   EXPECT_DOUBLE_EQ(+UnitN(0).sensorData.altitude, 9000.0);
   EXPECT_DOUBLE_EQ(+UnitN(1).sensorData.altitude, 9020.0);
   EXPECT_EQ(+Breaker().load, 0);
+}
+
+TEST_F(FmsSensorsTest, TheGmtSecondsAreTakenWholeWhileAWriteOfThemIsUnderWay) {
+  // A carry into the count's fifth byte; the write has stored its low four.
+  constexpr int64_t kBefore = 15 * (int64_t{1} << 32) - 1;
+  StatesSystemData& states = *GetStatesSystemData(&registry_);
+  StatesTimeType time{};
+  time.time_sec = kBefore;
+  WriteGmtTime(states, time);
+  time.time_sec = kBefore + 1;
+  ReadDuringGmtWrite(states, time, offsetof(StatesTimeType, time_sec) + 4,
+                     [&] { system_->UpdateFmsSensors(UnitN(1)); });
+  const int64_t seen = UnitN(1).sensorData.gmtSeconds;
+  EXPECT_TRUE(seen == kBefore || seen == kBefore + 1) << seen << ": half of each";
 }
 
 TEST_F(FmsSensorsTest, BothUnitsTakeTheFirstAvailableGpsFigure) {

@@ -2,9 +2,12 @@
 
 #include <simgear/magvar/coremag.hxx>
 
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "tests/fms/NavDataTestBed.h"
+#include "tests/support/GmtWriteInProgress.h"
 
 namespace {
 
@@ -197,6 +200,21 @@ TEST_F(CNavDataSystemTest, MagneticVariationIsTheModelsOnTheGmtDateWithTheAltitu
   const double home = system_->GetMagneticVariation(48.0 * kDegToRad, 11.0 * kDegToRad, 1640);
   EXPECT_GT(home, 0.0);
   EXPECT_LT(home, 10.0 * kDegToRad);
+}
+
+TEST_F(CNavDataSystemTest, MagneticVariationTakesTheDateWholeWhileAWriteOfItIsUnderWay) {
+  const double lat = 48.0 * kDegToRad, lon = 11.0 * kDegToRad;
+  auto on = [&](int year, int month, int day) {
+    double field[6];
+    return calc_magvar(lat, lon, 0.0, static_cast<long>(yymmdd_to_julian_days(year - 2000, month, day)), field);
+  };
+  ASSERT_GT(std::fabs(on(2026, 12, 1) - on(2026, 12, 31)), 1e-9) << "the mixed date must show";
+  WriteGmtTime(*states_, LastSecondOf2026());
+  double seen = 0.0;
+  ReadDuringGmtWrite(*states_, FirstSecondOf2027(), offsetof(StatesTimeType, month),
+                     [&] { seen = system_->GetMagneticVariation(lat, lon, 0); });
+  EXPECT_TRUE(std::fabs(seen - on(2026, 12, 31)) < 1e-11 || std::fabs(seen - on(2027, 1, 1)) < 1e-11)
+      << seen << ", of 2026-12-01: " << on(2026, 12, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "framework/SaveState.h"
 #include "platform/win32/PrivateProfile.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/GmtWriteInProgress.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -155,6 +157,24 @@ TEST_F(SituationFilesTest, SaveThenLoadRestoresEveryDescribedVariableByteForByte
   EXPECT_EQ(std::string(block->text, 8), std::string("abc\0\0\0\0\0", 8));
   EXPECT_EQ(g_state[0], 0x11);
   EXPECT_EQ(g_load_calls_with_buffer, 1);
+}
+
+TEST_F(SituationFilesTest, TheGmtDateIsSavedWholeWhileAWriteOfItIsUnderWay) {
+  WriteGmtTime(*states, LastSecondOf2026());
+  ReadDuringGmtWrite(*states, FirstSecondOf2027(), offsetof(StatesTimeType, month), [&] { Request(base, 1); });
+
+  // The value of the described variable of that id (time_GMT.year, month, day).
+  const std::string kz1 = Slurp(base + ".kz1");
+  auto saved = [&](uint8_t id, uint8_t size) {
+    const std::string head{char(id), '\x05', char(size), '\0', '\0', '\0'};
+    const size_t at = kz1.find(head);
+    if (at == std::string::npos || kz1.size() < at + head.size() + size) return -1;
+    int value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value * 256 + static_cast<uint8_t>(kz1[at + head.size() + i]);
+    return value;
+  };
+  const int date = saved(2, 2) * 10000 + saved(3, 1) * 100 + saved(4, 1);
+  EXPECT_TRUE(date == 20261231 || date == 20270101) << date;
 }
 
 TEST_F(SituationFilesTest, SaveTakesTheFirstFreeKneeboardSlotOrTheLast) {

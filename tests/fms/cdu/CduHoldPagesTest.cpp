@@ -316,6 +316,11 @@ TEST_F(CduHoldPagesTest, AnEditOfAHoldInThePlanMarksThePlanChangedOnce) {
   Complete(kTimeId, 2.0);
   EXPECT_EQ(Plan().changed, 1);
   EXPECT_FLOAT_EQ(+Plan().entries[3].distance, 0.0f);
+  // The distance is 0 already: a new leg time is all that differs.
+  Plan().changed = 0;
+  Complete(kTimeId, 3.0);
+  EXPECT_EQ(Plan().changed, 1);
+  EXPECT_FLOAT_EQ(+Plan().entries[3].hold_time, 0.05f) << "three minutes in hours";
 }
 
 TEST_F(CduHoldPagesTest, DtoHoldFliesTheHoldFromThePresentPosition) {

@@ -104,6 +104,7 @@ TEST_F(CduListPagesTest, TheFirstVisitListsTheNearestAirportsSevenASubPage) {
   EXPECT_EQ(Text(3, 6, 7), "1  XKHM");
   EXPECT_EQ(Text(4, 6, 7), "2  XKAL");
   EXPECT_EQ(Text(9, 6, 7), "7  XKWE");
+  EXPECT_EQ(Text(10, 6, 7), "       ") << "the eighth only on sub-page 2";
   EXPECT_EQ(Attr(9, 3), kGreen | kSmall);
   EXPECT_EQ(Attr(6, 3), kWhite | kSmall);
   EXPECT_EQ(Text(10, 20, 4), "RTNw");

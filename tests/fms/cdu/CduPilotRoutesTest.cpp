@@ -166,18 +166,27 @@ TEST_F(RouteFolderTest, TheFolderAndItsFilesAreFoundIgnoringLetterCase) {
   EXPECT_EQ(Bytes(*read), Bytes(*plan));
 }
 
-// Unit 0 switched on with its install folder in a temporary folder; the
-// tests open the route pages directly.
+// A unit (0 unless a test names CDU 2) switched on with its install folder in
+// a temporary folder; the tests open the route pages directly.
 class PilotRoutePagesTest : public CduTestBed {
  protected:
-  PilotRoutePagesTest() {
+  explicit PilotRoutePagesTest(int unit = 0) : unit_(unit) {
     const std::string text = install_.string();
     StatesSystemData* states = GetStatesSystemData(&registry_);
     text.copy(states->installFolder, sizeof states->installFolder - 1);
     system_->SetRandom(random_);
-    Operate();
+    Operate(unit_);
   }
   ~PilotRoutePagesTest() override { win32::SetFileFaultHook(nullptr); }
+
+  // The unit under test. The second unit's record starts at an odd offset of
+  // the packed block, so its 16-bit fields are misaligned there.
+  FMCUnitType& Unit() { return CduTestBed::Unit(unit_); }
+  FMCEventStateType& Events() { return CduTestBed::Events(unit_); }
+  CduUnitState& Cdu() { return CduTestBed::Cdu(unit_); }
+  std::string Row(int row) { return CduTestBed::Row(row, unit_); }
+  void Tap(uint8_t code) { CduTestBed::Tap(code, unit_); }
+  void Write(uint8_t code) { CduTestBed::Write(code, unit_); }
 
   fs::path Routes() const { return install_ / "nav" / "routes"; }
   tFMS_flight_plan& Plan() { return Unit().mainFlightPlan; }
@@ -222,12 +231,21 @@ class PilotRoutePagesTest : public CduTestBed {
   void DrawPilotRoute(bool first = true) { system_->DrawPilotRoutePage(Unit(), first); }
   void DrawRouteList(bool first = true) { system_->DrawRouteListPage(Unit(), first); }
 
+  const int unit_;
   fs::path install_ = TestInstallFolder();
   Random15 random_{7};
   LogCapture log_;
 };
 
-TEST_F(PilotRoutePagesTest, PltRteShowsThePlanFiveEntriesASubPageUnderTheActiveNameField) {
+// The sub-page tests on each unit: CDU 1 and CDU 2.
+class PilotRoutePagesOnUnitTest : public PilotRoutePagesTest, public ::testing::WithParamInterface<int> {
+ protected:
+  PilotRoutePagesOnUnitTest() : PilotRoutePagesTest(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Cdu, PilotRoutePagesOnUnitTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Unit" + std::to_string(info.param + 1); });
+
+TEST_P(PilotRoutePagesOnUnitTest, PltRteShowsThePlanFiveEntriesASubPageUnderTheActiveNameField) {
   struct Case {
     int count;
     uint16_t sub_pages;
@@ -349,7 +367,7 @@ TEST_F(PilotRoutePagesTest, OnlyANameOfOneToEightLettersOrDigitsIsStored) {
   EXPECT_TRUE(FolderEntries(install_ / "nav") == std::set<std::string>{"routes"}) << "nothing beside the folder";
 }
 
-TEST_F(PilotRoutePagesTest, RouteListShowsTheNamesInTwoHalvesEightASubPage) {
+TEST_P(PilotRoutePagesOnUnitTest, RouteListShowsTheNamesInTwoHalvesEightASubPage) {
   struct Case {
     int routes;
     uint16_t sub_pages;

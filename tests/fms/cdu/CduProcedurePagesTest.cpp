@@ -19,7 +19,7 @@ constexpr uint16_t kPageArrival = 15;
 // Unit 0 switched on, with the plan the test makes, opening the page.
 class CduProcedurePagesTest : public ProcedureTestBed {
  protected:
-  CduProcedurePagesTest() { Operate(); }
+  explicit CduProcedurePagesTest(const std::string& extra_sql = "") : ProcedureTestBed(extra_sql) { Operate(); }
   void Open(uint16_t page) {
     Events().page_id = page;
     RunPasses(3);
@@ -212,6 +212,28 @@ TEST_F(CduProcedurePagesTest, EightCandidatesASubPageAndNoRebuildWithoutAPageCha
   Unit().interfce.screen_text[9][0] = 'X';
   system_->DrawDeparturePage(Unit(), false);
   EXPECT_EQ(Unit().interfce.screen_text[9][0], 'X');
+}
+
+// The home field with six more runways: eight candidates, one sub-page's worth.
+class CduProcedurePagesEightRunwaysTest : public CduProcedurePagesTest {
+ protected:
+  CduProcedurePagesEightRunwaysTest()
+      : CduProcedurePagesTest(
+            "INSERT INTO Runways (ID, AirportID, Ident, TrueHeading, Length, Width, Surface, Latitude, Longitude, "
+            "Elevation) VALUES (101, 1, '01', 10.0, 5000, 98, 'ASP', 48.0, 11.0, 1640), "
+            "(102, 1, '19', 190.0, 5000, 98, 'ASP', 48.0, 11.0, 1640), "
+            "(103, 1, '04', 40.0, 5000, 98, 'ASP', 48.0, 11.0, 1640), "
+            "(104, 1, '22', 220.0, 5000, 98, 'ASP', 48.0, 11.0, 1640), "
+            "(105, 1, '13', 130.0, 5000, 98, 'ASP', 48.0, 11.0, 1640), "
+            "(106, 1, '31', 310.0, 5000, 98, 'ASP', 48.0, 11.0, 1640);") {}
+};
+
+TEST_F(CduProcedurePagesEightRunwaysTest, EightCandidatesMakeOneSubPage) {
+  MakePlan({"XKHM"});
+  Open(kPageDeparture);
+  EXPECT_EQ(+Events().sub_page_count, 1);
+  EXPECT_EQ(Text(0), "     DEPARTURE  1/ 1");
+  EXPECT_EQ(Text(9, 0, 2), " 8") << "the eighth runway on the one sub-page";
 }
 
 }  // namespace

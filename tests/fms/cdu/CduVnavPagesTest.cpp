@@ -243,12 +243,16 @@ TEST_F(CduVnavPagesTest, FurtherPointLinesShowDistanceAngleSpeedOffsetAndAltitud
   Plan().entries[2].leg_code[1] = 'A';
   Plan().entries[2].altitude_kind = 3;
   Plan().entries[2].altitude = 3000;
+  tFMS_vnav_point& p2 = Vnav().points[2];
+  p2.angle = 0.0f;  // level: an angle still, not a climb
+  p2.angle_valid = 1;
   Events().sub_page = 2;
   Draw();
   EXPECT_EQ(Row(1), "    42.5   -2.50" + kDeg + "   -800");
   EXPECT_EQ(Row(2), "+1 WPT00     -10  a 5000");
   EXPECT_EQ(Row(3), "     123   CLIMB        ");
   EXPECT_EQ(Row(4), "+2 WPT01     ---  XFL120");
+  EXPECT_EQ(Row(5).substr(11, 5), "0.00" + kDeg);
   EXPECT_EQ(Row(6), "+3 WPT02     ---  @ 3000");
   EXPECT_EQ(Attr(3, 2), kGreen | kLarge);
   EXPECT_EQ(Attr(3, 6), kGreen | kSmall) << "a leg ending at a computed point is small";
