@@ -11,11 +11,12 @@
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
 #include "framework/Random.h"
+#include "platform/win32/RegularFile.h"
 #include "sound/BlockBytes.h"
 #include "sound/CSoundSystem.h"
 
 DiscStream::DiscStream(const std::string& path) {
-  if (!path.empty()) file_ = std::fopen(path.c_str(), "rb");
+  if (!path.empty()) file_ = win32::OpenRegularFile(path);
 }
 
 DiscStream::~DiscStream() {
