@@ -117,9 +117,10 @@ TEST(FileReplacer, ASpecialFileAtTheNameIsRefused) {
 // opened here held, with the sequence number after its own.
 std::string NextTemporaryName(const std::string& path) {
   win32::FileReplacer open_now(path);
+  const std::string own = path + "." + std::to_string(::getpid()) + "-";
   std::string held;
   for (const auto& entry : std::filesystem::directory_iterator("."))
-    if (entry.path().filename().string().rfind(path + ".", 0) == 0) held = entry.path().filename().string();
+    if (entry.path().filename().string().rfind(own, 0) == 0) held = entry.path().filename().string();
   // "<path>.<pid>-<8 hex digits of salt><4 hex digits of sequence>.tmp"
   const size_t sequence_at = held.size() - 8;
   const unsigned next = (std::stoul(held.substr(sequence_at, 4), nullptr, 16) + 1) & 0xFFFF;
@@ -132,10 +133,12 @@ std::string NextTemporaryName(const std::string& path) {
 // name, never followed, and the save is done all the same.
 TEST(FileReplacer, ANameAlreadyTakenForTheTemporaryIsPassedOver) {
   const std::string path = "replacer_planted.txt", victim = "replacer_victim.txt";
+  for (const auto& entry : std::filesystem::directory_iterator("."))  // what an earlier run left
+    if (entry.path().filename().string().rfind(path + ".", 0) == 0) std::filesystem::remove(entry.path());
   WriteWholeFile(path, kOld);
   WriteWholeFile(victim, "victim\n");
   const std::string planted = NextTemporaryName(path);
-  ASSERT_EQ(planted.rfind(path + "." + std::to_string(::getpid()) + "-", 0), 0u) << planted;
+  ASSERT_FALSE(PathExists(planted)) << planted;
   std::filesystem::create_symlink(victim, planted);
   {
     win32::FileReplacer out(path);
