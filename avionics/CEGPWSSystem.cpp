@@ -29,6 +29,7 @@
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
 #include "framework/SaturatingCast.h"
+#include "platform/win32/RegularFile.h"
 
 namespace {
 
@@ -810,7 +811,7 @@ void CEGPWSSystem::OpenTerrainFile() {
   const char* folder = StatesData_ ? StatesData_->installFolder : "";
   const size_t folder_chars = StatesData_ ? strnlen(folder, sizeof StatesData_->installFolder) : 0;
   const std::string path = InstallPath(std::string_view(folder, folder_chars), kTerrainFile);
-  terrain_file_ = std::fopen(path.c_str(), "rb");
+  terrain_file_ = win32::OpenRegularFile(path);
   if (!terrain_file_) {
     LogBaseError(("EGPWS: cannot open the terrain file " + path + ": " + std::strerror(errno) +
                   "; no terrain is shown")

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "avionics/CEGPWSSystem.h"
@@ -22,6 +22,7 @@
 #include "framework/InstallPath.h"
 #include "framework/LookupCurves.h"
 #include "framework/Random.h"
+#include "platform/win32/RegularFile.h"
 
 namespace {
 
@@ -142,13 +143,16 @@ void CWXRSystem::LoadWeatherMapping() {
   const char* folder = StatesData_->installFolder;
   const std::string path =
       InstallPath(std::string_view(folder, strnlen(folder, sizeof StatesData_->installFolder)), kStationFile);
-  std::ifstream first(path, std::ios::binary);
-  if (!first) {
+  // Read once, then counted and copied from memory: a FIFO or a folder at the
+  // name reads as missing, and a file that changes meanwhile adds nothing.
+  std::string bytes;
+  if (win32::ReadRegularFile(path, win32::kAnyFileSize, &bytes) != win32::RegularFileRead::kOk) {
     LogBaseError(("WXR: cannot open the station file " + path + ": " + std::strerror(errno) +
                   "; no station weather is shown")
                      .c_str());
     return;
   }
+  std::istringstream first(bytes);
   WxMappingRecord scratch;
   int32_t counted = 0;
   std::streamoff complete_bytes = 0;
@@ -163,9 +167,8 @@ void CWXRSystem::LoadWeatherMapping() {
                   " stations; the cut record is left out")
                      .c_str());
   }
-  first.close();
 
-  std::ifstream second(path, std::ios::binary);
+  std::istringstream second(bytes);
   stations = std::make_unique<WxMappingRecord[]>(static_cast<size_t>(counted) + 5);
   std::memcpy(stations[0].ident, "????", 5);
   stations[0].lat = 1.0f;

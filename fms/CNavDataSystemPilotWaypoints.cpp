@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 
 #include "blocks/StatesSystemData.h"
@@ -10,6 +10,7 @@
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
 #include "platform/win32/FileReplacer.h"
+#include "platform/win32/RegularFile.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ void LogFile(const char* what, const std::string& path) {
   LogBaseError(("Nav System: " + std::string(what) + " " + path).c_str());
 }
 
+// The file's bytes, as many as the longest list takes; false when it is
+// missing or no regular file (a FIFO, a folder).
+bool ReadExchangeFile(const std::string& path, std::istringstream* in) {
+  std::string bytes;
+  const size_t longest = sizeof(uint32_t) + size_t{kMaxRecords} * kRecordBytes;
+  if (win32::ReadRegularFile(path, longest, &bytes, false) != win32::RegularFileRead::kOk) return false;
+  in->str(std::move(bytes));
+  return true;
+}
+
 }  // namespace
 
 void CNavDataSystem::ImportPilotWaypoints(uint8_t unit) {
@@ -41,7 +52,7 @@ void CNavDataSystem::ImportPilotWaypoints(uint8_t unit) {
     out.Write(&bytes, sizeof bytes);
     out.Write(pilotWaypoints[unit].get(), bytes);
     if (!out.Commit()) LogBaseError(("Nav System: could not save " + path + ": " + out.error()).c_str());
-  } else if (std::ifstream in(path, std::ios::binary); in) {
+  } else if (std::istringstream in; ReadExchangeFile(path, &in)) {
     // A missing or empty file is a first use: the list stays empty, quietly.
     uint32_t bytes = 0;
     in.read(reinterpret_cast<char*>(&bytes), sizeof bytes);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/win32/RegularFile.h"
+
 namespace {
 
 std::mutex g_config_mutex;
@@ -44,7 +46,9 @@ void LogBaseError(const char* message, int32_t value1, int32_t value2, int32_t v
   }
   // Each call opens, appends and closes on its own, so concurrent callers never
   // share a stream; their lines may interleave, which the log tolerates.
-  if (std::FILE* file = std::fopen(path.c_str(), "a")) {
+  // A FIFO or a device at the log's name takes no line (it would block or
+  // never end).
+  if (std::FILE* file = win32::OpenRegularFile(path, win32::RegularFileMode::kAppend)) {
     std::fputs(line.c_str(), file);
     std::fputc('\n', file);
     std::fclose(file);

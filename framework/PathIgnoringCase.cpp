@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/win32/RegularFile.h"
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -67,9 +69,4 @@ std::string ResolvePathIgnoringCase(const std::string& path) {
   return resolved;
 }
 
-std::FILE* OpenRegularFile(const std::string& path) {
-  const std::string resolved = ResolvePathIgnoringCase(path);
-  struct stat st;
-  if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  return std::fopen(resolved.c_str(), "rb");
-}
+std::FILE* OpenRegularFile(const std::string& path) { return win32::OpenRegularFile(ResolvePathIgnoringCase(path)); }

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
+
+#include "platform/win32/RegularFile.h"
 
 namespace {
 
@@ -60,8 +62,9 @@ void SettingsTable::ParseLine(std::string line, std::string& current_section) {
 }
 
 bool SettingsTable::LoadFile(const std::string& path) {
-  std::ifstream file(path);
-  if (!file) return false;
+  std::string text;
+  if (win32::ReadRegularFile(path, win32::kAnyFileSize, &text) != win32::RegularFileRead::kOk) return false;
+  std::istringstream file(text);
   std::string line, section;
   while (std::getline(file, line)) ParseLine(line, section);
   return true;

@@ -24,7 +24,8 @@ struct SettingsTable {
   SettingsRow rows[kMaxRows];
 
   // Reads the file at path into the table (appending to what is there).
-  // False when the file cannot be opened; the table is then unchanged.
+  // False when the file cannot be opened or is no regular file (a FIFO, a
+  // folder); the table is then unchanged.
   bool LoadFile(const std::string& path);
   // Applies one line of the file with the current section carried by the caller.
   void ParseLine(std::string line, std::string& current_section);

@@ -21,6 +21,7 @@
 #include "framework/ErrorLog.h"
 #include "framework/IcpChecksum.h"
 #include "framework/Random.h"
+#include "platform/win32/RegularFile.h"
 #include "scripting/CScriptingSystem.h"
 #include "scripting/LiveryPaths.h"
 
@@ -105,7 +106,7 @@ constexpr const char* kDefaultAnnouncements = "/sound/announcement/default/annou
 constexpr const char* kPushbackScript = "/scriptLib/default_pushback.mgs";
 
 bool CanRead(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = win32::OpenRegularFile(path);
   if (!f) return false;
   std::fclose(f);
   return true;

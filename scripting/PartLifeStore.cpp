@@ -11,6 +11,7 @@
 #include "framework/SaturatingCast.h"
 #include "framework/Scheduler.h"
 #include "platform/win32/PrivateProfile.h"
+#include "platform/win32/RegularFile.h"
 #include "scripting/LiveryPaths.h"
 
 namespace {
@@ -195,7 +196,7 @@ void PartLifeStore::WriteState(std::string_view name, std::initializer_list<Stat
 }
 
 void PartLifeStore::Log(const char* message, std::string_view name) const {
-  std::FILE* log = std::fopen(logPath_.c_str(), "a");
+  std::FILE* log = win32::OpenRegularFile(logPath_, win32::RegularFileMode::kAppend);
   if (!log) return;
   std::fprintf(log, "%s%.*s\n", message, static_cast<int>(name.size()), name.data());
   std::fclose(log);

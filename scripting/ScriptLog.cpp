@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/win32/RegularFile.h"
+
 namespace {
 
 std::mutex& LogMutex() {
@@ -22,7 +24,7 @@ void LogScriptError(std::string_view line) {
   std::lock_guard lock(LogMutex());
   const std::string text(line);
   if (g_observer) g_observer(text, g_observer_context);
-  std::FILE* file = std::fopen(LogPath().c_str(), "a");
+  std::FILE* file = win32::OpenRegularFile(LogPath(), win32::RegularFileMode::kAppend);
   if (!file) return;
   std::fwrite(text.data(), 1, text.size(), file);
   std::fputc('\n', file);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/RegularFile.h"
+
 namespace {
 
 constexpr uint32_t FourCc(const char (&id)[5]) {
@@ -53,7 +55,7 @@ audio::Result CRiffWave::Open(const char* file_name, const audio::WaveFormat* fo
   FreeFormat();
   // This build's executables carry no sound resources, so a name that is
   // no file is not found anywhere.
-  file_ = std::fopen(file_name, "rb");
+  file_ = win32::OpenRegularFile(file_name);
   if (!file_) return audio::kFail;
   std::fseek(file_, 0, SEEK_END);
   file_size_ = std::ftell(file_);

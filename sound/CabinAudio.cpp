@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -11,11 +12,14 @@
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
 #include "framework/Random.h"
+#include "platform/win32/RegularFile.h"
 #include "sound/BlockBytes.h"
 #include "sound/CSoundSystem.h"
 
 DiscStream::DiscStream(const std::string& path) {
-  if (!path.empty()) file_ = std::fopen(path.c_str(), "rb");
+  if (path.empty()) return;
+  file_ = win32::OpenRegularFile(path);
+  is_no_file_ = !file_ && (errno == EISDIR || errno == EINVAL);
 }
 
 DiscStream::~DiscStream() {
@@ -24,9 +28,11 @@ DiscStream::~DiscStream() {
 
 size_t DiscStream::Read(void* buffer, size_t bytes) { return file_ ? std::fread(buffer, 1, bytes, file_) : 0; }
 
-// A read error (a folder of the music list opens but cannot be read) ends
-// the stream as its end would, so the next track follows.
-bool DiscStream::AtEnd() const { return file_ && (std::feof(file_) != 0 || std::ferror(file_) != 0); }
+// A read error, or a name that holds no file (a folder of the music list, a
+// FIFO), ends the stream as its end would, so the next track follows.
+bool DiscStream::AtEnd() const {
+  return is_no_file_ || (file_ && (std::feof(file_) != 0 || std::ferror(file_) != 0));
+}
 
 namespace {
 

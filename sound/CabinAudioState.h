@@ -7,7 +7,8 @@
 #include "sound/SoundVoice.h"
 
 // A recording read from its file as it plays. A file that could not be
-// opened is still a stream: it reads nothing and never ends. The
+// opened is still a stream: it reads nothing and never ends (a name that
+// holds something else than a file, a folder or a FIFO, ends at once). The
 // announcement channels keep no such stream (they end at once); the music
 // channel keeps one for a listed file that has gone, until it is stopped.
 class DiscStream {
@@ -24,6 +25,7 @@ class DiscStream {
 
  private:
   std::FILE* file_ = nullptr;
+  bool is_no_file_ = false;
 };
 
 // The voices of the cabin audio.

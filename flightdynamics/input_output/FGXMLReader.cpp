@@ -3,11 +3,10 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "flightdynamics/input_output/FGLoadError.h"
+#include "platform/win32/RegularFile.h"
 
 namespace flightdynamics {
 namespace {
@@ -137,11 +136,11 @@ class FGXMLReaderBuilder {
 };
 
 std::unique_ptr<FGXMLElement> FGXMLReader::ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw FGLoadError("cannot open " + path.string());
-  std::ostringstream text;
-  text << file.rdbuf();
-  return FGXMLReaderBuilder(path.string()).Parse(text.view());
+  // A FIFO or a folder at the name cannot be opened, as a missing file.
+  std::string text;
+  if (win32::ReadRegularFile(path.string(), win32::kAnyFileSize, &text) != win32::RegularFileRead::kOk)
+    throw FGLoadError("cannot open " + path.string());
+  return FGXMLReaderBuilder(path.string()).Parse(text);
 }
 
 std::unique_ptr<FGXMLElement> FGXMLReader::ReadString(std::string_view text, const std::string& file_name) {

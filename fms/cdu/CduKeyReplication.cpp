@@ -12,6 +12,7 @@
 #include "fms/CFMSSystem.h"
 #include "fms/cdu/CduKeys.h"
 #include "framework/ErrorLog.h"
+#include "platform/win32/RegularFile.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void CFMSSystem::WriteFmsLog(int unit, const std::string& text, int32_t value1, 
   size_t& bytes = fmsKeyLogBytes[unit];
   std::string failed;
   const auto open = [&] {
-    file = std::fopen(name, "ab");
+    file = win32::OpenRegularFile(name, win32::RegularFileMode::kAppend);
     if (!file) {
       failed = std::strerror(errno);
       return;

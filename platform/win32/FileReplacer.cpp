@@ -1,16 +1,18 @@
 #include "platform/win32/FileReplacer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <random>
-#include <system_error>
+#include <string_view>
 
 namespace win32 {
 
@@ -19,15 +21,59 @@ namespace {
 std::mutex g_fault_mutex;
 FileFaultHook g_fault_hook;
 
+constexpr size_t kUniqueDigits = 12;  // hex digits after "<pid>-"
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+// The process id in name when name is one of the temporary names made for
+// base ("<base>.<pid>-<12 hex digits>.tmp"); 0 otherwise.
+long TemporaryOwner(std::string_view name, std::string_view base) {
+  if (name.size() <= base.size() + 1 || name.substr(0, base.size()) != base || name[base.size()] != '.') return 0;
+  const std::string_view rest = name.substr(base.size() + 1);
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash > 9 || dash == std::string_view::npos) return 0;
+  long pid = 0;
+  for (const char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  const std::string_view unique = rest.substr(dash + 1);
+  if (unique.size() != kUniqueDigits + kTemporaryEnd.size() || unique.substr(kUniqueDigits) != kTemporaryEnd) return 0;
+  for (const char c : unique.substr(0, kUniqueDigits))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
+  return pid;
+}
+
+// A save that was killed leaves its temporary file behind: those of path
+// whose process is gone are removed. A process still running (this one, or
+// another writing the same name) keeps its own.
+void RemoveStaleTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string_view base = std::string_view(path).substr(folder.size());
+  if (base.empty()) return;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const long pid = TemporaryOwner(entry->d_name, base);
+    if (pid <= 0 || pid > INT32_MAX) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string name = folder + entry->d_name;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(name.c_str());
+  }
+  ::closedir(dir);
+}
+
 // A new file beside target under a name nobody can have prepared: created
-// exclusively and never through a link planted under that name.
+// exclusively and never through a link planted under that name; a name
+// already taken is passed over for the next.
 std::FILE* CreateTemporary(const std::string& target, std::string* temp) {
   static std::atomic<uint32_t> sequence{0};
   static const uint32_t salt = std::random_device{}();
   for (int attempt = 0; attempt < 64; ++attempt) {
     char unique[32];
-    std::snprintf(unique, sizeof unique, ".%ld-%08x%04x.tmp", static_cast<long>(::getpid()), salt,
-                  static_cast<unsigned>(sequence.fetch_add(1) & 0xFFFF));
+    std::snprintf(unique, sizeof unique, ".%ld-%08x%04x%s", static_cast<long>(::getpid()), salt,
+                  static_cast<unsigned>(sequence.fetch_add(1) & 0xFFFF), kTemporaryEnd.data());
     const std::string name = target + unique;
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -66,25 +112,25 @@ int FileFaultAt(FileStep step, const std::string& path) {
   return hook(step, path);
 }
 
-FileReplacer::FileReplacer(std::string path) : path_(std::move(path)), target_(path_) {
-  namespace fs = std::filesystem;
-  if (target_.empty()) {
+FileReplacer::FileReplacer(std::string path) : path_(std::move(path)) {
+  if (path_.empty()) {
     Fail("cannot create", ENOENT);
     return;
   }
-  std::error_code ec;
-  // A link is followed so that the file it names is replaced, not the link.
-  if (fs::is_symlink(fs::symlink_status(target_, ec))) {
-    const fs::path resolved = fs::canonical(target_, ec);
-    if (!ec) target_ = resolved.string();
+  // A link at the name is replaced by the rename like a file; anything else
+  // would be written in place, and a FIFO's writer waits for a reader.
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) Fail("cannot create", EISDIR);
+    else Fail("cannot create", EINVAL, "not a regular file");
+    return;
   }
-  const fs::file_status status = fs::status(target_, ec);
-  const bool in_place = fs::exists(status) && !fs::is_regular_file(status);
   if (const int fault = FileFaultAt(FileStep::kCreate, path_)) {
     Fail("cannot create", fault);
     return;
   }
-  file_ = in_place ? std::fopen(target_.c_str(), "wb") : CreateTemporary(target_, &temp_);
+  RemoveStaleTemporaries(path_);
+  file_ = CreateTemporary(path_, &temp_);
   if (!file_) Fail("cannot create", errno);
 }
 
@@ -96,9 +142,9 @@ FileReplacer::~FileReplacer() {
   errno = saved;
 }
 
-void FileReplacer::Fail(const char* step, int error_number) {
+void FileReplacer::Fail(const char* step, int error_number, const char* reason) {
   if (!error_.empty()) return;  // the first failure is the one that counts
-  error_ = std::string(step) + ": " + std::strerror(error_number);
+  error_ = std::string(step) + ": " + (reason ? reason : std::strerror(error_number));
   errno = error_number;
 }
 
@@ -130,8 +176,8 @@ bool FileReplacer::Commit() {
     errno = saved;
     return false;
   }
-  const int fault = temp_.empty() ? 0 : FileFaultAt(FileStep::kRename, path_);
-  if (!temp_.empty() && (fault != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0)) {
+  const int fault = FileFaultAt(FileStep::kRename, path_);
+  if (fault != 0 || std::rename(temp_.c_str(), path_.c_str()) != 0) {
     Fail("cannot replace", fault != 0 ? fault : errno);
     const int saved = errno;
     std::remove(temp_.c_str());

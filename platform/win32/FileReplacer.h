@@ -6,12 +6,14 @@
 
 // Writes a whole file so that a failed or interrupted save never damages the
 // file already there: the bytes go to a temporary file of a unique name in the
-// same folder ("<path>.<unique>.tmp"), created new and never through a link,
-// which is renamed over the file only after every write and the close
-// succeeded. A path that names a symbolic link is written where the link
-// points; a path that is not a regular file (a device, a pipe) cannot be
-// replaced and is written in place. Every failure keeps errno and a text
-// naming the step.
+// same folder ("<path>.<pid>-<unique>.tmp"), created new and never through a
+// link, which is renamed onto the name given only after every write and the
+// close succeeded. The name given is what is replaced, in its own folder: a
+// link there is replaced, not followed, and a name that holds anything else
+// but a regular file (a folder, a FIFO, a device) is refused. Before it
+// writes, the writer removes the temporary files of its name that a process
+// no longer running left. Every failure keeps errno and a text naming the
+// step.
 namespace win32 {
 
 class FileReplacer {
@@ -38,11 +40,10 @@ class FileReplacer {
   const std::string& path() const { return path_; }
 
  private:
-  void Fail(const char* step, int error_number);
+  void Fail(const char* step, int error_number, const char* reason = nullptr);
 
-  std::string path_;      // as given, for messages
-  std::string target_;    // the file that is replaced
-  std::string temp_;      // empty when written in place
+  std::string path_;  // the name replaced, as given
+  std::string temp_;  // empty until the temporary file is made
   std::FILE* file_ = nullptr;
   bool is_closed_ = false;
   bool is_committed_ = false;

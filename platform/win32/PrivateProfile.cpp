@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/win32/FileReplacer.h"
+#include "platform/win32/RegularFile.h"
 
 namespace win32 {
 namespace {
@@ -26,11 +26,14 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
 }
 
 // Reads the file's lines; crlf tells whether it used carriage returns (a new
-// file gets them, as the host's flight files have).
+// file gets them, as the host's flight files have). Anything but a regular
+// file reads as missing.
 std::vector<std::string> ReadLines(const char* file_name, bool* crlf = nullptr) {
   std::vector<std::string> lines;
-  std::ifstream in(file_name, std::ios::binary);
-  if (crlf) *crlf = !in;
+  std::string text;
+  const bool found = ReadRegularFile(file_name, kAnyFileSize, &text) == RegularFileRead::kOk;
+  if (crlf) *crlf = !found;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') {

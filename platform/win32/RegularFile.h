@@ -3,31 +3,77 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
-// Reading a file named from outside. Only a regular file is read: a FIFO, a
-// device or a folder reads as a missing file. The open does not wait for a
-// FIFO's writer, and the type is checked on what was opened, not on the name.
+// Opening a file named from outside. Only a regular file is opened: a FIFO,
+// a device or a folder reads as a missing file and is refused as a file to
+// append to. The open does not wait for a FIFO's other end, and the type is
+// checked on what was opened, not on the name.
 namespace win32 {
 
+// The descriptor of path opened with flags (O_RDONLY, or O_WRONLY | O_APPEND |
+// O_CREAT), or -1 with errno set: EISDIR for a folder, EINVAL for any other
+// file that is not a regular file.
+inline int OpenRegularDescriptor(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    // A FIFO opened for writing with nobody reading it.
+    if (errno == ENXIO) errno = EINVAL;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  // Reads and writes of a regular file wait as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+enum class RegularFileMode { kRead, kAppend };
+
+// A stream over a regular file, read from the start or appended to (made
+// when missing); null with errno set as OpenRegularDescriptor sets it.
+inline std::FILE* OpenRegularFile(const std::string& path, RegularFileMode mode = RegularFileMode::kRead) {
+  const bool append = mode == RegularFileMode::kAppend;
+  const int fd = OpenRegularDescriptor(path, append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, append ? "ab" : "rb");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 enum class RegularFileRead { kOk, kMissing, kTooLarge };
+
+// Readers of files whose size nothing bounds (the profile files are read
+// whole before a key is written back).
+constexpr size_t kAnyFileSize = SIZE_MAX;
 
 // Up to max_bytes from the start of the file into bytes; kTooLarge (bytes
 // then empty) when whole is set and the file holds more.
 inline RegularFileRead ReadRegularFile(const std::string& path, size_t max_bytes, std::string* bytes,
                                        bool whole = true) {
   bytes->clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenRegularDescriptor(path, O_RDONLY);
   if (fd < 0) return RegularFileRead::kMissing;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return RegularFileRead::kMissing;
   }
-  if (whole && st.st_size > static_cast<off_t>(max_bytes)) {
+  if (whole && static_cast<uintmax_t>(st.st_size) > max_bytes) {
     ::close(fd);
     return RegularFileRead::kTooLarge;
   }

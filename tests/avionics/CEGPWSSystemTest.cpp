@@ -1,6 +1,7 @@
 #include "avionics/CEGPWSSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -282,9 +283,11 @@ TEST_F(EGPWSTest, BrokenTerrainFilesGiveNoTerrainAndOneLogLine) {
     const char* log_text;
     std::vector<int32_t> no_terrain_rows;
     bool is_good_row_kept;
+    bool is_fifo = false;  // a FIFO nobody writes in the file's place
   };
   const Case cases[] = {
       {"missing file", nullptr, "cannot open the terrain file", {100, 101, 102}, false},
+      {"a FIFO", nullptr, "cannot open the terrain file", {100, 101, 102}, false, true},
       {"truncated index", [](std::vector<uint8_t>& b) { b.resize(8 * 50); }, "short row index: 50 of 19202 rows, 0",
        {100, 101, 102}, false},
       {"index cut inside the cells", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }, "1 rows refused",
@@ -307,6 +310,9 @@ TEST_F(EGPWSTest, BrokenTerrainFilesGiveNoTerrainAndOneLogLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     fs::remove(TerrainPath());
+    if (c.is_fifo) {
+      ASSERT_EQ(::mkfifo(TerrainPath().c_str(), 0600), 0);
+    }
     if (c.damage) {
       std::vector<uint8_t> image = good_image();
       c.damage(image);

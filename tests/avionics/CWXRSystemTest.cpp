@@ -1,6 +1,7 @@
 #include "avionics/CWXRSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -255,13 +256,19 @@ TEST_F(WXRTest, CutOrMissingStationFileIsLoggedAndLeftOut) {
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.Contains("cut record")) << cut;
   }
-  fs::remove(StationFile());
-  log.Clear();
-  wxr.Reset();
-  EXPECT_EQ(wxr.stationCount, 0);
-  EXPECT_EQ(wxr.stations, nullptr);
-  ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_TRUE(log.Contains("wxmapping.bin"));
+  for (const bool fifo : {false, true}) {  // no file, then a FIFO nobody writes
+    SCOPED_TRACE(fifo ? "FIFO" : "missing");
+    fs::remove(StationFile());
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(StationFile().c_str(), 0600), 0);
+    }
+    log.Clear();
+    wxr.Reset();
+    EXPECT_EQ(wxr.stationCount, 0);
+    EXPECT_EQ(wxr.stations, nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("wxmapping.bin"));
+  }
   // The radar scans without stations.
   w.controls.mode_cntrl = 3;
   wxr.warmUpCounter = 960;

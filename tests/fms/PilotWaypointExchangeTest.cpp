@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -190,6 +191,17 @@ TEST_F(PilotWaypointExchangeTest, BadFilesAreIgnoredWithOneLineAndAMissingFileQu
     EXPECT_EQ(lines, c.logged ? 1 : 0);
     EXPECT_EQ(Bytes(File(0)), c.bytes);
   }
+  // A FIFO nobody writes in unit 1's file's place reads as a missing file.
+  std::filesystem::remove(File(0));
+  ASSERT_EQ(::mkfifo(File(1).c_str(), 0600), 0);
+  system_.reset();
+  system_ = std::make_unique<CNavDataSystem>(&registry_);
+  system_->EnablePilotWaypointExchange(true);
+  log_.Clear();
+  RunPasses(1);
+  EXPECT_EQ(system_->pilotWaypoints[1], nullptr);
+  EXPECT_FALSE(log_.Contains("pilot waypoint"));
+  std::filesystem::remove(File(1));
 }
 
 TEST_F(PilotWaypointExchangeTest, DeletingRemovesTheLastWaypointOfTheIdAndKeepsTheOrder) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -280,9 +281,29 @@ TEST_F(SituationFilesTest, SaveOnAFullDiskKeepsThePreviousFilesAndReportsTheFail
       EXPECT_EQ(Slurp(base + ".kz2"), kz2);
     }
     EXPECT_EQ(Slurp(base + ".FLT"), flt);
-    for (const char* ext : {".kz1", ".kz2", ".FLT"}) EXPECT_FALSE(PathExists(base + ext + ".tmp")) << ext;
+    for (const char* ext : {".kz1", ".kz2", ".FLT"}) EXPECT_EQ(TemporariesOf(base + ext), 0) << ext;
     for (const char* ext : {".kz1", ".kz2", ".FLT"}) std::remove((base + ext).c_str());
   }
+}
+
+// A FIFO at any of a save's names is refused as a target, with one line
+// naming it, at once: written in place it would block the save for ever.
+TEST_F(SituationFilesTest, SaveOverAFifoIsRefusedWithOneLogLine) {
+  for (const char* ext : {".kz1", ".kz2", ".kzp", ".FLT"}) {
+    SCOPED_TRACE(ext);
+    for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + e).c_str());
+    ASSERT_EQ(::mkfifo((base + ext).c_str(), 0600), 0);
+    SetValues(1, 1.0, 0, "", 0x11);
+    LogCapture log;
+    Request(base, 1);
+    EXPECT_EQ(+data->situationResult, 2);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("situation not saved, " + base + ext + ": "), std::string::npos) << log.lines()[0];
+    struct stat st {};
+    EXPECT_TRUE(::lstat((base + ext).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO stays";
+    for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) EXPECT_EQ(TemporariesOf(base + e), 0) << e;
+  }
+  for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + e).c_str());
 }
 
 TEST_F(SituationFilesTest, RequestWaitsUntilTheSettingsWereRead) {

@@ -1,6 +1,9 @@
 #include "platform/win32/FileReplacer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/PngWriter.h"
 #include "platform/win32/PrivateProfile.h"
@@ -29,7 +33,7 @@ TEST(FileReplacer, ReplacesTheFileOnlyWhenEverythingWasWritten) {
     EXPECT_TRUE(out.Commit()) << out.error();
   }
   EXPECT_EQ(ReadWholeFile(path), "new");
-  EXPECT_FALSE(PathExists(path + ".tmp"));
+  EXPECT_EQ(TemporariesOf(path), 0);
 
   // Without a commit the old file stays and the temporary one goes.
   {
@@ -37,7 +41,7 @@ TEST(FileReplacer, ReplacesTheFileOnlyWhenEverythingWasWritten) {
     out.Write("abandoned", 9);
   }
   EXPECT_EQ(ReadWholeFile(path), "new");
-  EXPECT_FALSE(PathExists(path + ".tmp"));
+  EXPECT_EQ(TemporariesOf(path), 0);
   std::remove(path.c_str());
 }
 
@@ -52,58 +56,131 @@ TEST(FileReplacer, FullDiskFailsTheCommitNamesTheErrorAndKeepsTheOldFile) {
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_NE(out.error().find("No space left on device"), std::string::npos) << out.error();
   EXPECT_EQ(ReadWholeFile(path), kOld);
-  EXPECT_FALSE(PathExists(path + ".tmp"));
+  EXPECT_EQ(TemporariesOf(path), 0);
   std::remove(path.c_str());
 }
 
-TEST(FileReplacer, ALinkIsFollowedAndADeviceIsWrittenInPlace) {
-  const std::string real = "replacer_real.txt", link = "replacer_link.txt";
+// The name given is replaced in its own folder: a link there is replaced, and
+// the file it names elsewhere keeps its bytes.
+TEST(FileReplacer, ALinkAtTheNameIsReplacedNotFollowed) {
+  namespace fs = std::filesystem;
+  const std::string elsewhere = "replacer_elsewhere", link = "replacer_link.txt";
+  const std::string real = elsewhere + "/real.txt";
+  fs::remove_all(elsewhere);
+  fs::create_directory(elsewhere);
   WriteWholeFile(real, kOld);
   std::remove(link.c_str());
-  std::filesystem::create_symlink(real, link);
+  fs::create_symlink(real, link);
   {
     win32::FileReplacer out(link);
     out.Write("new", 3);
     ASSERT_TRUE(out.Commit()) << out.error();
   }
-  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link itself stays";
-  EXPECT_EQ(ReadWholeFile(real), "new");
+  EXPECT_FALSE(fs::is_symlink(link)) << "the link is replaced";
+  EXPECT_EQ(ReadWholeFile(link), "new");
+  EXPECT_EQ(ReadWholeFile(real), kOld) << "the file in the other folder is left alone";
+  EXPECT_EQ(TemporariesOf(link) + TemporariesOf(real), 0);
   std::remove(link.c_str());
-  std::remove(real.c_str());
-
-  // A device cannot be replaced; its own errors still fail the write.
-  win32::FileReplacer null_device("/dev/null");
-  null_device.Write("x", 1);
-  EXPECT_TRUE(null_device.Commit()) << null_device.error();
-  win32::FileReplacer full_device("/dev/full");
-  full_device.Write("x", 1);
-  EXPECT_FALSE(full_device.Commit());
-  EXPECT_NE(full_device.error().find("No space left on device"), std::string::npos);
-  EXPECT_FALSE(PathExists("/dev/full.tmp"));
+  fs::remove_all(elsewhere);
 }
 
-// A link planted where the temporary file used to go is never followed: the
-// file it points at keeps its bytes and the file is replaced all the same.
-TEST(FileReplacer, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
+// Anything at the name but a regular file or a link is refused with its
+// one-line error, at once: written in place, a FIFO would block the writer
+// until a reader came and a device would take the bytes for a saved file.
+TEST(FileReplacer, ASpecialFileAtTheNameIsRefused) {
+  const std::string fifo = "replacer_fifo.txt", folder = "replacer_folder";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder);
+  struct Row {
+    std::string path;
+    const char* error;
+  };
+  for (const Row& row : {Row{fifo, "cannot create: not a regular file"},
+                         Row{"/dev/null", "cannot create: not a regular file"},
+                         Row{"/dev/full", "cannot create: not a regular file"},
+                         Row{folder, "cannot create: Is a directory"}}) {
+    win32::FileReplacer out(row.path);
+    EXPECT_EQ(out.file(), nullptr) << row.path;
+    EXPECT_FALSE(out.Write("x", 1)) << row.path;
+    EXPECT_FALSE(out.Commit()) << row.path;
+    EXPECT_EQ(out.error(), row.error) << row.path;
+  }
+  struct stat st {};
+  EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO stays";
+  EXPECT_EQ(TemporariesOf(fifo) + TemporariesOf(folder), 0);
+  std::remove(fifo.c_str());
+  std::filesystem::remove(folder);
+}
+
+// The temporary name the next writer of a path tries first: the one a writer
+// opened here held, with the sequence number after its own.
+std::string NextTemporaryName(const std::string& path) {
+  win32::FileReplacer open_now(path);
+  const std::string own = path + "." + std::to_string(::getpid()) + "-";
+  std::string held;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind(own, 0) == 0) held = entry.path().filename().string();
+  // "<path>.<pid>-<8 hex digits of salt><4 hex digits of sequence>.tmp"
+  const size_t sequence_at = held.size() - 8;
+  const unsigned next = (std::stoul(held.substr(sequence_at, 4), nullptr, 16) + 1) & 0xFFFF;
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04x", next);
+  return held.substr(0, sequence_at) + digits + ".tmp";
+}
+
+// A file or a link already at the temporary name is passed over for the next
+// name, never followed, and the save is done all the same.
+TEST(FileReplacer, ANameAlreadyTakenForTheTemporaryIsPassedOver) {
   const std::string path = "replacer_planted.txt", victim = "replacer_victim.txt";
+  for (const auto& entry : std::filesystem::directory_iterator("."))  // what an earlier run left
+    if (entry.path().filename().string().rfind(path + ".", 0) == 0) std::filesystem::remove(entry.path());
   WriteWholeFile(path, kOld);
   WriteWholeFile(victim, "victim\n");
-  std::remove((path + ".tmp").c_str());
-  std::filesystem::create_symlink(victim, path + ".tmp");
-  for (const char* text : {"new", "newer"}) {
+  const std::string planted = NextTemporaryName(path);
+  ASSERT_FALSE(PathExists(planted)) << planted;
+  std::filesystem::create_symlink(victim, planted);
+  {
     win32::FileReplacer out(path);
     ASSERT_NE(out.file(), nullptr) << out.error();
-    EXPECT_TRUE(out.Write(text, std::strlen(text)));
+    EXPECT_TRUE(out.Write("new", 3));
     EXPECT_TRUE(out.Commit()) << out.error();
-    EXPECT_EQ(ReadWholeFile(path), text);
   }
+  EXPECT_EQ(ReadWholeFile(path), "new");
   EXPECT_EQ(ReadWholeFile(victim), "victim\n");
-  EXPECT_TRUE(std::filesystem::is_symlink(path + ".tmp")) << "the planted link is left alone";
-  int temporaries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    if (entry.path().filename().string().rfind(path + ".", 0) == 0) ++temporaries;
-  EXPECT_EQ(temporaries, 1) << "only the planted link: no temporary file is left";
-  for (const std::string& p : {path, victim, path + ".tmp"}) std::remove(p.c_str());
+  EXPECT_TRUE(std::filesystem::is_symlink(planted)) << "the planted link is left alone";
+  EXPECT_EQ(TemporariesOf(path), 1) << "only the planted link: no temporary file is left";
+  for (const std::string& p : {path, victim, planted}) std::remove(p.c_str());
+}
+
+// A save that was killed left its temporary files; the next save of the same
+// name removes those of processes no longer running, and nothing else.
+TEST(FileReplacer, TemporariesOfAProcessNoLongerRunningAreRemoved) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string path = "replacer_stale.txt", dead = std::to_string(child), alive = std::to_string(::getpid());
+  WriteWholeFile(path, kOld);
+  const std::string stale = path + "." + dead + "-0123456789ab.tmp";
+  const std::vector<std::string> kept = {
+      path + "." + alive + "-0123456789ab.tmp",       // this process's own
+      "replacer_other.txt." + dead + "-0123456789ab.tmp",  // another file's
+      path + "." + dead + "-0123456789ab.bak",         // no temporary name
+      path + "." + dead + "-0123456789.tmp",
+  };
+  WriteWholeFile(stale, std::string(1000, 'x'));
+  for (const std::string& name : kept) WriteWholeFile(name, "kept");
+  {
+    win32::FileReplacer out(path);
+    out.Write("new", 3);
+    ASSERT_TRUE(out.Commit()) << out.error();
+  }
+  EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_FALSE(PathExists(stale));
+  for (const std::string& name : kept) EXPECT_EQ(ReadWholeFile(name), "kept") << name;
+  std::remove(path.c_str());
+  for (const std::string& name : kept) std::remove(name.c_str());
 }
 
 // Every writer of whole files goes through the replacer: on a full disk it
@@ -125,7 +202,7 @@ TEST(FileReplacer, EveryFileWriterKeepsTheOldFileOnAFullDisk) {
     FillDiskFor(row.path);
     EXPECT_FALSE(row.write(row.path)) << row.path;
     EXPECT_EQ(ReadWholeFile(row.path), kOld) << row.path;
-    EXPECT_FALSE(PathExists(std::string(row.path) + ".tmp")) << row.path;
+    EXPECT_EQ(TemporariesOf(row.path), 0) << row.path;
     std::remove(row.path);
   }
 }

@@ -1,6 +1,7 @@
 #include "scripting/PartLifeStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -156,6 +157,12 @@ TEST_F(PartLifeStoreTest, UnknownNamesLogTheirOperationAndAFailMarkIsWrittenAnyw
   EXPECT_EQ(StateValue("FAILFLAG", "PUMP"), "3");
   EXPECT_EQ(store_.GetPart("PUMP").failFlag, 0);
   EXPECT_EQ(store_.partCount(), 1);
+
+  // A FIFO nobody reads in the log's place takes no line, and the call goes on.
+  fs::remove(LogPath());
+  ASSERT_EQ(::mkfifo(LogPath().c_str(), 0600), 0);
+  EXPECT_EQ(store_.calculateFailure("PUMP"), 0);
+  EXPECT_EQ(fs::symlink_status(LogPath()).type(), fs::file_type::fifo);
 }
 
 struct ReplaceCase {

@@ -36,7 +36,13 @@ expect "verbose not a number" 2 "bad --verbose loud" "" -- --verbose loud
 expect "draw rate of none" 2 "bad --draw-rate 0" "" -- --draw-rate 0
 expect "trace in a missing folder" 1 "cannot write the trace $work/none/t.csv" "trace written" -- \
   --time 0.1 --trace "$work/none/t.csv"
-expect "trace on a full disk" 1 "No space left on device" "trace written" -- --time 0.1 --trace /dev/full
+# A device or a FIFO is no file to replace: refused at once, never written in
+# place (a FIFO nobody reads would hold the host until the time limit).
+expect "trace on a device" 1 "cannot write the trace /dev/full: cannot create: not a regular file" "trace written" -- \
+  --time 0.1 --trace /dev/full
+mkfifo "$work/fifo.csv"
+expect "trace on a FIFO" 1 "cannot write the trace $work/fifo.csv: cannot create: not a regular file" "trace written" -- \
+  --time 0.1 --trace "$work/fifo.csv"
 expect "pictures that cannot be written" 1 "gauge pictures could not be written" "" -- \
   --time 0.1 --png /dev/full/pictures
 
@@ -92,13 +98,22 @@ if [ "$(cat "$work/run/kvz27-run.kz1")" != "old" ]; then
   echo "FAIL: the previous situation file was changed"; failures=$((failures + 1))
 fi
 
-# A link planted where a temporary file of the save could go is not followed:
-# the file it names keeps its bytes and the save is done all the same.
+# A link planted at a saved file's own name is replaced, not followed: the
+# file it names in another folder keeps its bytes. The temporary file a killed
+# save left (its process gone) goes with the next save of that name.
 printf 'victim' >"$work/victim"
-ln -s "$work/victim" "$work/run/kvz27-run.kz1.tmp"
-expect "situation save beside a planted link" 0 "" "situation not saved" -- --time 0.1
-if [ "$(cat "$work/victim")" != "victim" ] || printf 'old' | cmp -s - "$work/run/kvz27-run.kz1"; then
+rm -f "$work/run/kvz27-run.kz1"
+ln -s "$work/victim" "$work/run/kvz27-run.kz1"
+sh -c 'exit 0' & dead=$!
+wait "$dead"
+stale="$work/run/kvz27-run.kz2.$dead-0123456789ab.tmp"
+head -c 65536 /dev/zero >"$stale"
+expect "situation save over a planted link" 0 "" "situation not saved" -- --time 0.1
+if [ "$(cat "$work/victim")" != "victim" ] || [ -L "$work/run/kvz27-run.kz1" ] || [ ! -s "$work/run/kvz27-run.kz1" ]; then
   echo "FAIL: the planted link was followed or the situation not saved"; failures=$((failures + 1))
+fi
+if [ -e "$stale" ]; then
+  echo "FAIL: the killed save's temporary file was left"; failures=$((failures + 1))
 fi
 
 # The host's panel configuration: a bad line, a gauge the module does not

@@ -27,6 +27,22 @@ inline bool PathExists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
+// How many temporary files of path's writers ("<path>.<unique>.tmp") are in
+// its folder.
+inline int TemporariesOf(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path name(path);
+  const std::string prefix = name.filename().string() + ".";
+  const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
+  int count = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() > prefix.size() + 4 && entry.rfind(prefix, 0) == 0 && entry.ends_with(".tmp")) ++count;
+  }
+  return count;
+}
+
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -265,6 +266,23 @@ TEST_F(CduKeyReplicationTest, ALogThatCannotBeWrittenReportsOneLineAndKeysStillG
   EXPECT_EQ(+sc_->fmsQueue[0].sequence, 2);
   EXPECT_TRUE(std::filesystem::is_directory("CKVZ27FMS1.log"));
   EXPECT_FALSE(std::filesystem::exists("CKVZ27FMS1.log.tmp"));
+}
+
+// A FIFO nobody reads in the log's place takes no line and holds up no key.
+TEST_F(CduKeyReplicationTest, ALogThatIsAFifoReportsOneLineAndKeysStillGo) {
+  sc_->connected = 1;
+  std::filesystem::remove_all("CKVZ27FMS1.log");
+  ASSERT_EQ(::mkfifo("CKVZ27FMS1.log", 0600), 0);
+  int reports = 0;
+  SetBaseErrorObserver(CountLine, &reports);
+  Events().sub_page_count = 3;
+  Tap(kNext);
+  Tap(kPrev);
+  SetBaseErrorObserver(nullptr, nullptr);
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(+sc_->fmsQueue[0].sequence, 2);
+  EXPECT_EQ(std::filesystem::symlink_status("CKVZ27FMS1.log").type(), std::filesystem::file_type::fifo);
+  std::filesystem::remove("CKVZ27FMS1.log");
 }
 
 }  // namespace
