@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/win32/RegularFile.h"
+
 TerrainRowReader::~TerrainRowReader() {
   Stop();
   if (file_) std::fclose(file_);
@@ -23,7 +25,7 @@ void TerrainRowReader::SetFile(const std::string& path) {
   queue_.clear();
   idle_.wait(lock, [&] { return !busy_; });
   if (file_) std::fclose(file_);
-  file_ = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  file_ = path.empty() ? nullptr : win32::OpenRegularFile(path);
 }
 
 void TerrainRowReader::Request(const Read& read) {
