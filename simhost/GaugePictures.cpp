@@ -56,8 +56,7 @@ bool WritePicture(const std::string& path, const Picture& picture, int* failures
 }
 
 bool IsShown(const gauge::ElementHeader& e) {
-  return e.image.pixels && e.image.width > 0 && e.image.height > 0 &&
-         !(e.image_flags & (gauge::IMAGE_HIDDEN | gauge::IMAGE_HIDDEN_UNTIL_PICTURE));
+  return e.image.pixels && e.image.width > 0 && e.image.height > 0 && IsElementShown(e);
 }
 
 const uint16_t* ImageRow(const gauge::ImageBuffer& image, int y) {
@@ -133,6 +132,14 @@ int WriteOverlayPictures(const std::string& folder, const std::string& tag, int*
 }
 
 }  // namespace
+
+bool IsElementShown(const gauge::ElementHeader& e) {
+  if (e.image_flags & gauge::IMAGE_HIDDEN) return false;
+  // A static image's picture is its bitmap, loaded with the gauge: it is
+  // there from the start, so waiting for a first picture never hides it (a
+  // cockpit sheet's background carries that flag and nothing clears it).
+  return e.type == gauge::ELEMENT_TYPE_STATIC_IMAGE || !(e.image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE);
+}
 
 void SetOverlayReader(OverlayReader reader) { g_overlay_reader = reader; }
 

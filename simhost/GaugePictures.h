@@ -24,6 +24,11 @@ struct Picture {
   bool Empty() const { return width <= 0 || height <= 0; }
 };
 
+// Whether the host shows an element (its pixels aside): not hidden, and not
+// waiting for its first picture; a static image has its picture from the
+// start.
+bool IsElementShown(const gauge::ElementHeader& e);
+
 // The gauge as its window shows it: every element with pixels that is not
 // hidden, in list order, at its position. An element whose pixels carry bit
 // 15 (a popup's screen masked with its window) is drawn only where that bit
