@@ -190,12 +190,13 @@ void PaintElements(Picture& picture, const gauge::GaugeHeader& gauge, int dx, in
 
 Picture ComposeWindowPicture(const std::vector<const gauge::GaugeHeader*>& gauges) {
   Picture picture;
+  // A panel gauge's elements are placed in its window already.
   for (const gauge::GaugeHeader* g : gauges)
-    if (g) GrowToElements(picture, *g, g->x, g->y);
+    if (g) GrowToElements(picture, *g, 0, 0);
   if (picture.Empty()) return {};
   picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
   for (const gauge::GaugeHeader* g : gauges)
-    if (g) PaintElements(picture, *g, g->x, g->y, true);
+    if (g) PaintElements(picture, *g, 0, 0, true);
   return picture;
 }
 

@@ -38,9 +38,10 @@ bool IsElementShown(const gauge::ElementHeader& e);
 bool IsVirtualCockpitSheet(const gauge::GaugeHeader& gauge);
 Picture ComposeGaugePicture(const gauge::GaugeHeader& gauge);
 
-// A window of panel gauges as the host shows it: each gauge at its place in
-// the window (its header's x and y), each of its shown elements at its
-// place in the gauge, in list order; pixels without bit 15 are transparent.
+// A window of panel gauges as the host shows it: each gauge's shown elements
+// at their places in the window (a panel loads its elements there: its
+// header's x and y plus their places in the panel), in list order; pixels
+// without bit 15 are transparent.
 // Empty when nothing is shown.
 Picture ComposeWindowPicture(const std::vector<const gauge::GaugeHeader*>& gauges);
 

@@ -71,15 +71,15 @@ int32_t MainPanelLightMap(int32_t dome_record, uint16_t ambient_colour, bool dom
   return dome_record + mask + (IsPanelNight(ambient_colour) ? 0 : 3);
 }
 
-void PanelHostElements::Load() {
+void PanelHostElements::Load(const gauge::GaugeHeader& gauge) {
   elements_.assign(table_.size(), gauge::ElementHeader{});
   for (size_t n = 0; n < table_.size(); ++n) {
     const PanelHostElement& s = table_[n];
     gauge::ElementHeader& e = elements_[n];
     e.type = s.type;
     e.id = s.resource;
-    e.x = s.x;
-    e.y = s.y;
+    e.x = gauge.x + s.x;
+    e.y = gauge.y + s.y;
     e.image_flags = gauge::IMAGE_HIDDEN_UNTIL_PICTURE;
     e.next = n + 1 < table_.size() ? &elements_[n + 1] : nullptr;
     LoadElementBitmap(e, s.resource, s.width, s.height);
@@ -223,7 +223,7 @@ void PanelGaugeCallback(const PanelGaugeDesign& panel, gauge::GaugeHeader* gauge
       // The render thread lets go of an earlier install's surfaces (and the
       // elements they draw over) before the elements are loaded again.
       if (panel.screens) PanelFreeSurfaces(*panel.screens);
-      if (panel.host_elements) panel.host_elements->Load();
+      if (panel.host_elements) panel.host_elements->Load(*gauge);
       if (panel.before_build) panel.before_build(gauge);
       PanelFreeElements(state);
       panel.build(gauge);

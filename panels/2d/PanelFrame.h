@@ -126,8 +126,10 @@ class PanelHostElements {
   // What a gauge header's element-list field points at.
   gauge::ElementHeader** list() { return &first_; }
   // Loads every element's picture and its first flags, as the host does when
-  // it loads the gauge: shown only once its first picture is committed.
-  void Load();
+  // it loads the gauge: shown only once its first picture is committed. The
+  // host keeps an element's place in the gauge's window: the gauge's place
+  // (its header's x and y) plus the element's place in the panel.
+  void Load(const gauge::GaugeHeader& gauge);
   size_t size() const { return table_.size(); }
 
  private:
