@@ -114,6 +114,10 @@ bool DrawClock(DisplaySurface& upper, DisplaySurface& lower) {
 void Build(gauge::GaugeHeader* gauge) {
   CptPanel& p = g_cpt;
   p.records.fill(-1);
+  // The placeholder art's standby bezel, clock face and second hand leave
+  // the screen and the digit windows under them whole.
+  p.elements.OpenPlaceholderOver(33, {32});
+  for (int32_t over : {47, 51}) p.elements.OpenPlaceholderOver(over, {49, 50});
   MainPanelBuilder b(gauge, p.frame, p.records);
   b.LightMapsAndBase("panel/CPTPanel/bmp/cpt_panel");
   const ElectricalSystemData* e = B().electricsData_;

@@ -122,6 +122,10 @@ bool DrawClock(DisplaySurface& upper, DisplaySurface& lower) {
 void Build(gauge::GaugeHeader* gauge) {
   FoPanel& p = g_fo;
   p.records.fill(-1);
+  // The placeholder art's standby bezel, clock face and second hand leave
+  // the screen and the digit windows under them whole.
+  p.elements.OpenPlaceholderOver(33, {32});
+  for (int32_t over : {55, 59}) p.elements.OpenPlaceholderOver(over, {57, 58});
   MainPanelBuilder b(gauge, p.frame, p.records);
   b.LightMapsAndBase("panel/FoPanel/bmp/fo_panel");
   const ElectricalSystemData* e = B().electricsData_;

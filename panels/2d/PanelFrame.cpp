@@ -87,6 +87,21 @@ void PanelHostElements::Load(const gauge::GaugeHeader& gauge) {
   first_ = elements_.empty() ? nullptr : &elements_[0];
 }
 
+void PanelHostElements::OpenPlaceholderOver(int32_t over, std::initializer_list<int32_t> under) const {
+  const auto row = [&](int32_t n) { return n >= 0 && static_cast<size_t>(n) < table_.size() ? &table_[n] : nullptr; };
+  const PanelHostElement* top = row(over);
+  if (!top) return;
+  int32_t x0 = top->width, y0 = top->height, x1 = 0, y1 = 0;
+  for (const int32_t n : under)
+    if (const PanelHostElement* u = row(n)) {
+      x0 = std::min(x0, u->x - top->x);
+      y0 = std::min(y0, u->y - top->y);
+      x1 = std::max(x1, u->x - top->x + u->width);
+      y1 = std::max(y1, u->y - top->y + u->height);
+    }
+  if (x1 > x0 && y1 > y0) SetPlaceholderOpening(top->resource, x0, y0, x1 - x0, y1 - y0);
+}
+
 void BuildPanelMouseTable(std::span<gauge::MouseRect> rows, std::span<const PanelClickArea> areas, int32_t cursor) {
   if (rows.size() < PanelMouseRows(areas.size())) return;
   using gauge::MouseRectType;

@@ -10,6 +10,7 @@
 // on the display render thread; the surfaces' valid, ready and shown bytes
 // are the only hand-over between the two.
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -130,6 +131,10 @@ class PanelHostElements {
   // host keeps an element's place in the gauge's window: the gauge's place
   // (its header's x and y) plus the element's place in the panel.
   void Load(const gauge::GaugeHeader& gauge);
+  // Opens the placeholder of element `over` above the elements `under` (a
+  // bezel over its screen, a clock face over its digit windows): the box
+  // that holds them all is left see-through.
+  void OpenPlaceholderOver(int32_t over, std::initializer_list<int32_t> under) const;
   size_t size() const { return table_.size(); }
 
  private:

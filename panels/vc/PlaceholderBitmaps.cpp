@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <mutex>
 
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
@@ -14,7 +15,25 @@ std::map<const gauge::ElementHeader*, std::vector<uint16_t>>& ElementImages() {
   return images;
 }
 
+struct Opening {
+  int32_t x, y, width, height;
+};
+struct Openings {
+  std::mutex mutex;
+  std::map<int32_t, Opening> by_resource;
+};
+Openings& PlaceholderOpenings() {
+  static Openings openings;
+  return openings;
+}
+
 }  // namespace
+
+void SetPlaceholderOpening(int32_t resource_id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  Openings& o = PlaceholderOpenings();
+  std::lock_guard lock(o.mutex);
+  o.by_resource[resource_id] = {x, y, width, height};
+}
 
 std::vector<uint16_t> MakePlaceholderPixels(int32_t resource_id, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return {};
@@ -28,6 +47,14 @@ std::vector<uint16_t> MakePlaceholderPixels(int32_t resource_id, int32_t width, 
   for (int32_t x = 0; x < width; ++x) pixels[x] = pixels[static_cast<size_t>(height - 1) * width + x] = frame;
   for (int32_t y = 0; y < height; ++y)
     pixels[static_cast<size_t>(y) * width] = pixels[static_cast<size_t>(y) * width + width - 1] = frame;
+  Openings& o = PlaceholderOpenings();
+  std::lock_guard lock(o.mutex);
+  if (auto found = o.by_resource.find(resource_id); found != o.by_resource.end()) {
+    const Opening& open = found->second;
+    for (int32_t y = std::max(open.y, 0); y < std::min(open.y + open.height, height); ++y)
+      for (int32_t x = std::max(open.x, 0); x < std::min(open.x + open.width, width); ++x)
+        pixels[static_cast<size_t>(y) * width + x] = 0;
+  }
   return pixels;
 }
 
