@@ -125,7 +125,10 @@ void Build(gauge::GaugeHeader* gauge) {
   // The placeholder art's standby bezel, clock face and second hand leave
   // the screen and the digit windows under them whole.
   p.elements.OpenPlaceholderOver(33, {32});
-  for (int32_t over : {55, 59}) p.elements.OpenPlaceholderOver(over, {57, 58});
+  p.elements.OpenPlaceholderOver(55, {57, 58});
+  // The hand turns about the face's middle: its opening is wide enough to
+  // hold the windows at any angle.
+  p.elements.OpenPlaceholderOver(59, {57, 58}, 14);
   MainPanelBuilder b(gauge, p.frame, p.records);
   b.LightMapsAndBase("panel/FoPanel/bmp/fo_panel");
   const ElectricalSystemData* e = B().electricsData_;

@@ -87,7 +87,8 @@ void PanelHostElements::Load(const gauge::GaugeHeader& gauge) {
   first_ = elements_.empty() ? nullptr : &elements_[0];
 }
 
-void PanelHostElements::OpenPlaceholderOver(int32_t over, std::initializer_list<int32_t> under) const {
+void PanelHostElements::OpenPlaceholderOver(int32_t over, std::initializer_list<int32_t> under,
+                                            int32_t margin) const {
   const auto row = [&](int32_t n) { return n >= 0 && static_cast<size_t>(n) < table_.size() ? &table_[n] : nullptr; };
   const PanelHostElement* top = row(over);
   if (!top) return;
@@ -99,7 +100,8 @@ void PanelHostElements::OpenPlaceholderOver(int32_t over, std::initializer_list<
       x1 = std::max(x1, u->x - top->x + u->width);
       y1 = std::max(y1, u->y - top->y + u->height);
     }
-  if (x1 > x0 && y1 > y0) SetPlaceholderOpening(top->resource, x0, y0, x1 - x0, y1 - y0);
+  if (x1 > x0 && y1 > y0)
+    SetPlaceholderOpening(top->resource, x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin);
 }
 
 void BuildPanelMouseTable(std::span<gauge::MouseRect> rows, std::span<const PanelClickArea> areas, int32_t cursor) {

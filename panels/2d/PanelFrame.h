@@ -133,8 +133,9 @@ class PanelHostElements {
   void Load(const gauge::GaugeHeader& gauge);
   // Opens the placeholder of element `over` above the elements `under` (a
   // bezel over its screen, a clock face over its digit windows): the box
-  // that holds them all is left see-through.
-  void OpenPlaceholderOver(int32_t over, std::initializer_list<int32_t> under) const;
+  // that holds them all, grown by `margin` on each side, is left
+  // see-through.
+  void OpenPlaceholderOver(int32_t over, std::initializer_list<int32_t> under, int32_t margin = 0) const;
   size_t size() const { return table_.size(); }
 
  private:
