@@ -56,8 +56,7 @@ bool WritePicture(const std::string& path, const Picture& picture, int* failures
 }
 
 bool IsShown(const gauge::ElementHeader& e) {
-  return e.image.pixels && e.image.width > 0 && e.image.height > 0 &&
-         !(e.image_flags & (gauge::IMAGE_HIDDEN | gauge::IMAGE_HIDDEN_UNTIL_PICTURE));
+  return e.image.pixels && e.image.width > 0 && e.image.height > 0 && IsElementShown(e);
 }
 
 const uint16_t* ImageRow(const gauge::ImageBuffer& image, int y) {
@@ -134,6 +133,14 @@ int WriteOverlayPictures(const std::string& folder, const std::string& tag, int*
 
 }  // namespace
 
+bool IsElementShown(const gauge::ElementHeader& e) {
+  if (e.image_flags & gauge::IMAGE_HIDDEN) return false;
+  // A static image's picture is its bitmap, loaded with the gauge: it is
+  // there from the start, so waiting for a first picture never hides it (a
+  // cockpit sheet's background carries that flag and nothing clears it).
+  return e.type == gauge::ELEMENT_TYPE_STATIC_IMAGE || !(e.image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE);
+}
+
 void SetOverlayReader(OverlayReader reader) { g_overlay_reader = reader; }
 
 void SetWindowPictureSource(WindowPictureSource source, void* context) {
@@ -183,12 +190,13 @@ void PaintElements(Picture& picture, const gauge::GaugeHeader& gauge, int dx, in
 
 Picture ComposeWindowPicture(const std::vector<const gauge::GaugeHeader*>& gauges) {
   Picture picture;
+  // A panel gauge's elements are placed in its window already.
   for (const gauge::GaugeHeader* g : gauges)
-    if (g) GrowToElements(picture, *g, g->x, g->y);
+    if (g) GrowToElements(picture, *g, 0, 0);
   if (picture.Empty()) return {};
   picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
   for (const gauge::GaugeHeader* g : gauges)
-    if (g) PaintElements(picture, *g, g->x, g->y, true);
+    if (g) PaintElements(picture, *g, 0, 0, true);
   return picture;
 }
 

@@ -24,6 +24,11 @@ struct Picture {
   bool Empty() const { return width <= 0 || height <= 0; }
 };
 
+// Whether the host shows an element (its pixels aside): not hidden, and not
+// waiting for its first picture; a static image has its picture from the
+// start.
+bool IsElementShown(const gauge::ElementHeader& e);
+
 // The gauge as its window shows it: every element with pixels that is not
 // hidden, in list order, at its position. An element whose pixels carry bit
 // 15 (a popup's screen masked with its window) is drawn only where that bit
@@ -33,9 +38,10 @@ struct Picture {
 bool IsVirtualCockpitSheet(const gauge::GaugeHeader& gauge);
 Picture ComposeGaugePicture(const gauge::GaugeHeader& gauge);
 
-// A window of panel gauges as the host shows it: each gauge at its place in
-// the window (its header's x and y), each of its shown elements at its
-// place in the gauge, in list order; pixels without bit 15 are transparent.
+// A window of panel gauges as the host shows it: each gauge's shown elements
+// at their places in the window (a panel loads its elements there: its
+// header's x and y plus their places in the panel), in list order; pixels
+// without bit 15 are transparent.
 // Empty when nothing is shown.
 Picture ComposeWindowPicture(const std::vector<const gauge::GaugeHeader*>& gauges);
 

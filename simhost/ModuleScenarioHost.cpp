@@ -72,7 +72,7 @@ bool ReadPanelElement(const HostWindows* windows, const VariableRef& ref, double
   }
   for (int32_t n = 0; e && n < ref.element; ++n) e = e->next;
   if (!e) return false;
-  *value = (e->image_flags & (gauge::IMAGE_HIDDEN | gauge::IMAGE_HIDDEN_UNTIL_PICTURE)) ? 0 : 1;
+  *value = IsElementShown(*e) ? 1 : 0;
   return true;
 }
 

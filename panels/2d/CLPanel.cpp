@@ -106,8 +106,8 @@ void Connect(gauge::GaugeHeader* gauge) {
     for (int c = 0; c < kCLPanelColumns; ++c) {
       const CLPanelLamp lamp = CLPanelLampAt(r, c);
       if (gauge::ElementHeader* e = GetGaugeElement(PanelFirstElement(gauge), lamp.element)) {
-        e->x = lamp.x;
-        e->y = lamp.y;
+        e->x = gauge->x + lamp.x;  // the host's places are in the window
+        e->y = gauge->y + lamp.y;
       }
     }
   ForgetLamps(kCacheAfterBuild);

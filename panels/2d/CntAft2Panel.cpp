@@ -78,12 +78,9 @@ const uint8_t* AftLight() {
 void Build(gauge::GaugeHeader* gauge) {
   Panel& p = g_aft2;
   PanelBeginBuild(p.frame);
-  // Element positions are to be taken relative to the gauge. The stand-in
-  // host already keeps them so (its pictures and mouse add the gauge's place
-  // in the window), so the gauge's place in window 40 (the header's x and y,
-  // 0 and 620) is not subtracted again: that would cut every picture from
-  // the base 620 rows too high.
-  SetElementOrigin(0, 0);
+  // The host keeps element places in the window: measured from the gauge's
+  // place, they are the places in the panel.
+  SetElementOrigin(gauge->x, gauge->y);
   const PanelElementSource plain;
   p.frame.LightMapIndex =
       CreateSourceElementFromFile(gauge, 1, "panel/CNTAFT2Panel/bmp/CNTAFT2Panel_dome_24.bmp", plain);
@@ -179,7 +176,7 @@ void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
       // The render thread lets go of an earlier install's surface before the
       // elements are loaded again.
       CntAft2FreeSurfaces();
-      p.elements.Load();
+      p.elements.Load(*gauge);
       PanelFreeElements(p.frame);
       Build(gauge);
       p.detector.Clear();

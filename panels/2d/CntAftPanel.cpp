@@ -84,7 +84,6 @@ std::array<PanelHostElement, kElements> MakeElements() {
   return e;
 }
 const std::array<PanelHostElement, kElements> kHostElements = MakeElements();
-constexpr int32_t kScreenWindowX = 10, kScreenWindowY = 10, kScreenWindowSize = 180;
 
 template <int N>
 void RenderEntry();
@@ -350,7 +349,9 @@ void CreateSurfaces(Instance& inst, int n, gauge::GaugeHeader* gauge) {
     inst.picture[k].clear();
     gauge::ElementHeader* e = GetGaugeElement(first, inst.screens[k].element);
     if (!e || !e->image.pixels || e->image.height <= 0) continue;
-    PaintElementRect(*e, kScreenWindowX, kScreenWindowY, kScreenWindowSize, kScreenWindowSize, kScreenMask);
+    // The whole screen is its see-through window (the placeholder art has
+    // no frame), so the ARCDU page shows to its edges.
+    PaintElementRect(*e, 0, 0, e->image.width, e->image.height, kScreenMask);
     inst.picture[k].assign(e->image.pixels,
                            e->image.pixels + static_cast<size_t>(e->image.stride_bytes / 2) * e->image.height);
   }
@@ -400,7 +401,7 @@ void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
   switch (service_id) {
     case gauge::PANEL_SERVICE_POST_INSTALL:
       FreeSurfaces(inst);
-      inst.elements.Load();
+      inst.elements.Load(*gauge);
       PanelFreeElements(inst.frame);
       Build(inst, gauge);
       inst.detector.Clear();

@@ -30,7 +30,6 @@ constexpr int32_t kBaseResource = 0x6100;
 constexpr int32_t kElements = 96;
 constexpr int kRenderSlot = 12;
 constexpr uint16_t kScreenMask = 0x8421;
-constexpr int32_t kCduWindowX = 8, kCduWindowY = 8, kCduWindowWidth = 235, kCduWindowHeight = 144;
 
 struct Place {
   int32_t element, x, y, width, height;
@@ -135,11 +134,13 @@ void SetupScreens(Instance& inst, int n) {
                      .renderer = n ? DrawRadio<1> : DrawRadio<0>};
 }
 
-// The CDU screen elements' see-through windows, inside their frames.
+// The CDU screen elements' see-through windows: the placeholder art has no
+// frame of its own, so the window is the whole screen and no row of the
+// page is lost.
 void MarkCduWindows(gauge::GaugeHeader* gauge) {
   for (int32_t n : {81, 82})
     if (gauge::ElementHeader* e = GetGaugeElement(PanelFirstElement(gauge), n))
-      PaintElementRect(*e, kCduWindowX, kCduWindowY, kCduWindowWidth, kCduWindowHeight, kScreenMask);
+      PaintElementRect(*e, 0, 0, e->image.width, e->image.height, kScreenMask);
 }
 
 void CreateSurfaces(Instance& inst, gauge::GaugeHeader* gauge) {
@@ -395,7 +396,7 @@ void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
   switch (service_id) {
     case gauge::PANEL_SERVICE_POST_INSTALL:
       FreeSurfaces(inst);
-      inst.elements.Load();
+      inst.elements.Load(*gauge);
       MarkCduWindows(gauge);
       PanelFreeElements(inst.frame);
       Build(inst, gauge);

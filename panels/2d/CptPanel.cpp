@@ -114,6 +114,13 @@ bool DrawClock(DisplaySurface& upper, DisplaySurface& lower) {
 void Build(gauge::GaugeHeader* gauge) {
   CptPanel& p = g_cpt;
   p.records.fill(-1);
+  // The placeholder art's standby bezel, clock face and second hand leave
+  // the screen and the digit windows under them whole.
+  p.elements.OpenPlaceholderOver(33, {32});
+  p.elements.OpenPlaceholderOver(47, {49, 50});
+  // The hand turns about the face's middle: its opening is wide enough to
+  // hold the windows at any angle.
+  p.elements.OpenPlaceholderOver(51, {49, 50}, 14);
   MainPanelBuilder b(gauge, p.frame, p.records);
   b.LightMapsAndBase("panel/CPTPanel/bmp/cpt_panel");
   const ElectricalSystemData* e = B().electricsData_;

@@ -122,6 +122,13 @@ bool DrawClock(DisplaySurface& upper, DisplaySurface& lower) {
 void Build(gauge::GaugeHeader* gauge) {
   FoPanel& p = g_fo;
   p.records.fill(-1);
+  // The placeholder art's standby bezel, clock face and second hand leave
+  // the screen and the digit windows under them whole.
+  p.elements.OpenPlaceholderOver(33, {32});
+  p.elements.OpenPlaceholderOver(55, {57, 58});
+  // The hand turns about the face's middle: its opening is wide enough to
+  // hold the windows at any angle.
+  p.elements.OpenPlaceholderOver(59, {57, 58}, 14);
   MainPanelBuilder b(gauge, p.frame, p.records);
   b.LightMapsAndBase("panel/FoPanel/bmp/fo_panel");
   const ElectricalSystemData* e = B().electricsData_;

@@ -71,20 +71,37 @@ int32_t MainPanelLightMap(int32_t dome_record, uint16_t ambient_colour, bool dom
   return dome_record + mask + (IsPanelNight(ambient_colour) ? 0 : 3);
 }
 
-void PanelHostElements::Load() {
+void PanelHostElements::Load(const gauge::GaugeHeader& gauge) {
   elements_.assign(table_.size(), gauge::ElementHeader{});
   for (size_t n = 0; n < table_.size(); ++n) {
     const PanelHostElement& s = table_[n];
     gauge::ElementHeader& e = elements_[n];
     e.type = s.type;
     e.id = s.resource;
-    e.x = s.x;
-    e.y = s.y;
+    e.x = gauge.x + s.x;
+    e.y = gauge.y + s.y;
     e.image_flags = gauge::IMAGE_HIDDEN_UNTIL_PICTURE;
     e.next = n + 1 < table_.size() ? &elements_[n + 1] : nullptr;
     LoadElementBitmap(e, s.resource, s.width, s.height);
   }
   first_ = elements_.empty() ? nullptr : &elements_[0];
+}
+
+void PanelHostElements::OpenPlaceholderOver(int32_t over, std::initializer_list<int32_t> under,
+                                            int32_t margin) const {
+  const auto row = [&](int32_t n) { return n >= 0 && static_cast<size_t>(n) < table_.size() ? &table_[n] : nullptr; };
+  const PanelHostElement* top = row(over);
+  if (!top) return;
+  int32_t x0 = top->width, y0 = top->height, x1 = 0, y1 = 0;
+  for (const int32_t n : under)
+    if (const PanelHostElement* u = row(n)) {
+      x0 = std::min(x0, u->x - top->x);
+      y0 = std::min(y0, u->y - top->y);
+      x1 = std::max(x1, u->x - top->x + u->width);
+      y1 = std::max(y1, u->y - top->y + u->height);
+    }
+  if (x1 > x0 && y1 > y0)
+    SetPlaceholderOpening(top->resource, x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin);
 }
 
 void BuildPanelMouseTable(std::span<gauge::MouseRect> rows, std::span<const PanelClickArea> areas, int32_t cursor) {
@@ -223,7 +240,7 @@ void PanelGaugeCallback(const PanelGaugeDesign& panel, gauge::GaugeHeader* gauge
       // The render thread lets go of an earlier install's surfaces (and the
       // elements they draw over) before the elements are loaded again.
       if (panel.screens) PanelFreeSurfaces(*panel.screens);
-      if (panel.host_elements) panel.host_elements->Load();
+      if (panel.host_elements) panel.host_elements->Load(*gauge);
       if (panel.before_build) panel.before_build(gauge);
       PanelFreeElements(state);
       panel.build(gauge);

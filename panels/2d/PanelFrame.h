@@ -10,6 +10,7 @@
 // on the display render thread; the surfaces' valid, ready and shown bytes
 // are the only hand-over between the two.
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -126,8 +127,15 @@ class PanelHostElements {
   // What a gauge header's element-list field points at.
   gauge::ElementHeader** list() { return &first_; }
   // Loads every element's picture and its first flags, as the host does when
-  // it loads the gauge: shown only once its first picture is committed.
-  void Load();
+  // it loads the gauge: shown only once its first picture is committed. The
+  // host keeps an element's place in the gauge's window: the gauge's place
+  // (its header's x and y) plus the element's place in the panel.
+  void Load(const gauge::GaugeHeader& gauge);
+  // Opens the placeholder of element `over` above the elements `under` (a
+  // bezel over its screen, a clock face over its digit windows): the box
+  // that holds them all, grown by `margin` on each side, is left
+  // see-through.
+  void OpenPlaceholderOver(int32_t over, std::initializer_list<int32_t> under, int32_t margin = 0) const;
   size_t size() const { return table_.size(); }
 
  private:

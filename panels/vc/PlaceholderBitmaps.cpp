@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <mutex>
 
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
@@ -29,6 +30,18 @@ PlaceholderColours ColoursOf(int32_t resource_id) {
           static_cast<uint16_t>(0x8000 | ((r / 2) << 10) | ((g / 2) << 5) | (b / 2))};
 }
 
+struct Opening {
+  int32_t x, y, width, height;
+};
+struct Openings {
+  std::mutex mutex;
+  std::map<int32_t, Opening> by_resource;
+};
+Openings& PlaceholderOpenings() {
+  static Openings openings;
+  return openings;
+}
+
 // Writes the placeholder into rows of stride_pixels, each row's padding
 // zeroed: every pixel once, as start-up builds hundreds of these.
 void WritePlaceholder(uint16_t* out, size_t stride_pixels, int32_t resource_id, int32_t width, int32_t height) {
@@ -40,9 +53,25 @@ void WritePlaceholder(uint16_t* out, size_t stride_pixels, int32_t resource_id, 
     row[0] = row[width - 1] = c.frame;
     std::fill(row + width, row + stride_pixels, uint16_t{0});
   }
+  // A see-through rectangle where a screen or readout lies under it.
+  Openings& o = PlaceholderOpenings();
+  std::lock_guard lock(o.mutex);
+  if (auto found = o.by_resource.find(resource_id); found != o.by_resource.end()) {
+    const Opening& open = found->second;
+    const int32_t x0 = std::clamp(open.x, 0, width), x1 = std::clamp(open.x + open.width, x0, width);
+    for (int32_t y = std::max(open.y, 0); y < std::min(open.y + open.height, height); ++y)
+      std::fill(out + static_cast<size_t>(y) * stride_pixels + x0, out + static_cast<size_t>(y) * stride_pixels + x1,
+                uint16_t{0});
+  }
 }
 
 }  // namespace
+
+void SetPlaceholderOpening(int32_t resource_id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  Openings& o = PlaceholderOpenings();
+  std::lock_guard lock(o.mutex);
+  o.by_resource[resource_id] = {x, y, width, height};
+}
 
 std::vector<uint16_t> MakePlaceholderPixels(int32_t resource_id, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return {};

@@ -29,3 +29,9 @@ void LoadElementBitmap(gauge::ElementHeader& element, int32_t resource_id, int32
 // marks its see-through window this way (0x8421).
 void PaintElementRect(gauge::ElementHeader& element, int32_t x, int32_t y, int32_t width, int32_t height,
                       uint16_t colour);
+
+// Leaves a rectangle of a resource's placeholder open (black and without
+// bit 15, so that the element layer and the host draw nothing there): the
+// placeholder of a bezel or an instrument face shows the screen or the
+// readout under its middle, as the panel art does.
+void SetPlaceholderOpening(int32_t resource_id, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -42,6 +42,15 @@ class FontFace {
   double descent() const { return descent_; }
   double average_width() const { return average_width_; }
 
+  // Draws this face in place of another whose cell is laid out otherwise:
+  // glyphs at `scale` of their size, moved left by `shift` (a share of this
+  // face's em), in a cell with `ascent` and `descent` (shares of the em the
+  // scaled glyphs are drawn in). Call before the first glyph is taken.
+  struct StandIn {
+    double scale, shift, ascent, descent;
+  };
+  void DrawAs(const StandIn& stand_in);
+
   bool HasGlyph(char32_t c) const;
   // The cached outline, emboldened when asked; null when the face has no
   // glyph for the character. The pointer stays valid while the face lives.
@@ -56,6 +65,7 @@ class FontFace {
   double ascent_ = 0;
   double descent_ = 0;
   double average_width_ = 0;
+  FT_Pos shift_ = 0;  // font units, taken off every outline's x
   mutable std::mutex mutex_;  // FreeType faces are not thread-safe
   mutable std::map<std::pair<char32_t, bool>, std::unique_ptr<GlyphOutline>> glyphs_;
 };

@@ -83,15 +83,24 @@ struct InstalledFace {
   const char* name;
   resources::FontFile regular;
   std::optional<resources::FontFile> bold;
+  std::optional<FontFace::StandIn> stand_in;
 };
+
+// The seven-segment face fills its whole em with a digit and has its cell's
+// top at the digits' top. The clock face it stands in for draws a digit
+// three quarters of the em tall, its top a fifth of the em under the cell's
+// top, with a wider bearing at its right: the clocks' 13-pixel windows and
+// the standby radio's readout place their text for those metrics.
+constexpr FontFace::StandIn kClockFaceCell{0.75, 0.16, 0.97, 0.03};
 
 // The faces every machine has: the system's own are embedded, so pictures do
 // not depend on what is installed.
 const InstalledFace kInstalledFaces[] = {
-    {"DejaVu Sans", resources::FontFile::kDejaVuSans, resources::FontFile::kDejaVuSansBold},
-    {"DejaVu Sans Mono", resources::FontFile::kDejaVuSansMono, resources::FontFile::kDejaVuSansMonoBold},
-    {"Arial", resources::FontFile::kLiberationSans, resources::FontFile::kLiberationSansBold},
-    {"Quartz", resources::FontFile::kDseg7Classic, std::nullopt},
+    {"DejaVu Sans", resources::FontFile::kDejaVuSans, resources::FontFile::kDejaVuSansBold, std::nullopt},
+    {"DejaVu Sans Mono", resources::FontFile::kDejaVuSansMono, resources::FontFile::kDejaVuSansMonoBold,
+     std::nullopt},
+    {"Arial", resources::FontFile::kLiberationSans, resources::FontFile::kLiberationSansBold, std::nullopt},
+    {"Quartz", resources::FontFile::kDseg7Classic, std::nullopt, kClockFaceCell},
 };
 
 
@@ -125,6 +134,17 @@ FontFace::~FontFace() {
   FT_Done_Face(face_);
 }
 
+void FontFace::DrawAs(const StandIn& stand_in) {
+  std::lock_guard lock(mutex_);
+  const double em = face_->units_per_EM / stand_in.scale;
+  shift_ = static_cast<FT_Pos>(stand_in.shift * face_->units_per_EM);
+  units_per_em_ = em;
+  ascent_ = stand_in.ascent * em;
+  descent_ = stand_in.descent * em;
+  average_width_ = em / 2;
+  glyphs_.clear();
+}
+
 bool FontFace::HasGlyph(char32_t c) const {
   std::lock_guard lock(mutex_);
   return FT_Get_Char_Index(face_, c) != 0;
@@ -142,6 +162,7 @@ const GlyphOutline* FontFace::Glyph(char32_t c, bool embolden) const {
   auto glyph = std::make_unique<GlyphOutline>();
   glyph->advance = static_cast<double>(face_->glyph->advance.x);
   FT_Outline& outline = face_->glyph->outline;
+  if (shift_ != 0) FT_Outline_Translate(&outline, -shift_, 0);
   if (embolden) {
     // About the stem growth of a bold cut: a 24th of the em.
     const FT_Pos strength = static_cast<FT_Pos>(units_per_em_ / 24);
@@ -225,6 +246,7 @@ void FaceRegistry::SeedInstalledFaces() {
   for (const InstalledFace& installed : kInstalledFaces) {
     std::shared_ptr<FontFace> regular = ParseEmbedded(installed.regular);
     if (!regular) continue;
+    if (installed.stand_in) regular->DrawAs(*installed.stand_in);
     std::lock_guard lock(mutex_);
     AddLocked(installed.name, regular);
     AddLocked(regular->family_name(), regular);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "display/DisplayEntries.h"
 #include "platform/graphics/CallRecorder.h"
 #include "tests/display/DisplayPictureTest.h"
+#include "tests/support/GoldenPicture.h"
 
 namespace {
 
@@ -117,6 +119,33 @@ TEST_F(ClockDisplayTest, PairsAreZeroPaddedAndBlankAt255) {
   EXPECT_EQ(lower[0].text, ":");
   EXPECT_EQ(lower[1], (DrawnText{"00", 26, 0xC0C0C0}));
   EXPECT_EQ(Ink(surface_, 52, kWidth), 0) << "the blank right pair";
+}
+
+TEST_F(ClockDisplayTest, DigitsFillTheirWindowsTopSegmentsIncluded) {
+  Set(0, 20, 0, 2, 0, 1, 0, 1, 1);  // 20:00 with the dot, 02:00
+  ASSERT_TRUE(Render());
+  // The right pair "00" of each window: its digits reach from the window's
+  // top to its foot, and their top segments show whole.
+  for (const DisplaySurface* s : {&surface_, &lower_}) {
+    int top = -1, bottom = -1, widest_top_row = 0;
+    for (int32_t y = 0; y < s->pixel_height; ++y) {
+      int ink = 0;
+      for (int32_t x = 52; x < kWidth; ++x)
+        ink += (s->pixels[static_cast<size_t>(y) * s->row_stride_bytes / 2 + x] & 0x7FFF) != 0;
+      if (ink == 0) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      if (y < top + 3) widest_top_row = std::max(widest_top_row, ink);
+    }
+    EXPECT_GE(top, 0) << "the right pair is drawn";
+    EXPECT_GE(bottom, kHeight - 4) << "down to the window's foot";
+    EXPECT_GE(widest_top_row, 20) << "the top segments of both digits, not the sides of cut-off digits";
+  }
+  RgbPicture both = PictureFromRgb555(kWidth, kHeight, surface_.row_stride_bytes, surface_.pixels);
+  const RgbPicture lower = PictureFromRgb555(kWidth, kHeight, lower_.row_stride_bytes, lower_.pixels);
+  both.height += lower.height;
+  both.rgb.insert(both.rgb.end(), lower.rgb.begin(), lower.rgb.end());
+  EXPECT_TRUE(MatchesGolden("clock_windows", both));
 }
 
 TEST_F(ClockDisplayTest, RedrawsOnlyWhenTheOutputsOrTheColourChangeEachPictureOnItsOwn) {

@@ -103,7 +103,7 @@ struct TestPopup {
     screen[0] = 0x7C00;  // outside the mask: not drawn
     elements[0] = {0, 0, 0, 0, 0, {6, 5, 12, bezel}, &elements[1], {}};
     elements[1] = {0, 0, 0, 0, gauge::IMAGE_HIDDEN, {6, 5, 12, cover}, &elements[2], {}};
-    elements[2] = {0, 0, 4, 4, gauge::IMAGE_HIDDEN_UNTIL_PICTURE, {1, 1, 2, button}, &elements[3], {}};
+    elements[2] = {gauge::ELEMENT_TYPE_ICON, 0, 4, 4, gauge::IMAGE_HIDDEN_UNTIL_PICTURE, {1, 1, 2, button}, &elements[3], {}};
     elements[3] = {0, 0, 2, 1, 0, {3, 3, 6, screen}, nullptr, {}};
     header.gauge_name = "FMSPOPUP_gauge";
     header.elements_list = &first;
@@ -148,6 +148,33 @@ TEST(GaugePictures, ASheetLeavesOutTheTransparentPixelsOfEveryElement) {
   sheet.header.gauge_name = "FMSPOPUP_gauge";
   EXPECT_FALSE(simhost::IsVirtualCockpitSheet(sheet.header));
   EXPECT_EQ(simhost::ComposeGaugePicture(sheet.header).pixels[0], 0x001F) << "a popup draws an unmasked image whole";
+}
+
+TEST(GaugePictures, ASheetIsComposedOnItsBackgroundAtItsFullSize) {
+  // A sheet's background: a static image flagged as waiting for a first
+  // picture, which nothing ever clears; over it a screen that still waits
+  // and a lamp that shows.
+  uint16_t background[16], screen[1] = {0x8000 | 0x7C00}, lamp[1] = {0x8000 | 0x03E0};
+  std::fill(std::begin(background), std::end(background), uint16_t{0x8000 | 0x3DEF});
+  gauge::ElementHeader elements[3]{};
+  elements[0] = {gauge::ELEMENT_TYPE_STATIC_IMAGE, 9220, 0, 0, 0x40000010, {4, 4, 8, background}, &elements[1], {}};
+  elements[1] = {gauge::ELEMENT_TYPE_ICON, 0, 1, 1, 0x40000010, {1, 1, 4, screen}, &elements[2], {}};
+  elements[2] = {gauge::ELEMENT_TYPE_ICON, 0, 2, 1, 0x20000010, {1, 1, 4, lamp}, nullptr, {}};
+  gauge::ElementHeader* first = &elements[0];
+  gauge::GaugeHeader sheet{};
+  sheet.gauge_name = "VC_sheet1_gauges";
+  sheet.elements_list = &first;
+  const simhost::Picture p = simhost::ComposeGaugePicture(sheet);
+  ASSERT_EQ(p.width, 4) << "the background's size";
+  ASSERT_EQ(p.height, 4);
+  EXPECT_EQ(p.pixels[0], 0x3DEF) << "the background drawn";
+  EXPECT_EQ(p.pixels[15], 0x3DEF);
+  EXPECT_EQ(p.pixels[1 * 4 + 1], 0x3DEF) << "the waiting screen is not";
+  EXPECT_EQ(p.pixels[1 * 4 + 2], 0x03E0) << "the lamp over it";
+  EXPECT_TRUE(simhost::IsElementShown(elements[0]));
+  EXPECT_FALSE(simhost::IsElementShown(elements[1]));
+  elements[0].image_flags |= gauge::IMAGE_HIDDEN;
+  EXPECT_FALSE(simhost::IsElementShown(elements[0])) << "hiding still hides it";
 }
 
 TEST(GaugePictures, CockpitPictureSetsTheDisplaysSideBySideWithTheirNamesUnder) {

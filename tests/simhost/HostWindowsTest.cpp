@@ -19,7 +19,20 @@ using namespace simhost;
 std::vector<std::string> g_calls;  // "GAUGE service [parameters]"
 std::vector<uint32_t> g_clicks;
 
+// Two elements: 2 x 1 pixels at (0, 0) of the panel, the second pixel
+// without bit 15; 1 x 1 at (1, 1). A panel loads them at its place in the
+// window.
+uint16_t g_pixels_a[2] = {0x801F, 0x03E0};
+uint16_t g_pixels_b[2] = {0xFC00, 0};
+gauge::ElementHeader g_b{gauge::ELEMENT_TYPE_ICON, 2, 1, 1, 0, {1, 1, 4, g_pixels_b}, nullptr, {}};
+gauge::ElementHeader g_a{gauge::ELEMENT_TYPE_STATIC_IMAGE, 1, 0, 0, 0, {2, 1, 4, g_pixels_a}, &g_b, {}};
+gauge::ElementHeader* g_list = &g_a;
+
 void Callback(gauge::GaugeHeader* g, int32_t service, uintptr_t) {
+  if (service == gauge::PANEL_SERVICE_POST_INSTALL && g->elements_list) {
+    g_a.x = g->x, g_a.y = g->y;
+    g_b.x = g->x + 1, g_b.y = g->y + 1;
+  }
   g_calls.push_back(std::string(g->gauge_name) + " " + std::to_string(service) +
                     (g->parameters ? std::string(" ") + g->parameters : std::string()));
 }
@@ -36,14 +49,6 @@ gauge::MouseRect g_mouse[] = {
     {gauge::MouseRectType::EndParent, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0},
     {gauge::MouseRectType::End, 0, 0, 0, 0, -1, 0, 0, 0, nullptr, nullptr, 0},
 };
-
-// Two elements: 2 x 1 pixels at (0, 0), the second pixel without bit 15;
-// 1 x 1 at (1, 1).
-uint16_t g_pixels_a[2] = {0x801F, 0x03E0};
-uint16_t g_pixels_b[2] = {0xFC00, 0};
-gauge::ElementHeader g_b{gauge::ELEMENT_TYPE_ICON, 2, 1, 1, 0, {1, 1, 4, g_pixels_b}, nullptr, {}};
-gauge::ElementHeader g_a{gauge::ELEMENT_TYPE_STATIC_IMAGE, 1, 0, 0, 0, {2, 1, 4, g_pixels_a}, &g_b, {}};
-gauge::ElementHeader* g_list = &g_a;
 
 gauge::GaugeHeader g_panel{.gauge_name = "Panel_gauge", .elements_list = &g_list, .gauge_callback = Callback,
                            .mouse_rect = g_mouse, .default_width = 300};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "blocks/AudioSystemData.h"
@@ -215,8 +216,10 @@ TEST_F(CntAftPanelTest, ScreenPixelsUnderTheKeyColourBecomeOpaque) {
   Call(first_, gauge::PANEL_SERVICE_PRE_DRAW);
   EXPECT_FALSE(e->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE) << "the first picture shows the screen";
   const int stride = e->image.stride_bytes / 2;
-  EXPECT_EQ(e->image.pixels[2 * stride + 2], 0x1234) << "outside the window: as drawn";
-  EXPECT_EQ(e->image.pixels[100 * stride + 100], 0x9234);
+  // The window is the whole screen: its corners and edges are opaque.
+  for (const auto& [x, y] : {std::pair{0, 0}, {e->image.width - 1, 0}, {0, e->image.height - 1},
+                             {e->image.width - 1, e->image.height - 1}, {100, 100}})
+    EXPECT_EQ(e->image.pixels[y * stride + x], 0x9234) << x << "," << y;
 }
 
 constexpr uint32_t kL = gauge::MOUSE_LEFTSINGLE, kR = gauge::MOUSE_RIGHTSINGLE, kLR = gauge::MOUSE_LEFTRELEASE,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "blocks/AudioSystemData.h"
 #include "blocks/EFISSystemData.h"
@@ -297,8 +298,10 @@ TEST_F(CntFwdPanelTest, CduScreenShowsOnlyThroughTheMarkedWindow) {
   const auto pixel = [](const gauge::ElementHeader* e, int x, int y) {
     return e->image.pixels[y * (e->image.stride_bytes / 2) + x];
   };
-  EXPECT_EQ(pixel(cdu, 2, 2), 0) << "outside the 0x8421 window: transparent";
-  EXPECT_EQ(pixel(cdu, 100, 80), drawn | 0x8000);
+  // The window is the whole screen: its corners and edges show the page.
+  for (const auto& [x, y] : {std::pair{0, 0}, {250, 0}, {0, 159}, {250, 159}, {100, 80}})
+    EXPECT_EQ(pixel(cdu, x, y), drawn | 0x8000) << x << "," << y;
+  EXPECT_EQ(pixel(cdu, 251, 0), 0) << "the row's padding stays transparent";
   EXPECT_EQ(pixel(radio, 0, 0), drawn | 0x8000) << "the radio display is opaque everywhere";
   EXPECT_EQ(SurfaceByte(s.shown), 1);
 }

@@ -59,6 +59,7 @@ class CntMidPanelTest : public testing::Test {
     CntMidPanel_gauge.gauge_callback(&CntMidPanel_gauge, gauge::PANEL_SERVICE_PRE_KILL, 0);
     ForgetCurrentElementTable();
     CntMidPanel_gauge.scale_x = CntMidPanel_gauge.scale_y = 1.0f;
+    CntMidPanel_gauge.y = 0;
     SetPanelClock(nullptr);
     SetPanelServiceTableOverride(nullptr);
     ResetCntMidPanel();
@@ -328,6 +329,28 @@ TEST_F(CntMidPanelTest, TrimShiftsReachBothRecordsAndAForwardCommitRedrawsTheBas
   Run(1, 5);
   EXPECT_EQ(CntFwdRedrawFlag, 0);
   EXPECT_EQ(base->image_flags & gauge::IMAGE_PIXELS_CURRENT, 0u) << "the base taken up again";
+}
+
+TEST_F(CntMidPanelTest, LeverPicturesAreCutFromTheBaseAtTheirPlaceInThePanel) {
+  // Placed under the forward console in its window: the host keeps the
+  // elements' places in the window, and the pictures are still cut from the
+  // base at their places in the panel, so the lowest power lever picture
+  // (at 312, 360 of the panel) is drawn whole: only the edge rows and the
+  // last column, which the resampling leaves black, are transparent.
+  CntMidPanel_gauge.y = 540;
+  Install();
+  Run(1, 5);
+  CntMidPanel_gauge.y = 0;
+  ASSERT_TRUE(Shown(15));
+  const gauge::ElementHeader* lever = PanelGaugeElement(*CntMidPanel_gauge.elements_list, 15);
+  EXPECT_EQ(lever->x, 312);
+  EXPECT_EQ(lever->y, 540 + 360) << "its place in the window";
+  const gauge::ImageBuffer& image = lever->image;
+  int transparent = 0;
+  for (int32_t y = 1; y < image.height - 1; ++y)
+    for (int32_t x = 0; x < image.width - 1; ++x)
+      transparent += !(image.pixels[y * image.stride_bytes / 2 + x] & 0x8000);
+  EXPECT_EQ(transparent, 0);
 }
 
 TEST_F(CntMidPanelTest, TheHeaderScaleDividesThePointerUnlessItIsBad) {
