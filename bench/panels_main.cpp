@@ -21,9 +21,9 @@
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplaySurface.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 #include "panels/2d/CptPanel.h"
 #include "panels/2d/FoPanel.h"
-#include "panels/vc/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "host/gauges/DisplayRenderThread.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PlaceholderBitmaps.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "platform/gauge/Gauge.h"
 
 const CduKey CduKeyNames[kCduKeyCount] = {

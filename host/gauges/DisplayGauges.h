@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "host/gauges/DisplaySurface.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/PopupSides.h"
 
 namespace gauge {
 struct ElementHeader;

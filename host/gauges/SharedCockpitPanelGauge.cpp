@@ -8,8 +8,8 @@
 #include "host/gauges/DisplayGauges.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PlaceholderBitmaps.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

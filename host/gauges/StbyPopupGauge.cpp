@@ -5,7 +5,7 @@
 #include "display/StandbyInstrument.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/PlaceholderBitmaps.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/DisplaySurface.h"
 #include "host/gauges/PanelWindows.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/2d/PanelControls.h"
 #include "panels/2d/PanelFrame.h"
 #include "panels/vc/HgsPanelKeys.h"
-#include "panels/vc/PanelLighting.h"
 #include "panels/vc/SheetFrame.h"
 #include "platform/gauge/Gauge.h"
 

@@ -18,10 +18,10 @@
 #include "host/gauges/DisplaySurface.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "host/gauges/PanelWindows.h"
+#include "host/gauges/layer/PanelLighting.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "panels/2d/CntFwdPanel.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/PanelLighting.h"
-#include "panels/vc/PlaceholderBitmaps.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/MouseAreaTable.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/MouseAreaTable.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
+#include "host/gauges/layer/PopupSides.h"
 
 namespace {
 

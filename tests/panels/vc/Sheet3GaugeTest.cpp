@@ -19,8 +19,8 @@
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/DisplaySurface.h"
 #include "host/gauges/PanelWindows.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/vc/NightSurfaces3D.h"
-#include "panels/vc/PanelLighting.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/GdiObjects.h"
 

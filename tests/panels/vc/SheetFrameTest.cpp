@@ -14,7 +14,7 @@
 #include "panels/vc/NightSurfaces3D.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/GdiObjects.h"
-#include "tests/panels/vc/PanelTestGauge.h"
+#include "tests/host/gauges/layer/PanelTestGauge.h"
 
 namespace {
 

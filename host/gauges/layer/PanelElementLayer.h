@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "panels/vc/ElementBitmaps.h"
+#include "host/gauges/layer/ElementBitmaps.h"
 
 namespace gauge {
 struct GaugeHeader;

@@ -1,13 +1,13 @@
-#include "panels/vc/PanelElementLayer.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "display/ChangeDetector.h"
-#include "panels/vc/PanelFolder.h"
-#include "panels/vc/PanelLighting.h"
-#include "tests/panels/vc/PanelTestGauge.h"
+#include "host/gauges/layer/PanelFolder.h"
+#include "host/gauges/layer/PanelLighting.h"
+#include "tests/host/gauges/layer/PanelTestGauge.h"
 #include "tests/support/BmpFixture.h"
 #include "tests/support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "panels/vc/PanelElementLayer.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 
 #include "display/ChangeDetector.h"
 #include "framework/ErrorLog.h"
-#include "panels/vc/ElementRendering.h"
-#include "panels/vc/PanelFolder.h"
-#include "panels/vc/PanelLighting.h"
+#include "host/gauges/layer/ElementRendering.h"
+#include "host/gauges/layer/PanelFolder.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

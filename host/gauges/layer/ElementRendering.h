@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "panels/vc/PanelElementLayer.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 
 // The record and every record it names (light maps, level map, cut source)
 // belong to records; indices outside it name nothing. A null record does

@@ -1,8 +1,8 @@
-#include "panels/vc/PanelFolder.h"
+#include "host/gauges/layer/PanelFolder.h"
 
 #include <mutex>
 
-#include "panels/vc/PanelElementLayer.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 
 namespace {
 std::mutex g_mutex;

@@ -1,4 +1,4 @@
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/PopupSides.h"
 
 uint8_t PfdPopupSide = 0;
 uint8_t MfdPopupSide = 0;

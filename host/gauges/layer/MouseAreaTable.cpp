@@ -1,4 +1,4 @@
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 namespace {
 constexpr MouseAreaRect kNoRect{0, 0, 0, 0};

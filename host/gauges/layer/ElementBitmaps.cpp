@@ -1,4 +1,4 @@
-#include "panels/vc/ElementBitmaps.h"
+#include "host/gauges/layer/ElementBitmaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "framework/ErrorLog.h"
-#include "panels/vc/PlaceholderBitmaps.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "platform/graphics/BmpReader.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "panels/vc/ElementBitmaps.h"
+#include "host/gauges/layer/ElementBitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "panels/vc/PlaceholderBitmaps.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "tests/support/BmpFixture.h"
 #include "tests/support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "panels/vc/PlaceholderBitmaps.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "panels/vc/ElementRendering.h"
+#include "host/gauges/layer/ElementRendering.h"
 
 #include <algorithm>
 #include <cmath>

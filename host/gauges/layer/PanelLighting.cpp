@@ -1,4 +1,4 @@
-#include "panels/vc/PanelLighting.h"
+#include "host/gauges/layer/PanelLighting.h"
 
 uint16_t AmbientLightColour = 0x7FFF;
 uint16_t AmbientLightRefresh = 0;
