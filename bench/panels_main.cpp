@@ -20,7 +20,7 @@
 #include "blocks/HydraulicalSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/layer/PanelElementLayer.h"
 #include "panels/2d/CptPanel.h"
 #include "panels/2d/FoPanel.h"

@@ -7,7 +7,7 @@
 // Also the element-list operations every gauge of the module uses.
 #include <cstdint>
 
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/layer/PopupSides.h"
 
 namespace gauge {

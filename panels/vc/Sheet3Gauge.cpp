@@ -15,7 +15,7 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/PanelWindows.h"
 #include "panels/vc/HgsPanelScreen.h"
 #include "panels/vc/NightSurfaces3D.h"

@@ -15,7 +15,7 @@
 #include "blocks/PCUSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/PanelWindows.h"
 #include "panels/2d/CduKeypads.h"
 #include "panels/2d/CntFwdRedrawFlag.h"

@@ -8,7 +8,7 @@
 
 #include "display/DisplaySurface.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/layer/PopupSides.h"
 #include "panels/2d/CptPanel.h"
 #include "panels/2d/FoPanel.h"

@@ -9,7 +9,7 @@
 
 #include "display/ChangeDetector.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/layer/PanelLighting.h"
 #include "tests/host/gauges/layer/PanelTestGauge.h"
 

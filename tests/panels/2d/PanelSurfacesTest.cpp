@@ -7,7 +7,7 @@
 
 #include "display/ChangeDetector.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/layer/PanelLighting.h"
 #include "panels/2d/PanelFrame.h"
 #include "tests/host/gauges/layer/PanelTestGauge.h"

@@ -10,7 +10,7 @@
 #include "display/ChangeDetector.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/GdiObjects.h"

@@ -1,4 +1,4 @@
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 
 #include <algorithm>
 #include <atomic>
