@@ -1,4 +1,4 @@
-#include "fms/CNavDataSystem.h"
+#include "fms/navdata/CNavDataSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "platform/win32/MessageBox.h"
 #include "tests/support/FetchedFixtures.h"
 #include "tests/support/LogCapture.h"
-#include "tests/fms/NavDataTestBed.h"
+#include "tests/fms/navdata/NavDataTestBed.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fms/NavDataTestBed.h"
+#include "tests/fms/navdata/NavDataTestBed.h"
 
 namespace {
 

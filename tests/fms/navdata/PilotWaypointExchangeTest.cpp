@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/fms/NavDataTestBed.h"
+#include "tests/fms/navdata/NavDataTestBed.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "fms/CNavDataSystem.h"
-#include "fms/NavDataFields.h"
+#include "fms/navdata/CNavDataSystem.h"
+#include "fms/navdata/NavDataFields.h"
 
 // The LIST page's lists: the facilities nearest to a position, the airways
 // at a waypoint and the waypoints of one airway. Every ID is bound as a

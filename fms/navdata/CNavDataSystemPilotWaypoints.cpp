@@ -6,7 +6,7 @@
 #include <string>
 
 #include "blocks/StatesSystemData.h"
-#include "fms/CNavDataSystem.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
 #include "platform/win32/FileReplacer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fms/NavDataTestBed.h"
+#include "tests/fms/navdata/NavDataTestBed.h"
 
 namespace {
 

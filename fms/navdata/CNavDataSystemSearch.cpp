@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "fms/CNavDataSystem.h"
-#include "fms/NavDataFields.h"
+#include "fms/navdata/CNavDataSystem.h"
+#include "fms/navdata/NavDataFields.h"
 
 namespace {
 

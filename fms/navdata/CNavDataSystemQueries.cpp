@@ -2,8 +2,8 @@
 #include <string>
 
 #include "blocks/StatesSystemData.h"
-#include "fms/CNavDataSystem.h"
-#include "fms/NavDataFields.h"
+#include "fms/navdata/CNavDataSystem.h"
+#include "fms/navdata/NavDataFields.h"
 #include "framework/MagneticVariation.h"
 
 namespace {

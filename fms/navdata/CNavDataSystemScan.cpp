@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "blocks/FDESystemData.h"
-#include "fms/CNavDataSystem.h"
+#include "fms/navdata/CNavDataSystem.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "fms/CNavDataSystem.h"
-#include "fms/NavDataFields.h"
+#include "fms/navdata/CNavDataSystem.h"
+#include "fms/navdata/NavDataFields.h"
 
 // The queries stay within the forms every database backend understands
 // (one table, columns compared with bound values joined by AND): the

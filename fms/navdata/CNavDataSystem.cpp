@@ -1,4 +1,4 @@
-#include "fms/CNavDataSystem.h"
+#include "fms/navdata/CNavDataSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +15,7 @@
 #include "framework/CProp.h"
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
-#include "fms/NavDataFields.h"
+#include "fms/navdata/NavDataFields.h"
 #include "platform/win32/MessageBox.h"
 
 namespace {

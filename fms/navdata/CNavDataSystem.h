@@ -9,7 +9,7 @@
 #include "blocks/FMSFlightPlan.h"
 #include "blocks/NavDataSystemData.h"
 #include "blocks/NavSearchResult.h"
-#include "fms/NavDataRows.h"
+#include "fms/navdata/NavDataRows.h"
 #include "framework/BlockSystem.h"
 #include "framework/Random.h"
 #include "platform/database/OleDb.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "blocks/StatesSystemData.h"
-#include "fms/CNavDataSystem.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "platform/win32/MessageBox.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NavDbFixtures.h"
