@@ -97,7 +97,7 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
 
   bool IsOpened() const { return opened != 0; }
 
-  // The search by ident (fms/CNavDataSystemSearch.cpp): every waypoint,
+  // The search by ident (fms/navdata/CNavDataSystemSearch.cpp): every waypoint,
   // navaid and airport of that ident within the unit's ID range (each unit
   // sees the other rows and its own pilot waypoints, never the other unit's)
   // into the unit's list, at most kSearchResultsMax, nearest first. A null
@@ -118,7 +118,7 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   static void MakeSearchResult(NavSearchResult& out, const tFMS_waypoint& leg, uint8_t kind);
   static void MakeSearchResult(NavSearchResult& out, const AirwayRow& row, uint8_t kind);
 
-  // The LIST page's lists (fms/CNavDataSystemLists.cpp), into the unit's
+  // The LIST page's lists (fms/navdata/CNavDataSystemLists.cpp), into the unit's
   // list; a unit above 1 changes nothing. List kind 1 airports, 2 NDBs, 4
   // waypoints, 8 VOR, TACAN and DME stations: the kNearestMax nearest of the
   // whole table (pilot waypoints of both units too) by distance measure;
@@ -156,7 +156,7 @@ class CNavDataSystem : public BlockSystem<NavDataSystemData, GetNavDataSystemDat
   static bool IsLegInAirwayChain(const AirwayLegRecord& segment, const AirwayLink* chain, int length);
 
   // The procedure queries of the DEPARTURE and ARRIVAL pages
-  // (fms/CNavDataSystemProcedures.cpp). The lists go to the unit's search
+  // (fms/navdata/CNavDataSystemProcedures.cpp). The lists go to the unit's search
   // results (unit 0 or 1; another unit changes nothing); a runway text that
   // is null, empty or begins with '-' means no runway, likewise a
   // transition. Every value is bound as a parameter. A query that fails
