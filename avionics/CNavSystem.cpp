@@ -5,10 +5,10 @@
 #include <cstring>
 #include <numbers>
 
-#include "avionics/IlsChannel.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/IlsChannel.h"
 #include "blocks/NavDataSystemData.h"
 #include "blocks/StallSystemData.h"
 #include "blocks/StatesSystemData.h"

@@ -37,7 +37,7 @@
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
 #include "display/PfdFormat.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GdiPlusFonts.h"

@@ -21,8 +21,8 @@
 #include "blocks/NavDataSystemData.h"
 #include "blocks/PSEUSystemData.h"
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/cdu/CduKeys.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "framework/CProp.h"
 #include "tests/support/BlockCleanup.h"
 

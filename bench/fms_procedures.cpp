@@ -12,7 +12,7 @@
 #include "blocks/FMCSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "framework/CProp.h"
 #include "tests/support/BlockCleanup.h"
 #include "tests/support/NavDbFixtures.h"

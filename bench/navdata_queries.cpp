@@ -7,7 +7,7 @@
 
 #include "blocks/FDESystemData.h"
 #include "blocks/StatesSystemData.h"
-#include "fms/CNavDataSystem.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "framework/CProp.h"
 #include "tests/support/BlockCleanup.h"
 #include "tests/support/NavDbFixtures.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "display/ChangeDetector.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/vc/NightSurfaces3D.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

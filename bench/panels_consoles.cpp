@@ -12,11 +12,11 @@
 #include "blocks/ElectricalSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 #include "panels/2d/CntAft2Panel.h"
 #include "panels/2d/CntAftPanel.h"
 #include "panels/2d/CntFwdPanel.h"
-#include "panels/vc/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "blocks/FlightControlsSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 #include "panels/2d/BreakerPanels.h"
 #include "panels/2d/CLPanel.h"
 #include "panels/2d/CntMidPanel.h"
-#include "panels/vc/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #include "blocks/HydraulicalSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 #include "panels/2d/CptPanel.h"
 #include "panels/2d/FoPanel.h"
-#include "panels/vc/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "blocks/StallSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/2d/OhdPanel.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "display/GraphicalSubsystem.h"
 #include "display/DisplaySurface.h"
 #include "framework/ModuleContext.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "panels/vc/BreakerRedrawFlags.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "panels/vc/Sheet1Gauge.h"

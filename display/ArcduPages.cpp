@@ -3,9 +3,9 @@
 // (TCAS/ATC, COM, ADF, NAV and the stored channels).
 #include <cstdio>
 
-#include "avionics/IlsChannel.h"
 #include "blocks/AirdataSystemData.h"
 #include "blocks/EFISSystemData.h"
+#include "blocks/IlsChannel.h"
 #include "blocks/NavSystemData.h"
 #include "display/ArcduDisplay.h"
 #include "display/ArcduDrawing.h"

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "blocks/CduScreenHandOver.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/FMCSystemData.h"
 #include "display/CduClipRegions.h"
@@ -13,7 +14,6 @@
 #include "display/DrawingRoutines.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
-#include "fms/cdu/CduScreen.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/GdiPlusGraphics.h"
 #include "platform/graphics/GdiPlusObjects.h"

@@ -20,7 +20,7 @@
 #include "blocks/SoundSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "blocks/TCASSystemData.h"
-#include "fms/CNavDataSystem.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "framework/CProp.h"
 
 namespace {

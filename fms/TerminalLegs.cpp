@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "fms/CNavDataSystem.h"
-#include "fms/NavDataFields.h"
 #include "fms/PlanEntryId.h"
+#include "fms/navdata/CNavDataSystem.h"
+#include "fms/navdata/NavDataFields.h"
 #include "framework/SaturatingCast.h"
 
 namespace {

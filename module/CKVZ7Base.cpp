@@ -28,7 +28,7 @@
 #include "resources/ModuleResources.h"
 #include "fdm/CFDESystem.h"
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "framework/CProp.h"
 #include "framework/CStatesSystem.h"
 #include "framework/CWorkerThread.h"

@@ -33,7 +33,7 @@
 #include "fms/CFMSSystem.h"
 #include "fms/PlanEntries.h"
 #include "host/gauges/CduPopupGauge.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "panels/vc/Sheet4Gauge.h"
 #include "platform/gauge/Gauge.h"
 #include "blocks/TCASSystemData.h"

@@ -12,7 +12,7 @@
 #include "module/ModuleEntry.h"
 #include "host/peripherals/OffsetLinkExchange.h"
 #include "panels/vc/NightSurfaces3D.h"
-#include "panels/vc/PanelFolder.h"
+#include "host/gauges/layer/PanelFolder.h"
 
 namespace {
 

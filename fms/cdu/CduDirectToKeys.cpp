@@ -4,13 +4,13 @@
 #include <initializer_list>
 
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
-#include "fms/NavDataFields.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduKeys.h"
 #include "fms/cdu/CduScreen.h"
 #include "fms/cdu/FlightPlanEntries.h"
+#include "fms/navdata/CNavDataSystem.h"
+#include "fms/navdata/NavDataFields.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include "blocks/PSEUSystemData.h"
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduFormat.h"
 #include "fms/cdu/CduKeys.h"
 #include "fms/cdu/CduScreen.h"
 #include "fms/cdu/FlightPlanEntries.h"
+#include "fms/navdata/CNavDataSystem.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduFormat.h"
 #include "fms/cdu/CduScreen.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "framework/SaturatingCast.h"
 
 namespace {

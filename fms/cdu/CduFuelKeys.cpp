@@ -8,10 +8,10 @@
 
 #include "blocks/PSEUSystemData.h"
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/FuelRecords.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduKeys.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "framework/SaturatingCast.h"
 
 namespace {

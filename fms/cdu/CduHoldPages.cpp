@@ -5,13 +5,13 @@
 
 #include "fms/CFMSSystem.h"
 #include "fms/HoldPattern.h"
-#include "fms/NavDataFields.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduFormat.h"
 #include "fms/cdu/CduKeys.h"
 #include "fms/cdu/CduScreen.h"
 #include "fms/cdu/FlightPlanEntries.h"
+#include "fms/navdata/NavDataFields.h"
 #include "framework/SaturatingCast.h"
 
 namespace {

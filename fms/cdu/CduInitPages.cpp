@@ -3,9 +3,9 @@
 
 #include "blocks/NavDataSystemData.h"
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/cdu/CduFormat.h"
 #include "fms/cdu/CduScreen.h"
+#include "fms/navdata/CNavDataSystem.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <initializer_list>
 
 #include "fms/CFMSSystem.h"
-#include "fms/NavDataFields.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduFormat.h"
 #include "fms/cdu/CduScreen.h"
 #include "fms/cdu/FlightPlanEntries.h"
+#include "fms/navdata/NavDataFields.h"
 #include "framework/SaturatingCast.h"
 
 // The builders of the direct-to (22), HOLD FIX (23) and PVOR (25) pages:

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
-#include "fms/NavDataFields.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduKeys.h"
 #include "fms/cdu/CduScreen.h"
+#include "fms/navdata/CNavDataSystem.h"
+#include "fms/navdata/NavDataFields.h"
 
 // LIST (page 20): the facilities nearest to the aircraft, or the airways at
 // the reference fix, to pick one by number for the page that opened LIST.

@@ -4,11 +4,11 @@
 #include <iterator>
 
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduKeys.h"
 #include "fms/cdu/CduNavFormat.h"
+#include "fms/navdata/CNavDataSystem.h"
 
 namespace {
 

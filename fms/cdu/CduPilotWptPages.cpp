@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduKeys.h"
 #include "fms/cdu/CduScreen.h"
+#include "fms/navdata/CNavDataSystem.h"
 
 namespace {
 

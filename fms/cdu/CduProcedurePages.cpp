@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
-#include "fms/NavDataFields.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduKeys.h"
 #include "fms/cdu/CduScreen.h"
+#include "fms/navdata/CNavDataSystem.h"
+#include "fms/navdata/NavDataFields.h"
 
 // DEPARTURE (page 14) and ARRIVAL (page 15): airport, runway, procedure and
 // transition are chosen one after the other from numbered lists. The handler

@@ -3,9 +3,9 @@
 
 #include "blocks/FMSFlightPlan.h"
 #include "blocks/NavSearchResult.h"
-#include "fms/NavDataRows.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/FmsMessageList.h"
+#include "fms/navdata/NavDataRows.h"
 
 // The CDU state of one FMS unit that lives in the FMS object rather than in
 // the block: key timing, the page writer's memory, the editor's memory, the

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduKeys.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "framework/SaturatingCast.h"
 
 namespace {

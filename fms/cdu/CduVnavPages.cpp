@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/CduEntryEditor.h"
 #include "fms/cdu/CduFormat.h"
 #include "fms/cdu/CduKeys.h"
 #include "fms/cdu/CduScreen.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "framework/GreatCircle.h"
 #include "framework/SaturatingCast.h"
 

@@ -5,9 +5,9 @@
 
 #include "blocks/FDESystemData.h"
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
-#include "fms/NavDataFields.h"
 #include "fms/PlanEntries.h"
+#include "fms/navdata/CNavDataSystem.h"
+#include "fms/navdata/NavDataFields.h"
 #include "framework/CProp.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/LegTypes.h"
-#include "fms/NavDataFields.h"
 #include "fms/PlanEntries.h"
 #include "fms/cdu/FlightPlanEntries.h"
+#include "fms/navdata/CNavDataSystem.h"
+#include "fms/navdata/NavDataFields.h"
 #include "framework/GreatCircle.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "panels/vc/PanelLighting.h"  // PanelBrightnessLevel, set by the lights-brightness switch
+#include "host/gauges/layer/PanelLighting.h"  // PanelBrightnessLevel, set by the lights-brightness switch
 
 // Host named variables of the 3-D cockpit: the module keeps the host's
 // switch, knob and needle variables in step with the system data blocks.

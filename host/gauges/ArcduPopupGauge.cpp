@@ -16,9 +16,10 @@
 #include "host/gauges/DisplayRenderThread.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PlaceholderBitmaps.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/GaugeServiceSteps.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -428,11 +429,15 @@ void PreUpdate(gauge::GaugeHeader* g) {
   CommitPanelElements(g);
 }
 
+void PreDraw() { CopyPopupDisplaySurface(&g_state.surface); }
+
 void PreKill() {
   KillScreen();
   SetCurrentElementTable(&g_state.layer, &g_state.layer_count);
   FreePanelElements();
 }
+
+constexpr GaugeServiceSteps kSteps{PostInstall, PreUpdate, PreDraw, PreKill};
 
 }  // namespace
 
@@ -454,23 +459,7 @@ void SetArcduPopupRenderers(PopupDisplayRenderer arcdu1, PopupDisplayRenderer ar
 }
 
 void ARCDUPopupGaugeCallback(gauge::GaugeHeader* gauge_header, int32_t service_id, uintptr_t) {
-  if (!gauge_header) return;
-  switch (service_id) {
-    case gauge::PANEL_SERVICE_POST_INSTALL:
-      PostInstall(gauge_header);
-      break;
-    case gauge::PANEL_SERVICE_PRE_UPDATE:
-      PreUpdate(gauge_header);
-      break;
-    case gauge::PANEL_SERVICE_PRE_DRAW:
-      CopyPopupDisplaySurface(&g_state.surface);
-      break;
-    case gauge::PANEL_SERVICE_PRE_KILL:
-      PreKill();
-      break;
-    default:
-      break;
-  }
+  RunGaugeServiceStep(kSteps, gauge_header, service_id);
 }
 
 bool ArcduPopupClosePopupWindow(gauge::PixelPoint*, uint32_t) {

@@ -10,7 +10,7 @@
 
 #include "display/ChangeDetector.h"
 #include "display/PopupRenderers.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 
 namespace gauge {
 struct GaugeHeader;

@@ -15,9 +15,10 @@
 #include "host/gauges/DisplayRenderThread.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PlaceholderBitmaps.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/GaugeServiceSteps.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "platform/gauge/Gauge.h"
 
 const CduKey CduKeyNames[kCduKeyCount] = {
@@ -234,6 +235,8 @@ void PreKill() {
   FreePanelElements();
 }
 
+constexpr GaugeServiceSteps kSteps{PostInstall, PreUpdate, PreDraw, PreKill};
+
 }  // namespace
 
 gauge::GaugeHeader FMSPOPUP_gauge{"FMSPOPUP_gauge", &g_element_list, FMSPopupGaugeCallback, g_mouse.data(), 0, 0, 0,
@@ -247,23 +250,7 @@ void SetCduPopupRenderers(PopupDisplayRenderer cdu1, PopupDisplayRenderer cdu2) 
 }
 
 void FMSPopupGaugeCallback(gauge::GaugeHeader* gauge_header, int32_t service_id, uintptr_t) {
-  if (!gauge_header) return;
-  switch (service_id) {
-    case gauge::PANEL_SERVICE_POST_INSTALL:
-      PostInstall(gauge_header);
-      break;
-    case gauge::PANEL_SERVICE_PRE_UPDATE:
-      PreUpdate(gauge_header);
-      break;
-    case gauge::PANEL_SERVICE_PRE_DRAW:
-      PreDraw();
-      break;
-    case gauge::PANEL_SERVICE_PRE_KILL:
-      PreKill();
-      break;
-    default:
-      break;
-  }
+  RunGaugeServiceStep(kSteps, gauge_header, service_id);
 }
 
 bool FmsPopupClosePopupWindow(gauge::PixelPoint*, uint32_t) {

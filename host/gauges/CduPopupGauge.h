@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "display/PopupRenderers.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 
 namespace gauge {
 struct GaugeHeader;

@@ -5,7 +5,7 @@
 #include "display/DisplayEntries.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/PanelElementLayer.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 

@@ -7,8 +7,8 @@
 // Also the element-list operations every gauge of the module uses.
 #include <cstdint>
 
-#include "host/gauges/DisplaySurface.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PopupSides.h"
 
 namespace gauge {
 struct ElementHeader;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "host/gauges/PanelServiceCalls.h"
-#include "panels/vc/PanelLighting.h"
+#include "host/gauges/layer/PanelLighting.h"
 
 // Host panel windows the module opens and watches.
 inline constexpr int32_t kPfdPopupWindow = 183;

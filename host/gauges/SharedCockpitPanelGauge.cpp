@@ -7,9 +7,10 @@
 #include "blocks/SharedCockpitSystemData.h"
 #include "host/gauges/DisplayGauges.h"
 #include "framework/ModuleContext.h"
+#include "host/gauges/GaugeServiceSteps.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PlaceholderBitmaps.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -146,20 +147,9 @@ void ResetSCPanel() {
 }
 
 void SCPanelGaugeCallback(gauge::GaugeHeader* gauge_header, int32_t service_id, uintptr_t) {
-  if (!gauge_header) return;
-  switch (service_id) {
-    case gauge::PANEL_SERVICE_POST_INSTALL:
-      PostInstall(gauge_header);
-      break;
-    case gauge::PANEL_SERVICE_PRE_UPDATE:
-      SCPanelUpdate(gauge_header);
-      break;
-    case gauge::PANEL_SERVICE_PRE_KILL:
-      PreKill();
-      break;
-    default:
-      break;
-  }
+  static constexpr GaugeServiceSteps kSteps{
+      .post_install = PostInstall, .pre_update = SCPanelUpdate, .pre_kill = PreKill};
+  RunGaugeServiceStep(kSteps, gauge_header, service_id);
 }
 
 void SCPanelBuildElements(gauge::GaugeHeader* g) {

@@ -5,7 +5,8 @@
 #include "display/StandbyInstrument.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/PlaceholderBitmaps.h"
+#include "host/gauges/GaugeServiceSteps.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
@@ -42,7 +43,7 @@ void Kill() {
   FreeStbyClipRegions(kDisplayVariantPopupWindow);
 }
 
-void PostInstall() {
+void PostInstall(gauge::GaugeHeader*) {
   // What the host does when it loads the gauge: the element gets its bitmap
   // (here a placeholder) and its initial flags.
   g_element.type = kStaticImageElement;
@@ -57,6 +58,13 @@ void PostInstall() {
   DisplayRenderThread::FillRenderSlot(kRenderSlot, RenderStbyPopupDisplay);
 }
 
+void PreDraw() {
+  CopyDisplaySurface(&g_surface, &g_element);
+  DisplayRenderThread::ResumeRenderThread();
+}
+
+constexpr GaugeServiceSteps kSteps{.post_install = PostInstall, .pre_draw = PreDraw, .pre_kill = Kill};
+
 }  // namespace
 
 gauge::GaugeHeader STBYPOPUP_gauge{"STBYPOPUP_gauge", &g_element_list, STBYPopupGaugeCallback, g_mouse, 0, 0, 0, 0, 0,
@@ -66,21 +74,7 @@ DisplaySurface& StbyPopupSurface() { return g_surface; }
 void SetStbyPopupRenderer(DisplayRenderer renderer) { g_renderer = renderer ? renderer : RenderStby; }
 
 void STBYPopupGaugeCallback(gauge::GaugeHeader* gauge_header, int32_t service_id, uintptr_t) {
-  if (!gauge_header) return;
-  switch (service_id) {
-    case gauge::PANEL_SERVICE_POST_INSTALL:
-      PostInstall();
-      break;
-    case gauge::PANEL_SERVICE_PRE_DRAW:
-      CopyDisplaySurface(&g_surface, &g_element);
-      DisplayRenderThread::ResumeRenderThread();
-      break;
-    case gauge::PANEL_SERVICE_PRE_KILL:
-      Kill();
-      break;
-    default:
-      break;
-  }
+  RunGaugeServiceStep(kSteps, gauge_header, service_id);
 }
 
 bool StbyPopupClosePopupWindow(gauge::PixelPoint*, uint32_t) {

@@ -5,7 +5,7 @@
 // so there is no side to choose.
 #include <cstdint>
 
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 
 namespace gauge {
 struct GaugeHeader;

@@ -8,9 +8,9 @@
 #include "blocks/HydraulicalSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
+#include "host/gauges/layer/MouseAreaTable.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/MouseAreaTable.h"
-#include "panels/vc/PanelLighting.h"
 #include "platform/win32/Cursor.h"
 
 namespace {

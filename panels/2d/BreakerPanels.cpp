@@ -10,9 +10,9 @@
 #include "blocks/ElectricalSystemData.h"
 #include "framework/ErrorLog.h"
 #include "framework/ModuleContext.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 #include "panels/2d/PanelControls.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/MouseAreaTable.h"
 #include "platform/win32/Cursor.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "blocks/ElectricalSystemData.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/PanelLighting.h"
 
 namespace {
 

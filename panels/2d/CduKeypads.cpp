@@ -8,8 +8,8 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/CduPopupGauge.h"
 #include "host/gauges/PanelWindows.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "panels/2d/PanelControls.h"
-#include "panels/vc/PopupSides.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "host/gauges/ArcduPopupGauge.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "host/gauges/PanelWindows.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "panels/2d/CntAftPanel.h"
 #include "panels/2d/PanelControls.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/PopupSides.h"
 
 namespace {
 

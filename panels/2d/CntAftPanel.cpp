@@ -15,13 +15,13 @@
 #include "host/gauges/ArcduPopupGauge.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "host/gauges/PanelWindows.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PanelLighting.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "panels/2d/CntFwdPanel.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/PanelLighting.h"
-#include "panels/vc/PlaceholderBitmaps.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "host/gauges/PanelWindows.h"
 #include "panels/2d/CntFwdRedrawFlag.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/PanelLighting.h"
-#include "panels/vc/PlaceholderBitmaps.h"
+#include "host/gauges/layer/PanelLighting.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 
 namespace {
 

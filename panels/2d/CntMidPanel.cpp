@@ -14,9 +14,9 @@
 #include "framework/LookupCurves.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/PanelServiceCalls.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 #include "panels/2d/CntFwdRedrawFlag.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/MouseAreaTable.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/win32/Cursor.h"
 

@@ -9,7 +9,6 @@
 #include "blocks/ClocksSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/EGPWSSystemData.h"
-#include "blocks/ElectricalSystemData.h"
 #include "blocks/FireSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
@@ -20,10 +19,11 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/MouseAreaTable.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/MouseAreaTable.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
+#include "host/gauges/layer/PopupSides.h"
+#include "panels/2d/MainPanelSide.h"
 
 namespace {
 
@@ -111,37 +111,14 @@ bool DrawClock(DisplaySurface& upper, DisplaySurface& lower) {
   return DrawMainPanelClockPair(g_set, 49, 50, 0, upper, lower);
 }
 
-void Build(gauge::GaugeHeader* gauge) {
-  CptPanel& p = g_cpt;
-  p.records.fill(-1);
-  // The placeholder art's standby bezel, clock face and second hand leave
-  // the screen and the digit windows under them whole.
-  p.elements.OpenPlaceholderOver(33, {32});
-  p.elements.OpenPlaceholderOver(47, {49, 50});
-  // The hand turns about the face's middle: its opening is wide enough to
-  // hold the windows at any angle.
-  p.elements.OpenPlaceholderOver(51, {49, 50}, 14);
-  MainPanelBuilder b(gauge, p.frame, p.records);
-  b.LightMapsAndBase("panel/CPTPanel/bmp/cpt_panel");
-  const ElectricalSystemData* e = B().electricsData_;
-  const uint8_t* centre_fwd = PanelLevelByte(e ? &e->lights.CENTER_FWD_light : nullptr);
-  const uint8_t* glareshield = PanelLevelByte(e ? &e->lights.GLARESHIELD_light : nullptr);
-  const uint8_t* cpt_side = PanelLevelByte(e ? &e->lights.CPTSIDE_light : nullptr);
-  const FlightControlsSystemData* fc = B().FlightControls_;
-  const uint8_t* gear_light = PanelLevelByte(fc ? &fc->out.GearLightOn : nullptr);
-
-  b.Placed(7, centre_fwd);
-  b.Placed(8, centre_fwd);
-  for (int32_t n = 9; n <= 11; ++n) b.DayPicture(n);
-  b.Placed(12, centre_fwd, b.record(9));
-  b.Placed(13);
-  b.Placed(14);
-  for (int32_t n = 15; n <= 23; ++n) b.Placed(n, &PanelBrightnessLevel);
+void BuildGear(MainPanelBuilder& b, const MainPanelLevels& levels) {
   for (int32_t n = 24; n <= 26; ++n) b.Placed(n);
-  b.Placed(27, gear_light, b.record(24));
-  b.Placed(28, gear_light, b.record(25));
-  b.Placed(33);
-  for (int32_t n = 34; n <= 37; ++n) b.Placed(n, glareshield);
+  b.Placed(27, levels.gear_light, b.record(24));
+  b.Placed(28, levels.gear_light, b.record(25));
+}
+
+void BuildGlareshield(MainPanelBuilder& b, const MainPanelLevels& levels) {
+  for (int32_t n = 34; n <= 37; ++n) b.Placed(n, levels.glareshield);
   struct Cap {
     int32_t n, x, y;
     float centre;
@@ -156,32 +133,33 @@ void Build(gauge::GaugeHeader* gauge) {
     b.OnRecord(c.n, b.record(37), c.x, c.y, s);
   }
   for (int32_t n = 42; n <= 45; ++n) b.Placed(n);
-  PanelElementSource flood;
-  flood.resource_id = kFloodMapResource;
-  p.flood_map = b.Make(46, flood, true);
-  // The digit windows and the second hand change every second: their own
-  // bitmaps, not cut from the base, so that relighting them does not relight
-  // every record cut from the base after them.
-  auto clock_part = [&](int32_t n, const float* rotation, bool is_own_bitmap = false) {
-    BuildClockPart(b, n, &p.flood_map, glareshield, rotation, is_own_bitmap);
-  };
-  clock_part(47, nullptr);
-  clock_part(49, nullptr, true);
-  clock_part(50, nullptr, true);
-  clock_part(51, &p.second_hand_rad, true);
-  for (int32_t n = 52; n <= 54; ++n) clock_part(n, nullptr);
-  b.Placed(55, cpt_side);
+}
+
+void BuildSideLamps(MainPanelBuilder& b, const MainPanelLevels& levels) {
+  b.Placed(55, levels.side);
   b.DayPicture(56);
-  b.Placed(57, cpt_side, b.record(56));
+  b.Placed(57, levels.side, b.record(56));
   b.Placed(58);
-  b.Placed(59, centre_fwd);
+  b.Placed(59, levels.centre_fwd);
   for (int32_t n = 60; n <= 62; ++n) b.DayPicture(n, false);
-  for (int32_t n = 63; n <= 65; ++n) b.Placed(n, centre_fwd, b.record(60 + (n - 63)));
-  for (int32_t n = 66; n <= 98; ++n)
-    if (n != 93) b.Placed(n, &PanelBrightnessLevel);
-  b.Placed(93, &p.n3_level);
-  g_screens[4].target_record = b.record(49);
-  g_screens[5].target_record = b.record(50);
+  for (int32_t n = 63; n <= 65; ++n) b.Placed(n, levels.centre_fwd, b.record(60 + (n - 63)));
+}
+
+constexpr MainPanelSide kSide{.bitmap_prefix = "panel/CPTPanel/bmp/cpt_panel",
+                              .is_first_officer = false,
+                              .flood_map_element = 46,
+                              .flood_map_resource = kFloodMapResource,
+                              .clock_first = 47,
+                              .first_plain_lamp = 66,
+                              .n3_lamp = 93,
+                              .build_gear = BuildGear,
+                              .build_glareshield = BuildGlareshield,
+                              .build_side_lamps = BuildSideLamps};
+
+void Build(gauge::GaugeHeader* gauge) {
+  OpenMainPanelPlaceholders(kSide, g_cpt.elements);
+  BuildMainPanel(kSide, gauge, {g_cpt.frame, g_cpt.records, g_cpt.flood_map, &g_cpt.second_hand_rad, &g_cpt.n3_level,
+                                g_screens});
 }
 
 void Update(gauge::GaugeHeader* g) {
@@ -211,20 +189,9 @@ void Update(gauge::GaugeHeader* g) {
     const uint8_t taxi = L(fc->FCECU.gaugedata.spoilers_flighttaxi_switch);
     if (det(taxi)) PanelShowElement(g, 45, taxi == 0);
   }
-  if (clocks) {
-    const uint8_t seconds = L(clocks->clock[0].outputs_.arrow_output_sec);
-    if (det(seconds)) p.second_hand_rad = SecondHandAngle(seconds);
-    const uint8_t mode = L(clocks->clock[0].controls_.modeSwitchPos);
-    if (det(mode)) PanelShowOneOf(g, std::array<int32_t, 3>{54, 53, 52}, mode - 1);
-  }
+  UpdateMainPanelClock(g, det, clocks, 0, p.second_hand_rad, {54, 53, 52});
   PanelShowElement(g, 57, efis && L(efis->minimumsMode_L) != 0);
-  ShowOnChange(g, det, p.n3_guard, 58);
-  if (gpws) {
-    const uint8_t flaps = L(gpws->GPWS_flaps_selector);
-    if (det(flaps)) PanelShowOneOf(g, std::array<int32_t, 3>{65, 64, 63}, flaps);
-  }
-  if (hyd) ShowOnChange(g, det, L(hyd->outs_.N3_FSW_LIGHT), 93);
-  UpdateN3Lamp(det, p.frame, p.n3_guard, p.n3_level, p.records[93], p.records[58], p.records[0]);
+  UpdateMainPanelN3AndFlaps(g, det, p.frame, p.records, p.n3_guard, p.n3_level, 58, {65, 64, 63}, 93);
   const auto* gd = fc ? &fc->FCECU.gaugedata : nullptr;
   const PCUSystemData* pcu = B().PCU_;
   const StallSystemData* stall = B().Stall_;

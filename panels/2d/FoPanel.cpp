@@ -9,7 +9,6 @@
 #include "blocks/ClocksSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/EGPWSSystemData.h"
-#include "blocks/ElectricalSystemData.h"
 #include "blocks/FireSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/HGSSystemData.h"
@@ -20,10 +19,11 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/MouseAreaTable.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/MouseAreaTable.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
+#include "host/gauges/layer/PopupSides.h"
+#include "panels/2d/MainPanelSide.h"
 
 namespace {
 
@@ -119,42 +119,19 @@ bool DrawClock(DisplaySurface& upper, DisplaySurface& lower) {
   return DrawMainPanelClockPair(g_set, 57, 58, 1, upper, lower);
 }
 
-void Build(gauge::GaugeHeader* gauge) {
-  FoPanel& p = g_fo;
-  p.records.fill(-1);
-  // The placeholder art's standby bezel, clock face and second hand leave
-  // the screen and the digit windows under them whole.
-  p.elements.OpenPlaceholderOver(33, {32});
-  p.elements.OpenPlaceholderOver(55, {57, 58});
-  // The hand turns about the face's middle: its opening is wide enough to
-  // hold the windows at any angle.
-  p.elements.OpenPlaceholderOver(59, {57, 58}, 14);
-  MainPanelBuilder b(gauge, p.frame, p.records);
-  b.LightMapsAndBase("panel/FoPanel/bmp/fo_panel");
-  const ElectricalSystemData* e = B().electricsData_;
-  const uint8_t* centre_fwd = PanelLevelByte(e ? &e->lights.CENTER_FWD_light : nullptr);
-  const uint8_t* glareshield = PanelLevelByte(e ? &e->lights.GLARESHIELD_light : nullptr);
-  const uint8_t* fo_side = PanelLevelByte(e ? &e->lights.FOSIDE_light : nullptr);
-  const FlightControlsSystemData* fc = B().FlightControls_;
-  const uint8_t* gear_light = PanelLevelByte(fc ? &fc->out.GearLightOn : nullptr);
-
-  b.Placed(7, centre_fwd);
-  b.Placed(8, centre_fwd);
-  for (int32_t n = 9; n <= 11; ++n) b.DayPicture(n);
-  b.Placed(12, centre_fwd, b.record(9));
-  b.Placed(13);
-  b.Placed(14);
-  for (int32_t n = 15; n <= 23; ++n) b.Placed(n, &PanelBrightnessLevel);
+void BuildGear(MainPanelBuilder& b, const MainPanelLevels& levels) {
   b.Placed(24);
   b.Placed(25);
-  b.Placed(26, gear_light, b.record(24));
-  b.Placed(27, gear_light);
-  b.Placed(28, gear_light);
-  b.Placed(33);
-  for (int32_t n = 34; n <= 41; ++n) b.Placed(n, glareshield);
+  b.Placed(26, levels.gear_light, b.record(24));
+  b.Placed(27, levels.gear_light);
+  b.Placed(28, levels.gear_light);
+}
+
+void BuildGlareshield(MainPanelBuilder& b, const MainPanelLevels& levels) {
+  for (int32_t n = 34; n <= 41; ++n) b.Placed(n, levels.glareshield);
   b.Placed(42);
   b.Placed(43);
-  for (int32_t n = 44; n <= 46; ++n) b.Placed(n, glareshield);
+  for (int32_t n = 44; n <= 46; ++n) b.Placed(n, levels.glareshield);
   struct Cap {
     int32_t n;
     float centre;
@@ -169,33 +146,34 @@ void Build(gauge::GaugeHeader* gauge) {
     b.Make(c.n, s);
   }
   for (int32_t n = 51; n <= 53; ++n) b.Placed(n);
-  PanelElementSource flood;
-  flood.resource_id = kFloodMapResource;
-  p.flood_map = b.Make(54, flood, true);
-  // The digit windows and the second hand change every second: their own
-  // bitmaps, not cut from the base, so that relighting them does not relight
-  // every record cut from the base after them.
-  auto clock_part = [&](int32_t n, const float* rotation, bool is_own_bitmap = false) {
-    BuildClockPart(b, n, &p.flood_map, glareshield, rotation, is_own_bitmap);
-  };
-  clock_part(55, nullptr);
-  clock_part(57, nullptr, true);
-  clock_part(58, nullptr, true);
-  clock_part(59, &p.second_hand_rad, true);
-  for (int32_t n = 60; n <= 62; ++n) clock_part(n, nullptr);
-  b.Placed(63, fo_side);
+}
+
+void BuildSideLamps(MainPanelBuilder& b, const MainPanelLevels& levels) {
+  b.Placed(63, levels.side);
   b.DayPicture(64);
-  b.Placed(65, fo_side);
-  b.Placed(66, fo_side, b.record(64));
+  b.Placed(65, levels.side);
+  b.Placed(66, levels.side, b.record(64));
   b.Placed(67);
-  b.Placed(68, centre_fwd);
+  b.Placed(68, levels.centre_fwd);
   for (int32_t n = 69; n <= 71; ++n) b.DayPicture(n, false);
-  for (int32_t n = 72; n <= 74; ++n) b.Placed(n, centre_fwd, b.record(69 + (n - 72)));
-  for (int32_t n = 75; n < kElements; ++n)
-    if (n != 98) b.Placed(n, &PanelBrightnessLevel);
-  b.Placed(98, &p.n3_level);
-  g_screens[4].target_record = b.record(57);
-  g_screens[5].target_record = b.record(58);
+  for (int32_t n = 72; n <= 74; ++n) b.Placed(n, levels.centre_fwd, b.record(69 + (n - 72)));
+}
+
+constexpr MainPanelSide kSide{.bitmap_prefix = "panel/FoPanel/bmp/fo_panel",
+                              .is_first_officer = true,
+                              .flood_map_element = 54,
+                              .flood_map_resource = kFloodMapResource,
+                              .clock_first = 55,
+                              .first_plain_lamp = 75,
+                              .n3_lamp = 98,
+                              .build_gear = BuildGear,
+                              .build_glareshield = BuildGlareshield,
+                              .build_side_lamps = BuildSideLamps};
+
+void Build(gauge::GaugeHeader* gauge) {
+  OpenMainPanelPlaceholders(kSide, g_fo.elements);
+  BuildMainPanel(kSide, gauge, {g_fo.frame, g_fo.records, g_fo.flood_map, &g_fo.second_hand_rad, &g_fo.n3_level,
+                                g_screens});
 }
 
 void Update(gauge::GaugeHeader* g) {
@@ -235,23 +213,12 @@ void Update(gauge::GaugeHeader* g) {
       }
     }
   }
-  if (clocks) {
-    const uint8_t seconds = L(clocks->clock[1].outputs_.arrow_output_sec);
-    if (det(seconds)) p.second_hand_rad = SecondHandAngle(seconds);
-    const uint8_t mode = L(clocks->clock[1].controls_.modeSwitchPos);
-    if (det(mode)) PanelShowOneOf(g, std::array<int32_t, 3>{62, 61, 60}, mode - 1);
-  }
+  UpdateMainPanelClock(g, det, clocks, 1, p.second_hand_rad, {62, 61, 60});
   const bool is_mda = efis && L(efis->minimumsMode_R) != 0;
   PanelShowElement(g, 64, !is_mda);
   PanelShowElement(g, 65, is_mda);
   PanelShowElement(g, 66, !is_mda);
-  ShowOnChange(g, det, p.n3_guard, 67);
-  if (gpws) {
-    const uint8_t flaps = L(gpws->GPWS_flaps_selector);
-    if (det(flaps)) PanelShowOneOf(g, std::array<int32_t, 3>{72, 73, 74}, flaps);
-  }
-  if (hyd) ShowOnChange(g, det, L(hyd->outs_.N3_FSW_LIGHT), 98);
-  UpdateN3Lamp(det, p.frame, p.n3_guard, p.n3_level, p.records[98], p.records[67], p.records[0]);
+  UpdateMainPanelN3AndFlaps(g, det, p.frame, p.records, p.n3_guard, p.n3_level, 67, {72, 73, 74}, 98);
   const auto* gd = fc ? &fc->FCECU.gaugedata : nullptr;
   const StallSystemData* stall = B().Stall_;
   ShowLamps(g, det, {{hyd ? &hyd->outs_.stby_hydr_ON_indicator : nullptr, 100},

@@ -15,8 +15,8 @@
 #include "display/ClockDisplay.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
 
 namespace {
 

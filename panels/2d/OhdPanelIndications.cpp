@@ -22,11 +22,11 @@
 #include "blocks/StallSystemData.h"
 #include "framework/LookupCurves.h"
 #include "framework/ModuleContext.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/2d/OhdPanel.h"
 #include "panels/2d/OhdPanelIndications.h"
 #include "panels/2d/OhdPanelLayout.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/PanelLighting.h"
 
 namespace {
 

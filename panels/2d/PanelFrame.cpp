@@ -7,8 +7,8 @@
 #include "display/DisplayEntries.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
-#include "panels/vc/PlaceholderBitmaps.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 
 void RelightPanelRecord(PanelElementRecord& record) { record.lastColour = kPanelRelightKey; }
 

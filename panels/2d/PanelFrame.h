@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "display/DisplaySurface.h"
-#include "panels/vc/PanelElementLayer.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
 
 // Mouse events of the panels beyond those of the stand-in header.

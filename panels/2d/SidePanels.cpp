@@ -15,11 +15,11 @@
 #include "blocks/StallSystemData.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
+#include "host/gauges/layer/MouseAreaTable.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/2d/PanelControls.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/MouseAreaTable.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
 
 namespace {
 

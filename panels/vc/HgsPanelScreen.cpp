@@ -7,7 +7,7 @@
 #include "display/DisplaySurface.h"
 #include "display/HgsPanelDisplay.h"
 #include "display/VectorCanvas.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "panels/vc/SheetFrame.h"
 
 namespace {

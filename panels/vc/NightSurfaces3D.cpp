@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/ErrorLog.h"
-#include "panels/vc/ElementBitmaps.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
+#include "host/gauges/layer/ElementBitmaps.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 namespace gauge {
 struct PixelPoint;

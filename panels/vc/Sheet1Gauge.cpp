@@ -13,9 +13,9 @@
 #include "display/DisplayEntries.h"
 #include "display/PopupRenderers.h"
 #include "framework/ModuleContext.h"
+#include "host/gauges/layer/PanelLighting.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "panels/vc/NightSurfaces3D.h"
-#include "panels/vc/PanelLighting.h"
-#include "panels/vc/PlaceholderBitmaps.h"
 #include "panels/vc/Sheet1MouseAreas.h"
 #include "platform/gauge/Gauge.h"
 

@@ -1,6 +1,6 @@
 #include "panels/vc/Sheet1MouseAreas.h"
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 #include "panels/vc/Sheet1Controls.h"
 
 gauge::MouseRect VCSheet1MouseAreaTable[kVCSheet1MouseAreaRows] = {};

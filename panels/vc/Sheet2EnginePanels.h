@@ -1,7 +1,7 @@
 #pragma once
 // The engine start and ignition, APU, fire-protection, recorder, locator,
 // test and clock controls of the second cockpit sheet. Host thread.
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 enum class Sheet2EngineControl {
   kApuFireExtinguish, kApuFireTest, kAftBaggageExtinguish, kFwdBaggageExtinguish, kFwdBaggageFireTest,

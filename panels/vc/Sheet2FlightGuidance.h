@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 // The knobs (rows 33 to 64), then the mode buttons (rows 65 to 116).
 std::span<const MouseAreaEntry> VCSheet2FlightGuidanceAreas();

@@ -6,7 +6,7 @@
 // sheet's latch countdown) and the autopilot cancel. Host thread.
 #include <span>
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 // In the order of the sheet's table: the captain's side and the middle
 // (rows 1 to 32), the flight-control shutoffs and the first officer's side

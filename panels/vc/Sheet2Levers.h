@@ -5,7 +5,7 @@
 // levers through key events) and the steering tiller. Host thread.
 #include <cstdint>
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 enum class Sheet2LeverControl {
   kFlapsOverride, kGoAround, kControlLock, kPowerLever1, kPowerLever2, kConditionLever1, kConditionLever2,

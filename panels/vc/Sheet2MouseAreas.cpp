@@ -1,6 +1,6 @@
 #include "panels/vc/Sheet2MouseAreas.h"
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 #include "panels/vc/Sheet2FlightGuidance.h"
 #include "panels/vc/Sheet2EnginePanels.h"
 #include "panels/vc/Sheet2Glareshield.h"

@@ -4,7 +4,7 @@
 // altitude and outflow valve knobs, the duct, bleed, wiper and de-ice
 // selectors, the engine intake switches and the dim-bright switch. Host
 // thread.
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 enum class Sheet2OverheadControl {
   kOverheadLighting, kGlareshieldLighting, kConsoleFwdLighting, kConsoleAftLighting, kTemperatureIndicator,

@@ -12,7 +12,7 @@
 // turn counters); ARCDU 2's have none.
 #include <span>
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 inline constexpr int kSheet3ArcduControlCount = 37;  // per unit
 

@@ -11,7 +11,7 @@
 // next key.
 #include <span>
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 inline constexpr int kSheet3CduKeyCount = 63;  // per unit, in CduKeyNames' order
 

@@ -1,6 +1,6 @@
 #include "panels/vc/Sheet3MouseAreas.h"
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 #include "panels/vc/Sheet3Arcdu.h"
 #include "panels/vc/Sheet3CduKeys.h"
 #include "panels/vc/Sheet3DisplayPanels.h"

@@ -11,7 +11,7 @@
 // pushbuttons share Sheet3PushButtonLatch, counted down by the same pass.
 #include <span>
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 inline constexpr int kSheet3AhrsControlCount = 8;
 inline constexpr int kSheet3PedestalPushbuttonCount = 11;

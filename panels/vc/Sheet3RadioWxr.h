@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 // The tick count (8 ms ticks) at the last left press of the transfer key.
 extern uint32_t ActivateFrequencyPressTick;

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-#include "panels/vc/MouseAreaTable.h"
+#include "host/gauges/layer/MouseAreaTable.h"
 
 // Host key events of the trims.
 inline constexpr uint32_t kAileronTrimLeftKeyEvent = 66276;

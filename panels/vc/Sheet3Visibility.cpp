@@ -11,7 +11,7 @@
 #include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "host/gauges/DisplayGauges.h"
-#include "panels/vc/PanelLighting.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/vc/Sheet3Gauge.h"
 #include "panels/vc/SheetFrame.h"
 #include "platform/gauge/Gauge.h"

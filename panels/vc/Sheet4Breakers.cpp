@@ -8,8 +8,8 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/PanelServiceCalls.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 #include "panels/vc/BreakerRedrawFlags.h"
-#include "panels/vc/PanelElementLayer.h"
 #include "panels/vc/Sheet4Gauge.h"
 
 namespace {

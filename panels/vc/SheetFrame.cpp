@@ -6,8 +6,8 @@
 
 #include "display/ChangeDetector.h"
 #include "host/gauges/DisplayGauges.h"
-#include "host/gauges/DisplaySurface.h"
 #include "host/gauges/PanelWindows.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "platform/gauge/Gauge.h"
 

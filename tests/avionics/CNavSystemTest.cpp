@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "avionics/IlsChannel.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/NavDataSystemData.h"
@@ -139,15 +138,6 @@ class NavTest : public testing::Test {
   std::vector<NavDataRunwayType> runways_;
   AvionicsTestBed<CNavSystem> bed;
 };
-
-TEST(IlsChannel, OddTenthsOfTheLocalizerBand) {
-  struct Row {
-    uint16_t freq;
-    bool is_ils;
-  } rows[] = {{10790, false}, {10800, false}, {10810, true}, {10815, true}, {10820, false}, {10850, true},
-              {11060, false}, {11195, true},  {11200, false}, {11210, false}, {11410, false}};
-  for (const Row& r : rows) EXPECT_EQ(IsIlsChannel(r.freq), r.is_ils) << r.freq;
-}
 
 TEST_F(NavTest, ConstructedDefaultsBeforeAnyPass) {
   EXPECT_EQ(+slot(1).freq, 11410);

@@ -17,7 +17,7 @@
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
 #include "display/PopupRenderers.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/GdiPlusGraphics.h"
 #include "tests/display/DisplayPictureTest.h"

@@ -16,7 +16,7 @@
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
 #include "fms/cdu/CduScreen.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/DeviceContext.h"

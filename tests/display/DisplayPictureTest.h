@@ -10,7 +10,7 @@
 #include "display/DisplayBlockPointers.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GdiObjects.h"

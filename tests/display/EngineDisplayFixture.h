@@ -20,7 +20,7 @@
 #include "display/DisplayEntries.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GdiObjects.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "blocks/EFISSystemData.h"
-#include "fms/CNavDataSystem.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "tests/systems/SystemTestBed.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "fms/FlightPlanFile.h"
 #include "fms/PlanEntryId.h"
-#include "tests/fms/NavDataTestBed.h"
+#include "tests/fms/navdata/NavDataTestBed.h"
 
 namespace {
 

@@ -79,6 +79,12 @@ std::vector<std::string> BrokenArrows(const std::vector<Include>& includes) {
     if (Under(to, "module/") && !Under(i.file, "module/") && !Under(i.file, "simhost/"))
       report(i, "only module/ and simhost/ include module/ headers");
     if (Under(i.file, "display/") && Under(to, "host/")) report(i, "display/ includes no host/ header");
+    // A renderer draws from the blocks; what it shares with a writer sits
+    // beside the block.
+    if (Under(i.file, "display/") && (Under(to, "fms/") || Under(to, "avionics/")))
+      report(i, "display/ includes no fms/ or avionics/ header");
+    // The panels are built on the host's gauge element kit, not the other way.
+    if (Under(i.file, "host/") && Under(to, "panels/")) report(i, "host/ includes no panels/ header");
   }
   return broken;
 }
@@ -110,8 +116,14 @@ TEST(IncludeArrows, ScanFindsEachKindOfBrokenArrow) {
   write("framework/Tick.cpp", "#include <vector>\n#include \"platform/Threads.h\"\n#include \"host/Gauge.h\"\n");
   write("platform/Threads.h", "#pragma once\n#include \"../framework/Tick.h\"\n");
   write("framework/Tick.h", "#pragma once\n");
-  write("display/Pfd.cpp", "#include \"framework/Tick.h\"\n  #  include \"host/Gauge.h\"\n");
-  write("panels/Sheet.cpp", "#include \"module/Base.h\"\n");
+  write("display/Pfd.cpp", "#include \"framework/Tick.h\"\n  #  include \"host/Gauge.h\"\n#include \"blocks/Fmc.h\"\n"
+                          "#include \"fms/cdu/Screen.h\"\n#include \"../avionics/Ils.h\"\n");
+  write("blocks/Fmc.h", "#pragma once\n");
+  write("fms/cdu/Screen.h", "#pragma once\n#include \"blocks/Fmc.h\"\n");
+  write("avionics/Ils.h", "#pragma once\n");
+  write("panels/Sheet.cpp", "#include \"module/Base.h\"\n#include \"host/Gauge.h\"\n");
+  write("panels/Sheet.h", "#pragma once\n");
+  write("host/Popup.cpp", "#include \"host/Gauge.h\"\n#include \"panels/Sheet.h\"\n");
   write("simhost/main.cpp", "#include \"module/Base.h\"\n");
   write("tests/module/BaseTest.cpp", "#include \"module/Base.h\"\n");
 
@@ -119,7 +131,10 @@ TEST(IncludeArrows, ScanFindsEachKindOfBrokenArrow) {
   fs::remove_all(root);
   EXPECT_EQ(broken, (std::vector<std::string>{
                         "display/Pfd.cpp:2 includes host/Gauge.h (display/ includes no host/ header)",
+                        "display/Pfd.cpp:4 includes fms/cdu/Screen.h (display/ includes no fms/ or avionics/ header)",
+                        "display/Pfd.cpp:5 includes avionics/Ils.h (display/ includes no fms/ or avionics/ header)",
                         "framework/Tick.cpp:3 includes host/Gauge.h (framework/ includes no subsystem folder)",
+                        "host/Popup.cpp:2 includes panels/Sheet.h (host/ includes no panels/ header)",
                         "panels/Sheet.cpp:1 includes module/Base.h (only module/ and simhost/ include module/ headers)",
                         "platform/Threads.h:2 includes framework/Tick.h (platform/ includes nothing of the module)",
                     }))

@@ -7,8 +7,8 @@
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/NavDataSystemData.h"
 #include "fms/CFMSSystem.h"
-#include "fms/CNavDataSystem.h"
 #include "fms/cdu/CduKeys.h"
+#include "fms/navdata/CNavDataSystem.h"
 #include "tests/systems/SystemTestBed.h"
 
 // A screen row as text.

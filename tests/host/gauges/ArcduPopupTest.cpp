@@ -5,8 +5,8 @@
 
 #include "host/gauges/ArcduPopupGauge.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "tests/host/gauges/PopupTestBed.h"
 
 namespace rt = DisplayRenderThread;

@@ -8,8 +8,8 @@
 #include "host/gauges/CduPopupGauge.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "display/ChangeDetector.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "tests/host/gauges/PopupTestBed.h"
 
 namespace rt = DisplayRenderThread;

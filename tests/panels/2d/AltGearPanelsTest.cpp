@@ -9,8 +9,8 @@
 #include "blocks/HydraulicalSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/win32/Cursor.h"
 

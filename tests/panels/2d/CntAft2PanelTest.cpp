@@ -18,9 +18,9 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
 #include "host/gauges/PanelWindows.h"
-#include "panels/vc/PanelElementLayer.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/GdiObjects.h"
 

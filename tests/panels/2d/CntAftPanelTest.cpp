@@ -16,9 +16,9 @@
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
 #include "host/gauges/PanelServiceCalls.h"
-#include "panels/vc/PanelElementLayer.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PanelElementLayer.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/gauge/PanelServices.h"
 

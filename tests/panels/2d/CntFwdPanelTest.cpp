@@ -16,12 +16,12 @@
 #include "blocks/PCUSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/ModuleContext.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/PanelWindows.h"
 #include "panels/2d/CduKeypads.h"
 #include "panels/2d/CntFwdRedrawFlag.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {

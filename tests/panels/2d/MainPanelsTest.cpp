@@ -8,10 +8,10 @@
 
 #include "display/DisplaySurface.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "panels/2d/CptPanel.h"
 #include "panels/2d/FoPanel.h"
-#include "panels/vc/PopupSides.h"
 #include "tests/panels/2d/MainPanelsTestBed.h"
 
 namespace {

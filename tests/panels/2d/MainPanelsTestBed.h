@@ -29,9 +29,9 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "host/gauges/PanelWindows.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/2d/MainPanelShared.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/gauge/PanelServices.h"
 

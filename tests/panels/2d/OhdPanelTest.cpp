@@ -21,8 +21,8 @@
 #include "blocks/FuelSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
 #include "panels/2d/OhdPanelIndications.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "framework/ModuleContext.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "display/ChangeDetector.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
-#include "panels/vc/PanelLighting.h"
-#include "tests/panels/vc/PanelTestGauge.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PanelLighting.h"
+#include "tests/host/gauges/layer/PanelTestGauge.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "display/ChangeDetector.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/2d/PanelFrame.h"
-#include "panels/vc/PanelLighting.h"
-#include "tests/panels/vc/PanelTestGauge.h"
+#include "tests/host/gauges/layer/PanelTestGauge.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "panels/vc/ElementBitmaps.h"
-#include "panels/vc/PanelLighting.h"
-#include "tests/panels/vc/PanelTestGauge.h"
+#include "host/gauges/layer/ElementBitmaps.h"
+#include "host/gauges/layer/PanelLighting.h"
+#include "tests/host/gauges/layer/PanelTestGauge.h"
 #include "tests/support/LogCapture.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "host/gauges/DisplayGauges.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/vc/NightSurfaces3D.h"
-#include "panels/vc/PanelLighting.h"
 #include "panels/vc/Sheet2Visibility.h"
 #include "platform/gauge/Gauge.h"
 

@@ -15,7 +15,7 @@
 #include "host/gauges/PanelWindows.h"
 #include "framework/ModuleContext.h"
 #include "panels/vc/ClickHandlers.h"
-#include "panels/vc/PopupSides.h"
+#include "host/gauges/layer/PopupSides.h"
 #include "platform/gauge/PanelServices.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
 #include "host/gauges/PanelWindows.h"
+#include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/vc/NightSurfaces3D.h"
-#include "panels/vc/PanelLighting.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/GdiObjects.h"
 

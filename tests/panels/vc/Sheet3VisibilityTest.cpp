@@ -21,7 +21,7 @@
 #include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "host/gauges/DisplayGauges.h"
-#include "panels/vc/PanelLighting.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/vc/Sheet3Gauge.h"
 #include "platform/gauge/Gauge.h"
 

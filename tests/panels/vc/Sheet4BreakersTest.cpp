@@ -13,7 +13,7 @@
 #include "host/gauges/PanelServiceCalls.h"
 #include "panels/vc/BreakerRedrawFlags.h"
 #include "platform/gauge/PanelServices.h"
-#include "tests/panels/vc/PanelTestGauge.h"
+#include "tests/host/gauges/layer/PanelTestGauge.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "display/VectorCanvas.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
+#include "host/gauges/layer/PanelElementLayer.h"
+#include "host/gauges/layer/PanelLighting.h"
 #include "panels/vc/BreakerRedrawFlags.h"
 #include "panels/vc/NightSurfaces3D.h"
-#include "panels/vc/PanelElementLayer.h"
-#include "panels/vc/PanelLighting.h"
 #include "panels/vc/Sheet4Breakers.h"
 #include "platform/gauge/Gauge.h"
 

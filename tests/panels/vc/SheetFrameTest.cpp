@@ -10,11 +10,11 @@
 #include "display/ChangeDetector.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
-#include "host/gauges/DisplaySurface.h"
+#include "host/gauges/SurfaceHandOver.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/GdiObjects.h"
-#include "tests/panels/vc/PanelTestGauge.h"
+#include "tests/host/gauges/layer/PanelTestGauge.h"
 
 namespace {
 

@@ -1,0 +1,134 @@
+#include "host/gauges/layer/PlaceholderBitmaps.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <map>
+#include <mutex>
+
+#include "platform/gauge/Gauge.h"
+#include "platform/graphics/Bitmap.h"
+
+namespace {
+
+std::map<const gauge::ElementHeader*, std::vector<uint16_t>>& ElementImages() {
+  static std::map<const gauge::ElementHeader*, std::vector<uint16_t>> images;
+  return images;
+}
+
+// The two colours of a resource's placeholder: the tint spread from the id
+// over the three channels, kept in the upper half of each so that the frame
+// (half as bright) stays visible.
+struct PlaceholderColours {
+  uint16_t fill, frame;
+};
+
+PlaceholderColours ColoursOf(int32_t resource_id) {
+  const uint32_t h = static_cast<uint32_t>(resource_id) * 2654435761u;
+  const uint16_t r = 16 + ((h >> 8) & 15), g = 16 + ((h >> 16) & 15), b = 16 + ((h >> 24) & 15);
+  return {static_cast<uint16_t>(0x8000 | (r << 10) | (g << 5) | b),
+          static_cast<uint16_t>(0x8000 | ((r / 2) << 10) | ((g / 2) << 5) | (b / 2))};
+}
+
+struct Opening {
+  int32_t x, y, width, height;
+};
+struct Openings {
+  std::mutex mutex;
+  std::map<int32_t, Opening> by_resource;
+};
+Openings& PlaceholderOpenings() {
+  static Openings openings;
+  return openings;
+}
+
+// Writes the placeholder into rows of stride_pixels, each row's padding
+// zeroed: every pixel once, as start-up builds hundreds of these.
+void WritePlaceholder(uint16_t* out, size_t stride_pixels, int32_t resource_id, int32_t width, int32_t height) {
+  const PlaceholderColours c = ColoursOf(resource_id);
+  for (int32_t y = 0; y < height; ++y) {
+    uint16_t* row = out + static_cast<size_t>(y) * stride_pixels;
+    const bool is_edge_row = y == 0 || y == height - 1;
+    std::fill_n(row, width, is_edge_row ? c.frame : c.fill);
+    row[0] = row[width - 1] = c.frame;
+    std::fill(row + width, row + stride_pixels, uint16_t{0});
+  }
+  // A see-through rectangle where a screen or readout lies under it.
+  Openings& o = PlaceholderOpenings();
+  std::lock_guard lock(o.mutex);
+  if (auto found = o.by_resource.find(resource_id); found != o.by_resource.end()) {
+    const Opening& open = found->second;
+    const int32_t x0 = std::clamp(open.x, 0, width), x1 = std::clamp(open.x + open.width, x0, width);
+    for (int32_t y = std::max(open.y, 0); y < std::min(open.y + open.height, height); ++y)
+      std::fill(out + static_cast<size_t>(y) * stride_pixels + x0, out + static_cast<size_t>(y) * stride_pixels + x1,
+                uint16_t{0});
+  }
+}
+
+}  // namespace
+
+void SetPlaceholderOpening(int32_t resource_id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  Openings& o = PlaceholderOpenings();
+  std::lock_guard lock(o.mutex);
+  o.by_resource[resource_id] = {x, y, width, height};
+}
+
+std::vector<uint16_t> MakePlaceholderPixels(int32_t resource_id, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return {};
+  std::vector<uint16_t> pixels(static_cast<size_t>(width) * height);
+  WritePlaceholder(pixels.data(), static_cast<size_t>(width), resource_id, width, height);
+  return pixels;
+}
+
+std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return {};
+  const PlaceholderColours c = ColoursOf(resource_id);
+  const auto bgr = [](uint16_t p) {
+    return std::array<uint8_t, 3>{static_cast<uint8_t>((p & 31) * 8), static_cast<uint8_t>(((p >> 5) & 31) * 8),
+                                  static_cast<uint8_t>(((p >> 10) & 31) * 8)};
+  };
+  const std::array<uint8_t, 3> fill = bgr(c.fill), frame = bgr(c.frame);
+  const size_t row_bytes = static_cast<size_t>(width * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> picture(row_bytes * height);
+  // One row of each kind, copied to every row of that kind.
+  std::vector<uint8_t> edge_row(row_bytes, 0), inner_row(row_bytes, 0);
+  for (int32_t x = 0; x < width; ++x) {
+    const bool is_edge_column = x == 0 || x == width - 1;
+    std::copy(frame.begin(), frame.end(), edge_row.begin() + x * 3);
+    std::copy((is_edge_column ? frame : fill).begin(), (is_edge_column ? frame : fill).end(),
+              inner_row.begin() + x * 3);
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    const std::vector<uint8_t>& row = y == 0 || y == height - 1 ? edge_row : inner_row;
+    std::copy(row.begin(), row.end(), picture.begin() + static_cast<ptrdiff_t>(row_bytes * y));
+  }
+  return picture;
+}
+
+void LoadElementBitmap(gauge::ElementHeader& element, int32_t resource_id, int32_t width, int32_t height) {
+  std::vector<uint16_t>& buffer = ElementImages()[&element];
+  const int32_t stride_pixels = static_cast<int32_t>(gdi::DibStride(width, 16) / 2);
+  // Loaded again, the element keeps its buffer and every pixel is rewritten.
+  buffer.resize(static_cast<size_t>(stride_pixels) * std::max(height, 0));
+  if (width > 0 && height > 0)
+    WritePlaceholder(buffer.data(), static_cast<size_t>(stride_pixels), resource_id, width, height);
+  else
+    std::fill(buffer.begin(), buffer.end(), uint16_t{0});
+  element.image.width = width;
+  element.image.height = height;
+  element.image.stride_bytes = stride_pixels * 2;
+  element.image.pixels = buffer.empty() ? nullptr : buffer.data();
+}
+
+void PaintElementRect(gauge::ElementHeader& element, int32_t x, int32_t y, int32_t width, int32_t height,
+                      uint16_t colour) {
+  gauge::ImageBuffer& image = element.image;
+  if (!image.pixels) return;
+  const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int32_t x1 = std::min(x + width, image.width), y1 = std::min(y + height, image.height);
+  for (int32_t row = y0; row < y1; ++row) {
+    uint16_t* line = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(image.pixels) +
+                                                 static_cast<ptrdiff_t>(row) * image.stride_bytes);
+    std::fill(line + x0, line + std::max(x0, x1), colour);
+  }
+}
