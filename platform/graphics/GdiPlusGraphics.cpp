@@ -129,6 +129,11 @@ struct CoverageRuns {
   gdi::RECT touched{};  // the pixels the runs span; empty when none
 
   size_t Bytes() const { return sizeof *this + runs.size() * sizeof(Run) + covers.size(); }
+  void Clear() {
+    runs.clear();
+    covers.clear();
+    touched = {};
+  }
 };
 
 // A primitive's coverage as the memo keeps it. A text line also keeps the
@@ -216,7 +221,10 @@ struct Graphics::Internals {
   // zero outside the rows last touched.
   std::vector<uint8_t> coverage;
   gdi::detail::RasterCache<CachedCoverage> coverage_memo{kCoverageCacheBytes, kCoverageCacheEntries};
+  gdi::detail::RepeatFilter repeats;  // which missed primitives are memoised
   gdi::detail::RasterKey key;  // the primitive being drawn
+  // The coverage of a primitive that is not memoised, its buffers kept.
+  CachedCoverage scratch;
 
   bool IsAntiAliased() const { return smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeHighQuality; }
 };
@@ -744,22 +752,25 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       *bounds = BlendRuns(target, primitive.colour, cached->coverage);
       return Ok;
     }
+    const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
     gdi::fonts::TextRecord record;
     agg::path_storage outlines = gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y, &record);
     Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
-    CachedCoverage made{{}, std::move(record.used_families), {line.font.face.regular, line.font.face.bold, fallback}};
+    CachedCoverage& made = internals.scratch;
+    made.coverage.Clear();
     const ClipSpans* clip = ClipOf(internals, target);
     coverage.AddAsRuns(outlines, true, agg::fill_non_zero, clip, internals.row, made.coverage);
     *bounds = BlendRuns(target, primitive.colour, made.coverage);
-    if (line.record != nullptr) {
-      record.used_families = made.used_families;
-      *line.record = std::move(record);
+    if (is_kept) {
+      StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
+      AddTextKey(internals.key, line, fallback.get());
+      CachedCoverage kept{std::move(made.coverage), record.used_families,
+                          {line.font.face.regular, line.font.face.bold, fallback}};
+      const size_t bytes = kept.coverage.Bytes() + 64 * kept.used_families.size();
+      internals.coverage_memo.Store(internals.key.View(), std::move(kept), bytes);
     }
-    StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
-    AddTextKey(internals.key, line, fallback.get());
-    const size_t bytes = made.coverage.Bytes() + 64 * made.used_families.size();
-    internals.coverage_memo.Store(internals.key.View(), std::move(made), bytes);
+    if (line.record != nullptr) *line.record = std::move(record);
     return Ok;
   }
   if (!draws) return Ok;
@@ -773,6 +784,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     *bounds = BlendRuns(target, primitive.colour, cached->coverage);
     return Ok;
   }
+  const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
   Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   if (primitive.pen != nullptr) {
@@ -783,7 +795,8 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       StrokeFigure(coverage, Transformed(primitive.figure, full), *primitive.pen, 1.0, agg::trans_affine(),
                    is_anti_aliased);
   }
-  CachedCoverage made;
+  CachedCoverage& made = internals.scratch;
+  made.coverage.Clear();
   const ClipSpans* clip = ClipOf(internals, target);
   if (primitive.pen != nullptr) {
     coverage.TakeRuns(clip, made.coverage);
@@ -793,10 +806,13 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     coverage.AddAsRuns(mapped, is_anti_aliased, primitive.rule, clip, internals.row, made.coverage);
   }
   *bounds = BlendRuns(target, primitive.colour, made.coverage);
+  if (!is_kept) return Ok;
   StartKey(internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);
-  const size_t bytes = made.coverage.Bytes();
-  internals.coverage_memo.Store(internals.key.View(), std::move(made), bytes);
+  CachedCoverage kept;
+  kept.coverage = std::move(made.coverage);
+  const size_t bytes = kept.coverage.Bytes();
+  internals.coverage_memo.Store(internals.key.View(), std::move(kept), bytes);
   return Ok;
 }
 

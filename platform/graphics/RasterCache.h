@@ -5,7 +5,10 @@
 // a fixed label) blends the stored coverage again instead of rasterising it.
 // The rasteriser gives the same coverage for the same input, so a picture
 // drawn from the memo has the pixels a fresh rasterisation gives.
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
@@ -48,6 +51,29 @@ class RasterKey {
 
  private:
   std::string bytes_;
+};
+
+// Marks of the keys missed lately: a picture element drawn again at the
+// same place misses twice before it is memoised, while one that never
+// repeats (a moving scale's ticks, a changing number) costs no entry of the
+// memo, whose storing costs about what the rasteriser saved.
+class RepeatFilter {
+ public:
+  // Whether the key was marked since its slot was last taken by another
+  // key; marks it when not.
+  bool IsRepeat(std::string_view key) {
+    const uint64_t hash = std::hash<std::string_view>{}(key) | 1;  // 0 marks an empty slot
+    uint64_t& slot = marks_[hash % kSlots];
+    if (slot == hash) return true;
+    slot = hash;
+    return false;
+  }
+
+ private:
+  // Several pictures' elements each, so that one frame's misses do not push
+  // out the last one's.
+  static constexpr size_t kSlots = 16384;
+  std::array<uint64_t, kSlots> marks_{};
 };
 
 // Values by key, the least recently used dropped first once the entries or
