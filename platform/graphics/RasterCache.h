@@ -59,21 +59,26 @@ class RasterKey {
 // memo, whose storing costs about what the rasteriser saved.
 class RepeatFilter {
  public:
-  // Whether the key was marked since its slot was last taken by another
-  // key; marks it when not.
+  // Whether the key was marked since its set of marks last took four other
+  // keys; marks it when not.
   bool IsRepeat(std::string_view key) {
-    const uint64_t hash = std::hash<std::string_view>{}(key) | 1;  // 0 marks an empty slot
-    uint64_t& slot = marks_[hash % kSlots];
-    if (slot == hash) return true;
-    slot = hash;
+    const uint64_t hash = std::hash<std::string_view>{}(key) | 1;  // 0 marks an empty place
+    std::array<uint64_t, kWays>& set = marks_[(hash >> 8) % kSets];
+    for (uint64_t mark : set)
+      if (mark == hash) return true;
+    // The oldest mark of the set makes way.
+    for (size_t i = kWays - 1; i > 0; --i) set[i] = set[i - 1];
+    set[0] = hash;
     return false;
   }
 
  private:
-  // Several pictures' elements each, so that one frame's misses do not push
-  // out the last one's.
-  static constexpr size_t kSlots = 16384;
-  std::array<uint64_t, kSlots> marks_{};
+  // Several pictures' elements, so that one frame's misses do not push out
+  // the last one's; a set of four, so that two keys that share a set do not
+  // push out each other's marks at every drawing.
+  static constexpr size_t kWays = 4;
+  static constexpr size_t kSets = 4096;
+  std::array<std::array<uint64_t, kWays>, kSets> marks_{};
 };
 
 // Values by key, the least recently used dropped first once the entries or
