@@ -225,6 +225,7 @@ struct Graphics::Internals {
   gdi::detail::RasterKey key;  // the primitive being drawn
   // The coverage of a primitive that is not memoised, its buffers kept.
   CachedCoverage scratch;
+  agg::path_storage outlines;  // of the text line being drawn, its blocks kept
 
   bool IsAntiAliased() const { return smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeHighQuality; }
 };
@@ -753,8 +754,12 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       return Ok;
     }
     const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
+    // The record is only made where it is kept: its strings cost more than
+    // a small line's outlines.
     gdi::fonts::TextRecord record;
-    agg::path_storage outlines = gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y, &record);
+    agg::path_storage& outlines = internals.outlines;
+    gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y,
+                             is_kept || line.record != nullptr ? &record : nullptr, outlines);
     Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
     CachedCoverage& made = internals.scratch;
