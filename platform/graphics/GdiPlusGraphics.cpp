@@ -78,13 +78,13 @@ double DeviceScale(const agg::trans_affine& m) {
 }
 
 
-agg::path_storage ToPath(const Figure& figure) {
-  agg::path_storage path;
-  if (figure.points.empty()) return path;
+// The figure as a path, into path (emptied first, its storage kept).
+void ToPath(const Figure& figure, agg::path_storage& path) {
+  path.remove_all();
+  if (figure.points.empty()) return;
   path.move_to(figure.points[0].x, figure.points[0].y);
   for (size_t i = 1; i < figure.points.size(); ++i) path.line_to(figure.points[i].x, figure.points[i].y);
   if (figure.is_closed) path.close_polygon();
-  return path;
 }
 
 Figure Transformed(const Figure& figure, const agg::trans_affine& m) {
@@ -183,6 +183,9 @@ struct RasterTools {
   agg::rasterizer_scanline_aa<> rasterizer;
   agg::scanline_u8 scanline_u;
   agg::scanline_p8 scanline_p;
+  // A primitive's figure and a stroke's cap, their vertex blocks kept.
+  agg::path_storage figure_path;
+  agg::path_storage cap_path;
   bool is_threshold_gamma = false;  // the aliased raster's gamma is set
   // The covered extent of each row of the coverage buffer, empty
   // (INT32_MAX, INT32_MIN) where the row is all zero.
@@ -248,6 +251,8 @@ class Coverage {
       raster_.row_right.assign(static_cast<size_t>(height), INT32_MIN);
     }
   }
+
+  RasterTools& Tools() { return raster_; }
 
   // Rasterises only inside the box (device pixels): what lies outside the
   // clip's bounds would be masked away afterwards anyway.
@@ -538,7 +543,8 @@ void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, 
             double approximation_scale, bool is_anti_aliased) {
   const Vec2 n{-d.y * half_width, d.x * half_width};
   const Vec2 e{d.x * half_width, d.y * half_width};
-  agg::path_storage shape;
+  agg::path_storage& shape = coverage.Tools().cap_path;
+  shape.remove_all();
   switch (cap) {
     case LineCapSquare:
       shape.move_to(p.x + n.x, p.y + n.y);
@@ -591,7 +597,8 @@ void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, doub
   if (figure.points.size() < 2) return;
   const double scale = DeviceScale(after);
   const double approximation_scale = std::clamp(std::min(scale, kMaxDeviceWidth / width), 1e-3, 1e3);
-  agg::path_storage path = ToPath(figure);
+  agg::path_storage& path = coverage.Tools().figure_path;
+  ToPath(figure, path);
   const std::vector<double> pattern = DashPattern(pen);
   if (pattern.empty()) {
     agg::conv_stroke<agg::path_storage> stroke(path);
@@ -806,7 +813,8 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   if (primitive.pen != nullptr) {
     coverage.TakeRuns(clip, made.coverage);
   } else {
-    agg::path_storage path = ToPath(primitive.figure);
+    agg::path_storage& path = coverage.Tools().figure_path;
+    ToPath(primitive.figure, path);
     agg::conv_transform<agg::path_storage> mapped(path, full);
     coverage.AddAsRuns(mapped, is_anti_aliased, primitive.rule, clip, internals.row, made.coverage);
   }
