@@ -78,13 +78,13 @@ double DeviceScale(const agg::trans_affine& m) {
 }
 
 
-agg::path_storage ToPath(const Figure& figure) {
-  agg::path_storage path;
-  if (figure.points.empty()) return path;
+// The figure as a path, into path (emptied first, its storage kept).
+void ToPath(const Figure& figure, agg::path_storage& path) {
+  path.remove_all();
+  if (figure.points.empty()) return;
   path.move_to(figure.points[0].x, figure.points[0].y);
   for (size_t i = 1; i < figure.points.size(); ++i) path.line_to(figure.points[i].x, figure.points[i].y);
   if (figure.is_closed) path.close_polygon();
-  return path;
 }
 
 Figure Transformed(const Figure& figure, const agg::trans_affine& m) {
@@ -129,6 +129,11 @@ struct CoverageRuns {
   gdi::RECT touched{};  // the pixels the runs span; empty when none
 
   size_t Bytes() const { return sizeof *this + runs.size() * sizeof(Run) + covers.size(); }
+  void Clear() {
+    runs.clear();
+    covers.clear();
+    touched = {};
+  }
 };
 
 // A primitive's coverage as the memo keeps it. A text line also keeps the
@@ -178,6 +183,9 @@ struct RasterTools {
   agg::rasterizer_scanline_aa<> rasterizer;
   agg::scanline_u8 scanline_u;
   agg::scanline_p8 scanline_p;
+  // A primitive's figure and a stroke's cap, their vertex blocks kept.
+  agg::path_storage figure_path;
+  agg::path_storage cap_path;
   bool is_threshold_gamma = false;  // the aliased raster's gamma is set
   // The covered extent of each row of the coverage buffer, empty
   // (INT32_MAX, INT32_MIN) where the row is all zero.
@@ -216,7 +224,11 @@ struct Graphics::Internals {
   // zero outside the rows last touched.
   std::vector<uint8_t> coverage;
   gdi::detail::RasterCache<CachedCoverage> coverage_memo{kCoverageCacheBytes, kCoverageCacheEntries};
+  gdi::detail::RepeatFilter repeats;  // which missed primitives are memoised
   gdi::detail::RasterKey key;  // the primitive being drawn
+  // The coverage of a primitive that is not memoised, its buffers kept.
+  CachedCoverage scratch;
+  agg::path_storage outlines;  // of the text line being drawn, its blocks kept
 
   bool IsAntiAliased() const { return smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeHighQuality; }
 };
@@ -239,6 +251,8 @@ class Coverage {
       raster_.row_right.assign(static_cast<size_t>(height), INT32_MIN);
     }
   }
+
+  RasterTools& Tools() { return raster_; }
 
   // Rasterises only inside the box (device pixels): what lies outside the
   // clip's bounds would be masked away afterwards anyway.
@@ -529,7 +543,8 @@ void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, 
             double approximation_scale, bool is_anti_aliased) {
   const Vec2 n{-d.y * half_width, d.x * half_width};
   const Vec2 e{d.x * half_width, d.y * half_width};
-  agg::path_storage shape;
+  agg::path_storage& shape = coverage.Tools().cap_path;
+  shape.remove_all();
   switch (cap) {
     case LineCapSquare:
       shape.move_to(p.x + n.x, p.y + n.y);
@@ -582,7 +597,8 @@ void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, doub
   if (figure.points.size() < 2) return;
   const double scale = DeviceScale(after);
   const double approximation_scale = std::clamp(std::min(scale, kMaxDeviceWidth / width), 1e-3, 1e3);
-  agg::path_storage path = ToPath(figure);
+  agg::path_storage& path = coverage.Tools().figure_path;
+  ToPath(figure, path);
   const std::vector<double> pattern = DashPattern(pen);
   if (pattern.empty()) {
     agg::conv_stroke<agg::path_storage> stroke(path);
@@ -744,22 +760,29 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       *bounds = BlendRuns(target, primitive.colour, cached->coverage);
       return Ok;
     }
+    const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
+    // The record is only made where it is kept: its strings cost more than
+    // a small line's outlines.
     gdi::fonts::TextRecord record;
-    agg::path_storage outlines = gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y, &record);
+    agg::path_storage& outlines = internals.outlines;
+    gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y,
+                             is_kept || line.record != nullptr ? &record : nullptr, outlines);
     Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
-    CachedCoverage made{{}, std::move(record.used_families), {line.font.face.regular, line.font.face.bold, fallback}};
+    CachedCoverage& made = internals.scratch;
+    made.coverage.Clear();
     const ClipSpans* clip = ClipOf(internals, target);
     coverage.AddAsRuns(outlines, true, agg::fill_non_zero, clip, internals.row, made.coverage);
     *bounds = BlendRuns(target, primitive.colour, made.coverage);
-    if (line.record != nullptr) {
-      record.used_families = made.used_families;
-      *line.record = std::move(record);
+    if (is_kept) {
+      StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
+      AddTextKey(internals.key, line, fallback.get());
+      CachedCoverage kept{std::move(made.coverage), record.used_families,
+                          {line.font.face.regular, line.font.face.bold, fallback}};
+      const size_t bytes = kept.coverage.Bytes() + 64 * kept.used_families.size();
+      internals.coverage_memo.Store(internals.key.View(), std::move(kept), bytes);
     }
-    StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
-    AddTextKey(internals.key, line, fallback.get());
-    const size_t bytes = made.coverage.Bytes() + 64 * made.used_families.size();
-    internals.coverage_memo.Store(internals.key.View(), std::move(made), bytes);
+    if (line.record != nullptr) *line.record = std::move(record);
     return Ok;
   }
   if (!draws) return Ok;
@@ -773,6 +796,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     *bounds = BlendRuns(target, primitive.colour, cached->coverage);
     return Ok;
   }
+  const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
   Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   if (primitive.pen != nullptr) {
@@ -783,20 +807,25 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       StrokeFigure(coverage, Transformed(primitive.figure, full), *primitive.pen, 1.0, agg::trans_affine(),
                    is_anti_aliased);
   }
-  CachedCoverage made;
+  CachedCoverage& made = internals.scratch;
+  made.coverage.Clear();
   const ClipSpans* clip = ClipOf(internals, target);
   if (primitive.pen != nullptr) {
     coverage.TakeRuns(clip, made.coverage);
   } else {
-    agg::path_storage path = ToPath(primitive.figure);
+    agg::path_storage& path = coverage.Tools().figure_path;
+    ToPath(primitive.figure, path);
     agg::conv_transform<agg::path_storage> mapped(path, full);
     coverage.AddAsRuns(mapped, is_anti_aliased, primitive.rule, clip, internals.row, made.coverage);
   }
   *bounds = BlendRuns(target, primitive.colour, made.coverage);
+  if (!is_kept) return Ok;
   StartKey(internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);
-  const size_t bytes = made.coverage.Bytes();
-  internals.coverage_memo.Store(internals.key.View(), std::move(made), bytes);
+  CachedCoverage kept;
+  kept.coverage = std::move(made.coverage);
+  const size_t bytes = kept.coverage.Bytes();
+  internals.coverage_memo.Store(internals.key.View(), std::move(kept), bytes);
   return Ok;
 }
 

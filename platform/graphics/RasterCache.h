@@ -5,7 +5,10 @@
 // a fixed label) blends the stored coverage again instead of rasterising it.
 // The rasteriser gives the same coverage for the same input, so a picture
 // drawn from the memo has the pixels a fresh rasterisation gives.
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
@@ -48,6 +51,34 @@ class RasterKey {
 
  private:
   std::string bytes_;
+};
+
+// Marks of the keys missed lately: a picture element drawn again at the
+// same place misses twice before it is memoised, while one that never
+// repeats (a moving scale's ticks, a changing number) costs no entry of the
+// memo, whose storing costs about what the rasteriser saved.
+class RepeatFilter {
+ public:
+  // Whether the key was marked since its set of marks last took four other
+  // keys; marks it when not.
+  bool IsRepeat(std::string_view key) {
+    const uint64_t hash = std::hash<std::string_view>{}(key) | 1;  // 0 marks an empty place
+    std::array<uint64_t, kWays>& set = marks_[(hash >> 8) % kSets];
+    for (uint64_t mark : set)
+      if (mark == hash) return true;
+    // The oldest mark of the set makes way.
+    for (size_t i = kWays - 1; i > 0; --i) set[i] = set[i - 1];
+    set[0] = hash;
+    return false;
+  }
+
+ private:
+  // Several pictures' elements, so that one frame's misses do not push out
+  // the last one's; a set of four, so that two keys that share a set do not
+  // push out each other's marks at every drawing.
+  static constexpr size_t kWays = 4;
+  static constexpr size_t kSets = 4096;
+  std::array<std::array<uint64_t, kWays>, kSets> marks_{};
 };
 
 // Values by key, the least recently used dropped first once the entries or

@@ -76,12 +76,6 @@ double FaceScale(const TextFont& font) {
 
 }  // namespace
 
-double ClampDeviceCoordinate(double v) {
-  constexpr double kLimit = 1 << 20;
-  if (!(v > -kLimit)) return -kLimit;  // NaN goes here too
-  return v < kLimit ? v : kLimit;
-}
-
 std::string ToUtf8(std::u32string_view text) {
   std::string out;
   for (char32_t c : text) {
@@ -138,10 +132,17 @@ agg::trans_affine MappingTransform(const Mapping& mapping) {
 
 agg::path_storage TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text,
                                double x, double y, TextRecord* record) {
+  agg::path_storage outlines;
+  TextOutlines(to_device, font, text, x, y, record, outlines);
+  return outlines;
+}
+
+void TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text, double x,
+                  double y, TextRecord* record, agg::path_storage& outlines) {
   const std::shared_ptr<FontFace> fallback = FallbackFace();
   if (record != nullptr)
     *record = TextRecord{font.requested_face, font.face.name, {}, font.em_size, font.is_bold, ToUtf8(text), x, y};
-  agg::path_storage outlines;
+  outlines.remove_all();
   const double baseline = y + TextAscent(font);
   double pen_x = x;
   for (char32_t c : text) {
@@ -162,7 +163,6 @@ agg::path_storage TextOutlines(const agg::trans_affine& to_device, const TextFon
     outlines.concat_path(clamped);
     pen_x += choice.glyph->advance * choice.scale * font.x_scale;
   }
-  return outlines;
 }
 
 void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,

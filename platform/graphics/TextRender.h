@@ -34,8 +34,13 @@ agg::trans_affine MappingTransform(const Mapping& mapping);
 
 // Device coordinates are held to a range the rasterizer's integer cells can
 // take: a huge font or position would otherwise convert out of range. The
-// picture lies well inside, so only geometry far off it is bent.
-double ClampDeviceCoordinate(double v);
+// picture lies well inside, so only geometry far off it is bent. Inline, as
+// every vertex of every shape passes through it.
+inline double ClampDeviceCoordinate(double v) {
+  constexpr double kLimit = 1 << 20;
+  if (!(v > -kLimit)) return -kLimit;  // NaN goes here too
+  return v < kLimit ? v : kLimit;
+}
 
 // Pixel rectangle, right and bottom outside; no clip when empty.
 struct PixelClip {
@@ -49,6 +54,9 @@ struct PixelClip {
 // receives what was asked for and the faces the glyphs came from.
 agg::path_storage TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text,
                                double x, double y, TextRecord* record);
+// The same into outlines (emptied first), whose storage is kept for the next line.
+void TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text, double x,
+                  double y, TextRecord* record, agg::path_storage& outlines);
 
 // Draws the line with the top of its line box at (x, y) in logical units and
 // the glyphs on the baseline one ascent below, through to_device onto the

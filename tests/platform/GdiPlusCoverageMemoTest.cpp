@@ -78,12 +78,13 @@ bool SamePixels(const DrawingSurface& a, const DrawingSurface& b) {
 }
 
 // Given a graphics object that has drawn every variant before, when it draws
-// each again (from its memo where nothing changed), then the pixels are
+// each again (from its memo where nothing changed, from the third drawing
+// on, as a drawing is memoised when it misses again), then the pixels are
 // those a new graphics object draws.
 TEST_F(GdiPlusCoverageMemo, PicturesDrawnAgainMatchAFreshDrawing) {
   DrawingSurface kept_surface(160, 100);
   Graphics kept(kept_surface.dc());
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     for (int v = 0; v < kVariantCount; ++v) {
       const auto variant = static_cast<Variant>(v);
       DrawScene(kept_surface, kept, variant);
@@ -105,12 +106,12 @@ TEST_F(GdiPlusCoverageMemo, TextDrawnFromTheMemoIsRecordedAsDrawnFirst) {
   SolidBrush brush(kOpaqueGreen);
   gdi::CallRecorder recorder;
   graphics.AttachRecorder(&recorder);
-  ASSERT_EQ(graphics.DrawString(u"12A", -1, &font, PointF{2, 2}, nullptr, &brush), Ok);
-  ASSERT_EQ(graphics.DrawString(u"12A", -1, &font, PointF{2, 2}, nullptr, &brush), Ok);
+  // Memoised at the second drawing, drawn from the memo at the third.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(graphics.DrawString(u"12A", -1, &font, PointF{2, 2}, nullptr, &brush), Ok);
   graphics.AttachRecorder(nullptr);
-  ASSERT_EQ(recorder.records.size(), 2u);
+  ASSERT_EQ(recorder.records.size(), 3u);
   const gdi::CallRecord& first = recorder.records[0];
-  const gdi::CallRecord& again = recorder.records[1];
+  const gdi::CallRecord& again = recorder.records[2];
   EXPECT_EQ(again.text.used_families, first.text.used_families);
   EXPECT_FALSE(first.text.used_families.empty());
   EXPECT_EQ(again.text.text, "12A");
