@@ -290,17 +290,32 @@ uint32_t SourceVoice::Pull(float* out, uint32_t frames, double step) {
       queue_.pop_front();
       continue;
     }
-    const auto frame = static_cast<uint32_t>(q.position);
-    const double frac = q.position - frame;
-    // The next frame for interpolation: the loop start when looping on.
-    const uint32_t next = frame + 1 < end ? frame + 1 : (looping ? loop_begin : frame);
-    for (uint32_t c = 0; c < channels_; ++c) {
-      const float a = Sample(b, frame, c);
-      const float n = Sample(b, next, c);
-      out[produced * channels_ + c] = a + static_cast<float>(frac) * (n - a);
+    // The frames left before the end of this stretch: frame i sits at
+    // start + i * step, the same product whether or not samples are read, so
+    // time passed without a listener leaves every voice where mixing would.
+    const double start = q.position;
+    const uint32_t wanted = frames - produced;
+    const double estimate = std::ceil((end - start) / step);
+    uint32_t count = estimate < double(wanted) ? static_cast<uint32_t>(std::max(estimate, 1.0)) : wanted;
+    while (count > 1 && start + (count - 1) * step >= end) --count;
+    while (count < wanted && start + count * step < end) ++count;
+    if (out) {
+      for (uint32_t i = 0; i < count; ++i) {
+        const double position = start + i * step;
+        const auto frame = static_cast<uint32_t>(position);
+        const double frac = position - frame;
+        // The next frame for interpolation: the loop start when looping on.
+        const uint32_t next = frame + 1 < end ? frame + 1 : (looping ? loop_begin : frame);
+        float* o = out + size_t{produced + i} * channels_;
+        for (uint32_t c = 0; c < channels_; ++c) {
+          const float a = Sample(b, frame, c);
+          const float n = Sample(b, next, c);
+          o[c] = a + static_cast<float>(frac) * (n - a);
+        }
+      }
     }
-    q.position += step;
-    ++produced;
+    q.position = start + count * step;
+    produced += count;
   }
   // Played samples count at the source rate, whole frames only.
   played_fraction_ += produced * step;
@@ -466,6 +481,16 @@ void AudioEngine::MixBlock(float* out, uint32_t frames) {
     return;
   }
   const double out_rate = master_->rate_;
+  if (!out) {
+    // Nobody listens: the voices move on in time and nothing is mixed.
+    for (Voice* voice : voices_) {
+      if (voice->kind() != VoiceKind::kSource) continue;
+      auto* source = static_cast<SourceVoice*>(voice);
+      if (!source->started_ || source->queue_.empty()) continue;
+      source->Pull(nullptr, frames, double(source->ratio_) * source->rate_ / out_rate);
+    }
+    return;
+  }
   for (Voice* voice : voices_)
     if (voice->kind() != VoiceKind::kSource) voice->ClearInput(frames);
 

@@ -11,8 +11,11 @@
 // ratio), submix voices (mix their inputs, one volume and output matrix
 // each) and one mastering voice (the device). Everything is mixed here, by
 // our own mixer; a device, when one opens, only receives the finished mix.
-// Without a device the mixer still runs, paced by Advance, so voices end in
-// time and their played-sample counts grow as the module's ticks pass.
+// Without a device nothing is mixed unless a test renders the mix: Advance
+// only moves the playing voices on in time, so voices end in time and their
+// played-sample counts grow as the module's ticks pass, at the cost of
+// setting a few positions rather than of mixing 44.1 kHz of sound no one
+// hears.
 //
 // The engine is not thread-safe: the sound system makes every call from its
 // own thread, and tests render on theirs.
@@ -215,6 +218,7 @@ class SourceVoice : public Voice {
   };
   // Reads up to frames output frames at the given step (source frames per
   // output frame) into out (frames x channels); returns the frames produced.
+  // out null: only moves through the queue as far.
   uint32_t Pull(float* out, uint32_t frames, double step);
   float Sample(const Buffer& buffer, uint32_t frame, uint32_t channel) const;
 
@@ -278,10 +282,11 @@ class AudioEngine {
   MasteringVoice* mastering_voice() const { return master_; }
 
   // Mixes frames of output (mastering channels, interleaved) and advances
-  // every started voice by that time. out may be null.
+  // every started voice by that time. out null: the voices are advanced
+  // exactly as far and nothing is mixed (no effect or filter runs).
   void Render(float* out, uint32_t frames);
-  // Lets time pass: with a device, tops its queue up; without one, renders
-  // that many milliseconds into nowhere, so playing voices progress.
+  // Lets time pass: with a device, tops its queue up with the mix; without
+  // one, moves the playing voices on by that many milliseconds, unmixed.
   void Advance(uint32_t milliseconds);
 
   // What tests see. Recording is on unless switched off (the module's own

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/Equaliser.h"
@@ -171,6 +173,55 @@ TEST_F(MixerTest, AdvanceWithoutADeviceLetsVoicesPlayInTime) {
   v->GetState(&state);
   EXPECT_EQ(state.samples_played, 4410u);
   EXPECT_EQ(state.buffers_queued, 0u);
+}
+
+// Counts the blocks it processes.
+class CountingEffect : public Effect {
+ public:
+  explicit CountingEffect(int* blocks) : blocks_(blocks) {}
+  Result SetParameters(const void*, uint32_t) override { return kOk; }
+  void Process(float*, uint32_t, uint32_t, uint32_t) override { ++*blocks_; }
+
+ private:
+  int* blocks_;
+};
+
+// Time passed with nobody listening moves a voice on exactly as a rendered
+// mix does, at any pace, but mixes nothing: its effect does not run.
+TEST_F(MixerTest, TimeWithoutAListenerMovesTheVoicesAsTheMixDoesButMixesNothing) {
+  const auto samples = Constant(5000, 100);
+  AudioEngine unheard_engine;
+  MasteringVoice* unheard_master = nullptr;
+  ASSERT_EQ(unheard_engine.CreateMasteringVoice(&unheard_master, 2, 44100), kOk);
+  SourceVoice* heard = Source(22050);
+  SourceVoice* unheard = nullptr;
+  ASSERT_EQ(unheard_engine.CreateSourceVoice(&unheard, Mono16(22050)), kOk);
+  int heard_blocks = 0;
+  int unheard_blocks = 0;
+  for (auto [v, blocks] : {std::pair{heard, &heard_blocks}, std::pair{unheard, &unheard_blocks}}) {
+    std::vector<std::unique_ptr<Effect>> chain;
+    chain.push_back(std::make_unique<CountingEffect>(blocks));
+    v->SetEffectChain(std::move(chain));
+    v->SubmitSourceBuffer(BufferOf(samples, 2));
+    v->SetFrequencyRatio(0.7f);
+    v->Start();
+  }
+  VoiceState a;
+  VoiceState b;
+  for (int i = 0; i < 100; ++i) {
+    Render(353);
+    unheard_engine.Render(nullptr, 353);
+    heard->GetState(&a);
+    unheard->GetState(&b);
+    ASSERT_EQ(a.samples_played, b.samples_played) << "after " << i + 1 << " blocks";
+    ASSERT_EQ(a.buffers_queued, b.buffers_queued);
+  }
+  EXPECT_GT(heard_blocks, 0);
+  EXPECT_EQ(unheard_blocks, 0) << "nothing was mixed for the unheard engine";
+  for (int i = 0; i < 400; ++i) unheard_engine.Advance(8);
+  unheard->GetState(&b);
+  EXPECT_EQ(b.buffers_queued, 0u) << "its looped buffer played out all the same";
+  EXPECT_EQ(unheard_blocks, 0);
 }
 
 // The mixer skips voices that add nothing; what a silent voice does add
