@@ -1,7 +1,6 @@
 #include "panels/2d/CptPanel.h"
 
 #include <array>
-#include <atomic>
 
 #include "blocks/AFCSSystemData.h"
 #include "blocks/AirdataSystemData.h"
@@ -17,6 +16,7 @@
 #include "blocks/StallSystemData.h"
 #include "display/DisplayEntries.h"
 #include "display/PopupRenderers.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
@@ -97,7 +97,6 @@ struct CptPanel {
 CptPanel g_cpt;
 
 ModuleBlockPointers& B() { return ModuleBlocks(); }
-uint8_t L(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
 
 void Render();
 PanelScreen g_screens[6] = {
@@ -189,7 +188,7 @@ void Update(gauge::GaugeHeader* g) {
   const ClocksSystemData* clocks = B().Clocks_;
   if (fc) {
     UpdateGearWarningAndLamps(g, det, p.frame, p.records);
-    const uint8_t handle = L(fc->sensors.GearHandlePos);
+    const uint8_t handle = AtomicLoad(fc->sensors.GearHandlePos);
     if (det(handle)) {
       PanelShowElement(g, 24, handle == 0);
       PanelShowElement(g, 27, handle == 0);
@@ -201,22 +200,22 @@ void Update(gauge::GaugeHeader* g) {
   const uint16_t wheel = static_cast<uint16_t>(SharedMainPanelKnobs().pitch_wheel % 4);
   if (det(wheel)) PanelShowOneOf(g, std::array<int32_t, 3>{42, 43, 44}, wheel - 1);
   if (fc) {
-    const uint8_t taxi = L(fc->FCECU.gaugedata.spoilers_flighttaxi_switch);
+    const uint8_t taxi = AtomicLoad(fc->FCECU.gaugedata.spoilers_flighttaxi_switch);
     if (det(taxi)) PanelShowElement(g, 45, taxi == 0);
   }
   if (clocks) {
-    const uint8_t seconds = L(clocks->clock[0].outputs_.arrow_output_sec);
+    const uint8_t seconds = AtomicLoad(clocks->clock[0].outputs_.arrow_output_sec);
     if (det(seconds)) p.second_hand_rad = SecondHandAngle(seconds);
-    const uint8_t mode = L(clocks->clock[0].controls_.modeSwitchPos);
+    const uint8_t mode = AtomicLoad(clocks->clock[0].controls_.modeSwitchPos);
     if (det(mode)) PanelShowOneOf(g, std::array<int32_t, 3>{54, 53, 52}, mode - 1);
   }
-  PanelShowElement(g, 57, efis && L(efis->minimumsMode_L) != 0);
+  PanelShowElement(g, 57, efis && AtomicLoad(efis->minimumsMode_L) != 0);
   ShowOnChange(g, det, p.n3_guard, 58);
   if (gpws) {
-    const uint8_t flaps = L(gpws->GPWS_flaps_selector);
+    const uint8_t flaps = AtomicLoad(gpws->GPWS_flaps_selector);
     if (det(flaps)) PanelShowOneOf(g, std::array<int32_t, 3>{65, 64, 63}, flaps);
   }
-  if (hyd) ShowOnChange(g, det, L(hyd->outs_.N3_FSW_LIGHT), 93);
+  if (hyd) ShowOnChange(g, det, AtomicLoad(hyd->outs_.N3_FSW_LIGHT), 93);
   UpdateN3Lamp(det, p.frame, p.n3_guard, p.n3_level, p.records[93], p.records[58], p.records[0]);
   const auto* gd = fc ? &fc->FCECU.gaugedata : nullptr;
   const PCUSystemData* pcu = B().PCU_;
@@ -285,7 +284,7 @@ constexpr uint32_t kModeMask =
 
 const PanelClickArea kAreas[] = {
     KVZ_AREA(1575, 695, 41, 164, kMainPressMask, if (auto* fc = B().FlightControls_) HostControl(
-        L(fc->sensors.GearHandlePos) ? kGearUpKeyEvent : kGearDownKeyEvent, 1, kSilent)),
+        AtomicLoad(fc->sensors.GearHandlePos) ? kGearUpKeyEvent : kGearDownKeyEvent, 1, kSilent)),
     KVZ_AREA(1613, 789, 37, 58, kMainThreeWayMask,
              if (auto* fc = B().FlightControls_) ThreeWayControl(fc->sensors.GearWarnSwitch, f, kCentreSwitch)),
     KVZ_AREA(584, 477, 56, 61, kMainKnobMask, if (auto* fc = B().FlightControls_)
@@ -356,7 +355,7 @@ const PanelClickArea kAreas[] = {
     KVZ_AREA(300, 850, 40, 40, kMainKnobMask | gauge::MOUSE_MIDDLESINGLE, if (auto* a = B().airData_) BaroKnobControl(
         a->ADC[0].controls.barometricCorrectionRotaryDelta, a->ADC[0].controls.barometricCorrectionSTDPush, f, kCptRotary)),
     KVZ_AREA(250, 900, 40, 40, kMainKnobMask, if (auto* e = B().EFISdata_)
-        CountingKnobByControl(e->dh_mda_L_delta, f, L(e->minimumsMode_L) ? 1 : 5, kCptRotary)),
+        CountingKnobByControl(e->dh_mda_L_delta, f, AtomicLoad(e->minimumsMode_L) ? 1 : 5, kCptRotary)),
     KVZ_AREA(1140, 700, 35, 35, kMainKnobMask,
              if (auto* e = B().EFISdata_) StandbyQnhControl(*e, f, kCentreRotary)),
     KVZ_AREA(1123, 493, 41, 41, kMainKnobMask,

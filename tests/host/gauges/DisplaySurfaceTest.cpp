@@ -4,6 +4,7 @@
 
 #include "display/DisplayBlockPointers.h"
 #include "display/GraphicalSubsystem.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/DisplaySurface.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
@@ -201,7 +202,7 @@ TEST_F(DisplaySurfaceTest, FreeingClearsTheBytesAndAnInvalidSurfaceIsLeftAlone) 
 
   TestElement e(4, 4);
   ASSERT_TRUE(CreateDisplaySurface(&surface, &e.element, 100, 100));
-  SetSurfaceByte(surface.ready, 1);
+  AtomicStore(surface.ready, 1);
   FreeDisplaySurface(&surface);
   EXPECT_EQ(+surface.valid, 0);
   EXPECT_EQ(+surface.ready, 0);

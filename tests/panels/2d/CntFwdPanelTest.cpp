@@ -14,6 +14,7 @@
 #include "blocks/FuelSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplaySurface.h"
 #include "host/gauges/PanelWindows.h"
@@ -285,13 +286,13 @@ TEST_F(CntFwdPanelTest, CduScreenShowsOnlyThroughTheMarkedWindow) {
   gauge::ElementHeader* radio = PanelGaugeElement(*first_.elements_list, 83);
   DisplaySurface& s = *CntFwdScreenSurface(0, 0);
   DisplaySurface& r = *CntFwdScreenSurface(0, 2);
-  ASSERT_EQ(SurfaceByte(s.valid), 1);
-  ASSERT_EQ(SurfaceByte(r.valid), 1);
+  ASSERT_EQ(AtomicLoad(s.valid), 1);
+  ASSERT_EQ(AtomicLoad(r.valid), 1);
   const uint16_t drawn = 0x1234;
   for (DisplaySurface* d : {&s, &r}) {
     for (int32_t p = 0; p < d->image_bytes / 2; ++p) d->pixels[p] = drawn;
-    SetSurfaceByte(d->ready, 1);
-    SetSurfaceByte(d->shown, 0);
+    AtomicStore(d->ready, 1);
+    AtomicStore(d->shown, 0);
   }
   Call(first_, gauge::PANEL_SERVICE_PRE_DRAW);
   const auto pixel = [](const gauge::ElementHeader* e, int x, int y) {
@@ -300,7 +301,7 @@ TEST_F(CntFwdPanelTest, CduScreenShowsOnlyThroughTheMarkedWindow) {
   EXPECT_EQ(pixel(cdu, 2, 2), 0) << "outside the 0x8421 window: transparent";
   EXPECT_EQ(pixel(cdu, 100, 80), drawn | 0x8000);
   EXPECT_EQ(pixel(radio, 0, 0), drawn | 0x8000) << "the radio display is opaque everywhere";
-  EXPECT_EQ(SurfaceByte(s.shown), 1);
+  EXPECT_EQ(AtomicLoad(s.shown), 1);
 }
 
 // Rows 48 to 110 are CDU 1's keys, 111 to 173 CDU 2's, in the key table's order.

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "display/DisplaySurface.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/DisplaySurface.h"
 #include "panels/2d/CptPanel.h"
@@ -318,11 +318,11 @@ TEST_F(CptPanelTest, ScreensAreDrawnAndCopiedAndTheBezelAndClockWindowsRedrawn) 
   EXPECT_EQ(g_clock_index, 0);
   for (const int n : {33, 49, 50})
     EXPECT_EQ(PanelGaugeElement(first, n)->image_flags & gauge::IMAGE_PIXELS_CURRENT, 0u) << n;
-  for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(SurfaceByte(s.surface.ready), 1);
+  for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(AtomicLoad(s.surface.ready), 1);
   for (const int n : {29, 30, 31, 32})
     EXPECT_NE(PanelGaugeElement(first, n)->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE, 0u) << n;
   g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_DRAW, 0);
-  for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(SurfaceByte(s.surface.ready), 0);
+  for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(AtomicLoad(s.surface.ready), 0);
   for (const int n : {29, 30, 31, 32})
     EXPECT_EQ(PanelGaugeElement(first, n)->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE, 0u)
         << n << ": its first picture shows it";
