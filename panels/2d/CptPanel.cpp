@@ -386,7 +386,7 @@ static_assert(std::size(kAreas) == 57);
 
 std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> MakeMouseTable() {
   std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> rows{};
-  BuildPanelMouseTable(rows, kAreas, kCursorNormal);
+  BuildPanelMouseTable(rows, kAreas, kCursorHand);
   return rows;
 }
 auto g_mouse = MakeMouseTable();

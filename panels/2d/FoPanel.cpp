@@ -404,7 +404,7 @@ static_assert(std::size(kAreas) == 55);
 
 std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> MakeMouseTable() {
   std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> rows{};
-  BuildPanelMouseTable(rows, kAreas, kCursorNormal);
+  BuildPanelMouseTable(rows, kAreas, kCursorHand);
   return rows;
 }
 auto g_mouse = MakeMouseTable();

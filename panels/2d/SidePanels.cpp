@@ -274,7 +274,7 @@ const PanelClickArea kFoAreas[] = {
 template <size_t N>
 std::array<gauge::MouseRect, PanelMouseRows(N)> MouseTable(const PanelClickArea (&areas)[N]) {
   std::array<gauge::MouseRect, PanelMouseRows(N)> rows{};
-  BuildPanelMouseTable(rows, areas, kCursorNormal);
+  BuildPanelMouseTable(rows, areas, kCursorHand);
   return rows;
 }
 auto g_cpt_mouse = MouseTable(kCptAreas);

@@ -54,6 +54,7 @@ class CptPanelTest : public PanelTestBed {
 
 TEST_F(CptPanelTest, HasItsElementsAreasAndRecordsAndTheFirstUpdateSetsEveryIndication) {
   EXPECT_EQ(CountAreas(g), 57);
+  EXPECT_EQ(CountAreas(g, kHandCursor), 57) << "the hand over every click area";
   Run(g);
   // With every block zero: the handle up, the taxi spoiler picture, the flap
   // selector at 0; every lamp and moving picture hidden.
@@ -352,6 +353,7 @@ class FoPanelTest : public PanelTestBed {
 
 TEST_F(FoPanelTest, HasItsAreasAndRecordsAndTheFirstUpdateSetsItsOwnIndications) {
   EXPECT_EQ(CountAreas(g), 55);
+  EXPECT_EQ(CountAreas(g, kHandCursor), 55) << "the hand over every click area";
   Run(g);
   EXPECT_EQ(RecordOf(g, 98) - RecordOf(g, 1), 110) << "111 records, the N3 lamp last";
   EXPECT_EQ(RecordOf(g, 56), -1);
