@@ -78,7 +78,8 @@ class Sheet1GaugeTest : public ::testing::Test {
     ModuleBlocks().FlightControls_ = fc.get();
     ModuleBlocks().airData_ = air.get();
     DisplayBlocks().electricsData_ = electrics.get();
-    ResetPanelWindowValues();  // the main panel window hidden: the sheet draws
+    ResetPanelWindowValues();
+    WindowVisibleFlags[kWindow0Flag] = WindowVisibleFlags[kWindow0SecondFlag] = 0;  // hidden: the sheet draws
     NightSurfaces3DReset();
     Sheet1ChangeDetector.Clear();
     VCSheet1LatchHoldCountdown = 0;
