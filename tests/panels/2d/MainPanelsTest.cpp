@@ -7,6 +7,8 @@
 
 #include "display/DisplaySurface.h"
 #include "framework/AtomicBytes.h"
+// The cockpit variables beside the 2-D panels: their knob names must not clash.
+#include "host/cockpit/CockpitVariables.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/DisplaySurface.h"
 #include "panels/2d/CptPanel.h"
