@@ -123,6 +123,22 @@ TEST_F(CntFwdPanelTest, BothInstancesShowTheirOwnPictures) {
   EXPECT_FALSE(Shown(second_, 15));
 }
 
+TEST_F(CntFwdPanelTest, AuxPumpTwoPictureByTheAileronHandleAndTheButton) {
+  struct Case {
+    int16_t aileron;
+    uint8_t button;
+    int shown;  // of 16, 17, 18; 0 none
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 1, 16}, {1, 1, 17}, {1, 0, 18}, {3, 1, 17}, {0, 1, 16}};
+  for (const Case& c : cases) {
+    CntFwdControls().aileron.position = c.aileron;
+    fuel_->systems[1].AuxFuelPumpButton = c.button;
+    Update();
+    for (const int n : {16, 17, 18})
+      EXPECT_EQ(Shown(first_, n), n == c.shown) << "handle " << c.aileron << ", button " << +c.button << ": " << n;
+  }
+}
+
 TEST_F(CntFwdPanelTest, AuxPumpPushesInReleasesAndReleasesAfterALongHold) {
   uint8_t& button = fuel_->systems[0].AuxFuelPumpButton;
   LeftClick(kAuxPump1);
