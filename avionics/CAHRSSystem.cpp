@@ -1,11 +1,10 @@
 #include "avionics/CAHRSSystem.h"
 
-#include <atomic>
-
 #include "blocks/AirdataSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/PSEUSystemData.h"
+#include "framework/AtomicBytes.h"
 
 namespace {
 
@@ -13,7 +12,6 @@ constexpr uint8_t kUnitLoad[2] = {76, 63};
 
 // Momentary switches are written by the host's thread; taking and clearing
 // them in one step loses no press that lands during a pass.
-uint8_t TakeSwitch(uint8_t& request) { return std::atomic_ref<uint8_t>(request).exchange(0); }
 
 }  // namespace
 
@@ -77,8 +75,8 @@ void CAHRSSystem::Update() {
     StepPowerHoldup(unit, in.is_powered[n]);
     breakers[n][0]->load = breakers[n][1]->load = kUnitLoad[n];
     CopyAttitude(unit, n, in);
-    const uint8_t dg_pressed = TakeSwitch(unit.controls.DGSwitchPressed);
-    const uint8_t align_pressed = TakeSwitch(unit.controls.AlignSwitchPressed);
+    const uint8_t dg_pressed = AtomicTake(unit.controls.DGSwitchPressed);
+    const uint8_t align_pressed = AtomicTake(unit.controls.AlignSwitchPressed);
     double stored_mag_rad = block_->AHRS_mag_input_from_FS_rad;
     UpdateHeading(unit, stored_mag_rad, dg_pressed, align_pressed, in);
     block_->AHRS_mag_input_from_FS_rad = stored_mag_rad;

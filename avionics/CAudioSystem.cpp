@@ -9,6 +9,7 @@
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/FDRSystemData.h"
+#include "framework/AtomicBytes.h"
 
 namespace {
 
@@ -68,7 +69,6 @@ T Take(T& request) {
   return std::atomic_ref<T>(request).exchange(0);
 }
 // A request byte the sound system takes on its own thread.
-void Request(uint8_t& request) { std::atomic_ref<uint8_t>(request).store(1, std::memory_order_release); }
 
 uint8_t HighByte(uint16_t knob) { return static_cast<uint8_t>(knob >> 8); }
 uint8_t Scaled(uint8_t level, uint8_t volume) { return static_cast<uint8_t>(level * volume / 256); }
@@ -240,9 +240,9 @@ void CAudioSystem::UpdatePA(bool powered) {
   const bool any_key_2 = std::find(std::begin(keys), std::end(keys), 2) != std::end(keys);
   if ((any_key_1 && pa.PA_mode == 1) || pa.controls_SEATBELT_SWITCH_position != previous_seatbelt_ ||
       pa.controls_NOSMOKING_SWITCH_position != previous_nosmoking_)
-    Request(pa.tosoundsystem_L_sound_requested);
-  if (any_key_2 || (pa.PA_mode == 2 && previous_pa_mode_ != 2)) Request(pa.tosoundsystem_HL_sound_requested);
-  if (pa.PA_mode == 3 && previous_pa_mode_ != 3) Request(pa.tosoundsystem_PA_sound_HPN_requested);
+    AtomicStore(pa.tosoundsystem_L_sound_requested, 1);
+  if (any_key_2 || (pa.PA_mode == 2 && previous_pa_mode_ != 2)) AtomicStore(pa.tosoundsystem_HL_sound_requested, 1);
+  if (pa.PA_mode == 3 && previous_pa_mode_ != 3) AtomicStore(pa.tosoundsystem_PA_sound_HPN_requested, 1);
   previous_seatbelt_ = pa.controls_SEATBELT_SWITCH_position;
   previous_nosmoking_ = pa.controls_NOSMOKING_SWITCH_position;
   previous_pa_mode_ = pa.PA_mode;
@@ -391,7 +391,7 @@ void CAudioSystem::UpdateRadios() {
     radio.rx_flag = (radio.tx_flag == 0 && (radio.control_squash != 0 || emergency_beacon)) || radio.test_On != 0;
     if (radio.test_On != 0) --radio.test_On;
     if (radio.freq != previous_freq_[r]) {
-      Request(radio.freq_changed);
+      AtomicStore(radio.freq_changed, 1);
       previous_freq_[r] = radio.freq;
     }
   }

@@ -1,11 +1,10 @@
 #include "avionics/CFDRSystem.h"
 
-#include <atomic>
-
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FADECSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/PSEUSystemData.h"
+#include "framework/AtomicBytes.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ constexpr uint16_t kFlashLitFrom = 15;
 constexpr uint16_t kTestLitFrom = 12, kTestLitTo = 27, kTestEnd = 28;
 
 // Cockpit buttons are written on the host thread.
-uint8_t TakeButton(uint8_t& button) { return std::atomic_ref<uint8_t>(button).exchange(0); }
 
 }  // namespace
 
@@ -64,12 +62,12 @@ void CFDRSystem::UpdateCVR() {
   cb.load = kRecorderLoad;
   if (d.CVR_power == 0) {
     // A press without power is discarded, not kept for later.
-    TakeButton(d.CVR_erase_button_pressed);
-    TakeButton(d.CVR_test_button_pressed);
+    AtomicTake(d.CVR_erase_button_pressed);
+    AtomicTake(d.CVR_test_button_pressed);
     return;
   }
   d.CVR_status_led = 0;
-  if (TakeButton(d.CVR_test_button_pressed) != 0) cvr_test_timer_ = kCvrTestPasses;
+  if (AtomicTake(d.CVR_test_button_pressed) != 0) cvr_test_timer_ = kCvrTestPasses;
   if (cvr_test_timer_ > kCvrTestPasses + 1) cvr_test_timer_ = 0;
   if (cvr_test_timer_ > 0) --cvr_test_timer_;
   if (cvr_test_timer_ != 0 || electricsData_->out.adv_test != 0) d.CVR_status_led = electricsData_->out.advcau_bright;

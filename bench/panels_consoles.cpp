@@ -11,6 +11,7 @@
 
 #include "blocks/ElectricalSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/layer/PanelElementLayer.h"
@@ -25,8 +26,8 @@ uint32_t g_now = 1000;
 uint32_t BenchClock() { return g_now; }
 
 void Ready(DisplaySurface* s) {
-  SetSurfaceByte(s->ready, 1);
-  SetSurfaceByte(s->shown, 0);
+  AtomicStore(s->ready, 1);
+  AtomicStore(s->shown, 0);
 }
 
 void BM_ConsolesPreDraw(benchmark::State& state) {

@@ -19,6 +19,7 @@
 #include "blocks/HGSSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/layer/PanelElementLayer.h"
@@ -65,9 +66,9 @@ struct Blocks {
 // Every valid screen with a finished picture, as the render thread leaves it.
 void PicturesReady(PanelScreens& screens) {
   for (PanelScreen& s : screens.screens) {
-    if (!SurfaceByte(s.surface.valid)) continue;
-    SetSurfaceByte(s.surface.ready, 1);
-    SetSurfaceByte(s.surface.shown, 0);
+    if (!AtomicLoad(s.surface.valid)) continue;
+    AtomicStore(s.surface.ready, 1);
+    AtomicStore(s.surface.shown, 0);
   }
 }
 

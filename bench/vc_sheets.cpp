@@ -27,6 +27,7 @@
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
 #include "display/DisplaySurface.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "panels/vc/BreakerRedrawFlags.h"
@@ -51,8 +52,8 @@ void BM_Sheet1FrameWithTenReadySurfaces(benchmark::State& state) {
     // What a render pass leaves: every picture drawn, none taken yet.
     state.PauseTiming();
     for (int i = 0; i < kVCSheet1SurfaceCount; ++i) {
-      SetSurfaceByte(surfaces[i].ready, 1);
-      SetSurfaceByte(surfaces[i].shown, 0);
+      AtomicStore(surfaces[i].ready, 1);
+      AtomicStore(surfaces[i].shown, 0);
     }
     state.ResumeTiming();
     VCSheet1Callback(&VC_sheet1_gauges, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
@@ -176,8 +177,8 @@ void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
     // The host has taken every picture: all six are free to draw.
     state.PauseTiming();
     for (int i = 0; i < kVCSheet3SurfaceCount; ++i) {
-      SetSurfaceByte(surfaces[i].ready, 0);
-      SetSurfaceByte(surfaces[i].shown, 1);
+      AtomicStore(surfaces[i].ready, 0);
+      AtomicStore(surfaces[i].shown, 1);
     }
     hgs->panelRedraw = 1;
     // The standby VHF display redraws only on a change.
@@ -186,7 +187,7 @@ void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
     state.ResumeTiming();
     VCSheet3Render();
     state.PauseTiming();
-    for (int i = 0; i < kVCSheet3SurfaceCount; ++i) drawn[i] += SurfaceByte(surfaces[i].ready);
+    for (int i = 0; i < kVCSheet3SurfaceCount; ++i) drawn[i] += AtomicLoad(surfaces[i].ready);
     state.ResumeTiming();
     VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_PRE_DRAW, 0);
     benchmark::ClobberMemory();

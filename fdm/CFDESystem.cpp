@@ -3,7 +3,6 @@
 #include <simgear/magvar/coremag.hxx>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -30,6 +29,7 @@
 #include "flightdynamics/input_output/FGPropertyManager.h"
 #include "flightdynamics/models/FGGroundReactions.h"
 #include "flightdynamics/models/FGLGear.h"
+#include "framework/AtomicBytes.h"
 #include "framework/CProp.h"
 #include "framework/ErrorLog.h"
 #include "framework/Random.h"
@@ -46,9 +46,6 @@ constexpr const char* kPublished[8] = {
     "KVZ/WingLiftFactorLeft",  "KVZ/WingLiftFactorRight", "KVZ/WingLiftAdditionLeft",
     "KVZ/WingLiftAdditionRight", "KVZ/WingDragFactorLeft", "KVZ/WingDragFactorRight",
     "KVZ/EngineYawMomentCorrection", "KVZ/ExternalForce"};
-
-uint8_t AtomicLoad(uint8_t& byte) { return std::atomic_ref<uint8_t>(byte).load(); }
-void AtomicStore(uint8_t& byte, uint8_t value) { std::atomic_ref<uint8_t>(byte).store(value); }
 
 // Sets `updateBusy` for the pass and clears it on every way out.
 class BusyScope {

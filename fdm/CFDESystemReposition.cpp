@@ -14,6 +14,7 @@
 #include "flightdynamics/models/FGGroundReactions.h"
 #include "flightdynamics/models/FGMassBalance.h"
 #include "flightdynamics/models/FGPropagate.h"
+#include "framework/AtomicBytes.h"
 #include "framework/IcpChecksum.h"
 #include "framework/SaturatingCast.h"
 
@@ -34,8 +35,6 @@ constexpr double kAirborneStartSpeed_fps = 388.1963;  // 230 kt
 // altitude the host sends back for it.
 constexpr double kProbeHeading_rad = 0.123456;
 constexpr double kProbeAnswer_m = 123.456;
-
-uint8_t LoadState(uint8_t& byte) { return std::atomic_ref<uint8_t>(byte).load(); }
 
 bool IsFinitePlacement(const FDESystemPositionType& p) {
   return std::isfinite(p.latitude_rad) && std::isfinite(p.longitude_rad) && std::isfinite(p.altitude_m) &&
@@ -59,9 +58,9 @@ bool CFDESystem::IsSharedCockpitSlave() const {
 
 void CFDESystem::RepositionOrStep() {
   if (!IsSharedCockpitSlave()) TriggerReposition();
-  if (LoadState(block_->commendReposition) != 0) PlaceAtHost();
+  if (AtomicLoad(block_->commendReposition) != 0) PlaceAtHost();
   savedBodyVelocity = exec_->GetPropagate()->GetUVW();
-  if (LoadState(block_->commendReposition) == 0) NormalStep();
+  if (AtomicLoad(block_->commendReposition) == 0) NormalStep();
 }
 
 void CFDESystem::TriggerReposition() {

@@ -13,6 +13,7 @@
 #include "blocks/AFCSSystemData.h"
 #include "blocks/AirSystemData.h"
 #include "blocks/AHRSSystemData.h"
+#include "blocks/CduKeys.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/NavSystemData.h"
 #include "blocks/EGPWSSystemData.h"

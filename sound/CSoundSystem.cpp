@@ -1,6 +1,5 @@
 #include "sound/CSoundSystem.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -29,9 +28,9 @@
 #include "blocks/StallSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "blocks/TCASSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ErrorLog.h"
 #include "framework/SettingsTable.h"
-#include "sound/BlockBytes.h"
 
 namespace {
 
@@ -152,12 +151,12 @@ void CSoundSystem::Update() {
   // one tick of the module's clock.
   if (engine_) engine_->Advance(kTickMilliseconds);
 
-  const uint8_t view_type = LoadByte(Sound_->viewType);
+  const uint8_t view_type = AtomicLoad(Sound_->viewType);
   if (view_type == 0) return;
 
   if (!pause_seen_) {
     const float speed =
-        LoadByte(Sound_->speedPitchFlag) != 0 && fdeData_ ? static_cast<float>(fdeData_->GS) : 0.0f;
+        AtomicLoad(Sound_->speedPitchFlag) != 0 && fdeData_ ? static_cast<float>(fdeData_->GS) : 0.0f;
     Update3D(static_cast<float>(Sound_->listener_x), static_cast<float>(Sound_->listener_y),
              static_cast<float>(Sound_->listener_z), static_cast<float>(Sound_->listener_pitch),
              static_cast<float>(Sound_->listener_heading), static_cast<float>(Sound_->listener_bank),
@@ -173,7 +172,7 @@ void CSoundSystem::Update() {
   // Silence while the host is paused, and for 63 updates after the last
   // paused one, so the sounds do not blare for the frames it takes the
   // systems to settle after a pause.
-  pause_seen_ = LoadByte(Sound_->hostPaused) != 0 ? 1 : 0;
+  pause_seen_ = AtomicLoad(Sound_->hostPaused) != 0 ? 1 : 0;
   if (pause_seen_) hold_counter_ = 64;
   const uint8_t muted = hold_counter_ != 0 ? 1 : 0;
   if (muted != muted_) {

@@ -9,11 +9,11 @@
 #include "blocks/AudioSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
 #include "framework/Random.h"
 #include "platform/win32/RegularFile.h"
-#include "sound/BlockBytes.h"
 #include "sound/CSoundSystem.h"
 
 DiscStream::DiscStream(const std::string& path) {
@@ -84,8 +84,8 @@ void SetStreamVolume(SoundVoice& voice, float volume) {
 // Counts a request down so that it is cleared at the end of the third step
 // that sees it.
 void CountDownRequest(uint8_t& operation, uint8_t& countdown) {
-  if (LoadByte(operation) == 0) countdown = 4;
-  if (countdown != 0 && --countdown == 0) ClearByte(operation);
+  if (AtomicLoad(operation) == 0) countdown = 4;
+  if (countdown != 0 && --countdown == 0) AtomicStore(operation, 0);
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ void CSoundSystem::LoadChimesAndStreams() {
   c.music.gap = 0;
   c.music.lastOperation = c.music.lastMute = 0;
   c.music.requestCountdown = 3;
-  if (Sound_ && LoadByte(Sound_->musicEnabled) != 0) ScanMusicFolder(nullptr);
+  if (Sound_ && AtomicLoad(Sound_->musicEnabled) != 0) ScanMusicFolder(nullptr);
 }
 
 void CSoundSystem::FreeMusicList() {
@@ -144,7 +144,7 @@ void CSoundSystem::FreeMusicList() {
 
 void CSoundSystem::UpdateCabinAudio() {
   if (!Sound_ || PassCounter() % 32 != 0) return;
-  if (LoadByte(Sound_->viewType) & 5) PlayChimes();
+  if (AtomicLoad(Sound_->viewType) & 5) PlayChimes();
   UpdateCockpitAnnouncement();
   UpdateCockpitOpsAnnouncement();
   UpdateCabinAnnouncement();
@@ -157,11 +157,11 @@ void CSoundSystem::PlayChimes() {
   uint8_t* requests[kChimeCount] = {&pa.tosoundsystem_H_sound_requested, &pa.tosoundsystem_L_sound_requested,
                                     &pa.tosoundsystem_HL_sound_requested, &pa.tosoundsystem_PA_sound_HPN_requested};
   for (int i = 0; i < kChimeCount; ++i) {
-    if (LoadByte(*requests[i]) == 0) continue;
+    if (AtomicLoad(*requests[i]) == 0) continue;
     // A one-shot voice: every play starts it from its beginning.
     PlaySound(&cabin_audio_.chimes[i], i == kHeadsetHighLowChime ? 0.9f : 0.5f, 1.0f);
   }
-  for (uint8_t* request : requests) ClearByte(*request);
+  for (uint8_t* request : requests) AtomicStore(*request, 0);
 }
 
 void CSoundSystem::StreamWave(SoundVoice* voice, std::unique_ptr<DiscStream>& stream, uint32_t& byte_count) {
@@ -239,7 +239,8 @@ static void AnnouncementStep(CSoundSystem& s, Channel which) {
   uint8_t view_bits = 5;
   switch (which) {
     case Channel::kCockpit:
-      if (LoadByte(block.cockpitAnnouncementsEnabled) == 0 || !s.EFISdata_ || LoadByte(s.EFISdata_->ARCDUs[0].mode) == 0)
+      if (AtomicLoad(block.cockpitAnnouncementsEnabled) == 0 || !s.EFISdata_ ||
+          AtomicLoad(s.EFISdata_->ARCDUs[0].mode) == 0)
         return;
       ch = &c.cockpit;
       voice = &c.streams[kCockpitStream];
@@ -256,7 +257,8 @@ static void AnnouncementStep(CSoundSystem& s, Channel which) {
       view_bits = 1;
       break;
     case Channel::kCabin:
-      if (LoadByte(block.cabinAnnouncementsEnabled) == 0 || !s.EFISdata_ || LoadByte(s.EFISdata_->ARCDUs[0].mode) == 0)
+      if (AtomicLoad(block.cabinAnnouncementsEnabled) == 0 || !s.EFISdata_ ||
+          AtomicLoad(s.EFISdata_->ARCDUs[0].mode) == 0)
         return;
       ch = &c.cabin;
       voice = &c.streams[kCabinStream];
@@ -266,7 +268,7 @@ static void AnnouncementStep(CSoundSystem& s, Channel which) {
       break;
   }
 
-  const uint8_t op = LoadByte(*operation);
+  const uint8_t op = AtomicLoad(*operation);
   if (op != ch->lastOperation) {
     if (op == kPlay) {
       ch->active = 1;
@@ -300,7 +302,7 @@ static void AnnouncementStep(CSoundSystem& s, Channel which) {
   if (ch->startDelay > 0) --ch->startDelay;
 
   if (!voice->playing) ch->active = 0;
-  StoreByte(*playing_flag, ch->active);
+  AtomicStore(*playing_flag, ch->active);
 
   // Passenger-address side effects of a change of the active state. The
   // first step only records the state: a channel that never played has no
@@ -308,31 +310,31 @@ static void AnnouncementStep(CSoundSystem& s, Channel which) {
   if (which != Channel::kCockpitOps && ch->active != ch->lastActive) {
     if (s.Audio_ && ch->lastActive != 255) {
       AudioPASystemType& pa = s.Audio_->audioPASystem;
-      const uint8_t mode = LoadByte(pa.PA_mode);
+      const uint8_t mode = AtomicLoad(pa.PA_mode);
       if (which == Channel::kCockpit) {
         if (ch->active) {
           if (mode != 3) {
-            StoreByte(pa.inputs_LEFT_PA_MODE_SELECTOR_pressed, 1);
-            StoreByte(pa.PA_selected_by_site, 0);
+            AtomicStore(pa.inputs_LEFT_PA_MODE_SELECTOR_pressed, 1);
+            AtomicStore(pa.PA_selected_by_site, 0);
             if (s.EFISdata_) {
-              ch->savedMicSelector = LoadByte(s.EFISdata_->ARCDUs[0].arcdu_MIC_selector_cntr);
-              StoreByte(s.EFISdata_->ARCDUs[0].arcdu_MIC_selector_cntr, 7);
+              ch->savedMicSelector = AtomicLoad(s.EFISdata_->ARCDUs[0].arcdu_MIC_selector_cntr);
+              AtomicStore(s.EFISdata_->ARCDUs[0].arcdu_MIC_selector_cntr, 7);
             }
           }
-        } else if (mode == 1 && LoadByte(pa.PA_selected_by_site) == 0) {
-          StoreByte(pa.inputs_LEFT_PA_MODE_SELECTOR_pressed, 1);
+        } else if (mode == 1 && AtomicLoad(pa.PA_selected_by_site) == 0) {
+          AtomicStore(pa.inputs_LEFT_PA_MODE_SELECTOR_pressed, 1);
           if (s.EFISdata_ && ch->savedMicSelector != 0)
-            StoreByte(s.EFISdata_->ARCDUs[0].arcdu_MIC_selector_cntr, ch->savedMicSelector);
+            AtomicStore(s.EFISdata_->ARCDUs[0].arcdu_MIC_selector_cntr, ch->savedMicSelector);
         }
       } else {
-        if (ch->active ? mode != 1 : mode == 1) StoreByte(pa.inputs_FA_PA_MODE_SELECTOR_pressed, 1);
+        if (ch->active ? mode != 1 : mode == 1) AtomicStore(pa.inputs_FA_PA_MODE_SELECTOR_pressed, 1);
       }
     }
     ch->lastActive = ch->active;
   }
 
   float volume = 0.0f;
-  if (LoadByte(block.viewType) & view_bits) volume = ch->paused ? 0.0f : kAnnouncementVolume;
+  if (AtomicLoad(block.viewType) & view_bits) volume = ch->paused ? 0.0f : kAnnouncementVolume;
   SetStreamVolume(*voice, volume);
 
   CountDownRequest(*operation, ch->requestCountdown);
@@ -349,20 +351,20 @@ void CSoundSystem::UpdateCabinAnnouncement() {
 }
 
 void CSoundSystem::UpdateMusic() {
-  if (!Sound_ || LoadByte(Sound_->musicEnabled) == 0) return;
+  if (!Sound_ || AtomicLoad(Sound_->musicEnabled) == 0) return;
   MusicChannelState& m = cabin_audio_.music;
   SoundVoice& voice = cabin_audio_.streams[kMusicStream];
   soundInputsType& in = Sound_->inputs;
 
   bool muted = false;
   if (Audio_) {
-    const uint8_t mode = LoadByte(Audio_->audioPASystem.PA_mode);
+    const uint8_t mode = AtomicLoad(Audio_->audioPASystem.PA_mode);
     muted = mode == 1 || mode == 3;
   }
-  if (electricsData_ && LoadByte(electricsData_->CBs.LeftDC[1][1].powered) == 0) muted = true;
+  if (electricsData_ && AtomicLoad(electricsData_->CBs.LeftDC[1][1].powered) == 0) muted = true;
   m.lastMute = muted ? 1 : 0;
 
-  const uint8_t op = LoadByte(in.music_request_operation);
+  const uint8_t op = AtomicLoad(in.music_request_operation);
   if (op != m.lastOperation) {
     if (op == kPlay) {
       if (!m.paused) {
@@ -406,15 +408,15 @@ void CSoundSystem::UpdateMusic() {
   if (!m.paused && !muted) StreamWave(&voice, m.stream, m.byteCount);
 
   float volume = 0.0f;
-  if ((LoadByte(Sound_->viewType) & 5) && !m.paused && !muted) volume = kMusicVolume;
+  if ((AtomicLoad(Sound_->viewType) & 5) && !m.paused && !muted) volume = kMusicVolume;
   SetStreamVolume(voice, volume);
 
-  StoreByte(in.music_playing, m.playing);
+  AtomicStore(in.music_playing, m.playing);
   CountDownRequest(in.music_request_operation, m.requestCountdown);
 }
 
 void CSoundSystem::ScanMusicFolder(const char* folder) {
-  if (!Sound_ || LoadByte(Sound_->musicEnabled) == 0) return;
+  if (!Sound_ || AtomicLoad(Sound_->musicEnabled) == 0) return;
   MusicChannelState& m = cabin_audio_.music;
   const std::string base = WithSlashes(aircraft_folder());
   const std::string relative = folder && *folder ? WithSlashes(folder) : std::string(kDefaultMusicFolder);

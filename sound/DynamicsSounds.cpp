@@ -7,9 +7,9 @@
 #include "blocks/HydraulicalSystemData.h"
 #include "blocks/NavDataSystemData.h"
 #include "blocks/NavSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/LookupCurves.h"
 #include "framework/Random.h"
-#include "sound/BlockBytes.h"
 #include "sound/CSoundSystem.h"
 
 namespace {
@@ -133,23 +133,23 @@ void CSoundSystem::UpdateRollingSounds() {
   const double g3 = std::max(gs - 3.0, 0.0);
   const double g20 = std::max(gs - 20.0, 0.0);
   const FlightControlsOutType& collapse = FlightControls_->out;
-  const bool nose_collapsed = LoadByte(collapse.GearCollapsedC) != 0;
-  if (LoadByte(collapse.GearCollapsedL) != 0 || LoadByte(collapse.GearCollapsedR) != 0 || nose_collapsed) {
+  const bool nose_collapsed = AtomicLoad(collapse.GearCollapsedC) != 0;
+  if (AtomicLoad(collapse.GearCollapsedL) != 0 || AtomicLoad(collapse.GearCollapsedR) != 0 || nose_collapsed) {
     PlaySound(&v[kRollingCrashSound], static_cast<float>(std::min(0.035 * g3, 1.2)),
               static_cast<float>(std::min(0.00136 * g3 + 0.8, 1.5)));
   } else {
     StopSound(&v[kRollingCrashSound]);
   }
-  const uint8_t view = LoadByte(Sound_->viewType);
+  const uint8_t view = AtomicLoad(Sound_->viewType);
   const float ratio = static_cast<float>(std::min(0.01 * g3 + 0.75, 2.5));
   const double level = std::min(0.035 * g3, 1.0) * d;
   if (view == 1) {
-    if (LoadByte(fdeData_->gearContactC) != 0)
+    if (AtomicLoad(fdeData_->gearContactC) != 0)
       PlaySound(&v[kRollingSound], static_cast<float>(level * 1.15), ratio);
     else
       StopSound(&v[kRollingSound]);
   } else if (view == 4) {
-    if (LoadByte(fdeData_->gearContactL) != 0 || LoadByte(fdeData_->gearContactR) != 0)
+    if (AtomicLoad(fdeData_->gearContactL) != 0 || AtomicLoad(fdeData_->gearContactR) != 0)
       PlaySound(&v[kRollingSound], static_cast<float>(level * 1.25), ratio);
     else
       StopSound(&v[kRollingSound]);
@@ -166,7 +166,7 @@ void CSoundSystem::UpdateRollingSounds() {
 
 void CSoundSystem::UpdateRunwayLightThumps() {
   DynamicsSoundState& s = dynamics_;
-  if (LoadByte(fdeData_->gearContactC) == 0 || LoadByte(FlightControls_->out.GearCollapsedC) != 0) return;
+  if (AtomicLoad(fdeData_->gearContactC) == 0 || AtomicLoad(FlightControls_->out.GearCollapsedC) != 0) return;
   const double gs = Finite(fdeData_->GS);
   const uint32_t pass = PassCounter();
   const double interval = 125.0 / (std::max(gs, 1.0) / 40.0);
@@ -176,7 +176,7 @@ void CSoundSystem::UpdateRunwayLightThumps() {
 
   const _10Nearest_stations_data_type& nearest = Nav_->_10Nearest_Airports[0];
   const uint16_t airport = static_cast<uint16_t>(static_cast<uint32_t>(nearest.list_index) & 0xFFFF);
-  if (LoadByte(nearest.valid) != 0 && airport != s.listedAirport) {
+  if (AtomicLoad(nearest.valid) != 0 && airport != s.listedAirport) {
     s.runwayCount = 0;
     const NavDataRunwayType* table = NavDataRunwayHandles::Resolve(NavData_->Runways);
     const uint32_t count = table ? NavData_->RunwaysCount : 0;
@@ -218,7 +218,7 @@ void CSoundSystem::UpdateNoseStrutSound() {
 
 void CSoundSystem::UpdateChainsSound() {
   DynamicsSoundState& s = dynamics_;
-  const uint8_t contact = LoadByte(fdeData_->gearContactR);
+  const uint8_t contact = AtomicLoad(fdeData_->gearContactR);
   double level;
   if (contact != 0) {
     double r = ModuleRandom().Next() / 32768.0;
@@ -228,7 +228,7 @@ void CSoundSystem::UpdateChainsSound() {
     if (s.chainShake != 0.0) s.chainShake -= 0.1;
     level = s.chainShake < 0.3 ? 0.0 : s.chainShake;
   } else {
-    level = std::min(LoadByte(fdeData_->environmentalData.turbulenceLevel) / 255.0, 1.0);
+    level = std::min(AtomicLoad(fdeData_->environmentalData.turbulenceLevel) / 255.0, 1.0);
     if (level < 0.3) level = 0.0;
   }
   s.chainsOnGround = contact;
@@ -251,14 +251,14 @@ void CSoundSystem::UpdateGearWindSound(float p) {
 
 void CSoundSystem::UpdateGearTravelSounds() {
   DynamicsSoundState& s = dynamics_;
-  if (LoadByte(fdeData_->gearContactC) != 0) return;
+  if (AtomicLoad(fdeData_->gearContactC) != 0) return;
   const float position = FlightControls_->out.GearPosC;
   const uint8_t moving = position > 0.0f && position < 1.0f ? 1 : 0;
   if (moving) {
     const double pressure = Limit((Finite(Hydraulical_->systemN2.LDG_GEAR_ACT.Pressure) - 800.0) / 1200.0, 0.0, 1.0);
     if (pressure > 0.0 && s.gearMoving == 0) {
       SoundVoice* voice =
-          &s.voices[LoadByte(FlightControls_->sensors.GearHandlePos) != 0 ? kGearExtendSound : kGearRetractSound];
+          &s.voices[AtomicLoad(FlightControls_->sensors.GearHandlePos) != 0 ? kGearExtendSound : kGearRetractSound];
       StopSound(voice);
       if (pressure > 0.5)
         PlaySound(voice, 1.65f, 1.0f);
@@ -280,13 +280,13 @@ void CSoundSystem::UpdateAirframeWindSounds(float p) {
 void CSoundSystem::UpdateTouchdownSounds() {
   DynamicsSoundState& s = dynamics_;
   const double a = Limit(std::fabs(Finite(fdeData_->position.vDown_fps)) * 60.0 / 500.0, 1.0, 1.5);
-  const uint8_t contact[3] = {LoadByte(fdeData_->gearContactC), LoadByte(fdeData_->gearContactL),
-                              LoadByte(fdeData_->gearContactR)};
+  const uint8_t contact[3] = {AtomicLoad(fdeData_->gearContactC), AtomicLoad(fdeData_->gearContactL),
+                              AtomicLoad(fdeData_->gearContactR)};
   static constexpr int kInside[3] = {kNoseTouchdownInsideSound, kLeftTouchdownInsideSound,
                                      kRightTouchdownInsideSound};
   static constexpr int kOutside[3] = {kNoseTouchdownOutsideSound, kLeftTouchdownOutsideSound,
                                       kRightTouchdownOutsideSound};
-  const bool outside = LoadByte(Sound_->viewType) == 2;
+  const bool outside = AtomicLoad(Sound_->viewType) == 2;
   for (int g = 0; g < 3; ++g) {
     if (s.touchdownHoldOff[g] != 0) --s.touchdownHoldOff[g];
     if (contact[g] != s.previousContact[g]) {
@@ -304,7 +304,7 @@ void CSoundSystem::UpdateTouchdownSounds() {
 
 void CSoundSystem::UpdateWingCrashSound() {
   uint8_t& event = FlightControls_->out.GearCollapseSound;
-  if (LoadByte(event) == 0) return;
+  if (AtomicLoad(event) == 0) return;
   PlaySound(&dynamics_.voices[kWingCrashSound], 1.5f, 1.0f);
-  ClearByte(event);
+  AtomicStore(event, 0);
 }

@@ -6,9 +6,9 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "blocks/SoundSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ErrorLog.h"
 #include "platform/audio/Equaliser.h"
-#include "sound/BlockBytes.h"
 #include "sound/CSoundSystem.h"
 #include "sound/EngineSoundSteps.h"
 
@@ -60,8 +60,8 @@ void GatherEngineSoundInputs(const CSoundSystem& s, EngineSoundInputs& in) {
     Take(in.ax_fps2, s.fdeData_->position.ax_fps2);
   }
   if (s.Sound_) {
-    in.view_type = LoadByte(s.Sound_->viewType);
-    in.camera_class = LoadByte(s.Sound_->cameraClass);
+    in.view_type = AtomicLoad(s.Sound_->viewType);
+    in.camera_class = AtomicLoad(s.Sound_->cameraClass);
     Take(in.listener_heading_rad, s.Sound_->listener_heading);
   }
 }

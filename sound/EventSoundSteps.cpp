@@ -1,7 +1,6 @@
 #include "sound/EventSoundSteps.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -25,8 +24,8 @@
 #include "blocks/SoundSystemData.h"
 #include "blocks/StallSystemData.h"
 #include "blocks/TCASSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/LookupCurves.h"
-#include "sound/BlockBytes.h"
 #include "systems/air/AirNode.h"
 
 namespace {
@@ -37,10 +36,10 @@ uint16_t* WordAt(SoundSystemData& sound, size_t offset) {
   return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(&sound) + offset);
 }
 uint16_t LoadWord(SoundSystemData& sound, size_t offset) {
-  return std::atomic_ref<uint16_t>(*WordAt(sound, offset)).load(std::memory_order_acquire);
+  return AtomicLoad(*WordAt(sound, offset));
 }
 void StoreWord(SoundSystemData& sound, size_t offset, uint16_t value) {
-  std::atomic_ref<uint16_t>(*WordAt(sound, offset)).store(value, std::memory_order_release);
+  AtomicStore(*WordAt(sound, offset), value);
 }
 
 constexpr float kWarningLevel = 0.15f;
@@ -80,7 +79,7 @@ EventSoundSteps::EventSoundSteps(const EventSoundBlocks& blocks, EventStepState&
                                  uint16_t identity, int32_t click_channel_map)
     : b_(blocks), state_(state), voices_(voices), identity_(identity), clickChannelMap_(click_channel_map) {}
 
-uint8_t EventSoundSteps::ViewType() const { return LoadByte(b_.Sound_->viewType); }
+uint8_t EventSoundSteps::ViewType() const { return AtomicLoad(b_.Sound_->viewType); }
 
 void EventSoundSteps::PlayWhile(int sound, bool condition) {
   if (condition)
@@ -121,17 +120,17 @@ void EventSoundSteps::UpdateWarningChime() {
   const electricsCBType* row = b_.electricsData_->CBs.RightDC[4];
   if (row[12].powered == 0 && row[13].powered == 0) return;
   CautionWarning_OutputsDataType& outs = b_.CautionWarning_->outs_;
-  if (LoadByte(outs.warning_chime_request) != 0)
+  if (AtomicLoad(outs.warning_chime_request) != 0)
     state_.chimeCount = 3;
-  else if (LoadByte(outs.caution_chime_request) != 0)
+  else if (AtomicLoad(outs.caution_chime_request) != 0)
     state_.chimeCount = 1;
   if (state_.chimeCount != 0 && !voices_.IsSounding(kWarningChimeSound)) {
     --state_.chimeCount;
     voices_.Play(kWarningChimeSound, kWarningLevel, 1.0f);
   }
   if (state_.chimeCount < 0) state_.chimeCount = 0;
-  ClearByte(outs.warning_chime_request);
-  ClearByte(outs.caution_chime_request);
+  AtomicStore(outs.warning_chime_request, 0);
+  AtomicStore(outs.caution_chime_request, 0);
 }
 
 void EventSoundSteps::UpdateFanAndBleedSounds() {
@@ -195,7 +194,7 @@ void EventSoundSteps::UpdateTrimAndShakerSounds() {
 }
 
 void EventSoundSteps::UpdateEgpwsVoice() {
-  if (ViewType() != kCockpitView || LoadByte(b_.fdeData_->commendReposition) != 0) return;
+  if (ViewType() != kCockpitView || AtomicLoad(b_.fdeData_->commendReposition) != 0) return;
   EGPWSSystemData& e = *b_.EGPWS_;
   EventStepState& s = state_;
   const int32_t request = e.GPWS_alert_code;
@@ -242,9 +241,9 @@ void EventSoundSteps::UpdateEgpwsVoice() {
 
 void EventSoundSteps::UpdateTcasVoice() {
   uint8_t& request = b_.TCAS_->TCAS_aural_code;
-  uint8_t code = LoadByte(request);
+  uint8_t code = AtomicLoad(request);
   if (code > kTcasVoiceCodeCount) {
-    ClearByte(request);
+    AtomicStore(request, 0);
     code = 0;
   }
   if (code != 0 && state_.tcasHoldOff == 0) {
@@ -252,7 +251,7 @@ void EventSoundSteps::UpdateTcasVoice() {
     voices_.LoadAndPlay(kTcasVoiceSound, file.c_str(), 0.25f, 1.0f);
     state_.tcasVoiceCode = code;
     state_.tcasHoldOff = 80;
-    ClearByte(request);
+    AtomicStore(request, 0);
   }
   if (state_.tcasHoldOff > 0) --state_.tcasHoldOff;
 }
@@ -285,9 +284,9 @@ void EventSoundSteps::UpdateOverspeedWarning() {
 void EventSoundSteps::UpdateAltitudeAlert() {
   if (ViewType() != kCockpitView) return;
   uint8_t& request = b_.EFISdata_->altitudeAlertTone;
-  if (LoadByte(request) == 0) return;
+  if (AtomicLoad(request) == 0) return;
   voices_.Play(kAltitudeAlertSound, kWarningLevel, 1.0f);
-  ClearByte(request);
+  AtomicStore(request, 0);
 }
 
 void EventSoundSteps::UpdateReverseHorn() {
@@ -312,8 +311,8 @@ void EventSoundSteps::UpdateComExchangeClick() {
   if (ViewType() != kCockpitView) return;
   bool is_exchanged = false;
   for (VHFReceiverType& receiver : b_.Audio_->VHFReceiver) {
-    if (LoadByte(receiver.freq_changed) != 0) is_exchanged = true;
-    ClearByte(receiver.freq_changed);
+    if (AtomicLoad(receiver.freq_changed) != 0) is_exchanged = true;
+    AtomicStore(receiver.freq_changed, 0);
   }
   if (is_exchanged) voices_.Play(kFrequencyExchangeSound, kWarningLevel, 1.0f);
 }
@@ -325,7 +324,7 @@ void EventSoundSteps::UpdateSwitchClicks() {
   constexpr size_t kExternId = offsetof(SoundSystemData, request_switch_sound_extern);
   constexpr size_t kExternHash = offsetof(SoundSystemData, request_switch_sound_extern_hash_);
 
-  if (LoadByte(b_.SharedCockpit_->connected) != 0) {
+  if (AtomicLoad(b_.SharedCockpit_->connected) != 0) {
     const uint16_t extern_id = LoadWord(sound, kExternId);
     if (extern_id != 0) {
       if (LoadWord(sound, kExternHash) != identity_) {

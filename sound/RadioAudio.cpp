@@ -9,8 +9,8 @@
 #include "blocks/FDRSystemData.h"
 #include "blocks/NavSystemData.h"
 #include "blocks/SoundSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/Random.h"
-#include "sound/BlockBytes.h"
 #include "sound/CSoundSystem.h"
 
 namespace {
@@ -108,7 +108,7 @@ void CSoundSystem::UpdateRadioBuffers() {
   RadioAudioState& r = radio_;
   const ListeningRow* matrix = Audio_->mix;
   bool forced = false;
-  const uint8_t view_type = LoadByte(Sound_->viewType);
+  const uint8_t view_type = AtomicLoad(Sound_->viewType);
   if (view_type != r.last_view_type) {
     forced = true;
     std::fill(r.content_signature, r.content_signature + kMarkers, 0.0);  // the markers keep theirs
@@ -116,7 +116,7 @@ void CSoundSystem::UpdateRadioBuffers() {
   }
 
   const VHFReceiverType* vhf = Audio_->VHFReceiver;
-  const uint8_t exchanged[2] = {LoadByte(vhf[0].freq_changed), LoadByte(vhf[1].freq_changed)};
+  const uint8_t exchanged[2] = {AtomicLoad(vhf[0].freq_changed), AtomicLoad(vhf[1].freq_changed)};
   if (exchanged[0] || exchanged[1]) forced = true;
 
   const auto presence = [matrix](int column) { return 1.7765 * ListenSignature(matrix, column, 1); };

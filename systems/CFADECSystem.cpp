@@ -23,6 +23,7 @@
 #include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "fdm/FlightModelHandles.h"
+#include "framework/AtomicBytes.h"
 #include "framework/SaturatingCast.h"
 #include "systems/FADECBladeCommand.h"
 #include "systems/FADECControlLaws.h"
@@ -76,7 +77,6 @@ constexpr uint16_t kSelectorClickSoundId = 2;
 constexpr sound3DPosType kStartSelectorPosition = {1.0, 0.7, -1.4};
 
 // A cockpit request byte, read on this thread while the host thread writes it.
-uint8_t LoadRequest(uint8_t& request) { return std::atomic_ref<uint8_t>(request).load(); }
 // Clears a request only when it still holds the value it was taken with, so a
 // new request written meanwhile is not lost.
 void ConsumeRequest(uint8_t& request, uint8_t taken) {
@@ -374,8 +374,8 @@ void CFADECSystem::UpdateStartLogic(FADEC_engines_type& e) {
       (e.FADEC_electrical_power_available != 0 && starter_breaker.powered != 0) ? 1 : 0;
   const bool has_starter_power = e.FADEC_starter_power_available != 0;
 
-  const uint8_t button_request = LoadRequest(controls.start_button_trigger);
-  const uint8_t selector_request = LoadRequest(controls.start_selector_trigger);
+  const uint8_t button_request = AtomicLoad(controls.start_button_trigger);
+  const uint8_t selector_request = AtomicLoad(controls.start_selector_trigger);
   if (button_request != 0) block_->start_button = 1;
   // A new selection replaces the old one at once.
   if (selector_request != 0) block_->start_selector = selector_request;

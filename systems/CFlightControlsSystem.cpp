@@ -1,7 +1,6 @@
 #include "systems/CFlightControlsSystem.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "blocks/AFCSSystemData.h"
@@ -18,10 +17,9 @@
 #include "blocks/SoundSystemData.h"
 #include "blocks/StallSystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "framework/AtomicBytes.h"
 
 namespace {
-
-uint8_t AtomicLoad(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
 
 // A raw word at a calibration centre from the settings file, which may hold
 // anything: held to the word's range, not-a-number giving 0.

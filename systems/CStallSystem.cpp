@@ -10,12 +10,11 @@
 #include "blocks/NavSystemData.h"
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StatesSystemData.h"
+#include "framework/AtomicBytes.h"
 
 namespace {
 
 constexpr uint8_t kModuleLoad = 25;  // of the breaker rating
-
-uint8_t AtomicLoad(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
 
 }  // namespace
 

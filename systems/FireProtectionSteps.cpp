@@ -3,12 +3,13 @@
 #include <atomic>
 #include <cstddef>
 
+#include "framework/AtomicBytes.h"
+
 namespace {
 
 // A momentary control is set by a click handler on the host thread. Reading
 // and clearing it in one operation keeps a click that lands during the pass
 // for the next one instead of losing it.
-uint8_t TakeMomentary(uint8_t& control) { return std::atomic_ref<uint8_t>(control).exchange(0); }
 
 // Lamp bytes of the fire panels, as ranges of the outputs record.
 constexpr size_t kEngineLampsBegin = offsetof(FireOutputsType, handle1_light);
@@ -39,7 +40,7 @@ void StepEngineDetection(FireSystemData& fire, FireCounters& counters, const Fir
 
   fire.Engine1FireDetected = 0;
   fire.Engine2FireDetected = 0;
-  if (TakeMomentary(controls.ENGINE_FIRE_WARN_RESET_SW) != 0) counters.warning_reset = 1;
+  if (AtomicTake(controls.ENGINE_FIRE_WARN_RESET_SW) != 0) counters.warning_reset = 1;
 
   // Detections are kept to 0/1 whatever value a failure script writes, so the
   // lamps that copy them take the caution brightness.
@@ -97,8 +98,8 @@ void StepEngineExtinguishers(FireSystemData& fire, const FireInputs& in) {
   out.Engine_2_BottleArmingFwd_light = 0;
   out.Engine_BottleLow_light = 0;
 
-  const uint8_t switch1 = TakeMomentary(controls.ENGINE_1_EXTG_SW);
-  const uint8_t switch2 = TakeMomentary(controls.ENGINE_2_EXTG_SW);
+  const uint8_t switch1 = AtomicTake(controls.ENGINE_1_EXTG_SW);
+  const uint8_t switch2 = AtomicTake(controls.ENGINE_2_EXTG_SW);
   if (!in.is_extinguishing_powered) return;
 
   // Either bottle can go into either engine: the switch picks the bottle, the
@@ -136,8 +137,8 @@ void StepBaggageExtinguishers(FireSystemData& fire, FireCounters& counters, cons
   out.BaggageAft_Extg_light = 0;
   out.BaggageFwd_Extg_light = 0;
 
-  const uint8_t aft_switch = TakeMomentary(fire.controls.BAGGAGE_AFT_EXTG_SW);
-  const uint8_t fwd_switch = TakeMomentary(fire.controls.BAGGAGE_FWD_EXTG_SW);
+  const uint8_t aft_switch = AtomicTake(fire.controls.BAGGAGE_AFT_EXTG_SW);
+  const uint8_t fwd_switch = AtomicTake(fire.controls.BAGGAGE_FWD_EXTG_SW);
   if (!in.is_extinguishing_powered) {
     counters.aft_low_rate_delay = 0;
     return;
@@ -176,7 +177,7 @@ void StepBaggageExtinguishers(FireSystemData& fire, FireCounters& counters, cons
 
 void StepApuFire(FireSystemData& fire, FireCounters& counters, const FireInputs& in) {
   FireOutputsType& out = fire.outputs;
-  const uint8_t extinguisher_switch = TakeMomentary(fire.controls.APU_EXTG_SW);
+  const uint8_t extinguisher_switch = AtomicTake(fire.controls.APU_EXTG_SW);
 
   out.APU_BottleArm_light = fire.ApuFireDetected;
   out.APU_FIRE_light = fire.ApuFireDetected;

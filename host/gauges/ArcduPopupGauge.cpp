@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -11,6 +10,7 @@
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/NavSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/CduPopupGauge.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
@@ -97,9 +97,6 @@ PopupDisplayRenderer g_renderers[2] = {RenderArcdu1, RenderArcdu2};
 // The lamps' level: always lit when shown.
 const uint8_t kFullLevel = 255;
 
-uint8_t Load(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
-void Store(uint8_t& byte, uint8_t value) { std::atomic_ref<uint8_t>(byte).store(value); }
-
 ARCDU_type* Unit() {
   EFISSystemData* efis = ModuleBlocks().EFISdata_;
   return efis ? &efis->ARCDUs[ArcduPopupSide ? 1 : 0] : nullptr;
@@ -185,7 +182,7 @@ bool VolumePush(gauge::PixelPoint*, uint32_t flags) {
 
 template <int kKey>
 bool LineKey(gauge::PixelPoint*, uint32_t flags) {
-  if (ARCDU_type* u = Unit()) Store(u->cntrl_sidekey_input, (flags & kL) ? kKey : 0);
+  if (ARCDU_type* u = Unit()) AtomicStore(u->cntrl_sidekey_input, (flags & kL) ? kKey : 0);
   Click(kKeySound);
   return false;
 }
@@ -197,7 +194,7 @@ bool IdentKey(gauge::PixelPoint*, uint32_t flags) {
   // The unit's transponder index comes from the avionics; an index past the
   // two transponders is ignored rather than written beyond them.
   if (u && nav && u->selectedTransponder < std::size(nav->atcTransponders))
-    Store(nav->atcTransponders[u->selectedTransponder].ident, 1);
+    AtomicStore(nav->atcTransponders[u->selectedTransponder].ident, 1);
   Click(kKeySound);
   return false;
 }
@@ -219,7 +216,7 @@ bool TuneKnob(gauge::PixelPoint*, uint32_t flags) {
 
 template <int kKey>
 bool PadKey(gauge::PixelPoint*, uint32_t) {
-  if (ARCDU_type* u = Unit()) Store(u->cntrl_key_pressed, kKey);
+  if (ARCDU_type* u = Unit()) AtomicStore(u->cntrl_key_pressed, kKey);
   Click(kKeySound);
   return false;
 }
@@ -363,8 +360,8 @@ void BuildLayer(gauge::GaugeHeader* g) {
 
 void KillScreen() {
   DisplayRenderThread::EmptyRenderSlot(kRenderSlot);
-  if (Load(g_state.active)) DisplayRenderThread::WaitWhileRenderBusy();
-  Store(g_state.active, 0);
+  if (AtomicLoad(g_state.active)) DisplayRenderThread::WaitWhileRenderBusy();
+  AtomicStore(g_state.active, 0);
   FreeDisplaySurface(&g_state.surface);
   FreeDisplayClipRegions();
 }
@@ -377,7 +374,7 @@ void PostInstall(gauge::GaugeHeader* g) {
   g_state.changes.Clear();
   g_state.changes.StartPass();
   KillScreen();
-  Store(g_state.active, 1);
+  AtomicStore(g_state.active, 1);
   g_state.surface = DisplaySurface{};
   CreatePopupDisplaySurface(&g_state.surface, GetGaugeElement(g_element_list, kScreenElement), kLogicalSize, kLogicalSize, -1);
   DisplayRenderThread::FillRenderSlot(kRenderSlot, RenderArcduPopupDisplay);
@@ -468,15 +465,15 @@ bool ArcduPopupClosePopupWindow(gauge::PixelPoint*, uint32_t) {
 }
 
 void RenderArcduPopupDisplay() {
-  if (!Load(g_state.active)) return;
+  if (!AtomicLoad(g_state.active)) return;
   DisplaySurface* s = &g_state.surface;
-  if (SurfaceByte(s->valid) && SurfaceByte(s->shown) && !SurfaceByte(s->ready)) {
+  if (AtomicLoad(s->valid) && AtomicLoad(s->shown) && !AtomicLoad(s->ready)) {
     PopupDisplayRenderer render = g_renderers[ArcduPopupSide ? 1 : 0];
     if (render(s->memory_dc, s->graphics, s, kRendererInstance, kDisplayVariantPopupWindow))
-      SetSurfaceByte(s->ready, 1);
+      AtomicStore(s->ready, 1);
   }
-  if (SurfaceByte(s->ready)) {
-    SetSurfaceByte(s->shown, 0);
+  if (AtomicLoad(s->ready)) {
+    AtomicStore(s->shown, 0);
     PrepareDisplayDC(s);
   }
 }

@@ -1,7 +1,6 @@
 #include "host/gauges/CduPopupGauge.h"
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -9,8 +8,9 @@
 #include "display/CduRenderer.h"
 #include "display/DisplayEntries.h"
 #include "blocks/ElectricalSystemData.h"
-#include "blocks/FMCSystemData.h"
+#include "blocks/CduKeys.h"
 #include "blocks/SoundSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "framework/ModuleContext.h"
@@ -20,30 +20,6 @@
 #include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "host/gauges/layer/PopupSides.h"
 #include "platform/gauge/Gauge.h"
-
-const CduKey CduKeyNames[kCduKeyCount] = {
-    {"L1", 1, 2, 51, 34, 18},        {"L2", 2, 2, 74, 34, 18},       {"L3", 3, 2, 98, 34, 18},
-    {"L4", 4, 2, 119, 34, 18},       {"L5", 5, 2, 142, 34, 18},      {"R1", 6, 252, 51, 35, 18},
-    {"R2", 7, 252, 74, 35, 18},      {"R3", 8, 252, 98, 35, 18},     {"R4", 9, 252, 119, 35, 18},
-    {"R5", 10, 252, 142, 35, 18},    {"DATA", 20, 11, 167, 28, 22},  {"NAV", 21, 41, 167, 28, 22},
-    {"VNAV", 22, 70, 167, 28, 22},   {"DTO", 23, 99, 167, 28, 22},   {"LIST", 24, 128, 167, 28, 22},
-    {"PREV", 25, 157, 167, 28, 22},  {"FUEL", 30, 11, 192, 28, 22},  {"FPL", 31, 41, 192, 28, 22},
-    {"PERF", 32, 70, 192, 28, 22},   {"TUNE", 33, 99, 192, 28, 22},  {"MENU", 34, 128, 192, 28, 22},
-    {"NEXT", 35, 157, 192, 28, 22},  {"A", 100, 11, 220, 22, 23},    {"B", 101, 36, 220, 22, 23},
-    {"C", 102, 61, 220, 22, 23},     {"D", 103, 86, 220, 22, 23},    {"E", 104, 111, 220, 22, 23},
-    {"F", 105, 136, 220, 22, 23},    {"G", 106, 161, 220, 22, 23},   {"H", 107, 11, 247, 22, 23},
-    {"I", 108, 36, 247, 22, 23},     {"J", 109, 61, 247, 22, 23},    {"K", 110, 86, 247, 22, 23},
-    {"L", 111, 111, 247, 22, 23},    {"M", 112, 136, 247, 22, 23},   {"N", 113, 161, 247, 22, 23},
-    {"O", 114, 36, 270, 22, 23},     {"P", 115, 61, 270, 22, 23},    {"Q", 116, 86, 270, 22, 23},
-    {"R", 117, 111, 270, 22, 23},    {"S", 118, 136, 270, 22, 23},   {"T", 119, 161, 270, 22, 23},
-    {"U", 120, 36, 295, 22, 23},     {"V", 121, 61, 295, 22, 23},    {"W", 122, 86, 295, 22, 23},
-    {"X", 123, 111, 295, 22, 23},    {"Y", 124, 136, 295, 22, 23},   {"Z", 125, 161, 295, 22, 23},
-    {"1", 201, 192, 167, 26, 22},    {"2", 202, 220, 167, 26, 22},   {"3", 203, 249, 167, 26, 22},
-    {"4", 204, 192, 191, 26, 22},    {"5", 205, 220, 191, 26, 22},   {"6", 206, 249, 191, 26, 22},
-    {"7", 207, 192, 217, 26, 22},    {"8", 208, 220, 217, 26, 22},   {"9", 209, 249, 217, 26, 22},
-    {"BACK", 240, 191, 241, 27, 22}, {"0", 200, 221, 241, 26, 22},   {"MSG", 241, 250, 241, 27, 22},
-    {"ONOFF", 242, 192, 267, 27, 22}, {"PLUSMINUS", 243, 221, 267, 27, 22}, {"ENTER", 244, 192, 296, 50, 22},
-};
 
 namespace {
 
@@ -86,9 +62,6 @@ gauge::ElementHeader* g_element_list = &g_elements[0];
 
 CduPopupState g_state{{}, 0, 0, -1, nullptr, 0, 0};
 PopupDisplayRenderer g_renderers[2] = {RenderCdu1, RenderCdu2};
-
-uint8_t AtomicLoad(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
-void AtomicStore(uint8_t& byte, uint8_t value) { std::atomic_ref<uint8_t>(byte).store(value); }
 
 template <int kIndex>
 bool KeyHandler(gauge::PixelPoint*, uint32_t mouse_flags) {
@@ -260,37 +233,32 @@ bool FmsPopupClosePopupWindow(gauge::PixelPoint*, uint32_t) {
 
 void FmsPopupKey(uint8_t code, uint32_t mouse_flags) {
   const bool is_press = !(mouse_flags & (gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_LEAVE));
-  const ModuleBlockPointers& blocks = ModuleBlocks();
-  if (FMCSystemData* fmc = blocks.FMC_) {
-    // Read by the FMS key processing on its worker thread, which sets it back
-    // to 0 once it acted on the code.
-    uint8_t& key = fmc->FMC[CduPopupSide ? 1 : 0].eventState.key_press_input;
-    if (is_press)
-      AtomicStore(key, code);
-    else if (code == kCduKeyOnOff)
-      AtomicStore(key, 0);  // the unit sees ONOFF held only while the button is down
-  }
-  PostPopupClickSound(blocks.Sound_, kKeyClickSound, kClickPosition);
+  const int unit = CduPopupSide ? 1 : 0;
+  if (is_press)
+    PressCduKey(unit, code);
+  else if (code == kCduKeyOnOff)
+    PressCduKey(unit, 0);  // the unit sees ONOFF held only while the button is down
+  PostPopupClickSound(ModuleBlocks().Sound_, kKeyClickSound, kClickPosition);
 }
 
 void RenderCduPopupDisplay() {
   if (!AtomicLoad(g_state.active)) return;
   DisplaySurface* s = &g_state.surface;
-  if (SurfaceByte(s->valid) && SurfaceByte(s->shown) && !SurfaceByte(s->ready)) {
+  if (AtomicLoad(s->valid) && AtomicLoad(s->shown) && !AtomicLoad(s->ready)) {
     PopupDisplayRenderer render = g_renderers[CduPopupSide ? 1 : 0];
-    if (render(s->memory_dc, s->graphics, s, 0, kDisplayVariantPopupWindow)) SetSurfaceByte(s->ready, 1);
+    if (render(s->memory_dc, s->graphics, s, 0, kDisplayVariantPopupWindow)) AtomicStore(s->ready, 1);
   }
-  if (SurfaceByte(s->ready)) {
-    SetSurfaceByte(s->shown, 0);
+  if (AtomicLoad(s->ready)) {
+    AtomicStore(s->shown, 0);
     PrepareDisplayDC(s);
   }
 }
 
 bool CopyPopupDisplaySurface(DisplaySurface* surface) {
-  const bool is_valid = SurfaceByte(surface->valid);
+  const bool is_valid = AtomicLoad(surface->valid);
   bool copied = false;
   gauge::ElementHeader* element = surface->element;
-  if (is_valid && SurfaceByte(surface->ready) && !SurfaceByte(surface->shown) && element && surface->background) {
+  if (is_valid && AtomicLoad(surface->ready) && !AtomicLoad(surface->shown) && element && surface->background) {
     auto* picture = reinterpret_cast<uint8_t*>(surface->pixels);
     auto* background = reinterpret_cast<const uint8_t*>(surface->background);
     // Row by row over the real stride: the background copy has the surface's
@@ -303,11 +271,11 @@ bool CopyPopupDisplaySurface(DisplaySurface* surface) {
         p[x] = b[x] == kPopupScreenWindowColour ? static_cast<uint16_t>(p[x] | 0x8000) : 0;
     }
     CopySurfacePixels(*surface, element->image);
-    SetSurfaceByte(surface->ready, 0);
+    AtomicStore(surface->ready, 0);
     element->image_flags &= ~gauge::IMAGE_PIXELS_CURRENT;
     copied = true;
   }
-  if (is_valid) SetSurfaceByte(surface->shown, 1);
+  if (is_valid) AtomicStore(surface->shown, 1);
   DisplayRenderThread::ResumeRenderThread();
   return copied;
 }
@@ -320,5 +288,5 @@ void PostPopupClickSound(SoundSystemData* sound, uint16_t sound_id, PopupClickPo
   // The sound system takes the id up on its worker thread and clears it.
   auto* id = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(sound) +
                                          offsetof(SoundSystemData, request_switch_sound));
-  std::atomic_ref<uint16_t>(*id).store(sound_id, std::memory_order_release);
+  AtomicStore(*id, sound_id);
 }

@@ -29,16 +29,6 @@ void FMSPopupGaugeCallback(gauge::GaugeHeader* gauge_header, int32_t service_id,
 // The screen area's handler: toggles host window 186.
 bool FmsPopupClosePopupWindow(gauge::PixelPoint* position, uint32_t mouse_flags);
 
-// One key of the unit: its name, code and mouse area (gauge pixels).
-struct CduKey {
-  const char* name;
-  uint8_t code;
-  int32_t x, y, width, height;
-};
-inline constexpr int kCduKeyCount = 63;
-extern const CduKey CduKeyNames[kCduKeyCount];
-inline constexpr uint8_t kCduKeyOnOff = 242;
-
 // Key handler for code c: on a press writes c into the unit's key byte (ONOFF
 // also writes 0 on release and on leaving), on every call asks for the click.
 void FmsPopupKey(uint8_t code, uint32_t mouse_flags);

@@ -1,8 +1,7 @@
 #include "host/gauges/DisplayGauges.h"
 
-#include <atomic>
-
 #include "display/DisplayEntries.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
 #include "host/gauges/layer/PanelElementLayer.h"
@@ -153,8 +152,6 @@ void PopupCallback(DisplayPopup& popup, gauge::GaugeHeader* gauge_header, int32_
   }
 }
 
-uint8_t Side(uint8_t& side) { return std::atomic_ref<uint8_t>(side).load(); }
-
 bool Close(const DisplayPopup& popup, uint32_t mouse_flags) {
   if (mouse_flags & gauge::MOUSE_LEFTSINGLE) ToggleHostPanelWindow(popup.window);
   return false;
@@ -191,11 +188,11 @@ bool CloseMfdPopupWindow(gauge::PixelPoint*, uint32_t mouse_flags) { return Clos
 bool CloseEdPopupWindow(gauge::PixelPoint*, uint32_t mouse_flags) { return Close(Ed(), mouse_flags); }
 
 void RenderPfdPopupDisplay() {
-  RenderDisplaySurface(&Pfd().surface, Side(PfdPopupSide) == 0 ? g_renderers.RenderPfd1 : g_renderers.RenderPfd2,
+  RenderDisplaySurface(&Pfd().surface, AtomicLoad(PfdPopupSide) == 0 ? g_renderers.RenderPfd1 : g_renderers.RenderPfd2,
                        kDisplayVariantPopupWindow);
 }
 void RenderMfdPopupDisplay() {
-  RenderDisplaySurface(&Mfd().surface, Side(MfdPopupSide) == 0 ? g_renderers.RenderMfd1 : g_renderers.RenderMfd2,
+  RenderDisplaySurface(&Mfd().surface, AtomicLoad(MfdPopupSide) == 0 ? g_renderers.RenderMfd1 : g_renderers.RenderMfd2,
                        kDisplayVariantPopupWindow);
 }
 void RenderEdPopupDisplay() { RenderDisplaySurface(&Ed().surface, g_renderers.RenderEd, kDisplayVariantPopupWindow); }

@@ -1,11 +1,10 @@
 #include "host/gauges/DisplayRenderThread.h"
 
-#include <atomic>
-
 #include "blocks/FDESystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/GraphicalSubsystem.h"
+#include "framework/AtomicBytes.h"
 #include "framework/CWorkerThread.h"
 #include "framework/ModuleContext.h"
 #include "platform/win32/Threads.h"
@@ -17,18 +16,13 @@ RenderThreadState g_render{};
 RenderThreadState g_aux{};  // one slot (slots[0]); no stop byte
 uint32_t g_stop_timeout_ms = 0;
 
-template <class T>
-std::atomic_ref<T> Shared(T& value) {
-  return std::atomic_ref<T>(value);
-}
-
-CWorkerThread* ThreadOf(RenderThreadState& s) { return Shared(s.thread).load(); }
+CWorkerThread* ThreadOf(RenderThreadState& s) { return AtomicLoad(s.thread); }
 
 // A reposition by the host is requested, or the flight model is not being
 // stepped: the pictures would show a world in flux, so nothing is drawn.
 bool IsRepositioning() {
   FDESystemData* fde = LoadDisplayPointer(DisplayBlocks().fdeData_);
-  return fde && Shared(fde->commendReposition).load() >= 2;
+  return fde && AtomicLoad(fde->commendReposition) >= 2;
 }
 
 GraphicalSubsystem* Drawing() { return LoadDisplayPointer(DisplayBlocks().graphics); }
@@ -50,29 +44,29 @@ void Start(RenderThreadState& s, void (*body)(), int slot_count) {
   if (ThreadOf(s)) return;
   auto* thread = new CWorkerThread(body);
   if (g_stop_timeout_ms) thread->SetStopTimeout(g_stop_timeout_ms);
-  for (int i = 0; i < slot_count; ++i) Shared(s.slots[i]).store(nullptr);
-  Shared(s.stop).store(0);
-  Shared(s.busy).store(0);
-  Shared(s.running).store(0);
+  for (int i = 0; i < slot_count; ++i) AtomicStore(s.slots[i], nullptr);
+  AtomicStore(s.stop, 0);
+  AtomicStore(s.busy, 0);
+  AtomicStore(s.running, 0);
   // Created suspended: the thread runs from the first resume on. A failed
   // creation keeps the object, so resumes then have no thread to wake.
   thread->Start(win32::THREAD_PRIORITY_NORMAL, GraphicsThreadsMask());
-  Shared(s.thread).store(thread);
+  AtomicStore(s.thread, thread);
 }
 
 void Stop(RenderThreadState& s) {
   CWorkerThread* thread = ThreadOf(s);
   if (!thread) return;
-  Shared(s.stop).store(1);
+  AtomicStore(s.stop, 1);
   // A pass in progress ends; a continuous loop leaves because of the stop byte.
-  while (Shared(s.busy).load() || Shared(s.running).load()) {
+  while (AtomicLoad(s.busy) || AtomicLoad(s.running)) {
   }
   // The thread is suspended (or about to be) and never ends by itself: the
   // worker's stop waits its timeout and then terminates it, which wakes it
   // only to return from its turn without calling a slot. The object goes so
   // that a later start makes a working thread instead of keeping a dead one.
   thread->Stop();
-  Shared(s.thread).store(nullptr);
+  AtomicStore(s.thread, nullptr);
   delete thread;
 }
 
@@ -93,63 +87,63 @@ void StopAuxRenderThread() { Stop(g_aux); }
 
 void ResumeRenderThread() {
   if (!ThreadOf(g_render) || !Drawing()) return;
-  if (Shared(g_render.busy).load()) return;
+  if (AtomicLoad(g_render.busy)) return;
   // In continuous mode a looping thread takes no resume; on demand the
   // running byte is not looked at (the thread may be between its two stops).
-  if (IsContinuous() && Shared(g_render.running).load()) return;
+  if (IsContinuous() && AtomicLoad(g_render.running)) return;
   if (IsRepositioning()) return;
   Resume(g_render);
 }
 
 void ResumeAuxRenderThread() {
-  if (!ThreadOf(g_aux) || Shared(g_aux.busy).load() || IsRepositioning()) return;
+  if (!ThreadOf(g_aux) || AtomicLoad(g_aux.busy) || IsRepositioning()) return;
   Resume(g_aux);
 }
 
 void FillRenderSlot(int slot, RenderCallback callback) {
-  if (slot >= 0 && slot < kRenderSlotCount) Shared(g_render.slots[slot]).store(callback);
+  if (slot >= 0 && slot < kRenderSlotCount) AtomicStore(g_render.slots[slot], callback);
 }
 
 void EmptyRenderSlot(int slot) {
   if (slot < 0 || slot >= kRenderSlotCount) return;
   // A pass that took the old pointer ends before the wait does; a later pass
   // finds the slot empty.
-  Shared(g_render.slots[slot]).store(nullptr);
+  AtomicStore(g_render.slots[slot], nullptr);
   WaitWhileRenderBusy();
 }
 
-void FillAuxRenderSlot(RenderCallback callback) { Shared(g_aux.slots[0]).store(callback); }
+void FillAuxRenderSlot(RenderCallback callback) { AtomicStore(g_aux.slots[0], callback); }
 
 void EmptyAuxRenderSlot() {
-  Shared(g_aux.slots[0]).store(nullptr);
-  while (Shared(g_aux.busy).load()) {
+  AtomicStore(g_aux.slots[0], nullptr);
+  while (AtomicLoad(g_aux.busy)) {
   }
 }
 
 void WaitWhileRenderBusy() {
-  while (Shared(g_render.busy).load()) {
+  while (AtomicLoad(g_render.busy)) {
   }
 }
 
-bool IsRenderBusy() { return Shared(g_render.busy).load() != 0; }
-bool IsRenderRunning() { return Shared(g_render.running).load() != 0; }
+bool IsRenderBusy() { return AtomicLoad(g_render.busy) != 0; }
+bool IsRenderRunning() { return AtomicLoad(g_render.running) != 0; }
 
 RenderCallback RenderSlot(int slot) {
-  return slot >= 0 && slot < kRenderSlotCount ? Shared(g_render.slots[slot]).load() : nullptr;
+  return slot >= 0 && slot < kRenderSlotCount ? AtomicLoad(g_render.slots[slot]) : nullptr;
 }
 
 void RunRenderPass() {
-  Shared(g_render.busy).store(1);
+  AtomicStore(g_render.busy, 1);
   for (RenderCallback& slot : g_render.slots)
-    if (RenderCallback callback = Shared(slot).load()) callback();
-  Shared(g_render.busy).store(0);
+    if (RenderCallback callback = AtomicLoad(slot)) callback();
+  AtomicStore(g_render.busy, 0);
 }
 
 void RenderThreadProc() {
   // Without these there is nothing to draw; the thread waits for the next
   // resume instead of spinning through empty turns.
   if (!ThreadOf(g_render) || !Drawing() || !LoadDisplayPointer(DisplayBlocks().StatesData_) ||
-      Shared(g_render.stop).load()) {
+      AtomicLoad(g_render.stop)) {
     SuspendSelf();
     return;
   }
@@ -157,33 +151,33 @@ void RenderThreadProc() {
     SuspendSelf();
     return;
   }
-  Shared(g_render.running).store(1);
+  AtomicStore(g_render.running, 1);
   // The single-precision switch of the x87 unit has no counterpart on x86-64.
   for (;;) {
     RunRenderPass();
     if (!IsContinuous()) {
       // On demand the thread stops twice per pass; the pass after next
       // begins only on the second resume.
-      Shared(g_render.running).store(0);
+      AtomicStore(g_render.running, 0);
       SuspendSelf();
       break;
     }
-    if (Shared(g_render.stop).load() || IsRepositioning()) break;
+    if (AtomicLoad(g_render.stop) || IsRepositioning()) break;
   }
-  Shared(g_render.running).store(0);
+  AtomicStore(g_render.running, 0);
   SuspendSelf();
 }
 
 void AuxRenderThreadProc() {
-  if (!ThreadOf(g_aux) || Shared(g_aux.stop).load() || IsRepositioning()) {
+  if (!ThreadOf(g_aux) || AtomicLoad(g_aux.stop) || IsRepositioning()) {
     SuspendSelf();
     return;
   }
-  Shared(g_aux.running).store(1);
-  Shared(g_aux.busy).store(1);
-  if (RenderCallback callback = Shared(g_aux.slots[0]).load()) callback();
-  Shared(g_aux.busy).store(0);
-  Shared(g_aux.running).store(0);
+  AtomicStore(g_aux.running, 1);
+  AtomicStore(g_aux.busy, 1);
+  if (RenderCallback callback = AtomicLoad(g_aux.slots[0])) callback();
+  AtomicStore(g_aux.busy, 0);
+  AtomicStore(g_aux.running, 0);
   SuspendSelf();
 }
 

@@ -21,7 +21,8 @@ inline constexpr int32_t kStbyPopupWindow = 188;
 // (183-188 or 40, written by cockpit and panel click handlers); 0 = none.
 extern int32_t PendingPanelWindow;
 
-// Host panel windows 0 (two flags, same value), 30 and 40 are visible; each 0 or 1.
+// Host panel windows 0 (two flags, same value), 30 and 40 are visible; each 0
+// or 1, and 1 from load until the main gauge first reads them.
 inline constexpr int kWindow0Flag = 0;
 inline constexpr int kWindow0SecondFlag = 1;
 inline constexpr int kWindow30Flag = 2;

@@ -1,10 +1,10 @@
 #include "host/gauges/SharedCockpitPanelGauge.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/DisplayGauges.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/GaugeServiceSteps.h"
@@ -53,25 +53,22 @@ SCPanelState g_state{0, kWindowCheckCountdown, -1, nullptr, 0, 0};
 // The lamps' level: always lit when shown.
 const uint8_t kFullLevel = 255;
 
-uint8_t Load(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
-void Store(uint8_t& byte, uint8_t value) { std::atomic_ref<uint8_t>(byte).store(value); }
-
 SharedCockpitSystemData* Block() { return ModuleBlocks().SharedCockpit_; }
 
 // The block is shared with the shared-cockpit system on its worker thread,
 // byte by byte without a lock.
 void FlipRole(uint8_t& role, uint8_t broadcast_not_allowed) {
-  Store(role, Load(role) == kSlave ? kMaster : kSlave);
-  if (broadcast_not_allowed) Store(role, kSlave);  // a seat that may not send stays slave
+  AtomicStore(role, AtomicLoad(role) == kSlave ? kMaster : kSlave);
+  if (broadcast_not_allowed) AtomicStore(role, kSlave);  // a seat that may not send stays slave
 }
 
 bool FlightControlRoleButton(gauge::PixelPoint*, uint32_t) {
-  if (SharedCockpitSystemData* sc = Block()) FlipRole(sc->FCSStatus, Load(sc->broadcastNotAllowed));
+  if (SharedCockpitSystemData* sc = Block()) FlipRole(sc->FCSStatus, AtomicLoad(sc->broadcastNotAllowed));
   return false;
 }
 
 bool EngineRoleButton(gauge::PixelPoint*, uint32_t) {
-  if (SharedCockpitSystemData* sc = Block()) FlipRole(sc->ENGStatus, Load(sc->broadcastNotAllowed));
+  if (SharedCockpitSystemData* sc = Block()) FlipRole(sc->ENGStatus, AtomicLoad(sc->broadcastNotAllowed));
   return false;
 }
 
@@ -80,14 +77,14 @@ bool BothRolesButton(gauge::PixelPoint*, uint32_t) {
   if (!sc) return false;
   g_state.both_roles_toggle = g_state.both_roles_toggle ? 0 : 1;
   uint8_t role = g_state.both_roles_toggle ? kMaster : kSlave;
-  if (Load(sc->broadcastNotAllowed)) role = kSlave;
-  Store(sc->FCSStatus, role);
-  Store(sc->ENGStatus, role);
+  if (AtomicLoad(sc->broadcastNotAllowed)) role = kSlave;
+  AtomicStore(sc->FCSStatus, role);
+  AtomicStore(sc->ENGStatus, role);
   return false;
 }
 
 bool ConnectButton(gauge::PixelPoint*, uint32_t) {
-  if (SharedCockpitSystemData* sc = Block()) Store(sc->connected, Load(sc->connected) ? 0 : 1);
+  if (SharedCockpitSystemData* sc = Block()) AtomicStore(sc->connected, AtomicLoad(sc->connected) ? 0 : 1);
   return false;
 }
 
@@ -182,12 +179,12 @@ void SCPanelUpdate(gauge::GaugeHeader* g) {
   for (int32_t n = kFirstLamp; n <= kLastLamp; ++n) SetGaugeElementFlags(g_element_list, n, gauge::IMAGE_HIDDEN);
 
   const SharedCockpitSystemData* sc = Block();
-  const uint8_t fcs = sc ? Load(sc->FCSStatus) : 0, eng = sc ? Load(sc->ENGStatus) : 0;
-  const uint8_t connected = sc ? Load(sc->connected) : 0;
-  const uint8_t no_broadcast = sc ? Load(sc->broadcastNotAllowed) : 0;
+  const uint8_t fcs = sc ? AtomicLoad(sc->FCSStatus) : 0, eng = sc ? AtomicLoad(sc->ENGStatus) : 0;
+  const uint8_t connected = sc ? AtomicLoad(sc->connected) : 0;
+  const uint8_t no_broadcast = sc ? AtomicLoad(sc->broadcastNotAllowed) : 0;
   // Qualities past the five bars light all five rather than the lamps that
   // follow the bars in the element list.
-  const uint8_t quality = std::min(sc ? Load(sc->linkQuality) : uint8_t{0}, kMaxLinkQuality);
+  const uint8_t quality = std::min(sc ? AtomicLoad(sc->linkQuality) : uint8_t{0}, kMaxLinkQuality);
   if (fcs == kMaster) Show(kFcsMasterLamp);
   if (fcs == kSlave) Show(kFcsSlaveLamp);
   if (eng == kMaster) Show(kEngMasterLamp);

@@ -1,19 +1,16 @@
 #include "host/gauges/SurfaceHandOver.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "display/DisplayBlockPointers.h"
 #include "display/GraphicalSubsystem.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/GdiObjects.h"
-
-uint8_t SurfaceByte(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
-void SetSurfaceByte(uint8_t& byte, uint8_t value) { std::atomic_ref<uint8_t>(byte).store(value); }
 
 DisplayGraphics* CreateDisplayGraphics(GraphicalSubsystem* drawing, gdi::HDC dc) {
   return drawing ? drawing->CreateDisplayGraphics(dc) : nullptr;
@@ -93,7 +90,7 @@ bool CreateDisplaySurface(DisplaySurface* surface, gauge::ElementHeader* element
     ReleaseSurfaceObjects(surface);
     return false;
   }
-  SetSurfaceByte(surface->valid, 1);
+  AtomicStore(surface->valid, 1);
   return true;
 }
 
@@ -108,7 +105,7 @@ bool CreateDisplaySurface(DisplaySurface* surface, gauge::ElementHeader* element
   }
   surface->layer_record = target_record;
   surface->element = element;
-  SetSurfaceByte(surface->valid, 1);
+  AtomicStore(surface->valid, 1);
   return true;
 }
 
@@ -130,15 +127,15 @@ bool CreatePopupDisplaySurface(DisplaySurface* surface, gauge::ElementHeader* el
     std::memcpy(reinterpret_cast<uint8_t*>(surface->background) + static_cast<size_t>(y) * surface->row_stride_bytes,
                 reinterpret_cast<const uint8_t*>(image.pixels) + static_cast<size_t>(y) * image.stride_bytes,
                 row_bytes);
-  SetSurfaceByte(surface->valid, 1);
+  AtomicStore(surface->valid, 1);
   return true;
 }
 
 void FreeDisplaySurface(DisplaySurface* surface, bool wait_for_render) {
   if (wait_for_render) DisplayRenderThread::WaitWhileRenderBusy();
-  if (!SurfaceByte(surface->valid)) return;
-  SetSurfaceByte(surface->ready, 0);
-  SetSurfaceByte(surface->valid, 0);
+  if (!AtomicLoad(surface->valid)) return;
+  AtomicStore(surface->ready, 0);
+  AtomicStore(surface->valid, 0);
   ReleaseSurfaceObjects(surface);
 }
 
@@ -168,23 +165,23 @@ bool CopySurfacePixels(const DisplaySurface& surface, gauge::ImageBuffer& image)
 }
 
 bool RenderDisplaySurface(DisplaySurface* surface, DisplayRenderer renderer, uint8_t variant) {
-  if (SurfaceByte(surface->valid) && SurfaceByte(surface->shown) && !SurfaceByte(surface->ready) && renderer &&
+  if (AtomicLoad(surface->valid) && AtomicLoad(surface->shown) && !AtomicLoad(surface->ready) && renderer &&
       renderer(surface->memory_dc, surface->graphics, surface, variant))
-    SetSurfaceByte(surface->ready, 1);
-  if (!SurfaceByte(surface->ready)) return false;
-  SetSurfaceByte(surface->shown, 0);
+    AtomicStore(surface->ready, 1);
+  if (!AtomicLoad(surface->ready)) return false;
+  AtomicStore(surface->shown, 0);
   return true;
 }
 
 bool CopyDisplaySurface(DisplaySurface* surface, gauge::ElementHeader* element) {
-  const bool is_valid = SurfaceByte(surface->valid);
+  const bool is_valid = AtomicLoad(surface->valid);
   bool copied = false;
-  if (is_valid && SurfaceByte(surface->ready) && !SurfaceByte(surface->shown) && element) {
+  if (is_valid && AtomicLoad(surface->ready) && !AtomicLoad(surface->shown) && element) {
     CopySurfacePixels(*surface, element->image);
-    SetSurfaceByte(surface->ready, 0);
+    AtomicStore(surface->ready, 0);
     element->image_flags &= ~gauge::IMAGE_PIXELS_CURRENT;
     copied = true;
   }
-  if (is_valid) SetSurfaceByte(surface->shown, 1);
+  if (is_valid) AtomicStore(surface->shown, 1);
   return copied;
 }

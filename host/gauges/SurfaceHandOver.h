@@ -54,10 +54,6 @@ void ClearDisplaySurface(DisplaySurface* surface, uint16_t colour = 0);
 // has no pixels.
 bool CopySurfacePixels(const DisplaySurface& surface, gauge::ImageBuffer& image);
 
-// Atomic access to the hand-off bytes.
-uint8_t SurfaceByte(const uint8_t& byte);
-void SetSurfaceByte(uint8_t& byte, uint8_t value);
-
 // Render side, one surface: when valid, shown and not ready, calls the
 // renderer (variant given) and sets ready when it drew; then, when ready,
 // clears shown. True when a picture is ready.

@@ -1,12 +1,12 @@
 #include "panels/2d/AltGearPanels.h"
 
 #include <array>
-#include <atomic>
 
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/layer/MouseAreaTable.h"
 #include "host/gauges/layer/PanelLighting.h"
@@ -18,9 +18,6 @@ namespace {
 constexpr uint32_t kAltGearMouseFlags = gauge::MOUSE_RIGHTSINGLE | gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_MOVE;
 constexpr int32_t kRecords = 30;
 constexpr int32_t kLightMapRecord = 0;
-
-uint8_t Load(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
-void Store(uint8_t& byte, uint8_t value) { std::atomic_ref<uint8_t>(byte).store(value); }
 
 // A frame counter's pace: due when the tick count is more than the interval
 // past the last step, which then takes the tick count.
@@ -130,7 +127,7 @@ class ControlWalk {
   bool is_over_ = false;
 };
 
-void ToggleByte(uint8_t& byte) { Store(byte, Load(byte) ? 0 : 1); }
+void ToggleByte(uint8_t& byte) { AtomicStore(byte, AtomicLoad(byte) ? 0 : 1); }
 
 // ---- the floor box ----
 
@@ -190,7 +187,7 @@ void UpdateFloor(gauge::GaugeHeader* gauge) {
   const FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
   if (fc) {
     const auto& s = fc->sensors;
-    const bool is_open = Load(s.alt_BTM_box_open) != 0;
+    const bool is_open = AtomicLoad(s.alt_BTM_box_open) != 0;
     // The pump handle shows a little over a second after the box opens.
     if (!is_open) {
       f.pump = 0;
@@ -200,10 +197,10 @@ void UpdateFloor(gauge::GaugeHeader* gauge) {
     }
     if (is_open) {
       PanelShowElement(gauge, 2, true);
-      StepTowards(f.handle, f.handle_stamp, Load(s.alt_BTM_handle_pulled) != 0, 3, 12);
+      StepTowards(f.handle, f.handle_stamp, AtomicLoad(s.alt_BTM_handle_pulled) != 0, 3, 12);
       if (f.handle > 0) PanelShowElement(gauge, 2 + f.handle, true);
       if (StepDue(f.stroke_stamp, 16)) {
-        const uint8_t stroke = Load(s.alt_BTM_pump_on);
+        const uint8_t stroke = AtomicLoad(s.alt_BTM_pump_on);
         if (stroke >= 100 && stroke <= 200 && f.direction == 0) f.direction = 1;
         if (f.direction == 1 && f.pump < 5) ++f.pump;
         else if (f.direction == -1 && f.pump > 1) --f.pump;
@@ -211,13 +208,13 @@ void UpdateFloor(gauge::GaugeHeader* gauge) {
         if (f.pump <= 1) f.direction = 0;
       }
       if (f.pump > 0) PanelShowElement(gauge, 5 + f.pump, true);
-      if (Load(s.alt_BTM_ver_switch_on) && f.pump < 4) PanelShowElement(gauge, 11, true);
-      if (Load(fc->out.gearL_alt_ind) && f.pump < 4) PanelShowElement(gauge, 12, true);
-      if (Load(fc->out.gearC_alt_ind)) {
+      if (AtomicLoad(s.alt_BTM_ver_switch_on) && f.pump < 4) PanelShowElement(gauge, 11, true);
+      if (AtomicLoad(fc->out.gearL_alt_ind) && f.pump < 4) PanelShowElement(gauge, 12, true);
+      if (AtomicLoad(fc->out.gearC_alt_ind)) {
         if (f.pump < 4) PanelShowElement(gauge, 13, true);
         else if (f.pump == 5) PanelShowElement(gauge, 14, true);
       }
-      if (Load(fc->out.gearR_alt_ind)) PanelShowElement(gauge, 15, true);
+      if (AtomicLoad(fc->out.gearR_alt_ind)) PanelShowElement(gauge, 15, true);
     }
   }
   PanelCommitElements(p.frame, gauge);
@@ -273,14 +270,14 @@ void UpdateTop(gauge::GaugeHeader* gauge) {
   const HydraulicalSystemData* hyd = ModuleBlocks().Hydraulical_;
   if (fc && hyd) {
     const auto& s = fc->sensors;
-    const bool is_open = Load(hyd->controls_.alt_ldg_selector_door) != 0;
+    const bool is_open = AtomicLoad(hyd->controls_.alt_ldg_selector_door) != 0;
     if (is_open) {
       PanelShowElement(gauge, 2, true);
-      StepTowards(f.handle, f.handle_stamp, Load(s.alt_TOP_handle_pulled) != 0, 2, 12);
+      StepTowards(f.handle, f.handle_stamp, AtomicLoad(s.alt_TOP_handle_pulled) != 0, 2, 12);
       if (f.handle > 0) PanelShowElement(gauge, 2 + f.handle, true);
     }
-    StepTowards(f.guard, f.guard_stamp, Load(s.alt_TOP_guard_on) != 0, 3, 12);
-    const bool is_on = Load(s.alt_TOP_switch_on) != 0;
+    StepTowards(f.guard, f.guard_stamp, AtomicLoad(s.alt_TOP_guard_on) != 0, 3, 12);
+    const bool is_on = AtomicLoad(s.alt_TOP_switch_on) != 0;
     const int32_t switch_on = is_open ? 12 : 8, first_guard = is_open ? 8 : 4;
     if (is_on) PanelShowElement(gauge, switch_on, true);
     else if (f.guard > 0) PanelShowElement(gauge, f.guard + first_guard, true);
@@ -322,15 +319,17 @@ bool FloorAltGearClick(gauge::PixelPoint* point, uint32_t flags) {
   if (!fc || !point) return false;
   auto& s = fc->sensors;
   ControlWalk walk(g_floor, point, flags);
-  if (walk.Control(!Load(s.alt_BTM_box_open), {5, 38, 129, 625}, walk.right(), [&] { Store(s.alt_BTM_box_open, 1); }))
+  if (walk.Control(!AtomicLoad(s.alt_BTM_box_open), {5, 38, 129, 625}, walk.right(),
+                   [&] { AtomicStore(s.alt_BTM_box_open, 1); }))
     return false;
-  if (walk.Control(Load(s.alt_BTM_box_open), {137, 3, 75, 683}, walk.right(), [&] { Store(s.alt_BTM_box_open, 0); }))
+  if (walk.Control(AtomicLoad(s.alt_BTM_box_open), {137, 3, 75, 683}, walk.right(),
+                   [&] { AtomicStore(s.alt_BTM_box_open, 0); }))
     return false;
-  if (!Load(s.alt_BTM_box_open)) return false;
+  if (!AtomicLoad(s.alt_BTM_box_open)) return false;
   if (walk.Control(true, {21, 68, 118, 162}, walk.left(), [&] { ToggleByte(s.alt_BTM_handle_pulled); })) return false;
   // The verification switch cannot be reached during a pumping sequence.
-  if (Load(s.alt_BTM_pump_on) != 0) return false;
-  if (walk.Control(true, {15, 231, 92, 314}, walk.left(), [&] { Store(s.alt_BTM_pump_on, 100); })) return false;
+  if (AtomicLoad(s.alt_BTM_pump_on) != 0) return false;
+  if (walk.Control(true, {15, 231, 92, 314}, walk.left(), [&] { AtomicStore(s.alt_BTM_pump_on, 100); })) return false;
   walk.Control(true, {17, 571, 40, 43}, walk.left(), [&] { ToggleByte(s.alt_BTM_ver_switch_on); });
   return false;
 }
@@ -343,16 +342,16 @@ bool TopAltGearClick(gauge::PixelPoint* point, uint32_t flags) {
   uint8_t& door = hyd->controls_.alt_ldg_selector_door;
   ControlWalk walk(g_top, point, flags);
   constexpr Rect kSwitch{142, 248, 35, 56};
-  if (walk.Control(!Load(door), {21, 81, 152, 168}, walk.right(), [&] { Store(door, 1); })) return false;
-  if (walk.Control(Load(door), {16, 199, 153, 40}, walk.right(), [&] { Store(door, 0); })) return false;
-  if (walk.Control(Load(door), {32, 129, 128, 67}, walk.left(), [&] { ToggleByte(s.alt_TOP_handle_pulled); }))
+  if (walk.Control(!AtomicLoad(door), {21, 81, 152, 168}, walk.right(), [&] { AtomicStore(door, 1); })) return false;
+  if (walk.Control(AtomicLoad(door), {16, 199, 153, 40}, walk.right(), [&] { AtomicStore(door, 0); })) return false;
+  if (walk.Control(AtomicLoad(door), {32, 129, 128, 67}, walk.left(), [&] { ToggleByte(s.alt_TOP_handle_pulled); }))
     return false;
-  if (walk.Control(!Load(s.alt_TOP_guard_on), kSwitch, walk.right(), [&] { Store(s.alt_TOP_guard_on, 1); }))
+  if (walk.Control(!AtomicLoad(s.alt_TOP_guard_on), kSwitch, walk.right(), [&] { AtomicStore(s.alt_TOP_guard_on, 1); }))
     return false;
   // Closing the guard turns the switch off with it.
-  if (walk.Control(Load(s.alt_TOP_guard_on), kSwitch, walk.right(), [&] {
-        Store(s.alt_TOP_switch_on, 0);
-        Store(s.alt_TOP_guard_on, 0);
+  if (walk.Control(AtomicLoad(s.alt_TOP_guard_on), kSwitch, walk.right(), [&] {
+        AtomicStore(s.alt_TOP_switch_on, 0);
+        AtomicStore(s.alt_TOP_guard_on, 0);
       }))
     return false;
   // Only once the guard's picture is fully open.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "blocks/ElectricalSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ErrorLog.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/layer/MouseAreaTable.h"
@@ -100,9 +100,6 @@ electricsCBType* GridCell(ElectricalSystemData& e, BreakerGrid grid, int row, in
 }
 int Phases(BreakerGrid grid) { return grid == kBreakerGridAc ? 3 : 1; }
 
-uint8_t Closed(electricsCBType& cell) { return std::atomic_ref<uint8_t>(cell.closed).load(); }
-void SetClosed(electricsCBType& cell, uint8_t closed) { std::atomic_ref<uint8_t>(cell.closed).store(closed); }
-
 // A breaker fitted in any phase of the cell.
 bool IsFitted(ElectricalSystemData& e, BreakerGrid grid, BreakerCell c) {
   for (int p = 0; p < Phases(grid); ++p)
@@ -113,18 +110,18 @@ bool IsFitted(ElectricalSystemData& e, BreakerGrid grid, BreakerCell c) {
 bool IsPulled(ElectricalSystemData& e, BreakerGrid grid, BreakerCell c) {
   for (int p = 0; p < Phases(grid); ++p) {
     electricsCBType& cell = *GridCell(e, grid, c.row, c.column, p);
-    if (cell.rating != 0 && Closed(cell) == 0) return true;
+    if (cell.rating != 0 && AtomicLoad(cell.closed) == 0) return true;
   }
   return false;
 }
 
 void Toggle(ElectricalSystemData& e, BreakerGrid grid, BreakerCell c) {
   electricsCBType& a = *GridCell(e, grid, c.row, c.column, 0);
-  if (a.rating != 0) SetClosed(a, Closed(a) ? 0 : 1);
+  if (a.rating != 0) AtomicStore(a.closed, AtomicLoad(a.closed) ? 0 : 1);
   // The AC phases of a breaker move together: b and c take phase a's value.
   for (int p = 1; p < Phases(grid); ++p) {
     electricsCBType& other = *GridCell(e, grid, c.row, c.column, p);
-    if (other.rating != 0) SetClosed(other, Closed(a));
+    if (other.rating != 0) AtomicStore(other.closed, AtomicLoad(a.closed));
   }
 }
 
@@ -326,10 +323,10 @@ bool BreakerPanelRedraw(BreakerGrid grid) {
   if (panel.countdown != 0) force = --panel.countdown == kRepaintAt;
   const int32_t signature = e ? Signature(*e, grid) : panel.last_signature;
   uint8_t& request = PanelBreakerRedraw(grid);
-  if (signature != panel.last_signature || std::atomic_ref<uint8_t>(request).load()) force = true;
+  if (signature != panel.last_signature || AtomicLoad(request)) force = true;
   if (!force || !e) return false;
   panel.last_signature = signature;
-  std::atomic_ref<uint8_t>(request).store(0);
+  AtomicStore(request, 0);
 
   PanelMakeCurrent(panel.frame);
   PanelElementRecord* main = PanelElementAt(kMainRecord);

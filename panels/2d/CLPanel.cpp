@@ -1,10 +1,10 @@
 #include "panels/2d/CLPanel.h"
 
 #include <array>
-#include <atomic>
 
 #include "blocks/CautionWarningSystemData.h"
 #include "blocks/ElectricalSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/layer/PanelLighting.h"
@@ -84,7 +84,7 @@ void Update(gauge::GaugeHeader* gauge) {
   if (CautionWarningSystemData* cw = ModuleBlocks().CautionWarning_) {
     for (int32_t n = kFirstLampElement; n < kElements; ++n) {
       const int32_t output = kElements - 1 - n;
-      const uint8_t value = std::atomic_ref<uint8_t>(cw->outs_.light_outputs[output]).load();
+      const uint8_t value = AtomicLoad(cw->outs_.light_outputs[output]);
       if (g_cl.applied[output] && value == g_cl.cache[output]) continue;
       PanelShowElement(gauge, n, false);
       if (value) PanelShowElement(gauge, n, true);

@@ -1,17 +1,16 @@
 #include "panels/2d/CduKeypads.h"
 
 #include <array>
-#include <atomic>
 #include <utility>
 
-#include "blocks/FMCSystemData.h"
-#include "framework/ModuleContext.h"
-#include "host/gauges/CduPopupGauge.h"
+#include "blocks/CduKeys.h"
 #include "host/gauges/PanelWindows.h"
 #include "host/gauges/layer/PopupSides.h"
 #include "panels/2d/PanelControls.h"
 
 namespace {
+
+static_assert(kCduKeypadKeys == kCduKeyCount);
 
 constexpr uint32_t kKeyMask = 0x20020800;
 constexpr uint32_t kScreenMask = 0x20000000;
@@ -37,7 +36,8 @@ constexpr int32_t Cdu2X(uint8_t code, int32_t cdu1_x) {
 
 template <int Unit, int Key>
 bool KeyHandler(gauge::PixelPoint*, uint32_t flags) {
-  PressCduKey(flags, Unit, CduKeyNames[Key].code);
+  if (!(flags & (gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_LEAVE))) PressCduKey(Unit, CduKeyNames[Key].code);
+  PostPanelClick({4, ClickSoundPlace::kCentreConsoleForward});
   return false;
 }
 template <int Unit, size_t... I>
@@ -65,13 +65,6 @@ bool ScreenArea(gauge::PixelPoint*, uint32_t flags) {
 }
 
 }  // namespace
-
-void PressCduKey(uint32_t mouse_flags, int unit, uint8_t code) {
-  if (FMCSystemData* fmc = ModuleBlocks().FMC_)
-    if (!(mouse_flags & (gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_LEAVE)))
-      std::atomic_ref<uint8_t>(fmc->FMC[unit ? 1 : 0].eventState.key_press_input).store(code);
-  PostPanelClick({4, ClickSoundPlace::kCentreConsoleForward});
-}
 
 std::span<const PanelClickArea> CduKeypadAreas() {
   static const std::array<PanelClickArea, 2 * kCduKeypadKeys> keys = MakeKeys();

@@ -7,13 +7,11 @@
 
 #include "panels/2d/PanelFrame.h"
 
-// A key area's behaviour: the press writes the code into the unit's key
-// byte (a release or the pointer leaving writes nothing); every call posts
-// the key click at the centre console forward.
-void PressCduKey(uint32_t mouse_flags, int unit, uint8_t code);
-
 inline constexpr int kCduKeypadKeys = 63;
-// The 126 key areas, CDU 1's keys then CDU 2's in the key table's order.
+// The 126 key areas, CDU 1's keys then CDU 2's in the key table's order. A
+// press writes the key's code into the unit's key byte (a release or the
+// pointer leaving writes nothing); every call posts the key click at the
+// centre console forward.
 std::span<const PanelClickArea> CduKeypadAreas();
 // The two screen areas, CDU 1 then CDU 2.
 std::span<const PanelClickArea> CduScreenAreas();

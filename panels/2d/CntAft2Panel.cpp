@@ -1,7 +1,6 @@
 #include "panels/2d/CntAft2Panel.h"
 
 #include <array>
-#include <atomic>
 #include <memory>
 
 #include "blocks/ElectricalSystemData.h"
@@ -9,6 +8,7 @@
 #include "blocks/HGSSystemData.h"
 #include "display/HgsPanelDisplay.h"
 #include "display/VectorCanvas.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
@@ -67,8 +67,6 @@ struct Panel {
 };
 Panel g_aft2;
 
-uint8_t Load(const uint8_t& b) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(); }
-
 uint8_t g_no_light = 0;
 const uint8_t* AftLight() {
   ElectricalSystemData* e = ModuleBlocks().electricsData_;
@@ -110,19 +108,19 @@ void Update(gauge::GaugeHeader* gauge) {
   Panel& p = g_aft2;
   const ModuleBlockPointers& b = ModuleBlocks();
   // The IRS knob on every pass: position 0 is the base picture's.
-  const uint8_t knob = b.FMC_ ? Load(b.FMC_->FMC[0].sensorData.IRS_.ControlKnob) : 0;
+  const uint8_t knob = b.FMC_ ? AtomicLoad(b.FMC_->FMC[0].sensorData.IRS_.ControlKnob) : 0;
   PanelShowElement(gauge, 3, knob == 2);
   PanelShowElement(gauge, 4, knob == 1);
   if (const HGSSystemData* hgs = b.HGS_) {
     for (const Lamp& lamp : kLamps) {
-      const uint8_t on = Load(hgs->HUDOutput.panelLamps[lamp.index]);
+      const uint8_t on = AtomicLoad(hgs->HUDOutput.panelLamps[lamp.index]);
       if (p.detector(on)) PanelShowElement(gauge, lamp.element, on != 0);
     }
   }
   PanelCommitElements(p.frame, gauge);
 }
 
-bool IsWindow40Visible() { return std::atomic_ref<uint8_t>(WindowVisibleFlags[kWindow40Flag]).load() != 0; }
+bool IsWindow40Visible() { return AtomicLoad(WindowVisibleFlags[kWindow40Flag]) != 0; }
 
 }  // namespace
 
@@ -155,14 +153,14 @@ namespace {
 
 void CopySurfaces(gauge::GaugeHeader* gauge) {
   DisplaySurface& s = g_aft2.surface;
-  if (SurfaceByte(s.valid) && SurfaceByte(s.ready) && !SurfaceByte(s.shown)) {
+  if (AtomicLoad(s.valid) && AtomicLoad(s.ready) && !AtomicLoad(s.shown)) {
     gauge::ElementHeader* e = GetGaugeElement(PanelFirstElement(gauge), kCntAft2ScreenElement);
     // The host paints only pixels with bit 15, and the screen is drawn whole.
     if (e && CopySurfaceOpaque(s, e->image))
       e->image_flags &= ~(gauge::IMAGE_PIXELS_CURRENT | gauge::IMAGE_HIDDEN_UNTIL_PICTURE);
-    SetSurfaceByte(s.ready, 0);
+    AtomicStore(s.ready, 0);
   }
-  if (SurfaceByte(s.valid)) SetSurfaceByte(s.shown, 1);
+  if (AtomicLoad(s.valid)) AtomicStore(s.shown, 1);
   DisplayRenderThread::ResumeRenderThread();
 }
 
@@ -185,7 +183,7 @@ void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
     case gauge::PANEL_SERVICE_PRE_UPDATE: {
       p.detector.StartPass();
       const ElectricalSystemData* e = ModuleBlocks().electricsData_;
-      p.frame.LightMapIndex = DomeLightMap(p.frame.dome_record, e && Load(e->lights.DOME_light));
+      p.frame.LightMapIndex = DomeLightMap(p.frame.dome_record, e && AtomicLoad(e->lights.DOME_light));
       Update(gauge);
       break;
     }
@@ -207,10 +205,10 @@ bool IrsKnob(gauge::PixelPoint*, uint32_t flags) {
   FMCSystemData* fmc = ModuleBlocks().FMC_;
   if (!fmc) return false;
   uint8_t& knob = fmc->FMC[0].sensorData.IRS_.ControlKnob;
-  uint8_t v = Load(knob);
+  uint8_t v = AtomicLoad(knob);
   v = SteppedSelectorValue(v, flags & (gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_WHEEL_DOWN), 0, 2);
   v = SteppedSelectorValue(v, flags & (gauge::MOUSE_RIGHTSINGLE | gauge::MOUSE_WHEEL_UP), 0, 2);
-  std::atomic_ref<uint8_t>(knob).store(v);
+  AtomicStore(knob, v);
   return false;
 }
 

@@ -2,13 +2,13 @@
 // keys, the EFIS control panel, the weather-radar panel and the two trim
 // switches. The handlers are the same for both panel instances.
 #include <array>
-#include <atomic>
 #include <utility>
 #include <vector>
 
 #include "blocks/EFISSystemData.h"
 #include "blocks/NavSystemData.h"
 #include "blocks/WXRSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/ArcduPopupGauge.h"
 #include "host/gauges/PanelServiceCalls.h"
@@ -31,8 +31,6 @@ using gauge::MOUSE_WHEEL_UP;
 constexpr ClickSoundPlace kPlace = ClickSoundPlace::kCentreConsoleAft;
 void Sound(uint16_t id) { PostPanelClick({id, kPlace}); }
 
-uint8_t Load(const uint8_t& b) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(); }
-void Store(uint8_t& b, uint8_t v) { std::atomic_ref<uint8_t>(b).store(v); }
 bool LeftOrDown(uint32_t f) { return f & (MOUSE_LEFTSINGLE | MOUSE_WHEEL_DOWN); }
 bool RightOrUp(uint32_t f) { return f & (MOUSE_RIGHTSINGLE | MOUSE_WHEEL_UP); }
 
@@ -63,8 +61,8 @@ uint8_t StepInOrder(uint8_t v, uint32_t flags, std::initializer_list<uint8_t> or
 }
 // Sets the byte, sounding 6 when it changed.
 void SetSelector(uint8_t& b, uint8_t v, bool sound) {
-  const bool changed = Load(b) != v;
-  Store(b, v);
+  const bool changed = AtomicLoad(b) != v;
+  AtomicStore(b, v);
   if (changed && sound) Sound(6);
 }
 
@@ -78,13 +76,14 @@ uint16_t WordKnobValue(uint16_t v, uint32_t flags) {
 
 template <int U>
 bool ModeKnob(gauge::PixelPoint*, uint32_t flags) {
-  if (ARCDU_type* a = Unit(U)) SetSelector(a->cntrl_mode, StepInOrder(Load(a->cntrl_mode), flags, {1, 2, 3, 0}), U == 1);
+  if (ARCDU_type* a = Unit(U))
+    SetSelector(a->cntrl_mode, StepInOrder(AtomicLoad(a->cntrl_mode), flags, {1, 2, 3, 0}), U == 1);
   return false;
 }
 template <int U>
 bool MicSelector(gauge::PixelPoint*, uint32_t flags) {
   if (ARCDU_type* a = Unit(U)) {
-    const uint8_t v = Load(a->arcdu_MIC_selector_cntr);
+    const uint8_t v = AtomicLoad(a->arcdu_MIC_selector_cntr);
     SetSelector(a->arcdu_MIC_selector_cntr, RightOrUp(flags) ? (v < 7 ? v + 1 : 7) : (v > 1 ? v - 1 : 1), true);
   }
   return false;
@@ -93,7 +92,7 @@ template <int U, int Which>
 bool Toggle(gauge::PixelPoint*, uint32_t) {
   if (ARCDU_type* a = Unit(U)) {
     uint8_t& b = Which == 0 ? a->arcu_NORM_EMER_sw : Which == 1 ? a->arcu_BOOM_MASK_sw : a->arcu_HOT_MIC_sw;
-    Store(b, ToggledValue(Load(b)));
+    AtomicStore(b, ToggledValue(AtomicLoad(b)));
   }
   return false;
 }
@@ -113,7 +112,8 @@ void ArcduVolumeKnobPush(uint32_t flags, int index) {
   if (flags & MOUSE_WHEEL_DOWN) v = VolumeDown(v);
   if (flags & MOUSE_WHEEL_UP) v = VolumeUp(v);
   a->cntrl_sound_volume[index] = v;
-  if (flags & kPanelAnyPress) Store(a->cntrl_sound_volume_act[index], ToggledValue(Load(a->cntrl_sound_volume_act[index])));
+  if (flags & kPanelAnyPress)
+    AtomicStore(a->cntrl_sound_volume_act[index], ToggledValue(AtomicLoad(a->cntrl_sound_volume_act[index])));
 }
 template <int U, int Index>
 bool VolumeOuter(gauge::PixelPoint*, uint32_t flags) {
@@ -129,8 +129,8 @@ bool VolumeInner(gauge::PixelPoint*, uint32_t flags) {
 template <int U>
 void ArcduSideKeyPress(uint32_t flags, uint8_t key) {
   if (ARCDU_type* a = Unit(U)) {
-    if (flags & MOUSE_LEFTSINGLE) Store(a->cntrl_sidekey_input, key);
-    else if (key == 8 && (flags & (MOUSE_LEFTRELEASE | MOUSE_LEAVE))) Store(a->cntrl_sidekey_input, 0);
+    if (flags & MOUSE_LEFTSINGLE) AtomicStore(a->cntrl_sidekey_input, key);
+    else if (key == 8 && (flags & (MOUSE_LEFTRELEASE | MOUSE_LEAVE))) AtomicStore(a->cntrl_sidekey_input, 0);
   }
   Sound(4);
 }
@@ -142,7 +142,7 @@ bool SideKey(gauge::PixelPoint*, uint32_t flags) {
 template <int U>
 void ArcduKeyPress(uint32_t flags, uint8_t code) {
   if (ARCDU_type* a = Unit(U))
-    if (flags & MOUSE_LEFTSINGLE) Store(a->cntrl_key_pressed, code);
+    if (flags & MOUSE_LEFTSINGLE) AtomicStore(a->cntrl_key_pressed, code);
   Sound(4);
 }
 template <int U, uint8_t Code>
@@ -157,8 +157,8 @@ bool Ident(gauge::PixelPoint*, uint32_t flags) {
   NavSystemData* nav = ModuleBlocks().Nav_;
   const bool press = flags & MOUSE_LEFTSINGLE;
   if (a && nav) {
-    const uint8_t k = Load(a->selectedTransponder);
-    if (k < 2) Store(nav->atcTransponders[k].ident, press ? 1 : 0);
+    const uint8_t k = AtomicLoad(a->selectedTransponder);
+    if (k < 2) AtomicStore(nav->atcTransponders[k].ident, press ? 1 : 0);
   }
   if (press) Sound(4);
   return false;
@@ -177,14 +177,15 @@ bool Screen(gauge::PixelPoint*, uint32_t flags) {
 
 bool Mfd1(gauge::PixelPoint*, uint32_t flags) {
   if (ESCPControlsType* c = Escp()) {
-    const uint8_t v = Load(c->MFD1_page_selector);
-    Store(c->MFD1_page_selector, LeftOrDown(flags) ? (v <= 2 ? v + 1 : v) : (v ? v - 1 : 0));
+    const uint8_t v = AtomicLoad(c->MFD1_page_selector);
+    AtomicStore(c->MFD1_page_selector, LeftOrDown(flags) ? (v <= 2 ? v + 1 : v) : (v ? v - 1 : 0));
   }
   return false;
 }
 bool Mfd2(gauge::PixelPoint*, uint32_t flags) {
   // Turning order 3, 1, 2, 0 with a left press moving towards 0.
-  if (ESCPControlsType* c = Escp()) Store(c->MFD2_page_selector, StepInOrder(Load(c->MFD2_page_selector), flags, {0, 2, 1, 3}));
+  if (ESCPControlsType* c = Escp())
+    AtomicStore(c->MFD2_page_selector, StepInOrder(AtomicLoad(c->MFD2_page_selector), flags, {0, 2, 1, 3}));
   return false;
 }
 template <int Which>
@@ -192,7 +193,7 @@ bool Source(gauge::PixelPoint*, uint32_t flags) {
   // Turning order 2, 0, 1 with a left press moving towards 1.
   if (ESCPControlsType* c = Escp()) {
     uint8_t& b = Which ? c->EFIS_adc_source_selector : c->EFIS_atthdg_source_selector;
-    Store(b, StepInOrder(Load(b), flags, {1, 0, 2}));
+    AtomicStore(b, StepInOrder(AtomicLoad(b), flags, {1, 0, 2}));
   }
   return false;
 }
@@ -205,14 +206,14 @@ bool SystemButton(gauge::PixelPoint*, uint32_t flags) {
   if (ESCPControlsType* c = Escp()) {
     uint8_t* b[5] = {&c->ELECSYS_button_pressed, &c->ENGSYS_button_pressed, &c->FUELSYS_button_pressed,
                      &c->DOORSSYS_button_pressed, &c->ALLSYS_button_pressed};
-    Store(*b[Which], (flags & MOUSE_LEFTRELEASE) ? 0 : 255);
+    AtomicStore(*b[Which], (flags & MOUSE_LEFTRELEASE) ? 0 : 255);
   }
   Sound(4);
   return false;
 }
 bool RadarMode(gauge::PixelPoint*, uint32_t flags) {
   if (WXRControlsType* w = Wxr()) {
-    const uint8_t v = Load(w->mode_cntrl);
+    const uint8_t v = AtomicLoad(w->mode_cntrl);
     SetSelector(w->mode_cntrl, LeftOrDown(flags) ? (v ? v - 1 : 0) : (v < 3 ? v + 1 : 3), true);
   }
   return false;
@@ -227,14 +228,14 @@ bool RadarTilt(gauge::PixelPoint*, uint32_t flags) {
 }
 bool RadarStab(gauge::PixelPoint*, uint32_t flags) {
   if (WXRControlsType* w = Wxr()) {
-    if (flags & kPanelAnyPress) Store(w->stab_off_cntr, ToggledValue(Load(w->stab_off_cntr)));
+    if (flags & kPanelAnyPress) AtomicStore(w->stab_off_cntr, ToggledValue(AtomicLoad(w->stab_off_cntr)));
     else w->tilt_cntrl = WordKnobValue(w->tilt_cntrl, flags);
   }
   return false;
 }
 template <uint8_t Map>
 bool MapButton(gauge::PixelPoint*, uint32_t) {
-  if (WXRControlsType* w = Wxr()) Store(w->map_mode_cntrl, Map);
+  if (WXRControlsType* w = Wxr()) AtomicStore(w->map_mode_cntrl, Map);
   Sound(4);
   return false;
 }

@@ -1,6 +1,5 @@
 #include "panels/2d/CntAftPanel.h"
 
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "blocks/WXRSystemData.h"
 #include "display/ChangeDetector.h"
 #include "display/PopupRenderers.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/ArcduPopupGauge.h"
 #include "host/gauges/DisplayGauges.h"
@@ -113,7 +113,6 @@ const uint8_t* AftLight() {
   ElectricalSystemData* e = ModuleBlocks().electricsData_;
   return e ? &e->lights.CENTER_AFT_light : &g_no_light;
 }
-uint8_t Load(const uint8_t& b) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(); }
 
 template <int N>
 bool DrawArcdu1(gdi::HDC dc, DisplayGraphics* g, DisplaySurface* s, uint8_t variant) {
@@ -126,7 +125,7 @@ bool DrawArcdu2(gdi::HDC dc, DisplayGraphics* g, DisplaySurface* s, uint8_t vari
 
 template <int N>
 void RenderEntry() {
-  if (!std::atomic_ref<uint8_t>(WindowVisibleFlags[kWindow40Flag]).load()) return;
+  if (!AtomicLoad(WindowVisibleFlags[kWindow40Flag])) return;
   PanelRender(g_aft.instance[N].set);
 }
 
@@ -214,8 +213,8 @@ void TrimStep(Instance& inst) {
   CntAftTrimState& t = g_aft.trim;
   const uint32_t now = PanelTickCount();
   const ElectricalSystemData* e = ModuleBlocks().electricsData_;
-  const bool aileron_power = e && Load(e->CBs.LeftDC[8][7].powered);
-  const bool rudder_power = e && Load(e->CBs.LeftDC[7][6].powered);
+  const bool aileron_power = e && AtomicLoad(e->CBs.LeftDC[8][7].powered);
+  const bool rudder_power = e && AtomicLoad(e->CBs.LeftDC[7][6].powered);
   CntAftStamps& s = inst.stamps;
   if (t.AileronTrimSwitchState != 0 && aileron_power && now - s.aileron > 11) {
     TriggerTrim(t.AileronTrimSwitchState == 1 ? 66276 : 66277);
@@ -251,18 +250,19 @@ void Update(Instance& inst, gauge::GaugeHeader* gauge) {
     EFISSystemData* efis = b.EFISdata_;
     if (efis) {
       const ARCDU_type& a = efis->ARCDUs[unit];
-      const uint8_t mode = Load(a.cntrl_mode);
+      const uint8_t mode = AtomicLoad(a.cntrl_mode);
       if (changed(mode)) {
         show(first + 3, mode != 1);
         if (mode <= 2) SetDayPicture(first + 3, mode == 0 ? first + 1 : first);
         else if (mode == 3) SetDayPicture(first + 3, first + 2);
       }
-      const uint8_t mic = Load(a.arcdu_MIC_selector_cntr);
+      const uint8_t mic = AtomicLoad(a.arcdu_MIC_selector_cntr);
       if (changed(mic)) {
         show(first + 10, mic >= 2);
         if (mic >= 1 && mic <= 7) SetDayPicture(first + 10, mic <= 2 ? first + 4 : first + 4 + (mic - 2));
       }
-      const uint8_t sw[3] = {Load(a.arcu_NORM_EMER_sw), Load(a.arcu_BOOM_MASK_sw), Load(a.arcu_HOT_MIC_sw)};
+      const uint8_t sw[3] = {AtomicLoad(a.arcu_NORM_EMER_sw), AtomicLoad(a.arcu_BOOM_MASK_sw),
+                             AtomicLoad(a.arcu_HOT_MIC_sw)};
       for (int k = 0; k < 3; ++k)
         if (changed(sw[k])) {
           const int32_t on0 = first + 12 + 4 * k;
@@ -282,8 +282,8 @@ void Update(Instance& inst, gauge::GaugeHeader* gauge) {
     }
     const int32_t lamps = unit ? 94 : 54;
     if (AudioSystemData* audio = b.Audio_) {
-      const uint8_t l[3] = {Load(audio->audioPASystem.light_PA), Load(audio->audioPASystem.light_CALL),
-                            Load(audio->audioPASystem.light_EMER)};
+      const uint8_t l[3] = {AtomicLoad(audio->audioPASystem.light_PA), AtomicLoad(audio->audioPASystem.light_CALL),
+                            AtomicLoad(audio->audioPASystem.light_EMER)};
       for (int k = 0; k < 3; ++k)
         if (changed(l[k])) show(lamps + k, l[k] != 0);
     }
@@ -292,8 +292,8 @@ void Update(Instance& inst, gauge::GaugeHeader* gauge) {
     const ESCPControlsType& c = efis->ESCP_controls;
     static constexpr float kMfd1[4] = {-67.0f, -33.5f, 0.0f, 33.5f}, kMfd2[4] = {67.0f, 0.0f, 33.5f, -33.5f},
                            kSource[3] = {0.0f, 33.5f, -33.5f};
-    const uint8_t v[4] = {Load(c.MFD1_page_selector), Load(c.MFD2_page_selector), Load(c.EFIS_atthdg_source_selector),
-                          Load(c.EFIS_adc_source_selector)};
+    const uint8_t v[4] = {AtomicLoad(c.MFD1_page_selector), AtomicLoad(c.MFD2_page_selector),
+                          AtomicLoad(c.EFIS_atthdg_source_selector), AtomicLoad(c.EFIS_adc_source_selector)};
     if (changed(v[0])) g_aft.angle[0] = SelectorAngle(v[0], kMfd1, 4, g_aft.angle[0]);
     if (changed(v[1])) g_aft.angle[1] = SelectorAngle(v[1], kMfd2, 4, g_aft.angle[1]);
     if (changed(v[2])) g_aft.angle[2] = SelectorAngle(v[2], kSource, 3, g_aft.angle[2]);
@@ -302,7 +302,7 @@ void Update(Instance& inst, gauge::GaugeHeader* gauge) {
     if (changed(ed)) g_aft.angle[4] = CntFwdBrightnessAngle(ed) * kDegToRad;
   }
   if (WXRSystemData* w = b.WXR_) {
-    const uint8_t mode = Load(w->controls.mode_cntrl);
+    const uint8_t mode = AtomicLoad(w->controls.mode_cntrl);
     if (changed(mode)) {
       show(108, mode == 3);
       show(110, mode == 1);
@@ -315,15 +315,15 @@ void Update(Instance& inst, gauge::GaugeHeader* gauge) {
   if (changed(t.AileronTrimSwitchState)) {
     show(114, t.AileronTrimSwitchState == 1);
     show(116, t.AileronTrimSwitchState == 2);
-    if (fc) std::atomic_ref<uint8_t>(fc->sensors.AileronTrimHandlePos).store(0);
+    if (fc) AtomicStore(fc->sensors.AileronTrimHandlePos, 0);
   }
   if (changed(t.RudderTrimSwitchState)) {
     const int32_t list[4] = {118, 117, 119, 120};
     PanelShowOneOf(gauge, list, t.RudderTrimSwitchState - 1);
-    if (fc) std::atomic_ref<uint8_t>(fc->sensors.RudderTrimHandlePos).store(0);
+    if (fc) AtomicStore(fc->sensors.RudderTrimHandlePos, 0);
   }
   if (fc) {
-    const uint8_t ail = Load(fc->out.aileronTrim_out_gauge), rud = Load(fc->out.rudderTrim_out_gauge);
+    const uint8_t ail = AtomicLoad(fc->out.aileronTrim_out_gauge), rud = AtomicLoad(fc->out.rudderTrim_out_gauge);
     if (changed(ail)) g_aft.angle[5] = -(ail * 0.3125f - 40.0f) * kDegToRad;
     if (changed(rud)) g_aft.angle[6] = -(rud * 0.546875f - 70.0f) * kDegToRad;
   }
@@ -372,7 +372,7 @@ void CopySurfaces(Instance& inst, gauge::GaugeHeader* gauge) {
   gauge::ElementHeader* first = PanelFirstElement(gauge);
   for (size_t k = 0; k < 2; ++k) {
     DisplaySurface& s = inst.screens[k].surface;
-    if (!SurfaceByte(s.valid) || !SurfaceByte(s.ready) || SurfaceByte(s.shown)) continue;
+    if (!AtomicLoad(s.valid) || !AtomicLoad(s.ready) || AtomicLoad(s.shown)) continue;
     gauge::ElementHeader* e = GetGaugeElement(first, inst.screens[k].element);
     if (e && e->image.pixels && CopySurfacePixels(s, e->image)) {
       const std::vector<uint16_t>& mask = inst.picture[k];
@@ -383,11 +383,11 @@ void CopySurfaces(Instance& inst, gauge::GaugeHeader* gauge) {
       // shows them, as a committed record shows its element.
       e->image_flags &= ~(gauge::IMAGE_PIXELS_CURRENT | gauge::IMAGE_HIDDEN_UNTIL_PICTURE);
     }
-    SetSurfaceByte(s.ready, 0);
+    AtomicStore(s.ready, 0);
   }
   for (PanelScreen& screen : inst.screens) {
-    if (!SurfaceByte(screen.surface.valid)) continue;
-    SetSurfaceByte(screen.surface.shown, 1);
+    if (!AtomicLoad(screen.surface.valid)) continue;
+    AtomicStore(screen.surface.shown, 1);
     DisplayRenderThread::ResumeRenderThread();
   }
 }
@@ -410,7 +410,7 @@ void Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
     case gauge::PANEL_SERVICE_PRE_UPDATE: {
       inst.detector.StartPass();
       const ElectricalSystemData* e = ModuleBlocks().electricsData_;
-      g_aft.light_map = e && Load(e->lights.DOME_light) ? inst.frame.dome_record : -1;
+      g_aft.light_map = e && AtomicLoad(e->lights.DOME_light) ? inst.frame.dome_record : -1;
       Update(inst, gauge);
       break;
     }

@@ -12,6 +12,7 @@
 #include "blocks/FuelSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "panels/2d/CduKeypads.h"
 #include "panels/2d/CntFwdPanel.h"
@@ -32,8 +33,6 @@ constexpr PanelClick kSilent{0, ClickSoundPlace::kCentreConsoleForward};
 constexpr PanelClick kClick{4, ClickSoundPlace::kCentreConsoleForward};
 constexpr PanelClick kTuneClick{5, ClickSoundPlace::kCentreConsoleForward};
 
-uint8_t Load(const uint8_t& b) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(); }
-void Store(uint8_t& b, uint8_t v) { std::atomic_ref<uint8_t>(b).store(v); }
 CntFwdControlState& C() { return CntFwdControls(); }
 const ModuleBlockPointers& B() { return ModuleBlocks(); }
 
@@ -43,10 +42,10 @@ const ModuleBlockPointers& B() { return ModuleBlocks(); }
 // acts as the release (the autofeather button).
 void PushOnOff(uint8_t& button, uint8_t& latch, uint32_t flags, bool any_release) {
   if (flags & kPanelAnyPress) {
-    if (Load(button) == 0) latch = 255;
-    Store(button, 1);
+    if (AtomicLoad(button) == 0) latch = 255;
+    AtomicStore(button, 1);
   } else if (any_release || (flags & (MOUSE_LEFTRELEASE | MOUSE_RIGHTRELEASE))) {
-    if (latch == 0 && Load(button)) Store(button, 0);
+    if (latch == 0 && AtomicLoad(button)) AtomicStore(button, 0);
     latch = 0;
   }
 }
@@ -70,7 +69,7 @@ uint8_t CentreOffValue(uint8_t v, uint32_t flags) {
 // Request button: the press writes the code and shows the pressed picture.
 void Request(uint8_t& request, uint8_t code, int picture, uint32_t flags, PanelClick click) {
   if (flags & kPanelAnyPress) {
-    Store(request, code);
+    AtomicStore(request, code);
     C().rating_pressed[picture] = 255;
   } else {
     C().rating_pressed[picture] = 0;
@@ -79,17 +78,17 @@ void Request(uint8_t& request, uint8_t code, int picture, uint32_t flags, PanelC
 }
 
 void Push(uint8_t& b, PanelClick click) {
-  Store(b, 1);
+  AtomicStore(b, 1);
   PostPanelClick(click);
 }
 // DG slew: 255 while the left press, 0 for everything else.
 void SlewPush(uint8_t& b, uint32_t flags) {
-  Store(b, (flags & MOUSE_LEFTSINGLE) ? 255 : 0);
+  AtomicStore(b, (flags & MOUSE_LEFTSINGLE) ? 255 : 0);
   PostPanelClick(kClick);
 }
 // EFIS panel buttons: 0 on the left release, 255 for everything else.
 void EfisPush(uint8_t& b, uint32_t flags) {
-  Store(b, (flags & MOUSE_LEFTRELEASE) ? 0 : 255);
+  AtomicStore(b, (flags & MOUSE_LEFTRELEASE) ? 0 : 255);
   PostPanelClick(kClick);
 }
 
@@ -98,9 +97,15 @@ uint8_t Down(uint8_t v) { return v > 0 ? v - 1 : 0; }
 bool LeftOrDown(uint32_t flags) { return flags & (MOUSE_LEFTSINGLE | MOUSE_WHEEL_DOWN); }
 bool RightOrUp(uint32_t flags) { return flags & (MOUSE_RIGHTSINGLE | MOUSE_WHEEL_UP); }
 
-void Bearing1(uint8_t& b, uint32_t flags) { Store(b, LeftOrDown(flags) ? Up(Load(b), 4) : Down(Load(b))); }
-void Bearing2(uint8_t& b, uint32_t flags) { Store(b, RightOrUp(flags) ? Up(Load(b), 4) : Down(Load(b))); }
-void Range(uint8_t& b, uint32_t flags) { Store(b, LeftOrDown(flags) ? Down(Load(b)) : Up(Load(b), 5)); }
+void Bearing1(uint8_t& b, uint32_t flags) {
+  AtomicStore(b, LeftOrDown(flags) ? Up(AtomicLoad(b), 4) : Down(AtomicLoad(b)));
+}
+void Bearing2(uint8_t& b, uint32_t flags) {
+  AtomicStore(b, RightOrUp(flags) ? Up(AtomicLoad(b), 4) : Down(AtomicLoad(b)));
+}
+void Range(uint8_t& b, uint32_t flags) {
+  AtomicStore(b, LeftOrDown(flags) ? Down(AtomicLoad(b)) : Up(AtomicLoad(b), 5));
+}
 
 uint16_t BrightnessValue(uint16_t v, uint32_t flags) {
   if (LeftOrDown(flags)) return v > 4096 ? static_cast<uint16_t>(v - 4096) : 0;
@@ -124,7 +129,8 @@ bool AuxPump(gauge::PixelPoint*, uint32_t flags) {
   return false;
 }
 bool FuelTransfer(gauge::PixelPoint*, uint32_t flags) {
-  if (FuelSystemData* f = B().Fuel_) Store(f->fuelTransferSwitch, CentreOffValue(Load(f->fuelTransferSwitch), flags));
+  if (FuelSystemData* f = B().Fuel_)
+    AtomicStore(f->fuelTransferSwitch, CentreOffValue(AtomicLoad(f->fuelTransferSwitch), flags));
   return false;
 }
 // Pressed-picture bytes in the order EFIS request, codes 5, 6, 1, 7, 4, 3.
@@ -204,7 +210,7 @@ bool VhfExchange(gauge::PixelPoint*, uint32_t flags) {
   static uint8_t no_audio = 0;
   AudioSystemData* a = B().Audio_;
   uint8_t& xchg = a ? a->controls.SBYVHF_cntrl_xchg : no_audio;
-  Store(xchg, 0);
+  AtomicStore(xchg, 0);
   CntFwdControlState& c = C();
   const uint32_t now = PanelTickCount();
   if (flags & MOUSE_LEFTSINGLE) {
@@ -213,7 +219,7 @@ bool VhfExchange(gauge::PixelPoint*, uint32_t flags) {
   } else if (flags & MOUSE_LEFTRELEASE) {
     if (c.exchange_pressed) {
       const int32_t held = PanelTickDifference(now, c.exchange_press_tick);
-      Store(xchg, held < 250 ? 1 : held < 875 ? 2 : 3);
+      AtomicStore(xchg, held < 250 ? 1 : held < 875 ? 2 : 3);
     }
     c.exchange_pressed = 0;
   } else if (flags & MOUSE_LEAVE) {
@@ -225,10 +231,10 @@ bool VhfExchange(gauge::PixelPoint*, uint32_t flags) {
 bool VhfControl(gauge::PixelPoint*, uint32_t flags) {
   AudioSystemData* a = B().Audio_;
   if (!a) return false;
-  uint8_t v = Load(a->controls.SBYVHF_Control);
+  uint8_t v = AtomicLoad(a->controls.SBYVHF_Control);
   if (LeftOrDown(flags)) v = Down(v);
   if (RightOrUp(flags)) v = Up(v, 2);
-  Store(a->controls.SBYVHF_Control, v);
+  AtomicStore(a->controls.SBYVHF_Control, v);
   return false;
 }
 template <bool Inner>

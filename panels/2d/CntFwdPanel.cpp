@@ -1,6 +1,5 @@
 #include "panels/2d/CntFwdPanel.h"
 
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "display/ChangeDetector.h"
 #include "display/CduRenderer.h"
 #include "display/RadioFreqDisplay.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/PanelWindows.h"
@@ -116,12 +116,9 @@ const uint8_t* ConsoleLight() {
   return e ? &e->lights.CENTER_FWD_light : &g_no_light;
 }
 
-uint8_t Load(const uint8_t& b) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(); }
-uint16_t Load16(const uint16_t& w) { return std::atomic_ref<uint16_t>(const_cast<uint16_t&>(w)).load(); }
-
 void RenderBoth() {
-  if (!std::atomic_ref<uint8_t>(g_fwd.created).load()) return;
-  if (!std::atomic_ref<uint8_t>(WindowVisibleFlags[kWindow30Flag]).load()) return;
+  if (!AtomicLoad(g_fwd.created)) return;
+  if (!AtomicLoad(WindowVisibleFlags[kWindow30Flag])) return;
   for (Instance& i : g_fwd.instance) PanelRender(i.set);
 }
 
@@ -154,12 +151,12 @@ void CreateSurfaces(Instance& inst, gauge::GaugeHeader* gauge) {
     inst.picture[k].resize(size / sizeof(uint16_t));
     std::memcpy(inst.picture[k].data(), bytes, inst.picture[k].size() * sizeof(uint16_t));
   }
-  std::atomic_ref<uint8_t>(g_fwd.created).store(1);
+  AtomicStore(g_fwd.created, 1);
   PanelCreateSurfaces(inst.set, first);
 }
 
 void FreeSurfaces(Instance& inst) {
-  std::atomic_ref<uint8_t>(g_fwd.created).store(0);
+  AtomicStore(g_fwd.created, 0);
   PanelFreeSurfaces(inst.set);
   for (auto& p : inst.picture) p.clear();
 }
@@ -171,8 +168,7 @@ void CopySurfaces(Instance& inst, gauge::GaugeHeader* gauge) {
   std::array<bool, 3> copying{};
   for (size_t k = 0; k < inst.screens.size(); ++k) {
     DisplaySurface& s = inst.screens[k].surface;
-    copying[k] = std::atomic_ref<uint8_t>(s.valid).load() && std::atomic_ref<uint8_t>(s.ready).load() &&
-                 !std::atomic_ref<uint8_t>(s.shown).load();
+    copying[k] = AtomicLoad(s.valid) && AtomicLoad(s.ready) && !AtomicLoad(s.shown);
   }
   PanelCopySurfaces(inst.set, inst.frame, first);
   for (size_t k = 0; k < 2; ++k) {
@@ -272,7 +268,7 @@ void LightMapStep(Instance& inst) {
   inst.frame.LightMapIndex = -1;
   const ElectricalSystemData* e = ModuleBlocks().electricsData_;
   if (!e) return;
-  const bool dome = Load(e->lights.DOME_light) != 0, storm = Load(e->lights.STORM_light) != 0;
+  const bool dome = AtomicLoad(e->lights.DOME_light) != 0, storm = AtomicLoad(e->lights.STORM_light) != 0;
   if (dome && !storm) inst.frame.LightMapIndex = inst.frame.dome_record;
   if (storm && !dome) inst.frame.LightMapIndex = inst.frame.dome_record + 1;
   if (dome && storm) inst.frame.LightMapIndex = inst.frame.dome_record + 2;
@@ -286,20 +282,22 @@ void Update(Instance& inst, gauge::GaugeHeader* gauge) {
   const ModuleBlockPointers& b = ModuleBlocks();
   auto show = [gauge](int32_t n, bool on) { PanelShowElement(gauge, n, on); };
   if (FuelSystemData* f = b.Fuel_) {
-    const uint8_t pump1 = Load(f->systems[0].AuxFuelPumpButton), pump2 = Load(f->systems[1].AuxFuelPumpButton);
+    const uint8_t pump1 = AtomicLoad(f->systems[0].AuxFuelPumpButton),
+                  pump2 = AtomicLoad(f->systems[1].AuxFuelPumpButton);
     if (changed(pump1)) show(15, pump1 != 0);
     if (changed(static_cast<uint16_t>(c.aileron.position + pump2))) {
       for (int32_t n : {16, 17, 18}) show(n, false);
       if (c.aileron.position != 0) show(pump2 ? 17 : 18, true);
       else if (pump2) show(16, true);
     }
-    const uint8_t transfer = Load(f->fuelTransferSwitch);
+    const uint8_t transfer = AtomicLoad(f->fuelTransferSwitch);
     if (changed(transfer)) {
       show(19, transfer == 1);
       show(20, transfer == 2);
     }
     for (int k = 0; k < 2; ++k) {
-      const uint8_t button = Load(f->systems[k].AuxFuelPumpButton), lamp = Load(f->systems[k].AuxFuelPumplight);
+      const uint8_t button = AtomicLoad(f->systems[k].AuxFuelPumpButton),
+                    lamp = AtomicLoad(f->systems[k].AuxFuelPumplight);
       if (!changed(static_cast<uint16_t>(button + lamp))) continue;
       show(21 + k, lamp && !button);
       show(23 + k, lamp && button);
@@ -310,53 +308,55 @@ void Update(Instance& inst, gauge::GaugeHeader* gauge) {
   if (AHRSSystemData* a = b.AHRS_) {
     for (int u = 0; u < 2; ++u) {
       const auto& out = a->AHRS[u].outputs;
-      const uint8_t lamps[4] = {Load(out.DGIndicator), Load(out.slaveIndicator), Load(out.basicIndicator),
-                                Load(out.alignIndicator)};
+      const uint8_t lamps[4] = {AtomicLoad(out.DGIndicator), AtomicLoad(out.slaveIndicator),
+                                AtomicLoad(out.basicIndicator), AtomicLoad(out.alignIndicator)};
       for (int k = 0; k < 4; ++k)
         if (changed(lamps[k])) show(32 + 4 * u + k, lamps[k] != 0);
     }
   }
   if (PCUSystemData* p = b.PCU_) {
     for (int k = 0; k < 2; ++k) {
-      const uint8_t guard = c.feather_guard[k], button = Load(p->PCUs[k].controls_.featherPumpButtonPressed);
+      const uint8_t guard = c.feather_guard[k], button = AtomicLoad(p->PCUs[k].controls_.featherPumpButtonPressed);
       if (!changed(static_cast<uint16_t>(guard + button))) continue;
       show(40 + 2 * k, guard == 0 && button);
       show(41 + 2 * k, guard == 0 && !button);
     }
-    const uint8_t af = Load(p->AutofeatherSelectButtonPressed);
+    const uint8_t af = AtomicLoad(p->AutofeatherSelectButtonPressed);
     if (changed(af)) show(44, af != 0);
     for (int k = 0; k < 2; ++k) {
-      const uint8_t guard = c.feather_guard[k], button = Load(p->PCUs[k].controls_.featherPumpButtonPressed);
-      const uint8_t light = Load(p->PCUs[k].auxFeatherPumpLight);
+      const uint8_t guard = c.feather_guard[k], button = AtomicLoad(p->PCUs[k].controls_.featherPumpButtonPressed);
+      const uint8_t light = AtomicLoad(p->PCUs[k].auxFeatherPumpLight);
       if (!changed(static_cast<uint16_t>(button + light + guard))) continue;
       for (int32_t n : {45, 47, 49, 51}) show(n + k, false);
       if (light) show((guard ? (button ? 47 : 45) : (button ? 51 : 49)) + k, true);
     }
-    const uint8_t af_light = Load(p->AutofeatherSelectLight);
+    const uint8_t af_light = AtomicLoad(p->AutofeatherSelectLight);
     if (changed(static_cast<uint16_t>(af + af_light))) {
       show(53, af_light && !af);
       show(54, af_light && af);
     }
   }
   if (FDRSystemData* fdr = b.FDR_) {
-    const uint8_t led = Load(fdr->CVR_status_led);
+    const uint8_t led = AtomicLoad(fdr->CVR_status_led);
     if (changed(led)) show(55, led != 0);
   }
   if (EFISSystemData* efis = b.EFISdata_) {
     int k = 0;
     for (const EFCPControlsType* p : {&efis->EFCP_controls1, &efis->EFCP_controls2}) {
-      const uint8_t brg1 = Load(p->brg1_selector), brg2 = Load(p->brg2_selector), range = Load(p->range_selector);
+      const uint8_t brg1 = AtomicLoad(p->brg1_selector), brg2 = AtomicLoad(p->brg2_selector),
+                    range = AtomicLoad(p->range_selector);
       if (changed(brg1)) c.knob_angle[k] = CntFwdBearing1Angle(brg1) * kDegToRad;
       if (changed(brg2)) c.knob_angle[k + 1] = CntFwdBearing2Angle(brg2) * kDegToRad;
       if (changed(range)) c.knob_angle[k + 2] = CntFwdRangeAngle(range) * kDegToRad;
-      const uint16_t levels[3] = {Load16(p->PFD_brightness), Load16(p->MFD_brightness), Load16(p->WXTERR_Brightness)};
+      const uint16_t levels[3] = {AtomicLoad(p->PFD_brightness), AtomicLoad(p->MFD_brightness),
+                                  AtomicLoad(p->WXTERR_Brightness)};
       for (int l = 0; l < 3; ++l)
         if (changed(levels[l])) c.knob_angle[k + 3 + l] = CntFwdBrightnessAngle(levels[l]) * kDegToRad;
       k += 6;
     }
   }
   if (AudioSystemData* audio = b.Audio_) {
-    const uint8_t vhf = Load(audio->controls.SBYVHF_Control);
+    const uint8_t vhf = AtomicLoad(audio->controls.SBYVHF_Control);
     if (changed(vhf)) c.knob_angle[12] = CntFwdVhfControlAngle(vhf) * kDegToRad;
   }
   const uint32_t now = PanelTickCount();
@@ -372,7 +372,7 @@ void Update(Instance& inst, gauge::GaugeHeader* gauge) {
     if (changed(static_cast<uint16_t>(h.handle.position))) {
       const int32_t list[3] = {h.first, h.first + 2, h.first + 4};
       PanelShowOneOf(gauge, list, h.handle.position - 1);
-      if (h.sw) std::atomic_ref<uint8_t>(*h.sw).store(h.handle.position == 3 ? 1 : 0);
+      if (h.sw) AtomicStore(*h.sw, h.handle.position == 3 ? 1 : 0);
     }
   }
   PanelMakeCurrent(inst.frame);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <span>
 
@@ -11,6 +10,7 @@
 #include "blocks/FADECSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/LookupCurves.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/PanelServiceCalls.h"
@@ -139,8 +139,6 @@ Panel g_panel;
 constexpr CntMidPanelState kLoadState{1.0, 1.0, 2, 0, {0, 0}, {0, 0}, {kRawNotSeen, kRawNotSeen}, -1, -1};
 
 // The block bytes the panel reads and writes, shared with the systems' threads.
-uint8_t Load(const uint8_t& v) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(v)).load(); }
-void Store(uint8_t& v, uint8_t value) { std::atomic_ref<uint8_t>(v).store(value); }
 
 void SetCursorTo(int32_t id) { win32::SetCursor(win32::LoadCursorA(nullptr, id)); }
 void SetHand() { SetCursorTo(win32::IDC_HAND); }
@@ -176,7 +174,7 @@ int32_t PropellerFor(int engine, double position) {
 }
 
 void SetGoAround(uint8_t value) {
-  if (AFCSSystemData* a = ModuleBlocks().AFCS_) Store(a->inputs.GA_button, value);
+  if (AFCSSystemData* a = ModuleBlocks().AFCS_) AtomicStore(a->inputs.GA_button, value);
 }
 
 void PowerLever(int lever, const gauge::PixelPoint* point, uint32_t flags) {
@@ -319,16 +317,16 @@ void Update(gauge::GaugeHeader* gauge) {
   PanelMakeCurrent(p.frame);
   const ModuleBlockPointers& b = ModuleBlocks();
   if (b.electricsData_)
-    p.frame.LightMapIndex = DomeLightMap(p.light_map_record, Load(b.electricsData_->lights.DOME_light) != 0);
+    p.frame.LightMapIndex = DomeLightMap(p.light_map_record, AtomicLoad(b.electricsData_->lights.DOME_light) != 0);
 
   if (const FlightControlsSystemData* fc = b.FlightControls_) {
-    const uint8_t brake = Load(fc->sensors.PBrake_handle);
+    const uint8_t brake = AtomicLoad(fc->sensors.PBrake_handle);
     StepFrame(s.brake_frame, p.brake_stamp, 3 * brake, brake != 0, 3, 12);
     if (p.detector(static_cast<uint16_t>(s.brake_frame + 19))) {
       for (int32_t n = 8; n <= 11; ++n) PanelShowElement(gauge, n, false);
       PanelShowElement(gauge, 8 + s.brake_frame, true);
     }
-    const uint8_t lock = Load(fc->sensors.controlLockOn);
+    const uint8_t lock = AtomicLoad(fc->sensors.controlLockOn);
     StepFrame(s.lock_frame, p.lock_stamp, 2 * lock, lock != 0, 2, 32);
     if (p.detector(static_cast<uint16_t>(s.lock_frame + 19))) {
       for (int32_t n : {12, 13, 55}) PanelShowElement(gauge, n, false);
@@ -341,10 +339,10 @@ void Update(gauge::GaugeHeader* gauge) {
     for (int lever = 0; lever < 2; ++lever) UpdateConditionLever(gauge, lever, *f);
   }
   if (const FlightControlsSystemData* fc = b.FlightControls_) {
-    const uint8_t flaps = Load(fc->sensors.FlapsInput);
+    const uint8_t flaps = AtomicLoad(fc->sensors.FlapsInput);
     for (int32_t n = 71; n <= 79; n += 2) PanelShowElement(gauge, n, false);
     if (flaps <= 4) PanelShowElement(gauge, 71 + 2 * flaps, true);
-    UpdateTrim(Load(fc->out.ElevatorTrimByte));
+    UpdateTrim(AtomicLoad(fc->out.ElevatorTrimByte));
   }
 
   PanelMakeCurrent(p.frame);
@@ -416,7 +414,7 @@ int32_t CntMidFlapParameter(int32_t detent) {
 
 bool CntMidParkingBrakeSet(gauge::PixelPoint*, uint32_t flags) {
   const FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
-  if (!fc || Load(fc->sensors.PBrake_handle) != 0) return false;
+  if (!fc || AtomicLoad(fc->sensors.PBrake_handle) != 0) return false;
   SetHand();
   if (flags & gauge::MOUSE_LEFTSINGLE) TriggerHostKeyEvent(kCntMidParkingBrakeEvent, 1);
   return false;
@@ -424,7 +422,7 @@ bool CntMidParkingBrakeSet(gauge::PixelPoint*, uint32_t flags) {
 
 bool CntMidParkingBrakeRelease(gauge::PixelPoint*, uint32_t flags) {
   const FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
-  if (!fc || Load(fc->sensors.PBrake_handle) == 0) return false;
+  if (!fc || AtomicLoad(fc->sensors.PBrake_handle) == 0) return false;
   SetHand();
   if (flags & gauge::MOUSE_LEFTRELEASE) TriggerHostKeyEvent(kCntMidParkingBrakeEvent, 1);
   return false;
@@ -432,17 +430,17 @@ bool CntMidParkingBrakeRelease(gauge::PixelPoint*, uint32_t flags) {
 
 bool CntMidControlLockEngage(gauge::PixelPoint*, uint32_t flags) {
   FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
-  if (!fc || Load(fc->sensors.controlLockOn) != 0) return false;
+  if (!fc || AtomicLoad(fc->sensors.controlLockOn) != 0) return false;
   SetHand();
-  if (flags & gauge::MOUSE_LEFTSINGLE) Store(fc->sensors.controlLockOn, 1);
+  if (flags & gauge::MOUSE_LEFTSINGLE) AtomicStore(fc->sensors.controlLockOn, 1);
   return false;
 }
 
 bool CntMidControlLockRelease(gauge::PixelPoint*, uint32_t flags) {
   FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
-  if (!fc || Load(fc->sensors.controlLockOn) == 0) return false;
+  if (!fc || AtomicLoad(fc->sensors.controlLockOn) == 0) return false;
   SetHand();
-  if (flags & gauge::MOUSE_LEFTSINGLE) Store(fc->sensors.controlLockOn, 0);
+  if (flags & gauge::MOUSE_LEFTSINGLE) AtomicStore(fc->sensors.controlLockOn, 0);
   return false;
 }
 
@@ -475,7 +473,7 @@ bool CntMidFlapLever(gauge::PixelPoint* point, uint32_t flags) {
   }
   if (flags & kMoveOrLeftRelease) {
     const FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
-    const uint8_t flaps = fc ? Load(fc->sensors.FlapsInput) : 255;
+    const uint8_t flaps = fc ? AtomicLoad(fc->sensors.FlapsInput) : 255;
     // A flap input outside the lever's detents reads no row: the arrow.
     SetLeverCursor(kFlap, y, flaps <= 4 ? flaps : -1);
   }

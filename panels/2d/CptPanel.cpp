@@ -1,7 +1,6 @@
 #include "panels/2d/CptPanel.h"
 
 #include <array>
-#include <atomic>
 
 #include "blocks/AFCSSystemData.h"
 #include "blocks/AirdataSystemData.h"
@@ -16,6 +15,7 @@
 #include "blocks/StallSystemData.h"
 #include "display/DisplayEntries.h"
 #include "display/PopupRenderers.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
@@ -97,7 +97,6 @@ struct CptPanel {
 CptPanel g_cpt;
 
 ModuleBlockPointers& B() { return ModuleBlocks(); }
-uint8_t L(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
 
 void Render();
 PanelScreen g_screens[6] = {
@@ -174,7 +173,7 @@ void Update(gauge::GaugeHeader* g) {
   const ClocksSystemData* clocks = B().Clocks_;
   if (fc) {
     UpdateGearWarningAndLamps(g, det, p.frame, p.records);
-    const uint8_t handle = L(fc->sensors.GearHandlePos);
+    const uint8_t handle = AtomicLoad(fc->sensors.GearHandlePos);
     if (det(handle)) {
       PanelShowElement(g, 24, handle == 0);
       PanelShowElement(g, 27, handle == 0);
@@ -186,11 +185,11 @@ void Update(gauge::GaugeHeader* g) {
   const uint16_t wheel = static_cast<uint16_t>(SharedMainPanelKnobs().pitch_wheel % 4);
   if (det(wheel)) PanelShowOneOf(g, std::array<int32_t, 3>{42, 43, 44}, wheel - 1);
   if (fc) {
-    const uint8_t taxi = L(fc->FCECU.gaugedata.spoilers_flighttaxi_switch);
+    const uint8_t taxi = AtomicLoad(fc->FCECU.gaugedata.spoilers_flighttaxi_switch);
     if (det(taxi)) PanelShowElement(g, 45, taxi == 0);
   }
   UpdateMainPanelClock(g, det, clocks, 0, p.second_hand_rad, {54, 53, 52});
-  PanelShowElement(g, 57, efis && L(efis->minimumsMode_L) != 0);
+  PanelShowElement(g, 57, efis && AtomicLoad(efis->minimumsMode_L) != 0);
   UpdateMainPanelN3AndFlaps(g, det, p.frame, p.records, p.n3_guard, p.n3_level, 58, {65, 64, 63}, 93);
   const auto* gd = fc ? &fc->FCECU.gaugedata : nullptr;
   const PCUSystemData* pcu = B().PCU_;
@@ -259,7 +258,7 @@ constexpr uint32_t kModeMask =
 
 const PanelClickArea kAreas[] = {
     KVZ_AREA(1575, 695, 41, 164, kMainPressMask, if (auto* fc = B().FlightControls_) HostControl(
-        L(fc->sensors.GearHandlePos) ? kGearUpKeyEvent : kGearDownKeyEvent, 1, kSilent)),
+        AtomicLoad(fc->sensors.GearHandlePos) ? kGearUpKeyEvent : kGearDownKeyEvent, 1, kSilent)),
     KVZ_AREA(1613, 789, 37, 58, kMainThreeWayMask,
              if (auto* fc = B().FlightControls_) ThreeWayControl(fc->sensors.GearWarnSwitch, f, kCentreSwitch)),
     KVZ_AREA(584, 477, 56, 61, kMainKnobMask, if (auto* fc = B().FlightControls_)
@@ -330,7 +329,7 @@ const PanelClickArea kAreas[] = {
     KVZ_AREA(300, 850, 40, 40, kMainKnobMask | gauge::MOUSE_MIDDLESINGLE, if (auto* a = B().airData_) BaroKnobControl(
         a->ADC[0].controls.barometricCorrectionRotaryDelta, a->ADC[0].controls.barometricCorrectionSTDPush, f, kCptRotary)),
     KVZ_AREA(250, 900, 40, 40, kMainKnobMask, if (auto* e = B().EFISdata_)
-        CountingKnobByControl(e->dh_mda_L_delta, f, L(e->minimumsMode_L) ? 1 : 5, kCptRotary)),
+        CountingKnobByControl(e->dh_mda_L_delta, f, AtomicLoad(e->minimumsMode_L) ? 1 : 5, kCptRotary)),
     KVZ_AREA(1140, 700, 35, 35, kMainKnobMask,
              if (auto* e = B().EFISdata_) StandbyQnhControl(*e, f, kCentreRotary)),
     KVZ_AREA(1123, 493, 41, 41, kMainKnobMask,
@@ -361,7 +360,7 @@ static_assert(std::size(kAreas) == 57);
 
 std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> MakeMouseTable() {
   std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> rows{};
-  BuildPanelMouseTable(rows, kAreas, kCursorNormal);
+  BuildPanelMouseTable(rows, kAreas, kCursorHand);
   return rows;
 }
 auto g_mouse = MakeMouseTable();

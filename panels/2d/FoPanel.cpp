@@ -16,6 +16,7 @@
 #include "blocks/StallSystemData.h"
 #include "display/DisplayEntries.h"
 #include "display/PopupRenderers.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelWindows.h"
@@ -103,7 +104,6 @@ struct FoPanel {
 FoPanel g_fo;
 
 ModuleBlockPointers& B() { return ModuleBlocks(); }
-uint8_t L(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
 
 void Render();
 PanelScreen g_screens[6] = {
@@ -189,7 +189,7 @@ void Update(gauge::GaugeHeader* g) {
   const ClocksSystemData* clocks = B().Clocks_;
   if (fc) {
     UpdateGearWarningAndLamps(g, det, p.frame, p.records);
-    const uint8_t handle = L(fc->sensors.GearHandlePos);
+    const uint8_t handle = AtomicLoad(fc->sensors.GearHandlePos);
     if (det(handle)) {
       PanelShowElement(g, 24, handle == 0);
       PanelShowElement(g, 28, handle == 0);
@@ -199,7 +199,7 @@ void Update(gauge::GaugeHeader* g) {
       PanelShowElement(g, 27, handle != 0);
     }
     ShowOnChange(g, det, p.transit.Step(handle), 25);
-    const uint8_t antiskid = L(fc->FCECU.gaugedata.antiskid_sw);
+    const uint8_t antiskid = AtomicLoad(fc->FCECU.gaugedata.antiskid_sw);
     if (det(antiskid)) {
       for (int32_t n = 42; n <= 46; ++n) PanelShowElement(g, n, false);
       if (antiskid == 0) {
@@ -214,7 +214,7 @@ void Update(gauge::GaugeHeader* g) {
     }
   }
   UpdateMainPanelClock(g, det, clocks, 1, p.second_hand_rad, {62, 61, 60});
-  const bool is_mda = efis && L(efis->minimumsMode_R) != 0;
+  const bool is_mda = efis && AtomicLoad(efis->minimumsMode_R) != 0;
   PanelShowElement(g, 64, !is_mda);
   PanelShowElement(g, 65, is_mda);
   PanelShowElement(g, 66, !is_mda);
@@ -249,7 +249,7 @@ void Update(gauge::GaugeHeader* g) {
   // Every pass: annunciator k lights element 115 - k.
   const HGSSystemData* hgs = B().HGS_;
   for (int32_t k = 0; k < kHgsLamps; ++k)
-    PanelShowElement(g, kFirstHgsLamp + kHgsLamps - 1 - k, hgs && L(hgs->HUDOutput.annunciators[k]) != 0);
+    PanelShowElement(g, kFirstHgsLamp + kHgsLamps - 1 - k, hgs && AtomicLoad(hgs->HUDOutput.annunciators[k]) != 0);
   PanelCommitElements(p.frame, g);
 }
 
@@ -278,7 +278,7 @@ constexpr uint32_t kAntiSkidMask = gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_RIGHTS
 
 const PanelClickArea kAreas[] = {
     KVZ_AREA(524, 687, 96, 175, kMainPressMask, if (auto* fc = B().FlightControls_) HostControl(
-        L(fc->sensors.GearHandlePos) ? kGearUpKeyEvent : kGearDownKeyEvent, 1, kSilent)),
+        AtomicLoad(fc->sensors.GearHandlePos) ? kGearUpKeyEvent : kGearDownKeyEvent, 1, kSilent)),
     KVZ_AREA(621, 789, 37, 58, kMainThreeWayMask,
              if (auto* fc = B().FlightControls_) ThreeWayControl(fc->sensors.GearWarnSwitch, f, kSilent)),
     KVZ_AREA(25, 492, 41, 41, kMainKnobMask,
@@ -298,7 +298,7 @@ const PanelClickArea kAreas[] = {
     KVZ_AREA(252, 511, 30, 60, kMainKnobMask,
              if (auto* e = B().EFISdata_) PitchWheelControl(e->sel_pitch_bug_delta, f)),
     KVZ_AREA(740, 430, 34, 24, kMainPressMask, if (auto* fi = B().Fire_)
-        std::atomic_ref<uint8_t>(fi->controls.ENGINE_FIRE_WARN_RESET_SW).store(255)),
+        AtomicStore(fi->controls.ENGINE_FIRE_WARN_RESET_SW, 255)),
     KVZ_AREA(1300, 600, 30, 30, kMainPressMask,
              if (auto* s = B().Stall_) ToggleControl(s->StickPusherOFFSwitch1, f, kSilent)),
     KVZ_AREA(1335, 600, 30, 30, kMainPressMask, if (auto* fc = B().FlightControls_)
@@ -345,9 +345,9 @@ const PanelClickArea kAreas[] = {
     KVZ_AREA(1480, 850, 40, 40, kMainKnobMask | gauge::MOUSE_MIDDLESINGLE, if (auto* a = B().airData_) BaroKnobControl(
         a->ADC[1].controls.barometricCorrectionRotaryDelta, a->ADC[1].controls.barometricCorrectionSTDPush, f, kSilent)),
     KVZ_AREA(1430, 900, 40, 40, kMainKnobMask, if (auto* e = B().EFISdata_)
-        CountingKnobByControl(e->dh_mda_R_delta, f, L(e->minimumsMode_R) ? 1 : 5, kSilent)),
+        CountingKnobByControl(e->dh_mda_R_delta, f, AtomicLoad(e->minimumsMode_R) ? 1 : 5, kSilent)),
     KVZ_AREA(1430, 800, 30, 30, kMainPressMask,
-             if (auto* e = B().EFISdata_) std::atomic_ref<uint8_t>(e->bug_selector_knob_R_pressed).store(1)),
+             if (auto* e = B().EFISdata_) AtomicStore(e->bug_selector_knob_R_pressed, 1)),
     KVZ_AREA(1480, 800, 30, 30, kMainPressMask,
              if (auto* e = B().EFISdata_) PushControl(e->mda_dh_R_switch_pressed, f, 1, kSilent)),
     KVZ_AREA(528, 900, 30, 30, kMainPressMask,
@@ -378,7 +378,7 @@ static_assert(std::size(kAreas) == 55);
 
 std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> MakeMouseTable() {
   std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> rows{};
-  BuildPanelMouseTable(rows, kAreas, kCursorNormal);
+  BuildPanelMouseTable(rows, kAreas, kCursorHand);
   return rows;
 }
 auto g_mouse = MakeMouseTable();

@@ -13,6 +13,7 @@
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "display/ClockDisplay.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/layer/PanelElementLayer.h"
@@ -57,7 +58,7 @@ uint8_t AntiSkidValue(uint8_t value, uint32_t flags) {
 }
 
 void HeldValueControl(uint8_t& byte, uint32_t flags, uint8_t value, PanelClick click) {
-  std::atomic_ref<uint8_t>(byte).store((flags & gauge::MOUSE_LEFTSINGLE) ? value : 0);
+  AtomicStore(byte, (flags & gauge::MOUSE_LEFTSINGLE) ? value : 0);
   PostPanelClick(click);
 }
 
@@ -73,13 +74,13 @@ void GlareshieldKnobControl(int8_t& delta, uint32_t flags, int32_t k, int knob, 
     g_knobs.angle_rad[knob] = WrapKnobAngle(g_knobs.angle_rad[knob] + (is_down ? kKnobPictureStep_rad
                                                                                : -kKnobPictureStep_rad));
   const int32_t step = AccelerateKnobStep(is_down ? -k : k);
-  std::atomic_ref<int8_t>(delta).store(static_cast<int8_t>(std::clamp(step, -128, 127)));
+  AtomicStore(delta, static_cast<int8_t>(std::clamp(step, -128, 127)));
   PostPanelClick(click);
 }
 
 void PitchWheelControl(int8_t& delta, uint32_t flags) {
   const bool is_up = (flags & (gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_WHEEL_UP)) != 0;
-  std::atomic_ref<int8_t>(delta).store(static_cast<int8_t>(AccelerateKnobStep(is_up ? 10 : -10)));
+  AtomicStore(delta, static_cast<int8_t>(AccelerateKnobStep(is_up ? 10 : -10)));
   g_knobs.pitch_wheel = static_cast<uint16_t>(g_knobs.pitch_wheel + (is_up ? 1 : -1));
 }
 
@@ -187,12 +188,12 @@ void ShowOnChange(gauge::GaugeHeader* gauge, PanelChangeDetector& detector, uint
 
 void ShowLamps(gauge::GaugeHeader* gauge, PanelChangeDetector& detector, std::initializer_list<PanelLamp> lamps) {
   for (const PanelLamp& l : lamps)
-    if (l.byte) ShowOnChange(gauge, detector, std::atomic_ref<uint8_t>(*const_cast<uint8_t*>(l.byte)).load(), l.n);
+    if (l.byte) ShowOnChange(gauge, detector, AtomicLoad(*l.byte), l.n);
 }
 
 void ModeButtonControl(uint8_t code, uint32_t flags, bool is_press_release_only, PanelClick click) {
   if (AFCSSystemData* a = ModuleBlocks().AFCS_)
-    if (flags & gauge::MOUSE_LEFTSINGLE) std::atomic_ref<uint8_t>(a->inputs.mode_button).store(code);
+    if (flags & gauge::MOUSE_LEFTSINGLE) AtomicStore(a->inputs.mode_button, code);
   if (!is_press_release_only || (flags & (gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_LEFTRELEASE))) PostPanelClick(click);
 }
 
@@ -214,7 +215,7 @@ void StandbyQnhControl(EFISSystemData& efis, uint32_t flags, PanelClick click) {
 }
 
 void BaroKnobControl(int8_t& delta, uint8_t& std_push, uint32_t flags, PanelClick click) {
-  if (flags & gauge::MOUSE_MIDDLESINGLE) std::atomic_ref<uint8_t>(std_push).store(1);
+  if (flags & gauge::MOUSE_MIDDLESINGLE) AtomicStore(std_push, 1);
   CountingKnobControl(delta, flags, click);
 }
 
@@ -228,7 +229,7 @@ void UpdateGearWarningAndLamps(gauge::GaugeHeader* g, PanelChangeDetector& det, 
                                std::span<const int32_t> records) {
   const FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
   if (!fc) return;
-  const uint8_t warn = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(fc->sensors.GearWarnSwitch)).load();
+  const uint8_t warn = AtomicLoad(fc->sensors.GearWarnSwitch);
   if (det(warn)) {
     PanelShowElement(g, 13, warn == 1);
     PanelShowElement(g, 14, warn == 2);
@@ -252,16 +253,15 @@ void UpdateN3Lamp(PanelChangeDetector& det, PanelFrameState& frame, uint8_t guar
 void UpdateAutopilotLamps(gauge::GaugeHeader* g, PanelChangeDetector& det, const std::array<int32_t, 6>& n) {
   const AFCSSystemData* afcs = ModuleBlocks().AFCS_;
   if (!afcs) return;
-  auto load = [](const uint8_t& b) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(); };
   const auto& o = afcs->outputs;
-  const uint8_t ap = load(o.AP_engaged), yd = load(o.YD_engaged);
+  const uint8_t ap = AtomicLoad(o.AP_engaged), yd = AtomicLoad(o.YD_engaged);
   // Each bit lamp is a detector call of its own on the whole byte.
   if (det(ap)) PanelShowElement(g, n[0], (ap & 1) != 0);
   if (det(yd)) PanelShowElement(g, n[1], (yd & 1) != 0);
-  ShowOnChange(g, det, load(o.HSI_left_lt), n[2]);
+  ShowOnChange(g, det, AtomicLoad(o.HSI_left_lt), n[2]);
   if (det(ap)) PanelShowElement(g, n[3], (ap & 2) != 0);
   if (det(yd)) PanelShowElement(g, n[4], (yd & 2) != 0);
-  ShowOnChange(g, det, load(o.HSI_right_lt), n[5]);
+  ShowOnChange(g, det, AtomicLoad(o.HSI_right_lt), n[5]);
 }
 
 int32_t BuildClockPart(MainPanelBuilder& b, int32_t n, const int32_t* flood_map, const uint8_t* level,

@@ -20,7 +20,7 @@ struct GaugeHeader;
 }  // namespace gauge
 
 // The captain's course and heading knobs, then the first officer's.
-enum MainPanelKnob : int { kKnobCourseLeft = 0, kKnobHeadingLeft = 1, kKnobCourseRight = 2, kKnobHeadingRight = 3 };
+enum CourseHeadingKnob : int { kKnobCourseLeft = 0, kKnobHeadingLeft = 1, kKnobCourseRight = 2, kKnobHeadingRight = 3 };
 struct MainPanelKnobs {
   float angle_rad[4] = {0.12f, 0.86f, 1.7f, 3.1f};
   // Wraps as a 16-bit word, so its value modulo 4 stays 0 to 3.

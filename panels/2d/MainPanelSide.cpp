@@ -1,7 +1,6 @@
 #include "panels/2d/MainPanelSide.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "blocks/ClocksSystemData.h"
 #include "blocks/EGPWSSystemData.h"
@@ -9,15 +8,10 @@
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/layer/PanelElementLayer.h"
 #include "host/gauges/layer/PanelLighting.h"
-
-namespace {
-
-uint8_t L(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
-
-}  // namespace
 
 void OpenMainPanelPlaceholders(const MainPanelSide& side, const PanelHostElements& elements) {
   const int32_t face = side.clock_first, hand = side.clock_first + 4;
@@ -77,9 +71,9 @@ void BuildMainPanel(const MainPanelSide& side, gauge::GaugeHeader* gauge, const 
 void UpdateMainPanelClock(gauge::GaugeHeader* g, PanelChangeDetector& det, const ClocksSystemData* clocks, int clock,
                           float& second_hand_rad, const std::array<int32_t, 3>& mode_elements) {
   if (!clocks) return;
-  const uint8_t seconds = L(clocks->clock[clock].outputs_.arrow_output_sec);
+  const uint8_t seconds = AtomicLoad(clocks->clock[clock].outputs_.arrow_output_sec);
   if (det(seconds)) second_hand_rad = SecondHandAngle(seconds);
-  const uint8_t mode = L(clocks->clock[clock].controls_.modeSwitchPos);
+  const uint8_t mode = AtomicLoad(clocks->clock[clock].controls_.modeSwitchPos);
   if (det(mode)) PanelShowOneOf(g, mode_elements, mode - 1);
 }
 
@@ -88,10 +82,10 @@ void UpdateMainPanelN3AndFlaps(gauge::GaugeHeader* g, PanelChangeDetector& det, 
                                int32_t guard_element, const std::array<int32_t, 3>& flap_elements, int32_t n3_lamp) {
   ShowOnChange(g, det, n3_guard, guard_element);
   if (const EGPWSSystemData* gpws = ModuleBlocks().EGPWS_) {
-    const uint8_t flaps = L(gpws->GPWS_flaps_selector);
+    const uint8_t flaps = AtomicLoad(gpws->GPWS_flaps_selector);
     if (det(flaps)) PanelShowOneOf(g, flap_elements, flaps);
   }
   if (const HydraulicalSystemData* hyd = ModuleBlocks().Hydraulical_)
-    ShowOnChange(g, det, L(hyd->outs_.N3_FSW_LIGHT), n3_lamp);
+    ShowOnChange(g, det, AtomicLoad(hyd->outs_.N3_FSW_LIGHT), n3_lamp);
   UpdateN3Lamp(det, frame, n3_guard, n3_level, records[n3_lamp], records[guard_element], records[0]);
 }

@@ -1,7 +1,6 @@
 #include "panels/2d/OhdPanel.h"
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "blocks/FDRSystemData.h"
 #include "blocks/FireSystemData.h"
 #include "blocks/StallSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "panels/2d/OhdPanelLayout.h"
 #include "panels/2d/PanelControls.h"
@@ -38,7 +38,7 @@ constexpr uint32_t kPressReleaseWheelLeave = 0xA00A6800;
 
 // A field the panel writes: its block and byte offset. The blocks are packed,
 // so the panel never binds a reference to a field: bytes go through
-// atomic_ref on the byte, words through memcpy.
+// the atomic byte helpers, words through memcpy.
 enum class Block : uint8_t { kElectrics, kAntiice, kFire, kFadec, kStall, kAir, kFdr, kEfis, kAudio };
 struct Field {
   Block block = Block::kElectrics;
@@ -64,8 +64,6 @@ uint8_t* FieldAddress(Field f) {
   uint8_t* base = BlockBase(f.block);
   return base ? base + f.offset : nullptr;
 }
-uint8_t LoadByte(uint8_t* p) { return std::atomic_ref<uint8_t>(*p).load(); }
-void StoreByte(uint8_t* p, uint8_t v) { std::atomic_ref<uint8_t>(*p).store(v); }
 uint16_t LoadWord(const uint8_t* p) {
   uint16_t v;
   std::memcpy(&v, p, sizeof v);
@@ -376,19 +374,19 @@ void RunControl(const Control& c, uint32_t flags) {
   if (!field) return;
   switch (c.kind) {
     case Kind::kNone: return;
-    case Kind::kToggle: StoreByte(field, ToggledValue(LoadByte(field))); return;
+    case Kind::kToggle: AtomicStore(*field, ToggledValue(AtomicLoad(*field))); return;
     case Kind::kMomentary:
-      if (IsPress(flags)) StoreByte(field, 1);
-      else if (flags & kRelease) StoreByte(field, 0);
+      if (IsPress(flags)) AtomicStore(*field, 1);
+      else if (flags & kRelease) AtomicStore(*field, 0);
       Sound(c, true, flags);
       return;
     case Kind::kPushOnOff: {
       uint8_t& hold = g_state.hold[c.counter];
       if (IsPress(flags)) {
-        if (LoadByte(field) == 0) hold = 255;
-        StoreByte(field, 1);
+        if (AtomicLoad(*field) == 0) hold = 255;
+        AtomicStore(*field, 1);
       } else if (flags & kRelease) {
-        if (hold == 0) StoreByte(field, 0);
+        if (hold == 0) AtomicStore(*field, 0);
         hold = 0;
       }
       return;
@@ -396,7 +394,7 @@ void RunControl(const Control& c, uint32_t flags) {
     case Kind::kHeldRequest:
       if (IsPress(flags)) {
         g_state.hold[c.counter] = 255;
-        StoreByte(field, 1);
+        AtomicStore(*field, 1);
       } else {
         g_state.hold[c.counter] = 0;
       }
@@ -406,15 +404,15 @@ void RunControl(const Control& c, uint32_t flags) {
       if (flags & kR) {
         guard = guard ? 0 : 1;
       } else if ((flags & kL) && guard) {
-        StoreByte(field, 1);
+        AtomicStore(*field, 1);
         guard = 0;
       }
       return;
     }
     case Kind::kTransitions: {
-      const uint8_t before = LoadByte(field);
+      const uint8_t before = AtomicLoad(*field);
       const uint8_t after = ApplyRules(c, before, flags);
-      if (after != before) StoreByte(field, after);
+      if (after != before) AtomicStore(*field, after);
       if (c.guard != kNoGuard) GuardByte(c.guard) = 0;
       Sound(c, after != before, flags);
       return;
@@ -424,31 +422,31 @@ void RunControl(const Control& c, uint32_t flags) {
       uint8_t* fadec = BlockBase(Block::kFadec);
       uint8_t* trigger = fadec + offsetof(FADECSystemData, controls.start_selector_trigger);
       uint8_t* spare = fadec + offsetof(FADECSystemData, spare_2034);
-      const uint8_t selected = LoadByte(field);
+      const uint8_t selected = AtomicLoad(*field);
       const uint8_t returns_from = (flags & kL) ? 2 : (flags & kR) ? 1 : 0;
       if (returns_from == 0) return;
       if (selected == returns_from) {
-        StoreByte(field, 0);
-        StoreByte(trigger, 0);
-        StoreByte(spare, 0);
+        AtomicStore(*field, 0);
+        AtomicStore(*trigger, 0);
+        AtomicStore(*spare, 0);
       } else {
-        StoreByte(trigger, returns_from == 2 ? 1 : 2);
+        AtomicStore(*trigger, returns_from == 2 ? 1 : 2);
       }
       return;
     }
     case Kind::kPressureButtons: {
       uint8_t* dec = BlockBase(Block::kAir) + offsetof(AirSystemData, controls.manual_pressure_dec_pressed);
-      StoreByte(field, (flags & kL) ? 1 : 0);
-      StoreByte(dec, (flags & kL) ? 0 : (flags & kR) ? 1 : 0);
+      AtomicStore(*field, (flags & kL) ? 1 : 0);
+      AtomicStore(*dec, (flags & kL) ? 0 : (flags & kR) ? 1 : 0);
       Sound(c, true, flags);
       return;
     }
     case Kind::kBrightness:
       if (flags & kL) {
-        StoreByte(field, 1);
+        AtomicStore(*field, 1);
         g_state.brightness_position = 1;
       } else if (flags & kR) {
-        StoreByte(field, 2);
+        AtomicStore(*field, 2);
         g_state.brightness_position = 2;
       } else {
         g_state.brightness_position = 0;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -20,6 +19,7 @@
 #include "blocks/FuelSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
 #include "blocks/StallSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/LookupCurves.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/layer/PanelLighting.h"
@@ -261,7 +261,6 @@ void Build(gauge::GaugeHeader* gauge) {
 }
 
 // Reading the blocks' bytes and words without binding to packed fields.
-uint8_t Byte(const uint8_t& b) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(); }
 
 // A double as a 16-bit key: truncated toward zero, kept when not finite.
 bool TruncatedKey(double v, uint16_t& key) {
@@ -343,119 +342,119 @@ void Indications(gauge::GaugeHeader* gauge, const ModuleBlockPointers& b) {
   const auto& logic = b.Air_->logic;
   OhdPanelControlState& s = OhdPanelControls();
 
-  const uint8_t elec_switches[] = {Byte(ec.stbyBat),       Byte(ec.auxBat),     Byte(ec.mainBat),
-                                   Byte(ec.dcGen1),        Byte(ec.dcGen2),     Byte(ec.busFaultReset),
-                                   Byte(ec.dcExtPower),    Byte(ec.batMaster),  Byte(ec.mainBusTie)};
+  const uint8_t elec_switches[] = {AtomicLoad(ec.stbyBat),    AtomicLoad(ec.auxBat),    AtomicLoad(ec.mainBat),
+                                   AtomicLoad(ec.dcGen1),     AtomicLoad(ec.dcGen2),    AtomicLoad(ec.busFaultReset),
+                                   AtomicLoad(ec.dcExtPower), AtomicLoad(ec.batMaster), AtomicLoad(ec.mainBusTie)};
   for (int i = 0; i < 9; ++i) p.TwoPicture(elec_switches[i], 32 + 2 * i);
-  p.TwoPicture(Byte(b.Stall_->REF_SPEED_switch), 74);
-  p.TwoPicture(Byte(ai.boot_air_sw), 76);
-  p.TwoPicture(Byte(ai.stby_pitot_static_sw), 78);
-  p.TwoPicture(Byte(ai.L_PitotHeat_SW), 80);
-  p.TwoPicture(Byte(ai.R_PitotHeat_SW), 82);
-  p.TwoPicture(Byte(ai.plt_side_wdo_ht_sw), 94);
-  p.TwoPicture(Byte(ai.engine_intake_sw_1), 95);
-  p.TwoPicture(Byte(ai.engine_intake_sw_2), 96);
+  p.TwoPicture(AtomicLoad(b.Stall_->REF_SPEED_switch), 74);
+  p.TwoPicture(AtomicLoad(ai.boot_air_sw), 76);
+  p.TwoPicture(AtomicLoad(ai.stby_pitot_static_sw), 78);
+  p.TwoPicture(AtomicLoad(ai.L_PitotHeat_SW), 80);
+  p.TwoPicture(AtomicLoad(ai.R_PitotHeat_SW), 82);
+  p.TwoPicture(AtomicLoad(ai.plt_side_wdo_ht_sw), 94);
+  p.TwoPicture(AtomicLoad(ai.engine_intake_sw_1), 95);
+  p.TwoPicture(AtomicLoad(ai.engine_intake_sw_2), 96);
   constexpr int32_t kBootL[] = {97, 98, 99, 100, 101, 102, 103};
   constexpr int32_t kBootR[] = {105, 104, 109, 108, 107, 106, 110};
-  for (int i = 0; i < 7; ++i) p.TwoPicture(Byte(ao.boot_inflation_L_lt[i]), kBootL[i]);
-  for (int i = 0; i < 7; ++i) p.TwoPicture(Byte(ao.boot_inflation_R_lt[i]), kBootR[i]);
-  p.TwoPicture(Byte(ao.prop_advisory_L_lt), 111);
-  p.TwoPicture(Byte(ao.prop_advisory_R_lt), 112);
+  for (int i = 0; i < 7; ++i) p.TwoPicture(AtomicLoad(ao.boot_inflation_L_lt[i]), kBootL[i]);
+  for (int i = 0; i < 7; ++i) p.TwoPicture(AtomicLoad(ao.boot_inflation_R_lt[i]), kBootR[i]);
+  p.TwoPicture(AtomicLoad(ao.prop_advisory_L_lt), 111);
+  p.TwoPicture(AtomicLoad(ao.prop_advisory_R_lt), 112);
   p.Guard(s.apu_extinguisher_guard, 126, 125, {153});
   p.Guard(s.aft_baggage_guard, 148, 147, {162, 161});
   p.Guard(s.fwd_baggage_guard, 150, 149, {168, 167});
-  p.TwoPicture(Byte(fc.handle1_pulled), 144);
-  p.TwoPicture(Byte(fc.handle2_pulled), 146);
-  p.TwoPicture(Byte(fc.APU_FIRE_TEST_SW), 151);
-  p.TwoPicture(Byte(fc.BAGGAGE_FWD_TEST_SW), 152);
-  p.TwoPicture(Byte(fo.APU_FIRE_light), 153);
-  p.TwoPicture(Byte(fo.APU_FIRE_light), 154);
-  p.TwoPicture(Byte(fo.APU_BottleLow_light), 155);
-  p.TwoPicture(Byte(fo.APU_Fault_light), 156);
-  p.TwoPicture(Byte(fo.FaultA_L_light), 157);
-  p.TwoPicture(Byte(fo.FaultB_L_light), 158);
-  p.TwoPicture(Byte(fo.FaultA_R_light), 159);
-  p.TwoPicture(Byte(fo.FaultB_R_light), 160);
-  p.TwoPicture(Byte(fo.BaggageAft_Smoke_light), 161);
-  p.TwoPicture(Byte(fo.BaggageAft_Extg_light), 162);
-  p.TwoPicture(Byte(fo.Baggage_bottle_AftArm_light), 163);
-  p.TwoPicture(Byte(fo.Baggage_bottle_ForwardArm_light), 164);
-  p.TwoPicture(Byte(fo.Baggage_bottle_AftLow_light), 165);
-  p.TwoPicture(Byte(fo.Baggage_bottle_ForwardLow_light), 166);
-  p.TwoPicture(Byte(fo.BaggageFwd_Smoke_light), 167);
-  p.TwoPicture(Byte(fo.BaggageFwd_Extg_light), 168);
-  p.TwoPicture(Byte(b.electricsData_->APU.fuelValveOnLight), 169);
-  p.TwoPicture(Byte(b.electricsData_->APU.fuelValveOffLight), 174);
+  p.TwoPicture(AtomicLoad(fc.handle1_pulled), 144);
+  p.TwoPicture(AtomicLoad(fc.handle2_pulled), 146);
+  p.TwoPicture(AtomicLoad(fc.APU_FIRE_TEST_SW), 151);
+  p.TwoPicture(AtomicLoad(fc.BAGGAGE_FWD_TEST_SW), 152);
+  p.TwoPicture(AtomicLoad(fo.APU_FIRE_light), 153);
+  p.TwoPicture(AtomicLoad(fo.APU_FIRE_light), 154);
+  p.TwoPicture(AtomicLoad(fo.APU_BottleLow_light), 155);
+  p.TwoPicture(AtomicLoad(fo.APU_Fault_light), 156);
+  p.TwoPicture(AtomicLoad(fo.FaultA_L_light), 157);
+  p.TwoPicture(AtomicLoad(fo.FaultB_L_light), 158);
+  p.TwoPicture(AtomicLoad(fo.FaultA_R_light), 159);
+  p.TwoPicture(AtomicLoad(fo.FaultB_R_light), 160);
+  p.TwoPicture(AtomicLoad(fo.BaggageAft_Smoke_light), 161);
+  p.TwoPicture(AtomicLoad(fo.BaggageAft_Extg_light), 162);
+  p.TwoPicture(AtomicLoad(fo.Baggage_bottle_AftArm_light), 163);
+  p.TwoPicture(AtomicLoad(fo.Baggage_bottle_ForwardArm_light), 164);
+  p.TwoPicture(AtomicLoad(fo.Baggage_bottle_AftLow_light), 165);
+  p.TwoPicture(AtomicLoad(fo.Baggage_bottle_ForwardLow_light), 166);
+  p.TwoPicture(AtomicLoad(fo.BaggageFwd_Smoke_light), 167);
+  p.TwoPicture(AtomicLoad(fo.BaggageFwd_Extg_light), 168);
+  p.TwoPicture(AtomicLoad(b.electricsData_->APU.fuelValveOnLight), 169);
+  p.TwoPicture(AtomicLoad(b.electricsData_->APU.fuelValveOffLight), 174);
   const auto* fuel = b.Fuel_;
   const auto* hyd = b.Hydraulical_;
-  p.TwoPicture(fuel ? Byte(fuel->systems[0].FireShutoffValveOpenLight) : 0, 170);
-  p.TwoPicture(hyd ? Byte(hyd->outs_.Hyd_FSOV_1_open_light) : 0, 171);
-  p.TwoPicture(fuel ? Byte(fuel->systems[1].FireShutoffValveOpenLight) : 0, 172);
-  p.TwoPicture(hyd ? Byte(hyd->outs_.Hyd_FSOV_2_open_light) : 0, 173);
-  p.TwoPicture(fuel ? Byte(fuel->systems[0].FireShutoffValveClosedLight) : 0, 175);
-  p.TwoPicture(hyd ? Byte(hyd->outs_.Hyd_FSOV_1_closed_light) : 0, 176);
-  p.TwoPicture(fuel ? Byte(fuel->systems[1].FireShutoffValveClosedLight) : 0, 177);
-  p.TwoPicture(hyd ? Byte(hyd->outs_.Hyd_FSOV_2_closed_light) : 0, 178);
-  p.TwoPicture(Byte(fo.BaggageAft_VentInlt_light), 179);
-  p.TwoPicture(Byte(fo.BaggageAft_VentOutlt_light), 180);
-  p.TwoPicture(Byte(fo.APU_BottleArm_light), 181);
-  p.TwoPicture(Byte(fo.Engine_1_BottleArmingAft_light), 182);
-  p.TwoPicture(Byte(fo.Engine_1_BottleArmingFwd_light), 183);
-  p.TwoPicture(Byte(fo.Engine_2_BottleArmingAft_light), 184);
-  p.TwoPicture(Byte(fo.Engine_2_BottleArmingFwd_light), 185);
-  p.TwoPicture(Byte(fo.Engine_BottleLow_light), 186);
-  p.TwoPicture(Byte(b.FDR_->FDR_test_button_pressed), 196);
-  p.TwoPicture(Byte(b.FDR_->ELT_test_indicator), 197);
-  p.TwoPicture(Byte(ec.approach_light_sw), 209);
-  p.TwoPicture(Byte(ec.flare_light_sw), 211);
-  p.TwoPicture(Byte(ec.taxi_light_sw), 213);
-  p.TwoPicture(Byte(ec.domelight_sw), 223);
-  p.TwoPicture(Byte(ec.APU_PWR_SW), 228);
+  p.TwoPicture(fuel ? AtomicLoad(fuel->systems[0].FireShutoffValveOpenLight) : 0, 170);
+  p.TwoPicture(hyd ? AtomicLoad(hyd->outs_.Hyd_FSOV_1_open_light) : 0, 171);
+  p.TwoPicture(fuel ? AtomicLoad(fuel->systems[1].FireShutoffValveOpenLight) : 0, 172);
+  p.TwoPicture(hyd ? AtomicLoad(hyd->outs_.Hyd_FSOV_2_open_light) : 0, 173);
+  p.TwoPicture(fuel ? AtomicLoad(fuel->systems[0].FireShutoffValveClosedLight) : 0, 175);
+  p.TwoPicture(hyd ? AtomicLoad(hyd->outs_.Hyd_FSOV_1_closed_light) : 0, 176);
+  p.TwoPicture(fuel ? AtomicLoad(fuel->systems[1].FireShutoffValveClosedLight) : 0, 177);
+  p.TwoPicture(hyd ? AtomicLoad(hyd->outs_.Hyd_FSOV_2_closed_light) : 0, 178);
+  p.TwoPicture(AtomicLoad(fo.BaggageAft_VentInlt_light), 179);
+  p.TwoPicture(AtomicLoad(fo.BaggageAft_VentOutlt_light), 180);
+  p.TwoPicture(AtomicLoad(fo.APU_BottleArm_light), 181);
+  p.TwoPicture(AtomicLoad(fo.Engine_1_BottleArmingAft_light), 182);
+  p.TwoPicture(AtomicLoad(fo.Engine_1_BottleArmingFwd_light), 183);
+  p.TwoPicture(AtomicLoad(fo.Engine_2_BottleArmingAft_light), 184);
+  p.TwoPicture(AtomicLoad(fo.Engine_2_BottleArmingFwd_light), 185);
+  p.TwoPicture(AtomicLoad(fo.Engine_BottleLow_light), 186);
+  p.TwoPicture(AtomicLoad(b.FDR_->FDR_test_button_pressed), 196);
+  p.TwoPicture(AtomicLoad(b.FDR_->ELT_test_indicator), 197);
+  p.TwoPicture(AtomicLoad(ec.approach_light_sw), 209);
+  p.TwoPicture(AtomicLoad(ec.flare_light_sw), 211);
+  p.TwoPicture(AtomicLoad(ec.taxi_light_sw), 213);
+  p.TwoPicture(AtomicLoad(ec.domelight_sw), 223);
+  p.TwoPicture(AtomicLoad(ec.APU_PWR_SW), 228);
   p.TwoPicture(s.hold[kOhdHoldApuStarter], 229);
-  p.TwoPicture(Byte(ec.APU_GEN_SW), 230);
-  p.TwoPicture(Byte(ec.APU_BLAIR_SW), 231);
-  p.TwoPicture(Byte(el.APU_Oht_lt), 238);
+  p.TwoPicture(AtomicLoad(ec.APU_GEN_SW), 230);
+  p.TwoPicture(AtomicLoad(ec.APU_BLAIR_SW), 231);
+  p.TwoPicture(AtomicLoad(el.APU_Oht_lt), 238);
   p.TwoPicture(s.hold[kOhdHoldStartButton], 253);
-  p.TwoPicture(Byte(logic.pressurepanel_FAULT_light), 271);
-  p.TwoPicture(Byte(ec.winginsp_light_sw), 273);
-  p.TwoPicture(Byte(ec.posn_light_sw), 279);
-  p.TwoPicture(Byte(ec.logo_light_sw), 281);
-  p.TwoPicture(Byte(air.recirc_sw), 293);
-  p.TwoPicture(Byte(air.bleed1_sw), 295);
-  p.TwoPicture(Byte(air.bleed2_sw), 297);
-  p.TwoPicture(Byte(ec.acExtPower), 311);
-  p.TwoPicture(Byte(ec.acGen1), 313);
-  p.TwoPicture(Byte(ec.acGen2), 315);
-  p.TwoPicture(Byte(b.Audio_->audioPASystem.controls_SEATBELT_SWITCH_position), 317);
-  p.TwoPicture(Byte(b.Audio_->audioPASystem.controls_NOSMOKING_SWITCH_position), 319);
+  p.TwoPicture(AtomicLoad(logic.pressurepanel_FAULT_light), 271);
+  p.TwoPicture(AtomicLoad(ec.winginsp_light_sw), 273);
+  p.TwoPicture(AtomicLoad(ec.posn_light_sw), 279);
+  p.TwoPicture(AtomicLoad(ec.logo_light_sw), 281);
+  p.TwoPicture(AtomicLoad(air.recirc_sw), 293);
+  p.TwoPicture(AtomicLoad(air.bleed1_sw), 295);
+  p.TwoPicture(AtomicLoad(air.bleed2_sw), 297);
+  p.TwoPicture(AtomicLoad(ec.acExtPower), 311);
+  p.TwoPicture(AtomicLoad(ec.acGen1), 313);
+  p.TwoPicture(AtomicLoad(ec.acGen2), 315);
+  p.TwoPicture(AtomicLoad(b.Audio_->audioPASystem.controls_SEATBELT_SWITCH_position), 317);
+  p.TwoPicture(AtomicLoad(b.Audio_->audioPASystem.controls_NOSMOKING_SWITCH_position), 319);
 
-  p.Inverted(Byte(b.FADEC_->controls.ignition1), 246);
-  p.Inverted(Byte(b.FADEC_->controls.ignition2), 248);
+  p.Inverted(AtomicLoad(b.FADEC_->controls.ignition1), 246);
+  p.Inverted(AtomicLoad(b.FADEC_->controls.ignition2), 248);
 
-  p.ByValue(Byte(ai.airframe_mode_select_sw), {{0, 51}, {1, 53}, {3, 49}});
-  p.ByValue(Byte(ai.airframe_manual_select_sw), {{1, 56}, {2, 58}, {3, 60}, {4, 62}, {5, 64}, {6, 66}, {7, 68}});
-  p.ByValue(Byte(ai.prop_timer_sw), {{2, 70}, {1, 72}});
-  p.ByValue(Byte(ai.Windshield_heat_sw), {{1, 84}, {2, 86}});
-  p.ByValue(Byte(ai.Wiper_sw), {{0, 88}, {2, 90}, {3, 92}});
-  p.ByValue(Byte(fc.ENGINE_1_EXTG_SW), {{2, 128}, {1, 130}});
-  p.ByValue(Byte(fc.ENGINE_2_EXTG_SW), {{2, 132}, {1, 134}});
-  p.ByValue(Byte(fc.ENGINE_TEST_DETECTION_SW), {{1, 136}, {2, 138}});
-  p.ByValue(Byte(fc.BAGGAGE_AFT_TEST_SW), {{1, 140}, {2, 142}});
-  p.ByValue(Byte(b.FDR_->ELT_switch), {{2, 192}, {1, 194}});
-  const uint8_t units = Byte(b.EFISdata_->PFD_Units_SW);
+  p.ByValue(AtomicLoad(ai.airframe_mode_select_sw), {{0, 51}, {1, 53}, {3, 49}});
+  p.ByValue(AtomicLoad(ai.airframe_manual_select_sw), {{1, 56}, {2, 58}, {3, 60}, {4, 62}, {5, 64}, {6, 66}, {7, 68}});
+  p.ByValue(AtomicLoad(ai.prop_timer_sw), {{2, 70}, {1, 72}});
+  p.ByValue(AtomicLoad(ai.Windshield_heat_sw), {{1, 84}, {2, 86}});
+  p.ByValue(AtomicLoad(ai.Wiper_sw), {{0, 88}, {2, 90}, {3, 92}});
+  p.ByValue(AtomicLoad(fc.ENGINE_1_EXTG_SW), {{2, 128}, {1, 130}});
+  p.ByValue(AtomicLoad(fc.ENGINE_2_EXTG_SW), {{2, 132}, {1, 134}});
+  p.ByValue(AtomicLoad(fc.ENGINE_TEST_DETECTION_SW), {{1, 136}, {2, 138}});
+  p.ByValue(AtomicLoad(fc.BAGGAGE_AFT_TEST_SW), {{1, 140}, {2, 142}});
+  p.ByValue(AtomicLoad(b.FDR_->ELT_switch), {{2, 192}, {1, 194}});
+  const uint8_t units = AtomicLoad(b.EFISdata_->PFD_Units_SW);
   p.OneOf(units, {199, 201}, units ? 201 : 199);
-  p.ByValue(Byte(ec.stormlight_sw), {{1, 225}, {2, 227}});
-  p.ByValue(Byte(b.FADEC_->start_selector), {{1, 250}, {2, 252}});
-  p.ByValue(Byte(air.pressureMode_Switch), {{1, 261}, {2, 259}});
-  const uint8_t dec = Byte(air.manual_pressure_dec_pressed), inc = Byte(air.manual_pressure_inc_pressed);
+  p.ByValue(AtomicLoad(ec.stormlight_sw), {{1, 225}, {2, 227}});
+  p.ByValue(AtomicLoad(b.FADEC_->start_selector), {{1, 250}, {2, 252}});
+  p.ByValue(AtomicLoad(air.pressureMode_Switch), {{1, 261}, {2, 259}});
+  const uint8_t dec = AtomicLoad(air.manual_pressure_dec_pressed), inc = AtomicLoad(air.manual_pressure_inc_pressed);
   p.OneOf(static_cast<uint16_t>(dec + inc), {263, 265}, dec ? 263 : inc ? 265 : -1);
-  p.ByValue(Byte(ec.acol_light_sw), {{1, 275}, {2, 277}});
-  p.ByValue(Byte(air.bleed_mode_sw), {{1, 299}, {2, 301}});
-  p.ByValue(Byte(air.AC_pack_1_sw), {{0, 303}, {1, 305}});
-  p.ByValue(Byte(air.AC_pack_2_sw), {{0, 307}, {1, 309}});
-  p.ByValue(Byte(ec.lightstest_sw), {{2, 321}, {1, 323}});
+  p.ByValue(AtomicLoad(ec.acol_light_sw), {{1, 275}, {2, 277}});
+  p.ByValue(AtomicLoad(air.bleed_mode_sw), {{1, 299}, {2, 301}});
+  p.ByValue(AtomicLoad(air.AC_pack_1_sw), {{0, 303}, {1, 305}});
+  p.ByValue(AtomicLoad(air.AC_pack_2_sw), {{0, 307}, {1, 309}});
+  p.ByValue(AtomicLoad(ec.lightstest_sw), {{2, 321}, {1, 323}});
   p.ByValue(s.brightness_position, {{1, 325}, {2, 327}});
-  p.ByValue(Byte(ec.emerg_lights_sw), {{1, 329}, {2, 331}});
+  p.ByValue(AtomicLoad(ec.emerg_lights_sw), {{1, 329}, {2, 331}});
 
   HoldOhdPanelTemperatureCentres();
   if (p.d_(static_cast<uint16_t>(s.cabin_index))) {
@@ -464,28 +463,30 @@ void Indications(gauge::GaugeHeader* gauge, const ModuleBlockPointers& b) {
   }
   if (p.d_(static_cast<uint16_t>(s.fltcomp_index % 2))) PanelShowElement(gauge, 283, s.fltcomp_index % 2 != 0);
 
-  p.IntakeLamps(Byte(ai.engine_intake_sw_1),
-                {Byte(ao.engine_intake_L_OPN_lt), Byte(ao.engine_intake_L_HTR_lt), Byte(ao.engine_intake_L_CLOSED_lt)},
+  p.IntakeLamps(AtomicLoad(ai.engine_intake_sw_1),
+                {AtomicLoad(ao.engine_intake_L_OPN_lt), AtomicLoad(ao.engine_intake_L_HTR_lt),
+                 AtomicLoad(ao.engine_intake_L_CLOSED_lt)},
                 113);
-  p.IntakeLamps(Byte(ai.engine_intake_sw_2),
-                {Byte(ao.engine_intake_R_OPN_lt), Byte(ao.engine_intake_R_HTR_lt), Byte(ao.engine_intake_R_CLOSED_lt)},
+  p.IntakeLamps(AtomicLoad(ai.engine_intake_sw_2),
+                {AtomicLoad(ao.engine_intake_R_OPN_lt), AtomicLoad(ao.engine_intake_R_HTR_lt),
+                 AtomicLoad(ao.engine_intake_R_CLOSED_lt)},
                 119);
-  const uint8_t h1 = Byte(fo.handle1_light), p1 = Byte(fc.handle1_pulled);
+  const uint8_t h1 = AtomicLoad(fo.handle1_light), p1 = AtomicLoad(fc.handle1_pulled);
   p.LampOnControl(static_cast<uint16_t>(h1 + 256 * (p1 != 0)), h1, p1 != 0, 188, 187);
-  const uint8_t h2 = Byte(fo.handle2_light), p2 = Byte(fc.handle2_pulled);
+  const uint8_t h2 = AtomicLoad(fo.handle2_light), p2 = AtomicLoad(fc.handle2_pulled);
   p.LampOnControl(static_cast<uint16_t>(h2 + 256 * (p2 != 0)), h2, p2 != 0, 190, 189);
   struct ApuLamp {
     uint8_t lamp, control;
     int32_t released, pressed;
   };
-  const ApuLamp apu[] = {{Byte(el.APU_Run_lt), Byte(ec.APU_PWR_SW), 232, 239},
-                         {Byte(el.APU_Fail_lt), Byte(ec.APU_PWR_SW), 233, 240},
-                         {Byte(el.APU_Starter_lt), s.hold[kOhdHoldApuStarter], 234, 241},
-                         {Byte(el.APU_GenOn_lt), Byte(ec.APU_GEN_SW), 235, 242},
-                         {Byte(el.APU_GenWarn_lt), Byte(ec.APU_GEN_SW), 236, 243},
-                         {Byte(el.APU_BleedOpen_lt), Byte(ec.APU_BLAIR_SW), 237, 244},
-                         {Byte(b.FADEC_->outputs.light_SELECT), s.hold[kOhdHoldStartButton], 254, 256},
-                         {Byte(b.FADEC_->outputs.light_START), s.hold[kOhdHoldStartButton], 255, 257}};
+  const ApuLamp apu[] = {{AtomicLoad(el.APU_Run_lt), AtomicLoad(ec.APU_PWR_SW), 232, 239},
+                         {AtomicLoad(el.APU_Fail_lt), AtomicLoad(ec.APU_PWR_SW), 233, 240},
+                         {AtomicLoad(el.APU_Starter_lt), s.hold[kOhdHoldApuStarter], 234, 241},
+                         {AtomicLoad(el.APU_GenOn_lt), AtomicLoad(ec.APU_GEN_SW), 235, 242},
+                         {AtomicLoad(el.APU_GenWarn_lt), AtomicLoad(ec.APU_GEN_SW), 236, 243},
+                         {AtomicLoad(el.APU_BleedOpen_lt), AtomicLoad(ec.APU_BLAIR_SW), 237, 244},
+                         {AtomicLoad(b.FADEC_->outputs.light_SELECT), s.hold[kOhdHoldStartButton], 254, 256},
+                         {AtomicLoad(b.FADEC_->outputs.light_START), s.hold[kOhdHoldStartButton], 255, 257}};
   for (const ApuLamp& a : apu)
     p.LampOnControl(static_cast<uint16_t>(a.lamp + a.control), a.lamp, a.control != 0, a.released, a.pressed);
 
@@ -520,9 +521,9 @@ void Indications(gauge::GaugeHeader* gauge, const ModuleBlockPointers& b) {
   p.Needle(word, kLandingKnob, Radians(word / 45.51 - 135));
   std::memcpy(&word, &reinterpret_cast<const uint8_t*>(b.Air_)[offsetof(AirSystemData, controls.fwd_valve_pos_input)], 2);
   p.Needle(word, kOutflowKnob, Radians(45 - word / 242.726));
-  const uint8_t duct = Byte(logic.temperatureGaugeOutput);
+  const uint8_t duct = AtomicLoad(logic.temperatureGaugeOutput);
   p.Needle(duct, kDuctNeedle, Radians(135 - duct * 0.79412));
-  const uint8_t duct_sw = Byte(air.cabin_duct_gauge_sw);
+  const uint8_t duct_sw = AtomicLoad(air.cabin_duct_gauge_sw);
   p.Needle(duct_sw, kDuctSelector, duct_sw == 0 ? 3.9793508f : duct_sw == 2 ? 2.2340214f : 0.4886922f);
   constexpr size_t kRheostats[] = {offsetof(ElectricalSystemData, control.instlight_ovhd),
                                    offsetof(ElectricalSystemData, control.instlight_glareshield),
@@ -543,7 +544,7 @@ void Update(gauge::GaugeHeader* gauge) {
   const ModuleBlockPointers& b = ModuleBlocks();
   g_ohd.detector.StartPass();
   g_ohd.frame.LightMapIndex = -1;
-  if (b.electricsData_ && Byte(b.electricsData_->lights.DOME_light)) g_ohd.frame.LightMapIndex = 0;
+  if (b.electricsData_ && AtomicLoad(b.electricsData_->lights.DOME_light)) g_ohd.frame.LightMapIndex = 0;
   if (HasBlocks(b)) Indications(gauge, b);
   PanelCommitElements(g_ohd.frame, gauge);
   LowerOhdPanelHoldCounters();

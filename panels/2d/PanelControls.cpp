@@ -6,14 +6,12 @@
 #include <numbers>
 
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/PanelServiceCalls.h"
 #include "host/gauges/PanelWindows.h"
 #include "panels/2d/PanelFrame.h"
 
 namespace {
-
-uint8_t Load(uint8_t& byte) { return std::atomic_ref<uint8_t>(byte).load(); }
-void Store(uint8_t& byte, uint8_t value) { std::atomic_ref<uint8_t>(byte).store(value); }
 
 }  // namespace
 
@@ -54,7 +52,7 @@ int32_t AcceleratedKnobStep(uint32_t flags, int32_t k, float* angle) {
 }
 
 void ToggleControl(uint8_t& byte, uint32_t, PanelClick click) {
-  Store(byte, ToggledValue(Load(byte)));
+  AtomicStore(byte, ToggledValue(AtomicLoad(byte)));
   PostPanelClick(click);
 }
 
@@ -66,17 +64,17 @@ void PushControl(uint8_t& byte, uint32_t flags, uint8_t pressed_value, PanelClic
 void HeldPushControl(uint8_t& byte, uint32_t flags, PanelClick click) {
   MomentaryButton(byte, flags, gauge::MOUSE_LEFTSINGLE, ~gauge::MOUSE_LEFTSINGLE, 1);
   // An event with no bit at all is still "every other event".
-  if (flags == 0) Store(byte, 0);
+  if (flags == 0) AtomicStore(byte, 0);
   PostPanelClick(click);
 }
 
 void ThreeWayControl(uint8_t& byte, uint32_t flags, PanelClick click) {
-  Store(byte, ThreeWayValue(flags));
+  AtomicStore(byte, ThreeWayValue(flags));
   PostPanelClick(click);
 }
 
 void SteppedSelectorControl(uint8_t& byte, uint32_t flags, uint8_t low, uint8_t high, PanelClick click) {
-  Store(byte, SteppedSelectorValue(Load(byte), flags, low, high));
+  AtomicStore(byte, SteppedSelectorValue(AtomicLoad(byte), flags, low, high));
   PostPanelClick(click);
 }
 
@@ -88,23 +86,23 @@ void CountingKnobControl(int8_t& delta, uint32_t flags, PanelClick click) {
 
 void AcceleratedKnobControl(int8_t& delta, uint32_t flags, int32_t k, float* angle, PanelClick click) {
   const int32_t step = AcceleratedKnobStep(flags, k, angle);
-  std::atomic_ref<int8_t>(delta).store(static_cast<int8_t>(std::clamp(step, -128, 127)));
+  AtomicStore(delta, static_cast<int8_t>(std::clamp(step, -128, 127)));
   PostPanelClick(click);
 }
 
 void GuardedSwitchControl(uint8_t& guard, uint8_t& switch_byte, uint32_t flags, PanelClick click) {
   if (flags & gauge::MOUSE_RIGHTSINGLE) {
-    Store(guard, ToggledValue(Load(guard)));
-  } else if ((flags & gauge::MOUSE_LEFTSINGLE) && Load(guard)) {
-    Store(switch_byte, ToggledValue(Load(switch_byte)));
-    Store(guard, 0);
+    AtomicStore(guard, ToggledValue(AtomicLoad(guard)));
+  } else if ((flags & gauge::MOUSE_LEFTSINGLE) && AtomicLoad(guard)) {
+    AtomicStore(switch_byte, ToggledValue(AtomicLoad(switch_byte)));
+    AtomicStore(guard, 0);
   }
   PostPanelClick(click);
 }
 
 void ScreenAreaControl(uint32_t flags, int32_t window, uint8_t* side_byte, uint8_t side) {
   if (!(flags & kPanelAnyPress)) return;  // a pointer move does nothing
-  if (side_byte) Store(*side_byte, side);
+  if (side_byte) AtomicStore(*side_byte, side);
   PendingPanelWindow = window;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "display/DisplayEntries.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/SurfaceHandOver.h"
@@ -117,11 +118,8 @@ void BuildPanelMouseTable(std::span<gauge::MouseRect> rows, std::span<const Pane
 
 namespace {
 
-uint8_t LoadCreated(const PanelScreens& s) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(s.created)).load(); }
-void StoreCreated(PanelScreens& s, uint8_t v) { std::atomic_ref<uint8_t>(s.created).store(v); }
-
 bool IsWaiting(const DisplaySurface& s) {
-  return SurfaceByte(s.valid) && SurfaceByte(s.shown) && !SurfaceByte(s.ready);
+  return AtomicLoad(s.valid) && AtomicLoad(s.shown) && !AtomicLoad(s.ready);
 }
 
 // Every 16-bit pixel of the picture opaque (bit 15), as the host draws it.
@@ -151,7 +149,7 @@ void CopyIntoRecord(const DisplaySurface& s, PanelElementRecord& r) {
 }  // namespace
 
 void PanelCreateSurfaces(PanelScreens& screens, gauge::ElementHeader* first) {
-  StoreCreated(screens, 1);
+  AtomicStore(screens.created, 1);
   screens.first = first;
   for (PanelScreen& screen : screens.screens) {
     screen.surface = DisplaySurface{};
@@ -163,8 +161,8 @@ void PanelCreateSurfaces(PanelScreens& screens, gauge::ElementHeader* first) {
 
 void PanelFreeSurfaces(PanelScreens& screens) {
   DisplayRenderThread::EmptyRenderSlot(screens.render_slot);
-  if (LoadCreated(screens)) DisplayRenderThread::WaitWhileRenderBusy();
-  StoreCreated(screens, 0);
+  if (AtomicLoad(screens.created)) DisplayRenderThread::WaitWhileRenderBusy();
+  AtomicStore(screens.created, 0);
   bool had_graphics = false;
   for (PanelScreen& screen : screens.screens) {
     had_graphics = had_graphics || screen.surface.graphics;
@@ -177,7 +175,7 @@ void PanelFreeSurfaces(PanelScreens& screens) {
 void PanelCopySurfaces(PanelScreens& screens, PanelFrameState& panel, gauge::ElementHeader* first) {
   for (PanelScreen& screen : screens.screens) {
     DisplaySurface& s = screen.surface;
-    if (!SurfaceByte(s.valid) || !SurfaceByte(s.ready) || SurfaceByte(s.shown)) continue;
+    if (!AtomicLoad(s.valid) || !AtomicLoad(s.ready) || AtomicLoad(s.shown)) continue;
     if (s.layer_record < 0) {
       gauge::ElementHeader* element = GetGaugeElement(first, screen.element);
       if (element && element->image.pixels) {
@@ -190,17 +188,17 @@ void PanelCopySurfaces(PanelScreens& screens, PanelFrameState& panel, gauge::Ele
       PanelMakeCurrent(panel);
       if (PanelElementRecord* r = PanelElementAt(s.layer_record)) CopyIntoRecord(s, *r);
     }
-    SetSurfaceByte(s.ready, 0);
+    AtomicStore(s.ready, 0);
   }
   for (PanelScreen& screen : screens.screens) {
-    if (!SurfaceByte(screen.surface.valid)) continue;
-    SetSurfaceByte(screen.surface.shown, 1);
+    if (!AtomicLoad(screen.surface.valid)) continue;
+    AtomicStore(screen.surface.shown, 1);
     DisplayRenderThread::ResumeRenderThread();
   }
 }
 
 void PanelRender(PanelScreens& screens) {
-  if (!LoadCreated(screens)) return;
+  if (!AtomicLoad(screens.created)) return;
   const std::span<PanelScreen> all = screens.screens;
   for (size_t i = 0; i < all.size(); ++i) {
     PanelScreen& screen = all[i];
@@ -211,22 +209,22 @@ void PanelRender(PanelScreens& screens) {
       if (other <= i || other >= all.size() || !screens.clock) continue;
       DisplaySurface& lower = all[other].surface;
       if (IsWaiting(s) && IsWaiting(lower) && screens.clock(s, lower)) {
-        SetSurfaceByte(s.ready, 1);
-        SetSurfaceByte(lower.ready, 1);
+        AtomicStore(s.ready, 1);
+        AtomicStore(lower.ready, 1);
       }
       continue;
     }
     if (!IsWaiting(s) || !screen.renderer) continue;
     if (!screen.renderer(s.memory_dc, s.graphics, &s, kDisplayVariantPanel2D)) continue;
-    SetSurfaceByte(s.ready, 1);
+    AtomicStore(s.ready, 1);
     if (screen.drawn_over >= 0)
       if (gauge::ElementHeader* over = GetGaugeElement(screens.first, screen.drawn_over))
         std::atomic_ref<uint32_t>(over->image_flags).fetch_and(~gauge::IMAGE_PIXELS_CURRENT);
   }
   for (PanelScreen& screen : all) {
     DisplaySurface& s = screen.surface;
-    if (!SurfaceByte(s.ready)) continue;
-    SetSurfaceByte(s.shown, 0);
+    if (!AtomicLoad(s.ready)) continue;
+    AtomicStore(s.shown, 0);
     PrepareDisplayDC(&s);
   }
 }

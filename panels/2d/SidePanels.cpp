@@ -1,7 +1,6 @@
 #include "panels/2d/SidePanels.h"
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -13,6 +12,7 @@
 #include "blocks/PCUSystemData.h"
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StallSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/layer/MouseAreaTable.h"
@@ -31,7 +31,6 @@ constexpr PanelClick kSilent{};
 constexpr PanelClick kFoSideClick{kSmallSwitchClickSound, ClickSoundPlace::kFirstOfficerSide};
 
 ModuleBlockPointers& B() { return ModuleBlocks(); }
-uint8_t L(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
 // The dimmer words sit unaligned in the packed electrical block: read and
 // written by their bytes.
 constexpr size_t kCptDimmer = offsetof(ElectricalSystemData, control.instlight_cptside);
@@ -130,7 +129,7 @@ const uint8_t* SideLight(uint8_t electricTypeLights::*light) {
 
 void SetDomeLightMap(SidePanel& p) {
   if (const ElectricalSystemData* e = B().electricsData_)
-    p.frame.LightMapIndex = DomeLightMap(p.frame.dome_record, L(e->lights.DOME_light) != 0);
+    p.frame.LightMapIndex = DomeLightMap(p.frame.dome_record, AtomicLoad(e->lights.DOME_light) != 0);
 }
 
 // ---- the captain's side ----
@@ -152,29 +151,29 @@ void UpdateCpt(gauge::GaugeHeader* g) {
   PanelChangeDetector& det = p.detector;
   SetDomeLightMap(p);
   if (const ElectricalSystemData* e = B().electricsData_) {
-    const uint8_t cb = L(e->control.instlight_cb_cpt);
+    const uint8_t cb = AtomicLoad(e->control.instlight_cb_cpt);
     if (det(cb)) PanelShowElement(g, 10, cb != 0);
     const uint16_t dimmer = LoadWord(*e, kCptDimmer);
     if (det(dimmer)) p.dimmer_rad = SideDimmerAngle(dimmer);
   }
   if (const PCUSystemData* pcu = B().PCU_) {
-    const uint8_t osg = L(pcu->OSGTestButtonPressed);
+    const uint8_t osg = AtomicLoad(pcu->OSGTestButtonPressed);
     if (det(osg)) PanelShowElement(g, 12, osg != 0);
   }
   if (const PSEUSystemData* pseu = B().PSEU_) {
-    const uint8_t to = L(pseu->controls.to_warn_switch);
+    const uint8_t to = AtomicLoad(pseu->controls.to_warn_switch);
     if (det(to)) PanelShowElement(g, 20, to != 0);
   }
   if (const AirdataSystemData* air = B().airData_) {
-    const uint8_t test = L(air->controls_Operational_Test_Switch);
+    const uint8_t test = AtomicLoad(air->controls_Operational_Test_Switch);
     if (det(test)) PanelShowOneOf(g, std::array<int32_t, 2>{6, 8}, test - 1);
   }
   if (const StallSystemData* stall = B().Stall_) {
-    const uint8_t test = L(stall->STALL_computer_TEST_switch);
+    const uint8_t test = AtomicLoad(stall->STALL_computer_TEST_switch);
     if (det(test)) PanelShowOneOf(g, std::array<int32_t, 2>{14, 16}, test - 1);
   }
   if (const FlightControlsSystemData* fc = B().FlightControls_) {
-    const uint8_t steering = L(fc->sensors.steeringSwitch);
+    const uint8_t steering = AtomicLoad(fc->sensors.steeringSwitch);
     if (det(steering)) PanelShowElement(g, 18, steering != 0);
   }
   PanelCommitElements(p.frame, g);
@@ -198,17 +197,17 @@ void UpdateFo(gauge::GaugeHeader* g) {
   PanelChangeDetector& det = p.detector;
   SetDomeLightMap(p);
   if (const ElectricalSystemData* e = B().electricsData_) {
-    const uint8_t cb = L(e->control.instlight_cb_fo);
+    const uint8_t cb = AtomicLoad(e->control.instlight_cb_fo);
     if (det(cb)) PanelShowElement(g, 7, cb != 0);
     const uint16_t dimmer = LoadWord(*e, kFoDimmer);
     if (det(dimmer)) p.dimmer_rad = SideDimmerAngle(dimmer);
   }
-  const uint32_t mic = std::atomic_ref<uint32_t>(p.microphone).load();
+  const uint32_t mic = AtomicLoad(p.microphone);
   if (det(static_cast<uint16_t>(mic))) {
     PanelShowOneOf(g, std::array<int32_t, 2>{9, 11}, static_cast<int32_t>(mic) - 1);
     if (AudioSystemData* audio = B().Audio_) {
-      std::atomic_ref<uint8_t>(audio->controls.Right_MIC_INPH).store(mic == 1 ? 1 : 0);
-      std::atomic_ref<uint8_t>(audio->controls.Right_MIC_PTT).store(mic == 2 ? 1 : 0);
+      AtomicStore(audio->controls.Right_MIC_INPH, mic == 1 ? 1 : 0);
+      AtomicStore(audio->controls.Right_MIC_PTT, mic == 2 ? 1 : 0);
     }
   }
   PanelCommitElements(p.frame, g);
@@ -235,7 +234,7 @@ void FoCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
 using gauge::PixelPoint;
 // Held push: a press of either button 1, every other event 0.
 void SideHeldPush(uint8_t& byte, uint32_t flags) {
-  std::atomic_ref<uint8_t>(byte).store((flags & kPanelAnyPress) ? 1 : 0);
+  AtomicStore(byte, (flags & kPanelAnyPress) ? 1 : 0);
 }
 void Dimmer(ElectricalSystemData& e, size_t offset, uint32_t flags) {
   StoreWord(e, offset, SideDimmerValue(LoadWord(e, offset), flags));
@@ -267,7 +266,7 @@ const PanelClickArea kFoAreas[] = {
     KVZ_AREA(26, 22, 62, 53, kRockerMask, PostPanelClick(kFoSideClick)),
     KVZ_AREA(17, 83, 76, 69, kThreeWayMask, {
       const uint32_t side = (f & gauge::MOUSE_LEFTSINGLE) ? 1 : (f & gauge::MOUSE_RIGHTSINGLE) ? 2 : 0;
-      std::atomic_ref<uint32_t>(g_fo.microphone).store(side);
+      AtomicStore(g_fo.microphone, side);
     }),
 };
 #undef KVZ_AREA
@@ -275,7 +274,7 @@ const PanelClickArea kFoAreas[] = {
 template <size_t N>
 std::array<gauge::MouseRect, PanelMouseRows(N)> MouseTable(const PanelClickArea (&areas)[N]) {
   std::array<gauge::MouseRect, PanelMouseRows(N)> rows{};
-  BuildPanelMouseTable(rows, areas, kCursorNormal);
+  BuildPanelMouseTable(rows, areas, kCursorHand);
   return rows;
 }
 auto g_cpt_mouse = MouseTable(kCptAreas);

@@ -1,10 +1,10 @@
 #include "panels/vc/ClickHandlers.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "framework/SaturatingCast.h"
 
@@ -47,11 +47,10 @@ void RequestClickSound(uint16_t sound_id, int position_row) {
 
 void MomentaryButton(uint8_t& button, uint32_t flags, uint32_t press_flags, uint32_t release_flags,
                      uint8_t press_value) {
-  std::atomic_ref<uint8_t> b(button);
   if (flags & press_flags)
-    b.store(press_value);
+    AtomicStore(button, press_value);
   else if (flags & release_flags)
-    b.store(0);
+    AtomicStore(button, 0);
 }
 
 uint16_t DimmerDown(uint16_t value, uint16_t step) {
@@ -76,16 +75,11 @@ void AppendTooltipTwoDecimals(double value) {
 namespace {
 
 // Block bytes that the owning systems read (and some clear) on their own
-// threads: each write is one atomic store.
-template <class T>
-T Load(T& byte) {
-  return std::atomic_ref<T>(byte).load();
-}
+// threads: each write is one atomic store, reporting whether the byte changed.
 template <class T>
 bool Store(T& byte, T value) {
-  std::atomic_ref<T> b(byte);
-  if (b.load() == value) return false;
-  b.store(value);
+  if (AtomicLoad(byte) == value) return false;
+  AtomicStore(byte, value);
   return true;
 }
 
@@ -93,7 +87,7 @@ bool Store(T& byte, T value) {
 
 bool ToggleSwitch(uint8_t& byte, uint32_t flags, uint32_t on_flags) {
   if (!(flags & on_flags)) return false;
-  return Store<uint8_t>(byte, Load(byte) == 0 ? 1 : 0);
+  return Store<uint8_t>(byte, AtomicLoad(byte) == 0 ? 1 : 0);
 }
 
 bool PressButton(uint8_t& byte, uint32_t flags, uint32_t on_flags, uint8_t value) {
@@ -109,15 +103,15 @@ bool LatchWithHold(uint8_t& button, LatchHoldCountdown& countdown, uint32_t flag
                    uint32_t release_flags, bool wheel_toggles) {
   bool changed = false;
   if (wheel_toggles && (flags & kWheelFlags)) {
-    changed |= Store<uint8_t>(button, Load(button) == 0 ? 1 : 0);
+    changed |= Store<uint8_t>(button, AtomicLoad(button) == 0 ? 1 : 0);
     countdown = 0;
   }
   if (flags & kPressFlags) {
-    if (Load(button) == 0) countdown = hold;
+    if (AtomicLoad(button) == 0) countdown = hold;
     changed |= Store<uint8_t>(button, 1);
   }
   if (flags & release_flags) {
-    if (countdown == 0 && Load(button) != 0) changed |= Store<uint8_t>(button, 0);
+    if (countdown == 0 && AtomicLoad(button) != 0) changed |= Store<uint8_t>(button, 0);
     countdown = 0;
   }
   return changed;
@@ -134,20 +128,20 @@ int8_t SaturatedDelta(int32_t value) {
 
 void AddKnobStep(int8_t& delta, int32_t step) {
   // A step beyond the byte is held to it before the sum, so the sum cannot overflow.
-  Store(delta, SaturatedDelta(int32_t{Load(delta)} + SaturatedDelta(step)));
+  Store(delta, SaturatedDelta(int32_t{AtomicLoad(delta)} + SaturatedDelta(step)));
 }
 
 void AddAcceleratedKnobStep(int8_t& delta, int32_t step) { AddKnobStep(delta, AccelerateKnobStep(step)); }
 
 void SetAcceleratedKnobStep(int8_t& delta, int32_t step) {
-  std::atomic_ref<int8_t>(delta).store(SaturatedDelta(AccelerateKnobStep(step)));
+  AtomicStore(delta, SaturatedDelta(AccelerateKnobStep(step)));
 }
 
 bool SelectorStep(uint8_t& byte, uint32_t flags, SelectorPositions row) {
   const int32_t direction = IsDecrement(flags) ? -1 : IsIncrement(flags) ? 1 : 0;
   const std::span<const uint8_t> p = row.positions;
   if (direction == 0 || p.empty()) return false;
-  const uint8_t now = Load(byte);
+  const uint8_t now = AtomicLoad(byte);
   size_t at = 0;
   while (at < p.size() && p[at] != now) ++at;
   if (at == p.size()) return false;
@@ -161,6 +155,6 @@ bool SelectorStep(uint8_t& byte, uint32_t flags, SelectorPositions row) {
 }
 
 bool SpringReturn(uint8_t& byte, uint32_t flags, uint32_t release_flags, uint8_t spring, uint8_t neighbour) {
-  if (!(flags & release_flags) || Load(byte) != spring) return false;
+  if (!(flags & release_flags) || AtomicLoad(byte) != spring) return false;
   return Store(byte, neighbour);
 }

@@ -1,8 +1,7 @@
 #include "panels/vc/HgsPanelKeys.h"
 
-#include <atomic>
-
 #include "blocks/HGSSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "panels/vc/ClickHandlers.h"
 
@@ -15,6 +14,6 @@ void PressHGSPanelKey(uint32_t flags, uint8_t code) {
   HGSSystemData* hgs = ModuleBlocks().HGS_;
   if (!hgs) return;
   // The HGS computer reads and clears the byte on its own thread.
-  std::atomic_ref<uint8_t>(hgs->HUDControls.keyCode).store(code, std::memory_order_relaxed);
+  AtomicStore(hgs->HUDControls.keyCode, code);
   RequestClickSound(kMicroSingleClickSound, kCentreConsoleAftRow);
 }

@@ -1,12 +1,11 @@
 #include "panels/vc/HgsPanelScreen.h"
 
-#include <atomic>
-
 #include "blocks/HGSSystemData.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplaySurface.h"
 #include "display/HgsPanelDisplay.h"
 #include "display/VectorCanvas.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "panels/vc/SheetFrame.h"
 
@@ -14,13 +13,13 @@ namespace {
 
 bool IsHgsPanelDue() {
   HGSSystemData* hgs = LoadDisplayPointer(DisplayBlocks().HGS_);
-  return hgs && std::atomic_ref<uint8_t>(hgs->panelRedraw).load() != 0;
+  return hgs && AtomicLoad(hgs->panelRedraw) != 0;
 }
 
 }  // namespace
 
 std::unique_ptr<VectorCanvas> MakeHgsPanelCanvas(const DisplaySurface& surface) {
-  if (!SurfaceByte(surface.valid) || !surface.pixels) return nullptr;
+  if (!AtomicLoad(surface.valid) || !surface.pixels) return nullptr;
   return std::make_unique<VectorCanvas>(surface.pixels, surface.pixel_width, surface.pixel_height,
                                         hgs_panel::kWorldWidth, hgs_panel::kWorldHeight, surface.row_stride_bytes);
 }

@@ -1,7 +1,6 @@
 #include "panels/vc/Sheet1Gauge.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "blocks/AirdataSystemData.h"
 #include "blocks/EGPWSSystemData.h"
@@ -12,6 +11,7 @@
 #include "display/DisplayBlockPointers.h"
 #include "display/DisplayEntries.h"
 #include "display/PopupRenderers.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/layer/PanelLighting.h"
 #include "host/gauges/layer/PlaceholderBitmaps.h"
@@ -262,9 +262,9 @@ void VCSheet1Render() {
     for (int i = 0; i < kScreenSurfaces; ++i)
       DrawSheetSurface(s[i], sheet.renderers.screens[i], kDisplayVariantVirtualCockpit);
     const ElectricalSystemData* electrics = LoadDisplayPointer(DisplayBlocks().electricsData_);
-    const uint8_t glareshield = electrics ? LoadBlockByte(electrics->lights.GLARESHIELD_light) : 0;
+    const uint8_t glareshield = electrics ? AtomicLoad(electrics->lights.GLARESHIELD_light) : 0;
     const LightingColour colour =
-        VCSheet1ClockColour(std::atomic_ref<uint16_t>(AmbientLightColour).load(), glareshield);
+        VCSheet1ClockColour(AtomicLoad(AmbientLightColour), glareshield);
     // Both windows of a clock change together, so a clock draws only when
     // the host has taken both.
     for (uint8_t clock = 0; clock < kClockCount; ++clock) {

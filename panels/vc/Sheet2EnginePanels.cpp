@@ -1,13 +1,12 @@
 #include "panels/vc/Sheet2EnginePanels.h"
 
-#include <atomic>
-
 #include "blocks/ClocksSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FADECSystemData.h"
 #include "blocks/FDRSystemData.h"
 #include "blocks/FireSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "panels/vc/ClickHandlers.h"
@@ -20,9 +19,6 @@ constexpr int kSoundRowA = 2, kSoundRowD = 5;
 constexpr uint32_t kReleaseFlags = gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_RIGHTRELEASE | gauge::MOUSE_LEAVE;
 constexpr uint32_t kBothReleases = gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_RIGHTRELEASE;
 constexpr uint32_t kLeft = gauge::MOUSE_LEFTSINGLE, kRight = gauge::MOUSE_RIGHTSINGLE;
-
-uint8_t Load(uint8_t& b) { return std::atomic_ref<uint8_t>(b).load(); }
-void Store(uint8_t& b, uint8_t v) { std::atomic_ref<uint8_t>(b).store(v); }
 
 #define BYTE_FIELD(block, path) \
   []() -> uint8_t* { auto* b = ModuleBlocks().block; return b ? &b->path : nullptr; }
@@ -49,7 +45,7 @@ bool Toggle(gauge::PixelPoint*, uint32_t flags) {
   const ByteDef& d = kBytes[kByte];
   if (uint8_t* b = d.byte()) {
     ToggleSwitch(*b, flags, kOnFlags);
-    SetTooltip(Load(*b) != 0 ? d.on : d.off);
+    SetTooltip(AtomicLoad(*b) != 0 ? d.on : d.off);
   }
   return false;
 }
@@ -59,7 +55,7 @@ bool Latch(gauge::PixelPoint*, uint32_t flags) {
   const ByteDef& d = kBytes[kByte];
   if (uint8_t* b = d.byte()) {
     LatchWithHold(*b, VCSheet2LatchHoldCountdown, flags, kVCSheet2LatchHold, kReleaseFlags, true);
-    SetTooltip(Load(*b) != 0 ? d.on : d.off);
+    SetTooltip(AtomicLoad(*b) != 0 ? d.on : d.off);
   }
   return false;
 }
@@ -76,9 +72,9 @@ template <uint8_t* (*kByte)(), uint32_t kPress, uint32_t kRelease, uint8_t kValu
 bool Momentary(gauge::PixelPoint*, uint32_t flags) {
   uint8_t* b = kByte();
   if (!b) return false;
-  const uint8_t before = Load(*b);
+  const uint8_t before = AtomicLoad(*b);
   MomentaryButton(*b, flags, kPress, kRelease, kValue);
-  if (kSoundRow >= 0 && Load(*b) != before) RequestClickSound(kMicroSingleClickSound, kSoundRow);
+  if (kSoundRow >= 0 && AtomicLoad(*b) != before) RequestClickSound(kMicroSingleClickSound, kSoundRow);
   return false;
 }
 
@@ -100,7 +96,7 @@ BYTE_GETTER(kChr2, Clocks_, clock[1].controls_.CHR_pressed)
 bool EngineStarter(gauge::PixelPoint*, uint32_t flags) {
   if (flags & kPressFlags) {
     EngineStartButtonHold = 255;
-    if (FADECSystemData* fadec = ModuleBlocks().FADEC_) Store(fadec->controls.start_button_trigger, 1);
+    if (FADECSystemData* fadec = ModuleBlocks().FADEC_) AtomicStore(fadec->controls.start_button_trigger, 1);
   } else if (flags & kReleaseFlags) {
     EngineStartButtonHold = 0;
   }
@@ -113,7 +109,7 @@ bool ApuStarter(gauge::PixelPoint*, uint32_t flags) {
   ElectricalSystemData* electrics = ModuleBlocks().electricsData_;
   auto set = [&](uint8_t held, uint8_t sw) {
     ApuStarterButtonState = held;
-    if (electrics) Store(electrics->control.APU_STARTER_SW, sw);
+    if (electrics) AtomicStore(electrics->control.APU_STARTER_SW, sw);
   };
   if (flags & kWheelFlags) {
     set(32, 1);
@@ -128,11 +124,11 @@ bool ApuStarter(gauge::PixelPoint*, uint32_t flags) {
 bool Locator(gauge::PixelPoint*, uint32_t flags) {
   FDRSystemData* fdr = ModuleBlocks().FDR_;
   if (!fdr) return false;
-  uint8_t s = Load(fdr->ELT_switch);
+  uint8_t s = AtomicLoad(fdr->ELT_switch);
   if ((flags & kLeft) && s == 0) s = 2;
   if (flags & kRight) s = s == 2 ? 0 : s == 0 ? 1 : s;
   if ((flags & kBothReleases) && s == 1) s = 0;
-  Store(fdr->ELT_switch, s);
+  AtomicStore(fdr->ELT_switch, s);
   static constexpr const char* kTexts[] = {"EMERGENCY LOCATOR TRANSMITTER", "ELT: TEST", "ELT: ON"};
   if (s < 3) SetTooltip(kTexts[s]);
   return false;
@@ -142,12 +138,12 @@ bool FireLoopTest(gauge::PixelPoint*, uint32_t flags) {
   FireSystemData* fire = ModuleBlocks().Fire_;
   if (!fire) return false;
   uint8_t& b = fire->controls.ENGINE_TEST_DETECTION_SW;
-  const uint8_t before = Load(b);
+  const uint8_t before = AtomicLoad(b);
   uint8_t s = before;
   if (flags & kLeft) s = 1;
   if (flags & kRight) s = 2;
   if (flags & kBothReleases) s = 0;
-  Store(b, s);
+  AtomicStore(b, s);
   if (s != before) RequestClickSound(kSmallSwitchClickSound, kSoundRowA);
   return false;
 }
@@ -156,11 +152,11 @@ bool CautionTest(gauge::PixelPoint*, uint32_t flags) {
   ElectricalSystemData* electrics = ModuleBlocks().electricsData_;
   if (!electrics) return false;
   uint8_t& b = electrics->control.lightstest_sw;
-  const uint8_t before = Load(b);
+  const uint8_t before = AtomicLoad(b);
   uint8_t s = before;
   if (flags & kPressFlags) s = (flags & kRight) ? 2 : 1;
   if (flags & kBothReleases) s = 0;
-  Store(b, s);
+  AtomicStore(b, s);
   if (s != before) RequestClickSound(kSmallSwitchClickSound, kSoundRowD);
   return false;
 }
@@ -170,11 +166,11 @@ bool Antiskid(gauge::PixelPoint*, uint32_t flags) {
   FlightControlsSystemData* fc = ModuleBlocks().FlightControls_;
   if (!fc) return false;
   uint8_t& b = fc->FCECU.gaugedata.antiskid_sw;
-  uint8_t s = Load(b);
+  uint8_t s = AtomicLoad(b);
   if (flags & kLeft) s = s == 0 ? 1 : s == 1 ? 2 : s;
   if ((flags & kRight) && s == 1) s = 0;
   if ((flags & kBothReleases) && s == 2) s = 1;
-  Store(b, s);
+  AtomicStore(b, s);
   return false;
 }
 

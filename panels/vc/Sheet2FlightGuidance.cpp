@@ -1,11 +1,10 @@
 #include "panels/vc/Sheet2FlightGuidance.h"
 
-#include <atomic>
-
 #include "blocks/AFCSSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/NavSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "panels/vc/ClickHandlers.h"
@@ -34,10 +33,6 @@ constexpr const char* kSourceNames[kSourceLabels] = {"",     "NAV1", "ADF1", "NA
 // the ten sources reads as source 0, as the HUD reads it.
 uint8_t GuardedSource(uint8_t source) { return source < kSourceLabels ? source : 0; }
 
-uint8_t Load(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
-
-void StoreDelta(int8_t& delta, int8_t value) { std::atomic_ref<int8_t>(delta).store(value); }
-
 // The accelerated bug step: a slow turn stores the sign alone, a quick one
 // the whole step; a step not yet taken is overwritten, not added to.
 void BugStep(int8_t& delta, uint32_t flags) {
@@ -53,7 +48,7 @@ void ClickUnlessPureMove(uint32_t flags, uint16_t sound) {
 
 template <int kSide>
 uint8_t PfdSource(const EFISSystemData& efis) {
-  return GuardedSource(Load(kSide == 0 ? efis.PFD1_.NAVSource : efis.PFD2_.NAVSource));
+  return GuardedSource(AtomicLoad(kSide == 0 ? efis.PFD1_.NAVSource : efis.PFD2_.NAVSource));
 }
 
 template <int kSide>
@@ -91,9 +86,9 @@ bool SourceKnob(gauge::PixelPoint*, uint32_t flags) {
   if (!efis) return false;
   int8_t& delta = kSide == 0 ? efis->NAVSource_L_bug_delta : efis->NAVSource_R_bug_delta;
   if (IsDecrement(flags))
-    StoreDelta(delta, -1);
+    AtomicStore(delta, -1);
   else if (IsIncrement(flags))
-    StoreDelta(delta, 1);
+    AtomicStore(delta, 1);
   SetTooltip(kSide == 0 ? "PFD1 SOURCE: " : "PFD2 SOURCE: ");
   AppendTooltip(kSourceNames[PfdSource<kSide>(*efis)]);
   ClickUnlessPureMove(flags, kRotaryClickSound);

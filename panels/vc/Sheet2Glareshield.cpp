@@ -1,13 +1,12 @@
 #include "panels/vc/Sheet2Glareshield.h"
 
-#include <atomic>
-
 #include "blocks/AFCSSystemData.h"
 #include "blocks/CautionWarningSystemData.h"
 #include "blocks/EGPWSSystemData.h"
 #include "blocks/FireSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/StallSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "panels/vc/ClickHandlers.h"
@@ -26,8 +25,6 @@ constexpr uint32_t kApCancelMask = 0x20420800;  // left press and release, move,
 
 constexpr uint32_t kReleaseFlags = gauge::MOUSE_LEFTRELEASE | gauge::MOUSE_RIGHTRELEASE | gauge::MOUSE_LEAVE;
 constexpr uint8_t kHeldPress = 255;
-
-void Store(uint8_t& byte, uint8_t value) { std::atomic_ref<uint8_t>(byte).store(value); }
 
 // The cancels of the fire warning: a click presses, any event that is not a
 // move clicks (a right press clicks without effect).
@@ -52,7 +49,7 @@ uint8_t* MasterCautionReset() {
 template <uint8_t* (*kReset)()>
 bool MasterCancel(gauge::PixelPoint*, uint32_t flags) {
   if (!IsClick(flags)) return false;
-  if (uint8_t* reset = kReset()) Store(*reset, 255);
+  if (uint8_t* reset = kReset()) AtomicStore(*reset, 255);
   RequestClickSound(kMicroOnOffClickSound, kMiddleSoundRow);
   return false;
 }
@@ -119,10 +116,10 @@ bool EgpwsTest(gauge::PixelPoint*, uint32_t flags) {
   uint8_t& held = GpwsButtonHoldFlags[kButton];
   if (flags & kPressFlags) {
     held = kPressValue;
-    if (egpws) Store(egpws->GPWS_test_button_pressed, 255);
+    if (egpws) AtomicStore(egpws->GPWS_test_button_pressed, 255);
   } else if (flags & kReleaseFlags) {
     held = 0;
-    if (egpws) Store(egpws->GPWS_test_button_pressed, 0);
+    if (egpws) AtomicStore(egpws->GPWS_test_button_pressed, 0);
   }
   return false;
 }
@@ -136,12 +133,12 @@ bool GlideslopeInhibit(gauge::PixelPoint*, uint32_t flags) {
   uint8_t& held = GpwsButtonHoldFlags[kButton];
   if (flags & kWheelFlags) {
     held = held == 0 ? 1 : 0;
-    if (held != 0 && egpws) Store(egpws->GPWS_GS_cancel_button_pressed, 255);
+    if (held != 0 && egpws) AtomicStore(egpws->GPWS_GS_cancel_button_pressed, 255);
     VCSheet2LatchHoldCountdown = 0;
   }
   if (flags & kPressFlags) {
     held = kPressValue;
-    if (egpws) Store(egpws->GPWS_GS_cancel_button_pressed, 255);
+    if (egpws) AtomicStore(egpws->GPWS_GS_cancel_button_pressed, 255);
   } else if (flags & kReleaseFlags) {
     held = 0;
   }

@@ -1,13 +1,13 @@
 #include "panels/vc/Sheet2Levers.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "blocks/AFCSSystemData.h"
 #include "blocks/EGPWSSystemData.h"
 #include "blocks/FADECSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "framework/SaturatingCast.h"
 #include "host/connector/FSXConnector.h"
@@ -41,7 +41,7 @@ int32_t DragStep(int32_t& anchor, int32_t c, uint32_t flags) {
 
 bool FlapsOverride(gauge::PixelPoint*, uint32_t) {
   if (EGPWSSystemData* egpws = ModuleBlocks().EGPWS_)
-    std::atomic_ref<uint8_t>(egpws->GPWS_flaps_override_pressed).store(1);
+    AtomicStore(egpws->GPWS_flaps_override_pressed, 1);
   return false;
 }
 

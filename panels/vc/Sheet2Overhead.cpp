@@ -1,10 +1,9 @@
 #include "panels/vc/Sheet2Overhead.h"
 
-#include <atomic>
-
 #include "blocks/AirSystemData.h"
 #include "blocks/AntiiceSystemData.h"
 #include "blocks/ElectricalSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "panels/vc/ClickHandlers.h"
@@ -155,7 +154,7 @@ bool Selector(gauge::PixelPoint*, uint32_t flags) {
   if (d.has_spring && !(d.spring_only_without_step && stepped))
     changed |= SpringReturn(*byte, flags, kReleaseFlags, d.spring, d.neighbour);
   if (d.fallback) {
-    const uint8_t s = std::atomic_ref<uint8_t>(*byte).load();
+    const uint8_t s = AtomicLoad(*byte);
     SetTooltip(s < d.texts.size() ? d.texts[s] : d.fallback);
   }
   if (changed) RequestClickSound(kBrightKnobClickSound, d.sound_row);
@@ -167,7 +166,7 @@ bool IntakeSwitch(gauge::PixelPoint*, uint32_t flags) {
   uint8_t* byte = kByte();
   if (!byte) return false;
   LatchWithHold(*byte, VCSheet2LatchHoldCountdown, flags, kVCSheet2LatchHold, kReleaseFlags, false);
-  SetTooltip(std::atomic_ref<uint8_t>(*byte).load() != 0 ? kTexts[0] : kTexts[1]);
+  SetTooltip(AtomicLoad(*byte) != 0 ? kTexts[0] : kTexts[1]);
   return false;
 }
 uint8_t* LeftIntake() { auto* a = ModuleBlocks().Antiice_; return a ? &a->controls.engine_intake_sw_1 : nullptr; }
@@ -183,7 +182,7 @@ bool DimBright(gauge::PixelPoint*, uint32_t flags) {
   ElectricalSystemData* electrics = ModuleBlocks().electricsData_;
   auto set = [&](uint8_t pos) {
     CautionLightBrightnessSwitch = pos;
-    if (electrics) std::atomic_ref<uint8_t>(electrics->control.lightsbrightness_sw).store(pos);
+    if (electrics) AtomicStore(electrics->control.lightsbrightness_sw, pos);
   };
   if (flags & gauge::MOUSE_RIGHTSINGLE) set(1);
   if (flags & gauge::MOUSE_LEFTSINGLE) set(2);

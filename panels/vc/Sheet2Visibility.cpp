@@ -1,6 +1,5 @@
 #include "panels/vc/Sheet2Visibility.h"
 
-#include <atomic>
 #include <iterator>
 #include <span>
 
@@ -20,6 +19,7 @@
 #include "blocks/PCUSystemData.h"
 #include "blocks/StallSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "host/gauges/DisplayGauges.h"
@@ -36,7 +36,7 @@ struct LampEntry {
   uint8_t mask = 0;  // 0: the whole byte
 };
 
-#define BYTE(block, member) [] { auto* b = ModuleBlocks().block; return b ? LoadBlockByte(b->member) : uint8_t{0}; }
+#define BYTE(block, member) [] { auto* b = ModuleBlocks().block; return b ? AtomicLoad(b->member) : uint8_t{0}; }
 #define LAMP(element, block, member) LampEntry{element, BYTE(block, member)}
 #define MASKED(element, block, member, bit) LampEntry{element, BYTE(block, member), bit}
 
@@ -174,7 +174,7 @@ void RunEntries(gauge::ElementHeader* first, std::span<const LampEntry> entries)
 }
 
 void Release(uint8_t* input) {
-  if (input) std::atomic_ref<uint8_t>(*input).store(0);
+  if (input) AtomicStore(*input, 0);
 }
 
 // A held count goes down once per pass; coming down to 1 it lets go of the
@@ -190,10 +190,10 @@ void CountDownHeld(uint8_t& held, uint8_t* input) {
 uint8_t VCSheet2FlapOverrideLamp(const ElectricalSystemData* electrics, const EGPWSSystemData* egpws) {
   if (!electrics || !egpws) return 0;
   uint8_t lamp = 0;
-  if (LoadBlockByte(egpws->GPWS_flaps_override) != 0 || LoadBlockByte(electrics->out.adv_test) != 0)
-    lamp = LoadBlockByte(electrics->out.advcau_bright);
+  if (AtomicLoad(egpws->GPWS_flaps_override) != 0 || AtomicLoad(electrics->out.adv_test) != 0)
+    lamp = AtomicLoad(electrics->out.advcau_bright);
   // An unpowered lamp stays dark, in the lamp test too.
-  if (LoadBlockByte(electrics->CBs.Avionics[1][2].powered) == 0) lamp = 0;
+  if (AtomicLoad(electrics->CBs.Avionics[1][2].powered) == 0) lamp = 0;
   return lamp;
 }
 

@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "blocks/FMCSystemData.h"
-#include "framework/ModuleContext.h"
-#include "host/gauges/CduPopupGauge.h"
+#include "blocks/CduKeys.h"
 #include "panels/vc/ClickHandlers.h"
 
 namespace {
@@ -21,16 +19,6 @@ constexpr int kLineSelectKeys = 10;  // L1 to R5 lead CduKeyNames
 constexpr int kMsgKey = 59;
 constexpr int kOnOffKey = 60;
 
-// The key byte of a unit; null without the FMC block.
-uint8_t* KeyByte(int unit) {
-  FMCSystemData* fmc = ModuleBlocks().FMC_;
-  return fmc ? &fmc->FMC[unit].eventState.key_press_input : nullptr;
-}
-
-void WriteKey(int unit, uint8_t code) {
-  if (uint8_t* key = KeyByte(unit)) *key = code;
-}
-
 void KeyClick(uint32_t flags) {
   if (!HasMove(flags)) RequestClickSound(kMicroSingleClickSound, kKeySoundRow);
 }
@@ -41,16 +29,16 @@ bool CduKeyHandler(gauge::PixelPoint*, uint32_t flags) {
   if (kUnit == 0 && kIndex == kOnOffKey) {
     // CDU 1's ONOFF is silent on its press.
     if (IsClick(flags)) {
-      WriteKey(kUnit, code);
+      PressCduKey(kUnit, code);
       return false;
     }
     KeyClick(flags);
     return false;
   }
   if (IsClick(flags))
-    WriteKey(kUnit, code);
+    PressCduKey(kUnit, code);
   else if (kUnit == 0 && kIndex < kLineSelectKeys && (flags & kHeldKeyReleaseFlags) != 0)
-    WriteKey(kUnit, 0);
+    PressCduKey(kUnit, 0);
   KeyClick(flags);
   return false;
 }

@@ -1,6 +1,5 @@
 #include "panels/vc/Sheet3Gauge.h"
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -12,6 +11,7 @@
 #include "display/HgsPanelDisplay.h"
 #include "display/RadioFreqDisplay.h"
 #include "display/VectorCanvas.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
@@ -199,12 +199,12 @@ void LoadElements(Sheet& sheet) {
   }
 }
 
-bool IsWindowVisible(int flag) { return std::atomic_ref<uint8_t>(WindowVisibleFlags[flag]).load() != 0; }
+bool IsWindowVisible(int flag) { return AtomicLoad(WindowVisibleFlags[flag]) != 0; }
 
 // The page writer of FMS unit n holds its screen while it builds a page.
 bool IsCduScreenHeld(int unit) {
   FMCSystemData* fmc = LoadDisplayPointer(DisplayBlocks().FMC_);
-  return fmc && std::atomic_ref<uint8_t>(fmc->FMC[unit].interfce.writer_busy).load() != 0;
+  return fmc && AtomicLoad(fmc->FMC[unit].interfce.writer_busy) != 0;
 }
 
 void DrawScreen(DisplaySurface& s, PopupDisplayRenderer renderer) {

@@ -1,12 +1,12 @@
 #include "panels/vc/Sheet3RadioWxr.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 
 #include "blocks/AudioSystemData.h"
 #include "blocks/WXRSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "panels/vc/ClickHandlers.h"
@@ -44,14 +44,14 @@ uint8_t TransferRequestFor(uint32_t held_ticks) {
 bool TransferKey(gauge::PixelPoint*, uint32_t flags) {
   AudioSystemData* audio = Audio();
   if (!HasMove(flags)) {
-    if (audio) std::atomic_ref<uint8_t>(audio->controls.SBYVHF_cntrl_xchg).store(0);
+    if (audio) AtomicStore(audio->controls.SBYVHF_cntrl_xchg, 0);
     if (flags & gauge::MOUSE_LEFTSINGLE) {
       ActivateFrequencyPressTick = PanelTickCount();
       g_is_transfer_pressed = true;
     } else if (flags & gauge::MOUSE_LEFTRELEASE) {
       const uint32_t held = PanelTickCount() - ActivateFrequencyPressTick;  // modular: survives the wrap
       if (audio && g_is_transfer_pressed)
-        std::atomic_ref<uint8_t>(audio->controls.SBYVHF_cntrl_xchg).store(TransferRequestFor(held));
+        AtomicStore(audio->controls.SBYVHF_cntrl_xchg, TransferRequestFor(held));
       g_is_transfer_pressed = false;
     } else if (flags & gauge::MOUSE_LEAVE) {
       g_is_transfer_pressed = false;
@@ -81,7 +81,7 @@ bool TuneKnob(gauge::PixelPoint*, uint32_t flags) {
 template <uint8_t kMode>
 bool ModeKey(gauge::PixelPoint*, uint32_t flags) {
   if (WXRSystemData* radar = Radar(); radar && (flags & gauge::MOUSE_LEFTSINGLE))
-    std::atomic_ref<uint8_t>(radar->controls.map_mode_cntrl).store(kMode);
+    AtomicStore(radar->controls.map_mode_cntrl, kMode);
   return false;
 }
 
@@ -125,7 +125,7 @@ bool StabiliserSpot(gauge::PixelPoint* point, uint32_t flags) {
   WXRSystemData* radar = Radar();
   if (!radar) return false;
   const uint8_t is_off = radar->controls.stab_off_cntr == 0 ? 1 : 0;
-  std::atomic_ref<uint8_t>(radar->controls.stab_off_cntr).store(is_off);
+  AtomicStore(radar->controls.stab_off_cntr, is_off);
   SetTooltip(is_off ? "WXR Stabilizer OFF" : "WXR Stabilizer ON");
   return false;
 }

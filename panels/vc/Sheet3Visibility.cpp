@@ -8,6 +8,7 @@
 #include "blocks/HGSSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/cockpit/CockpitVariables.h"
 #include "host/gauges/DisplayGauges.h"
@@ -60,7 +61,7 @@ const SheetLampRow kLamps[kVCSheet3LampCount] = {
 void UpdateGrid(gauge::ElementHeader* first) {
   const CautionWarningSystemData* cw = ModuleBlocks().CautionWarning_;
   for (int k = 0; k < kVCSheet3GridCount; ++k) {
-    const uint8_t s = cw ? LoadBlockByte(cw->outs_.light_outputs[kVCSheet3GridCount - 1 - k]) : 0;
+    const uint8_t s = cw ? AtomicLoad(cw->outs_.light_outputs[kVCSheet3GridCount - 1 - k]) : 0;
     if (s == VCSheet3GridStates[k]) continue;
     const int32_t element = kVCSheet3FirstGridElement + k;
     SetGaugeElementFlags(first, element, gauge::IMAGE_HIDDEN);

@@ -1,6 +1,5 @@
 #include "panels/vc/Sheet4Gauge.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "blocks/ElectricalSystemData.h"
@@ -9,6 +8,7 @@
 #include "display/ChangeDetector.h"
 #include "display/HudFrame.h"
 #include "display/VectorCanvas.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/layer/PanelElementLayer.h"
@@ -66,17 +66,13 @@ gauge::MouseRect g_mouse[] = {
 
 Sheet4State g_state{{}, nullptr, 0, 0, 0, kOutsideView, false};
 
-std::atomic_ref<bool> FrameRequested() { return std::atomic_ref<bool>(g_state.is_frame_requested); }
-
-bool AuxExists() { return std::atomic_ref<CWorkerThread*>(DisplayRenderThread::AuxRenderThread().thread).load() != nullptr; }
-bool AuxBusy() { return std::atomic_ref<uint8_t>(DisplayRenderThread::AuxRenderThread().busy).load() != 0; }
+bool AuxExists() { return AtomicLoad(DisplayRenderThread::AuxRenderThread().thread) != nullptr; }
+bool AuxBusy() { return AtomicLoad(DisplayRenderThread::AuxRenderThread().busy) != 0; }
 constexpr Sheet4AuxWorker kAuxRenderThread{AuxExists, DisplayRenderThread::FillAuxRenderSlot,
                                            DisplayRenderThread::ResumeAuxRenderThread,
                                            DisplayRenderThread::EmptyAuxRenderSlot, AuxBusy};
 const Sheet4AuxWorker* g_worker = &kAuxRenderThread;
 RenderCallback g_renderer = RenderHud;
-
-std::atomic_ref<uint8_t> FrameReady() { return std::atomic_ref<uint8_t>(g_state.HudFrameReady); }
 
 // The host loads an element's bitmap when it installs the gauge; here the
 // placeholders of the resources stand in, loaded once so that a second
@@ -147,14 +143,14 @@ void PreDraw() {
     const uint32_t tick = PanelTickCount();
     if (g_state.HudBlank == 1) g_state.HudShowTick = tick + kHudShowDelayTicks;
     if (g_state.HudShowTick < tick) {
-      if (FrameReady().load() == 1) {
+      if (AtomicLoad(g_state.HudFrameReady) == 1) {
         ClearGaugeElementFlags(first, kSheet4HudElement, gauge::IMAGE_PIXELS_CURRENT);
-        FrameReady().store(0);
-        FrameRequested().store(false);
+        AtomicStore(g_state.HudFrameReady, 0);
+        AtomicStore(g_state.is_frame_requested, false);
       } else {
         // The byte is 0 already: clearing it after the resume could drop a
         // frame the worker finished in between.
-        FrameRequested().store(true);
+        AtomicStore(g_state.is_frame_requested, true);
         g_worker->resume();
       }
     }
@@ -165,7 +161,7 @@ void PreDraw() {
     ClearGaugeElementFlags(first, kSheet4HudElement, gauge::IMAGE_PIXELS_CURRENT);
     g_state.HudBlank = 1;
     g_state.HudShowTick = 0;
-    FrameRequested().store(false);
+    AtomicStore(g_state.is_frame_requested, false);
   }
   VCSheet4DrawBreakers();
 }
@@ -182,7 +178,7 @@ void PreKill(gauge::GaugeHeader* g) {
   RemoveSheetInstance(g_state.instances, g);
   g_worker->empty_slot();
   WaitWhileWorkerBusy();
-  FrameRequested().store(false);
+  AtomicStore(g_state.is_frame_requested, false);
   DestroyCanvas();
 }
 
@@ -230,12 +226,12 @@ void VCSheet4UpdateVisibility() {
   const HGSSystemData* hgs = ModuleBlocks().HGS_;
   if (!hgs) return;
   for (int32_t lamp = 1; lamp <= kSheet4LampCount; ++lamp)
-    if (LoadBlockByte(hgs->HUDOutput.annunciators[lamp - 1]) != 0)
+    if (AtomicLoad(hgs->HUDOutput.annunciators[lamp - 1]) != 0)
       ClearGaugeElementFlags(first, kSheet4OverheadLitElement - lamp, gauge::IMAGE_HIDDEN);
 }
 
 bool IsSheet4HudFrameDrawing() {
-  return (FrameRequested().load() && FrameReady().load() == 0) || g_worker->is_busy();
+  return (AtomicLoad(g_state.is_frame_requested) && AtomicLoad(g_state.HudFrameReady) == 0) || g_worker->is_busy();
 }
 
 void SetSheet4AuxWorker(const Sheet4AuxWorker* worker) { g_worker = worker ? worker : &kAuxRenderThread; }
@@ -244,10 +240,10 @@ void SetSheet4HudRenderer(RenderCallback renderer) { g_renderer = renderer ? ren
 void ResetSheet4() {
   DestroyCanvas();
   g_state.instances = {};
-  FrameReady().store(0);
+  AtomicStore(g_state.HudFrameReady, 0);
   g_state.HudBlank = 0;
   g_state.HudShowTick = 0;
   g_state.LastViewType = kOutsideView;
-  FrameRequested().store(false);
+  AtomicStore(g_state.is_frame_requested, false);
   ResetSheet4Breakers();
 }

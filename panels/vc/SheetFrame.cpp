@@ -1,10 +1,10 @@
 #include "panels/vc/SheetFrame.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/PanelWindows.h"
 #include "host/gauges/SurfaceHandOver.h"
@@ -52,7 +52,7 @@ void StopSheetRender(int render_slot, std::span<DisplaySurface> surfaces) {
 }
 
 bool IsSheetSurfaceFree(const DisplaySurface& s) {
-  return SurfaceByte(s.valid) && SurfaceByte(s.shown) && !SurfaceByte(s.ready);
+  return AtomicLoad(s.valid) && AtomicLoad(s.shown) && !AtomicLoad(s.ready);
 }
 
 bool DrawSheetSurface(DisplaySurface& surface, DisplayRenderer renderer, uint8_t variant) {
@@ -62,12 +62,12 @@ bool DrawSheetSurface(DisplaySurface& surface, DisplayRenderer renderer, uint8_t
   return true;
 }
 
-void MarkSheetSurfaceReady(DisplaySurface& surface) { SetSurfaceByte(surface.ready, 1); }
+void MarkSheetSurfaceReady(DisplaySurface& surface) { AtomicStore(surface.ready, 1); }
 
 void EndSheetRenderPass(std::span<DisplaySurface> surfaces) {
   for (DisplaySurface& s : surfaces) {
-    if (!SurfaceByte(s.ready)) continue;
-    SetSurfaceByte(s.shown, 0);
+    if (!AtomicLoad(s.ready)) continue;
+    AtomicStore(s.shown, 0);
     PrepareDisplayDC(&s);
   }
 }
@@ -91,21 +91,21 @@ void CopySheetSurfaces(std::span<DisplaySurface> surfaces, std::span<const Sheet
   const size_t n = std::min(surfaces.size(), layouts.size());
   for (size_t i = 0; i < n; ++i) {
     DisplaySurface& s = surfaces[i];
-    const bool is_valid = SurfaceByte(s.valid);
-    if (is_valid && SurfaceByte(s.ready) && !SurfaceByte(s.shown)) {
+    const bool is_valid = AtomicLoad(s.valid);
+    if (is_valid && AtomicLoad(s.ready) && !AtomicLoad(s.shown)) {
       if (gauge::ElementHeader* element = GetGaugeElement(first, layouts[i].element)) {
         CopySurfaceOpaque(s, element->image);
         element->image_flags &= ~gauge::IMAGE_PIXELS_CURRENT;
       }
-      SetSurfaceByte(s.ready, 0);
+      AtomicStore(s.ready, 0);
     }
-    if (is_valid) SetSurfaceByte(s.shown, 1);
+    if (is_valid) AtomicStore(s.shown, 1);
     DisplayRenderThread::ResumeRenderThread();
   }
 }
 
 bool IsMainPanelWindowVisible() {
-  auto flag = [](int k) { return std::atomic_ref<uint8_t>(WindowVisibleFlags[k]).load() != 0; };
+  auto flag = [](int k) { return AtomicLoad(WindowVisibleFlags[k]) != 0; };
   return flag(kWindow0Flag) || flag(kWindow0SecondFlag);
 }
 
@@ -113,8 +113,6 @@ void RegisterSheetNightSurfaces(gauge::GaugeHeader* gauge, std::span<const Sheet
   for (const SheetNightGroup& g : groups)
     for (int32_t e = g.first_element; e <= g.last_element; ++e) NightSurfaces3DAdd(gauge, e, g.light);
 }
-
-uint8_t LoadBlockByte(const uint8_t& byte) { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(byte)).load(); }
 
 void ShowSheetLamp(ChangeDetector& detector, gauge::ElementHeader* first, int32_t element, uint8_t value) {
   if (!detector.Changed(value)) return;
@@ -127,6 +125,6 @@ void ShowSheetLamp(ChangeDetector& detector, gauge::ElementHeader* first, int32_
 void UpdateSheetLamps(ChangeDetector& detector, gauge::ElementHeader* first, std::span<const SheetLampRow> rows) {
   for (const SheetLampRow& row : rows) {
     const uint8_t* light = row.light ? row.light() : nullptr;
-    ShowSheetLamp(detector, first, row.element, light ? LoadBlockByte(*light) : 0);
+    ShowSheetLamp(detector, first, row.element, light ? AtomicLoad(*light) : 0);
   }
 }

@@ -91,9 +91,6 @@ struct SheetNightGroup {
 // Registers the groups' elements with NightSurfaces3D, group by group.
 void RegisterSheetNightSurfaces(gauge::GaugeHeader* gauge, std::span<const SheetNightGroup> groups);
 
-// A byte of a system block that another thread writes, read once.
-uint8_t LoadBlockByte(const uint8_t& byte);
-
 // One lamp of a visibility pass: its element and the block byte that lights
 // it (null while the block is not there: taken as 0).
 struct SheetLampRow {

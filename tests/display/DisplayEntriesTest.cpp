@@ -11,6 +11,7 @@
 #include "display/DisplayTestPattern.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
@@ -80,7 +81,7 @@ class DisplayEntriesTest : public DisplayPictureTest {
   // The popup's way: draw when shown and not ready, then the host copies
   // the picture into the element image.
   RgbPicture DrawThroughThePopup() {
-    SetSurfaceByte(surface_.shown, 1);
+    AtomicStore(surface_.shown, 1);
     EXPECT_TRUE(RenderDisplaySurface(&surface_, RenderPfd1, kDisplayVariantPopupWindow));
     EXPECT_TRUE(CopyDisplaySurface(&surface_, &element_));
     return ElementPicture();

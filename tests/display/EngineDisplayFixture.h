@@ -20,6 +20,7 @@
 #include "display/DisplayEntries.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
@@ -94,8 +95,8 @@ class EngineDisplayFixture : public DisplayPictureTest {
   // The popup's way: draw when shown and not ready, then the host copies
   // the picture into the element image.
   RgbPicture DrawThrough(DisplayRenderer renderer, uint8_t variant = kDisplayVariantPopupWindow) {
-    SetSurfaceByte(surface_.shown, 1);
-    SetSurfaceByte(surface_.ready, 0);
+    AtomicStore(surface_.shown, 1);
+    AtomicStore(surface_.ready, 0);
     EXPECT_TRUE(RenderDisplaySurface(&surface_, renderer, variant));
     EXPECT_TRUE(CopyDisplaySurface(&surface_, &element_));
     return ElementPicture();

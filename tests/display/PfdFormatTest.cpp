@@ -21,6 +21,7 @@
 #include "display/DisplayEntries.h"
 #include "display/FontsSubsystem.h"
 #include "display/GraphicalSubsystem.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
@@ -163,7 +164,7 @@ class PfdFormatTest : public ::testing::Test {
   // the host copies it into the element image.
   RgbPicture DrawThroughThePopup() {
     ++g_now;
-    SetSurfaceByte(surface_.shown, 1);
+    AtomicStore(surface_.shown, 1);
     EXPECT_TRUE(RenderDisplaySurface(&surface_, RenderPfd1, kDisplayVariantPopupWindow));
     EXPECT_TRUE(CopyDisplaySurface(&surface_, &element_));
     return PictureFromRgb555(element_.image.width, element_.image.height, element_.image.stride_bytes,

@@ -24,6 +24,7 @@
 #include "display/PfdFormat.h"
 #include "display/PfdLook.h"
 #include "display/PfdVerticalSpeed.h"
+#include "framework/AtomicBytes.h"
 #include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/GdiPlusGraphics.h"
 #include "tests/display/DisplayPictureTest.h"
@@ -122,7 +123,7 @@ class PfdInstrumentsTest : public DisplayPictureTest {
   std::vector<Drawn> Draw(uint32_t tick = 0) {
     g_now = tick != 0 ? tick : g_now + 1;
     gdi::CallRecorder recorder;
-    SetSurfaceByte(surface_.shown, 1);
+    AtomicStore(surface_.shown, 1);
     surface_.graphics->AttachRecorder(&recorder);
     EXPECT_TRUE(RenderDisplaySurface(&surface_, RenderPfd1, kDisplayVariantPopupWindow));
     surface_.graphics->AttachRecorder(nullptr);

@@ -25,6 +25,7 @@
 #include "blocks/FMCSystemData.h"
 #include "blocks/NavDataSystemData.h"
 #include "blocks/NavSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/BinaryAngle.h"
 #include "fms/CFMSSystem.h"
 #include "module/CKVZ7Base.h"
@@ -192,7 +193,7 @@ TEST_F(HostRunTest, FromColdAndDarkThePfdWindowShowsThePowerUpTest) {
     // The thread stops twice per pass, so it is woken as the gauges' next
     // pre-draws would wake it until the pass has drawn and ended.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while ((!SurfaceByte(PfdPopupSurface().ready) || DisplayRenderThread::IsRenderBusy()) &&
+    while ((!AtomicLoad(PfdPopupSurface().ready) || DisplayRenderThread::IsRenderBusy()) &&
            std::chrono::steady_clock::now() < give_up) {
       DisplayRenderThread::ResumeRenderThread();
       std::this_thread::sleep_for(std::chrono::microseconds(50));

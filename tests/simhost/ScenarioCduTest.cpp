@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gauges/CduPopupGauge.h"
+#include "blocks/CduKeys.h"
 #include "module/HostPort.h"
 #include "simhost/ModuleScenarioHost.h"
 #include "simhost/Scenario.h"

@@ -1,6 +1,7 @@
 #include <set>
 #include <string>
 
+#include "blocks/CduKeys.h"
 #include "display/CduRenderer.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/GraphicalSubsystem.h"

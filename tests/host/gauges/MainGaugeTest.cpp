@@ -239,6 +239,8 @@ TEST_F(MainGaugeTest, WindowsAreCheckedEveryTwentySixthPass) {
   host.visible = {{0, true}, {30, false}, {40, true}};
   for (int packet = 1; packet <= 25; ++packet) PacketFrame();
   EXPECT_TRUE(host.visibility_queries.empty());
+  EXPECT_EQ(std::vector<uint8_t>(WindowVisibleFlags, WindowVisibleFlags + 4), (std::vector<uint8_t>{1, 1, 1, 1}))
+      << "every window counts as visible until the first check";
   PacketFrame();
   EXPECT_EQ(host.visibility_queries, (std::vector<uint32_t>{0, 0, 30, 40}));
   EXPECT_EQ(std::vector<uint8_t>(WindowVisibleFlags, WindowVisibleFlags + 4), (std::vector<uint8_t>{1, 1, 0, 1}));

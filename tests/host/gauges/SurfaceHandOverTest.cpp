@@ -4,6 +4,7 @@
 
 #include "display/DisplayBlockPointers.h"
 #include "display/GraphicalSubsystem.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
@@ -113,6 +114,22 @@ TEST_F(DisplaySurfaceTest, WithoutDrawingObjectTheSurfaceHasNoGraphics) {
   EXPECT_EQ(surface.graphics, nullptr);
 }
 
+TEST_F(DisplaySurfaceTest, ALayerRecordFromZeroOnGetsTwentyFourBitRows) {
+  TestElement e(11, 7);
+  for (const int32_t record : {-1, 0, 3}) {
+    SCOPED_TRACE(record);
+    ASSERT_TRUE(CreateDisplaySurface(&surface, &e.element, 100, 100, record));
+    const uint16_t bits = record >= 0 ? 24 : 16;
+    gdi::DIBSECTION dib{};
+    ASSERT_TRUE(gdi::GetObject(surface.bitmap, &dib));
+    EXPECT_EQ(dib.dsBm.bmBitsPixel, bits);
+    EXPECT_EQ(surface.row_stride_bytes, gdi::DibStride(11, bits)) << "36 bytes a row at 24 bits, 24 at 16";
+    EXPECT_EQ(surface.layer_record, record);
+    EXPECT_EQ(surface.element, &e.element);
+    FreeDisplaySurface(&surface);
+  }
+}
+
 TEST_F(DisplaySurfaceTest, RefusesElementsWithoutImageAndHoldsNothing) {
   TestElement empty(0, 0);
   EXPECT_FALSE(CreateDisplaySurface(&surface, &empty.element, 1002, 1336));
@@ -201,7 +218,7 @@ TEST_F(DisplaySurfaceTest, FreeingClearsTheBytesAndAnInvalidSurfaceIsLeftAlone) 
 
   TestElement e(4, 4);
   ASSERT_TRUE(CreateDisplaySurface(&surface, &e.element, 100, 100));
-  SetSurfaceByte(surface.ready, 1);
+  AtomicStore(surface.ready, 1);
   FreeDisplaySurface(&surface);
   EXPECT_EQ(+surface.valid, 0);
   EXPECT_EQ(+surface.ready, 0);

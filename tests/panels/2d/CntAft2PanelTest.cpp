@@ -15,6 +15,7 @@
 #include "display/ChangeDetector.h"
 #include "display/DisplayBlockPointers.h"
 #include "display/VectorCanvas.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
@@ -222,7 +223,7 @@ TEST_F(CntAft2PanelTest, TheDomeLightAloneSelectsTheLightMap) {
 
 TEST_F(CntAft2PanelTest, TheScreenSurfaceAndCanvasCoverElementFiveAndTakeSlotFifteen) {
   const DisplaySurface& s = *CntAft2ScreenSurface();
-  ASSERT_EQ(SurfaceByte(s.valid), 1);
+  ASSERT_EQ(AtomicLoad(s.valid), 1);
   EXPECT_EQ(s.pixel_width, Element(5)->image.width);
   EXPECT_EQ(s.pixel_height, Element(5)->image.height);
   EXPECT_EQ(s.logical_width, 132);
@@ -239,7 +240,7 @@ TEST_F(CntAft2PanelTest, TheScreenRedrawsOnlyWhileTheHgsAsksAndWindow40Shows) {
   hgs_->panelRedraw = 0;
   DrawAndRender();
   EXPECT_TRUE(g_drawn.empty()) << "redraw count 0";
-  EXPECT_EQ(SurfaceByte(CntAft2ScreenSurface()->ready), 0);
+  EXPECT_EQ(AtomicLoad(CntAft2ScreenSurface()->ready), 0);
   hgs_->panelRedraw = 8;
   WindowVisibleFlags[kWindow40Flag] = 0;
   rt::RunRenderPass();
@@ -248,8 +249,8 @@ TEST_F(CntAft2PanelTest, TheScreenRedrawsOnlyWhileTheHgsAsksAndWindow40Shows) {
   rt::RunRenderPass();
   ASSERT_EQ(g_drawn.size(), 1u);
   EXPECT_EQ(g_drawn[0], CntAft2HgsCanvas());
-  EXPECT_EQ(SurfaceByte(CntAft2ScreenSurface()->ready), 1);
-  EXPECT_EQ(SurfaceByte(CntAft2ScreenSurface()->shown), 0);
+  EXPECT_EQ(AtomicLoad(CntAft2ScreenSurface()->ready), 1);
+  EXPECT_EQ(AtomicLoad(CntAft2ScreenSurface()->shown), 0);
   rt::RunRenderPass();
   EXPECT_EQ(g_drawn.size(), 1u) << "the picture waits for the pre-draw";
 }
@@ -269,8 +270,8 @@ TEST_F(CntAft2PanelTest, EveryCopiedPixelIsOpaqueUpToTheLast) {
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(image.pixels[(image.height - 1) * image.stride_bytes / 2 + image.width - 1], kDrawnColour | 0x8000);
   EXPECT_EQ(e->image_flags & gauge::IMAGE_PIXELS_CURRENT, 0u) << "the host redraws the element";
-  EXPECT_EQ(SurfaceByte(CntAft2ScreenSurface()->ready), 0);
-  EXPECT_EQ(SurfaceByte(CntAft2ScreenSurface()->shown), 1);
+  EXPECT_EQ(AtomicLoad(CntAft2ScreenSurface()->ready), 0);
+  EXPECT_EQ(AtomicLoad(CntAft2ScreenSurface()->shown), 1);
 }
 
 TEST_F(CntAft2PanelTest, AScreenElementWithoutRowsGetsNoSurfaceCanvasOrDrawing) {
@@ -279,13 +280,13 @@ TEST_F(CntAft2PanelTest, AScreenElementWithoutRowsGetsNoSurfaceCanvasOrDrawing) 
   const gauge::ImageBuffer kept = e->image;
   e->image.height = 0;
   CntAft2CreateSurfaces(&gauge_);
-  EXPECT_EQ(SurfaceByte(CntAft2ScreenSurface()->valid), 0);
+  EXPECT_EQ(AtomicLoad(CntAft2ScreenSurface()->valid), 0);
   EXPECT_EQ(CntAft2HgsCanvas(), nullptr);
   EXPECT_EQ(rt::RenderSlot(kRenderSlotCntAft2Panel), &CntAft2Render) << "the slot is filled all the same";
   hgs_->panelRedraw = 8;
   DrawAndRender();
   EXPECT_TRUE(g_drawn.empty());
-  EXPECT_EQ(SurfaceByte(CntAft2ScreenSurface()->shown), 0);
+  EXPECT_EQ(AtomicLoad(CntAft2ScreenSurface()->shown), 0);
   e->image = kept;
 }
 
@@ -300,7 +301,7 @@ TEST_F(CntAft2PanelTest, WithoutACanvasTheRenderDrawsNothing) {
   hgs_->panelRedraw = 8;
   DrawAndRender();
   EXPECT_TRUE(g_drawn.empty());
-  EXPECT_EQ(SurfaceByte(s.ready), 0);
+  EXPECT_EQ(AtomicLoad(s.ready), 0);
 }
 
 TEST_F(CntAft2PanelTest, PreKillFreesTheScreenAndARepeatedInstallStartsAfresh) {
@@ -312,7 +313,7 @@ TEST_F(CntAft2PanelTest, PreKillFreesTheScreenAndARepeatedInstallStartsAfresh) {
   Call(gauge::PANEL_SERVICE_PRE_KILL);
   EXPECT_EQ(rt::RenderSlot(kRenderSlotCntAft2Panel), nullptr);
   EXPECT_EQ(CntAft2HgsCanvas(), nullptr);
-  EXPECT_EQ(SurfaceByte(CntAft2ScreenSurface()->valid), 0);
+  EXPECT_EQ(AtomicLoad(CntAft2ScreenSurface()->valid), 0);
   hgs_->panelRedraw = 8;
   CntAft2Render();  // a late pass finds nothing to draw
   EXPECT_TRUE(g_drawn.empty());

@@ -14,6 +14,7 @@
 #include "blocks/SoundSystemData.h"
 #include "blocks/WXRSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/PanelServiceCalls.h"
@@ -200,7 +201,7 @@ TEST_F(CntAftPanelTest, PreKillOfOneInstanceStopsBothScreens) {
   Call(second_, gauge::PANEL_SERVICE_PRE_KILL);
   EXPECT_EQ(DisplayRenderThread::RenderSlot(kRenderSlotCntAftPanel1), nullptr);
   EXPECT_EQ(DisplayRenderThread::RenderSlot(kRenderSlotCntAftPanel2), nullptr);
-  EXPECT_EQ(SurfaceByte(CntAftScreenSurface(0, 0)->valid), 1) << "instance 0 keeps its surfaces";
+  EXPECT_EQ(AtomicLoad(CntAftScreenSurface(0, 0)->valid), 1) << "instance 0 keeps its surfaces";
   Call(second_, gauge::PANEL_SERVICE_POST_INSTALL);
   EXPECT_NE(DisplayRenderThread::RenderSlot(kRenderSlotCntAftPanel1), nullptr);
 }
@@ -208,10 +209,10 @@ TEST_F(CntAftPanelTest, PreKillOfOneInstanceStopsBothScreens) {
 TEST_F(CntAftPanelTest, ScreenPixelsUnderTheKeyColourBecomeOpaque) {
   gauge::ElementHeader* e = PanelGaugeElement(*first_.elements_list, 126);
   DisplaySurface& s = *CntAftScreenSurface(0, 0);
-  ASSERT_EQ(SurfaceByte(s.valid), 1);
+  ASSERT_EQ(AtomicLoad(s.valid), 1);
   for (int32_t p = 0; p < s.image_bytes / 2; ++p) s.pixels[p] = 0x1234;
-  SetSurfaceByte(s.ready, 1);
-  SetSurfaceByte(s.shown, 0);
+  AtomicStore(s.ready, 1);
+  AtomicStore(s.shown, 0);
   EXPECT_TRUE(e->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE) << "no picture yet";
   Call(first_, gauge::PANEL_SERVICE_PRE_DRAW);
   EXPECT_FALSE(e->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE) << "the first picture shows the screen";

@@ -15,6 +15,7 @@
 #include "blocks/FuelSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/PanelWindows.h"
@@ -121,6 +122,22 @@ TEST_F(CntFwdPanelTest, BothInstancesShowTheirOwnPictures) {
   Call(second_, gauge::PANEL_SERVICE_PRE_UPDATE);
   EXPECT_FALSE(Shown(first_, 15));
   EXPECT_FALSE(Shown(second_, 15));
+}
+
+TEST_F(CntFwdPanelTest, AuxPumpTwoPictureByTheAileronHandleAndTheButton) {
+  struct Case {
+    int16_t aileron;
+    uint8_t button;
+    int shown;  // of 16, 17, 18; 0 none
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 1, 16}, {1, 1, 17}, {1, 0, 18}, {3, 1, 17}, {0, 1, 16}};
+  for (const Case& c : cases) {
+    CntFwdControls().aileron.position = c.aileron;
+    fuel_->systems[1].AuxFuelPumpButton = c.button;
+    Update();
+    for (const int n : {16, 17, 18})
+      EXPECT_EQ(Shown(first_, n), n == c.shown) << "handle " << c.aileron << ", button " << +c.button << ": " << n;
+  }
 }
 
 TEST_F(CntFwdPanelTest, AuxPumpPushesInReleasesAndReleasesAfterALongHold) {
@@ -286,13 +303,13 @@ TEST_F(CntFwdPanelTest, CduScreenShowsOnlyThroughTheMarkedWindow) {
   gauge::ElementHeader* radio = PanelGaugeElement(*first_.elements_list, 83);
   DisplaySurface& s = *CntFwdScreenSurface(0, 0);
   DisplaySurface& r = *CntFwdScreenSurface(0, 2);
-  ASSERT_EQ(SurfaceByte(s.valid), 1);
-  ASSERT_EQ(SurfaceByte(r.valid), 1);
+  ASSERT_EQ(AtomicLoad(s.valid), 1);
+  ASSERT_EQ(AtomicLoad(r.valid), 1);
   const uint16_t drawn = 0x1234;
   for (DisplaySurface* d : {&s, &r}) {
     for (int32_t p = 0; p < d->image_bytes / 2; ++p) d->pixels[p] = drawn;
-    SetSurfaceByte(d->ready, 1);
-    SetSurfaceByte(d->shown, 0);
+    AtomicStore(d->ready, 1);
+    AtomicStore(d->shown, 0);
   }
   Call(first_, gauge::PANEL_SERVICE_PRE_DRAW);
   const auto pixel = [](const gauge::ElementHeader* e, int x, int y) {
@@ -303,7 +320,7 @@ TEST_F(CntFwdPanelTest, CduScreenShowsOnlyThroughTheMarkedWindow) {
     EXPECT_EQ(pixel(cdu, x, y), drawn | 0x8000) << x << "," << y;
   EXPECT_EQ(pixel(cdu, 251, 0), 0) << "the row's padding stays transparent";
   EXPECT_EQ(pixel(radio, 0, 0), drawn | 0x8000) << "the radio display is opaque everywhere";
-  EXPECT_EQ(SurfaceByte(s.shown), 1);
+  EXPECT_EQ(AtomicLoad(s.shown), 1);
 }
 
 // Rows 48 to 110 are CDU 1's keys, 111 to 173 CDU 2's, in the key table's order.

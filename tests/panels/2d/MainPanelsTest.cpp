@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "display/DisplaySurface.h"
+#include "framework/AtomicBytes.h"
+// The cockpit variables beside the 2-D panels: their knob names must not clash.
+#include "host/cockpit/CockpitVariables.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/layer/PopupSides.h"
@@ -54,6 +56,7 @@ class CptPanelTest : public PanelTestBed {
 
 TEST_F(CptPanelTest, HasItsElementsAreasAndRecordsAndTheFirstUpdateSetsEveryIndication) {
   EXPECT_EQ(CountAreas(g), 57);
+  EXPECT_EQ(CountAreas(g, kHandCursor), 57) << "the hand over every click area";
   Run(g);
   // With every block zero: the handle up, the taxi spoiler picture, the flap
   // selector at 0; every lamp and moving picture hidden.
@@ -318,11 +321,11 @@ TEST_F(CptPanelTest, ScreensAreDrawnAndCopiedAndTheBezelAndClockWindowsRedrawn) 
   EXPECT_EQ(g_clock_index, 0);
   for (const int n : {33, 49, 50})
     EXPECT_EQ(PanelGaugeElement(first, n)->image_flags & gauge::IMAGE_PIXELS_CURRENT, 0u) << n;
-  for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(SurfaceByte(s.surface.ready), 1);
+  for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(AtomicLoad(s.surface.ready), 1);
   for (const int n : {29, 30, 31, 32})
     EXPECT_NE(PanelGaugeElement(first, n)->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE, 0u) << n;
   g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_DRAW, 0);
-  for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(SurfaceByte(s.surface.ready), 0);
+  for (const PanelScreen& s : CptPanelScreens().screens) EXPECT_EQ(AtomicLoad(s.surface.ready), 0);
   for (const int n : {29, 30, 31, 32})
     EXPECT_EQ(PanelGaugeElement(first, n)->image_flags & gauge::IMAGE_HIDDEN_UNTIL_PICTURE, 0u)
         << n << ": its first picture shows it";
@@ -352,6 +355,7 @@ class FoPanelTest : public PanelTestBed {
 
 TEST_F(FoPanelTest, HasItsAreasAndRecordsAndTheFirstUpdateSetsItsOwnIndications) {
   EXPECT_EQ(CountAreas(g), 55);
+  EXPECT_EQ(CountAreas(g, kHandCursor), 55) << "the hand over every click area";
   Run(g);
   EXPECT_EQ(RecordOf(g, 98) - RecordOf(g, 1), 110) << "111 records, the N3 lamp last";
   EXPECT_EQ(RecordOf(g, 56), -1);

@@ -122,12 +122,14 @@ class PanelTestBed : public testing::Test {
     }
     return false;
   }
-  static int CountAreas(const gauge::GaugeHeader& g) {
+  // The click areas, all of them or those with the given cursor.
+  static int CountAreas(const gauge::GaugeHeader& g, int32_t cursor = -2) {
     int n = 0;
     for (const gauge::MouseRect* r = g.mouse_rect; r->type != gauge::MouseRectType::End; ++r)
-      n += r->type == gauge::MouseRectType::Child;
+      n += r->type == gauge::MouseRectType::Child && (cursor == -2 || r->cursor == cursor);
     return n;
   }
+  static constexpr int32_t kHandCursor = 5;
   // The record of host element n in the current table (-1 none).
   static int32_t RecordOf(gauge::GaugeHeader& g, int n) {
     const gauge::ElementHeader* e = PanelGaugeElement(*g.elements_list, n);

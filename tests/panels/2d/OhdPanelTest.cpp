@@ -479,6 +479,23 @@ TEST_F(OhdPanelIndicationsTest, TheBuildMakesARecordPerElementAndAPassCalls151De
   EXPECT_FALSE(Shown(49) || Shown(51) || Shown(53)) << "mode 2 has no picture";
 }
 
+TEST_F(OhdPanelIndicationsTest, EachAntiIceSwitchPictureFollowsItsOwnSwitch) {
+  auto& c = antiice_->controls;
+  struct Row {
+    uint8_t* sw;
+    int picture;
+  };
+  const Row rows[] = {{&c.stby_pitot_static_sw, 78}, {&c.L_PitotHeat_SW, 80},     {&c.R_PitotHeat_SW, 82},
+                      {&c.plt_side_wdo_ht_sw, 94},   {&c.engine_intake_sw_1, 95}, {&c.engine_intake_sw_2, 96}};
+  Update();
+  for (const Row& on : rows) {
+    *on.sw = 1;
+    Update();
+    for (const Row& r : rows) EXPECT_EQ(Shown(r.picture), r.picture == on.picture) << on.picture << ": " << r.picture;
+    *on.sw = 0;
+  }
+}
+
 TEST_F(OhdPanelIndicationsTest, LampsFollowTheirControlsAndGuardsRepointLamps) {
   fire_->outputs.handle1_light = 2;
   Update();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "display/ChangeDetector.h"
+#include "framework/AtomicBytes.h"
 #include "host/gauges/DisplayRenderThread.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "host/gauges/layer/PanelLighting.h"
@@ -68,7 +69,7 @@ class PanelSurfacesTest : public testing::Test {
     AmbientLightColour = 0x7FFF;
   }
   DisplaySurface& Surface(int i) { return g_screens[i].surface; }
-  void Shown(int i) { SetSurfaceByte(Surface(i).shown, 1); }
+  void Shown(int i) { AtomicStore(Surface(i).shown, 1); }
 
   panel_test::TestGauge<4> gauge_{kElements};
   PanelFrameState panel_{.capacity = 4};
@@ -77,10 +78,10 @@ class PanelSurfacesTest : public testing::Test {
 TEST_F(PanelSurfacesTest, ACreatedScreenTakesTheRenderSlotAndTheFreeGivesItBack) {
   PanelCreateSurfaces(g_set, &gauge_.Element(0));
   EXPECT_EQ(DisplayRenderThread::RenderSlot(kRenderSlotCptPanel), Render);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(SurfaceByte(Surface(i).valid), 1) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(AtomicLoad(Surface(i).valid), 1) << i;
   PanelFreeSurfaces(g_set);
   EXPECT_EQ(DisplayRenderThread::RenderSlot(kRenderSlotCptPanel), nullptr);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(SurfaceByte(Surface(i).valid), 0) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(AtomicLoad(Surface(i).valid), 0) << i;
   Render();
   EXPECT_EQ(g_renders, 0) << "nothing is drawn once the surfaces are gone";
 }
@@ -93,9 +94,9 @@ TEST_F(PanelSurfacesTest, AClockPairIsDrawnOnlyWhenBothWindowsWait) {
   Shown(2);
   Render();
   EXPECT_EQ(g_clock_draws, 1) << "one call draws both";
-  EXPECT_EQ(SurfaceByte(Surface(1).ready), 1);
-  EXPECT_EQ(SurfaceByte(Surface(2).ready), 1);
-  EXPECT_EQ(SurfaceByte(Surface(1).shown), 0) << "a finished picture waits for the copy";
+  EXPECT_EQ(AtomicLoad(Surface(1).ready), 1);
+  EXPECT_EQ(AtomicLoad(Surface(2).ready), 1);
+  EXPECT_EQ(AtomicLoad(Surface(1).shown), 0) << "a finished picture waits for the copy";
   Render();
   EXPECT_EQ(g_clock_draws, 1);
 }
@@ -110,8 +111,8 @@ TEST_F(PanelSurfacesTest, APictureForTheElementIsCopiedOpaqueAndTheHostRedrawsIt
   EXPECT_EQ(gauge_.Pixel(3, 0, 0), 0x9212) << "bit 15 set on every pixel";
   EXPECT_EQ(gauge_.Pixel(3, 7, 3), 0x9212);
   EXPECT_EQ(gauge_.Element(3).image_flags & gauge::IMAGE_PIXELS_CURRENT, 0u);
-  EXPECT_EQ(SurfaceByte(Surface(0).ready), 0);
-  EXPECT_EQ(SurfaceByte(Surface(0).shown), 1) << "the render step may draw again";
+  EXPECT_EQ(AtomicLoad(Surface(0).ready), 0);
+  EXPECT_EQ(AtomicLoad(Surface(0).shown), 1) << "the render step may draw again";
 }
 
 TEST_F(PanelSurfacesTest, APictureForARecordIsRelitEvenInFullDaylight) {
@@ -157,12 +158,12 @@ TEST_F(PanelSurfacesTest, APreKillWaitsForADrawingRendererBeforeFreeing) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_FALSE(freed) << "the surfaces are still being drawn into";
-  EXPECT_EQ(SurfaceByte(Surface(0).valid), 1);
+  EXPECT_EQ(AtomicLoad(Surface(0).valid), 1);
   g_release = true;
   render.join();
   kill.join();
   EXPECT_TRUE(freed);
-  EXPECT_EQ(SurfaceByte(Surface(0).valid), 0);
+  EXPECT_EQ(AtomicLoad(Surface(0).valid), 0);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ class SidePanelsTest : public PanelTestBed {
 TEST_F(SidePanelsTest, HaveTheirAreasAndTheDimmerRuleHoldsAtBothEnds) {
   EXPECT_EQ(CountAreas(cpt), 8);
   EXPECT_EQ(CountAreas(fo), 4);
+  EXPECT_EQ(CountAreas(cpt, kHandCursor), 8) << "the hand over every click area";
+  EXPECT_EQ(CountAreas(fo, kHandCursor), 4);
   struct Case {
     uint16_t before;
     uint32_t flags;

@@ -16,6 +16,7 @@
 #include "blocks/HydraulicalSystemData.h"
 #include "display/ChangeDetector.h"
 #include "display/DisplayBlockPointers.h"
+#include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/DisplayRenderThread.h"
@@ -77,7 +78,8 @@ class Sheet1GaugeTest : public ::testing::Test {
     ModuleBlocks().FlightControls_ = fc.get();
     ModuleBlocks().airData_ = air.get();
     DisplayBlocks().electricsData_ = electrics.get();
-    ResetPanelWindowValues();  // the main panel window hidden: the sheet draws
+    ResetPanelWindowValues();
+    WindowVisibleFlags[kWindow0Flag] = WindowVisibleFlags[kWindow0SecondFlag] = 0;  // hidden: the sheet draws
     NightSurfaces3DReset();
     Sheet1ChangeDetector.Clear();
     VCSheet1LatchHoldCountdown = 0;
@@ -239,7 +241,7 @@ TEST_F(Sheet1GaugeTest, AScreenNotDueLeavesItsSurfaceAndElementAsTheyWere) {
 TEST_F(Sheet1GaugeTest, AClockIsDrawnOnlyWhileBothOfItsWindowsAreFree) {
   Call(gauge::PANEL_SERVICE_POST_INSTALL);
   Call(gauge::PANEL_SERVICE_PRE_DRAW);
-  SetSurfaceByte(Surface(7).shown, 0);  // clock 0's lower window not yet taken
+  AtomicStore(Surface(7).shown, 0);  // clock 0's lower window not yet taken
   rt::RunRenderPass();
   EXPECT_EQ(g_record.clocks, std::vector<int>{1});
   EXPECT_EQ(+Surface(6).ready, 0);

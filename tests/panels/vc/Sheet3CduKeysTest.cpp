@@ -6,10 +6,10 @@
 
 #include <memory>
 
+#include "blocks/CduKeys.h"
 #include "blocks/FMCSystemData.h"
 #include "blocks/SoundSystemData.h"
 #include "framework/ModuleContext.h"
-#include "host/gauges/CduPopupGauge.h"
 #include "panels/vc/ClickHandlers.h"
 
 namespace {

@@ -118,13 +118,17 @@ TEST(RotateElementImageTest, MaskedRotationBlendsBlackNeighboursIntoTheBackgroun
   const std::vector<uint8_t> before = dst.bytes;
   RotateElementImageMasked(src.bytes.data(), dst.bytes.data(), none, 4, 4, 4, 4, 1.0, 1.0, 0, 0, 0, 0, 0.0);
   EXPECT_EQ(dst.bytes, before);
-  const uint16_t white = 0xFFFF;
-  for (int i = 0; i < 16; ++i) std::memcpy(background.data.get() + (i / 4) * 8 + (i % 4) * 2, &white, 2);
+  // RGB555 with every channel its own value: red 3, green 17, blue 9.
+  const uint16_t colour = (3 << 10) | (17 << 5) | 9;
+  for (int i = 0; i < 16; ++i) std::memcpy(background.data.get() + (i / 4) * 8 + (i % 4) * 2, &colour, 2);
   RotateElementImageMasked(src.bytes.data(), dst.bytes.data(), background, 4, 4, 4, 4, 1.0, 1.0, 0, 0, 0, 0, 0.0);
-  // (0, 0)'s right neighbour is black: it takes the background's white.
+  // (0, 0)'s right neighbour is black: it takes the background's colour.
   EXPECT_EQ(dst.At(0, 0)[0], src.At(0, 0)[0]) << "no fraction: the pixel itself";
   EXPECT_FALSE(dst.IsBlack(0, 0));
-  EXPECT_EQ(dst.At(1, 0)[2], 248) << "a black pixel shows the background (31 x 8)";
+  // A black pixel shows the background, each channel times 8 (blue, green, red).
+  EXPECT_EQ(dst.At(1, 0)[0], 72);
+  EXPECT_EQ(dst.At(1, 0)[1], 136);
+  EXPECT_EQ(dst.At(1, 0)[2], 24);
   EXPECT_TRUE(dst.IsBlack(3, 3)) << "the last row and column are off the bitmap's cells";
 }
 
@@ -138,6 +142,21 @@ TEST(ShiftElementImageTest, ARectangleShiftedOffTheLeftDrawsNothing) {
   ShiftElementImage(src.bytes.data(), dst.bytes.data(), 4, 4, 4, 4, 1.0, 1.0, 0.0, 1.0, 0, 0, 2, 2);
   EXPECT_TRUE(dst.IsBlack(0, 0));
   EXPECT_EQ(std::memcmp(dst.At(0, 1), src.At(0, 0), 3), 0);
+}
+
+TEST(ShiftElementImageTest, AFractionalPlaceWeighsItsFourNeighboursByBothFractions) {
+  // The neighbours differ so that no channel is a plane: every weight shows.
+  Picture src(4, 4), dst(4, 4);
+  src.Set(0, 0, 10, 200, 40);
+  src.Set(1, 0, 50, 100, 80);
+  src.Set(0, 1, 90, 20, 160);
+  src.Set(1, 1, 210, 60, 240);
+  // Work pixel (0, 0) reads the bitmap at (0.25, 0.5).
+  ShiftElementImage(src.bytes.data(), dst.bytes.data(), 4, 4, 4, 4, 1.0, 1.0, 0.25, -0.5, 0, 0, 1, 1);
+  // 0.375 p00 + 0.125 p10 + 0.375 p01 + 0.125 p11, channel by channel.
+  EXPECT_EQ(dst.At(0, 0)[0], 70);
+  EXPECT_EQ(dst.At(0, 0)[1], 102);  // 102.5, truncated
+  EXPECT_EQ(dst.At(0, 0)[2], 115);
 }
 
 class NightLight2DTest : public testing::Test {
