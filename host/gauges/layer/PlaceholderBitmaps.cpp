@@ -42,6 +42,19 @@ Openings& PlaceholderOpenings() {
   return openings;
 }
 
+// Clears the resource's see-through rectangle, where a screen or readout
+// lies under the picture, row by row: clear(y, x0, x1) blacks out x0..x1-1.
+template <class ClearRow>
+void ClearOpening(int32_t resource_id, int32_t width, int32_t height, ClearRow clear) {
+  Openings& o = PlaceholderOpenings();
+  std::lock_guard lock(o.mutex);
+  const auto found = o.by_resource.find(resource_id);
+  if (found == o.by_resource.end()) return;
+  const Opening& open = found->second;
+  const int32_t x0 = std::clamp(open.x, 0, width), x1 = std::clamp(open.x + open.width, x0, width);
+  for (int32_t y = std::max(open.y, 0); y < std::min(open.y + open.height, height); ++y) clear(y, x0, x1);
+}
+
 // Writes the placeholder into rows of stride_pixels, each row's padding
 // zeroed: every pixel once, as start-up builds hundreds of these.
 void WritePlaceholder(uint16_t* out, size_t stride_pixels, int32_t resource_id, int32_t width, int32_t height) {
@@ -53,16 +66,10 @@ void WritePlaceholder(uint16_t* out, size_t stride_pixels, int32_t resource_id, 
     row[0] = row[width - 1] = c.frame;
     std::fill(row + width, row + stride_pixels, uint16_t{0});
   }
-  // A see-through rectangle where a screen or readout lies under it.
-  Openings& o = PlaceholderOpenings();
-  std::lock_guard lock(o.mutex);
-  if (auto found = o.by_resource.find(resource_id); found != o.by_resource.end()) {
-    const Opening& open = found->second;
-    const int32_t x0 = std::clamp(open.x, 0, width), x1 = std::clamp(open.x + open.width, x0, width);
-    for (int32_t y = std::max(open.y, 0); y < std::min(open.y + open.height, height); ++y)
-      std::fill(out + static_cast<size_t>(y) * stride_pixels + x0, out + static_cast<size_t>(y) * stride_pixels + x1,
-                uint16_t{0});
-  }
+  ClearOpening(resource_id, width, height, [&](int32_t y, int32_t x0, int32_t x1) {
+    std::fill(out + static_cast<size_t>(y) * stride_pixels + x0, out + static_cast<size_t>(y) * stride_pixels + x1,
+              uint16_t{0});
+  });
 }
 
 }  // namespace
@@ -102,6 +109,10 @@ std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width
     const std::vector<uint8_t>& row = y == 0 || y == height - 1 ? edge_row : inner_row;
     std::copy(row.begin(), row.end(), picture.begin() + static_cast<ptrdiff_t>(row_bytes * y));
   }
+  ClearOpening(resource_id, width, height, [&](int32_t y, int32_t x0, int32_t x1) {
+    std::fill(picture.begin() + static_cast<ptrdiff_t>(row_bytes * y + static_cast<size_t>(x0) * 3),
+              picture.begin() + static_cast<ptrdiff_t>(row_bytes * y + static_cast<size_t>(x1) * 3), uint8_t{0});
+  });
   return picture;
 }
 
