@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 // until the test's time limit). The files read and written at fixed places
 // of the install tree (terrain, weather stations, pilot waypoints, the
 // situation files, the key logs) have their rows in their own systems' tests.
-TEST(SpecialFiles, AFifoReadsAsMissingAndIsRefusedAsATarget) {
+TEST(NonRegularFiles, AFifoReadsAsMissingAndIsRefusedAsATarget) {
   struct Row {
     const char* kind;
     std::function<bool(const std::string& fifo)> refused;
@@ -97,7 +97,7 @@ TEST(SpecialFiles, AFifoReadsAsMissingAndIsRefusedAsATarget) {
          return true;
        }},
   };
-  const fs::path folder = fs::current_path() / "special-files";
+  const fs::path folder = fs::current_path() / "non-regular-files";
   fs::remove_all(folder);
   fs::create_directories(folder);
   for (const Row& row : rows) {
