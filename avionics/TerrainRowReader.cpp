@@ -1,5 +1,6 @@
 #include "avionics/TerrainRowReader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -76,10 +77,11 @@ void TerrainRowReader::Loop() {
 
 void TerrainRowReader::Perform(const Read& read) {
   size_t got = 0;
-  if (file_ && read.length > 0 && fseeko(file_, read.offset, SEEK_SET) == 0)
-    got = std::fread(read.cells, 1, static_cast<size_t>(read.length), file_);
+  // The row's length comes from the file's index: never more than the slot.
+  const auto capacity = static_cast<size_t>(std::max(read.capacity, 0));
+  const size_t length = std::min(static_cast<size_t>(std::max(read.length, 0)), capacity);
+  if (file_ && length > 0 && fseeko(file_, read.offset, SEEK_SET) == 0) got = std::fread(read.cells, 1, length, file_);
   // A short read leaves no cells of an earlier row behind.
-  const auto capacity = static_cast<size_t>(read.capacity);
   if (got < capacity) std::memset(read.cells + got, 0, capacity - got);
   std::atomic_ref<uint8_t>(*read.ready).store(1, std::memory_order_release);
 }
