@@ -87,7 +87,7 @@ TEST(FileReplacer, ALinkAtTheNameIsReplacedNotFollowed) {
 // Anything at the name but a regular file or a link is refused with its
 // one-line error, at once: written in place, a FIFO would block the writer
 // until a reader came and a device would take the bytes for a saved file.
-TEST(FileReplacer, ASpecialFileAtTheNameIsRefused) {
+TEST(FileReplacer, ANonRegularFileAtTheNameIsRefused) {
   const std::string fifo = "replacer_fifo.txt", folder = "replacer_folder";
   std::remove(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
