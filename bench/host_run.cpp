@@ -6,7 +6,8 @@
 // the end-of-run situation save and the module's stop. The host runs as its
 // own process, several times; the row's time is the median run.
 // Budget: the median under 1.2 s (within_budget 1), of which one second is
-// the simulated second itself; overhead_s is the rest.
+// the simulated second itself; overhead_s is the rest. A row over budget
+// ends with an error that says so.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +82,11 @@ void BM_HostRealtimeOneSecondRun(benchmark::State& state) {
   state.counters["worst_s"] = walls.back();
   state.counters["overhead_s"] = median_s - kSimulated_s;
   state.counters["within_budget"] = median_s <= kBudget_s ? 1.0 : 0.0;
+  if (median_s > kBudget_s) {
+    char text[96];
+    std::snprintf(text, sizeof text, "over budget: median run %.2f s (budget %.2f)", median_s, kBudget_s);
+    state.SkipWithError(text);
+  }
 }
 BENCHMARK(BM_HostRealtimeOneSecondRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/gauge/Gauge.h"
@@ -11,8 +12,16 @@
 
 namespace {
 
-std::map<const gauge::ElementHeader*, std::vector<uint16_t>>& ElementImages() {
-  static std::map<const gauge::ElementHeader*, std::vector<uint16_t>> images;
+// An element's pixels. The buffer is left uninitialised on allocation, since
+// the placeholder writes every pixel: zeroing first would touch the large
+// sheet images twice at load.
+struct ElementImage {
+  std::unique_ptr<uint16_t[]> pixels;
+  size_t count = 0;
+};
+
+std::map<const gauge::ElementHeader*, ElementImage>& ElementImages() {
+  static std::map<const gauge::ElementHeader*, ElementImage> images;
   return images;
 }
 
@@ -117,18 +126,23 @@ std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width
 }
 
 void LoadElementBitmap(gauge::ElementHeader& element, int32_t resource_id, int32_t width, int32_t height) {
-  std::vector<uint16_t>& buffer = ElementImages()[&element];
+  ElementImage& buffer = ElementImages()[&element];
   const int32_t stride_pixels = static_cast<int32_t>(gdi::DibStride(width, 16) / 2);
-  // Loaded again, the element keeps its buffer and every pixel is rewritten.
-  buffer.resize(static_cast<size_t>(stride_pixels) * std::max(height, 0));
+  // Loaded again at the same size, the element keeps its buffer and every
+  // pixel is rewritten.
+  const size_t count = static_cast<size_t>(stride_pixels) * static_cast<size_t>(std::max(height, 0));
+  if (count != buffer.count) {
+    buffer.pixels = count > 0 ? std::make_unique_for_overwrite<uint16_t[]>(count) : nullptr;
+    buffer.count = count;
+  }
   if (width > 0 && height > 0)
-    WritePlaceholder(buffer.data(), static_cast<size_t>(stride_pixels), resource_id, width, height);
+    WritePlaceholder(buffer.pixels.get(), static_cast<size_t>(stride_pixels), resource_id, width, height);
   else
-    std::fill(buffer.begin(), buffer.end(), uint16_t{0});
+    std::fill_n(buffer.pixels.get(), count, uint16_t{0});
   element.image.width = width;
   element.image.height = height;
   element.image.stride_bytes = stride_pixels * 2;
-  element.image.pixels = buffer.empty() ? nullptr : buffer.data();
+  element.image.pixels = buffer.pixels.get();
 }
 
 void PaintElementRect(gauge::ElementHeader& element, int32_t x, int32_t y, int32_t width, int32_t height,
