@@ -139,17 +139,19 @@ void BM_ElectricalPassOnLandingRoll(benchmark::State& state) {
   // worked out, per pass.
   state.counters["islands_mapped"] = swept > 0 ? static_cast<double>(system->solver().mapped_islands()) / swept : 0.0;
   state.counters["maps_per_pass"] = static_cast<double>(system->solver().maps_built()) / (pass + 4000);
+  state.counters["islands_twinned"] = swept > 0 ? static_cast<double>(system->solver().twinned_islands()) / swept : 0.0;
   state.counters["bus_v"] = block.out.LeftMainBus.Voltage;
   state.counters["pass_us"] = pass_us;
   system.reset();
   FreeBlocks(registry);
   if (pass_us > kBudget_us) {
-    char text[160];
+    char text[192];
     std::snprintf(text, sizeof text,
                   "over budget: %.1f us a pass (budget %.0f), %.2f of islands settled, %.2f of the rest mapped, "
-                  "%.3f maps worked out a pass",
+                  "%.2f twinned, %.3f maps worked out a pass",
                   pass_us, kBudget_us, state.counters["islands_settled"].value,
-                  state.counters["islands_mapped"].value, state.counters["maps_per_pass"].value);
+                  state.counters["islands_mapped"].value, state.counters["islands_twinned"].value,
+                  state.counters["maps_per_pass"].value);
     state.SkipWithError(text);
   }
 }

@@ -92,7 +92,14 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
       continue;
     }
     for (int32_t slot : island.elements) voltages_[slot] = began_at_[slot] = elements_[slot]->Voltage;
-    if (island.has_map && ApplyMap(island)) {
+    const Island* twin = nullptr;
+    for (size_t t = island.twin; t < i && !twin; ++t)
+      if (islands_[t].twin == island.twin && swept[t] && SameInputs(island, islands_[t])) twin = &islands_[t];
+    if (twin) {
+      // The same sweeps from the same inputs give the same voltages.
+      for (size_t k = 0; k < island.elements.size(); ++k) voltages_[island.elements[k]] = voltages_[twin->elements[k]];
+      ++twinned_islands_;
+    } else if (island.has_map && ApplyMap(island)) {
       ++mapped_islands_;
     } else if (island.may_map && island.steady_solves >= kSteadySolvesForMap) {
       BuildMap(island);
@@ -278,12 +285,54 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
     // The map follows the sweeps that keep the element's voltage in a register.
     if (nodes_[i].has_self_link) island.may_map = false;
   }
+  for (size_t i = 0; i < island_count_; ++i) {
+    islands_[i].twin = i;
+    for (size_t t = 0; t < i && islands_[i].twin == i; ++t)
+      if (IsTwin(islands_[i], islands_[t])) islands_[i].twin = t;
+  }
   size_t map_offset = 0;
   for (size_t i = 0; i < island_count_; ++i) {
     islands_[i].map_offset = map_offset;
     map_offset += 6 * islands_[i].elements.size() * islands_[i].elements.size();
   }
   has_islands_ = true;
+}
+
+// Two islands are twins when their nodes, in graph order, relax the elements
+// at the same places of their islands through the same links: the AC phases
+// are wired alike and are mostly fed alike.
+bool NetworkFastSolver::IsTwin(const Island& a, const Island& b) const {
+  if (a.nodes.size() != b.nodes.size() || a.elements.size() != b.elements.size()) return false;
+  for (size_t k = 0; k < a.nodes.size(); ++k) {
+    const Node& x = nodes_[a.nodes[k]];
+    const Node& y = nodes_[b.nodes[k]];
+    if (x.link_count != y.link_count || x.has_self_link != y.has_self_link ||
+        local_of_slot_[x.self] != local_of_slot_[y.self])
+      return false;
+    for (int32_t l = 0; l < x.link_count; ++l) {
+      const Link& p = links_[x.first_link + l];
+      const Link& q = links_[y.first_link + l];
+      if (p.mode != q.mode || p.zeroes_self != q.zeroes_self || p.zeroes_other != q.zeroes_other ||
+          local_of_slot_[p.other] != local_of_slot_[q.other])
+        return false;
+    }
+  }
+  return true;
+}
+
+// Everything the sweeps of an island read, to the bit, is as those of its twin
+// this solve.
+bool NetworkFastSolver::SameInputs(const Island& island, const Island& twin) const {
+  for (size_t k = 0; k < island.elements.size(); ++k)
+    if (!SameBits(voltages_[island.elements[k]], began_at_[twin.elements[k]])) return false;
+  for (size_t k = 0; k < island.nodes.size(); ++k) {
+    const Node& x = nodes_[island.nodes[k]];
+    const Node& y = nodes_[twin.nodes[k]];
+    if (!SameBits(x.working_gain, y.working_gain) || !SameBits(x.working_weight, y.working_weight) ||
+        !SameBits(x.source_voltage, y.source_voltage) || x.pulls_to_source != y.pulls_to_source)
+      return false;
+  }
+  return true;
 }
 
 // The plain solve's sweeps over one island's nodes, in graph order. Islands

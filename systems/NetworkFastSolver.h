@@ -46,6 +46,8 @@ class NetworkFastSolver {
   // worked out, summed over all solves.
   uint64_t mapped_islands() const { return mapped_islands_; }
   uint64_t maps_built() const { return maps_built_; }
+  // Of the islands swept, those that took their twin's voltages.
+  uint64_t twinned_islands() const { return twinned_islands_; }
 
  private:
   // What a link does in a sweep, seen from the node being relaxed ("self").
@@ -110,6 +112,10 @@ class NetworkFastSolver {
     size_t map_width;
     // Solves in a row that swept it with the same gains, weights and failures.
     int32_t steady_solves;
+    // The first island wired alike (itself when none is): when one of those
+    // was swept this solve from the very same inputs, its voltages are this
+    // one's too.
+    size_t twin;
   };
 
   bool ShapeChanged(const NetworkGraph& graph) const;
@@ -122,6 +128,8 @@ class NetworkFastSolver {
   void SweepIsland(Island& island);
   void BuildMap(Island& island);
   bool ApplyMap(const Island& island);
+  bool IsTwin(const Island& a, const Island& b) const;
+  bool SameInputs(const Island& island, const Island& twin) const;
 
   // The graph as last seen: its elements (each once, by slot), per node its
   // element, link counts and element slot, and the slot at the far end of
@@ -186,4 +194,5 @@ class NetworkFastSolver {
   uint64_t settled_islands_ = 0;
   uint64_t mapped_islands_ = 0;
   uint64_t maps_built_ = 0;
+  uint64_t twinned_islands_ = 0;
 };
