@@ -27,6 +27,12 @@ constexpr double kRoundingSlack = 1e-10;
 // when the inputs could not drift this far before it might go the other way;
 // the others are held by the drift alone.
 constexpr double kWatchedDriftV = 0.05;
+// The map is applied this many rows at a time, kept in registers.
+constexpr size_t kMapBlock = 8;
+
+// The rows of each column of an island's map: its elements' voltages, room
+// for twice as many watched gaps, rounded up to whole blocks.
+size_t MapHeight(size_t elements) { return (3 * elements + kMapBlock - 1) / kMapBlock * kMapBlock; }
 
 // Inputs are compared on their exact bits, so that any change is solved.
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
@@ -194,11 +200,12 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   local_of_slot_.assign(n, 0);
   // Islands share no element, so all their maps together, with room for 2 k
   // watched decisions for an island of k elements, take at most 6 n^2.
-  map_pool_.assign(6 * n * n, 0.0);
-  map_rows_.assign(3 * n * n, 0.0);
+  map_pool_.assign(2 * n * MapHeight(n), 0.0);
+  map_rows_.assign(2 * n * n + MapHeight(n), 0.0);
   map_began_at_.assign(n, 0.0);
   map_source_v_.assign(n, 0.0);
   map_in_.assign(2 * n, 0.0);
+  map_used_.assign(2 * n, 0);
   map_source_column_.assign(n, -1);
   // Room for the decisions of the closest calls of one map.
   map_decisions_.assign(8 * n, Decision{});
@@ -293,7 +300,7 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
   size_t map_offset = 0;
   for (size_t i = 0; i < island_count_; ++i) {
     islands_[i].map_offset = map_offset;
-    map_offset += 6 * islands_[i].elements.size() * islands_[i].elements.size();
+    map_offset += 2 * islands_[i].elements.size() * MapHeight(islands_[i].elements.size());
   }
   has_islands_ = true;
 }
@@ -471,7 +478,7 @@ void NetworkFastSolver::SweepIsland(Island& island) {
                        [](const Decision& a, const Decision& b) { return a.drift_v < b.drift_v; });
       island.map_drift_v = std::min(island.map_drift_v, first[island.watched].drift_v);
     }
-    const size_t height = 3 * n;
+    const size_t height = MapHeight(n);
     double* columns = map_pool_.data() + island.map_offset;
     for (size_t k = 0; k < island.watched; ++k) {
       const double* gap = map_decision_rows_.data() + first[k].index * width;
@@ -497,7 +504,7 @@ void NetworkFastSolver::BuildMap(Island& island) {
     }
   }
   const size_t width = island.map_width = n + island.sourced.size();
-  const size_t height = 3 * n;
+  const size_t height = MapHeight(n);
   std::fill_n(map_rows_.begin(), n * width, 0.0);
   for (size_t k = 0; k < n; ++k) map_rows_[k * width + k] = 1.0;
   SweepIsland<true>(island);
@@ -540,13 +547,23 @@ bool NetworkFastSolver::ApplyMap(const Island& island) {
   }
   if (!(drift_v < island.map_drift_v && scale_v <= 2.0 * island.map_scale_v)) return false;
 
+  // Only the inputs that are not 0 V take part (most buses have no source).
+  size_t* used = map_used_.data();
+  size_t used_count = 0;
+  for (size_t j = 0; j < width; ++j)
+    if (in[j] != 0.0) used[used_count++] = j;
   double* out = map_rows_.data();
-  std::fill_n(out, height, 0.0);
-  const double* column = map_pool_.data() + island.map_offset;
-  for (size_t j = 0; j < width; ++j, column += 3 * n) {
-    const double input = in[j];
-    if (input == 0.0) continue;
-    for (size_t i = 0; i < height; ++i) out[i] += column[i] * input;
+  const size_t stride = MapHeight(n);
+  const double* columns = map_pool_.data() + island.map_offset;
+  for (size_t first = 0; first < height; first += kMapBlock) {
+    double sum[kMapBlock] = {};
+    for (size_t u = 0; u < used_count; ++u) {
+      const double* column = columns + used[u] * stride + first;
+      const double input = in[used[u]];
+#pragma GCC unroll 8
+      for (size_t i = 0; i < kMapBlock; ++i) sum[i] += column[i] * input;
+    }
+    std::copy_n(sum, kMapBlock, out + first);
   }
   for (size_t i = n; i < height; ++i)
     if (!(out[i] > island.map_rounding_v)) return false;

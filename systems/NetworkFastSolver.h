@@ -160,7 +160,7 @@ class NetworkFastSolver {
   std::vector<uint8_t> swept_;
 
   // Per element, its place in its island; the linear maps of all islands
-  // (per island of n elements, 2n columns of 3n: one column for each voltage
+  // (per island of n elements, 2n columns of 3n rounded up to a block: one column for each voltage
   // the solve begins from, then for each source voltage; in each, the
   // coefficient in each element's voltage, then in each watched gap); the
   // rows a map is built in; and per element the voltage and source voltage
@@ -171,6 +171,7 @@ class NetworkFastSolver {
   std::vector<double> map_began_at_;
   std::vector<double> map_source_v_;
   std::vector<double> map_in_;
+  std::vector<size_t> map_used_;
   std::vector<int32_t> map_source_column_;  // per element: its source's input, or -1
   // The one-way relay decisions of the sweep a map is taken from that may be
   // watched, and their gaps' rows.
