@@ -27,6 +27,10 @@ constexpr double kRoundingSlack = 1e-10;
 // when the inputs could not drift this far before it might go the other way;
 // the others are held by the drift alone.
 constexpr double kWatchedDriftV = 0.05;
+// How an island was solved this solve.
+constexpr uint8_t kSettled = 0;  // not at all
+constexpr uint8_t kSwept = 1;
+constexpr uint8_t kMapped = 2;
 // The map is applied this many rows at a time, kept in registers.
 constexpr size_t kMapBlock = 8;
 
@@ -93,7 +97,7 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     if (island.is_settled) {
       // What the sweeps would give again; the loads are taken from it.
       for (int32_t slot : island.elements) elements_[slot]->Voltage = swept_to_[slot];
-      swept[i] = 0;
+      swept[i] = kSettled;
       ++settled_islands_;
       continue;
     }
@@ -101,11 +105,14 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     const Island* twin = nullptr;
     for (size_t t = island.twin; t < i && !twin; ++t)
       if (islands_[t].twin == island.twin && swept[t] && SameInputs(island, islands_[t])) twin = &islands_[t];
+    swept[i] = kSwept;
     if (twin) {
       // The same sweeps from the same inputs give the same voltages.
       for (size_t k = 0; k < island.elements.size(); ++k) voltages_[island.elements[k]] = voltages_[twin->elements[k]];
+      swept[i] = swept[twin - islands_.data()];
       ++twinned_islands_;
     } else if (island.has_map && ApplyMap(island)) {
+      swept[i] = kMapped;
       ++mapped_islands_;
     } else if (island.may_map && island.steady_solves >= kSteadySolvesForMap) {
       BuildMap(island);
@@ -114,7 +121,6 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     }
     island.steady_solves = std::min(island.steady_solves + 1, kSteadySolvesForMap);
     for (int32_t slot : island.elements) elements_[slot]->Voltage = swept_to_[slot] = voltages_[slot];
-    swept[i] = 1;
     ++swept_islands_;
   }
 
@@ -127,7 +133,7 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
   // the ratio r of this move to the one before, so together they add up to
   // moved * r / (1 - r).
   for (size_t i = 0; i < island_count_; ++i) {
-    if (!swept[i]) continue;
+    if (swept[i] == kSettled) continue;
     Island& island = islands_[i];
     double scale_v = 0.0, moved_v = 0.0;
     for (int32_t slot : island.elements) {
@@ -137,7 +143,7 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     const double tolerance_v = CNetworkSolver::ConvergenceTolerance(scale_v);
     // A map gives the sweeps' results to rounding, so a move no larger than
     // rounding is none.
-    if (island.has_map && moved_v <= kRoundingSlack * std::max(scale_v, 1.0)) moved_v = 0.0;
+    if (swept[i] == kMapped && moved_v <= kRoundingSlack * std::max(scale_v, 1.0)) moved_v = 0.0;
     const double ratio = moved_v / island.moved_v;  // NaN after a rewiring
     island.is_settled = moved_v == 0.0 || (moved_v <= tolerance_v && ratio < 1.0 &&
                                            moved_v * ratio <= tolerance_v * (1.0 - ratio));
