@@ -204,8 +204,8 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   changed_.assign(n, 0);
   reweighted_.assign(n, 0);
   local_of_slot_.assign(n, 0);
-  // Islands share no element, so all their maps together, with room for 2 k
-  // watched decisions for an island of k elements, take at most 6 n^2.
+  // Islands share no element, so all their maps together (at most 2 k columns
+  // of MapHeight(k) for an island of k elements) fit in 2 n x MapHeight(n).
   map_pool_.assign(2 * n * MapHeight(n), 0.0);
   map_rows_.assign(2 * n * n + MapHeight(n), 0.0);
   map_began_at_.assign(n, 0.0);

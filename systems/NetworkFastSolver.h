@@ -26,8 +26,11 @@ struct NetworkGraph;
 //   voltages the solve begins from and the source voltages to the voltages it
 //   ends at. The map is worked out once, alongside a sweep, and then applied
 //   while the inputs stay close enough to those of that sweep that no one-way
-//   relay can decide otherwise (see BuildMap); it gives the sweeps' results
-//   to rounding.
+//   relay can decide otherwise (see ApplyMap); it gives the sweeps' results
+//   to rounding, far inside the convergence tolerance;
+// - an island wired like an earlier one (the three AC phases) and solved from
+//   the very same inputs takes that island's voltages, which are what its
+//   own sweeps would give to the bit.
 // The inputs compared are everything the sweeps read, whoever wrote it (the
 // electrical system itself, another system, a situation load): each element's
 // Kind, State, NodeIndex, SourceVoltage, SourceWeight, LinkGain, extFailure
@@ -160,18 +163,18 @@ class NetworkFastSolver {
   std::vector<uint8_t> swept_;
 
   // Per element, its place in its island; the linear maps of all islands
-  // (per island of n elements, 2n columns of 3n rounded up to a block: one column for each voltage
-  // the solve begins from, then for each source voltage; in each, the
-  // coefficient in each element's voltage, then in each watched gap); the
-  // rows a map is built in; and per element the voltage and source voltage
-  // its map was taken at.
+  // (per island of n elements, room for 2n columns of MapHeight(n): one
+  // column for each voltage the solve begins from, then for each source
+  // voltage that pulls; in each, the coefficient in each element's voltage,
+  // then in each watched gap); the rows a map is built in; per element the
+  // voltage and source voltage its map was taken at; and the map's inputs.
   std::vector<int32_t> local_of_slot_;
   std::vector<double> map_pool_;
   std::vector<double> map_rows_;
   std::vector<double> map_began_at_;
   std::vector<double> map_source_v_;
   std::vector<double> map_in_;
-  std::vector<size_t> map_used_;
+  std::vector<size_t> map_used_;  // the inputs that are not 0 V
   std::vector<int32_t> map_source_column_;  // per element: its source's input, or -1
   // The one-way relay decisions of the sweep a map is taken from that may be
   // watched, and their gaps' rows.
