@@ -1,3 +1,8 @@
+// Cost of the electrical network's solve and of whole electrical passes on the
+// wired aircraft network: one solve by the plain solver, one as the electrical
+// system solves it (settled islands skipped, steady ones by their linear map,
+// twins copied), and whole passes on batteries and on the landing roll. Rows
+// time processor time; the counters say how the islands were solved.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
