@@ -1,3 +1,8 @@
+// Cost of the electrical network's solve and of whole electrical passes on the
+// wired aircraft network: one solve by the plain solver, one as the electrical
+// system solves it (settled islands skipped, steady ones by their linear map,
+// twins copied), and whole passes on batteries and on the landing roll. Rows
+// time processor time; the counters say how the islands were solved.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -135,14 +140,23 @@ void BM_ElectricalPassOnLandingRoll(benchmark::State& state) {
   const double swept = static_cast<double>(system->solver().swept_islands());
   const double settled = static_cast<double>(system->solver().settled_islands());
   state.counters["islands_settled"] = swept + settled > 0 ? settled / (swept + settled) : 0.0;
+  // Of the islands solved, those solved by their linear map, and the maps
+  // worked out, per pass.
+  state.counters["islands_mapped"] = swept > 0 ? static_cast<double>(system->solver().mapped_islands()) / swept : 0.0;
+  state.counters["maps_per_pass"] = static_cast<double>(system->solver().maps_built()) / (pass + 4000);
+  state.counters["islands_twinned"] = swept > 0 ? static_cast<double>(system->solver().twinned_islands()) / swept : 0.0;
   state.counters["bus_v"] = block.out.LeftMainBus.Voltage;
   state.counters["pass_us"] = pass_us;
   system.reset();
   FreeBlocks(registry);
   if (pass_us > kBudget_us) {
-    char text[96];
-    std::snprintf(text, sizeof text, "over budget: %.1f us a pass (budget %.0f), %.2f of islands settled", pass_us,
-                  kBudget_us, state.counters["islands_settled"].value);
+    char text[192];
+    std::snprintf(text, sizeof text,
+                  "over budget: %.1f us a pass (budget %.0f), %.2f of islands settled, %.2f of the rest mapped, "
+                  "%.2f twinned, %.3f maps worked out a pass",
+                  pass_us, kBudget_us, state.counters["islands_settled"].value,
+                  state.counters["islands_mapped"].value, state.counters["islands_twinned"].value,
+                  state.counters["maps_per_pass"].value);
     state.SkipWithError(text);
   }
 }

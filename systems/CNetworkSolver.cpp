@@ -24,8 +24,16 @@ double Held(double value, double lowest, double highest, double otherwise) {
   return std::isfinite(value) ? std::clamp(value, lowest, highest) : otherwise;
 }
 
+bool Within(double value, double lowest, double highest) { return value >= lowest && value <= highest; }
+
 void HoldElement(ElectricalElement& e) {
   constexpr double kLimit = 1.0e6;
+  // Nearly always every value is in its range, and the record is left as it is.
+  if (Within(e.SourceVoltage, -kLimit, kLimit) && Within(e.SourceWeight, 0.0, kLimit) &&
+      Within(e.LinkGain, 0.0, kLimit) && Within(std::fabs(e.LoadDivisor), 1e-6, kLimit) &&
+      Within(e.HeatFactor, -kLimit, kLimit) && Within(e.Temperature, -273.15, kLimit) &&
+      Within(e.Voltage, -kLimit, kLimit) && Within(e.Load, -kLimit, kLimit))
+    return;
   e.SourceVoltage = Held(e.SourceVoltage, -kLimit, kLimit, 0.0);
   e.SourceWeight = Held(e.SourceWeight, 0.0, kLimit, 0.0);
   e.LinkGain = Held(e.LinkGain, 0.0, kLimit, 0.0);

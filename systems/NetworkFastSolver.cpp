@@ -15,6 +15,28 @@ namespace {
 constexpr uint16_t kDead = 1;
 // As in the plain solve: no single update moves an element more than half way.
 constexpr double kMaxFraction = 0.5;
+// An island's linear map is worked out once it has been swept this many solves
+// in a row with the same gains, weights and failures: the AC phases, whose bus
+// weights follow their TRU's draw on every full pass, are cheaper swept.
+constexpr int32_t kSteadySolvesForMap = 8;
+// What rounding can make of a voltage over a solve, relative to the largest
+// voltage involved: a few thousand operations of one part in 2^53 each, with a
+// wide margin. Far below the convergence tolerance.
+constexpr double kRoundingSlack = 1e-10;
+// A one-way relay decision of the sweeps is checked on every use of the map
+// when the inputs could not drift this far before it might go the other way;
+// the others are held by the drift alone.
+constexpr double kWatchedDriftV = 0.05;
+// How an island was solved this solve.
+constexpr uint8_t kSettled = 0;  // not at all
+constexpr uint8_t kSwept = 1;
+constexpr uint8_t kMapped = 2;
+// The map is applied this many rows at a time, kept in registers.
+constexpr size_t kMapBlock = 8;
+
+// The rows of each column of an island's map: its elements' voltages, room
+// for twice as many watched gaps, rounded up to whole blocks.
+size_t MapHeight(size_t elements) { return (3 * elements + kMapBlock - 1) / kMapBlock * kMapBlock; }
 
 // Inputs are compared on their exact bits, so that any change is solved.
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
@@ -39,8 +61,9 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     const Inputs now{e.Kind, e.State, e.NodeIndex, e.extFailure, e.SourceVoltage, e.SourceWeight, e.LinkGain};
     Inputs& was = inputs_[slot];
     if (now.kind != was.kind || now.state != was.state || now.node_index != was.node_index) is_rewired = true;
-    changed[slot] = now.ext_failure != was.ext_failure || !SameBits(now.source_voltage, was.source_voltage) ||
-                    !SameBits(now.source_weight, was.source_weight) || !SameBits(now.link_gain, was.link_gain) ||
+    reweighted_[slot] = now.ext_failure != was.ext_failure || !SameBits(now.source_weight, was.source_weight) ||
+                        !SameBits(now.link_gain, was.link_gain);
+    changed[slot] = reweighted_[slot] || !SameBits(now.source_voltage, was.source_voltage) ||
                     !SameBits(e.Voltage, left_at_[slot]);
     was = now;
   }
@@ -62,18 +85,42 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
   std::vector<uint8_t>& swept = swept_;
   for (size_t i = 0; i < island_count_; ++i) {
     Island& island = islands_[i];
-    for (int32_t slot : island.elements) island.is_settled = island.is_settled && !changed[slot];
+    bool is_reweighted = false;
+    for (int32_t slot : island.elements) {
+      island.is_settled = island.is_settled && !changed[slot];
+      is_reweighted = is_reweighted || reweighted_[slot];
+    }
+    if (is_reweighted) {
+      island.has_map = false;
+      island.steady_solves = 0;
+    }
     if (island.is_settled) {
       // What the sweeps would give again; the loads are taken from it.
       for (int32_t slot : island.elements) elements_[slot]->Voltage = swept_to_[slot];
-      swept[i] = 0;
+      swept[i] = kSettled;
       ++settled_islands_;
       continue;
     }
     for (int32_t slot : island.elements) voltages_[slot] = began_at_[slot] = elements_[slot]->Voltage;
-    SweepIsland(island);
+    const Island* twin = nullptr;
+    for (size_t t = island.twin; t < i && !twin; ++t)
+      if (islands_[t].twin == island.twin && swept[t] && SameInputs(island, islands_[t])) twin = &islands_[t];
+    swept[i] = kSwept;
+    if (twin) {
+      // The same sweeps from the same inputs give the same voltages.
+      for (size_t k = 0; k < island.elements.size(); ++k) voltages_[island.elements[k]] = voltages_[twin->elements[k]];
+      swept[i] = swept[twin - islands_.data()];
+      ++twinned_islands_;
+    } else if (island.has_map && ApplyMap(island)) {
+      swept[i] = kMapped;
+      ++mapped_islands_;
+    } else if (island.may_map && island.steady_solves >= kSteadySolvesForMap) {
+      BuildMap(island);
+    } else {
+      SweepIsland<false>(island);
+    }
+    island.steady_solves = std::min(island.steady_solves + 1, kSteadySolvesForMap);
     for (int32_t slot : island.elements) elements_[slot]->Voltage = swept_to_[slot] = voltages_[slot];
-    swept[i] = 1;
     ++swept_islands_;
   }
 
@@ -86,7 +133,7 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
   // the ratio r of this move to the one before, so together they add up to
   // moved * r / (1 - r).
   for (size_t i = 0; i < island_count_; ++i) {
-    if (!swept[i]) continue;
+    if (swept[i] == kSettled) continue;
     Island& island = islands_[i];
     double scale_v = 0.0, moved_v = 0.0;
     for (int32_t slot : island.elements) {
@@ -94,6 +141,9 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
       moved_v = std::max(moved_v, std::fabs(left_at_[slot] - began_at_[slot]));
     }
     const double tolerance_v = CNetworkSolver::ConvergenceTolerance(scale_v);
+    // A map gives the sweeps' results to rounding, so a move no larger than
+    // rounding is none.
+    if (swept[i] == kMapped && moved_v <= kRoundingSlack * std::max(scale_v, 1.0)) moved_v = 0.0;
     const double ratio = moved_v / island.moved_v;  // NaN after a rewiring
     island.is_settled = moved_v == 0.0 || (moved_v <= tolerance_v && ratio < 1.0 &&
                                            moved_v * ratio <= tolerance_v * (1.0 - ratio));
@@ -152,6 +202,20 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   enabled_.assign(static_cast<size_t>(node_count_), 0);
   nodes_.assign(static_cast<size_t>(node_count_), Node{});
   changed_.assign(n, 0);
+  reweighted_.assign(n, 0);
+  local_of_slot_.assign(n, 0);
+  // Islands share no element, so all their maps together (at most 2 k columns
+  // of MapHeight(k) for an island of k elements) fit in 2 n x MapHeight(n).
+  map_pool_.assign(2 * n * MapHeight(n), 0.0);
+  map_rows_.assign(2 * n * n + MapHeight(n), 0.0);
+  map_began_at_.assign(n, 0.0);
+  map_source_v_.assign(n, 0.0);
+  map_in_.assign(2 * n, 0.0);
+  map_used_.assign(2 * n, 0);
+  map_source_column_.assign(n, -1);
+  // Room for the decisions of the closest calls of one map.
+  map_decisions_.assign(8 * n, Decision{});
+  map_decision_rows_.assign(8 * n * 2 * n, 0.0);
   // Room for the most links and islands there can be, so that rewiring the
   // islands when a switch moves allocates nothing.
   links_.clear();
@@ -163,6 +227,7 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   for (Island& island : islands_) {
     island.nodes.reserve(static_cast<size_t>(node_count_));
     island.elements.reserve(n);
+    island.sourced.reserve(n);
   }
   swept_.assign(n, 0);
   island_count_ = 0;
@@ -219,26 +284,105 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
       islands_[island].elements.clear();
       islands_[island].is_settled = false;
       islands_[island].moved_v = std::numeric_limits<double>::quiet_NaN();
+      islands_[island].may_map = true;
+      islands_[island].has_map = false;
+      islands_[island].steady_solves = 0;
     }
     island_of_slot_[slot] = island;
+    local_of_slot_[slot] = static_cast<int32_t>(islands_[island].elements.size());
     islands_[island].elements.push_back(static_cast<int32_t>(slot));
   }
-  for (int32_t i = 0; i < node_count_; ++i) islands_[island_of_slot_[node_slots_[i]]].nodes.push_back(i);
+  for (int32_t i = 0; i < node_count_; ++i) {
+    Island& island = islands_[island_of_slot_[node_slots_[i]]];
+    island.nodes.push_back(i);
+    // The map follows the sweeps that keep the element's voltage in a register.
+    if (nodes_[i].has_self_link) island.may_map = false;
+  }
+  for (size_t i = 0; i < island_count_; ++i) {
+    islands_[i].twin = i;
+    for (size_t t = 0; t < i && islands_[i].twin == i; ++t)
+      if (IsTwin(islands_[i], islands_[t])) islands_[i].twin = t;
+  }
+  size_t map_offset = 0;
+  for (size_t i = 0; i < island_count_; ++i) {
+    islands_[i].map_offset = map_offset;
+    map_offset += 2 * islands_[i].elements.size() * MapHeight(islands_[i].elements.size());
+  }
   has_islands_ = true;
+}
+
+// Two islands are twins when their nodes, in graph order, relax the elements
+// at the same places of their islands through the same links: the AC phases
+// are wired alike and are mostly fed alike.
+bool NetworkFastSolver::IsTwin(const Island& a, const Island& b) const {
+  if (a.nodes.size() != b.nodes.size() || a.elements.size() != b.elements.size()) return false;
+  for (size_t k = 0; k < a.nodes.size(); ++k) {
+    const Node& x = nodes_[a.nodes[k]];
+    const Node& y = nodes_[b.nodes[k]];
+    if (x.link_count != y.link_count || x.has_self_link != y.has_self_link ||
+        local_of_slot_[x.self] != local_of_slot_[y.self])
+      return false;
+    for (int32_t l = 0; l < x.link_count; ++l) {
+      const Link& p = links_[x.first_link + l];
+      const Link& q = links_[y.first_link + l];
+      if (p.mode != q.mode || p.zeroes_self != q.zeroes_self || p.zeroes_other != q.zeroes_other ||
+          local_of_slot_[p.other] != local_of_slot_[q.other])
+        return false;
+    }
+  }
+  return true;
+}
+
+// Everything the sweeps of an island read, to the bit, is as those of its twin
+// this solve.
+bool NetworkFastSolver::SameInputs(const Island& island, const Island& twin) const {
+  for (size_t k = 0; k < island.elements.size(); ++k)
+    if (!SameBits(voltages_[island.elements[k]], began_at_[twin.elements[k]])) return false;
+  for (size_t k = 0; k < island.nodes.size(); ++k) {
+    const Node& x = nodes_[island.nodes[k]];
+    const Node& y = nodes_[twin.nodes[k]];
+    if (!SameBits(x.working_gain, y.working_gain) || !SameBits(x.working_weight, y.working_weight) ||
+        !SameBits(x.source_voltage, y.source_voltage) || x.pulls_to_source != y.pulls_to_source)
+      return false;
+  }
+  return true;
 }
 
 // The plain solve's sweeps over one island's nodes, in graph order. Islands
 // share no link, so sweeping them one after the other gives what sweeping the
 // whole graph gives. Each update is the plain solve's own expression, so the
 // results agree to the bit.
-void NetworkFastSolver::SweepIsland(const Island& island) {
+//
+// With kTrack, every voltage is also followed as a row of coefficients over
+// the map's inputs (map_rows_, one per element of the island), and each update
+// applies to the row what it does to the voltage. Every one-way relay decision
+// is noted: how far the inputs may drift before its gap could change sign,
+// and its gap's row.
+template <bool kTrack>
+void NetworkFastSolver::SweepIsland(Island& island) {
   double* v = voltages_.data();
   const Link* links = links_.data();
+  const size_t n = island.elements.size();
+  const size_t width = island.map_width;
+  double* rows = map_rows_.data();
+  const auto row_of = [&](int32_t slot) { return rows + static_cast<size_t>(local_of_slot_[slot]) * width; };
+  double rounding_v = 0.0;
+  size_t decisions = 0;
+  if constexpr (kTrack) {
+    double scale_v = 1.0;
+    for (int32_t slot : island.elements)
+      scale_v = std::max({scale_v, std::fabs(v[slot]), std::fabs(elements_[slot]->SourceVoltage)});
+    island.map_scale_v = scale_v;
+    // For inputs up to twice these, on both the sweep and the one it stands for.
+    island.map_rounding_v = rounding_v = 2.0 * kRoundingSlack * 2.0 * scale_v;
+    island.map_drift_v = std::numeric_limits<double>::infinity();
+  }
   // The element's own voltage stays in a register through its links: every
   // update depends on the one before, and that chain is the cost of a sweep.
   const auto relax = [&](const Node& node, double step) {
     const double gain = std::min(node.working_gain * step, kMaxFraction);
     double x = v[node.self];
+    [[maybe_unused]] double* const self_row = kTrack ? row_of(node.self) : nullptr;
     for (const Link *link = links + node.first_link, *end = link + node.link_count; link != end; ++link) {
       const double o = v[link->other];
       bool conducts = false;
@@ -249,15 +393,55 @@ void NetworkFastSolver::SweepIsland(const Island& island) {
         case LinkMode::kOtherAtLeastSelf: conducts = o >= x; break;
         case LinkMode::kSelfAboveOther: conducts = x > o; break;
         case LinkMode::kZero:
-          if (link->zeroes_other) v[link->other] = 0.0;
-          if (link->zeroes_self) x = 0.0;
+          if (link->zeroes_other) {
+            v[link->other] = 0.0;
+            if constexpr (kTrack) std::fill_n(row_of(link->other), width, 0.0);
+          }
+          if (link->zeroes_self) {
+            x = 0.0;
+            if constexpr (kTrack) std::fill_n(self_row, width, 0.0);
+          }
           break;
+      }
+      if constexpr (kTrack) {
+        const double* other_row = row_of(link->other);
+        if (link->mode != LinkMode::kClosed && link->mode != LinkMode::kZero) {
+          // The gap moves by at most the sum of its coefficients' sizes times
+          // the most any input moved.
+          const double sign = x > o ? 1.0 : -1.0;
+          double spread = 0.0;
+          for (size_t j = 0; j < width; ++j) spread += std::fabs(self_row[j] - other_row[j]);
+          const double usable_v = std::fabs(x - o) - rounding_v;
+          if (usable_v <= 0.0 || spread == 0.0) {
+            // Too close to call, or a gap no input moves (rounding alone made it).
+            island.map_drift_v = 0.0;
+          } else if (usable_v < kWatchedDriftV * spread && decisions < map_decisions_.size()) {
+            Decision& d = map_decisions_[decisions];
+            d.drift_v = usable_v / spread;
+            double* gap = map_decision_rows_.data() + decisions * width;
+            for (size_t j = 0; j < width; ++j) gap[j] = sign * (self_row[j] - other_row[j]);
+            ++decisions;
+          } else {
+            island.map_drift_v = std::min(island.map_drift_v, usable_v / spread);
+          }
+        }
+        if (conducts)
+          for (size_t j = 0; j < width; ++j) self_row[j] += (other_row[j] - self_row[j]) * gain;
       }
       if (conducts) x += (o - x) * gain;
     }
-    if (node.pulls_to_source) x += (node.source_voltage - x) * std::min(node.working_weight * step, kMaxFraction);
+    if (node.pulls_to_source) {
+      const double weight = std::min(node.working_weight * step, kMaxFraction);
+      x += (node.source_voltage - x) * weight;
+      if constexpr (kTrack) {
+        for (size_t j = 0; j < width; ++j) self_row[j] -= self_row[j] * weight;
+        const int32_t column = map_source_column_[node.self];
+        if (column >= 0) self_row[column] += weight;
+      }
+    }
     v[node.self] = x;
   };
+  // A link back to its own element needs every update in memory.
   const auto relax_in_memory = [&](const Node& node, double step) {
     const double gain = std::min(node.working_gain * step, kMaxFraction);
     const int32_t s = node.self;
@@ -279,13 +463,116 @@ void NetworkFastSolver::SweepIsland(const Island& island) {
     }
     if (node.pulls_to_source) v[s] += (node.source_voltage - v[s]) * std::min(node.working_weight * step, kMaxFraction);
   };
-  const auto visit = [&](int32_t n, double step) {
-    const Node& node = nodes_[n];
-    if (node.has_self_link) relax_in_memory(node, step);
+  const auto visit = [&](int32_t i, double step) {
+    const Node& node = nodes_[i];
+    if (!kTrack && node.has_self_link) relax_in_memory(node, step);
     else relax(node, step);
   };
   for (const double step : CNetworkSolver::kSteps.sweep) {
-    for (int32_t n : island.nodes) visit(n, step);
-    for (auto n = island.nodes.rbegin(); n != island.nodes.rend(); ++n) visit(*n, step);
+    for (int32_t i : island.nodes) visit(i, step);
+    for (auto i = island.nodes.rbegin(); i != island.nodes.rend(); ++i) visit(*i, step);
   }
+
+  if constexpr (kTrack) {
+    // The decisions that would turn soonest are watched, as many as the map
+    // has room for; the rest are held by the drift.
+    island.watched = std::min(decisions, 2 * n);
+    Decision* first = map_decisions_.data();
+    for (size_t k = 0; k < decisions; ++k) first[k].index = k;
+    if (decisions > island.watched) {
+      std::nth_element(first, first + island.watched, first + decisions,
+                       [](const Decision& a, const Decision& b) { return a.drift_v < b.drift_v; });
+      island.map_drift_v = std::min(island.map_drift_v, first[island.watched].drift_v);
+    }
+    const size_t height = MapHeight(n);
+    double* columns = map_pool_.data() + island.map_offset;
+    for (size_t k = 0; k < island.watched; ++k) {
+      const double* gap = map_decision_rows_.data() + first[k].index * width;
+      for (size_t j = 0; j < width; ++j) columns[j * height + n + k] = gap[j];
+    }
+  }
+}
+
+// Sweeps the island and keeps the linear map of the sweeps, column by column
+// (for each input, its coefficient in each element's voltage and in each
+// watched gap), with the inputs it was taken at. The inputs are the voltages
+// the solve begins from and the source voltages of the elements whose source
+// pulls at all.
+void NetworkFastSolver::BuildMap(Island& island) {
+  const size_t n = island.elements.size();
+  for (int32_t slot : island.elements) map_source_column_[slot] = -1;
+  island.sourced.clear();
+  for (int32_t i : island.nodes) {
+    const Node& node = nodes_[i];
+    if (node.pulls_to_source && node.working_weight > 0.0 && map_source_column_[node.self] < 0) {
+      map_source_column_[node.self] = static_cast<int32_t>(n + island.sourced.size());
+      island.sourced.push_back(node.self);
+    }
+  }
+  const size_t width = island.map_width = n + island.sourced.size();
+  const size_t height = MapHeight(n);
+  std::fill_n(map_rows_.begin(), n * width, 0.0);
+  for (size_t k = 0; k < n; ++k) map_rows_[k * width + k] = 1.0;
+  SweepIsland<true>(island);
+  double* columns = map_pool_.data() + island.map_offset;
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < width; ++j) columns[j * height + i] = map_rows_[i * width + j];
+  for (int32_t slot : island.elements) {
+    map_began_at_[slot] = began_at_[slot];
+    map_source_v_[slot] = elements_[slot]->SourceVoltage;
+  }
+  island.has_map = true;
+  ++maps_built_;
+}
+
+// With the links' decisions fixed, each voltage the sweeps compare is a
+// linear combination of the inputs, so the gap between the two voltages a
+// one-way relay compares moves by at most the sum of the sizes of its
+// coefficients times the most any input moved. While every decision of the
+// sweep the map was taken from keeps its side by that bound, or, for the
+// watched ones, by its gap worked out from the map, every relay decides as it
+// did then, one decision after the other, and the map is what the sweeps do.
+// Returns false, leaving the voltages alone, when that cannot be shown.
+bool NetworkFastSolver::ApplyMap(const Island& island) {
+  const size_t n = island.elements.size();
+  const size_t width = island.map_width;
+  const size_t height = n + island.watched;
+  double* in = map_in_.data();
+  double drift_v = 0.0, scale_v = 0.0;
+  for (size_t k = 0; k < n; ++k) {
+    const int32_t slot = island.elements[k];
+    in[k] = voltages_[slot];
+    drift_v = std::max(drift_v, std::fabs(in[k] - map_began_at_[slot]));
+    scale_v = std::max(scale_v, std::fabs(in[k]));
+  }
+  for (size_t k = 0; k < island.sourced.size(); ++k) {
+    const int32_t slot = island.sourced[k];
+    in[n + k] = elements_[slot]->SourceVoltage;
+    drift_v = std::max(drift_v, std::fabs(in[n + k] - map_source_v_[slot]));
+    scale_v = std::max(scale_v, std::fabs(in[n + k]));
+  }
+  if (!(drift_v < island.map_drift_v && scale_v <= 2.0 * island.map_scale_v)) return false;
+
+  // Only the inputs that are not 0 V take part (most buses have no source).
+  size_t* used = map_used_.data();
+  size_t used_count = 0;
+  for (size_t j = 0; j < width; ++j)
+    if (in[j] != 0.0) used[used_count++] = j;
+  double* out = map_rows_.data();
+  const size_t stride = MapHeight(n);
+  const double* columns = map_pool_.data() + island.map_offset;
+  for (size_t first = 0; first < height; first += kMapBlock) {
+    double sum[kMapBlock] = {};
+    for (size_t u = 0; u < used_count; ++u) {
+      const double* column = columns + used[u] * stride + first;
+      const double input = in[used[u]];
+#pragma GCC unroll 8
+      for (size_t i = 0; i < kMapBlock; ++i) sum[i] += column[i] * input;
+    }
+    std::copy_n(sum, kMapBlock, out + first);
+  }
+  for (size_t i = n; i < height; ++i)
+    if (!(out[i] > island.map_rounding_v)) return false;
+  for (size_t k = 0; k < n; ++k) voltages_[island.elements[k]] = out[k];
+  return true;
 }

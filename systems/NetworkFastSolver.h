@@ -20,6 +20,17 @@ struct NetworkGraph;
 //   loads and temperatures are stepped, from the voltages that solve swept
 //   to. (An island that converges exactly gives the plain solve's results bit
 //   for bit.)
+// - an island whose gains, weights and failures stay the same from solve to
+//   solve (the DC side while only its sources move) is not swept at all: for
+//   fixed link decisions the 21 double sweeps are one linear map from the
+//   voltages the solve begins from and the source voltages to the voltages it
+//   ends at. The map is worked out once, alongside a sweep, and then applied
+//   while the inputs stay close enough to those of that sweep that no one-way
+//   relay can decide otherwise (see ApplyMap); it gives the sweeps' results
+//   to rounding, far inside the convergence tolerance;
+// - an island wired like an earlier one (the three AC phases) and solved from
+//   the very same inputs takes that island's voltages, which are what its
+//   own sweeps would give to the bit.
 // The inputs compared are everything the sweeps read, whoever wrote it (the
 // electrical system itself, another system, a situation load): each element's
 // Kind, State, NodeIndex, SourceVoltage, SourceWeight, LinkGain, extFailure
@@ -34,6 +45,12 @@ class NetworkFastSolver {
   // Islands swept and islands found settled, summed over all solves.
   uint64_t swept_islands() const { return swept_islands_; }
   uint64_t settled_islands() const { return settled_islands_; }
+  // Of the islands swept, those solved by their linear map, and the maps
+  // worked out, summed over all solves.
+  uint64_t mapped_islands() const { return mapped_islands_; }
+  uint64_t maps_built() const { return maps_built_; }
+  // Of the islands swept, those that took their twin's voltages.
+  uint64_t twinned_islands() const { return twinned_islands_; }
 
  private:
   // What a link does in a sweep, seen from the node being relaxed ("self").
@@ -79,13 +96,43 @@ class NetworkFastSolver {
     std::vector<int32_t> elements;  // slots
     bool is_settled;
     double moved_v;  // the most its last solve moved a voltage
+    // Its linear map: may it have one at all, is the one in map_pool_ (from
+    // map_offset on) valid, how far the inputs may drift from those it was
+    // taken at before a one-way relay could decide otherwise, and the largest
+    // of those inputs (at least 1 V).
+    bool may_map;
+    bool has_map;
+    size_t map_offset;
+    double map_drift_v;
+    double map_scale_v;
+    // The one-way relay decisions whose gaps the map works out too, each
+    // checked to stay above what rounding can do to it.
+    size_t watched;
+    double map_rounding_v;
+    // The map's inputs: the n voltages the solve begins from, then the source
+    // voltages of these elements (the ones whose source pulls at all).
+    std::vector<int32_t> sourced;
+    size_t map_width;
+    // Solves in a row that swept it with the same gains, weights and failures.
+    int32_t steady_solves;
+    // The first island wired alike (itself when none is): when one of those
+    // was swept this solve from the very same inputs, its voltages are this
+    // one's too.
+    size_t twin;
   };
 
   bool ShapeChanged(const NetworkGraph& graph) const;
   void TakeShape(const NetworkGraph& graph);
   int32_t SlotOf(ElectricalElement* element);
   void BuildIslands(const NetworkGraph& graph);
-  void SweepIsland(const Island& island);
+  // The 21 double sweeps over one island; with kTrack also the linear map
+  // they amount to, kept in island.
+  template <bool kTrack>
+  void SweepIsland(Island& island);
+  void BuildMap(Island& island);
+  bool ApplyMap(const Island& island);
+  bool IsTwin(const Island& a, const Island& b) const;
+  bool SameInputs(const Island& island, const Island& twin) const;
 
   // The graph as last seen: its elements (each once, by slot), per node its
   // element, link counts and element slot, and the slot at the far end of
@@ -112,7 +159,31 @@ class NetworkFastSolver {
   // Per element and per island, for one solve; kept here so that a solve
   // allocates nothing.
   std::vector<uint8_t> changed_;
+  std::vector<uint8_t> reweighted_;  // a gain, weight or failure bit changed
   std::vector<uint8_t> swept_;
+
+  // Per element, its place in its island; the linear maps of all islands
+  // (per island of n elements, room for 2n columns of MapHeight(n): one
+  // column for each voltage the solve begins from, then for each source
+  // voltage that pulls; in each, the coefficient in each element's voltage,
+  // then in each watched gap); the rows a map is built in; per element the
+  // voltage and source voltage its map was taken at; and the map's inputs.
+  std::vector<int32_t> local_of_slot_;
+  std::vector<double> map_pool_;
+  std::vector<double> map_rows_;
+  std::vector<double> map_began_at_;
+  std::vector<double> map_source_v_;
+  std::vector<double> map_in_;
+  std::vector<size_t> map_used_;  // the inputs that are not 0 V
+  std::vector<int32_t> map_source_column_;  // per element: its source's input, or -1
+  // The one-way relay decisions of the sweep a map is taken from that may be
+  // watched, and their gaps' rows.
+  struct Decision {
+    double drift_v;
+    size_t index;
+  };
+  std::vector<Decision> map_decisions_;
+  std::vector<double> map_decision_rows_;
 
   std::vector<double> voltages_;  // the sweeps work on this copy
   // Per element: the voltage the last sweep of its island began from, the
@@ -125,4 +196,7 @@ class NetworkFastSolver {
 
   uint64_t swept_islands_ = 0;
   uint64_t settled_islands_ = 0;
+  uint64_t mapped_islands_ = 0;
+  uint64_t maps_built_ = 0;
+  uint64_t twinned_islands_ = 0;
 };

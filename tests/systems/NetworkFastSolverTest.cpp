@@ -174,6 +174,46 @@ TEST(NetworkFastSolverTest, TheWholePassGivesThePlainSolversResultsThroughEveryN
   EXPECT_GT(fast.system->solver().settled_islands(), 0u) << "settled islands were skipped along the way";
 }
 
+// Given the aircraft on its landing roll, its generators carrying the buses
+// while the engines run down, so that the source voltages move on every pass
+// and the one-way relays between the main and essential buses decide close
+// calls, when the fast solver solves the DC side by its linear map and the
+// phases by their twins, then every pass still gives the plain solver's
+// results, and the map is worked out again as the inputs drift away.
+TEST(NetworkFastSolverTest, TheLandingRollByMapAndTwinsGivesThePlainSolversResults) {
+  Aircraft plain(true), fast(false);
+  constexpr int kRollPasses = 2500;
+  const auto roll = [](Aircraft& a, int pass) {
+    const double f = static_cast<double>(pass % kRollPasses) / kRollPasses;
+    for (FADEC_engines_type& engine : a.fadec->FADEC_engines) {
+      engine.sensors.Nh = 82.0 - 16.0 * f;
+      engine.sensors.NL = 90.0 - 20.0 * f;
+      engine.sensors.prop_rpm = static_cast<int16_t>(1020.0 - 360.0 * f);
+    }
+    a.fde->GS = 110.0 * (1.0 - f) + 5.0;
+    a.fde->flightInstrumentData.IAS_kt = a.fde->GS;
+  };
+  for (Aircraft* a : {&plain, &fast}) {
+    roll(*a, 0);
+    a->d->control.dcExtPower = a->d->control.acExtPower = 0;
+    a->d->gpuRequested = 0;
+  }
+  for (int pass = 0; pass < 3 * kRollPasses; ++pass) {
+    roll(plain, pass);
+    roll(fast, pass);
+    plain.system->Update();
+    fast.system->Update();
+    const std::string difference = FirstDifference(*plain.d, *fast.d);
+    ASSERT_EQ(difference, "") << "electrical pass " << pass;
+  }
+  const double gen1_v = fast.d->out.dcGen1.Voltage;
+  EXPECT_GT(gen1_v, 26.0) << "the generator carries the buses";
+  const NetworkFastSolver& solver = fast.system->solver();
+  EXPECT_GT(solver.mapped_islands(), 1000u);
+  EXPECT_GT(solver.maps_built(), 2u) << "the map was worked out again as the inputs drifted";
+  EXPECT_GT(solver.twinned_islands(), 1000u);
+}
+
 // Given the aircraft on its batteries, whose unfed buses only decay toward
 // 0 V and so never stop moving to the bit, when the network has converged to
 // within the relaxation's tolerance, then its islands are no longer swept on
@@ -269,6 +309,24 @@ TEST_F(SettledNetworkTest, AnyChangedInputIsSolvedAgain) {
     }
     EXPECT_GT(fast_solver.swept_islands(), swept);
   }
+}
+
+// Given the network on ground power, when the ground unit's voltage sinks
+// slowly below the batteries' and back, so that the one-way relays between
+// the battery and main buses turn over while only a source voltage moves,
+// then the fast solver, solving by the linear map of its sweeps, still agrees
+// with the plain one on every solve.
+TEST_F(SettledNetworkTest, ASourceSinkingBelowTheBatteriesTurnsTheRelaysAsInThePlainSolve) {
+  Solve(300);
+  const uint64_t maps = fast_solver.maps_built();
+  for (int i = 0; i < 3000; ++i) {
+    const double ground_v = 27.55 - 4.0 * std::sin(3.14159265358979 * i / 3000.0);
+    plain->d->out.DCextPower.SourceVoltage = fast->d->out.DCextPower.SourceVoltage = ground_v;
+    Solve(1);
+    ASSERT_EQ(FirstDifference(*plain->d, *fast->d), "") << "solve " << i << ", ground unit at " << ground_v << " V";
+  }
+  EXPECT_GT(fast_solver.mapped_islands(), 1000u);
+  EXPECT_GT(fast_solver.maps_built(), maps + 2) << "the map was worked out again as the relays turned";
 }
 
 }  // namespace
