@@ -10,13 +10,14 @@
 // The module runs on the staged installation, with its terrain, navigation
 // and sound files. Passes are timed in the thread's processor time, which
 // leaves out the time a loaded machine gives to others (worst_wall_us gives
-// the worst in wall time). Rows report the mean pass (pass_us), its median,
+// the worst in wall time), less what an empty pair of the clock's reads
+// measures. Rows report the mean pass (pass_us), its median,
 // 99th percentile and worst pass; the flight model's own step is timed beside
 // it on the same aircraft, and its share of the pass is reported as the
-// counter fdm_share. Each system's visits are timed in wall time over the
-// same passes and printed, heaviest first, after each run, with the systems
-// of the worst pass (the timing itself adds two clock reads per slot visit
-// to the pass).
+// counter fdm_share. Each system's visits are timed in wall time on every
+// third pass and printed, heaviest first, after each run, with the systems
+// of the worst of those passes; the timing itself adds two clock reads per
+// slot visit to those passes, so the pass figures come from the others.
 //
 // Budget: a mean pass of at most 30 us on a quiet machine, so that the pass's
 // 40 us hold on a loaded one; no pass above 1 ms. A row over budget ends with
@@ -298,6 +299,19 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// What an empty pair of processor-time reads measures (a system call each,
+// about a microsecond and a half on a virtual machine): taken off each timed
+// pass, so that the pass figures hold the pass alone.
+double TimerOverhead_us() {
+  std::vector<double> empty_us;
+  for (int i = 0; i < 1001; ++i) {
+    const double t0 = ThreadSeconds();
+    empty_us.push_back((ThreadSeconds() - t0) * 1e6);
+  }
+  std::nth_element(empty_us.begin(), empty_us.begin() + 500, empty_us.end());
+  return empty_us[500];
+}
+
 double Percentile(std::vector<double> values, double fraction) {
   if (values.empty()) return 0.0;
   const size_t k = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
@@ -345,13 +359,21 @@ void BM_ModulePass(benchmark::State& state) {
     return;
   }
   using Clock = std::chrono::steady_clock;
-  std::vector<double> passes_us;
+  const double timer_us = TimerOverhead_us();
+  std::vector<double> passes_us, metered_us;
   passes_us.reserve(static_cast<size_t>(state.max_iterations));
-  double fdm_s = 0, worst_us = 0, worst_wall_us = 0;
+  metered_us.reserve(static_cast<size_t>(state.max_iterations));
+  double fdm_s = 0, worst_us = 0, worst_metered_us = 0, worst_wall_us = 0;
   SlotMeter meter, before, worst;
-  SetSlotMeter(&meter);
   std::string fault;
+  uint64_t pass_count = 0;
   for (auto _ : state) {
+    // Every third pass is metered: the meter's own clock reads (two a slot
+    // visit, some forty visits a pass) would otherwise count as the pass's.
+    // Three shares no factor with the systems' rate dividers (powers of two),
+    // so each set of passes holds every system's turns alike.
+    const bool metered = pass_count++ % 3 == 0;
+    SetSlotMeter(metered ? &meter : nullptr);
     const double model_time_s = module.ModelTime_s();
     before = meter;
     const auto w0 = Clock::now();
@@ -361,14 +383,15 @@ void BM_ModulePass(benchmark::State& state) {
     const auto w1 = Clock::now();
     module.HostFrameIfDue();
     const double wall_s = std::chrono::duration<double>(w1 - w0).count();
-    const double pass_us = (c1 - c0) * 1e6;
-    if (pass_us > worst_us) {
-      worst_us = pass_us;
+    const double pass_us = std::max((c1 - c0) * 1e6 - timer_us, 0.0);
+    if (metered && pass_us > worst_metered_us) {
+      worst_metered_us = pass_us;
       for (size_t i = 0; i < kSystemSlotCount; ++i) worst.seconds[i] = meter.seconds[i] - before.seconds[i];
     }
-    passes_us.push_back(pass_us);
+    (metered ? metered_us : passes_us).push_back(pass_us);
+    worst_us = std::max(worst_us, pass_us);
     worst_wall_us = std::max(worst_wall_us, wall_s * 1e6);
-    state.SetIterationTime(c1 - c0);
+    state.SetIterationTime(pass_us * 1e-6);
     if (fault.empty() && !(module.ModelTime_s() > model_time_s)) fault = "the flight model did not step";
     if (fault.empty() && !module.InCruise()) {
       char text[96];
@@ -383,17 +406,20 @@ void BM_ModulePass(benchmark::State& state) {
   }
   SetSlotMeter(nullptr);
   bridge.Untie(*exec.GetPropertyManager());
-  const double n = static_cast<double>(passes_us.size());
-  double sum_us = 0;
-  for (double us : passes_us) sum_us += us;
-  const double mean_us = sum_us / n;
+  const auto mean = [](const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+  };
+  const double mean_us = mean(passes_us);
+  const double fdm_step_us = fdm_s / static_cast<double>(passes_us.size() + metered_us.size()) * 1e6;
   state.counters["pass_us"] = mean_us;
   state.counters["median_us"] = Percentile(passes_us, 0.5);
   state.counters["p99_us"] = Percentile(passes_us, 0.99);
   state.counters["worst_us"] = worst_us;
   state.counters["worst_wall_us"] = worst_wall_us;
-  state.counters["fdm_step_us"] = fdm_s / n * 1e6;
-  state.counters["fdm_share"] = sum_us > 0 ? fdm_s * 1e6 / sum_us : 0.0;
+  state.counters["fdm_step_us"] = fdm_step_us;
+  state.counters["fdm_share"] = mean_us > 0 ? fdm_step_us / mean_us : 0.0;
   // Terrain rows the EGPWS had to read on the pass itself, not ahead.
   state.counters["terrain_rows_on_pass"] = static_cast<double>(egpws->rows_read_on_pass - terrain_reads_before);
   state.counters["altitude_ft"] = module.Altitude_ft();
@@ -404,8 +430,9 @@ void BM_ModulePass(benchmark::State& state) {
   state.counters["islands_settled"] = swept + settled > 0 ? settled / (swept + settled) : 0.0;
   std::printf("passes: mean %.1f us, median %.1f us, 99th percentile %.1f us, worst %.0f us (%.0f us wall)\n",
               mean_us, state.counters["median_us"].value, state.counters["p99_us"].value, worst_us, worst_wall_us);
-  PrintBreakdown("system", meter, n, mean_us);
-  PrintBreakdown("system (worst pass)", worst, 1, worst_us);
+  std::printf("metered passes: mean %.1f us, worst %.0f us\n", mean(metered_us), worst_metered_us);
+  PrintBreakdown("system", meter, static_cast<double>(metered_us.size()), mean(metered_us));
+  PrintBreakdown("system (worst metered pass)", worst, 1, worst_metered_us);
   if (!fault.empty()) {
     state.SkipWithError(fault.c_str());
   } else if (state.range(0) == 0 && (mean_us > kMeanBudget_us || worst_us > kWorstBudget_us)) {

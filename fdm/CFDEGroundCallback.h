@@ -18,6 +18,11 @@ class CFDEGroundCallback : public flightdynamics::FGGroundCallback {
   // sphere under `location`, `normal` points toward the Earth's centre.
   double GetAGLevel(double time_s, const flightdynamics::FGLocation& location, flightdynamics::FGLocation& contact,
                     flightdynamics::FGColumnVector3& normal, flightdynamics::FGColumnVector3& velocity) const override;
+  // As GetAGLevel without the contact point, whose latitude and longitude
+  // are the costly part.
+  double GetContactHeight(double time_s, const flightdynamics::FGLocation& location,
+                          flightdynamics::FGColumnVector3& normal,
+                          flightdynamics::FGColumnVector3& velocity) const override;
 
   // Radius of the ground sphere, ft.
   double GroundRadius_ft() const;

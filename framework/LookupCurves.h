@@ -9,8 +9,23 @@ struct LookupCurve {
   double y[8];
 
   // y[0] at or below x[0], y[7] at or above x[7], else linear between the
-  // first pair of points that brackets the value.
-  double Evaluate(double value) const;
+  // first pair of points that brackets the value. Inline: the networks
+  // evaluate their fixed curves hundreds of times a pass, and a known curve
+  // lets the compiler drop the divisions by unit spans.
+  double Evaluate(double value) const {
+    if (value <= x[0]) return y[0];
+    if (value >= x[7]) return y[7];
+    for (int i = 0; i < 7; ++i) {
+      if (value < x[i + 1]) {
+        // Equal neighbours cannot bracket a value; the guard only keeps the
+        // division away from zero.
+        if (x[i + 1] == x[i]) return y[i];
+        return y[i] + (y[i + 1] - y[i]) * (value - x[i]) / (x[i + 1] - x[i]);
+      }
+    }
+    // Only a NaN gets here: every comparison above was false.
+    return y[7];
+  }
 };
 #pragma pack(pop)
 static_assert(sizeof(LookupCurve) == 128);

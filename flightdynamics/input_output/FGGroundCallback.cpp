@@ -15,4 +15,10 @@ double FGGroundCallback::GetAGLevel(double /*time_s*/, const FGLocation& locatio
   return location.GetRadius() - reference_radius_ft_;
 }
 
+double FGGroundCallback::GetContactHeight(double time_s, const FGLocation& location, FGColumnVector3& normal,
+                                          FGColumnVector3& velocity) const {
+  FGLocation contact;
+  return GetAGLevel(time_s, location, contact, normal, velocity);
+}
+
 }  // namespace flightdynamics

@@ -23,6 +23,12 @@ class FGGroundCallback {
   // velocity. The base returns the signed height above its sphere.
   virtual double GetAGLevel(double time_s, const FGLocation& location, FGLocation& contact, FGColumnVector3& normal,
                             FGColumnVector3& velocity) const;
+  // The same height, normal and velocity without the contact point, for the
+  // contact units, which ask at every unit on every step and have no use for
+  // the point. The base works the point out and drops it; a callback whose
+  // height needs no point overrides this.
+  virtual double GetContactHeight(double time_s, const FGLocation& location, FGColumnVector3& normal,
+                                  FGColumnVector3& velocity) const;
 
   void SetSeaLevelRadius(double radius_ft) { reference_radius_ft_ = radius_ft; }
   double GetSeaLevelRadius() const { return reference_radius_ft_; }

@@ -89,10 +89,11 @@ bool FGAerodynamics::Run(bool) {
   }
   wind_forces_ = FGColumnVector3(sums[kDrag], sums[kSide], sums[kLift]);
   FGColumnVector3 wind(-sums[kDrag], sums[kSide], -sums[kLift]);
-  FGColumnVector3 at_rp = GetTw2b(in.Alpha, in.Beta) * wind + FGColumnVector3(sums[kX], sums[kY], sums[kZ]);
+  const FGMatrix33 Tw2b = GetTw2b(in.Alpha, in.Beta);
+  FGColumnVector3 at_rp = Tw2b * wind + FGColumnVector3(sums[kX], sums[kY], sums[kZ]);
   forces_ = at_rp;
   // The lift of the whole force, however the definition gave its axes.
-  lift_lbs_ = -(GetTw2b(in.Alpha, in.Beta).Transposed() * at_rp)(3);
+  lift_lbs_ = -(Tw2b.Transposed() * at_rp)(3);
   moments_ = FGColumnVector3(sums[kRoll], sums[kPitch], sums[kYaw]) + CrossProduct(in.CGtoRP, at_rp);
   double cl = qbar_area_ != 0.0 ? sums[kLift] / qbar_area_ : 0.0;
   cl_squared_ = cl * cl;

@@ -131,9 +131,8 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
   FGColumnVector3 r = FGMassBalance::StructuralToBody(location_in_, in.XYZcg);
   FGMatrix33 Tl2ec = in.Tec2l.Transposed();
   FGLocation point(in.Location.GetECEF() + Tl2ec * (in.Tb2l * r));
-  FGLocation contact;
   FGColumnVector3 normal, ground_velocity;
-  double height = in.Ground ? in.Ground->GetAGLevel(in.Time, point, contact, normal, ground_velocity) : 1.0;
+  double height = in.Ground ? in.Ground->GetContactHeight(in.Time, point, normal, ground_velocity) : 1.0;
   if (height >= 0.0) {
     Reset();
     spin_down();

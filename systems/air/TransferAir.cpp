@@ -23,13 +23,13 @@ constexpr double kVolumeEpsilon = 1e-9;
 // factor of 1) toward the outside air temperature.
 constexpr double kOutsideExchangeParts = 300000.0;
 
-double DensityPressure(const AirNode& node) {
+inline double DensityPressure(const AirNode& node) {
   return DensityPressureCurve.Evaluate(node.mass / (node.volume + kVolumeEpsilon));
 }
 
 // The receiving node's temperature after taking |m| of air at the given
 // temperature, weighted by twice its own mass against the amount moved.
-float Mix(float receiver_degc, double receiver_mass, float incoming_degc, float m, float k) {
+inline float Mix(float receiver_degc, double receiver_mass, float incoming_degc, float m, float k) {
   // An amount of exactly -1e-9 would make the plain m + 1e-9 zero and the
   // temperature a non-number; the floor keeps the weight finite.
   const double divisor = std::max(std::fabs(static_cast<double>(m) + 1e-9), 1e-9);
@@ -37,17 +37,20 @@ float Mix(float receiver_degc, double receiver_mass, float incoming_degc, float 
   return static_cast<float>((receiver_degc * r + incoming_degc) / (r + 1.0 + 1e-9));
 }
 
-}  // namespace
-
-void TransferAir(AirNode& D, AirNode& S, float conductance, const AirTransferConditions& conditions) {
+// The transfer for a step factor k; inlined into both calls below, so that
+// the constant factor of the network folds into the weights.
+[[gnu::always_inline]] inline void Transfer(AirNode& D, AirNode& S, float conductance, float k,
+                                            float outside_air_temperature_degc) {
   assert(&D != &S);
-  const float k = conditions.step_factor;
 
   float g = conductance;
   if (S.type == kAirNodeSource && S.drive <= kStandingSourceDrive_pct) g = kStandingSourceConductance;
   g = g * std::min(+S.volume, +D.volume) / kVolumeConductanceScale;  // by value: the nodes are packed
 
-  const double upstream_pressure = S.pressure + SourceHead(S);
+  // A transfer changes no source's pressure or drive, so its head is worked
+  // out once.
+  const double upstream_head = SourceHead(S);
+  const double upstream_pressure = S.pressure + upstream_head;
   const float dp = static_cast<float>(D.pressure - upstream_pressure);
   g = g * static_cast<float>(FlowGainCurve.Evaluate(std::fabs(dp)));
   float m = -dp * g * k;
@@ -67,7 +70,7 @@ void TransferAir(AirNode& D, AirNode& S, float conductance, const AirTransferCon
 
   // The upstream node keeps its pressure less its head, so a source offers
   // its head again only after it was last set as a downstream node.
-  S.pressure = DensityPressure(S) - SourceHead(S);
+  S.pressure = DensityPressure(S) - upstream_head;
   D.pressure = DensityPressure(D);
 
   if (m > 0)
@@ -76,5 +79,16 @@ void TransferAir(AirNode& D, AirNode& S, float conductance, const AirTransferCon
     S.temperature = Mix(S.temperature, S.mass, D.temperature, m, k);
 
   const double c = (1.0 / (k / kOutsideExchangeParts)) / 0.5;
-  D.temperature = static_cast<float>((D.temperature * c + conditions.outside_air_temperature_degc) / (c + 1.0));
+  D.temperature = static_cast<float>((D.temperature * c + outside_air_temperature_degc) / (c + 1.0));
+}
+
+}  // namespace
+
+void TransferAir(AirNode& D, AirNode& S, float conductance, const AirTransferConditions& conditions) {
+  // The network always runs at a step factor of 1: that call gets the
+  // weights that hang on the factor alone as constants.
+  if (conditions.step_factor == 1.0f)
+    Transfer(D, S, conductance, 1.0f, conditions.outside_air_temperature_degc);
+  else
+    Transfer(D, S, conductance, conditions.step_factor, conditions.outside_air_temperature_degc);
 }

@@ -61,3 +61,25 @@ TEST(CFDEGroundCallback, WithoutAnElevationTheGroundIsAtSeaLevel) {
   FGColumnVector3 normal, velocity;
   EXPECT_NEAR(ground.GetAGLevel(0.0, point, contact, normal, velocity), -3.0, 1e-6);
 }
+
+// The contact units ask without a contact point; they must get exactly what
+// the full query gives, from the bridge's ground and from the plain sphere.
+TEST(CFDEGroundCallback, HeightWithoutTheContactPointIsTheFullQuerysHeight) {
+  double elevation_m = 431.0;
+  const CFDEGroundCallback bridge_ground(&elevation_m);
+  const flightdynamics::FGGroundCallback sphere;
+  const flightdynamics::FGGroundCallback* grounds[] = {&bridge_ground, &sphere};
+  for (const flightdynamics::FGGroundCallback* ground : grounds) {
+    for (double above_ft : {250.0, 0.0, -3.5}) {
+      const FGLocation point(kLongitude_rad, kLatitude_rad, bridge_ground.GroundRadius_ft() + above_ft);
+      FGLocation contact;
+      FGColumnVector3 normal, velocity(1.0, 2.0, 3.0), quick_normal, quick_velocity(4.0, 5.0, 6.0);
+      const double height_ft = ground->GetAGLevel(0.0, point, contact, normal, velocity);
+      EXPECT_EQ(ground->GetContactHeight(0.0, point, quick_normal, quick_velocity), height_ft) << above_ft;
+      for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(quick_normal(i), normal(i)) << above_ft;
+        EXPECT_EQ(quick_velocity(i), velocity(i)) << above_ft;
+      }
+    }
+  }
+}
