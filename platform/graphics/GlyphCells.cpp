@@ -52,8 +52,8 @@ bool GlyphCells::IsValidFor(const RECT& box) const {
 
 void GlyphCellMaker::Make(const agg::path_storage& path, const RECT& box, GlyphCells& out) {
   out.cells.clear();
-  out.row_starts.clear();
   out.top = 0;
+  out.rows = 0;
   out.min_x = out.min_y = INT32_MAX;
   out.max_x = out.max_y = INT32_MIN;
   out.clip = box;
@@ -97,13 +97,17 @@ void GlyphCellMaker::Make(const agg::path_storage& path, const RECT& box, GlyphC
   out.raw_cells = cells_.total_cells();
   if (out.raw_cells == 0) return;
   out.top = cells_.min_y();
-  for (int y = cells_.min_y(); y <= cells_.max_y(); ++y) {
-    out.row_starts.push_back(static_cast<uint32_t>(out.cells.size()));
-    const unsigned count = cells_.scanline_num_cells(static_cast<unsigned>(y));
-    const agg::cell_aa* const* row = cells_.scanline_cells(static_cast<unsigned>(y));
+  out.rows = cells_.max_y() - cells_.min_y() + 1;
+  out.cells.resize(static_cast<size_t>(out.rows) + 1);
+  for (int32_t r = 0; r < out.rows; ++r) {
+    const auto start = static_cast<int32_t>(out.cells.size());
+    out.cells[static_cast<size_t>(r)].x = start;
+    const auto y = static_cast<unsigned>(out.top + r);
+    const unsigned count = cells_.scanline_num_cells(y);
+    const agg::cell_aa* const* row = cells_.scanline_cells(y);
     for (unsigned i = 0; i < count; ++i) {
       const agg::cell_aa& cell = *row[i];
-      if (out.cells.size() > out.row_starts.back() && out.cells.back().x == cell.x) {
+      if (static_cast<int32_t>(out.cells.size()) > start && out.cells.back().x == cell.x) {
         out.cells.back().cover += cell.cover;
         out.cells.back().area += cell.area;
       } else {
@@ -111,7 +115,7 @@ void GlyphCellMaker::Make(const agg::path_storage& path, const RECT& box, GlyphC
       }
     }
   }
-  out.row_starts.push_back(static_cast<uint32_t>(out.cells.size()));
+  out.cells[static_cast<size_t>(out.rows)].x = static_cast<int32_t>(out.cells.size());
 }
 
 void GlyphCellMemo::StartKey(const fonts::PlacedGlyph& placed) {
@@ -173,9 +177,9 @@ bool GlyphCellMemo::SweepRow(int32_t y, int32_t width, uint8_t* row, int32_t& fr
   bool is_sorted = true;
   for (const GlyphCells* cells : line_) {
     const int32_t r = y - cells->top;
-    if (r < 0 || r >= cells->Rows()) continue;
-    const GlyphCells::Cell* first = cells->cells.data() + cells->row_starts[static_cast<size_t>(r)];
-    const GlyphCells::Cell* last = cells->cells.data() + cells->row_starts[static_cast<size_t>(r) + 1];
+    if (r < 0 || r >= cells->rows) continue;
+    const GlyphCells::Cell* first = cells->RowBegin(r);
+    const GlyphCells::Cell* last = cells->RowEnd(r);
     if (first == last) continue;
     if (!merged_.empty() && first->x < merged_.back().x) is_sorted = false;
     merged_.insert(merged_.end(), first, last);

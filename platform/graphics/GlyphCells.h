@@ -38,8 +38,11 @@ struct GlyphCells {
     int32_t cover;
     int32_t area;
   };
-  int32_t top = 0;                   // the first row
-  std::vector<uint32_t> row_starts;  // per row from top, and one past the last row, into cells
+  int32_t top = 0;   // the first row
+  int32_t rows = 0;
+  // In one block, as a glyph's are read together: first for each row from
+  // top and one past the last an index cell, whose x is where the row's
+  // cells start in the block; then the cells.
   std::vector<Cell> cells;
   // The outline's vertices in the rasteriser's subpixels; none (min above
   // max) for a glyph without an outline.
@@ -49,8 +52,9 @@ struct GlyphCells {
   // Keeps the glyph's outline, whose address the key holds, from being freed.
   std::shared_ptr<const fonts::FontFace> face;
 
-  int32_t Rows() const { return row_starts.empty() ? 0 : static_cast<int32_t>(row_starts.size() - 1); }
-  size_t Bytes() const { return sizeof *this + row_starts.size() * sizeof(uint32_t) + cells.size() * sizeof(Cell); }
+  const Cell* RowBegin(int32_t row) const { return cells.data() + cells[static_cast<size_t>(row)].x; }
+  const Cell* RowEnd(int32_t row) const { return cells.data() + cells[static_cast<size_t>(row) + 1].x; }
+  size_t Bytes() const { return sizeof *this + cells.size() * sizeof(Cell); }
   // Whether every vertex lies in the pixel box, edges included: there the
   // rasteriser's clip leaves every edge as it is.
   bool IsInside(const RECT& box) const;
@@ -94,9 +98,9 @@ class GlyphCellMemo {
     if (row.size() < static_cast<size_t>(width)) row.resize(static_cast<size_t>(width));
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     for (const GlyphCells* cells : line_) {
-      if (cells->Rows() == 0) continue;
+      if (cells->rows == 0) continue;
       top = std::min(top, cells->top);
-      bottom = std::max(bottom, cells->top + cells->Rows());
+      bottom = std::max(bottom, cells->top + cells->rows);
     }
     for (int32_t y = std::max(top, 0); y < std::min(bottom, height); ++y) {
       int32_t from = 0, to = 0;
