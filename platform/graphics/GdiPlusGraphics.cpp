@@ -721,11 +721,13 @@ void StartKey(Internals& internals, const DrawTarget& target, const agg::trans_a
   if (internals.has_clip) key.AddBytes(shapes.data(), shapes.size());
 }
 
-void AddTextKey(gdi::detail::RasterKey& key, const TextLine& line, const gdi::fonts::FontFace* fallback) {
+// The line's font and place; its text when with_text.
+void AddTextKey(gdi::detail::RasterKey& key, const TextLine& line, const gdi::fonts::FontFace* fallback,
+                bool with_text = true) {
   const gdi::fonts::TextFont& font = line.font;
   key.Add(font.face.regular.get()).Add(font.face.bold.get()).Add(fallback);
   key.Add(font.em_size).Add(font.x_scale).Add(font.is_bold).Add(line.x).Add(line.y);
-  key.AddBytes(line.text.data(), line.text.size() * sizeof(char32_t));
+  if (with_text) key.AddBytes(line.text.data(), line.text.size() * sizeof(char32_t));
 }
 
 void AddFigureKey(gdi::detail::RasterKey& key, const Primitive& primitive, bool is_anti_aliased) {
@@ -742,11 +744,13 @@ void AddFigureKey(gdi::detail::RasterKey& key, const Primitive& primitive, bool 
 }
 
 // A text line's coverage as runs (out empty on entry): composed from its
-// glyphs' cells where they are kept or repeat, else rasterised whole.
+// glyphs' cells where a line was drawn at its place before (is_in_place)
+// and its glyphs are kept or repeat, else rasterised whole. A line at a
+// new place (a moving scale's number) costs no look-up of its glyphs.
 void AddTextRuns(Internals& internals, Coverage& coverage, const std::vector<gdi::fonts::PlacedGlyph>& glyphs,
                  std::initializer_list<const std::shared_ptr<gdi::fonts::FontFace>*> faces, const ClipSpans* clip,
-                 CoverageRuns& out) {
-  if (internals.glyph_cells.Gather(glyphs, faces, coverage.Limit(), internals.repeats)) {
+                 bool is_in_place, CoverageRuns& out) {
+  if (is_in_place && internals.glyph_cells.Gather(glyphs, faces, coverage.Limit(), internals.repeats)) {
     // Row by row as AddAsRuns takes the rasteriser's.
     std::vector<uint8_t>& row = internals.row;
     internals.glyph_cells.Compose(coverage.Width(), coverage.Height(), row, [&](int32_t y, int32_t from, int32_t to) {
@@ -794,6 +798,9 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       return Ok;
     }
     const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
+    StartKey(internals, target, full, 'p');
+    AddTextKey(internals.key, line, fallback.get(), false);
+    const bool is_in_place = internals.repeats.IsRepeat(internals.key.View());
     std::vector<gdi::fonts::PlacedGlyph>& glyphs = internals.glyphs;
     gdi::fonts::LayOutLine(full, line.font, line.text, line.x, line.y, glyphs);
     // The record is only made where it is kept: its strings cost more than
@@ -806,7 +813,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     made.coverage.Clear();
     const ClipSpans* clip = ClipOf(internals, target);
     AddTextRuns(internals, coverage, glyphs, {&line.font.face.regular, &line.font.face.bold, &fallback}, clip,
-                made.coverage);
+                is_in_place, made.coverage);
     *bounds = BlendRuns(target, primitive.colour, made.coverage);
     if (is_kept) {
       StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
