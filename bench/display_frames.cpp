@@ -10,7 +10,8 @@
 // flags of a banked climb) through the PFD entry on the same two surfaces,
 // and the same PFD with the aircraft moving, so that the tapes, the sphere
 // and their numbers are drawn at a new place in every frame.
-// Budgets on the development machine are given beside each case.
+// Budgets on the development machine are given beside each case; the text
+// frames check theirs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchBudget.h"
 #include "blocks/AFCSSystemData.h"
 #include "blocks/AHRSSystemData.h"
 #include "blocks/AirSystemData.h"
@@ -129,6 +131,9 @@ void BM_TestPatternFrame(benchmark::State& state) {
 // The popup's element, then one pixel per logical unit. Budget: under 1 ms at full size.
 BENCHMARK(BM_TestPatternFrame)->Args({245, 309})->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The text frames' budget, still and changing, in processor time.
+constexpr double kTextFrameBudget_us = 500;
+
 void BM_TextFrame(benchmark::State& state) {
   DisplayBench bench(245, 309);
   GraphicalSubsystem& drawing = bench.drawing();
@@ -138,6 +143,7 @@ void BM_TextFrame(benchmark::State& state) {
   // Ten columns of ten rows of readouts, each column with its own alignment.
   char texts[100][8];
   for (int i = 0; i < 100; ++i) std::snprintf(texts[i], sizeof texts[i], "%03d.%d", (i * 37) % 1000, i % 10);
+  benchbudget::CpuBudget budget(state, kTextFrameBudget_us);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) {
@@ -147,6 +153,7 @@ void BM_TextFrame(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
+  budget.Check();
   ReportSlotShare(state, start);
 }
 // Budget: 0.5 ms.
@@ -162,6 +169,7 @@ void BM_TextChangingFrame(benchmark::State& state) {
   const gdiplus::Font* font = bench.fonts().Font(14 + 1);
   char text[16];
   int frame = 0;
+  benchbudget::CpuBudget budget(state, kTextFrameBudget_us);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     ++frame;
@@ -175,6 +183,7 @@ void BM_TextChangingFrame(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
+  budget.Check();
   ReportSlotShare(state, start);
 }
 // Budget: 0.5 ms.

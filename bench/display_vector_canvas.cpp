@@ -1,3 +1,7 @@
+// Cost of drawing on the vector canvas: the HGS control panel's redraw, and
+// a head-up-display-sized frame of a hundred texts and a few dozen strokes,
+// still and with its texts changing in every frame. The HUD-sized frames
+// check their budget in processor time.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -5,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchBudget.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/HGSSystemData.h"
 #include "display/DisplayBlockPointers.h"
@@ -12,6 +17,9 @@
 #include "display/VectorCanvas.h"
 
 namespace {
+
+// The HUD-sized frames' budget, still and changing, in processor time.
+constexpr double kHudSizedFrameBudget_us = 1000;
 
 // One redraw of the HGS control panel on a canvas of its window's size,
 // keying a runway length (four texts and the cursor). The panel's face is not
@@ -53,6 +61,7 @@ void BM_HudSizedCanvasFrame(benchmark::State& state) {
   canvas.lineWidth = 2;
   char text[16];
   int32_t glyphs = 0;
+  benchbudget::CpuBudget budget(state, kHudSizedFrameBudget_us);
   for (auto _ : state) {
     canvas.Clear();
     canvas.SetWorldWindow(0, 0, 1, 1);
@@ -63,6 +72,7 @@ void BM_HudSizedCanvasFrame(benchmark::State& state) {
       glyphs += canvas.DrawText(-480 + (i % 10) * 95, -250 + (i / 10) * 50, text, 0x00FF00, i % 3);
     }
   }
+  budget.Check();
   benchmark::DoNotOptimize(glyphs);
   state.counters["texts"] = benchmark::Counter(100, benchmark::Counter::kDefaults);
 }
@@ -82,6 +92,7 @@ void BM_HudSizedCanvasChangingFrame(benchmark::State& state) {
   char text[16];
   int32_t glyphs = 0;
   int frame = 0;
+  benchbudget::CpuBudget budget(state, kHudSizedFrameBudget_us);
   for (auto _ : state) {
     ++frame;
     canvas.Clear();
@@ -94,6 +105,7 @@ void BM_HudSizedCanvasChangingFrame(benchmark::State& state) {
       glyphs += canvas.DrawText(-480 + (i % 10) * 95, -250 + (i / 10) * 50 + drift, text, 0x00FF00, i % 3);
     }
   }
+  budget.Check();
   benchmark::DoNotOptimize(glyphs);
   state.counters["texts"] = benchmark::Counter(100, benchmark::Counter::kDefaults);
 }

@@ -281,6 +281,7 @@ struct VectorCanvas::Impl {
   bool is_clip_rasterized = false;
   double clip_mapping[6] = {};
   gdi::detail::RasterCache<TextSpans> text_memo{kTextMemoBytes, kTextMemoEntries};
+  gdi::detail::RepeatFilter text_repeats;  // which missed texts are memoised
   gdi::detail::RasterKey key;
   gdi::detail::RasterCache<GlyphSpans> glyph_memo{kGlyphMemoBytes, kGlyphMemoEntries};
   gdi::detail::RasterKey glyph_key;
@@ -289,10 +290,10 @@ struct VectorCanvas::Impl {
   double world_height = 0;
 
   // Blends the glyph at the pen from the glyph memo, rasterising it there at
-  // its fraction first when new, and adds its spans to the text's; false
+  // its fraction first when new, and adds its spans to drawn (when given); false
   // (nothing drawn) when the pen or the glyph's place does not allow it.
   bool BlendGlyph(FontRecord& font, const EngineState& state, char32_t code, const agg::glyph_cache* glyph,
-                  double pen_x, double pen_y, const agg::rgba8& paint, TextSpans& drawn) {
+                  double pen_x, double pen_y, const agg::rgba8& paint, TextSpans* drawn) {
     const double whole_x = std::floor(pen_x);
     const double whole_y = std::floor(pen_y);
     const double fraction_x = pen_x - whole_x;
@@ -350,8 +351,9 @@ struct VectorCanvas::Impl {
         base.blend_solid_hspan(x, y, static_cast<unsigned>(span.length), paint, covers);
       else
         base.blend_hline(x, y, x - span.length - 1, paint, *covers);
-      drawn.spans.push_back({x, y, span.length, static_cast<int32_t>(drawn.covers.size())});
-      drawn.covers.insert(drawn.covers.end(), covers, covers + (span.length > 0 ? span.length : 1));
+      if (drawn == nullptr) continue;
+      drawn->spans.push_back({x, y, span.length, static_cast<int32_t>(drawn->covers.size())});
+      drawn->covers.insert(drawn->covers.end(), covers, covers + (span.length > 0 ? span.length : 1));
     }
     return true;
   }
@@ -487,6 +489,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   // such a text is drawn afresh.
   const bool is_memo_used = paint.a != 0 && !impl_->IsShapeClipped(clipRule);
   gdi::detail::RasterKey& key = impl_->key;
+  bool is_kept = false;  // missed before: its spans are recorded and kept
   if (is_memo_used) {
     key.Clear();
     key.Add(&font).Add(font.face.regular.get()).Add(state.hinting).Add(state.height);
@@ -509,15 +512,24 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
       if (observer_ != nullptr) observer_->records.push_back(std::move(record));
       return memo->glyphs;
     }
+    // A text drawn once (a number that moves on) costs no entry.
+    is_kept = impl_->text_repeats.IsRepeat(key.View());
   }
 
   FontEngine& engine = *font.engine;
   if (!(font.engine_state == state)) {
-    engine.hinting(state.hinting);
-    engine.height(height);
-    engine.width(0);  // the face's own width at that height
-    engine.flip_y(true);
-    engine.transform(linear);
+    // Only what changed is given again: every setter formats the engine's
+    // signature anew, and two heights drawn in turn would pay for five
+    // formattings a text.
+    const EngineState& was = font.engine_state;
+    if (!was.is_set || was.hinting != state.hinting) engine.hinting(state.hinting);
+    if (!was.is_set || was.height != state.height) engine.height(height);
+    if (!was.is_set) {
+      engine.width(0);  // the face's own width at that height
+      engine.flip_y(true);
+    }
+    if (!was.is_set || !std::equal(std::begin(was.linear), std::end(was.linear), std::begin(state.linear)))
+      engine.transform(linear);
     // A state the cache already holds finds its glyphs there again; only a
     // new one takes a place (two heights drawn in turn must not fill the
     // cache and start it afresh every few texts).
@@ -559,7 +571,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (!face.HasGlyph(c)) continue;
     const agg::glyph_cache* glyph = font.cache->glyph(c);
     if (glyph == nullptr) continue;
-    if (is_memo_used && impl_->BlendGlyph(font, state, c, glyph, pen_x, pen_y, paint, drawn)) {
+    if (is_memo_used && impl_->BlendGlyph(font, state, c, glyph, pen_x, pen_y, paint, is_kept ? &drawn : nullptr)) {
       pen_x += glyph->advance_x;
       pen_y += glyph->advance_y;
       ++count;
@@ -570,7 +582,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     gdi::ClampedVertices<decltype(curves)> clamped(curves);
     impl_->rasterizer.reset();
     impl_->rasterizer.add_path(clamped);
-    if (is_memo_used) {
+    if (is_kept) {
       impl_->solid.color(paint);
       agg::render_scanlines(impl_->rasterizer, impl_->scanline, recording);
     } else if (paint.a != 0) {
@@ -582,7 +594,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   }
   impl_->rasterizer.reset();
   record.glyphs = count;
-  if (is_memo_used) {
+  if (is_kept) {
     drawn.glyphs = count;
     const size_t bytes = drawn.Bytes();
     impl_->text_memo.Store(key.View(), std::move(drawn), bytes);

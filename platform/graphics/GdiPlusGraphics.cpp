@@ -26,6 +26,7 @@
 #include "platform/graphics/AggCanvas.h"
 #include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/GdiPlusFonts.h"
+#include "platform/graphics/GlyphCells.h"
 #include "platform/graphics/ObjectTable.h"
 #include "platform/graphics/RasterCache.h"
 #include "platform/graphics/RegionShapes.h"
@@ -197,6 +198,10 @@ struct RasterTools {
 // and strokes; large fills take few bytes, being runs of full cover.
 constexpr size_t kCoverageCacheBytes = size_t{8} << 20;
 constexpr size_t kCoverageCacheEntries = 4096;
+// Glyphs kept per graphics object: every place of every character of a
+// picture's hundred readouts.
+constexpr size_t kGlyphCellBytes = size_t{4} << 20;
+constexpr size_t kGlyphCellEntries = 8192;
 // Clips kept per graphics object: a display switches between a few
 // clips in every picture.
 constexpr size_t kClipEntries = 8;
@@ -229,6 +234,8 @@ struct Graphics::Internals {
   // The coverage of a primitive that is not memoised, its buffers kept.
   CachedCoverage scratch;
   agg::path_storage outlines;  // of the text line being drawn, its blocks kept
+  std::vector<gdi::fonts::PlacedGlyph> glyphs;  // of the text line being drawn
+  gdi::detail::GlyphCellMemo glyph_cells{kGlyphCellBytes, kGlyphCellEntries};
 
   bool IsAntiAliased() const { return smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeHighQuality; }
 };
@@ -253,6 +260,10 @@ class Coverage {
   }
 
   RasterTools& Tools() { return raster_; }
+  // The pixels the rasteriser clips to.
+  const gdi::RECT& Limit() const { return limit_; }
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
 
   // Rasterises only inside the box (device pixels): what lies outside the
   // clip's bounds would be masked away afterwards anyway.
@@ -710,11 +721,13 @@ void StartKey(Internals& internals, const DrawTarget& target, const agg::trans_a
   if (internals.has_clip) key.AddBytes(shapes.data(), shapes.size());
 }
 
-void AddTextKey(gdi::detail::RasterKey& key, const TextLine& line, const gdi::fonts::FontFace* fallback) {
+// The line's font and place; its text when with_text.
+void AddTextKey(gdi::detail::RasterKey& key, const TextLine& line, const gdi::fonts::FontFace* fallback,
+                bool with_text = true) {
   const gdi::fonts::TextFont& font = line.font;
   key.Add(font.face.regular.get()).Add(font.face.bold.get()).Add(fallback);
   key.Add(font.em_size).Add(font.x_scale).Add(font.is_bold).Add(line.x).Add(line.y);
-  key.AddBytes(line.text.data(), line.text.size() * sizeof(char32_t));
+  if (with_text) key.AddBytes(line.text.data(), line.text.size() * sizeof(char32_t));
 }
 
 void AddFigureKey(gdi::detail::RasterKey& key, const Primitive& primitive, bool is_anti_aliased) {
@@ -728,6 +741,30 @@ void AddFigureKey(gdi::detail::RasterKey& key, const Primitive& primitive, bool 
     if (pen->GetDashStyle() == DashStyleCustom)
       key.AddBytes(pen->GetDashPattern(), sizeof(float) * static_cast<size_t>(pen->GetDashPatternCount()));
   }
+}
+
+// A text line's coverage as runs (out empty on entry): composed from its
+// glyphs' cells where a line was drawn at its place before (is_in_place)
+// and its glyphs are kept or repeat, else rasterised whole. A line at a
+// new place (a moving scale's number) costs no look-up of its glyphs.
+void AddTextRuns(Internals& internals, Coverage& coverage, const std::vector<gdi::fonts::PlacedGlyph>& glyphs,
+                 std::initializer_list<const std::shared_ptr<gdi::fonts::FontFace>*> faces, const ClipSpans* clip,
+                 bool is_in_place, CoverageRuns& out) {
+  if (is_in_place && internals.glyph_cells.Gather(glyphs, faces, coverage.Limit(), internals.repeats)) {
+    // Row by row as AddAsRuns takes the rasteriser's.
+    std::vector<uint8_t>& row = internals.row;
+    internals.glyph_cells.Compose(coverage.Width(), coverage.Height(), row, [&](int32_t y, int32_t from, int32_t to) {
+      if (clip != nullptr) clip->Narrow(y, from, to);
+      if (from >= to) return;
+      if (clip != nullptr) clip->Apply(row.data(), y, from, to);
+      Coverage::AppendRow(row.data(), y, from, to, out);
+    });
+    return;
+  }
+  agg::path_storage& outlines = internals.outlines;
+  outlines.remove_all();
+  for (const gdi::fonts::PlacedGlyph& placed : glyphs) gdi::fonts::AppendGlyphOutline(placed, outlines);
+  coverage.AddAsRuns(outlines, true, agg::fill_non_zero, clip, internals.row, out);
 }
 
 Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RECT* bounds) {
@@ -761,18 +798,22 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       return Ok;
     }
     const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
+    StartKey(internals, target, full, 'p');
+    AddTextKey(internals.key, line, fallback.get(), false);
+    const bool is_in_place = internals.repeats.IsRepeat(internals.key.View());
+    std::vector<gdi::fonts::PlacedGlyph>& glyphs = internals.glyphs;
+    gdi::fonts::LayOutLine(full, line.font, line.text, line.x, line.y, glyphs);
     // The record is only made where it is kept: its strings cost more than
     // a small line's outlines.
     gdi::fonts::TextRecord record;
-    agg::path_storage& outlines = internals.outlines;
-    gdi::fonts::TextOutlines(full, line.font, line.text, line.x, line.y,
-                             is_kept || line.record != nullptr ? &record : nullptr, outlines);
+    if (is_kept || line.record != nullptr) record = gdi::fonts::RecordOf(line.font, line.text, line.x, line.y, glyphs);
     Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
     CachedCoverage& made = internals.scratch;
     made.coverage.Clear();
     const ClipSpans* clip = ClipOf(internals, target);
-    coverage.AddAsRuns(outlines, true, agg::fill_non_zero, clip, internals.row, made.coverage);
+    AddTextRuns(internals, coverage, glyphs, {&line.font.face.regular, &line.font.face.bold, &fallback}, clip,
+                is_in_place, made.coverage);
     *bounds = BlendRuns(target, primitive.colour, made.coverage);
     if (is_kept) {
       StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer

@@ -137,32 +137,51 @@ agg::path_storage TextOutlines(const agg::trans_affine& to_device, const TextFon
   return outlines;
 }
 
-void TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text, double x,
-                  double y, TextRecord* record, agg::path_storage& outlines) {
+void LayOutLine(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text, double x,
+                double y, std::vector<PlacedGlyph>& glyphs) {
   const std::shared_ptr<FontFace> fallback = FallbackFace();
-  if (record != nullptr)
-    *record = TextRecord{font.requested_face, font.face.name, {}, font.em_size, font.is_bold, ToUtf8(text), x, y};
-  outlines.remove_all();
+  glyphs.clear();
   const double baseline = y + TextAscent(font);
   double pen_x = x;
   for (char32_t c : text) {
     const GlyphChoice choice = Choose(font, c, fallback);
     if (choice.glyph == nullptr) continue;
-    if (record != nullptr) {
-      const std::string& family = choice.face->family_name();
-      if (std::find(record->used_families.begin(), record->used_families.end(), family) == record->used_families.end())
-        record->used_families.push_back(family);
-    }
-    agg::trans_affine glyph_to_device = agg::trans_affine_scaling(choice.scale * font.x_scale, -choice.scale);
-    glyph_to_device *= agg::trans_affine_translation(pen_x, baseline);
-    glyph_to_device *= to_device;
-    PathCursor path(choice.glyph->path);
-    agg::conv_transform<PathCursor> placed(path, glyph_to_device);
-    agg::conv_curve<agg::conv_transform<PathCursor>> curved(placed);
-    ClampedVertices<decltype(curved)> clamped(curved);
-    outlines.concat_path(clamped);
+    PlacedGlyph& placed = glyphs.emplace_back();
+    placed.glyph = choice.glyph;
+    placed.face = choice.face;
+    placed.to_device = agg::trans_affine_scaling(choice.scale * font.x_scale, -choice.scale);
+    placed.to_device *= agg::trans_affine_translation(pen_x, baseline);
+    placed.to_device *= to_device;
     pen_x += choice.glyph->advance * choice.scale * font.x_scale;
   }
+}
+
+TextRecord RecordOf(const TextFont& font, std::u32string_view text, double x, double y,
+                    const std::vector<PlacedGlyph>& glyphs) {
+  TextRecord record{font.requested_face, font.face.name, {}, font.em_size, font.is_bold, ToUtf8(text), x, y};
+  for (const PlacedGlyph& placed : glyphs) {
+    const std::string& family = placed.face->family_name();
+    if (std::find(record.used_families.begin(), record.used_families.end(), family) == record.used_families.end())
+      record.used_families.push_back(family);
+  }
+  return record;
+}
+
+void AppendGlyphOutline(const PlacedGlyph& placed, agg::path_storage& outlines) {
+  PathCursor path(placed.glyph->path);
+  agg::conv_transform<PathCursor, const agg::trans_affine> mapped(path, placed.to_device);
+  agg::conv_curve<decltype(mapped)> curved(mapped);
+  ClampedVertices<decltype(curved)> clamped(curved);
+  outlines.concat_path(clamped);
+}
+
+void TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text, double x,
+                  double y, TextRecord* record, agg::path_storage& outlines) {
+  std::vector<PlacedGlyph> glyphs;
+  LayOutLine(to_device, font, text, x, y, glyphs);
+  if (record != nullptr) *record = RecordOf(font, text, x, y, glyphs);
+  outlines.remove_all();
+  for (const PlacedGlyph& placed : glyphs) AppendGlyphOutline(placed, outlines);
 }
 
 void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,

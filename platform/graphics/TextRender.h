@@ -8,12 +8,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/FontFaces.h"
 #include "platform/graphics/ObjectTable.h"
 #include "platform/graphics/TextRecords.h"
 
 namespace gdi::fonts {
+
+class FontFace;
+struct GlyphOutline;
 
 struct TextFont {
   std::string requested_face;
@@ -47,6 +51,25 @@ struct PixelClip {
   int left = 0, top = 0, right = 0, bottom = 0;
   bool IsEmpty() const { return right <= left || bottom <= top; }
 };
+
+// One glyph of a laid-out line: its outline, the face it came from and the
+// map from its font units to device units.
+struct PlacedGlyph {
+  const GlyphOutline* glyph = nullptr;
+  const FontFace* face = nullptr;
+  agg::trans_affine to_device;
+};
+
+// The line's glyphs as TextOutlines places them, with the top of its line
+// box at (x, y) in logical units; into glyphs (emptied first).
+void LayOutLine(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text, double x,
+                double y, std::vector<PlacedGlyph>& glyphs);
+// What the line asked for and the families its laid-out glyphs came from.
+TextRecord RecordOf(const TextFont& font, std::u32string_view text, double x, double y,
+                    const std::vector<PlacedGlyph>& glyphs);
+// Appends the glyph's outline in device units, curves flattened and
+// coordinates clamped, as TextOutlines gives it.
+void AppendGlyphOutline(const PlacedGlyph& placed, agg::path_storage& outlines);
 
 // The outlines of the line's glyphs in device units, curves flattened and
 // coordinates clamped, with the top of its line box at (x, y) in logical

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/graphics/Fill.h"
 #include "platform/graphics/GdiPlusFonts.h"
@@ -94,6 +96,91 @@ TEST_F(GdiPlusCoverageMemo, PicturesDrawnAgainMatchAFreshDrawing) {
       EXPECT_TRUE(SamePixels(kept_surface, fresh_surface)) << "round " << round << ", variant " << v;
       EXPECT_GT(fresh_surface.LitCount(), 0);
     }
+  }
+}
+
+// Draws text lines on one graphics object kept for all, or, with none
+// kept, each line on a graphics object of its own, which has drawn nothing
+// before and so rasterises the line whole.
+class LineDrawer {
+ public:
+  LineDrawer(DrawingSurface& surface, Graphics* kept) : surface_(surface), kept_(kept) {}
+
+  void Draw(const std::u16string& text, const Font& font, PointF place, const SolidBrush& brush,
+            gdi::HRGN clip = {}, const Matrix* transform = nullptr) {
+    std::unique_ptr<Graphics> own;
+    if (kept_ == nullptr) own = std::make_unique<Graphics>(surface_.dc());
+    Graphics& graphics = kept_ != nullptr ? *kept_ : *own;
+    graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+    if (clip) graphics.SetClip(clip);
+    else graphics.ResetClip();
+    if (transform != nullptr) graphics.SetTransform(transform);
+    else graphics.ResetTransform();
+    ASSERT_EQ(graphics.DrawString(text.c_str(), -1, &font, place, nullptr, &brush), Ok);
+  }
+
+ private:
+  DrawingSurface& surface_;
+  Graphics* kept_;
+};
+
+std::u16string Wide(const char* text) { return std::u16string(text, text + std::strlen(text)); }
+
+// One frame of readouts whose values move on with the frame: small and
+// large, plain, bold (drawn emboldened), turned, translucent, at fractions
+// of a pixel, partly off the picture, and partly clipped by a region that
+// changes every few frames; and lines whose glyphs share pixels, lie on
+// each other or one on the other at one place.
+void DrawReadouts(DrawingSurface& surface, Graphics* kept, int frame) {
+  surface.MapLogical(320, 200);
+  gdi::ClearBitmap(surface.dc(), 0x00000000);
+  LineDrawer lines(surface, kept);
+  const FontFamily family(u"DejaVu Sans");
+  const Font small(&family, 13);
+  const Font large(&family, 41);
+  const Font bold(&family, 17, FontStyleBold);
+  SolidBrush green(kOpaqueGreen);
+  SolidBrush see_through(0x90F8D040);
+  const gdi::HRGN clip = gdi::CreateRectRgn(frame / 4 % 2 == 0 ? 20 : 31, 10, 120, 90);
+  const gdi::HRGN ellipse = gdi::CreateEllipticRgn(90, 40, 150, 95);
+  gdi::CombineRgn(clip, clip, ellipse, gdi::RGN_OR);
+  gdi::DeleteObject(ellipse);
+  for (int i = 0; i < 24; ++i) {
+    const int tenths = (i * 373 + frame * (1 + i % 5)) % 10000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d.%d", tenths / 10, tenths % 10);
+    const Font& font = i % 6 == 5 ? large : i % 3 == 1 ? bold : small;
+    const PointF place{-12.0f + 58.3f * static_cast<float>(i % 6), -6.0f + 51.7f * static_cast<float>(i / 6)};
+    lines.Draw(Wide(text), font, place, i % 4 == 3 ? see_through : green, i >= 12 ? clip : gdi::HRGN{});
+  }
+  const std::u16string tight[] = {u"WAVAW", u"ffiyj/", u"e\u0301\u0301x\u0336y\u0336", u"-+-|"};
+  for (int i = 0; i < 8; ++i) {
+    const PointF place{35.0f + 120.0f * static_cast<float>(i % 2), 30.0f + 45.5f * static_cast<float>(i / 2)};
+    lines.Draw(tight[(i + frame / 3) % 4], i % 3 == 0 ? large : small, place, green, i < 4 ? clip : gdi::HRGN{});
+  }
+  Matrix turn;
+  turn.Translate(-160, -100, MatrixOrderAppend);
+  turn.Rotate(12.5f, MatrixOrderAppend);
+  turn.Translate(160, 100, MatrixOrderAppend);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", 1000 + frame % 7);
+  lines.Draw(Wide(text), large, PointF{150.25f, 80.5f}, green, {}, &turn);
+  gdi::DeleteObject(clip);
+}
+
+// Given a graphics object that drew the frames before, when it draws
+// readouts whose characters change in place (from the glyphs it drew
+// there before, where they repeat), then every frame has the pixels of its
+// lines each rasterised whole.
+TEST_F(GdiPlusCoverageMemo, ReadoutsChangingInPlaceMatchLinesRasterisedWhole) {
+  DrawingSurface kept_surface(160, 100);
+  Graphics kept(kept_surface.dc());
+  for (int frame = 0; frame < 40; ++frame) {
+    DrawReadouts(kept_surface, &kept, frame);
+    DrawingSurface whole_surface(160, 100);
+    DrawReadouts(whole_surface, nullptr, frame);
+    EXPECT_TRUE(SamePixels(kept_surface, whole_surface)) << "frame " << frame;
+    EXPECT_GT(whole_surface.LitCount(), 1000);
   }
 }
 
