@@ -1,7 +1,8 @@
 // Costs of one weather-radar picture of each kind for one side at 80 NM: from
 // 60 stations with weather, from the outside engine's image, and the ground
 // map through the EGPWS look-up. A side is built at most twice per sweep;
-// each build has to stay under 2 ms.
+// each build has to stay under 2 ms (the station picture checks it in
+// processor time).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,6 +21,8 @@
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
 #include "tools/TerrainFileWriter.h"
+
+#include "bench/BenchBudget.h"
 
 namespace {
 
@@ -88,8 +91,11 @@ struct Bed {
 
 void BM_WXRStationPicture(benchmark::State& state) {
   Bed bed;
+  benchbudget::CpuBudget budget(state, 2000);
   for (auto _ : state) bed.wxr->BuildRadarPicture(0);
+  budget.Check();
 }
+// Budget: 2 ms.
 BENCHMARK(BM_WXRStationPicture)->Unit(benchmark::kMicrosecond);
 
 void BM_WXRExternalPicture(benchmark::State& state) {

@@ -10,8 +10,8 @@
 // flags of a banked climb) through the PFD entry on the same two surfaces,
 // and the same PFD with the aircraft moving, so that the tapes, the sphere
 // and their numbers are drawn at a new place in every frame.
-// Budgets on the development machine are given beside each case; the text
-// frames check theirs.
+// Budgets on the development machine are given beside each case; the rows
+// with one check it in processor time (a row over it ends with an error).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -44,6 +44,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "resources/ModuleResources.h"
+
+#include "bench/BenchBudget.h"
 
 namespace {
 
@@ -109,16 +111,22 @@ void ReportSlotShare(benchmark::State& state, std::chrono::steady_clock::time_po
     state.counters["slot_percent"] = elapsed_s / static_cast<double>(state.iterations()) / kRenderSlot_s * 100;
 }
 
-// Draws one screen entry's frame per iteration on the popup surface.
+// Draws one screen entry's frame per iteration on the popup surface; a
+// budget above 0 (microseconds of processor time a frame) is checked.
 using ScreenEntry = bool (*)(gdi::HDC, DisplayGraphics*, DisplaySurface*, uint8_t);
-void RunScreenFrames(benchmark::State& state, DisplaySurface& surface, ScreenEntry entry) {
+void RunScreenFrames(benchmark::State& state, DisplaySurface& surface, ScreenEntry entry, double budget_us = 0) {
   const auto start = std::chrono::steady_clock::now();
+  benchbudget::CpuBudget budget(state, budget_us);
   for (auto _ : state) {
     const bool drawn = entry(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
     benchmark::DoNotOptimize(drawn);
   }
+  if (budget_us > 0) budget.Check();
   ReportSlotShare(state, start);
 }
+
+constexpr double kTestPatternBudget_us = 1000;
+constexpr double kPfdBudget_us = 2000;
 
 void BM_TestPatternFrame(benchmark::State& state) {
   DisplayBench bench(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
@@ -126,9 +134,10 @@ void BM_TestPatternFrame(benchmark::State& state) {
   pfd.powered = 1;
   pfd.brightness = 255;
   pfd.formatFlags = kTestPatternWhite | kTestPatternCross;
-  RunScreenFrames(state, bench.surface(), RenderPfd1);
+  RunScreenFrames(state, bench.surface(), RenderPfd1, kTestPatternBudget_us);
 }
-// The popup's element, then one pixel per logical unit. Budget: under 1 ms at full size.
+// The popup's element, then one pixel per logical unit. Budget: under 1 ms
+// at full size (checked at both sizes).
 BENCHMARK(BM_TestPatternFrame)->Args({245, 309})->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The text frames' budget, still and changing, in processor time.
@@ -275,10 +284,10 @@ void BM_PfdFrame(benchmark::State& state) {
   DisplayBench bench(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
   PfdBlocks blocks;
   ShowPfd1(bench);
-  RunScreenFrames(state, bench.surface(), RenderPfd1);
+  RunScreenFrames(state, bench.surface(), RenderPfd1, kPfdBudget_us);
   FreeDisplayClipRegions();
 }
-// Budget: 2 ms at full size (a quarter of the slot).
+// Budget: 2 ms at full size (a quarter of the slot; checked at both sizes).
 BENCHMARK(BM_PfdFrame)->Args({245, 309})->Args({1002, 1336})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PfdMovingFrame(benchmark::State& state) {
@@ -288,6 +297,7 @@ void BM_PfdMovingFrame(benchmark::State& state) {
   DisplaySurface& surface = bench.surface();
   int frame = 0;
   const auto start = std::chrono::steady_clock::now();
+  benchbudget::CpuBudget budget(state, kPfdBudget_us);
   for (auto _ : state) {
     // A slow wander about the climbing turn, repeating every 400 frames.
     const double t = (frame++ % 400) * 0.0157;
@@ -303,6 +313,7 @@ void BM_PfdMovingFrame(benchmark::State& state) {
     const bool drawn = RenderPfd1(surface.memory_dc, surface.graphics, &surface, kDisplayVariantPopupWindow);
     benchmark::DoNotOptimize(drawn);
   }
+  budget.Check();
   ReportSlotShare(state, start);
   FreeDisplayClipRegions();
 }

@@ -5,7 +5,7 @@
 // vertical speed, ground speed and radio height changing every frame, as in
 // flight), so that the ladder, the scales and their numbers are drawn at a
 // new place in every frame.
-// Budget: the moving frame under 2 ms.
+// Budget: the moving frame under 2 ms of processor time, checked by the row.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -30,11 +30,14 @@
 #include "platform/graphics/GdiPlusFonts.h"
 #include "resources/ModuleResources.h"
 
+#include "bench/BenchBudget.h"
+
 namespace {
 
 constexpr int32_t kWidth = 1022;
 constexpr int32_t kHeight = 613;
 constexpr double kRad = 57.29577951308232;
+constexpr double kMovingBudget_us = 2000;
 
 uint32_t g_ticks = 0;
 uint32_t BenchClock() { return g_ticks += 16; }
@@ -137,12 +140,14 @@ BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
 void BM_HudMovingFrame(benchmark::State& state) {
   HudBench bench;
   int frame = 0;
+  benchbudget::CpuBudget budget(state, kMovingBudget_us);
   for (auto _ : state) {
     // Frames of a 60 Hz picture, the wander repeating every 4,000 frames.
     bench.Fly((frame++ % 4000) / 60.0);
     bench.Frame();
     benchmark::DoNotOptimize(bench.pixels());
   }
+  budget.Check();
 }
 // Budget: 2 ms.
 BENCHMARK(BM_HudMovingFrame)->Unit(benchmark::kMicrosecond);

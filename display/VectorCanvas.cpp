@@ -234,6 +234,35 @@ class BoundedVertices {
   Source& source_;
 };
 
+// The clip shape's rasterizer as the combining walk's second shape, its
+// sweep started at the drawing's first row: for a subtraction or an
+// intersection the walk passes over every clip row above the drawing
+// without using it, so starting there gives the same rows after it. The
+// rows and their covers are the rasterizer's own; each row's covers start
+// from nothing, whichever row the sweep begins at.
+class ClipRowsFrom {
+ public:
+  ClipRowsFrom(Rasterizer& clip, const Rasterizer& drawing) : clip_(clip), drawing_(drawing) {}
+  // Called after the drawing's own rewind, whose first row is known then.
+  bool rewind_scanlines() {
+    if (!clip_.rewind_scanlines()) return false;
+    const int start = drawing_.min_y();
+    return start <= clip_.min_y() || clip_.navigate_scanline(start);
+  }
+  template <class Scanline>
+  bool sweep_scanline(Scanline& scanline) {
+    return clip_.sweep_scanline(scanline);
+  }
+  int min_x() const { return clip_.min_x(); }
+  int min_y() const { return clip_.min_y(); }
+  int max_x() const { return clip_.max_x(); }
+  int max_y() const { return clip_.max_y(); }
+
+ private:
+  Rasterizer& clip_;
+  const Rasterizer& drawing_;
+};
+
 }  // namespace
 
 struct VectorCanvas::Impl {
@@ -389,8 +418,14 @@ struct VectorCanvas::Impl {
         std::copy(mapping, mapping + 6, clip_mapping);
         is_clip_rasterized = true;
       }
-      agg::sbool_combine_shapes_aa(static_cast<agg::sbool_op_e>(rule), rasterizer, clip_rasterizer, scanline,
-                                   clip_scanline, result_scanline, solid);
+      const auto op = static_cast<agg::sbool_op_e>(rule);
+      if (op == agg::sbool_a_minus_b || op == agg::sbool_and) {
+        ClipRowsFrom clip_rows(clip_rasterizer, rasterizer);
+        agg::sbool_combine_shapes_aa(op, rasterizer, clip_rows, scanline, clip_scanline, result_scanline, solid);
+      } else {
+        agg::sbool_combine_shapes_aa(op, rasterizer, clip_rasterizer, scanline, clip_scanline, result_scanline,
+                                     solid);
+      }
     } else {
       agg::render_scanlines(rasterizer, scanline, solid);
     }

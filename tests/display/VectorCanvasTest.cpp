@@ -208,6 +208,50 @@ TEST(VectorCanvas, BothClipRulesAgainstAClipRectangle) {
   }
 }
 
+// A clip shape reaching above the drawing, wholly above it or wholly
+// below it: each row of the drawing combines with the clip's own row, so
+// rows the clip does not reach are drawn as without a clip (subtract) or
+// not at all (intersect), and rows inside it are taken away (subtract) or
+// drawn (intersect, its covers scaled by the clip's full cover).
+TEST(VectorCanvas, AClipShapeAboveOrBelowADrawingCombinesRowByRow) {
+  struct Case {
+    const char* name;
+    double top, bottom;  // the clip rectangle's rows, over the whole width
+  } const cases[] = {{"reaching into the drawing's top", 2, 24}, {"wholly above", 2, 12}, {"wholly below", 44, 58}};
+  auto draw = [](VectorCanvas& canvas) {
+    canvas.lineWidth = 3;
+    canvas.AddLine(10, 18, 50, 40, kWhite);  // rows 16 to 42
+  };
+  Picture unclipped(60, 60);
+  VectorCanvas plain(unclipped.data(), 60, 60);
+  draw(plain);
+  for (const Case& c : cases) {
+    for (int32_t rule : {VectorCanvas::kClipIntersect, VectorCanvas::kClipSubtract}) {
+      SCOPED_TRACE(std::string(c.name) + (rule == VectorCanvas::kClipIntersect ? ", intersect" : ", subtract"));
+      Picture picture(60, 60);
+      VectorCanvas canvas(picture.data(), 60, 60);
+      const double clip[] = {0, c.top, 60, c.top, 60, c.bottom, 0, c.bottom};
+      canvas.clipRule = rule;
+      canvas.SetClipPolygon(clip, sizeof clip);
+      draw(canvas);
+      const bool is_intersect = rule == VectorCanvas::kClipIntersect;
+      int differing = 0;
+      for (int32_t y = 0; y < 60; ++y) {
+        const bool is_in_clip = y >= c.top && y < c.bottom;
+        if (is_in_clip && is_intersect) continue;
+        const bool is_drawn = !is_in_clip && !is_intersect;
+        for (int32_t x = 0; x < 60; ++x) differing += picture.At(x, y) != (is_drawn ? unclipped.At(x, y) : 0);
+      }
+      EXPECT_EQ(differing, 0);
+      const int32_t top = static_cast<int32_t>(c.top), bottom = static_cast<int32_t>(c.bottom);
+      if (is_intersect) {
+        EXPECT_EQ(picture.LitCount(0, top, 60, bottom) > 0, unclipped.LitCount(0, top, 60, bottom) > 0);
+      }
+    }
+  }
+  EXPECT_GT(unclipped.LitCount(0, 16, 60, 24), 0);
+}
+
 TEST(VectorCanvas, AClipPathSetBeforeClearStaysInForceUntilEmptied) {
   Picture picture(60, 40);
   VectorCanvas canvas(picture.data(), 60, 40);
