@@ -55,17 +55,31 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
   // Which inputs changed since the last solve: a switch state, node index or
   // enable changes the islands themselves; any other input unsettles its own.
   bool is_rewired = !has_islands_;
-  std::vector<uint8_t>& changed = changed_;
-  for (size_t slot = 0; slot < elements_.size(); ++slot) {
-    const ElectricalElement& e = *elements_[slot];
-    const Inputs now{e.Kind, e.State, e.NodeIndex, e.extFailure, e.SourceVoltage, e.SourceWeight, e.LinkGain};
-    Inputs& was = inputs_[slot];
-    if (now.kind != was.kind || now.state != was.state || now.node_index != was.node_index) is_rewired = true;
-    reweighted_[slot] = now.ext_failure != was.ext_failure || !SameBits(now.source_weight, was.source_weight) ||
-                        !SameBits(now.link_gain, was.link_gain);
-    changed[slot] = reweighted_[slot] || !SameBits(now.source_voltage, was.source_voltage) ||
-                    !SameBits(e.Voltage, left_at_[slot]);
-    was = now;
+  // The loop works on plain pointers: its byte stores could otherwise alias
+  // the vectors' own pointers, which would be read again on every element.
+  uint8_t* const changed = changed_.data();
+  uint8_t* const reweighted = reweighted_.data();
+  Inputs* const inputs = inputs_.data();
+  const double* const left_at = left_at_.data();
+  ElectricalElement* const* const elements = elements_.data();
+  const size_t element_count = elements_.size();
+  for (size_t slot = 0; slot < element_count; ++slot) {
+    const ElectricalElement& e = *elements[slot];
+    Inputs& was = inputs[slot];
+    // Field by field, straight from the element: a copy gathered on the stack
+    // first and compared as a whole stalls on reading back its parts.
+    is_rewired |= (e.Kind != was.kind) | (e.State != was.state) | (e.NodeIndex != was.node_index);
+    const bool is_reweighted = (e.extFailure != was.ext_failure) | !SameBits(e.SourceWeight, was.source_weight) |
+                               !SameBits(e.LinkGain, was.link_gain);
+    reweighted[slot] = is_reweighted;
+    changed[slot] = is_reweighted | !SameBits(e.SourceVoltage, was.source_voltage) | !SameBits(e.Voltage, left_at[slot]);
+    was.kind = e.Kind;
+    was.state = e.State;
+    was.node_index = e.NodeIndex;
+    was.ext_failure = e.extFailure;
+    was.source_voltage = e.SourceVoltage;
+    was.source_weight = e.SourceWeight;
+    was.link_gain = e.LinkGain;
   }
   for (int32_t i = 0; i < node_count_; ++i) {
     if (graph.nodes[i].enabled != enabled_[i]) is_rewired = true;
@@ -88,7 +102,7 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     bool is_reweighted = false;
     for (int32_t slot : island.elements) {
       island.is_settled = island.is_settled && !changed[slot];
-      is_reweighted = is_reweighted || reweighted_[slot];
+      is_reweighted = is_reweighted || reweighted[slot];
     }
     if (is_reweighted) {
       island.has_map = false;
