@@ -762,8 +762,14 @@ uint8_t CEGPWSSystem::GetTerrainElevationCode(int32_t row, int32_t column) {
   // A row without cells has no terrain and cannot be wrapped.
   if (slot < 0 || length <= 0 || own_length <= 0) return 0;
   // The product can pass 32 bits; the remainder is what the wrap loops give.
-  int64_t c = int64_t{column} * length / own_length % length;
-  if (c < 0) c += length;
+  // A row as long as the aircraft's, and a column inside it, need neither
+  // division: most samples near the aircraft are such.
+  int64_t c = column;
+  if (length != own_length) c = c * length / own_length;
+  if (c < 0 || c >= length) {
+    c %= length;
+    if (c < 0) c += length;
+  }
   return TerrainTileCache[static_cast<size_t>(slot) * kSlotBytes + static_cast<size_t>(c)];
 }
 
