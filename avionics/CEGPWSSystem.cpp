@@ -285,12 +285,11 @@ void CEGPWSSystem::UpdateInhibitLights() {
   if (b.GPWS_terrain_inhibit_status_R || is_test) b.GPWS_terrain_inhibit_status_R = bright;
 }
 
-bool CEGPWSSystem::CheckTerrainClearance(int32_t elevation_ft, int32_t distance) const {
+bool CEGPWSSystem::CheckTerrainClearance(int32_t elevation_ft, int32_t distance, double path_sine) const {
   if (radioAltitude < 200 || distance > lookAheadDistance) return false;
   // The distance is taken as nautical miles here, while the caller placed the
   // sample that many terrain cells ahead.
-  const double path_rad = FiniteOr(fdeData_->flightPathAngle_rad, 0.0);
-  const int32_t predicted = SaturatingCast<int32_t>(std::sin(path_rad) * distance * kFeetPerNm + altitudeFeet);
+  const int32_t predicted = SaturatingCast<int32_t>(path_sine * distance * kFeetPerNm + altitudeFeet);
   return elevation_ft > predicted;
 }
 
@@ -306,6 +305,8 @@ void CEGPWSSystem::ScanTerrainAhead() {
     const int32_t column = SaturatingCast<int32_t>(RotateColumnCoordinate(0, ahead) + aircraftColumnExact);
     return ElevationFeet(GetTerrainElevationCode(row, column));
   };
+  // The flight path holds through the scan: its sine is taken once.
+  const double path_sine = std::sin(FiniteOr(fdeData_->flightPathAngle_rad, 0.0));
   for (const int offset : {-10, -5, 0, 5, 10}) {
     SetRotation(-heading_deg + offset, 0, 0, 0);
     for (int k = 0; k < 10; ++k) {
@@ -314,10 +315,10 @@ void CEGPWSSystem::ScanTerrainAhead() {
       // ahead, is tested at d miles; the near one, d cells ahead, at d / 2.
       const int32_t near_ft = elevation_at(SaturatingCast<int32_t>(d));
       const int32_t far_ft = elevation_at(SaturatingCast<int32_t>(2.0 * d));
-      if (b.EGPWS_terrain_alert == 0 && CheckTerrainClearance(far_ft, SaturatingCast<int32_t>(d))) {
+      if (b.EGPWS_terrain_alert == 0 && CheckTerrainClearance(far_ft, SaturatingCast<int32_t>(d), path_sine)) {
         b.EGPWS_terrain_alert = 1;
       }
-      if (CheckTerrainClearance(near_ft, SaturatingCast<int32_t>(d / 2.0))) b.EGPWS_terrain_alert = 2;
+      if (CheckTerrainClearance(near_ft, SaturatingCast<int32_t>(d / 2.0), path_sine)) b.EGPWS_terrain_alert = 2;
     }
   }
   // Gear and flaps down for landing: the ground ahead is expected.
@@ -761,8 +762,14 @@ uint8_t CEGPWSSystem::GetTerrainElevationCode(int32_t row, int32_t column) {
   // A row without cells has no terrain and cannot be wrapped.
   if (slot < 0 || length <= 0 || own_length <= 0) return 0;
   // The product can pass 32 bits; the remainder is what the wrap loops give.
-  int64_t c = int64_t{column} * length / own_length % length;
-  if (c < 0) c += length;
+  // A row as long as the aircraft's, and a column inside it, need neither
+  // division: most samples near the aircraft are such.
+  int64_t c = column;
+  if (length != own_length) c = c * length / own_length;
+  if (c < 0 || c >= length) {
+    c %= length;
+    if (c < 0) c += length;
+  }
   return TerrainTileCache[static_cast<size_t>(slot) * kSlotBytes + static_cast<size_t>(c)];
 }
 

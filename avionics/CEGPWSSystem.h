@@ -53,8 +53,8 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   void EvaluateModes();
   void UpdateLampTest();
   // True when terrain of that elevation stands above the altitude predicted
-  // along the flight path at the distance.
-  bool CheckTerrainClearance(int32_t elevation_ft, int32_t distance) const;
+  // along the flight path (path_sine: the sine of its angle) at the distance.
+  bool CheckTerrainClearance(int32_t elevation_ft, int32_t distance, double path_sine) const;
   // Crossing test of a closed polygon; a point on a vertex's height counts
   // with the edge starting there (lower bound inclusive, upper exclusive).
   static int PointInEnvelope(int n, const int32_t* x, const int32_t* y, int32_t sx, int32_t sy);
