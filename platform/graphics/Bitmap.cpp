@@ -48,7 +48,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, uint32_t usage, void** bit
   bitmap->bits_per_pixel = header.biBitCount;
   bitmap->is_top_down = header.biHeight < 0;
   bitmap->image_bytes = static_cast<size_t>(image_bytes);
-  bitmap->pixels = std::make_unique<uint8_t[]>(bitmap->image_bytes);  // zero-filled
+  bitmap->pixels.reset(static_cast<uint8_t*>(std::calloc(bitmap->image_bytes, 1)));
+  if (!bitmap->pixels) return {};
   bitmap->header = header;
   bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
   bitmap->header.biSizeImage = static_cast<uint32_t>(image_bytes);

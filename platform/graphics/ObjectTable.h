@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,7 +54,13 @@ struct BitmapObject final : GdiObject {
   uint16_t bits_per_pixel = 0;  // 16 or 24 for DIB sections; 1 for the stock bitmap
   bool is_top_down = false;
   BITMAPINFOHEADER header{};    // as given, with the real image size
-  std::unique_ptr<uint8_t[]> pixels;  // null for the stock bitmap: nothing can be drawn into it
+  // Zero-filled by calloc, which leaves a large image's pages untouched
+  // until they are drawn; null for the stock bitmap: nothing can be drawn
+  // into it.
+  struct FreePixels {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], FreePixels> pixels;
   size_t image_bytes = 0;
 };
 
