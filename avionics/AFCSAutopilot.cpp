@@ -27,7 +27,6 @@ namespace {
 using namespace afcs;
 
 constexpr uint8_t kBothSides = 3;
-constexpr uint16_t kLocalizer = 0x0010;
 constexpr double kBarsOutOfView = 20.0;
 
 double ToRad(double deg) { return deg / kDegreesPerRadian; }
@@ -129,7 +128,7 @@ void CAFCSSystem::UpdateAutopilot() {
   const bool dual = on_approach(fgm1) && on_approach(fgm2) &&
                     std::fabs(AngleDiff(left.selected_course, right.selected_course)) < 5.0 &&
                     std::fabs(AngleDiff(right.selected_course, left.selected_course)) < 5.0 &&
-                    (left.navsource_type & kLocalizer) != 0 && (right.navsource_type & kLocalizer) != 0 &&
+                    (left.navsource_type & kNavSourceLocalizer) != 0 && (right.navsource_type & kNavSourceLocalizer) != 0 &&
                     radio_altimeter.valid != 0 && radio_altimeter.altitude < 1200.0 &&
                     (bugs.dh_L == bugs.dh_R || bugs.mda_L == bugs.mda_R) && out.AP_engaged == 3 && out.TCS_active == 0;
   out.dual_coupled = dual ? 1 : 0;

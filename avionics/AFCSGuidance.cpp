@@ -21,7 +21,6 @@ using namespace afcs;
 namespace {
 
 enum CommandKind : uint8_t { kNoCommand = 0, kBankOrPitch = 1, kHeadingOrVs = 2 };
-constexpr uint16_t kLocalizer = 0x0010;
 constexpr double kFpmPerKnot = 101.2685915;
 
 // The fade-in after a reposition: 0 just after it, 1 once settled.
@@ -35,7 +34,7 @@ void CAFCSSystem::ComputeTargets(int i, FGMType& fgm, const AHRSUnitType& ahrs, 
                                  const NavSourceType& source) {
   const AFCSSystemData& d = *block_;
   const bool coupled = Coupled();
-  const bool localizer = (source.navsource_type & kLocalizer) != 0;
+  const bool localizer = (source.navsource_type & kNavSourceLocalizer) != 0;
   const double airspeed = adc.outputs.IAS;
   const double pitch = ahrs.outputs.Pitch_rad * kDegreesPerRadian;
   const FMCUnitType& fms = FmsUnitFor(source);

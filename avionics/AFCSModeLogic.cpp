@@ -40,7 +40,6 @@ enum VertMode : uint8_t {
 // NAV sub-modes, armed or active.
 enum NavSub : uint8_t { kSubNav = 0, kSubAppr = 1, kSubBc = 2 };
 
-constexpr uint16_t kLocalizer = 0x0010;
 constexpr uint16_t kFmsSource = 0x0080;
 constexpr uint16_t kHighlightPasses = 220;
 constexpr uint16_t kInhibitCountMax = 321;
@@ -107,7 +106,7 @@ void CAFCSSystem::UpdateModes(int i, FGMType& fgm, const AHRSUnitType& ahrs, con
   const double vs = ahrs.outputs.vSpeed;
   const double altitude = adc.outputs.altitude;
   const double airspeed = adc.outputs.IAS;
-  const bool localizer = (source.navsource_type & kLocalizer) != 0;
+  const bool localizer = (source.navsource_type & kNavSourceLocalizer) != 0;
   const bool fms_lateral = source.navsource_type == kFmsSource;
   const bool fms_vertical = (source.navsource_type & kFmsSource) != 0;
   const bool needle = source.needle_avail != 0;

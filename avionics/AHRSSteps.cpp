@@ -6,10 +6,11 @@
 
 #include "framework/BinaryAngle.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using units::kTwoPi;
 constexpr double kBinaryUnitsPerRadian = 683548586.9710709;
 constexpr double kRadPerHeadingStep = 0.00027703638920544916;  // 1/63 degree
 constexpr double kDriftScale = 10000000.0;

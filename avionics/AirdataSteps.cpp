@@ -1,20 +1,16 @@
 #include "avionics/AirdataSteps.h"
 
+#include "framework/AtomicBytes.h"
 #include "framework/SaturatingCast.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.2808399;
+using units::kFeetPerMetre;
 
-// Cockpit requests are written by the host's thread: taking and clearing
-// them in one step applies each delta exactly once.
-template <class T>
-T TakeRequest(T& request) {
-  return std::atomic_ref<T>(request).exchange(0);
-}
 
 
 uint8_t Light(bool is_lit, const AirdataInputs& in) { return (is_lit || in.adv_test) ? in.advcau_bright : 0; }
@@ -43,11 +39,11 @@ double FollowIas(double ias, double target, bool is_iced_side, double icing_leve
 void ApplySettingRequests(airdataDataADCType& adc, airdataDataADCType& other, const AirdataInputs& in) {
   airdataDataOutputType& out = adc.outputs;
   const bool copies_to_other = in.is_setting_synchronised && !in.is_shared_cockpit_connected;
-  if (TakeRequest(adc.controls.barometricCorrectionSTDPush) != 0) {
+  if (AtomicTake(adc.controls.barometricCorrectionSTDPush) != 0) {
     out.barometric_correction = kStandardPressure_hpa;
     if (copies_to_other) other.outputs.barometric_correction = kStandardPressure_hpa;
   }
-  if (const int8_t delta = TakeRequest(adc.controls.barometricCorrectionRotaryDelta); delta != 0) {
+  if (const int8_t delta = AtomicTake(adc.controls.barometricCorrectionRotaryDelta); delta != 0) {
     const double step_hpa = in.is_knob_in_hpa ? 1.0 : kHpaPerKnobStepInHg;
     // Limited before the copy, so the other side never holds a setting
     // outside the range, even when it is not powered to limit its own.

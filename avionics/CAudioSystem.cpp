@@ -64,10 +64,6 @@ constexpr uint8_t kSiteCaptain = 0;
 constexpr uint8_t kSiteFirstOfficer = 1;
 constexpr uint8_t kSiteAttendant = 3;
 
-template <class T>
-T Take(T& request) {
-  return std::atomic_ref<T>(request).exchange(0);
-}
 // A request byte the sound system takes on its own thread.
 
 uint8_t HighByte(uint16_t knob) { return static_cast<uint8_t>(knob >> 8); }
@@ -190,7 +186,7 @@ void CAudioSystem::UpdateArcduAudio(bool powered) {
     ARCDU_type& u = EFISdata_->ARCDUs[side];
     for (int j = 0; j < 16; ++j) {
       u.sound_volume[j] = HighByte(u.cntrl_sound_volume[j]);
-      if (Take(u.cntrl_sound_volume_act[j]) != 0) u.sound_volume_act[j] = u.sound_volume_act[j] == 0;
+      if (AtomicTake(u.cntrl_sound_volume_act[j]) != 0) u.sound_volume_act[j] = u.sound_volume_act[j] == 0;
       if (u.sound_volume_act[j] == 0) u.sound_volume[j] = 0;
     }
     uint8_t channel = 0;
@@ -220,8 +216,8 @@ void CAudioSystem::UpdatePA(bool powered) {
     std::atomic_ref<uint8_t>(pa.inputs_RIGHT_PA_MODE_SELECTOR_pressed).store(0);
     return;
   }
-  const uint8_t keys[3] = {Take(pa.inputs_LEFT_PA_MODE_SELECTOR_pressed),
-                           Take(pa.inputs_RIGHT_PA_MODE_SELECTOR_pressed), Take(pa.inputs_FA_PA_MODE_SELECTOR_pressed)};
+  const uint8_t keys[3] = {AtomicTake(pa.inputs_LEFT_PA_MODE_SELECTOR_pressed),
+                           AtomicTake(pa.inputs_RIGHT_PA_MODE_SELECTOR_pressed), AtomicTake(pa.inputs_FA_PA_MODE_SELECTOR_pressed)};
   PilotKeys(pa, keys[0], EFISdata_->ARCDUs[0].arcdu_MIC_channel, kSiteCaptain);
   PilotKeys(pa, keys[1], EFISdata_->ARCDUs[1].arcdu_MIC_channel, kSiteFirstOfficer);
   // The attendant takes PA and CALL only from the captain's site or when
@@ -406,9 +402,9 @@ void CAudioSystem::UpdateRadios() {
   // The standby head's requests and detents are taken once; only a powered
   // head that is switched on acts on them.
   AudioControlsType& c = a.controls;
-  const uint8_t request = Take(c.SBYVHF_cntrl_xchg);
-  const int8_t inner = Take(c.SBYVHF_tune_small);
-  const int8_t outer = Take(c.SBYVHF_tune_large);
+  const uint8_t request = AtomicTake(c.SBYVHF_cntrl_xchg);
+  const int8_t inner = AtomicTake(c.SBYVHF_tune_small);
+  const int8_t outer = AtomicTake(c.SBYVHF_tune_large);
   if (vhf1_cell.powered == 0) {
     for (int r : {0, 2}) {
       VHFReceiverType& radio = a.VHFReceiver[r];

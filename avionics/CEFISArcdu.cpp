@@ -10,6 +10,7 @@
 #include "blocks/FMCSystemData.h"
 #include "blocks/NavSystemData.h"
 #include "blocks/TCASSystemData.h"
+#include "framework/AtomicBytes.h"
 
 namespace {
 
@@ -44,10 +45,6 @@ enum : uint8_t {
   kKeyPaLast = 12,
 };
 
-template <class T>
-T Take(T& request) {
-  return std::atomic_ref<T>(request).exchange(0);
-}
 template <class T>
 T Load(T& value) {
   return std::atomic_ref<T>(value).load();
@@ -585,8 +582,8 @@ void CEFISSystem::UpdateARCDU(int side) {
   if (r.mode == 0) r.powered = 0;
   // The pass's inputs, each taken once.
   p = ArcduPass{};
-  p.inner = Take(r.cntrl_tune_small);
-  p.outer = Take(r.cntrl_tune_large);
+  p.inner = AtomicTake(r.cntrl_tune_small);
+  p.outer = AtomicTake(r.cntrl_tune_large);
   // A unit that is off takes no keys: none is left over for power-up.
   if (r.powered == 0) {
     r.mode = 0;

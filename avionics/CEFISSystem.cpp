@@ -20,6 +20,7 @@
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "blocks/TCASSystemData.h"
+#include "framework/AtomicBytes.h"
 #include "framework/SaturatingCast.h"
 #include "framework/SettingsTable.h"
 
@@ -31,13 +32,6 @@ constexpr uint8_t kNoSelector = 255;
 constexpr int32_t kAutopilotStartAltitude_ft = 20000;
 constexpr uint8_t kSelectorReleasePasses = 16;
 constexpr uint16_t kFmsSourceKind = 0x80;
-
-// A knob delta or switch byte written by cockpit input on another thread,
-// taken once: read and zeroed in one step.
-template <class T>
-T Take(T& request) {
-  return std::atomic_ref<T>(request).exchange(0);
-}
 
 // Headings and courses live in 1..360; a byte delta needs one turn at most.
 int32_t Wrap360(int32_t degrees) {
@@ -183,7 +177,7 @@ void CEFISSystem::UpdateSpeedBugs(int side, bool& activity) {
                      side == 0 ? b.ref_bug_L_2_kts : b.ref_bug_R_2_kts};
   // A turn without a selection waits for the next selection.
   if (timer != 0 && selector <= 4) {
-    const int8_t delta = Take(delta_byte);
+    const int8_t delta = AtomicTake(delta_byte);
     if (delta != 0) {
       bugs[selector] += delta;
       if (selector >= 3 && bugs[selector] < kNotSet) bugs[selector] = kNotSet;
@@ -237,7 +231,7 @@ void CEFISSystem::UpdateMinimumsSwitch(int side) {
   EFISSystemData& d = *block_;
   uint8_t& mode = side == 0 ? d.minimumsMode_L : d.minimumsMode_R;
   uint8_t& memory = d.minimumsSwitchMemory[side == 0 ? 1 : 3];
-  const uint8_t pressed = Take(side == 0 ? d.mda_dh_L_switch_pressed : d.mda_dh_R_switch_pressed);
+  const uint8_t pressed = AtomicTake(side == 0 ? d.mda_dh_L_switch_pressed : d.mda_dh_R_switch_pressed);
   if (pressed != 0 && memory == 0) mode = mode == 0 ? 1 : 0;
   memory = pressed;
 }
@@ -247,20 +241,20 @@ void CEFISSystem::UpdateBugsAndSelectors() {
   EFISBugsPositionsType& b = d.bugs;
 
   // Heading and course, left.
-  if (const int8_t delta = Take(d.HDG_L_bug_delta); delta != 0) {
+  if (const int8_t delta = AtomicTake(d.HDG_L_bug_delta); delta != 0) {
     d.headingBugTurnDirection = delta < 0 ? 1 : 2;
     b.HDG_L_bug += delta;
   }
   b.HDG_L_bug = Wrap360(b.HDG_L_bug);
   b.HDG_R_bug = b.HDG_L_bug;
-  b.CRS_L_bug = Wrap360(b.CRS_L_bug + Take(d.CRS_L_bug_delta));
+  b.CRS_L_bug = Wrap360(b.CRS_L_bug + AtomicTake(d.CRS_L_bug_delta));
   if (b.CRS_L_bug != bug_sides_[0].last_course_sent) SendCourse(0, b.CRS_L_bug);
 
   // Navigation source, selected altitude and pitch wheel.
-  b.NAVSource_L_bug += Take(d.NAVSource_L_bug_delta);
-  b.sel_altitude = std::clamp(b.sel_altitude + Take(d.sel_altitude_bug_delta), 0, 270);
+  b.NAVSource_L_bug += AtomicTake(d.NAVSource_L_bug_delta);
+  b.sel_altitude = std::clamp(b.sel_altitude + AtomicTake(d.sel_altitude_bug_delta), 0, 270);
   AFCS_->inputs.selected_altitude = b.sel_altitude * 100;
-  AFCS_->inputs.pitch_wheel_delta += Take(d.sel_pitch_bug_delta);
+  AFCS_->inputs.pitch_wheel_delta += AtomicTake(d.sel_pitch_bug_delta);
   b.NAVSource_L_bug = std::clamp(+b.NAVSource_L_bug, 1, 4);
 
   bool activity[2] = {false, false};
@@ -290,19 +284,19 @@ void CEFISSystem::UpdateBugsAndSelectors() {
   UpdateMinimumsSwitch(0);
 
   // Heading, course and navigation source, right.
-  if (const int8_t delta = Take(d.HDG_R_bug_delta); delta != 0) {
+  if (const int8_t delta = AtomicTake(d.HDG_R_bug_delta); delta != 0) {
     d.headingBugTurnDirection = delta < 0 ? 1 : 2;
     b.HDG_R_bug += delta;
   }
   b.HDG_R_bug = Wrap360(b.HDG_R_bug);
   b.HDG_L_bug = b.HDG_R_bug;
-  b.CRS_R_bug = Wrap360(b.CRS_R_bug + Take(d.CRS_R_bug_delta));
+  b.CRS_R_bug = Wrap360(b.CRS_R_bug + AtomicTake(d.CRS_R_bug_delta));
   if (b.CRS_R_bug != bug_sides_[1].last_course_sent) SendCourse(1, b.CRS_R_bug);
-  b.NAVSource_R_bug = std::clamp(b.NAVSource_R_bug + Take(d.NAVSource_R_bug_delta), 1, 4);
+  b.NAVSource_R_bug = std::clamp(b.NAVSource_R_bug + AtomicTake(d.NAVSource_R_bug_delta), 1, 4);
 
   // Minimums: feet in DH mode, tens of feet in MDA mode, copied across.
   for (int side = 0; side < 2; ++side) {
-    const int8_t delta = Take(side == 0 ? d.dh_mda_L_delta : d.dh_mda_R_delta);
+    const int8_t delta = AtomicTake(side == 0 ? d.dh_mda_L_delta : d.dh_mda_R_delta);
     if (delta == 0) continue;
     int32_t mda = side == 0 ? b.mda_L : b.mda_R;
     int32_t dh = side == 0 ? b.dh_L : b.dh_R;

@@ -29,13 +29,14 @@
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 #include "platform/win32/RegularFile.h"
 
 namespace {
 
-constexpr double kFtPerMetre = 3.2808399;
+using units::kFeetPerMetre;
 constexpr double kDegPerRad = 57.295779513082;
-constexpr uint8_t kBreakerLoad = 19;
+constexpr uint8_t kEgpwsBreakerLoad = 19;
 constexpr int32_t kIndexBytes = CEGPWSSystem::kTerrainRows * 8;
 constexpr const char* kTerrainFile = "\\terrain\\EGPWS\\KVZGEO.ELV";
 // The picture rows of one run must be done this long after the tick started.
@@ -129,7 +130,7 @@ void CEGPWSSystem::Update() {
 
 void CEGPWSSystem::ReadSensors() {
   const FDESystemPositionType& pos = fdeData_->position;
-  TakeFinite(altitudeFeet, pos.altitude_m * kFtPerMetre);
+  TakeFinite(altitudeFeet, pos.altitude_m * kFeetPerMetre);
 
   // A position that is not finite leaves the aircraft's cell where it was.
   const double lat_deg = pos.latitude_rad * kDegPerRad;
@@ -143,7 +144,7 @@ void CEGPWSSystem::ReadSensors() {
 
   electricsCBType& breaker = electricsData_->CBs.Avionics[1][1];
   systemPowered = breaker.powered;
-  breaker.load = kBreakerLoad;
+  breaker.load = kEgpwsBreakerLoad;
 
   indicatedAirspeed = 140.0;
   if (airData_->ADC[0].outputs.invalid == 0) {
@@ -221,7 +222,7 @@ constexpr int32_t kShortTest[] = {9, 25, 3, 25};
 constexpr uint16_t kVolume = 8500;
 constexpr uint16_t kSoftVolume = 6000;
 constexpr uint16_t kRepeat = 14;
-constexpr double kFeetPerNm = 6076.11549;
+using units::kFeetPerNm;
 
 // Samples entering the envelopes and the callout distances are held to a
 // range far outside every envelope, so no difference below can overflow.
@@ -747,7 +748,7 @@ int32_t CEGPWSSystem::ColumnOfLongitude(double lat_deg, double lon_deg) {
 
 int32_t CEGPWSSystem::ElevationFeet(uint8_t code) {
   if (code == 0) return 0;
-  return static_cast<int32_t>((code * 32 - 31) * kFtPerMetre);
+  return static_cast<int32_t>((code * 32 - 31) * kFeetPerMetre);
 }
 
 int32_t CEGPWSSystem::RowLength(int32_t row) const {

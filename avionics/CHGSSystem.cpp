@@ -25,13 +25,14 @@
 #include "framework/IcpChecksum.h"
 #include "framework/LookupCurves.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kFeetPerNm = 6076.11549;
-constexpr double kFeetPerMetre = 3.2808399;
+using units::kFeetPerNm;
+using units::kFeetPerMetre;
 constexpr double kFpsPerKnot = 1.68780986;
-constexpr double kDegPerRad = 57.29577951308232;
+using units::kDegPerRad;
 // Half the runway outline's width.
 constexpr double kRunwayHalfWidth_nm = 0.016198704090000002;
 // From the glideslope antenna abeam point to the threshold the outline draws.

@@ -16,12 +16,13 @@
 #include "framework/CProp.h"
 #include "framework/GreatCircle.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 
 namespace {
 
 constexpr double kNmPerMetre = 0.000539956803;
 constexpr double kNmPerFoot = 0.0001645788335;
-constexpr double kFeetPerMetre = 3.2808399;
+using units::kFeetPerMetre;
 
 // Kind flags of a nav source.
 constexpr uint16_t kVor = 0x0001, kTacan = 0x0004, kNdb = 0x0008, kLoc = 0x0010, kGs = 0x0020, kDme = 0x0040,
@@ -47,8 +48,6 @@ constexpr Reception kVorStation{88.69432, 75, 6.48, 0.2};
 constexpr Reception kLocStation{89.9, 50, 0.5, 0.2};
 constexpr Reception kDmeSignal{88.69, 75, 0.0001, 0.2};
 constexpr Reception kGsSignal{89.9, 30, 79.9, 0.01};
-
-double Deg(double rad) { return rad * kDegreesPerRadian; }
 
 double To360(double deg) {
   if (deg >= 360.0) return deg - 360.0;

@@ -17,12 +17,13 @@
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kFtPerMetre = 3.2808399;
+using units::kFeetPerMetre;
 constexpr int kHostTrafficLimit = 27;  // the host connector's list; the rest is kept for training intruders
-constexpr uint8_t kBreakerLoad = 19;
+constexpr uint8_t kTcasBreakerLoad = 19;
 constexpr uint16_t kAbsAltitudeUpdates = 112;
 constexpr uint8_t kTestPassedCode = 14;
 
@@ -102,11 +103,11 @@ void CTCASSystem::GatherInputs() {
   TCASOwnAircraft& own = in_.own;
   TakeFinite(own.lat_rad, pos.latitude_rad);
   TakeFinite(own.lon_rad, pos.longitude_rad);
-  TakeFinite(own.alt_ft, pos.altitude_m * kFtPerMetre);
+  TakeFinite(own.alt_ft, pos.altitude_m * kFeetPerMetre);
   TakeFinite(own.heading_rad, pos.heading_rad);
   TakeFinite(own.down_velocity_fps, pos.vDown_fps);
   TakeFinite(own.gs_kt, fdeData_->GS);
-  TakeFinite(own.terrain_ft, fdeData_->reportedAGL_m * kFtPerMetre);
+  TakeFinite(own.terrain_ft, fdeData_->reportedAGL_m * kFeetPerMetre);
   TakeFinite(own.vs_fpm, AHRS_->AHRS[0].outputs.vSpeed);
   TakeFinite(in_.radio_alt_ft, Nav_->RadioAltimeters[0].altitude);
   TakeFinite(in_.radio_alt_prev_ft, Nav_->RadioAltimeters[0].altitude_prev);
@@ -200,7 +201,7 @@ void CTCASSystem::TakeTrafficSample() {
 void CTCASSystem::UpdateModeAndInputs() {
   TCASSystemData& b = *block_;
   b.TCAS_powered = in_.is_breaker_powered;
-  electricsData_->CBs.Avionics[1][6].load = kBreakerLoad;
+  electricsData_->CBs.Avionics[1][6].load = kTcasBreakerLoad;
   b.TCAS_inhibit_flags = 0;
   if (b.TCAS_powered == 0) b.TCAS_mode = b.TCAS_abs_altitude = b.TCAS_altitude_window = b.TCAS_test_active = 0;
 

@@ -22,18 +22,19 @@
 #include "framework/InstallPath.h"
 #include "framework/LookupCurves.h"
 #include "framework/Random.h"
+#include "framework/Units.h"
 #include "platform/win32/RegularFile.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kRadPerDeg = 0.017453292519943295;
-constexpr double kDegPerRad = 57.29577951308232;
-constexpr double kFtPerMetre = 3.2808399;
-constexpr double kNmPerRad = 3437.746770784939;
-constexpr double kFtPerNm = 6076.11549;
+using units::kPi;
+using units::kRadPerDeg;
+using units::kDegPerRad;
+using units::kFeetPerMetre;
+constexpr double kWxrNmPerRad = 3437.746770784939;
+using units::kFeetPerNm;
 constexpr double kSweepStep = 1.5625;
-constexpr uint8_t kBreakerLoad = 19;
+constexpr uint8_t kWxrBreakerLoad = 19;
 constexpr const char* kStationFile = "\\..\\..\\..\\weather\\wxmapping.bin";
 
 // Allowed station range over the relative bearing: 360 NM within 45 deg of the
@@ -128,7 +129,7 @@ bool CWXRSystem::ReadMappingRecord(std::istream& in, WxMappingRecord& record) {
   if (lon > 180.0) lon -= 360.0;
   record.lon = static_cast<float>(lon * kRadPerDeg);
   const double elevation = ReadFloat(raw + 12);
-  record.elevation = static_cast<float>(elevation > 0.0 ? elevation / kFtPerMetre : 0.0);
+  record.elevation = static_cast<float>(elevation > 0.0 ? elevation / kFeetPerMetre : 0.0);
   const int extra = raw[16];
   if (extra > 0) {
     in.ignore(extra);
@@ -200,8 +201,8 @@ void CWXRSystem::UpdateControls() {
   electricsCBType& panel_cb = electricsData_->CBs.Avionics[1][8];
   w.wxr_power = radar_cb.powered;
   w.panel_power = panel_cb.powered;
-  radar_cb.load = kBreakerLoad;
-  panel_cb.load = kBreakerLoad;
+  radar_cb.load = kWxrBreakerLoad;
+  panel_cb.load = kWxrBreakerLoad;
   if (!w.wxr_power) {
     w.wxr_mode = 0;
     w.ant_motor_dir = 0;
@@ -373,8 +374,8 @@ void CWXRSystem::SelectStations() {
   for (int32_t k = 0; k < stationCount && nearbyCount < kMaxNearby; ++k) {
     WxMappingRecord& s = stations[k];
     const double lat_s = s.lat, lon_s = s.lon;
-    const double north = std::fabs(ReduceAngle(lat_s - lat_a)) * kNmPerRad;
-    const double east = std::fabs(ReduceAngle(lon_s - lon_a)) * cos_lat * kNmPerRad;
+    const double north = std::fabs(ReduceAngle(lat_s - lat_a)) * kWxrNmPerRad;
+    const double east = std::fabs(ReduceAngle(lon_s - lon_a)) * cos_lat * kWxrNmPerRad;
     if (!(north * north + east * east < 129600.0)) continue;
     const GreatCircleLeg leg = GreatCircleCourse({lat_a, lon_a}, {lat_s, lon_s});
     const double distance = leg.distance_rad * kNmPerRadian;
@@ -445,7 +446,7 @@ void CWXRSystem::ClassifyStationWeather(WxMappingRecord& record, const WxCloudLa
       }
     }
   }
-  const double altitude_ft = fdeData_->position.altitude_m * kFtPerMetre;
+  const double altitude_ft = fdeData_->position.altitude_m * kFeetPerMetre;
   const double weakening = std::max(0.66, std::min(1.0, record.distance / 80.0));
   for (int c = 0; c < 2; ++c) {
     if (best[c] < 0) continue;
@@ -493,7 +494,7 @@ double CWXRSystem::SmoothNoise(double x, double y) {
 void CWXRSystem::UpdateBeamHeights() {
   const WXRSystemData& w = *block_;
   const float tilt = static_cast<float>(w.ant_eff_tilt_dgr);
-  const float altitude_ft = static_cast<float>(fdeData_->position.altitude_m * kFtPerMetre);
+  const float altitude_ft = static_cast<float>(fdeData_->position.altitude_m * kFeetPerMetre);
   if (!std::isfinite(altitude_ft)) return;
   const auto deg = static_cast<float>(kRadPerDeg);
   for (int side = 0; side < 2; ++side) {
@@ -504,7 +505,7 @@ void CWXRSystem::UpdateBeamHeights() {
       for (int j = 0; j < kColumns; ++j) {
         const float across = static_cast<float>(j - kCentre);
         const float distance_ft =
-            std::sqrt(across * across + static_cast<float>(i * i)) * per_cell * static_cast<float>(kFtPerNm);
+            std::sqrt(across * across + static_cast<float>(i * i)) * per_cell * static_cast<float>(kFeetPerNm);
         const float wobble = static_cast<float>(SmoothNoise(j / 10.0, i / 10.0)) * 5.0f;
         beamTop[side][i][j] = BeamHeight(std::tan((tilt + wobble + 5.0f) * deg) * distance_ft + altitude_ft);
         beamBottom[side][i][j] = BeamHeight(std::tan((tilt + wobble - 5.0f) * deg) * distance_ft + altitude_ft);
@@ -518,7 +519,7 @@ void CWXRSystem::UpdateBeamHeights() {
     for (int d = 0; d < 40; ++d) {
       for (int l = 0; l < 3; ++l) {
         const float a = 80.0f + 4.0f * d, b = (l - 1) * 0.01745241f * a;
-        const float distance_ft = std::sqrt(a * a + b * b) * static_cast<float>(kFtPerNm);
+        const float distance_ft = std::sqrt(a * a + b * b) * static_cast<float>(kFeetPerNm);
         aheadTop[d * 3 + l] = BeamHeight(std::tan((tilt + 5.0f) * deg) * distance_ft + altitude_ft);
         aheadBottom[d * 3 + l] = BeamHeight(std::tan((tilt - 5.0f) * deg) * distance_ft + altitude_ft);
       }
@@ -679,7 +680,7 @@ void CWXRSystem::BuildGroundReturns(int side, Picture& ground) {
       const uint8_t code = egpws->GetTerrainElevationCode(egpws->aircraftRow + egpws->sampleRowOffsets[side][i][j],
                                                           egpws->aircraftColumn + egpws->sampleColumnOffsets[side][i][j]);
       const int32_t metres = code == 0 ? 0 : (code - 1) * 32 + 1;
-      const auto feet = static_cast<int16_t>(metres * kFtPerMetre);
+      const auto feet = static_cast<int16_t>(metres * kFeetPerMetre);
       if (beamBottom[side][i][j] < feet && feet < beamTop[side][i][j]) {
         ground[i][j] = code;
         maximum = std::max<int>(maximum, code);

@@ -11,12 +11,13 @@
 #include "framework/BinaryAngle.h"
 #include "framework/LookupCurves.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
+using units::kPi;
+using units::kTwoPi;
+using units::kRadPerDeg;
 constexpr int kBands = 20;
 constexpr uint8_t kGreen = 1;
 constexpr uint8_t kRed = 2;

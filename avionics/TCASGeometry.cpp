@@ -6,13 +6,14 @@
 
 #include "blocks/TCASSystemData.h"
 #include "framework/GreatCircle.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using units::kPi;
+using units::kTwoPi;
 constexpr double kNmPerRad = 60.0 * 180.0 / std::numbers::pi;
-constexpr double kFtPerNm = 6076.11549;
+using units::kFeetPerNm;
 constexpr double kNotClosing_h = 9999.9;
 
 double WrapPlusMinusPi(double angle_rad) {
@@ -39,11 +40,11 @@ struct Encounter {
 Encounter MakeEncounter(const TCASOwnAircraft& own, const TCASTrafficRecord& r, double trial_vs_fpm,
                         double east_scale) {
   Encounter e;
-  e.p0 = {own.lon_rad * kNmPerRad * std::cos(own.lat_rad), own.lat_rad * kNmPerRad, own.alt_ft / kFtPerNm};
+  e.p0 = {own.lon_rad * kNmPerRad * std::cos(own.lat_rad), own.lat_rad * kNmPerRad, own.alt_ft / kFeetPerNm};
   e.v0 = {std::sin(own.heading_rad) * own.gs_kt, std::cos(own.heading_rad) * own.gs_kt,
-          trial_vs_fpm * 60.0 / kFtPerNm};
-  e.p1 = {r.lon * kNmPerRad * east_scale, r.lat * kNmPerRad, r.alt / kFtPerNm};
-  e.v1 = {r.gs * std::sin(r.heading), r.gs * std::cos(r.heading), r.vs * 60.0 / kFtPerNm};
+          trial_vs_fpm * 60.0 / kFeetPerNm};
+  e.p1 = {r.lon * kNmPerRad * east_scale, r.lat * kNmPerRad, r.alt / kFeetPerNm};
+  e.v1 = {r.gs * std::sin(r.heading), r.gs * std::cos(r.heading), r.vs * 60.0 / kFeetPerNm};
   return e;
 }
 

@@ -19,6 +19,9 @@ enum : int {
   NavSystem_NAVSOURCE_FMS2 = 8,
 };
 
+// The navsource_type flag of a localizer source, which the autopilot's modes test.
+inline constexpr uint16_t kNavSourceLocalizer = 0x0010;
+
 #pragma pack(push, 1)
 // One navigation source. Angles in degrees unless marked radians.
 struct NavSourceType {

@@ -1,8 +1,9 @@
 #include "fdm/CFDEGroundCallback.h"
+#include "framework/Units.h"
 
 namespace {
 constexpr double kReferenceRadius_ft = 20925650.0;
-constexpr double kFeetPerMetre = 3.2808399;
+using units::kFeetPerMetre;
 }  // namespace
 
 using flightdynamics::FGColumnVector3;

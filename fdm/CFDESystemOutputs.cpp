@@ -29,13 +29,14 @@
 #include "flightdynamics/models/propulsion/FGTank.h"
 #include "framework/CStatesSystem.h"
 #include "framework/Random.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.2808399;
+using units::kFeetPerMetre;
 constexpr double kKtPerFps = 0.592483801;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kRadPerDeg = 0.017453292519943295;
+using units::kTwoPi;
+using units::kRadPerDeg;
 // The bridge's cadences, in passes.
 constexpr uint32_t kAirborneTimeEvery = 125;
 constexpr uint32_t kWindComponentsEvery = 32;

@@ -17,6 +17,7 @@
 #include "framework/AtomicBytes.h"
 #include "framework/IcpChecksum.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 
 using flightdynamics::FGColumnVector3;
 using flightdynamics::FGPropagate;
@@ -24,8 +25,8 @@ using flightdynamics::FGQuaternion;
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.2808399;
-constexpr double kDegPerRad = 57.29577951308232;
+using units::kFeetPerMetre;
+using units::kDegPerRad;
 constexpr uint16_t kSettlePasses = 255;
 // A slow aircraft placed up to this high above its ground stands on its gear.
 constexpr double kOnGearHeight_ft = 20.0;

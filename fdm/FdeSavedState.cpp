@@ -111,7 +111,7 @@ constexpr double kHighestTat_degc = 150.0;
 constexpr double kKelvinOffset = 273.15;
 constexpr double kHighestOilTemp_degc = 300.0;
 constexpr double kHighestOilPressure_psi = 500.0;
-constexpr double kBladeAngleLimit_deg = 90.0;
+constexpr double kHighestBladeAngle_deg = 90.0;
 constexpr double kExcessTorqueLimit_ftlbf = 1.0e7;  // a starting shaft barely turns
 
 // Any non-zero flag byte reads as set.
@@ -154,8 +154,8 @@ void LoadEngine(FG2StageTurboprop* engine, const FdeEngineStateRecord& r, LoadCo
     propeller->SetRPM(rpm);
     double torque = propeller->GetExcessTorque(), actual = propeller->GetActualPitch(), pitch = propeller->GetPitch();
     TakeDouble(torque, r.ExcessTorque, -kExcessTorqueLimit_ftlbf, kExcessTorqueLimit_ftlbf, counts);
-    TakeDouble(actual, r.ActualPitch, -kBladeAngleLimit_deg, kBladeAngleLimit_deg, counts);
-    TakeDouble(pitch, r.Pitch, -kBladeAngleLimit_deg, kBladeAngleLimit_deg, counts);
+    TakeDouble(actual, r.ActualPitch, -kHighestBladeAngle_deg, kHighestBladeAngle_deg, counts);
+    TakeDouble(pitch, r.Pitch, -kHighestBladeAngle_deg, kHighestBladeAngle_deg, counts);
     propeller->SetExcessTorque(torque);
     propeller->SetActualPitch(actual);
     propeller->SetPitch(pitch);

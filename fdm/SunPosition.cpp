@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include "framework/Units.h"
 
 namespace {
 
 constexpr int kDaysBefore[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
                                     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
 constexpr double kRadiansPerDayOfYear = 0.01721420632103996;  // 2 pi / 365
-constexpr double kDegPerRad = 57.29577951308232;
+using units::kDegPerRad;
 
 }  // namespace
 

@@ -112,6 +112,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   electricsCBType* IrsBreaker() const;
 
   // The unit's CDU message list (fms/cdu/FmsMessageList.h).
+  // Posted by leg sequencing and by the map route, cleared by the map route.
+  static constexpr const char* kCurrentLegExtended = "CURRENT LEG EXTENDED";
   virtual void PostFmsMessage(FMCUnitType& unit, const char* text);
   virtual void ClearFmsMessage(FMCUnitType& unit, const char* text);
 

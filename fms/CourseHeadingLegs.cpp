@@ -13,9 +13,6 @@ namespace legpath {
 
 namespace {
 
-constexpr double kCourseLineReach_nm = 500.0;  // a course-to-fix line drawn this far before the fix
-constexpr double kDirectionStub_nm = 0.01;     // a leg without a start of its own gets this much to show its direction
-
 double ToRad(double deg) { return deg / kDegreesPerRadian; }
 
 // The end of a leg on the entry's DME distance from the recommended navaid:

@@ -7,13 +7,6 @@ namespace legpath {
 // From-fix legs ("FA", "FC", "FD", "FM"): one straight chunk that leaves the
 // entry's fix on the entry's course.
 
-namespace {
-
-constexpr double kCourseLineReach_nm = 500.0;  // the course line of a manual leg is drawn this far
-constexpr double kDirectionStub_nm = 0.01;     // a manual leg's chunk: just enough to give its direction
-
-}  // namespace
-
 void BuildFromFixLeg(LegBuild& b, LegTermination termination) {
   FMCPathChunk& c = b.chunk;
   const tFMS_waypoint& e = b.entry;

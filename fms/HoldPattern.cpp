@@ -18,12 +18,6 @@ constexpr double kBankAngle_rad = 0.3490658503988659;  // 20 degrees
 constexpr double kNmPerFoot = 0.00016457883357315844;
 constexpr uint16_t kBothValid = ChunkStartValid | ChunkEndValid;
 
-double WrapOnce360(double deg) {
-  if (deg < 0.0) return deg + 360.0;
-  if (deg > 360.0) return deg - 360.0;
-  return deg;
-}
-
 double FiniteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 struct ChunkWriter {

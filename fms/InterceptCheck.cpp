@@ -2,10 +2,11 @@
 #include "fms/CFMSSystem.h"
 #include "fms/PlanEntries.h"
 #include "framework/GreatCircle.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using units::kPi;
 constexpr const char* kNoIntercept = "NO INTERCEPT";
 
 }  // namespace

@@ -9,25 +9,17 @@
 #include "fms/PlanEntries.h"
 #include "framework/GreatCircle.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kRadPerDeg = kPi / 180.0;
-constexpr double kFeetPerNm = 6076.11549;
+using units::kPi;
+using units::kTwoPi;
+using units::kRadPerDeg;
+using units::kFeetPerNm;
 constexpr double kMaxArcRoll_rad = 0.4363323129985824;     // 25 degrees
 constexpr double kFeedForwardTrack_rad = 0.6981317007977318;  // 40 degrees
 constexpr double kFeedForwardRadial_rad = 0.2617993877991494;  // 15 degrees
-
-double Deg(double rad) { return rad * kDegreesPerRadian; }
-
-// One wrap into 0..360, enough for a true course less a variation.
-double WrapOnce360(double deg) {
-  if (deg < 0.0) return deg + 360.0;
-  if (deg > 360.0) return deg - 360.0;
-  return deg;
-}
 
 double MagneticFromTrue(double true_deg, double mag_var_rad) { return WrapOnce360(true_deg - Deg(mag_var_rad)); }
 

@@ -7,20 +7,20 @@
 #include "fms/LegPathLegs.h"
 #include "fms/PlanEntries.h"
 #include "fms/ProcedureTurn.h"
+#include "framework/GreatCircle.h"
+#include "framework/Units.h"
 
 using namespace legpath;
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using units::kTwoPi;
 // An arc chunk's course is its start radial turned by this toward the flying
 // direction, for the steering's first look at it.
 constexpr double kArcCourseOffset_rad = 2.2689280275926285;  // 130 degrees
 // A finished arc's length is taken as its chord times this, before the
 // predictions measure it properly.
 constexpr double kArcLengthFactor = 1.75;
-
-bool CodeIs(const tFMS_waypoint& e, const char* code) { return e.leg_code[0] == code[0] && e.leg_code[1] == code[1]; }
 
 double ToRad(double deg) { return deg / kDegreesPerRadian; }
 
@@ -30,7 +30,7 @@ double ToRad(double deg) { return deg / kDegreesPerRadian; }
 void CloseInterceptLeg(LegBuild& b) {
   FMCPathChunk& c = b.chunk;
   tFMS_waypoint& prev = *b.previous;
-  const bool heading_prev = CodeIs(prev, "VI");
+  const bool heading_prev = LegCodeIs(prev, "VI");
   const GeoPosition a_start = prev.id == b.unit.nav.active_to.id ? b.in.present_position : StartOf(b.previous_chunk);
   const double a_course_rad = heading_prev ? ToRad(prev.course + b.mag_var_deg) + b.in.drift_angle_rad
                                            : ToRad(prev.course + b.mag_var_deg);
@@ -59,12 +59,6 @@ uint16_t WithFlag(uint16_t flags, uint16_t bit, bool on) {
 }  // namespace
 
 namespace legpath {
-
-double WrapOnce360(double deg) {
-  if (deg < 0.0) return deg + 360.0;
-  if (deg > 360.0) return deg - 360.0;
-  return deg;
-}
 
 double LegBuild::TrueCourse_deg() const { return WrapOnce360(entry.course + mag_var_deg); }
 
@@ -140,7 +134,7 @@ uint16_t BuildLegPath(FMCUnitType& unit, const LegPathInputs& in, tFMS_waypoint*
   FMCNavType& nav = unit.nav;
 
   // 1. Entry and previous entry.
-  tFMS_waypoint* prev = previousEntry && !CodeIs(*previousEntry, "GP") ? previousEntry : nullptr;
+  tFMS_waypoint* prev = previousEntry && !LegCodeIs(*previousEntry, "GP") ? previousEntry : nullptr;
   if (prev && std::strncmp(prev->fix.ident, "(PPOS)", sizeof prev->fix.ident) == 0) {
     prev->fix.lat = in.present_position.lat_rad;
     prev->fix.lon = in.present_position.lon_rad;
@@ -250,7 +244,7 @@ uint16_t BuildLegPath(FMCUnitType& unit, const LegPathInputs& in, tFMS_waypoint*
   }
 
   // 5. Common tail: join this chunk to the one before it.
-  if (prev && (CodeIs(*prev, "CI") || CodeIs(*prev, "VI")) && b.end_valid && !b.previous_end_valid) {
+  if (prev && (LegCodeIs(*prev, "CI") || LegCodeIs(*prev, "VI")) && b.end_valid && !b.previous_end_valid) {
     CloseInterceptLeg(b);
   }
   const bool previous_exists = previous_copy.type != kChunkEmpty;
@@ -350,7 +344,7 @@ void RebuildPath(FMCUnitType& unit, const LegPathInputs& in, uint8_t reposition_
   if (!due) return;
 
   nav.FMCPathChunksCount = 0;
-  if (nav.active_to.entry_kind == 0 || CodeIs(nav.active_to, "GP")) return;
+  if (nav.active_to.entry_kind == 0 || LegCodeIs(nav.active_to, "GP")) return;
   uint16_t count = BuildLegPath(unit, in, &nav.active_from, &nav.active_to, 0, state.hold);
 
   tFMS_flight_plan& plan = unit.mainFlightPlan;

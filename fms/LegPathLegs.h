@@ -3,6 +3,7 @@
 
 #include "fms/LegPathBuilder.h"
 #include "fms/LegTypes.h"
+#include "framework/GreatCircle.h"
 
 namespace legpath {
 
@@ -30,8 +31,12 @@ struct LegBuild {
   double TrueCourse_deg() const;
 };
 
-// Once into 0..360: below 0 gains 360, above 360 loses 360.
-double WrapOnce360(double deg);
+// A course line that ends at no fix of its own (a course-to-fix line before
+// the fix, a manual leg after it) is drawn this far; a leg without a start of
+// its own gets a stub just long enough to show its direction.
+inline constexpr double kCourseLineReach_nm = 500.0;
+inline constexpr double kDirectionStub_nm = 0.01;
+
 // A position in a fix record counts when either coordinate is non-zero.
 inline bool HasPosition(double lat, double lon) { return lat != 0.0 || lon != 0.0; }
 inline bool HasPosition(const NavSearchResult& r) { return HasPosition(r.lat, r.lon); }

@@ -6,11 +6,12 @@
 #include "fms/LegTypes.h"
 #include "fms/PlanEntries.h"
 #include "framework/GreatCircle.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+using units::kPi;
+using units::kTwoPi;
 
 // Turn radius (nm) of a rate-limited turn by the speed flown (kt), and the
 // divisor that turns the radius into the distance before the fix at which a

@@ -6,12 +6,12 @@
 #include "fms/LegTypes.h"
 #include "fms/PlanEntries.h"
 #include "framework/GreatCircle.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kDegPerRad = 57.29577951308232;
+using units::kDegPerRad;
 constexpr int kPlanRecords = 63;  // the last record is left for the runway or the descent point
-constexpr const char* kCurrentLegExtended = "CURRENT LEG EXTENDED";
 constexpr const char* kNextLegUndefined = "NEXT LEG UNDEFINED";
 
 // A point in polar form from the map centre: nm and degrees true.

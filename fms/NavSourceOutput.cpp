@@ -13,6 +13,7 @@
 #include "fms/PlanEntries.h"
 #include "framework/GreatCircle.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 
 // The FMS sources share the receivers' record; these are the fields the FMS
 // writes, by the meaning they have for an FMS source.
@@ -35,18 +36,10 @@ static_assert(offsetof(NavSourceType, turn_direction) == 214);
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRadPerDeg = kPi / 180.0;
+using units::kPi;
+using units::kRadPerDeg;
 constexpr double kFpmPerKnot = 101.2685915;
 constexpr double kHoldMinGroundSpeed_kt = 120.0;
-
-double Deg(double rad) { return rad * kDegreesPerRadian; }
-
-double WrapOnce360(double deg) {
-  if (deg < 0.0) return deg + 360.0;
-  if (deg > 360.0) return deg - 360.0;
-  return deg;
-}
 
 // Whole minutes for the record's unsigned field: a remaining time below 0,
 // beyond the field or of no value shows as 0 or the largest time, never as

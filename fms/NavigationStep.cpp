@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char* kPositionUncertain = "POSITION UNCERTAIN";
 constexpr const char* kGpsNoRaim = "GPS NO RAIM";
-constexpr const char* kCurrentLegExtended = "CURRENT LEG EXTENDED";
 
 // By navPhase 0..3: the required navigation performance (nm) and how many
 // consecutive passes of a poorer position raise the alarm (about 27.6 s en
@@ -19,9 +18,8 @@ constexpr const char* kCurrentLegExtended = "CURRENT LEG EXTENDED";
 constexpr double kDefaultRnp_nm[4] = {6.0, 2.8, 1.0, 0.5};
 constexpr uint32_t kPositionAlarmPasses[4] = {27 * 32, 27 * 32, 7 * 32, 7 * 32};
 
-bool CodeIs(const tFMS_waypoint& e, const char* code) { return e.leg_code[0] == code[0] && e.leg_code[1] == code[1]; }
 bool IsHoldLeg(const tFMS_waypoint& e) { return e.leg_code[0] == 'H'; }
-bool IsInterceptLeg(const tFMS_waypoint& e) { return CodeIs(e, "CI") || CodeIs(e, "VI"); }
+bool IsInterceptLeg(const tFMS_waypoint& e) { return LegCodeIs(e, "CI") || LegCodeIs(e, "VI"); }
 
 void EmptyPathEntry(tFMS_waypoint& e) {
   e.entry_kind = 0;
@@ -124,8 +122,8 @@ void CFMSSystem::CheckLegExtended(FMCUnitType& unit) {
   }
 
   // A new plan with nothing active starts on its first leg.
-  if (plan.changed && count > 1 && nav.active_to.entry_kind == 0 && !CodeIs(plan.entries[0], "GP") &&
-      !CodeIs(plan.entries[1], "GP")) {
+  if (plan.changed && count > 1 && nav.active_to.entry_kind == 0 && !LegCodeIs(plan.entries[0], "GP") &&
+      !LegCodeIs(plan.entries[1], "GP")) {
     nav.active_from = plan.entries[0];
     nav.active_to = plan.entries[1];
     nav.direct_to_entry_id = -1;
@@ -134,7 +132,7 @@ void CFMSSystem::CheckLegExtended(FMCUnitType& unit) {
     next = -1;
   }
 
-  if (next == -1 && from > -1 && to > -1 && to < count - 1 && !CodeIs(plan.entries[to + 1], "GP")) {
+  if (next == -1 && from > -1 && to > -1 && to < count - 1 && !LegCodeIs(plan.entries[to + 1], "GP")) {
     next = to + 1;
     nav.direct_to_entry_id = plan.entries[next].id;
   }
@@ -197,7 +195,7 @@ void CFMSSystem::CheckLegExtended(FMCUnitType& unit) {
   if (!new_entry || next < 0) return;
 
   if (unit.vnav.active_point.id == nav.active_to.id) nav.vnav_leg_restart = 1;
-  if (nav.active_to.entry_kind != 0 && !CodeIs(plan.entries[next], "GP")) {
+  if (nav.active_to.entry_kind != 0 && !LegCodeIs(plan.entries[next], "GP")) {
     nav.active_from = nav.active_to;
     nav.active_to = plan.entries[next];
     nav.direct_to_entry_id = next == count - 1 ? -1 : plan.entries[next + 1].id;

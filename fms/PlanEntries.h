@@ -9,6 +9,11 @@
 // situation files, so every count and reference is held to its array here: a
 // reference that lies outside the plan or the chunks finds nothing.
 
+// Whether an entry's leg has the given two-letter path-terminator code.
+inline bool LegCodeIs(const tFMS_waypoint& e, const char* code) {
+  return e.leg_code[0] == code[0] && e.leg_code[1] == code[1];
+}
+
 // Entries in use, at most the plan's capacity.
 inline int PlanCount(const tFMS_flight_plan& plan) { return std::min<int>(plan.count, tFMS_flight_plan::kMaxEntries); }
 

@@ -20,13 +20,6 @@ constexpr uint8_t kApproachEntry = 3;
 
 double FiniteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 
-// Bearings are formed once from magnetic courses and may lie one turn out.
-double WrapOnce360(double deg) {
-  if (deg < 0.0) return deg + 360.0;
-  if (deg > 360.0) return deg - 360.0;
-  return deg;
-}
-
 FMCPathChunk& Clear(FMCPathChunk& c, uint8_t type, uint32_t ref, GeoPosition from, GeoPosition to, uint16_t flags) {
   std::memset(&c, 0, sizeof c);
   c.type = type;

@@ -7,11 +7,12 @@
 #include "fms/LegTypes.h"
 #include "fms/PlanEntries.h"
 #include "framework/GreatCircle.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegPerRad = 57.29577951308232;
+using units::kPi;
+using units::kDegPerRad;
 constexpr int64_t kSecondsYear1To1970 = 62135596800LL;
 
 double FiniteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }

@@ -7,6 +7,9 @@
 inline constexpr double kBinaryAngleUnitsPerDegree = 182.04 * 65536.0;
 inline constexpr double kDegreesPerRadian = 57.29577951308232;
 
+// Radians as degrees.
+inline double Deg(double rad) { return rad * kDegreesPerRadian; }
+
 // A count of binary-angle units, truncated toward zero and kept to its low 32
 // bits, as the unsigned 32-bit arithmetic of the 64-bit product would give. A
 // direct cast of a double outside 0..2^32 is undefined, so the wrap is written

@@ -1,11 +1,12 @@
 #include "framework/GreatCircle.h"
 
 #include <numbers>
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using units::kPi;
+using units::kTwoPi;
 
 double Clamp1(double v) { return std::clamp(v, -1.0, 1.0); }
 

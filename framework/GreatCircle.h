@@ -50,6 +50,14 @@ GeoPosition ProjectPosition(GeoPosition start, double bearing_deg, double distan
 inline double AngleDifference(double a_deg, double b_deg) { return BinaryAngleDifference_deg(a_deg, b_deg); }
 inline double AngleDifference_rad(double a_rad, double b_rad) { return BinaryAngleDifference_rad(a_rad, b_rad); }
 
+// One wrap into 0..360, enough for a course at most one turn out (a true
+// course less a variation, a bearing formed from a magnetic course).
+inline double WrapOnce360(double deg) {
+  if (deg < 0.0) return deg + 360.0;
+  if (deg > 360.0) return deg - 360.0;
+  return deg;
+}
+
 // Where the great circle leaving p1 on true course c1 meets the one leaving
 // p2 on c2 (radians): none when both run along the line joining them, when
 // the crossing lies behind either point, or when it lies more than 5000 nm

@@ -16,12 +16,12 @@
 
 namespace {
 
-CKVZ7Base* g_base = nullptr;
+CKVZ7Base* g_module_base = nullptr;
 ModuleStartOptions g_options;
 
 }  // namespace
 
-CKVZ7Base* ModuleBase() { return g_base; }
+CKVZ7Base* ModuleBase() { return g_module_base; }
 void SetModuleStartOptions(const ModuleStartOptions& options) { g_options = options; }
 const ModuleStartOptions& CurrentModuleStartOptions() { return g_options; }
 
@@ -43,7 +43,7 @@ void GaugeModuleStart() {
       for (ARCDU_type& arcdu : efis->ARCDUs)
         for (uint8_t& active : arcdu.cntrl_sound_volume_act) active = 1;
   };
-  g_base = new CKVZ7Base(g_options.install_folder.empty() ? GetModuleFolder() : g_options.install_folder,
+  g_module_base = new CKVZ7Base(g_options.install_folder.empty() ? GetModuleFolder() : g_options.install_folder,
                          base_options);
 
   NightSurfaces3DReset();
@@ -63,8 +63,8 @@ void GaugeModuleStop() {
   ClearSystemDataPointers();
   NightSurfaces3DShutdown();
   ClearPanelFolder();
-  delete g_base;
-  g_base = nullptr;
+  delete g_module_base;
+  g_module_base = nullptr;
   ModuleBlocks() = {};
   // The cockpit groups' change detectors and ids go back to their load-time
   // state: kept, a second start in the same process took the new panel's

@@ -7,10 +7,11 @@
 #include <numbers>
 
 #include "framework/Random.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using units::kTwoPi;
 
 constexpr uint32_t kDotSamples = 2222;
 constexpr uint32_t kDashSamples = 6666;

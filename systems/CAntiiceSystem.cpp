@@ -9,10 +9,11 @@
 #include "blocks/PSEUSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
 #include "blocks/StallSystemData.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.2808399;
+using units::kFeetPerMetre;
 
 int FindAirNode(const AirSystemData* air, const char* name) {
   if (!air) return -1;

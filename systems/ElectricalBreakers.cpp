@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "blocks/ElectricalSystemData.h"
+#include "systems/ElectricalInputs.h"
 
 namespace {
 
 constexpr double kDcLiveVolts = 15.0;
-constexpr double kAcLiveVolts = 102.0;
 
 // An inclusive block of rows and columns of one grid.
 struct CellBlock {

@@ -1,14 +1,13 @@
 #include "systems/ElectricalContactors.h"
 
 #include "blocks/ElectricalSystemData.h"
+#include "systems/ElectricalInputs.h"
 #include "systems/NetworkGraph.h"
 
 namespace {
 
-constexpr uint16_t kOverCurrent = 2;
 constexpr double kLiveVolts = 15.0;
 constexpr double kGroundPowerVolts = 20.0;  // DC ground power is taken on line above this
-constexpr double kAcLiveVolts = 102.0;
 constexpr double kAcGroundPowerVolts = 106.0;
 constexpr double kBatteryShedAirspeedKt = 50.0;
 constexpr int32_t kLastingFaultPasses = 160;

@@ -1,6 +1,13 @@
 #pragma once
 #include <cstdint>
 
+// Shared by the electrical steps: the over-current bit of an element's
+// failure word, and the voltage above which an AC bus counts as live and below
+// which an AC generator gives nothing.
+inline constexpr uint16_t kOverCurrent = 2;
+inline constexpr double kAcLiveVolts = 102.0;
+inline constexpr double kAcGenMinVolts = kAcLiveVolts;
+
 // What the full electrical pass takes from other systems' blocks, gathered
 // once at its start so the steps see one consistent picture.
 struct ElectricalInputs {

@@ -11,12 +11,10 @@
 namespace {
 
 constexpr uint16_t kUnderVoltage = 1;
-constexpr uint16_t kOverCurrent = 2;
 constexpr double kOverCurrentLoad = 5.0;
 constexpr int32_t kOverloadCountMax = 10000;
 constexpr int32_t kOverloadLatchAbove = 32;  // passes of over-current before the latch
 constexpr double kDcGenMinVolts = 15.0;
-constexpr double kAcGenMinVolts = 102.0;
 constexpr double kTruLowVolts = 15.0;
 constexpr int32_t kTruFailedAbove = 224;  // passes low before a TRU counts as failed
 

@@ -13,7 +13,6 @@ constexpr uint16_t kOverheated = 4;
 constexpr double kBatteryMaxVolts = 25.3;
 constexpr double kChargeRate = 3e-5;     // per unit of load per pass
 constexpr double kDischargeRate = 2e-5;
-constexpr double kAcGenMinVolts = 102.0;  // below this a generator gives nothing
 constexpr double kGroundSpeedLimitKt = 25.0;
 constexpr double kPropRpmLimit = 350.0;
 constexpr uint16_t kGpuTimerFull = 640;

@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "blocks/FlightControlsSystemData.h"
+#include "framework/Units.h"
 #include "systems/FlightControlsSteps.h"
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.2808399;
-constexpr double kRadPerDeg = 0.017453292519943295;
+using units::kFeetPerMetre;
+using units::kRadPerDeg;
 
 constexpr uint16_t kGearStepPasses = 5;       // the gear runs on every fifth pass
 constexpr double kGearMinPsi = 800.0;         // below this nothing moves

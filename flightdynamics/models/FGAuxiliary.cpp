@@ -10,7 +10,7 @@ namespace flightdynamics {
 namespace {
 
 constexpr double kFpsToKts = 0.592483801;
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 
 const char* const kProperties[] = {"velocities/vt-fps",
                                    "velocities/vc-fps",
@@ -62,7 +62,7 @@ const char* const kProperties[] = {"velocities/vt-fps",
                                    "flight-path/gamma-deg",
                                    "aero/Re"};
 
-constexpr double kG0_fps2 = 32.174049;
+constexpr double kGravity_fps2 = 32.174049;
 // Below this airspeed (ft/s) the quotients by the airspeed are left at 0: the
 // terms they scale vanish with the dynamic pressure anyway.
 constexpr double kMinAirspeed_fps = 0.1;
@@ -154,16 +154,16 @@ bool FGAuxiliary::Run(bool /*holding*/) {
 double FGAuxiliary::GetVtrueKTS() const { return vt_fps_ * kFpsToKts; }
 double FGAuxiliary::GetVcalibratedKTS() const { return vc_fps_ * kFpsToKts; }
 double FGAuxiliary::GetVequivalentKTS() const { return ve_fps_ * kFpsToKts; }
-double FGAuxiliary::GetAlphaDeg() const { return alpha_rad_ * kRadToDeg; }
-double FGAuxiliary::GetBetaDeg() const { return beta_rad_ * kRadToDeg; }
-double FGAuxiliary::GetGammaDeg() const { return gamma_rad_ * kRadToDeg; }
-double FGAuxiliary::GetAdotDeg() const { return alpha_dot_rps_ * kRadToDeg; }
-double FGAuxiliary::GetBdotDeg() const { return beta_dot_rps_ * kRadToDeg; }
+double FGAuxiliary::GetAlphaDeg() const { return alpha_rad_ * kDegPerRad; }
+double FGAuxiliary::GetBetaDeg() const { return beta_rad_ * kDegPerRad; }
+double FGAuxiliary::GetGammaDeg() const { return gamma_rad_ * kDegPerRad; }
+double FGAuxiliary::GetAdotDeg() const { return alpha_dot_rps_ * kDegPerRad; }
+double FGAuxiliary::GetBdotDeg() const { return beta_dot_rps_ * kDegPerRad; }
 double FGAuxiliary::GetMagBeta() const { return std::abs(beta_rad_); }
-double FGAuxiliary::GetMagBetaDeg() const { return std::abs(beta_rad_) * kRadToDeg; }
-double FGAuxiliary::GetNpilot(int i) const { return pilot_accel_(i) / kG0_fps2; }
+double FGAuxiliary::GetMagBetaDeg() const { return std::abs(beta_rad_) * kDegPerRad; }
+double FGAuxiliary::GetNpilot(int i) const { return pilot_accel_(i) / kGravity_fps2; }
 // The load factor: 1 in level flight, positive when the lift pulls up.
-double FGAuxiliary::GetNz() const { return -body_accel_(3) / kG0_fps2; }
+double FGAuxiliary::GetNz() const { return -body_accel_(3) / kGravity_fps2; }
 
 void FGAuxiliary::bind() {
   using A = FGAuxiliary;

@@ -15,6 +15,7 @@
 #include "fms/navdata/CNavDataSystem.h"
 #include "framework/GreatCircle.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr uint8_t kConstraintAt = 3;
 constexpr uint8_t kConstraintPilot = 6;
 constexpr uint8_t kFieldTargetVs = 6;  // R1
 constexpr int kFlightLevelColumn = 21;
-constexpr double kFeetPerNm = 6076.11549;
+using units::kFeetPerNm;
 constexpr double kDegreesPerRadianExact = 57.29577951308232;
 // The vertical-to path ends this far before the waypoint (nm).
 constexpr double kVerticalToLeadNm = 2.0;

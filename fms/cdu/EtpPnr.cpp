@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "framework/BinaryAngle.h"
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+using units::kPi;
+using units::kTwoPi;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kZeroTasTakenAs_kt = 100.0;
 constexpr double kLowestDirectGroundSpeed_kt = 100.0;

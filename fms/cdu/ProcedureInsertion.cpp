@@ -13,6 +13,7 @@
 #include "fms/navdata/CNavDataSystem.h"
 #include "fms/navdata/NavDataFields.h"
 #include "framework/GreatCircle.h"
+#include "framework/Units.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr int kNamedFixChars = 9;
 constexpr double kAirportAltitudeTolerance_ft = 2.0;
 constexpr double kStraightInTolerance_deg = 3.0;
 constexpr double kRunwayPointDistance_nm = 0.05760259175060545;  // 350 ft past the threshold
-constexpr double kFeetPerNm = 6076.11549;
+using units::kFeetPerNm;
 constexpr double kFlatGlideAngle_deg = 0.1;
 constexpr const char* kEndOfApproach = "*EOA*";
 constexpr const char* kNoLink = "*NO LINK*";

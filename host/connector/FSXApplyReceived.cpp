@@ -14,6 +14,7 @@
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/NavSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
+#include "framework/Units.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/FSXValueKeys.h"
 #include "host/connector/FlightModelLink.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.2808399;
-constexpr double kRadPerDeg = 0.017453292519943295;
+using units::kFeetPerMetre;
+using units::kRadPerDeg;
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kMaxVisionSpeed_kt = 400.0;
 constexpr double kPropellerLeverDeadband_pct = 1.56;

@@ -29,7 +29,6 @@ constexpr uint32_t kStormLightOffKeyEvent = 0x10209;
 constexpr uint16_t kRepositionHoldMessages = 128;
 constexpr uint16_t kRepositionHoldAfterSimStart = 4;
 constexpr size_t kExtensionChars = 4;  // ".FLT": dot and three letters
-constexpr size_t kStationChars = 4;
 
 constexpr size_t kMaxDoublesPerValue = 3;  // a position or a vector
 

@@ -17,6 +17,7 @@
 #include "blocks/StatesSystemData.h"
 #include "framework/Random.h"
 #include "framework/SaturatingCast.h"
+#include "framework/Units.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/FSXValueKeys.h"
 #include "host/connector/FlightModelLink.h"
@@ -28,8 +29,8 @@ namespace {
 constexpr double kFrameRateJump = 15.0;  // a larger jump from the smoothed rate is a glitch
 constexpr double kFrameRateSmoothing = 40.0;
 constexpr double kMinPredictionRate = 4.0;  // frames per second: at most 0.25 s ahead
-constexpr double kFeetPerMetre = 3.2808399;
-constexpr double kTwoPi = 6.283185307179586;
+using units::kFeetPerMetre;
+using units::kTwoPi;
 constexpr double kFullTank_kg = 2658.956304;
 constexpr double kGForceJitter = 3276800000.0;
 constexpr uint32_t kTextEventId = 4106;

@@ -19,15 +19,16 @@
 #include "blocks/PCUSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
 #include "framework/LookupCurves.h"
+#include "framework/Units.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/FSXValueKeys.h"
 #include "host/gauges/PanelServiceCalls.h"
 
 namespace {
 
-constexpr double kDegPerRad = 57.29577951308232;
+using units::kDegPerRad;
 constexpr double kFlapDegPerRad = 57.295780490442965;
-constexpr double kFeetPerMetre = 3.2808399;
+using units::kFeetPerMetre;
 constexpr double kIntakeDoorScale = 1.1904761904761905;  // 0..84 onto 0..100
 constexpr int16_t kBladeCurveMinRpm = 221;
 constexpr double kLandingLightDimHeight_ft = 96.0;

@@ -10,6 +10,7 @@
 #include "blocks/FDESystemData.h"
 #include "blocks/FMCSystemData.h"
 #include "blocks/TCASSystemData.h"
+#include "framework/Units.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/FSXValueKeys.h"
 #include "platform/simconnect/Messages.h"
@@ -28,7 +29,7 @@ constexpr double kSameSpotDistSq = 1e-8;  // rad^2: the own ship seen by the hos
 constexpr size_t kAtcIdChars = 9;
 constexpr int32_t kTrainingNone = 0;
 constexpr int32_t kTrainingPending = -1;
-constexpr double kDegPerRad = 57.29577951308232;
+using units::kDegPerRad;
 
 constexpr const char* kTrainingTitles[TCASSystemData::kTrainingIntruders] = {
     "McDonnell-Douglas/Boeing MD-83", "Airbus A321 Paint4", "Boeing 747-400 Paint2"};

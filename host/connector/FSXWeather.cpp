@@ -14,6 +14,7 @@
 #include "blocks/WXRSystemData.h"
 #include "framework/ErrorLog.h"
 #include "framework/Random.h"
+#include "framework/Units.h"
 #include "host/connector/FSXConnector.h"
 
 namespace {
@@ -21,9 +22,8 @@ namespace {
 constexpr uint32_t kRequestWeatherAtAircraft = 4567;
 constexpr uint32_t kRequestWeatherAtStation = 4568;
 constexpr uint32_t kWeatherRequestUpdates = 1250;  // about 10 s
-constexpr size_t kStationChars = 4;
-constexpr double kDegPerRad = 57.29577951308232;
-constexpr double kFeetPerMetre = 3.2808399;
+using units::kDegPerRad;
+using units::kFeetPerMetre;
 constexpr double kStandardPressure_hPa = 1013.0;
 constexpr uint8_t kPrecipSnow = 4;
 

@@ -1,13 +1,13 @@
 #include "host/connector/Metar.h"
 
 #include <cstring>
+#include "framework/Units.h"
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.2808399;
+using units::kFeetPerMetre;
 constexpr uint16_t kDefaultSurfaceDepth_ft = 3000;  // turbulence reported without a depth
 constexpr size_t kMaxDepthDigits = 4;
-constexpr size_t kStationChars = 4;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordChar(char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z'); }

@@ -2,10 +2,14 @@
 // Reading the host's weather observations: texts in the host's extended METAR
 // format, of which the connector uses the station, the surface wind layer's
 // turbulence and depth, and the cloud layers.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "blocks/WXRSystemData.h"
+
+// A station ident: four characters, held without a terminator in the records.
+inline constexpr size_t kStationChars = 4;
 
 // Turbulence codes of a layer: none, light, moderate, heavy, severe.
 inline constexpr uint8_t kTurbulenceLight = 0x20;

@@ -9,6 +9,7 @@
 #include "blocks/StatesSystemData.h"
 #include "framework/ModuleContext.h"
 #include "framework/SettingsTable.h"
+#include "framework/Units.h"
 #include "host/connector/FSXConnector.h"
 #include "host/gauges/MainGauge.h"
 #include "platform/camera/KitModule.h"
@@ -24,10 +25,10 @@ constexpr uint8_t kLevelComOnly = 1;
 constexpr uint8_t kLevelServiceOnly = 2;
 constexpr uint8_t kLevelUnregistered = 3;
 constexpr double kEyeToListener_ft = 1.65;  // the listener sits this far behind the eye
-constexpr double kRadPerDeg = 0.017453292519943295;
-constexpr double kDegPerRad = 57.29577951308232;
-constexpr double kFeetPerMetre = 3.2808399;
-constexpr double kFeetPerNm = 6076.11549;
+using units::kRadPerDeg;
+using units::kDegPerRad;
+using units::kFeetPerMetre;
+using units::kFeetPerNm;
 constexpr double kDistanceScale = 5.0;  // the sound system takes the distance in fifths of feet
 constexpr float kCabinViewParameter = 0.05f;
 

@@ -9,7 +9,7 @@ namespace audio {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint32_t kMaxChannels = 8;
+constexpr uint32_t kMaxEqualisedChannels = 8;
 
 // Four peaking biquads in series, per channel.
 class Equaliser : public Effect {
@@ -36,7 +36,7 @@ class Equaliser : public Effect {
     if (sample_rate != rate_) MakeCoefficients(sample_rate);
     for (int b = 0; b < 4; ++b) {
       const Coefficients& k = coefficients_[b];
-      for (uint32_t c = 0; c < channels && c < kMaxChannels; ++c) {
+      for (uint32_t c = 0; c < channels && c < kMaxEqualisedChannels; ++c) {
         State& s = state_[b][c];
         for (uint32_t i = 0; i < frames; ++i) {
           float& x = samples[i * channels + c];
@@ -79,7 +79,7 @@ class Equaliser : public Effect {
   EqualiserParameters parameters_;
   uint32_t rate_ = 0;
   Coefficients coefficients_[4];
-  State state_[4][kMaxChannels];
+  State state_[4][kMaxEqualisedChannels];
 };
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace audio {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiF = 3.14159265358979f;
 
 struct HandleData {
   uint32_t channel_mask;
@@ -23,11 +23,11 @@ constexpr float kNoSpeaker = 100.0f;
 
 // Azimuth of each speaker bit [rad], clockwise from straight ahead.
 constexpr float kSpeakerAzimuth[11] = {
-    -kPi / 6,     kPi / 6,      0,        kNoSpeaker,  // front left, right, centre, LFE
-    -3 * kPi / 4, 3 * kPi / 4,              // back left, right
-    -kPi / 12,    kPi / 12,                 // front left and right of centre
-    kPi,                                    // back centre
-    -kPi / 2,     kPi / 2};                 // side left, right
+    -kPiF / 6,     kPiF / 6,      0,        kNoSpeaker,  // front left, right, centre, LFE
+    -3 * kPiF / 4, 3 * kPiF / 4,              // back left, right
+    -kPiF / 12,    kPiF / 12,                 // front left and right of centre
+    kPiF,                                    // back centre
+    -kPiF / 2,     kPiF / 2};                 // side left, right
 
 Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -156,11 +156,11 @@ void X3DAudioCalculate(const PositionerHandle& handle, const Listener& listener,
   if (ring.size() == 1) {
     pan[ring[0].second] = 1.0f;
   } else if (ring.size() > 1) {
-    const bool front_only = ring.front().first >= -kPi / 2 && ring.back().first <= kPi / 2;
+    const bool front_only = ring.front().first >= -kPiF / 2 && ring.back().first <= kPiF / 2;
     float az = azimuth;
     if (front_only) {
-      if (az > kPi / 2) az = kPi - az;
-      if (az < -kPi / 2) az = -kPi - az;
+      if (az > kPiF / 2) az = kPiF - az;
+      if (az < -kPiF / 2) az = -kPiF - az;
       az = std::clamp(az, ring.front().first, ring.back().first);
     }
     // The pair [k, k+1] holding az; the last pair wraps round the back.
@@ -170,11 +170,11 @@ void X3DAudioCalculate(const PositionerHandle& handle, const Listener& listener,
     const size_t next = (k + 1) % ring.size();
     float lo = ring[k].first;
     float hi = ring[next].first;
-    if (next == 0) hi += 2 * kPi;
-    if (k == ring.size() - 1 && az < lo) az += 2 * kPi;
+    if (next == 0) hi += 2 * kPiF;
+    if (k == ring.size() - 1 && az < lo) az += 2 * kPiF;
     const float t = hi > lo ? std::clamp((az - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f;
-    pan[ring[k].second] = std::cos(t * kPi / 2);
-    pan[ring[next].second] += std::sin(t * kPi / 2);
+    pan[ring[k].second] = std::cos(t * kPiF / 2);
+    pan[ring[next].second] += std::sin(t * kPiF / 2);
   }
   uint32_t speakers = 0;
   for (uint32_t c = 0; c < dst; ++c)

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/database/OleDb.h"
 
@@ -24,5 +26,12 @@ std::string TopToLimit(const std::string& sql);
 // UTF-8 to UTF-16 code units as column bytes, at most kMaxValueBytes; a
 // malformed sequence gives U+FFFD.
 void AppendUtf16(std::vector<unsigned char>& out, std::string_view utf8);
+
+// A number's bytes as a column value.
+template <class T>
+void PutNumber(std::vector<unsigned char>& out, T value) {
+  out.resize(sizeof value);
+  std::memcpy(out.data(), &value, sizeof value);
+}
 
 }  // namespace oledb::detail

@@ -130,12 +130,6 @@ bool Parse(const std::vector<Token>& t, Query& q) {
 }
 
 template <class T>
-void PutNumber(std::vector<unsigned char>& out, T value) {
-  out.resize(sizeof value);
-  std::memcpy(out.data(), &value, sizeof value);
-}
-
-template <class T>
 T ParseInteger(const char* text) {
   const long long v = std::strtoll(text, nullptr, 10);
   if (v < static_cast<long long>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();

@@ -38,12 +38,6 @@ uint16_t TypeFromDeclared(const char* declared, int storage_class) {
 }
 
 template <class T>
-void PutNumber(std::vector<unsigned char>& out, T value) {
-  out.resize(sizeof value);
-  std::memcpy(out.data(), &value, sizeof value);
-}
-
-template <class T>
 T Saturate(sqlite3_int64 v) {
   return static_cast<T>(std::clamp<sqlite3_int64>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }

@@ -14,7 +14,7 @@ std::mutex startup_mutex;
 std::set<uintptr_t> live_tokens;
 uintptr_t next_token = 1;
 
-bool AreFinite(std::initializer_list<double> values) {
+bool ArgumentsFinite(std::initializer_list<double> values) {
   for (double value : values)
     if (!std::isfinite(value)) return false;
   return true;
@@ -79,7 +79,7 @@ Status Matrix::Combine(const double* other, MatrixOrder order) {
 }
 
 Status Matrix::Translate(float offset_x, float offset_y, MatrixOrder order) {
-  if (!AreFinite({offset_x, offset_y})) return Fail(InvalidParameter);
+  if (!ArgumentsFinite({offset_x, offset_y})) return Fail(InvalidParameter);
   const double translation[6] = {1, 0, 0, 1, offset_x, offset_y};
   return Combine(translation, order);
 }
@@ -94,7 +94,7 @@ Status Matrix::Rotate(float angle_deg, MatrixOrder order) {
 }
 
 Status Matrix::Scale(float scale_x, float scale_y, MatrixOrder order) {
-  if (!AreFinite({scale_x, scale_y})) return Fail(InvalidParameter);
+  if (!ArgumentsFinite({scale_x, scale_y})) return Fail(InvalidParameter);
   const double scaling[6] = {scale_x, 0, 0, scale_y, 0, 0};
   return Combine(scaling, order);
 }
@@ -107,7 +107,7 @@ Status Matrix::Multiply(const Matrix* other, MatrixOrder order) {
 }
 
 Status Matrix::SetElements(float m11, float m12, float m21, float m22, float dx, float dy) {
-  if (!AreFinite({m11, m12, m21, m22, dx, dy})) return Fail(InvalidParameter);
+  if (!ArgumentsFinite({m11, m12, m21, m22, dx, dy})) return Fail(InvalidParameter);
   const double values[6] = {m11, m12, m21, m22, dx, dy};
   std::copy(values, values + 6, elements_);
   return Ok;

@@ -11,7 +11,7 @@ namespace win32 {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_timer_mutex;
 std::map<uint32_t, std::unique_ptr<PeriodicCaller>> g_timers;
 uint32_t g_next_id = 1;
 std::atomic<int> g_period_requests{0};
@@ -20,7 +20,7 @@ std::atomic<int> g_period_requests{0};
 
 uint32_t timeSetEvent(uint32_t delay_ms, uint32_t, TimerCallback callback, uintptr_t user, uint32_t flags) {
   if (!callback || delay_ms == 0) return 0;
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_timer_mutex);
   uint32_t id = g_next_id++;
   if (id == 0) id = g_next_id++;
   const std::chrono::milliseconds delay(delay_ms);
@@ -32,7 +32,7 @@ uint32_t timeSetEvent(uint32_t delay_ms, uint32_t, TimerCallback callback, uintp
 uint32_t timeKillEvent(uint32_t timer_id) {
   std::unique_ptr<PeriodicCaller> timer;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_timer_mutex);
     auto it = g_timers.find(timer_id);
     if (it == g_timers.end()) return MMSYSERR_INVALPARAM;
     timer = std::move(it->second);

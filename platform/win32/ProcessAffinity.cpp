@@ -12,7 +12,7 @@ struct ProcessObject {};
 namespace {
 
 ProcessObject g_current_process;
-std::mutex g_mutex;
+std::mutex g_affinity_mutex;
 bool g_is_simulated = false;
 bool g_refuses = false;
 uint64_t g_simulated_mask = 0;
@@ -37,7 +37,7 @@ ProcessHandle GetCurrentProcess() { return &g_current_process; }
 
 bool GetProcessAffinityMask(ProcessHandle process, uint64_t* process_mask, uint64_t* system_mask) {
   if (process != &g_current_process || !process_mask || !system_mask) return false;
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_affinity_mutex);
   if (g_is_simulated) {
     *process_mask = g_simulated_mask;
     *system_mask = g_simulated_mask | OnlineProcessorsMask();
@@ -52,7 +52,7 @@ bool GetProcessAffinityMask(ProcessHandle process, uint64_t* process_mask, uint6
 
 bool SetProcessAffinityMask(ProcessHandle process, uint64_t mask) {
   if (process != &g_current_process) return false;
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_affinity_mutex);
   g_requests.push_back(mask);
   if (mask == 0) return false;
   if (g_is_simulated) {
@@ -68,25 +68,25 @@ bool SetProcessAffinityMask(ProcessHandle process, uint64_t mask) {
 }
 
 void SimulateProcessAffinity(uint64_t mask, bool refuses_requests) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_affinity_mutex);
   g_is_simulated = true;
   g_refuses = refuses_requests;
   g_simulated_mask = mask;
 }
 
 void EndProcessAffinitySimulation() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_affinity_mutex);
   g_is_simulated = false;
   g_refuses = false;
 }
 
 std::vector<uint64_t> RecordedProcessAffinityRequests() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_affinity_mutex);
   return g_requests;
 }
 
 void ClearRecordedProcessAffinityRequests() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_affinity_mutex);
   g_requests.clear();
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 size_t g_pixel_limit = 0;
-const uint8_t kBlack[3] = {0, 0, 0};
+const uint8_t kBlackPixel[3] = {0, 0, 0};
 
 // A 24-bit picture read with its bounds: pixels outside are black.
 struct Picture24 {
@@ -27,12 +27,12 @@ struct Picture24 {
       : data(pixels), width(w), height(h), row_bytes(PanelRowBytes24(w)),
         size(static_cast<size_t>(PanelRowBytes24(w)) * std::max(h, 0)) {}
   const uint8_t* At(int32_t x, int32_t y) const {
-    if (!data || x < 0 || y < 0 || x >= width || y >= height) return kBlack;
+    if (!data || x < 0 || y < 0 || x >= width || y >= height) return kBlackPixel;
     return data + static_cast<size_t>(row_bytes) * y + static_cast<size_t>(x) * 3;
   }
 };
 
-bool IsBlack(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
+bool IsBlackPixel(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
 
 uint8_t* PixelAt(uint8_t* data, int32_t row_bytes, int32_t x, int32_t y) {
   return data + static_cast<size_t>(row_bytes) * y + static_cast<size_t>(x) * 3;
@@ -243,7 +243,7 @@ void ScaleBitmapRegion(uint8_t* dst, const uint8_t* src, int32_t src_width, int3
         const uint8_t* p01 = source.At(x, sy + 1);
         const uint8_t* p11 = source.At(x + 1, sy + 1);
         uint8_t* out = PixelAt(dst, dst_row, dx, dy);
-        if (transparent_edges && (IsBlack(p00) || IsBlack(p10) || IsBlack(p01) || IsBlack(p11))) {
+        if (transparent_edges && (IsBlackPixel(p00) || IsBlackPixel(p10) || IsBlackPixel(p01) || IsBlackPixel(p11))) {
           // stays black
         } else if (p00[0] == p11[0] && p00[1] == p11[1]) {
           std::memcpy(out, p00, 3);
@@ -307,8 +307,8 @@ void RotateElementImage(const uint8_t* origData, uint8_t* mirrorBuffer, int32_t 
     if (mask) {
       // The unrotated pixel, addressed with the work picture's rows.
       const size_t at = static_cast<size_t>(work_row) * i + static_cast<size_t>(j) * 3;
-      if (at + 3 > bitmap.size || IsBlack(origData + at)) return;
-    } else if (!keep && (IsBlack(p00) || IsBlack(p10) || IsBlack(p01) || IsBlack(p11))) {
+      if (at + 3 > bitmap.size || IsBlackPixel(origData + at)) return;
+    } else if (!keep && (IsBlackPixel(p00) || IsBlackPixel(p10) || IsBlackPixel(p01) || IsBlackPixel(p11))) {
       return;
     }
     Interpolate(p00, p10, p01, p11, fx, fy, out);
@@ -341,7 +341,7 @@ void RotateElementImageMasked(const uint8_t* origData, uint8_t* mirrorBuffer, co
                            bitmap.At(ix + 1, iy + 1)};
     int black = 0;
     for (const uint8_t*& p : n)
-      if (IsBlack(p)) {
+      if (IsBlackPixel(p)) {
         p = under;
         ++black;
       }
@@ -380,7 +380,7 @@ void ShiftElementImage(const uint8_t* origData, uint8_t* mirrorBuffer, int32_t w
       }
       const uint8_t *p00 = bitmap.At(ix, iy), *p10 = bitmap.At(ix + 1, iy), *p01 = bitmap.At(ix, iy + 1),
                     *p11 = bitmap.At(ix + 1, iy + 1);
-      if (IsBlack(p00) && IsBlack(p10) && IsBlack(p01) && IsBlack(p11)) {
+      if (IsBlackPixel(p00) && IsBlackPixel(p10) && IsBlackPixel(p01) && IsBlackPixel(p11)) {
         std::memset(out, 0, 3);
         continue;
       }

@@ -62,10 +62,6 @@ constexpr DitherTable kDither = MakeDitherTable();
 
 bool IsBlack(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
 
-PanelElementRecord* RecordAt(std::span<PanelElementRecord> records, int64_t index) {
-  return index >= 0 && index < static_cast<int64_t>(records.size()) ? &records[index] : nullptr;
-}
-
 // A negative x offset reads the map from its top-left corner.
 MapView ViewOf(const PanelElementRecord* map, int32_t x, int32_t y) {
   MapView view;

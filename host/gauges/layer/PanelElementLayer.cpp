@@ -49,10 +49,6 @@ std::span<PanelElementRecord> CurrentRecords() {
   return {table->records.data(), count};
 }
 
-PanelElementRecord* RecordAt(std::span<PanelElementRecord> records, int64_t index) {
-  return index >= 0 && index < static_cast<int64_t>(records.size()) ? &records[index] : nullptr;
-}
-
 gauge::ElementHeader* FirstElement(gauge::GaugeHeader* gauge) {
   return gauge && gauge->elements_list ? gauge->elements_list[0] : nullptr;
 }

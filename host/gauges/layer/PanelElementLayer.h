@@ -13,6 +13,7 @@
 // maps, level maps and cut sources are records of the same table, made
 // before the records that name them. Host thread only.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "host/gauges/layer/ElementBitmaps.h"
@@ -92,6 +93,11 @@ struct PanelElementRecord {
   // The gauge whose update and commit handle the record.
   gauge::GaugeHeader* gauge = nullptr;
 };
+
+// The record at an index, or null for an index outside the table.
+inline PanelElementRecord* RecordAt(std::span<PanelElementRecord> records, int64_t index) {
+  return index >= 0 && index < static_cast<int64_t>(records.size()) ? &records[index] : nullptr;
+}
 
 struct PanelElementTable {
   std::vector<PanelElementRecord> records;  // the capacity; the gauge's count says how many are made
