@@ -121,14 +121,19 @@ struct Sheet {
   VCSheet1Renderers renderers = kDefaultRenderers;
 };
 
+void LinkElements(Sheet& sheet);
 void LoadElements(Sheet& sheet);
 
+// The element headers are there from load on; their pictures come with the
+// gauge's first install, as the host loads an element's bitmap only then.
 Sheet& TheSheet() {
   static Sheet sheet;
-  static const bool is_loaded = (LoadElements(sheet), true);
-  (void)is_loaded;
+  static const bool is_linked = (LinkElements(sheet), true);
+  (void)is_linked;
   return sheet;
 }
+
+bool HasPictures(const Sheet& sheet) { return sheet.elements[0].image.pixels != nullptr; }
 
 std::span<DisplaySurface> Surfaces() { return TheSheet().surfaces; }
 
@@ -161,7 +166,7 @@ void VisibilityStep() {
 
 void PostInstall(gauge::GaugeHeader* gauge) {
   VCSheet1StopRender();
-  if (gauge == &VC_sheet1_gauges) LoadVCSheet1Elements();
+  if (gauge == &VC_sheet1_gauges || !HasPictures(TheSheet())) LoadVCSheet1Elements();
   VCSheet1CreateSurfaces(GaugeFirstElement(gauge));
   InstallSheetInstance(TheSheet().instances, gauge);
   if (ModuleBlocks().electricsData_) {
@@ -184,7 +189,7 @@ gauge::GaugeHeader VC_sheet1_gauges{"VC_sheet1_gauges", &TheSheet().element_list
 
 namespace {
 
-void LoadElements(Sheet& sheet) {
+void LinkElements(Sheet& sheet) {
   for (int i = 0; i < kVCSheet1ElementCount; ++i) {
     const ElementDef& d = kElements[i];
     gauge::ElementHeader& e = sheet.elements[i];
@@ -194,8 +199,13 @@ void LoadElements(Sheet& sheet) {
     e.y = d.y;
     e.image_flags = d.flags;
     e.next = i + 1 < kVCSheet1ElementCount ? &sheet.elements[i + 1] : nullptr;
-    LoadElementBitmap(e, d.resource, d.width, d.height);
   }
+}
+
+void LoadElements(Sheet& sheet) {
+  LinkElements(sheet);
+  for (int i = 0; i < kVCSheet1ElementCount; ++i)
+    LoadElementBitmap(sheet.elements[i], kElements[i].resource, kElements[i].width, kElements[i].height);
 }
 
 }  // namespace

@@ -94,53 +94,71 @@ struct Sheet {
   CSystem* host_connector = nullptr;
 };
 
+void LinkElements(Sheet& sheet);
 void LoadElements(Sheet& sheet);
 
+// The element headers are there from load on; their pictures come with the
+// gauge's first install, as the host loads an element's bitmap only then.
 Sheet& TheSheet() {
   static Sheet sheet;
-  static const bool is_loaded = (LoadElements(sheet), true);
-  (void)is_loaded;
+  static const bool is_linked = (LinkElements(sheet), true);
+  (void)is_linked;
   return sheet;
 }
 
-void SetElement(gauge::ElementHeader& e, int32_t type, int32_t resource, int32_t x, int32_t y, uint32_t flags,
-                int32_t width, int32_t height) {
-  e.type = type;
-  e.id = resource;
-  e.x = x;
-  e.y = y;
-  e.image_flags = flags;
-  LoadElementBitmap(e, resource, width, height);
+bool HasPictures(const Sheet& sheet) { return sheet.elements[0].image.pixels != nullptr; }
+
+// One element as the gauge definition gives it, with its placeholder's size.
+struct ElementDef {
+  int32_t type;
+  int32_t resource;
+  int32_t x, y;
+  uint32_t flags;
+  int32_t width, height;
+};
+
+ElementDef DefinitionOf(int i) {
+  if (i == 0) return {gauge::ELEMENT_TYPE_STATIC_IMAGE, 9220, 0, 0, kBackgroundFlags, 1024, 1024};
+  if (i < kVCSheet2FirstLampElement) {
+    const bool is_glareshield = i < kVCSheet2FirstOverheadElement;
+    const int k = is_glareshield ? i - 2 : i - 32;
+    const MouseAreaRect r = i == 1    ? MouseAreaRect{166, 63, 24, 16}
+                            : i == 31 ? MouseAreaRect{752, 736, 24, 16}
+                            : is_glareshield
+                                ? kGlareshieldImageAreas[k]
+                                : kOverheadImageAreas[k % std::size(kOverheadImageAreas)];
+    const int32_t resource = is_glareshield ? 9264 + (i - 1) : 12032 + (i - kVCSheet2FirstOverheadElement);
+    return {gauge::ELEMENT_TYPE_ICON, resource,        r.x, r.y, kPanelImageFlags, std::min(r.width, kPanelMaxW),
+            std::min(r.height, kPanelMaxH)};
+  }
+  const int k = i - kVCSheet2FirstLampElement;
+  const int32_t resource = i == kVCSheet2ElementCount - 1 ? 12792 : 9728 + k;
+  return {gauge::ELEMENT_TYPE_ICON, resource, kLampPlaces[k].x, kLampPlaces[k].y, kLampFlags, kLampW, kLampH};
+}
+
+void LinkElements(Sheet& sheet) {
+  for (int i = 0; i < kVCSheet2ElementCount; ++i) {
+    const ElementDef d = DefinitionOf(i);
+    gauge::ElementHeader& e = sheet.elements[i];
+    e.type = d.type;
+    e.id = d.resource;
+    e.x = d.x;
+    e.y = d.y;
+    e.image_flags = d.flags;
+    e.next = i + 1 < kVCSheet2ElementCount ? &sheet.elements[i + 1] : nullptr;
+  }
 }
 
 void LoadElements(Sheet& sheet) {
+  LinkElements(sheet);
   for (int i = 0; i < kVCSheet2ElementCount; ++i) {
-    gauge::ElementHeader& e = sheet.elements[i];
-    e.next = i + 1 < kVCSheet2ElementCount ? &sheet.elements[i + 1] : nullptr;
-    if (i == 0) {
-      SetElement(e, gauge::ELEMENT_TYPE_STATIC_IMAGE, 9220, 0, 0, kBackgroundFlags, 1024, 1024);
-    } else if (i < kVCSheet2FirstLampElement) {
-      const bool is_glareshield = i < kVCSheet2FirstOverheadElement;
-      const int k = is_glareshield ? i - 2 : i - 32;
-      const MouseAreaRect r = i == 1    ? MouseAreaRect{166, 63, 24, 16}
-                              : i == 31 ? MouseAreaRect{752, 736, 24, 16}
-                              : is_glareshield
-                                  ? kGlareshieldImageAreas[k]
-                                  : kOverheadImageAreas[k % std::size(kOverheadImageAreas)];
-      const int32_t resource = is_glareshield ? 9264 + (i - 1) : 12032 + (i - kVCSheet2FirstOverheadElement);
-      SetElement(e, gauge::ELEMENT_TYPE_ICON, resource, r.x, r.y, kPanelImageFlags, std::min(r.width, kPanelMaxW),
-                 std::min(r.height, kPanelMaxH));
-    } else {
-      const int k = i - kVCSheet2FirstLampElement;
-      const int32_t resource = i == kVCSheet2ElementCount - 1 ? 12792 : 9728 + k;
-      SetElement(e, gauge::ELEMENT_TYPE_ICON, resource, kLampPlaces[k].x, kLampPlaces[k].y, kLampFlags, kLampW,
-                 kLampH);
-    }
+    const ElementDef d = DefinitionOf(i);
+    LoadElementBitmap(sheet.elements[i], d.resource, d.width, d.height);
   }
 }
 
 void PostInstall(gauge::GaugeHeader* gauge) {
-  if (gauge == &VC_sheet2_gauges) LoadVCSheet2Elements();
+  if (gauge == &VC_sheet2_gauges || !HasPictures(TheSheet())) LoadVCSheet2Elements();
   InstallSheetInstance(TheSheet().instances, gauge);
   if (ModuleBlocks().electricsData_) {
     NightSurfaces3DRemoveGauge(gauge);

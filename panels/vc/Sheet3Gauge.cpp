@@ -172,22 +172,30 @@ struct Sheet {
   VCSheet3Renderers renderers = kDefaultRenderers;
 };
 
+void LinkElements(Sheet& sheet);
 void LoadElements(Sheet& sheet);
 
+// The element headers are there from load on; their pictures come with the
+// gauge's first install, as the host loads an element's bitmap only then.
 Sheet& TheSheet() {
   static Sheet sheet;
-  static const bool is_loaded = (LoadElements(sheet), true);
-  (void)is_loaded;
+  static const bool is_linked = (LinkElements(sheet), true);
+  (void)is_linked;
   return sheet;
 }
 
+bool HasPictures(const Sheet& sheet) { return sheet.elements[0].image.pixels != nullptr; }
+
 std::span<DisplaySurface> Surfaces() { return TheSheet().surfaces; }
 
-void LoadElements(Sheet& sheet) {
+ElementDef DefinitionOf(int i) {
+  return i < kVCSheet3FirstGridElement ? kFixedElements[i]
+                                       : ElementDef{kIcon, GridResource(i), 0, 0, kLampFlags, kGridW, kGridH};
+}
+
+void LinkElements(Sheet& sheet) {
   for (int i = 0; i < kVCSheet3ElementCount; ++i) {
-    const ElementDef d = i < kVCSheet3FirstGridElement
-                             ? kFixedElements[i]
-                             : ElementDef{kIcon, GridResource(i), 0, 0, kLampFlags, kGridW, kGridH};
+    const ElementDef d = DefinitionOf(i);
     gauge::ElementHeader& e = sheet.elements[i];
     e.type = d.type;
     e.id = d.resource;
@@ -195,7 +203,14 @@ void LoadElements(Sheet& sheet) {
     e.y = d.y;
     e.image_flags = d.flags;
     e.next = i + 1 < kVCSheet3ElementCount ? &sheet.elements[i + 1] : nullptr;
-    LoadElementBitmap(e, d.resource, d.width, d.height);
+  }
+}
+
+void LoadElements(Sheet& sheet) {
+  LinkElements(sheet);
+  for (int i = 0; i < kVCSheet3ElementCount; ++i) {
+    const ElementDef d = DefinitionOf(i);
+    LoadElementBitmap(sheet.elements[i], d.resource, d.width, d.height);
   }
 }
 
@@ -215,7 +230,7 @@ void DrawScreen(DisplaySurface& s, PopupDisplayRenderer renderer) {
 void VisibilityStep() { VCSheet3UpdateVisibility(SheetFirstElement(TheSheet().instances)); }
 
 void PostInstall(gauge::GaugeHeader* gauge) {
-  if (gauge == &VC_sheet3_gauges) LoadVCSheet3Elements();
+  if (gauge == &VC_sheet3_gauges || !HasPictures(TheSheet())) LoadVCSheet3Elements();
   InstallSheetInstance(TheSheet().instances, gauge);
   VCSheet3StopRender();
   VCSheet3CreateSurfaces(SheetFirstElement(TheSheet().instances));
