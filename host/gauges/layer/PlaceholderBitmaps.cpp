@@ -96,8 +96,8 @@ std::vector<uint16_t> MakePlaceholderPixels(int32_t resource_id, int32_t width, 
   return pixels;
 }
 
-std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return {};
+void WritePlaceholderPicture24(uint8_t* out, int32_t resource_id, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
   const PlaceholderColours c = ColoursOf(resource_id);
   const auto bgr = [](uint16_t p) {
     return std::array<uint8_t, 3>{static_cast<uint8_t>((p & 31) * 8), static_cast<uint8_t>(((p >> 5) & 31) * 8),
@@ -105,7 +105,6 @@ std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width
   };
   const std::array<uint8_t, 3> fill = bgr(c.fill), frame = bgr(c.frame);
   const size_t row_bytes = static_cast<size_t>(width * 3 + 3) & ~size_t{3};
-  std::vector<uint8_t> picture(row_bytes * height);
   // One row of each kind, copied to every row of that kind.
   std::vector<uint8_t> edge_row(row_bytes, 0), inner_row(row_bytes, 0);
   for (int32_t x = 0; x < width; ++x) {
@@ -116,12 +115,19 @@ std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width
   }
   for (int32_t y = 0; y < height; ++y) {
     const std::vector<uint8_t>& row = y == 0 || y == height - 1 ? edge_row : inner_row;
-    std::copy(row.begin(), row.end(), picture.begin() + static_cast<ptrdiff_t>(row_bytes * y));
+    std::copy(row.begin(), row.end(), out + row_bytes * static_cast<size_t>(y));
   }
   ClearOpening(resource_id, width, height, [&](int32_t y, int32_t x0, int32_t x1) {
-    std::fill(picture.begin() + static_cast<ptrdiff_t>(row_bytes * y + static_cast<size_t>(x0) * 3),
-              picture.begin() + static_cast<ptrdiff_t>(row_bytes * y + static_cast<size_t>(x1) * 3), uint8_t{0});
+    uint8_t* line = out + row_bytes * static_cast<size_t>(y);
+    std::fill(line + static_cast<size_t>(x0) * 3, line + static_cast<size_t>(x1) * 3, uint8_t{0});
   });
+}
+
+std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return {};
+  const size_t row_bytes = static_cast<size_t>(width * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> picture(row_bytes * static_cast<size_t>(height));
+  WritePlaceholderPicture24(picture.data(), resource_id, width, height);
   return picture;
 }
 
