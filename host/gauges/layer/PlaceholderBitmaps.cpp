@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,15 +66,25 @@ void ClearOpening(int32_t resource_id, int32_t width, int32_t height, ClearRow c
 }
 
 // Writes the placeholder into rows of stride_pixels, each row's padding
-// zeroed: every pixel once, as start-up builds hundreds of these.
+// zeroed: every pixel once, as start-up builds hundreds of these. The inner
+// rows are all alike: the first is written pixel by pixel and copied to the
+// others whole, which goes many pixels a store.
 void WritePlaceholder(uint16_t* out, size_t stride_pixels, int32_t resource_id, int32_t width, int32_t height) {
   const PlaceholderColours c = ColoursOf(resource_id);
-  for (int32_t y = 0; y < height; ++y) {
-    uint16_t* row = out + static_cast<size_t>(y) * stride_pixels;
-    const bool is_edge_row = y == 0 || y == height - 1;
-    std::fill_n(row, width, is_edge_row ? c.frame : c.fill);
+  const auto write_row = [&](uint16_t* row, uint16_t colour) {
+    std::fill_n(row, width, colour);
     row[0] = row[width - 1] = c.frame;
     std::fill(row + width, row + stride_pixels, uint16_t{0});
+  };
+  const uint16_t* first_inner_row = out + stride_pixels;
+  for (int32_t y = 0; y < height; ++y) {
+    uint16_t* row = out + static_cast<size_t>(y) * stride_pixels;
+    if (y == 0 || y == height - 1)
+      write_row(row, c.frame);
+    else if (y == 1)
+      write_row(row, c.fill);
+    else
+      std::memcpy(row, first_inner_row, stride_pixels * sizeof(uint16_t));
   }
   ClearOpening(resource_id, width, height, [&](int32_t y, int32_t x0, int32_t x1) {
     std::fill(out + static_cast<size_t>(y) * stride_pixels + x0, out + static_cast<size_t>(y) * stride_pixels + x1,
