@@ -1,23 +1,55 @@
 #include "host/gauges/layer/PlaceholderBitmaps.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 
 namespace {
 
+// Pictures of this size or more lie on its boundaries and are offered to the
+// kernel for huge pages: a sheet's background, written whole at its install,
+// then takes one page fault per 2 MiB instead of 512.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+struct FreePixels {
+  void operator()(uint16_t* pixels) const { std::free(pixels); }
+};
+using PixelBuffer = std::unique_ptr<uint16_t[], FreePixels>;
+
+// Uninitialised pixels; throws std::bad_alloc, as new does, when there is no
+// memory.
+PixelBuffer AllocatePixels(size_t count) {
+  const size_t bytes = count * sizeof(uint16_t);
+  void* pixels = nullptr;
+  if (bytes >= kHugePageBytes) {
+    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    if (posix_memalign(&pixels, kHugePageBytes, rounded) == 0)
+      madvise(pixels, rounded, MADV_HUGEPAGE);  // a refusal leaves small pages
+    else
+      pixels = nullptr;
+  } else {
+    pixels = std::malloc(bytes);
+  }
+  if (!pixels) throw std::bad_alloc();
+  return PixelBuffer(static_cast<uint16_t*>(pixels));
+}
+
 // An element's pixels. The buffer is left uninitialised on allocation, since
 // the placeholder writes every pixel: zeroing first would touch the large
 // sheet images twice at load.
 struct ElementImage {
-  std::unique_ptr<uint16_t[]> pixels;
+  PixelBuffer pixels;
   size_t count = 0;
 };
 
@@ -149,7 +181,7 @@ void LoadElementBitmap(gauge::ElementHeader& element, int32_t resource_id, int32
   // pixel is rewritten.
   const size_t count = static_cast<size_t>(stride_pixels) * static_cast<size_t>(std::max(height, 0));
   if (count != buffer.count) {
-    buffer.pixels = count > 0 ? std::make_unique_for_overwrite<uint16_t[]>(count) : nullptr;
+    buffer.pixels = count > 0 ? AllocatePixels(count) : nullptr;
     buffer.count = count;
   }
   if (width > 0 && height > 0)
