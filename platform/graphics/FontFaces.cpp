@@ -189,9 +189,15 @@ std::shared_ptr<FontFace> ParseFaceBytes(const void* bytes, size_t size, bool is
   constexpr size_t kMaxBytes = size_t{64} << 20;
   if (bytes == nullptr || size < kMinBytes || size > kMaxBytes) return nullptr;
   const auto* data = static_cast<const unsigned char*>(bytes);
-  const size_t hash = HashBytes(data, size);
   ParsedFaces& parsed = Parsed();
   std::lock_guard parsed_lock(parsed.mutex);
+  // Bytes that are a parsed face's own (the module's embedded files, which
+  // every font resource points into) are that face: a face's bytes never
+  // change, and a copied face's lie where no caller has them.
+  for (const auto& [known_hash, known] : parsed.by_hash) {
+    if (auto face = known.lock(); face && face->bytes().data() == data && face->bytes().size() == size) return face;
+  }
+  const size_t hash = HashBytes(data, size);
   auto [first, last] = parsed.by_hash.equal_range(hash);
   for (auto it = first; it != last; ++it) {
     if (auto face = it->second.lock(); face && face->bytes().size() == size &&
