@@ -143,7 +143,17 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   // failed save leaves the previous pair as it was.
   const StatesTimeType* live_gmt = states_ ? &states_->time_GMT : nullptr;
   const StatesTimeType gmt = states_ ? ReadGmtTime(*states_) : StatesTimeType{};
+  // Its size first, so that the bytes are written into one buffer rather
+  // than copied along as it grows.
+  size_t kz1_size = 2;
+  for (int32_t r = 0; r < data_->recordCount; ++r) {
+    const IcpTableHeader* header = data_->records[r];
+    const IcpDescriptor* table = header->Table();
+    for (int32_t e = 0; table && e < header->count; ++e)
+      if (!(table[e].flags & ICP_NO_SITUATION)) kz1_size += 6 + table[e].size;
+  }
   std::string kz1_bytes;
+  kz1_bytes.reserve(kz1_size);
   Put16(kz1_bytes, tag);
   for (int32_t r = 0; r < data_->recordCount; ++r) {
     const IcpTableHeader* header = data_->records[r];
