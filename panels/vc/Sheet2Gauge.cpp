@@ -8,7 +8,6 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/layer/MouseAreaTable.h"
 #include "host/gauges/layer/PanelLighting.h"
-#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "panels/vc/Sheet2MouseAreas.h"
 #include "panels/vc/Sheet2Visibility.h"
@@ -94,30 +93,7 @@ struct Sheet {
   CSystem* host_connector = nullptr;
 };
 
-void LinkElements(Sheet& sheet);
-void LoadElements(Sheet& sheet);
-
-// The element headers are there from load on; their pictures come with the
-// gauge's first install, as the host loads an element's bitmap only then.
-Sheet& TheSheet() {
-  static Sheet sheet;
-  static const bool is_linked = (LinkElements(sheet), true);
-  (void)is_linked;
-  return sheet;
-}
-
-bool HasPictures(const Sheet& sheet) { return sheet.elements[0].image.pixels != nullptr; }
-
-// One element as the gauge definition gives it, with its placeholder's size.
-struct ElementDef {
-  int32_t type;
-  int32_t resource;
-  int32_t x, y;
-  uint32_t flags;
-  int32_t width, height;
-};
-
-ElementDef DefinitionOf(int i) {
+SheetElementDef DefinitionOf(int i) {
   if (i == 0) return {gauge::ELEMENT_TYPE_STATIC_IMAGE, 9220, 0, 0, kBackgroundFlags, 1024, 1024};
   if (i < kVCSheet2FirstLampElement) {
     const bool is_glareshield = i < kVCSheet2FirstOverheadElement;
@@ -136,29 +112,17 @@ ElementDef DefinitionOf(int i) {
   return {gauge::ELEMENT_TYPE_ICON, resource, kLampPlaces[k].x, kLampPlaces[k].y, kLampFlags, kLampW, kLampH};
 }
 
-void LinkElements(Sheet& sheet) {
-  for (int i = 0; i < kVCSheet2ElementCount; ++i) {
-    const ElementDef d = DefinitionOf(i);
-    gauge::ElementHeader& e = sheet.elements[i];
-    e.type = d.type;
-    e.id = d.resource;
-    e.x = d.x;
-    e.y = d.y;
-    e.image_flags = d.flags;
-    e.next = i + 1 < kVCSheet2ElementCount ? &sheet.elements[i + 1] : nullptr;
-  }
-}
-
-void LoadElements(Sheet& sheet) {
-  LinkElements(sheet);
-  for (int i = 0; i < kVCSheet2ElementCount; ++i) {
-    const ElementDef d = DefinitionOf(i);
-    LoadElementBitmap(sheet.elements[i], d.resource, d.width, d.height);
-  }
+// The element headers are there from load on; their pictures come with the
+// gauge's first install, as the host loads an element's bitmap only then.
+Sheet& TheSheet() {
+  static Sheet sheet;
+  static const bool is_linked = (LinkSheetElements(sheet.elements, kVCSheet2ElementCount, DefinitionOf), true);
+  (void)is_linked;
+  return sheet;
 }
 
 void PostInstall(gauge::GaugeHeader* gauge) {
-  if (gauge == &VC_sheet2_gauges || !HasPictures(TheSheet())) LoadVCSheet2Elements();
+  if (gauge == &VC_sheet2_gauges || !HasSheetPictures(TheSheet().elements)) LoadVCSheet2Elements();
   InstallSheetInstance(TheSheet().instances, gauge);
   if (ModuleBlocks().electricsData_) {
     NightSurfaces3DRemoveGauge(gauge);
@@ -176,7 +140,7 @@ LatchHoldCountdown VCSheet2LatchHoldCountdown = 0;
 gauge::GaugeHeader VC_sheet2_gauges{"VC_sheet2_gauges", &TheSheet().element_list, VCSheet2Callback,
                                     VCSheet2MouseAreaTable, 0, 0, 0, 0, 0, nullptr, nullptr};
 
-void LoadVCSheet2Elements() { LoadElements(TheSheet()); }
+void LoadVCSheet2Elements() { LoadSheetElements(TheSheet().elements, kVCSheet2ElementCount, DefinitionOf); }
 
 SheetInstances& VCSheet2Instances() { return TheSheet().instances; }
 CSystem* VCSheet2HostConnector() { return TheSheet().host_connector; }
