@@ -497,6 +497,11 @@ void CWXRSystem::UpdateBeamHeights() {
   const float altitude_ft = static_cast<float>(fdeData_->position.altitude_m * kFeetPerMetre);
   if (!std::isfinite(altitude_ft)) return;
   const auto deg = static_cast<float>(kRadPerDeg);
+  if (!wobbleBuilt) {
+    for (int i = 0; i < kRows; ++i)
+      for (int j = 0; j < kColumns; ++j) cellWobble[i][j] = static_cast<float>(SmoothNoise(j / 10.0, i / 10.0));
+    wobbleBuilt = 1;
+  }
   for (int side = 0; side < 2; ++side) {
     const uint16_t range = Range(side);
     if (range == beamRange[side] && tilt == beamTilt[side] && w.wxr_mode == beamMode[side]) continue;
@@ -506,7 +511,7 @@ void CWXRSystem::UpdateBeamHeights() {
         const float across = static_cast<float>(j - kCentre);
         const float distance_ft =
             std::sqrt(across * across + static_cast<float>(i * i)) * per_cell * static_cast<float>(kFeetPerNm);
-        const float wobble = static_cast<float>(SmoothNoise(j / 10.0, i / 10.0)) * 5.0f;
+        const float wobble = cellWobble[i][j] * 5.0f;
         beamTop[side][i][j] = BeamHeight(std::tan((tilt + wobble + 5.0f) * deg) * distance_ft + altitude_ft);
         beamBottom[side][i][j] = BeamHeight(std::tan((tilt + wobble - 5.0f) * deg) * distance_ft + altitude_ft);
       }

@@ -131,6 +131,10 @@ class CWXRSystem : public BlockSystem<WXRSystemData, GetWXRSystemData, ReleaseWX
   uint16_t beamRange[2] = {};
   float beamTilt[2] = {};
   uint8_t beamMode[2] = {};
+  // The tilt wobble of each cell's beam [deg / 5]: fixed noise over the
+  // cells, worked out at the first build and shared by both sides' builds.
+  float cellWobble[kRows][kColumns] = {};
+  uint8_t wobbleBuilt = 0;
   uint16_t aheadTop[kAheadSamples] = {};
   uint16_t aheadBottom[kAheadSamples] = {};
   uint8_t aheadBuilt = 0;

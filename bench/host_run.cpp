@@ -5,9 +5,11 @@
 // bitmaps, light maps), one simulated second on the module's own 8 ms clock,
 // the end-of-run situation save and the module's stop. The host runs as its
 // own process, several times; the row's time is the median run.
-// Budget: the median under 1.2 s (within_budget 1), of which one second is
-// the simulated second itself; overhead_s is the rest. A row over budget
-// ends with an error that says so.
+// Budget: the median run under 1.1 s (within_budget 1). One second of it is
+// the simulated second, paced against the wall clock; the budget leaves
+// 0.1 s for the load, the start, the save and the stop (overhead_s, the
+// median run less that second). A row over budget ends with an error that
+// says so.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -25,7 +27,7 @@ extern char** environ;
 namespace {
 
 constexpr double kSimulated_s = 1.0;
-constexpr double kBudget_s = 1.2;
+constexpr double kBudget_s = 1.1;
 constexpr int kRuns = 7;
 
 // The build folder: the benchmark lies beside the host there.

@@ -48,8 +48,9 @@ void CWorkerThread::Stop() {
   stop_requested_->store(true);
   // An idle thread is suspended at the end of its turn. A resume that comes
   // just before it suspends itself is lost, and a body may suspend twice in a
-  // turn, so the wake is repeated until the thread has left or time is up.
-  constexpr uint32_t kWakeInterval_ms = 5;
+  // turn, so the wake is repeated until the thread has left or time is up:
+  // every millisecond, so that a lost one holds up unloading little.
+  constexpr uint32_t kWakeInterval_ms = 1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(stop_timeout_ms_);
   for (;;) {
     win32::ResumeThread(thread_);

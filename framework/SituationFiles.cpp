@@ -15,7 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "blocks/InterfaceSystemData.h"
@@ -74,11 +73,15 @@ bool Get16(const std::string& bytes, size_t* at, uint16_t& v) {
 
 std::string KneeboardKey(const char* stem, int digit) { return stem + std::to_string(digit); }
 
-std::string ReadKneeboard(const std::string& flt, int digit) {
-  char value[256];
-  win32::GetPrivateProfileStringA("Kneeboard", KneeboardKey("radiomsg", digit).c_str(), "", value, 255,
-                                  flt.c_str());
-  return value;
+// The ten kneeboard entries, "radiomsg0" to "radiomsg9", from one reading
+// of the file; each as a text of at most 254 characters.
+constexpr int kKneeboardEntries = 10;
+std::vector<std::string> ReadKneeboard(const std::string& flt) {
+  std::vector<std::string> keys;
+  for (int digit = 0; digit < kKneeboardEntries; ++digit) keys.push_back(KneeboardKey("radiomsg", digit));
+  std::vector<std::string> entries = win32::GetPrivateProfileStringsA("Kneeboard", keys, "", 255, flt.c_str());
+  for (std::string& entry : entries) entry = entry.c_str();  // a text ends at its first zero
+  return entries;
 }
 
 bool EndsWith(const std::string& text, const char* tail) {
@@ -140,7 +143,17 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   // failed save leaves the previous pair as it was.
   const StatesTimeType* live_gmt = states_ ? &states_->time_GMT : nullptr;
   const StatesTimeType gmt = states_ ? ReadGmtTime(*states_) : StatesTimeType{};
+  // Its size first, so that the bytes are written into one buffer rather
+  // than copied along as it grows.
+  size_t kz1_size = 2;
+  for (int32_t r = 0; r < data_->recordCount; ++r) {
+    const IcpTableHeader* header = data_->records[r];
+    const IcpDescriptor* table = header->Table();
+    for (int32_t e = 0; table && e < header->count; ++e)
+      if (!(table[e].flags & ICP_NO_SITUATION)) kz1_size += 6 + table[e].size;
+  }
   std::string kz1_bytes;
+  kz1_bytes.reserve(kz1_size);
   Put16(kz1_bytes, tag);
   for (int32_t r = 0; r < data_->recordCount; ++r) {
     const IcpTableHeader* header = data_->records[r];
@@ -183,18 +196,19 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   }
 
   const std::string flt = base + ".FLT";
-  int slot = 9;
-  for (int digit = 0; digit <= 9; ++digit) {
-    if (ReadKneeboard(flt, digit).empty()) {
+  const std::vector<std::string> entries = ReadKneeboard(flt);
+  int slot = kKneeboardEntries - 1;
+  for (int digit = 0; digit < kKneeboardEntries; ++digit) {
+    if (entries[static_cast<size_t>(digit)].empty()) {
       slot = digit;
       break;
     }
   }
-  for (const auto& [key, value] : {std::pair{KneeboardKey("radiomsg", slot), base},
-                                   std::pair{KneeboardKey("radiomsgkind", slot), std::string("0")}}) {
-    if (!win32::WritePrivateProfileStringA("Kneeboard", key.c_str(), value.c_str(), flt.c_str()))
-      return LogSaveFailure(flt, std::string("cannot write: ") + std::strerror(errno));
-  }
+  // Both keys in one writing: the file never names the save without its kind.
+  if (!win32::WritePrivateProfileStringsA({{"Kneeboard", KneeboardKey("radiomsg", slot), base},
+                                           {"Kneeboard", KneeboardKey("radiomsgkind", slot), "0"}},
+                                          flt.c_str()))
+    return LogSaveFailure(flt, std::string("cannot write: ") + std::strerror(errno));
   return true;
 }
 
@@ -204,9 +218,9 @@ void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {
   std::string probe;
   const bool own_file = win32::ReadRegularFile(base + ".kz1", 0, &probe, false) == win32::RegularFileRead::kOk;
   if (!own_file || EndsWith(base, "Previous flight")) {
-    const std::string flt = base + ".FLT";
-    for (int digit = 9; digit >= 0; --digit) {
-      const std::string entry = ReadKneeboard(flt, digit);
+    const std::vector<std::string> entries = ReadKneeboard(base + ".FLT");
+    for (int digit = kKneeboardEntries - 1; digit >= 0; --digit) {
+      const std::string& entry = entries[static_cast<size_t>(digit)];
       if (!entry.empty()) {
         base = entry;
         break;

@@ -347,11 +347,14 @@ int main(int argc, char** argv) {
     } else if (has_result) {
       // The module's low thread takes the request on its next pass. One not
       // taken within 2 s is given up on; one being served is waited for to
-      // its end, as the module's stop waits for that pass anyway.
+      // its end, as the module's stop waits for that pass anyway. A request
+      // not yet taken is looked at every 0.5 ms, one being served every
+      // 0.1 ms: the run ends as soon as the save is done, and the waiting
+      // takes little from the threads that run meanwhile.
       const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
       for (int32_t result; (result = port->situation_result()) == gauge::kSituationResultBeingServed ||
                            (result == 0 && std::chrono::steady_clock::now() < give_up);)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(result == 0 ? std::chrono::microseconds(500) : std::chrono::microseconds(100));
     }
     saved = has_result && port->situation_result() == 1;
     if (!saved) {

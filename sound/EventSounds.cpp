@@ -1,6 +1,6 @@
 #include <cmath>
 #include <cstdint>
-#include <new>
+#include <cstdlib>
 #include <string>
 
 #include "blocks/SoundSystemData.h"
@@ -194,7 +194,7 @@ void CSoundSystem::LoadVoiceFile(SoundVoice* voice, const char* file_name, float
   // that the stop flushes whatever still plays.
   voice->playing = 1;
   StopSound(voice);
-  delete[] voice->samples;
+  std::free(voice->samples);
   voice->samples = nullptr;
   voice->size = 0;
   if (!ReadWaveSamples(*voice, file_name, nullptr)) return;

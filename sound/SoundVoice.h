@@ -50,7 +50,7 @@ inline constexpr uint16_t kSoundKeepOnViewChange = 0x400;
 // One sound: its source voice and its sample buffer.
 struct SoundVoice {
   audio::SourceVoice* voice = nullptr;  // null when creation failed: the sound is silent
-  uint8_t* samples = nullptr;           // owned (new[]), freed at teardown
+  uint8_t* samples = nullptr;           // owned (malloc), freed at teardown
   uint32_t size = 0;                    // [bytes]
   uint16_t flags = 0;
   uint8_t playing = 0;         // 1 while a looped voice plays; one-shots hold 0 between calls

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "framework/ErrorLog.h"
@@ -100,7 +99,7 @@ uint32_t CreationFlags(uint16_t flags) {
 // A voice without a source voice stays silent; its samples are freed at
 // once, since only registered voices are released at teardown.
 void DropSamples(SoundVoice& voice) {
-  delete[] voice.samples;
+  std::free(voice.samples);
   voice.samples = nullptr;
   voice.size = 0;
 }
@@ -229,7 +228,9 @@ void CSoundSystem::CreateVoice(SoundVoice& voice, uint32_t byte_count, const std
   voice.flags = flags;
   if (!engine_) return;
   audio::WaveFormat format{audio::kFormatPcm, 1, sample_rate, uint32_t{sample_rate} * 2u, 2, 16, 0};
-  voice.samples = new (std::nothrow) uint8_t[byte_count == 0 ? 1 : byte_count]();
+  // Zero-filled by calloc: a buffer whose sound is never written (a radio
+  // no station is heard on) costs no pages.
+  voice.samples = static_cast<uint8_t*>(std::calloc(byte_count == 0 ? 1 : byte_count, 1));
   if (!voice.samples) return;
   voice.size = byte_count;
   audio::SourceVoice* source = nullptr;
@@ -252,7 +253,8 @@ bool CSoundSystem::ReadWaveSamples(SoundVoice& voice, const char* file_name, aud
     return false;
   }
   const uint32_t size = wav.GetSize();
-  auto* samples = new (std::nothrow) uint8_t[size == 0 ? 1 : size]();
+  // Every byte is read from the file below, or the buffer goes.
+  auto* samples = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : size));
   if (!samples) {
     LogBaseError("CSoundSystem:wav.Read fail: ", audio::kOutOfMemory);
     return false;
@@ -261,7 +263,7 @@ bool CSoundSystem::ReadWaveSamples(SoundVoice& voice, const char* file_name, aud
   result = wav.Read(samples, size, &read);
   if (result != audio::kOk || read != size) {
     LogBaseError("CSoundSystem:wav.Read fail: ", result != audio::kOk ? result : audio::kFail);
-    delete[] samples;
+    std::free(samples);
     return false;
   }
   voice.samples = samples;
@@ -389,7 +391,7 @@ void CSoundSystem::ReleaseVoices() {
       voice->voice->DestroyVoice();
       voice->voice = nullptr;
     }
-    delete[] voice->samples;
+    std::free(voice->samples);
     voice->samples = nullptr;
     voices_[i] = nullptr;
   }

@@ -220,8 +220,8 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   local_of_slot_.assign(n, 0);
   // Islands share no element, so all their maps together (at most 2 k columns
   // of MapHeight(k) for an island of k elements) fit in 2 n x MapHeight(n).
-  map_pool_.assign(2 * n * MapHeight(n), 0.0);
-  map_rows_.assign(2 * n * n + MapHeight(n), 0.0);
+  map_pool_.Assign(2 * n * MapHeight(n));
+  map_rows_.Assign(2 * n * n + MapHeight(n));
   map_began_at_.assign(n, 0.0);
   map_source_v_.assign(n, 0.0);
   map_in_.assign(2 * n, 0.0);
@@ -229,7 +229,7 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   map_source_column_.assign(n, -1);
   // Room for the decisions of the closest calls of one map.
   map_decisions_.assign(8 * n, Decision{});
-  map_decision_rows_.assign(8 * n * 2 * n, 0.0);
+  map_decision_rows_.Assign(8 * n * 2 * n);
   // Room for the most links and islands there can be, so that rewiring the
   // islands when a switch moves allocates nothing.
   links_.clear();

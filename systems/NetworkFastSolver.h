@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/ZeroedArray.h"
+
 struct ElectricalElement;
 struct NetworkGraph;
 
@@ -169,8 +171,10 @@ class NetworkFastSolver {
   // then in each watched gap); the rows a map is built in; per element the
   // voltage and source voltage its map was taken at; and the map's inputs.
   std::vector<int32_t> local_of_slot_;
-  std::vector<double> map_pool_;
-  std::vector<double> map_rows_;
+  // The pool and the rows have room for the largest island there could be,
+  // most of which no network fills: zero pages until written.
+  ZeroedArray<double> map_pool_;
+  ZeroedArray<double> map_rows_;
   std::vector<double> map_began_at_;
   std::vector<double> map_source_v_;
   std::vector<double> map_in_;
@@ -183,7 +187,7 @@ class NetworkFastSolver {
     size_t index;
   };
   std::vector<Decision> map_decisions_;
-  std::vector<double> map_decision_rows_;
+  ZeroedArray<double> map_decision_rows_;
 
   std::vector<double> voltages_;  // the sweeps work on this copy
   // Per element: the voltage the last sweep of its island began from, the

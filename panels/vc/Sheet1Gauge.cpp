@@ -14,23 +14,15 @@
 #include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
 #include "host/gauges/layer/PanelLighting.h"
-#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "panels/vc/Sheet1MouseAreas.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
 
-// One element as the gauge definition gives it. The bitmap resources are
-// stood in for by placeholders; their sizes are ours: each screen fits its
-// place on the 1024 x 1024 sheet with its window's aspect.
-struct ElementDef {
-  int32_t type;
-  int32_t resource;
-  int32_t x, y;
-  uint32_t flags;
-  int32_t width, height;
-};
+// The placeholders' sizes are ours: each screen fits its place on the
+// 1024 x 1024 sheet with its window's aspect.
+using ElementDef = SheetElementDef;
 
 constexpr int32_t kStatic = gauge::ELEMENT_TYPE_STATIC_IMAGE;
 constexpr int32_t kIcon = gauge::ELEMENT_TYPE_ICON;
@@ -121,12 +113,14 @@ struct Sheet {
   VCSheet1Renderers renderers = kDefaultRenderers;
 };
 
-void LoadElements(Sheet& sheet);
+SheetElementDef DefinitionOf(int element) { return kElements[element]; }
 
+// The element headers are there from load on; their pictures come with the
+// gauge's first install, as the host loads an element's bitmap only then.
 Sheet& TheSheet() {
   static Sheet sheet;
-  static const bool is_loaded = (LoadElements(sheet), true);
-  (void)is_loaded;
+  static const bool is_linked = (LinkSheetElements(sheet.elements, kVCSheet1ElementCount, DefinitionOf), true);
+  (void)is_linked;
   return sheet;
 }
 
@@ -161,7 +155,7 @@ void VisibilityStep() {
 
 void PostInstall(gauge::GaugeHeader* gauge) {
   VCSheet1StopRender();
-  if (gauge == &VC_sheet1_gauges) LoadVCSheet1Elements();
+  if (gauge == &VC_sheet1_gauges || !HasSheetPictures(TheSheet().elements)) LoadVCSheet1Elements();
   VCSheet1CreateSurfaces(GaugeFirstElement(gauge));
   InstallSheetInstance(TheSheet().instances, gauge);
   if (ModuleBlocks().electricsData_) {
@@ -182,25 +176,7 @@ LatchHoldCountdown VCSheet1LatchHoldCountdown = 0;
 gauge::GaugeHeader VC_sheet1_gauges{"VC_sheet1_gauges", &TheSheet().element_list, VCSheet1Callback,
                                     VCSheet1MouseAreaTable, 0, 0, 0, 0, 0, nullptr, nullptr};
 
-namespace {
-
-void LoadElements(Sheet& sheet) {
-  for (int i = 0; i < kVCSheet1ElementCount; ++i) {
-    const ElementDef& d = kElements[i];
-    gauge::ElementHeader& e = sheet.elements[i];
-    e.type = d.type;
-    e.id = d.resource;
-    e.x = d.x;
-    e.y = d.y;
-    e.image_flags = d.flags;
-    e.next = i + 1 < kVCSheet1ElementCount ? &sheet.elements[i + 1] : nullptr;
-    LoadElementBitmap(e, d.resource, d.width, d.height);
-  }
-}
-
-}  // namespace
-
-void LoadVCSheet1Elements() { LoadElements(TheSheet()); }
+void LoadVCSheet1Elements() { LoadSheetElements(TheSheet().elements, kVCSheet1ElementCount, DefinitionOf); }
 
 DisplaySurface* VCSheet1Surfaces() { return TheSheet().surfaces; }
 SheetInstances& VCSheet1Instances() { return TheSheet().instances; }

@@ -8,7 +8,6 @@
 #include "framework/ModuleContext.h"
 #include "host/gauges/layer/MouseAreaTable.h"
 #include "host/gauges/layer/PanelLighting.h"
-#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "panels/vc/Sheet2MouseAreas.h"
 #include "panels/vc/Sheet2Visibility.h"
@@ -94,53 +93,36 @@ struct Sheet {
   CSystem* host_connector = nullptr;
 };
 
-void LoadElements(Sheet& sheet);
+SheetElementDef DefinitionOf(int i) {
+  if (i == 0) return {gauge::ELEMENT_TYPE_STATIC_IMAGE, 9220, 0, 0, kBackgroundFlags, 1024, 1024};
+  if (i < kVCSheet2FirstLampElement) {
+    const bool is_glareshield = i < kVCSheet2FirstOverheadElement;
+    const int k = is_glareshield ? i - 2 : i - 32;
+    const MouseAreaRect r = i == 1    ? MouseAreaRect{166, 63, 24, 16}
+                            : i == 31 ? MouseAreaRect{752, 736, 24, 16}
+                            : is_glareshield
+                                ? kGlareshieldImageAreas[k]
+                                : kOverheadImageAreas[k % std::size(kOverheadImageAreas)];
+    const int32_t resource = is_glareshield ? 9264 + (i - 1) : 12032 + (i - kVCSheet2FirstOverheadElement);
+    return {gauge::ELEMENT_TYPE_ICON, resource,        r.x, r.y, kPanelImageFlags, std::min(r.width, kPanelMaxW),
+            std::min(r.height, kPanelMaxH)};
+  }
+  const int k = i - kVCSheet2FirstLampElement;
+  const int32_t resource = i == kVCSheet2ElementCount - 1 ? 12792 : 9728 + k;
+  return {gauge::ELEMENT_TYPE_ICON, resource, kLampPlaces[k].x, kLampPlaces[k].y, kLampFlags, kLampW, kLampH};
+}
 
+// The element headers are there from load on; their pictures come with the
+// gauge's first install, as the host loads an element's bitmap only then.
 Sheet& TheSheet() {
   static Sheet sheet;
-  static const bool is_loaded = (LoadElements(sheet), true);
-  (void)is_loaded;
+  static const bool is_linked = (LinkSheetElements(sheet.elements, kVCSheet2ElementCount, DefinitionOf), true);
+  (void)is_linked;
   return sheet;
 }
 
-void SetElement(gauge::ElementHeader& e, int32_t type, int32_t resource, int32_t x, int32_t y, uint32_t flags,
-                int32_t width, int32_t height) {
-  e.type = type;
-  e.id = resource;
-  e.x = x;
-  e.y = y;
-  e.image_flags = flags;
-  LoadElementBitmap(e, resource, width, height);
-}
-
-void LoadElements(Sheet& sheet) {
-  for (int i = 0; i < kVCSheet2ElementCount; ++i) {
-    gauge::ElementHeader& e = sheet.elements[i];
-    e.next = i + 1 < kVCSheet2ElementCount ? &sheet.elements[i + 1] : nullptr;
-    if (i == 0) {
-      SetElement(e, gauge::ELEMENT_TYPE_STATIC_IMAGE, 9220, 0, 0, kBackgroundFlags, 1024, 1024);
-    } else if (i < kVCSheet2FirstLampElement) {
-      const bool is_glareshield = i < kVCSheet2FirstOverheadElement;
-      const int k = is_glareshield ? i - 2 : i - 32;
-      const MouseAreaRect r = i == 1    ? MouseAreaRect{166, 63, 24, 16}
-                              : i == 31 ? MouseAreaRect{752, 736, 24, 16}
-                              : is_glareshield
-                                  ? kGlareshieldImageAreas[k]
-                                  : kOverheadImageAreas[k % std::size(kOverheadImageAreas)];
-      const int32_t resource = is_glareshield ? 9264 + (i - 1) : 12032 + (i - kVCSheet2FirstOverheadElement);
-      SetElement(e, gauge::ELEMENT_TYPE_ICON, resource, r.x, r.y, kPanelImageFlags, std::min(r.width, kPanelMaxW),
-                 std::min(r.height, kPanelMaxH));
-    } else {
-      const int k = i - kVCSheet2FirstLampElement;
-      const int32_t resource = i == kVCSheet2ElementCount - 1 ? 12792 : 9728 + k;
-      SetElement(e, gauge::ELEMENT_TYPE_ICON, resource, kLampPlaces[k].x, kLampPlaces[k].y, kLampFlags, kLampW,
-                 kLampH);
-    }
-  }
-}
-
 void PostInstall(gauge::GaugeHeader* gauge) {
-  if (gauge == &VC_sheet2_gauges) LoadVCSheet2Elements();
+  if (gauge == &VC_sheet2_gauges || !HasSheetPictures(TheSheet().elements)) LoadVCSheet2Elements();
   InstallSheetInstance(TheSheet().instances, gauge);
   if (ModuleBlocks().electricsData_) {
     NightSurfaces3DRemoveGauge(gauge);
@@ -158,7 +140,7 @@ LatchHoldCountdown VCSheet2LatchHoldCountdown = 0;
 gauge::GaugeHeader VC_sheet2_gauges{"VC_sheet2_gauges", &TheSheet().element_list, VCSheet2Callback,
                                     VCSheet2MouseAreaTable, 0, 0, 0, 0, 0, nullptr, nullptr};
 
-void LoadVCSheet2Elements() { LoadElements(TheSheet()); }
+void LoadVCSheet2Elements() { LoadSheetElements(TheSheet().elements, kVCSheet2ElementCount, DefinitionOf); }
 
 SheetInstances& VCSheet2Instances() { return TheSheet().instances; }
 CSystem* VCSheet2HostConnector() { return TheSheet().host_connector; }

@@ -20,23 +20,15 @@
 #include "panels/vc/HgsPanelScreen.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "host/gauges/layer/PanelLighting.h"
-#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "panels/vc/Sheet3MouseAreas.h"
 #include "panels/vc/Sheet3Visibility.h"
 #include "platform/gauge/Gauge.h"
 
 namespace {
 
-// One element as the gauge definition gives it. The bitmap resources are
-// stood in for by placeholders; where the definition gives no size, the
-// placeholder's is ours and keeps the image clear of its neighbours.
-struct ElementDef {
-  int32_t type;
-  int32_t resource;
-  int32_t x, y;
-  uint32_t flags;
-  int32_t width, height;
-};
+// Where the definition gives no size, the placeholder's is ours and keeps
+// the image clear of its neighbours.
+using ElementDef = SheetElementDef;
 
 constexpr int32_t kStatic = gauge::ELEMENT_TYPE_STATIC_IMAGE;
 constexpr int32_t kIcon = gauge::ELEMENT_TYPE_ICON;
@@ -172,32 +164,22 @@ struct Sheet {
   VCSheet3Renderers renderers = kDefaultRenderers;
 };
 
-void LoadElements(Sheet& sheet);
+SheetElementDef DefinitionOf(int element) {
+  return element < kVCSheet3FirstGridElement
+             ? kFixedElements[element]
+             : ElementDef{kIcon, GridResource(element), 0, 0, kLampFlags, kGridW, kGridH};
+}
 
+// The element headers are there from load on; their pictures come with the
+// gauge's first install, as the host loads an element's bitmap only then.
 Sheet& TheSheet() {
   static Sheet sheet;
-  static const bool is_loaded = (LoadElements(sheet), true);
-  (void)is_loaded;
+  static const bool is_linked = (LinkSheetElements(sheet.elements, kVCSheet3ElementCount, DefinitionOf), true);
+  (void)is_linked;
   return sheet;
 }
 
 std::span<DisplaySurface> Surfaces() { return TheSheet().surfaces; }
-
-void LoadElements(Sheet& sheet) {
-  for (int i = 0; i < kVCSheet3ElementCount; ++i) {
-    const ElementDef d = i < kVCSheet3FirstGridElement
-                             ? kFixedElements[i]
-                             : ElementDef{kIcon, GridResource(i), 0, 0, kLampFlags, kGridW, kGridH};
-    gauge::ElementHeader& e = sheet.elements[i];
-    e.type = d.type;
-    e.id = d.resource;
-    e.x = d.x;
-    e.y = d.y;
-    e.image_flags = d.flags;
-    e.next = i + 1 < kVCSheet3ElementCount ? &sheet.elements[i + 1] : nullptr;
-    LoadElementBitmap(e, d.resource, d.width, d.height);
-  }
-}
 
 bool IsWindowVisible(int flag) { return AtomicLoad(WindowVisibleFlags[flag]) != 0; }
 
@@ -215,7 +197,7 @@ void DrawScreen(DisplaySurface& s, PopupDisplayRenderer renderer) {
 void VisibilityStep() { VCSheet3UpdateVisibility(SheetFirstElement(TheSheet().instances)); }
 
 void PostInstall(gauge::GaugeHeader* gauge) {
-  if (gauge == &VC_sheet3_gauges) LoadVCSheet3Elements();
+  if (gauge == &VC_sheet3_gauges || !HasSheetPictures(TheSheet().elements)) LoadVCSheet3Elements();
   InstallSheetInstance(TheSheet().instances, gauge);
   VCSheet3StopRender();
   VCSheet3CreateSurfaces(SheetFirstElement(TheSheet().instances));
@@ -235,7 +217,7 @@ uint8_t VCSheet3GridStates[kVCSheet3GridCount] = {};
 gauge::GaugeHeader VC_sheet3_gauges{"VC_sheet3_gauges", &TheSheet().element_list, VCSheet3Callback,
                                     Sheet3MouseAreaTable, 0, 0, 0, 0, 0, nullptr, nullptr};
 
-void LoadVCSheet3Elements() { LoadElements(TheSheet()); }
+void LoadVCSheet3Elements() { LoadSheetElements(TheSheet().elements, kVCSheet3ElementCount, DefinitionOf); }
 
 DisplaySurface* VCSheet3Surfaces() { return TheSheet().surfaces; }
 SheetInstances& VCSheet3Instances() { return TheSheet().instances; }

@@ -8,6 +8,7 @@
 #include "host/gauges/DisplayGauges.h"
 #include "host/gauges/PanelWindows.h"
 #include "host/gauges/SurfaceHandOver.h"
+#include "host/gauges/layer/PlaceholderBitmaps.h"
 #include "panels/vc/NightSurfaces3D.h"
 #include "platform/gauge/Gauge.h"
 
@@ -16,6 +17,29 @@ namespace {
 constexpr uint16_t kOpaque = 0x8000;
 
 }  // namespace
+
+void LinkSheetElements(gauge::ElementHeader* elements, int count, SheetElementDefinition definition) {
+  for (int i = 0; i < count; ++i) {
+    const SheetElementDef d = definition(i);
+    gauge::ElementHeader& e = elements[i];
+    e.type = d.type;
+    e.id = d.resource;
+    e.x = d.x;
+    e.y = d.y;
+    e.image_flags = d.flags;
+    e.next = i + 1 < count ? &elements[i + 1] : nullptr;
+  }
+}
+
+void LoadSheetElements(gauge::ElementHeader* elements, int count, SheetElementDefinition definition) {
+  LinkSheetElements(elements, count, definition);
+  for (int i = 0; i < count; ++i) {
+    const SheetElementDef d = definition(i);
+    LoadElementBitmap(elements[i], d.resource, d.width, d.height);
+  }
+}
+
+bool HasSheetPictures(const gauge::ElementHeader* elements) { return elements[0].image.pixels != nullptr; }
 
 void InstallSheetInstance(SheetInstances& instances, gauge::GaugeHeader* gauge) {
   if (instances.count != 0) RemoveGaugeInstance(&instances.table, &instances.count, gauge);

@@ -25,6 +25,27 @@ struct GaugeHeader;
 struct ImageBuffer;
 }  // namespace gauge
 
+// One element as a sheet's gauge definition gives it. The bitmap resources
+// are stood in for by placeholders of the size given here.
+struct SheetElementDef {
+  int32_t type;
+  int32_t resource;
+  int32_t x, y;
+  uint32_t flags;
+  int32_t width, height;
+};
+using SheetElementDefinition = SheetElementDef (*)(int element);
+// Gives the count elements the type, id, place and flags of their
+// definitions, chained in order: what the gauge's element list holds from
+// load on, without pictures.
+void LinkSheetElements(gauge::ElementHeader* elements, int count, SheetElementDefinition definition);
+// The same, and each element its placeholder picture, as the host loads an
+// element's bitmap when it installs the gauge.
+void LoadSheetElements(gauge::ElementHeader* elements, int count, SheetElementDefinition definition);
+// Whether the elements were given their pictures: the first, the sheet's
+// background, has an image from its first load on.
+bool HasSheetPictures(const gauge::ElementHeader* elements);
+
 // The installed instances of a sheet; the sheet's element work goes to the
 // element list of the first.
 struct SheetInstances {

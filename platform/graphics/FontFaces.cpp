@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <functional>
 
 #include "platform/graphics/FontFace.h"
 #include "resources/EmbeddedFontFiles.h"
@@ -30,20 +29,18 @@ Library& TheLibrary() {
   return library;
 }
 
-// Parsed faces by content, so that the same file registered again (or
-// carried by several resources) is parsed once.
+// Parsed faces by the size of their bytes, so that the same file registered
+// again (or carried by several resources) is parsed once: only a face of that
+// size can hold the same bytes, and one whose bytes lie at the same address
+// does (a face's bytes never change).
 struct ParsedFaces {
   std::mutex mutex;
-  std::unordered_multimap<size_t, std::weak_ptr<FontFace>> by_hash;
+  std::unordered_multimap<size_t, std::weak_ptr<FontFace>> by_size;
 };
 
 ParsedFaces& Parsed() {
   static ParsedFaces* parsed = new ParsedFaces;  // outlives every face, whatever the exit order
   return *parsed;
-}
-
-size_t HashBytes(const unsigned char* bytes, size_t size) {
-  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
 
 // A file FreeType opens can still be cut short behind its tables; loading the
@@ -189,13 +186,12 @@ std::shared_ptr<FontFace> ParseFaceBytes(const void* bytes, size_t size, bool is
   constexpr size_t kMaxBytes = size_t{64} << 20;
   if (bytes == nullptr || size < kMinBytes || size > kMaxBytes) return nullptr;
   const auto* data = static_cast<const unsigned char*>(bytes);
-  const size_t hash = HashBytes(data, size);
   ParsedFaces& parsed = Parsed();
   std::lock_guard parsed_lock(parsed.mutex);
-  auto [first, last] = parsed.by_hash.equal_range(hash);
+  auto [first, last] = parsed.by_size.equal_range(size);
   for (auto it = first; it != last; ++it) {
-    if (auto face = it->second.lock(); face && face->bytes().size() == size &&
-                                       std::memcmp(face->bytes().data(), data, size) == 0)
+    if (auto face = it->second.lock();
+        face && (face->bytes().data() == data || std::memcmp(face->bytes().data(), data, size) == 0))
       return face;
   }
   std::shared_ptr<const std::vector<unsigned char>> copy;
@@ -218,7 +214,7 @@ std::shared_ptr<FontFace> ParseFaceBytes(const void* bytes, size_t size, bool is
     auto* raw = new FontFace(std::move(copy), std::span<const unsigned char>(data, size), face);
     made = std::shared_ptr<FontFace>(raw);
   }
-  parsed.by_hash.emplace(hash, made);
+  parsed.by_size.emplace(size, made);
   return made;
 }
 

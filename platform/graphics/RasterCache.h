@@ -8,8 +8,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -63,7 +65,9 @@ class RepeatFilter {
   // keys; marks it when not.
   bool IsRepeat(std::string_view key) {
     const uint64_t hash = std::hash<std::string_view>{}(key) | 1;  // 0 marks an empty place
-    std::array<uint64_t, kWays>& set = marks_[(hash >> 8) % kSets];
+    if (!marks_) marks_.reset(static_cast<Marks*>(std::calloc(1, sizeof(Marks))));
+    if (!marks_) return false;  // no memory for the marks: nothing is memoised
+    std::array<uint64_t, kWays>& set = (*marks_)[(hash >> 8) % kSets];
     for (uint64_t mark : set)
       if (mark == hash) return true;
     // The oldest mark of the set makes way.
@@ -78,7 +82,14 @@ class RepeatFilter {
   // push out each other's marks at every drawing.
   static constexpr size_t kWays = 4;
   static constexpr size_t kSets = 4096;
-  std::array<std::array<uint64_t, kWays>, kSets> marks_{};
+  // Zero-filled by calloc at the first key: a drawing object that never
+  // misses (a surface made and not drawn on, most of them at install) costs
+  // no pages, and the others only the pages of the sets their keys fall in.
+  using Marks = std::array<std::array<uint64_t, kWays>, kSets>;
+  struct FreeMarks {
+    void operator()(Marks* marks) const { std::free(marks); }
+  };
+  std::unique_ptr<Marks, FreeMarks> marks_;
 };
 
 // Values by key, the least recently used dropped first once the entries or

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/FileReplacer.h"
@@ -66,24 +68,46 @@ bool KeyOf(const std::string& line, std::string& key, std::string& value) {
 
 }  // namespace
 
-unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
-                                  char* buffer, unsigned size, const char* file_name) {
-  if (!buffer || size == 0) return 0;
-  std::string result = default_value ? default_value : "";
+namespace {
+
+// The value of section/key in the lines: the first in any section of that
+// name, or the default.
+std::string ValueIn(const std::vector<std::string>& lines, const char* section, const char* key,
+                    const char* default_value) {
   std::string current, k, v;
   bool in_section = false;
-  for (const std::string& line : ReadLines(file_name)) {
+  for (const std::string& line : lines) {
     if (SectionOf(line, current)) {
       in_section = EqualsNoCase(current, section);
     } else if (in_section && KeyOf(line, k, v) && EqualsNoCase(k, key)) {
-      result = v;
-      break;
+      return v;
     }
   }
+  return default_value ? default_value : "";
+}
+
+}  // namespace
+
+unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
+                                  char* buffer, unsigned size, const char* file_name) {
+  if (!buffer || size == 0) return 0;
+  const std::string result = ValueIn(ReadLines(file_name), section, key, default_value);
   const size_t n = std::min<size_t>(result.size(), size - 1);
   std::memcpy(buffer, result.data(), n);
   buffer[n] = '\0';
   return static_cast<unsigned>(n);
+}
+
+std::vector<std::string> GetPrivateProfileStringsA(const char* section, const std::vector<std::string>& keys,
+                                                   const char* default_value, unsigned size, const char* file_name) {
+  const std::vector<std::string> lines = ReadLines(file_name);
+  std::vector<std::string> values;
+  for (const std::string& key : keys) {
+    std::string value = size == 0 ? std::string() : ValueIn(lines, section, key.c_str(), default_value);
+    if (size != 0 && value.size() > size - 1) value.resize(size - 1);
+    values.push_back(std::move(value));
+  }
+  return values;
 }
 
 unsigned GetPrivateProfileSectionA(const char* section, char* buffer, unsigned size, const char* file_name) {

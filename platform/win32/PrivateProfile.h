@@ -11,6 +11,10 @@ namespace win32 {
 // and returns the number of characters copied.
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                   char* buffer, unsigned size, const char* file_name);
+// The values of several keys of one section, each as GetPrivateProfileStringA
+// copies it into a buffer of size characters, from one reading of the file.
+std::vector<std::string> GetPrivateProfileStringsA(const char* section, const std::vector<std::string>& keys,
+                                                   const char* default_value, unsigned size, const char* file_name);
 // Copies every non-blank line of the section, trimmed, into buffer as
 // zero-terminated texts followed by one more zero; comment lines come along.
 // A section longer than the buffer is cut, its last text shortened to fit.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,32 @@ TEST(PrivateProfile, MissingFileGivesTheDefaultAndLongValuesAreCut) {
   char small[8];
   EXPECT_EQ(win32::GetPrivateProfileStringA("S", "k", "", small, sizeof small, file.c_str()), 7u);
   EXPECT_STREQ(small, "xxxxxxx");
+  std::remove(file.c_str());
+}
+
+TEST(PrivateProfile, SeveralKeysReadAtOnceAreWhatEachReadGives) {
+  const std::string file = "profile_keys.FLT";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[kneeboard]\r\nRadioMsg0=first\r\nradiomsg2 = spaced \r\n[Other]\r\nradiomsg1=elsewhere\r\n"
+           "[KNEEBOARD]\r\nradiomsg1=second section\r\nradiomsg0=shadowed\r\nradiomsg3=" +
+               std::string(40, 'y') + "\r\n";
+  }
+  const std::vector<std::string> keys = {"radiomsg0", "RADIOMSG1", "radiomsg2", "radiomsg3", "radiomsg4"};
+  for (const unsigned size : {256u, 8u, 1u}) {
+    SCOPED_TRACE(size);
+    const std::vector<std::string> values =
+        win32::GetPrivateProfileStringsA("Kneeboard", keys, "dflt", size, file.c_str());
+    ASSERT_EQ(values.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      std::vector<char> one(size);
+      win32::GetPrivateProfileStringA("Kneeboard", keys[i].c_str(), "dflt", one.data(), size, file.c_str());
+      EXPECT_EQ(values[i], one.data()) << keys[i];
+    }
+  }
+  EXPECT_EQ(win32::GetPrivateProfileStringsA("Kneeboard", keys, "dflt", 256, file.c_str())[1], "second section");
+  EXPECT_EQ(win32::GetPrivateProfileStringsA("Kneeboard", {"radiomsg0"}, "", 256, "no-such.FLT"),
+            std::vector<std::string>{""});
   std::remove(file.c_str());
 }
 

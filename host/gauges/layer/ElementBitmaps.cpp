@@ -90,6 +90,35 @@ struct Turn {
   }
 };
 
+// Without a cut and at the picture's own size every step's error stays 0, so
+// each pixel the resampling produces is its source pixel: the rows are
+// copied but for their last pixel, and each byte is written once.
+void CopyAtOwnSize(uint8_t* dst, const uint8_t* src, int32_t width, int32_t height, bool transparent_edges) {
+  const size_t row = static_cast<size_t>(PanelRowBytes24(width));
+  const size_t copied = static_cast<size_t>(width - 1) * 3;
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* out = dst + row * static_cast<size_t>(y);
+    const uint8_t* upper = src + row * static_cast<size_t>(y);
+    std::memcpy(out, upper, copied);
+    std::memset(out + copied, 0, row - copied);
+    if (!transparent_edges) continue;
+    // The last row's lower neighbours lie past the picture: all black.
+    if (y + 1 == height) {
+      std::memset(out, 0, copied);
+      continue;
+    }
+    const uint8_t* lower = upper + row;
+    bool is_left_black = IsBlackPixel(upper) || IsBlackPixel(lower);
+    for (int32_t x = 0; x + 1 < width; ++x) {
+      const size_t right = static_cast<size_t>(x + 1) * 3;
+      const bool is_right_black = IsBlackPixel(upper + right) || IsBlackPixel(lower + right);
+      if (is_left_black || is_right_black) std::memset(out + static_cast<size_t>(x) * 3, 0, 3);
+      is_left_black = is_right_black;
+    }
+  }
+}
+
+
 // Allocates the image's pixels; those from cleared_from on are zeroed (the
 // caller writes the ones before it).
 bool AllocateImage(PanelImageDesc& desc, int32_t width, int32_t height, size_t cleared_from, const char* message) {
@@ -144,26 +173,26 @@ void NightLight2D(PanelImageDesc& origData, PanelImageDesc& mirrorBuffer, uint16
         break;
     }
   }
-  if (!is_loaded) {
-    picture.width = target_width;
-    picture.height = target_height;
-    picture.row_bytes = gdi::Bitmap24RowBytes(target_width);
-    picture.rows = MakePlaceholderPicture24(resource_id, target_width, target_height);
-    picture.rows.resize(static_cast<size_t>(picture.row_bytes) * target_height, 0);
-  }
-  *bitmap_width = picture.width;
-  *bitmap_height = picture.height;
+  // A placeholder has the target size and is written straight into origData.
+  const int32_t width = is_loaded ? picture.width : target_width;
+  const int32_t height = is_loaded ? picture.height : target_height;
+  *bitmap_width = width;
+  *bitmap_height = height;
 
-  if (!AllocateImage(origData, picture.width, picture.height, picture.rows.size(),
-                     "NightLight2D: Not enough memory to create origData"))
+  const size_t rows_bytes =
+      is_loaded ? picture.rows.size() : static_cast<size_t>(PanelRowBytes24(width)) * static_cast<size_t>(height);
+  if (!AllocateImage(origData, width, height, rows_bytes, "NightLight2D: Not enough memory to create origData"))
     return;
-  std::copy(picture.rows.begin(), picture.rows.end(), origData.data.get());
+  if (is_loaded)
+    std::copy(picture.rows.begin(), picture.rows.end(), origData.data.get());
+  else
+    WritePlaceholderPicture24(origData.data.get(), resource_id, width, height);
   if (!AllocateImage(mirrorBuffer, target_width, target_height, SIZE_MAX,
                      "NightLight2D: Not enough memory to create mirrorBuffer"))
     return;
-  ScaleBitmapRegion(mirrorBuffer.data.get(), origData.data.get(), picture.width, picture.height, target_width,
-                    target_height, cut.bitmap_width, cut.bitmap_height, cut.work_width, cut.work_height, cut.cut_x,
-                    cut.cut_y, cut.element_x, cut.element_y, transparent_edges);
+  ScaleBitmapRegion(mirrorBuffer.data.get(), origData.data.get(), width, height, target_width, target_height,
+                    cut.bitmap_width, cut.bitmap_height, cut.work_width, cut.work_height, cut.cut_x, cut.cut_y,
+                    cut.element_x, cut.element_y, transparent_edges);
 }
 
 void ScaleBitmapRegion(uint8_t* dst, const uint8_t* src, int32_t src_width, int32_t src_height, int32_t dst_width,
@@ -171,10 +200,14 @@ void ScaleBitmapRegion(uint8_t* dst, const uint8_t* src, int32_t src_width, int3
                        int32_t display_step_y, int32_t cut_x, int32_t cut_y, int32_t element_x, int32_t element_y,
                        bool transparent_edges) {
   if (!dst || !src || src_width <= 0 || src_height <= 0 || dst_width <= 0 || dst_height <= 0) return;
+  const bool has_cut = bitmap_step_x != 0;
+  if (!has_cut && src_width == dst_width && src_height == dst_height) {
+    CopyAtOwnSize(dst, src, src_width, src_height, transparent_edges);
+    return;
+  }
   const int32_t dst_row = PanelRowBytes24(dst_width);
   // Every pixel not produced below is black.
   std::memset(dst, 0, static_cast<size_t>(dst_row) * dst_height);
-  const bool has_cut = bitmap_step_x != 0;
   if (!has_cut) {
     bitmap_step_x = src_width;
     bitmap_step_y = src_height;
@@ -183,7 +216,6 @@ void ScaleBitmapRegion(uint8_t* dst, const uint8_t* src, int32_t src_width, int3
   }
   // A cut source without a picture has no steps to scale by.
   if (bitmap_step_x <= 0 || bitmap_step_y <= 0 || display_step_x <= 0 || display_step_y <= 0) return;
-  const Picture24 source(src, src_width, src_height);
   const int64_t bx = bitmap_step_x, by = bitmap_step_y, sx_step = display_step_x, sy_step = display_step_y;
 
   int64_t e = 0;
@@ -237,21 +269,35 @@ void ScaleBitmapRegion(uint8_t* dst, const uint8_t* src, int32_t src_width, int3
       int64_t h = start_error;
       int32_t count = pixels_per_row - 1;
       if (display_step_x > bitmap_step_x) --count;
+      // The source rows under this one; x starts at the skipped columns and
+      // only grows, so a column is off the picture only past its right edge.
+      const uint8_t* upper = src + static_cast<size_t>(row_length) * sy;
+      const uint8_t* lower = sy + 1 < src_height ? upper + row_length : nullptr;
+      const auto at = [&](const uint8_t* row, int32_t column) {
+        return row && column < src_width ? row + static_cast<size_t>(column) * 3 : kBlackPixel;
+      };
+      uint8_t* line = dst + static_cast<size_t>(dst_row) * dy;
       for (int32_t k = 0; k < count && dx < dst_width; ++k) {
-        const uint8_t* p00 = source.At(x, sy);
-        const uint8_t* p10 = source.At(x + 1, sy);
-        const uint8_t* p01 = source.At(x, sy + 1);
-        const uint8_t* p11 = source.At(x + 1, sy + 1);
-        uint8_t* out = PixelAt(dst, dst_row, dx, dy);
-        if (transparent_edges && (IsBlackPixel(p00) || IsBlackPixel(p10) || IsBlackPixel(p01) || IsBlackPixel(p11))) {
-          // stays black
-        } else if (p00[0] == p11[0] && p00[1] == p11[1]) {
+        const uint8_t* p00 = at(upper, x);
+        uint8_t* out = line + static_cast<size_t>(dx) * 3;
+        if (h == 0 && e == 0 && !transparent_edges) {
+          // On a whole step both weights are 0: the interpolation gives p00.
           std::memcpy(out, p00, 3);
         } else {
-          for (int c = 0; c < 3; ++c) {
-            const int64_t top = (p00[c] * (sx_step - h) + p10[c] * h) / sx_step;
-            const int64_t bottom = (p01[c] * (sx_step - h) + p11[c] * h) / sx_step;
-            out[c] = static_cast<uint8_t>(std::clamp<int64_t>((top * (sy_step - e) + bottom * e) / sy_step, 0, 255));
+          const uint8_t* p10 = at(upper, x + 1);
+          const uint8_t* p01 = at(lower, x);
+          const uint8_t* p11 = at(lower, x + 1);
+          if (transparent_edges && (IsBlackPixel(p00) || IsBlackPixel(p10) || IsBlackPixel(p01) || IsBlackPixel(p11))) {
+            // stays black
+          } else if (p00[0] == p11[0] && p00[1] == p11[1]) {
+            std::memcpy(out, p00, 3);
+          } else {
+            for (int c = 0; c < 3; ++c) {
+              const int64_t top = (p00[c] * (sx_step - h) + p10[c] * h) / sx_step;
+              const int64_t bottom = (p01[c] * (sx_step - h) + p11[c] * h) / sx_step;
+              out[c] =
+                  static_cast<uint8_t>(std::clamp<int64_t>((top * (sy_step - e) + bottom * e) / sy_step, 0, 255));
+            }
           }
         }
         ++dx;

@@ -1,22 +1,55 @@
 #include "host/gauges/layer/PlaceholderBitmaps.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "platform/gauge/Gauge.h"
 #include "platform/graphics/Bitmap.h"
 
 namespace {
 
+// Pictures of this size or more lie on its boundaries and are offered to the
+// kernel for huge pages: a sheet's background, written whole at its install,
+// then takes one page fault per 2 MiB instead of 512.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+struct FreePixels {
+  void operator()(uint16_t* pixels) const { std::free(pixels); }
+};
+using PixelBuffer = std::unique_ptr<uint16_t[], FreePixels>;
+
+// Uninitialised pixels; throws std::bad_alloc, as new does, when there is no
+// memory.
+PixelBuffer AllocatePixels(size_t count) {
+  const size_t bytes = count * sizeof(uint16_t);
+  void* pixels = nullptr;
+  if (bytes >= kHugePageBytes) {
+    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    if (posix_memalign(&pixels, kHugePageBytes, rounded) == 0)
+      madvise(pixels, rounded, MADV_HUGEPAGE);  // a refusal leaves small pages
+    else
+      pixels = nullptr;
+  } else {
+    pixels = std::malloc(bytes);
+  }
+  if (!pixels) throw std::bad_alloc();
+  return PixelBuffer(static_cast<uint16_t*>(pixels));
+}
+
 // An element's pixels. The buffer is left uninitialised on allocation, since
 // the placeholder writes every pixel: zeroing first would touch the large
 // sheet images twice at load.
 struct ElementImage {
-  std::unique_ptr<uint16_t[]> pixels;
+  PixelBuffer pixels;
   size_t count = 0;
 };
 
@@ -65,15 +98,25 @@ void ClearOpening(int32_t resource_id, int32_t width, int32_t height, ClearRow c
 }
 
 // Writes the placeholder into rows of stride_pixels, each row's padding
-// zeroed: every pixel once, as start-up builds hundreds of these.
+// zeroed: every pixel once, as start-up builds hundreds of these. The inner
+// rows are all alike: the first is written pixel by pixel and copied to the
+// others whole, which goes many pixels a store.
 void WritePlaceholder(uint16_t* out, size_t stride_pixels, int32_t resource_id, int32_t width, int32_t height) {
   const PlaceholderColours c = ColoursOf(resource_id);
-  for (int32_t y = 0; y < height; ++y) {
-    uint16_t* row = out + static_cast<size_t>(y) * stride_pixels;
-    const bool is_edge_row = y == 0 || y == height - 1;
-    std::fill_n(row, width, is_edge_row ? c.frame : c.fill);
+  const auto write_row = [&](uint16_t* row, uint16_t colour) {
+    std::fill_n(row, width, colour);
     row[0] = row[width - 1] = c.frame;
     std::fill(row + width, row + stride_pixels, uint16_t{0});
+  };
+  const uint16_t* first_inner_row = out + stride_pixels;
+  for (int32_t y = 0; y < height; ++y) {
+    uint16_t* row = out + static_cast<size_t>(y) * stride_pixels;
+    if (y == 0 || y == height - 1)
+      write_row(row, c.frame);
+    else if (y == 1)
+      write_row(row, c.fill);
+    else
+      std::memcpy(row, first_inner_row, stride_pixels * sizeof(uint16_t));
   }
   ClearOpening(resource_id, width, height, [&](int32_t y, int32_t x0, int32_t x1) {
     std::fill(out + static_cast<size_t>(y) * stride_pixels + x0, out + static_cast<size_t>(y) * stride_pixels + x1,
@@ -96,8 +139,8 @@ std::vector<uint16_t> MakePlaceholderPixels(int32_t resource_id, int32_t width, 
   return pixels;
 }
 
-std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return {};
+void WritePlaceholderPicture24(uint8_t* out, int32_t resource_id, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
   const PlaceholderColours c = ColoursOf(resource_id);
   const auto bgr = [](uint16_t p) {
     return std::array<uint8_t, 3>{static_cast<uint8_t>((p & 31) * 8), static_cast<uint8_t>(((p >> 5) & 31) * 8),
@@ -105,7 +148,6 @@ std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width
   };
   const std::array<uint8_t, 3> fill = bgr(c.fill), frame = bgr(c.frame);
   const size_t row_bytes = static_cast<size_t>(width * 3 + 3) & ~size_t{3};
-  std::vector<uint8_t> picture(row_bytes * height);
   // One row of each kind, copied to every row of that kind.
   std::vector<uint8_t> edge_row(row_bytes, 0), inner_row(row_bytes, 0);
   for (int32_t x = 0; x < width; ++x) {
@@ -116,12 +158,19 @@ std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width
   }
   for (int32_t y = 0; y < height; ++y) {
     const std::vector<uint8_t>& row = y == 0 || y == height - 1 ? edge_row : inner_row;
-    std::copy(row.begin(), row.end(), picture.begin() + static_cast<ptrdiff_t>(row_bytes * y));
+    std::copy(row.begin(), row.end(), out + row_bytes * static_cast<size_t>(y));
   }
   ClearOpening(resource_id, width, height, [&](int32_t y, int32_t x0, int32_t x1) {
-    std::fill(picture.begin() + static_cast<ptrdiff_t>(row_bytes * y + static_cast<size_t>(x0) * 3),
-              picture.begin() + static_cast<ptrdiff_t>(row_bytes * y + static_cast<size_t>(x1) * 3), uint8_t{0});
+    uint8_t* line = out + row_bytes * static_cast<size_t>(y);
+    std::fill(line + static_cast<size_t>(x0) * 3, line + static_cast<size_t>(x1) * 3, uint8_t{0});
   });
+}
+
+std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return {};
+  const size_t row_bytes = static_cast<size_t>(width * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> picture(row_bytes * static_cast<size_t>(height));
+  WritePlaceholderPicture24(picture.data(), resource_id, width, height);
   return picture;
 }
 
@@ -132,7 +181,7 @@ void LoadElementBitmap(gauge::ElementHeader& element, int32_t resource_id, int32
   // pixel is rewritten.
   const size_t count = static_cast<size_t>(stride_pixels) * static_cast<size_t>(std::max(height, 0));
   if (count != buffer.count) {
-    buffer.pixels = count > 0 ? std::make_unique_for_overwrite<uint16_t[]>(count) : nullptr;
+    buffer.pixels = count > 0 ? AllocatePixels(count) : nullptr;
     buffer.count = count;
   }
   if (width > 0 && height > 0)

@@ -18,6 +18,8 @@ std::vector<uint16_t> MakePlaceholderPixels(int32_t resource_id, int32_t width, 
 // element layer's day pictures and light maps are these when the panel
 // bitmaps are not installed.
 std::vector<uint8_t> MakePlaceholderPicture24(int32_t resource_id, int32_t width, int32_t height);
+// Writes that picture into out, which holds its padded rows.
+void WritePlaceholderPicture24(uint8_t* out, int32_t resource_id, int32_t width, int32_t height);
 
 // Gives the element an image of the resource's size holding its placeholder,
 // as the host does when it loads an element's bitmap. The pixels stay owned

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -33,18 +34,29 @@ struct Picture {
 };
 
 TEST(ScaleBitmapRegionTest, SameSizeReproducesTheBitmapBesideItsBlackEdges) {
-  for (bool transparent_edges : {false, true}) {
-    SCOPED_TRACE(transparent_edges ? "transparent edges" : "plain");
-    Picture src(4, 4), dst(4, 4);
-    ScaleBitmapRegion(dst.bytes.data(), src.bytes.data(), 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, transparent_edges);
-    for (int32_t y = 0; y < 4; ++y)
-      for (int32_t x = 0; x < 4; ++x) {
-        // The last column always, the last row where its lower neighbours
-        // lie past the picture.
-        const bool is_edge = x == 3 || (transparent_edges && y == 3);
-        if (is_edge) EXPECT_TRUE(dst.IsBlack(x, y)) << x << "," << y;
-        else EXPECT_TRUE(dst.Same(x, y, src)) << x << "," << y;
+  struct Size {
+    int32_t width, height;
+  };
+  for (const Size size : {Size{4, 4}, Size{5, 3}, Size{1, 2}}) {
+    for (bool transparent_edges : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size.width << " x " << size.height
+                                      << (transparent_edges ? ", transparent edges" : ", plain"));
+      Picture src(size.width, size.height), dst(size.width, size.height);
+      std::fill(dst.bytes.begin(), dst.bytes.end(), uint8_t{0xAB});
+      ScaleBitmapRegion(dst.bytes.data(), src.bytes.data(), size.width, size.height, size.width, size.height, 0, 0,
+                        0, 0, 0, 0, 0, 0, transparent_edges);
+      const int32_t row = PanelRowBytes24(size.width);
+      for (int32_t y = 0; y < size.height; ++y) {
+        for (int32_t x = 0; x < size.width; ++x) {
+          // The last column always, the last row where its lower neighbours
+          // lie past the picture.
+          const bool is_edge = x == size.width - 1 || (transparent_edges && y == size.height - 1);
+          if (is_edge) EXPECT_TRUE(dst.IsBlack(x, y)) << x << "," << y;
+          else EXPECT_TRUE(dst.Same(x, y, src)) << x << "," << y;
+        }
+        for (int32_t b = size.width * 3; b < row; ++b) EXPECT_EQ(dst.bytes[row * y + b], 0) << "padding of row " << y;
       }
+    }
   }
 }
 
