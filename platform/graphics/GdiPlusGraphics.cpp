@@ -25,6 +25,7 @@
 
 #include "platform/graphics/AggCanvas.h"
 #include "platform/graphics/CallRecorder.h"
+#include "platform/graphics/FontFace.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "platform/graphics/GlyphCells.h"
 #include "platform/graphics/ObjectTable.h"
@@ -114,6 +115,58 @@ void AppendEllipsePoints(std::vector<Vec2>& points, double x, double y, double w
   }
 }
 
+// The first pixel of row[x, to) with a cover, or to; eight at a time.
+int32_t SkipZeros(const uint8_t* row, int32_t x, int32_t to) {
+  uint64_t word;
+  while (x + 8 <= to && (std::memcpy(&word, row + x, 8), word == 0)) x += 8;
+  while (x < to && row[x] == 0) ++x;
+  return x;
+}
+
+// Splits the covered span row[first, last] of a row into runs of full
+// cover, which an opaque colour copies (large fills spend most of their
+// time there), and runs of partial cover, which are blended: full(x, end)
+// and partial(x, end) for each. Pixels of no cover (between a text's
+// strokes, outside a clip) are left out: blending them changes nothing.
+template <class Full, class Partial>
+void SplitRow(const uint8_t* row, int32_t first, int32_t last, Full&& full, Partial&& partial) {
+  for (int32_t x = first; x <= last;) {
+    const uint8_t cover = row[x];
+    if (cover == 0) {
+      x = SkipZeros(row, x, last + 1);
+      continue;
+    }
+    int32_t end = x;
+    if (cover == 255) {
+      // Eight covers at a time through the inside of a fill.
+      constexpr uint64_t kFull = ~uint64_t{0};
+      uint64_t word;
+      while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
+      while (end <= last && row[end] == 255) ++end;
+      full(x, end);
+    } else {
+      while (end <= last && static_cast<uint8_t>(row[end] - 1) < 254) ++end;  // 1 to 254
+      partial(x, end);
+    }
+    x = end;
+  }
+}
+
+// The pixels a primitive's rows cover, grown as the rows come, top down.
+struct TouchedPixels {
+  gdi::RECT rect{};  // empty while no row came
+
+  void Add(int32_t y, int32_t first, int32_t last) {
+    if (rect.bottom == 0) {
+      rect = gdi::RECT{first, y, last + 1, y + 1};
+      return;
+    }
+    rect.left = std::min(rect.left, first);
+    rect.right = std::max(rect.right, last + 1);
+    rect.bottom = y + 1;
+  }
+};
+
 // The coverage of one primitive after the clip, ready to blend in any
 // colour: row by row, runs of pixels that are all fully covered and runs of
 // partial covers; pixels of no cover lie in no run.
@@ -127,7 +180,7 @@ struct CoverageRuns {
   };
   std::vector<Run> runs;
   std::vector<uint8_t> covers;
-  gdi::RECT touched{};  // the pixels the runs span; empty when none
+  TouchedPixels touched;  // the pixels the runs span
 
   size_t Bytes() const { return sizeof *this + runs.size() * sizeof(Run) + covers.size(); }
   void Clear() {
@@ -135,6 +188,113 @@ struct CoverageRuns {
     covers.clear();
     touched = {};
   }
+  // Row y's covers row[first, last], first and last covered, as runs.
+  void AddRow(const uint8_t* row, int32_t y, int32_t first, int32_t last) {
+    touched.Add(y, first, last);
+    SplitRow(
+        row, first, last, [&](int32_t x, int32_t end) { runs.push_back({x, y, end - x, kFull}); },
+        [&](int32_t x, int32_t end) {
+          runs.push_back({x, y, end - x, static_cast<int32_t>(covers.size())});
+          covers.insert(covers.end(), row + x, row + end);
+        });
+  }
+};
+
+// Paints a solid colour through covers onto the target as AGG's base
+// renderer does for spans inside it: the same arithmetic pixel by pixel
+// (an opaque colour over full cover is a plain copy). On the 16-bit
+// pictures it writes the pixels itself: most spans are an edge's one or
+// two pixels, and the renderer's clipping and row look-up for each cost
+// more than the blending.
+class SpanPainter {
+ public:
+  SpanPainter(const DrawTarget& target, ARGB colour)
+      : target_(target),
+        paint_((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24),
+        solid_(gdi::detail::Rgb555Blender::make_pix(paint_.r, paint_.g, paint_.b)),
+        is_rgb555_(target.bits_per_pixel == 16 && target.pixels != nullptr && target.width > 0 && target.height > 0) {
+    if (is_rgb555_)
+      rows_.attach(target.pixels, static_cast<unsigned>(target.width), static_cast<unsigned>(target.height),
+                   target.is_top_down ? target.stride : -target.stride);
+  }
+
+  // Pixels [x, x + length) of row y at full cover.
+  void Full(int32_t x, int32_t y, int32_t length) {
+    if (!is_rgb555_) {
+      gdi::detail::DrawInto(target_, [&](auto& renderer) {
+        if (paint_.a == 255) {
+          renderer.copy_hline(x, y, x + length - 1, paint_);
+          return;
+        }
+        for (int32_t from = x; from < x + length; from += static_cast<int32_t>(kFullCovers.size()))
+          renderer.blend_solid_hspan(from, y, std::min<int32_t>(x + length - from, kFullCovers.size()), paint_,
+                                     kFullCovers.data());
+      });
+      return;
+    }
+    Pixel* pixels = Row(y) + x;
+    if (paint_.a == 255) {
+      const uint64_t four = solid_ * 0x0001000100010001ull;
+      int32_t i = 0;
+      for (; i + 4 <= length; i += 4) std::memcpy(pixels + i, &four, 8);
+      for (; i < length; ++i) pixels[i] = solid_;
+      return;
+    }
+    // AGG's alpha for full cover: a * 256 >> 8.
+    for (int32_t i = 0; i < length; ++i)
+      gdi::detail::Rgb555Blender::blend_pix(pixels + i, paint_.r, paint_.g, paint_.b, paint_.a, 255);
+  }
+
+  // covers[0, length) onto pixels [x, x + length) of row y.
+  void Partial(int32_t x, int32_t y, int32_t length, const uint8_t* covers) {
+    if (!is_rgb555_) {
+      gdi::detail::DrawInto(target_, [&](auto& renderer) { renderer.blend_solid_hspan(x, y, length, paint_, covers); });
+      return;
+    }
+    Pixel* pixels = Row(y) + x;
+    for (int32_t i = 0; i < length; ++i) {
+      const unsigned alpha = (paint_.a * (covers[i] + 1u)) >> 8;
+      if (alpha == 255)
+        pixels[i] = solid_;
+      else
+        gdi::detail::Rgb555Blender::blend_pix(pixels + i, paint_.r, paint_.g, paint_.b, alpha, covers[i]);
+    }
+  }
+
+ private:
+  using Pixel = gdi::detail::Rgb555Blender::pixel_type;
+  static constexpr auto kFullCovers = [] {
+    std::array<uint8_t, 256> covers{};
+    covers.fill(255);
+    return covers;
+  }();
+
+  Pixel* Row(int32_t y) { return reinterpret_cast<Pixel*>(rows_.row_ptr(y)); }
+
+  const DrawTarget& target_;
+  agg::rgba8 paint_;
+  Pixel solid_;
+  bool is_rgb555_;
+  agg::rendering_buffer rows_;
+};
+
+// The rows of a primitive that is not memoised, painted as they come: the
+// pixels its runs would give, without keeping the runs.
+class RowPainter {
+ public:
+  RowPainter(const DrawTarget& target, ARGB colour) : painter_(target, colour) {}
+
+  void AddRow(const uint8_t* row, int32_t y, int32_t first, int32_t last) {
+    touched_.Add(y, first, last);
+    SplitRow(
+        row, first, last, [&](int32_t x, int32_t end) { painter_.Full(x, y, end - x); },
+        [&](int32_t x, int32_t end) { painter_.Partial(x, y, end - x, row + x); });
+  }
+  const gdi::RECT& Touched() const { return touched_.rect; }
+
+ private:
+  SpanPainter painter_;
+  TouchedPixels touched_;
 };
 
 // A primitive's coverage as the memo keeps it. A text line also keeps the
@@ -164,6 +324,13 @@ struct ClipSpans {
     to = std::min(to, spans[row_starts[y + 1] - 1].last);
   }
 
+  // Whether row y of the clip holds a pixel of [from, to).
+  bool Meets(int32_t y, int32_t from, int32_t to) const {
+    for (uint32_t i = row_starts[y]; i < row_starts[y + 1]; ++i)
+      if (spans[i].first < to && spans[i].last > from) return true;
+    return false;
+  }
+
   // Zeroes the covers of row[from, to) outside the clip.
   void Apply(uint8_t* row, int32_t y, int32_t from, int32_t to) const {
     int32_t cursor = from;
@@ -174,6 +341,35 @@ struct ClipSpans {
       cursor = span.last;
     }
     if (cursor < to) std::fill(row + cursor, row + to, uint8_t{0});
+  }
+};
+
+// A box in device units, which holds a shape's vertices.
+struct DeviceBox {
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  bool is_empty = true;
+
+  void Add(double x, double y) {
+    if (is_empty) {
+      min_x = max_x = x;
+      min_y = max_y = y;
+      is_empty = false;
+      return;
+    }
+    min_x = std::min(min_x, x);
+    min_y = std::min(min_y, y);
+    max_x = std::max(max_x, x);
+    max_y = std::max(max_y, y);
+  }
+  // The corners of the box from (x0, y0) to (x1, y1) through m.
+  void AddMapped(const agg::trans_affine& m, double x0, double y0, double x1, double y1) {
+    for (double x : {x0, x1}) {
+      for (double y : {y0, y1}) {
+        double u = x, v = y;
+        m.transform(&u, &v);
+        Add(u, v);
+      }
+    }
   }
 };
 
@@ -274,6 +470,28 @@ class Coverage {
     limit_.bottom = std::clamp(box.bottom, limit_.top, height_);
   }
 
+  // Whether a shape whose vertices lie in the box may leave a cover inside
+  // the limit and the clip (null: none); one that may not draws nothing, so
+  // need not be rasterised. Its cells lie in the pixels the box spans, one
+  // more each way for the rounding to subpixels. Those of its edges outside
+  // the limit the rasteriser's clip moves onto the limit's sides, where a
+  // closed shape's add up to no cover in every row; the clip clears the
+  // covers outside it.
+  bool MayCover(const DeviceBox& box, const ClipSpans* clip) const {
+    if (box.is_empty) return false;
+    if (!AreFinite({box.min_x, box.min_y, box.max_x, box.max_y})) return true;
+    const auto pixel = [](double v) { return static_cast<int32_t>(std::floor(std::clamp(v, -1e9, 1e9))); };
+    const int32_t left = std::max(pixel(box.min_x) - 1, limit_.left);
+    const int32_t right = std::min(pixel(box.max_x) + 2, limit_.right);
+    const int32_t top = std::max(pixel(box.min_y) - 1, limit_.top);
+    const int32_t bottom = std::min(pixel(box.max_y) + 2, limit_.bottom);
+    if (left >= right || top >= bottom) return false;
+    if (clip == nullptr) return true;
+    for (int32_t y = top; y < bottom; ++y)
+      if (clip->Meets(y, left, right)) return true;
+    return false;
+  }
+
   // Rasterises the source inside the limit; false when it covers nothing.
   template <class Source>
   bool Rasterize(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) const {
@@ -335,27 +553,29 @@ class Coverage {
     for (int i = 0; i < n; ++i) into[i] = std::max(into[i], covers[i]);
   }
 
-  // Applies the clip (null: none) to the coverage, appends it as runs to
-  // out (empty on entry) and clears the coverage.
-  void TakeRuns(const ClipSpans* clip, CoverageRuns& out) {
+  // Applies the clip (null: none) to the coverage, hands its rows to the
+  // sink (a CoverageRuns, empty on entry, or a RowPainter) and clears the
+  // coverage.
+  template <class Sink>
+  void TakeRows(const ClipSpans* clip, Sink& sink) {
     for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
       const int32_t left = raster_.row_left[y];
       const int32_t right = raster_.row_right[y];
       if (left >= right) continue;
       uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
       if (clip != nullptr) clip->Apply(row, y, left, right);
-      AppendRow(row, y, left, right, out);
+      TakeRow(row, y, left, right, sink);
     }
     Clear();
   }
 
-  // A primitive of one shape, straight into runs (out empty on entry): the
-  // covers Add would leave in the empty buffer, taken row by row as
-  // TakeRuns takes them, without the buffer. A large fill's interior then
-  // costs no pass over its covers but the copy.
-  template <class Source>
-  void AddAsRuns(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip,
-                 std::vector<uint8_t>& row, CoverageRuns& out) {
+  // A primitive of one shape, straight to the sink: the covers Add would
+  // leave in the empty buffer, taken row by row as TakeRows takes them,
+  // without the buffer. A large fill's interior then costs no pass over
+  // its covers but the copy.
+  template <class Source, class Sink>
+  void AddAsRows(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip,
+                 std::vector<uint8_t>& row, Sink& sink) {
     if (!Rasterize(source, is_anti_aliased, rule)) return;
     agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
     row.resize(static_cast<size_t>(width_));
@@ -387,13 +607,14 @@ class Coverage {
           std::fill(row.begin() + x, row.begin() + end, *span->covers);
       }
       if (clip != nullptr) clip->Apply(row.data(), y, from, to);
-      AppendRow(row.data(), y, from, to, out);
+      TakeRow(row.data(), y, from, to, sink);
     }
   }
 
   // The covered part of row[from, to), found from both ends (a filled row
-  // stops at once), as runs; the touched pixels grow by it.
-  static void AppendRow(const uint8_t* row, int32_t y, int32_t from, int32_t to, CoverageRuns& out) {
+  // stops at once), to the sink.
+  template <class Sink>
+  static void TakeRow(const uint8_t* row, int32_t y, int32_t from, int32_t to, Sink& sink) {
     const int32_t first = SkipZeros(row, from, to);
     if (first == to) return;
     int32_t last = to - 1;
@@ -401,47 +622,7 @@ class Coverage {
     uint64_t word;
     while (last - 7 > first && (std::memcpy(&word, row + last - 7, 8), word == 0)) last -= 8;
     while (row[last] == 0) --last;
-    if (out.runs.empty()) out.touched = gdi::RECT{first, y, last + 1, y + 1};
-    AppendRowRuns(row, first, last, y, out);
-    out.touched.left = std::min(out.touched.left, first);
-    out.touched.right = std::max(out.touched.right, last + 1);
-    out.touched.bottom = y + 1;
-  }
-
-  // Splits the row's covered span into runs of full cover, which an opaque
-  // colour copies (large fills spend most of their time there), and runs of
-  // partial cover, which are blended. Pixels of no cover (between a text's
-  // strokes, outside a clip) are left out: blending them changes nothing.
-  static void AppendRowRuns(const uint8_t* row, int32_t first, int32_t last, int32_t y, CoverageRuns& out) {
-    for (int32_t x = first; x <= last;) {
-      const uint8_t cover = row[x];
-      if (cover == 0) {
-        x = SkipZeros(row, x, last + 1);
-        continue;
-      }
-      int32_t end = x;
-      if (cover == 255) {
-        // Eight covers at a time through the inside of a fill.
-        constexpr uint64_t kFull = ~uint64_t{0};
-        uint64_t word;
-        while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
-        while (end <= last && row[end] == 255) ++end;
-        out.runs.push_back({x, y, end - x, CoverageRuns::kFull});
-      } else {
-        while (end <= last && static_cast<uint8_t>(row[end] - 1) < 254) ++end;  // 1 to 254
-        out.runs.push_back({x, y, end - x, static_cast<int32_t>(out.covers.size())});
-        out.covers.insert(out.covers.end(), row + x, row + end);
-      }
-      x = end;
-    }
-  }
-
-  // The first pixel of row[x, to) with a cover, or to; eight at a time.
-  static int32_t SkipZeros(const uint8_t* row, int32_t x, int32_t to) {
-    uint64_t word;
-    while (x + 8 <= to && (std::memcpy(&word, row + x, 8), word == 0)) x += 8;
-    while (x < to && row[x] == 0) ++x;
-    return x;
+    sink.AddRow(row, y, first, last);
   }
 
   void Clear() {
@@ -469,46 +650,17 @@ class Coverage {
   gdi::RECT limit_{0, 0, width_, height_};
 };
 
-// A plain fill of the 16-bit pixels, four at a time; AGG's own copy goes
-// pixel by pixel.
-template <class Renderer>
-void CopyRun(Renderer& renderer, int32_t x, int32_t length, int32_t y, const agg::rgba8& paint) {
-  if constexpr (std::is_same_v<typename Renderer::pixfmt_type, gdi::detail::PixfmtRgb555>) {
-    uint8_t* pixels = renderer.ren().pix_ptr(x, y);
-    const uint64_t pixel = gdi::detail::Rgb555Blender::make_pix(paint.r, paint.g, paint.b);
-    const uint64_t four = pixel * 0x0001000100010001ull;
-    int32_t i = 0;
-    for (; i + 4 <= length; i += 4) std::memcpy(pixels + 2 * i, &four, 8);
-    for (; i < length; ++i) std::memcpy(pixels + 2 * i, &four, 2);
-  } else {
-    renderer.copy_hline(x, y, x + length - 1, paint);
-  }
-}
-
 // Blends the colour through the coverage onto the target; the pixels it
-// touched. An opaque colour over full cover is a plain copy.
+// touched.
 gdi::RECT BlendRuns(const DrawTarget& target, ARGB colour, const CoverageRuns& coverage) {
-  if (coverage.runs.empty()) return coverage.touched;
-  static constexpr auto kFullCovers = [] {
-    std::array<uint8_t, 256> covers{};
-    covers.fill(255);
-    return covers;
-  }();
-  const agg::rgba8 paint((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24);
-  gdi::detail::DrawInto(target, [&](auto& renderer) {
-    for (const CoverageRuns::Run& run : coverage.runs) {
-      if (run.covers != CoverageRuns::kFull) {
-        renderer.blend_solid_hspan(run.x, run.y, run.length, paint, coverage.covers.data() + run.covers);
-      } else if (paint.a == 255) {
-        CopyRun(renderer, run.x, run.length, run.y, paint);
-      } else {
-        for (int32_t x = run.x; x < run.x + run.length; x += static_cast<int32_t>(kFullCovers.size()))
-          renderer.blend_solid_hspan(x, run.y, std::min<int32_t>(run.x + run.length - x, kFullCovers.size()), paint,
-                                     kFullCovers.data());
-      }
-    }
-  });
-  return coverage.touched;
+  SpanPainter painter(target, colour);
+  for (const CoverageRuns::Run& run : coverage.runs) {
+    if (run.covers == CoverageRuns::kFull)
+      painter.Full(run.x, run.y, run.length);
+    else
+      painter.Partial(run.x, run.y, run.length, coverage.covers.data() + run.covers);
+  }
+  return coverage.touched.rect;
 }
 
 agg::line_join_e ToAggJoin(LineJoin join) {
@@ -660,6 +812,46 @@ struct Primitive {
   const TextLine* text = nullptr;  // glyph outlines in place of the figure
 };
 
+// How far a stroke of the pen at the width reaches from its figure's
+// points, in the width's units: half the width, a square cap's corners
+// root two times that, a miter up to the miter limit out (a clipped miter
+// just past it).
+double StrokeReach(const Pen& pen, double width) {
+  const LineJoin join = pen.GetLineJoin();
+  const bool is_miter = join == LineJoinMiter || join == LineJoinMiterClipped;
+  return width / 2 * (is_miter ? std::hypot(1.0, kMiterLimit) : std::numbers::sqrt2);
+}
+
+// A box holding every vertex the primitive gives the rasteriser, full
+// being its map to device units.
+DeviceBox FigureBox(const Primitive& primitive, const agg::trans_affine& full) {
+  DeviceBox points;  // in world units
+  for (const Vec2& p : primitive.figure.points) points.Add(p.x, p.y);
+  DeviceBox box;
+  if (points.is_empty) return box;
+  const Pen* pen = primitive.pen;
+  if (pen == nullptr || pen->GetWidth() <= 0) {
+    box.AddMapped(full, points.min_x, points.min_y, points.max_x, points.max_y);
+    if (pen == nullptr) return box;
+    // One device pixel wide, stroked after the map.
+    const double reach = StrokeReach(*pen, 1.0);
+    DeviceBox widened;
+    widened.AddMapped(agg::trans_affine(), box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach);
+    return widened;
+  }
+  const double reach = StrokeReach(*pen, pen->GetWidth());
+  box.AddMapped(full, points.min_x - reach, points.min_y - reach, points.max_x + reach, points.max_y + reach);
+  return box;
+}
+
+// A box holding the placed glyph's outline in device units.
+DeviceBox GlyphBox(const gdi::fonts::PlacedGlyph& placed) {
+  DeviceBox box;
+  const agg::rect_d& bounds = placed.glyph->bounds;
+  if (bounds.x1 <= bounds.x2) box.AddMapped(placed.to_device, bounds.x1, bounds.y1, bounds.x2, bounds.y2);
+  return box;
+}
+
 // Pixel centres lie on integer device coordinates, so the anti-aliased
 // raster moves every shape by half a pixel. The aliased one keeps a pixel
 // when a shape covers at least half of it; moving shapes by a quarter pixel
@@ -743,28 +935,43 @@ void AddFigureKey(gdi::detail::RasterKey& key, const Primitive& primitive, bool 
   }
 }
 
-// A text line's coverage as runs (out empty on entry): composed from its
+// A text line's coverage to the sink (see TakeRows): composed from its
 // glyphs' cells where a line was drawn at its place before (is_in_place)
 // and its glyphs are kept or repeat, else rasterised whole. A line at a
 // new place (a moving scale's number) costs no look-up of its glyphs.
-void AddTextRuns(Internals& internals, Coverage& coverage, const std::vector<gdi::fonts::PlacedGlyph>& glyphs,
+template <class Sink>
+void AddTextRows(Internals& internals, Coverage& coverage, const std::vector<gdi::fonts::PlacedGlyph>& glyphs,
                  std::initializer_list<const std::shared_ptr<gdi::fonts::FontFace>*> faces, const ClipSpans* clip,
-                 bool is_in_place, CoverageRuns& out) {
+                 bool is_in_place, Sink& sink) {
   if (is_in_place && internals.glyph_cells.Gather(glyphs, faces, coverage.Limit(), internals.repeats)) {
-    // Row by row as AddAsRuns takes the rasteriser's.
+    // Row by row as AddAsRows takes the rasteriser's.
     std::vector<uint8_t>& row = internals.row;
     internals.glyph_cells.Compose(coverage.Width(), coverage.Height(), row, [&](int32_t y, int32_t from, int32_t to) {
       if (clip != nullptr) clip->Narrow(y, from, to);
       if (from >= to) return;
       if (clip != nullptr) clip->Apply(row.data(), y, from, to);
-      Coverage::AppendRow(row.data(), y, from, to, out);
+      Coverage::TakeRow(row.data(), y, from, to, sink);
     });
     return;
   }
   agg::path_storage& outlines = internals.outlines;
   outlines.remove_all();
   for (const gdi::fonts::PlacedGlyph& placed : glyphs) gdi::fonts::AppendGlyphOutline(placed, outlines);
-  coverage.AddAsRuns(outlines, true, agg::fill_non_zero, clip, internals.row, out);
+  coverage.AddAsRows(outlines, true, agg::fill_non_zero, clip, internals.row, sink);
+}
+
+// Makes a primitive's coverage with make(sink) and blends it; the pixels it
+// touched. One the memo is to keep comes as runs (runs, empty on entry);
+// any other is painted row by row as it is made.
+template <class Make>
+gdi::RECT MakeAndBlend(const DrawTarget& target, ARGB colour, bool is_kept, CoverageRuns& runs, Make&& make) {
+  if (is_kept) {
+    make(runs);
+    return BlendRuns(target, colour, runs);
+  }
+  RowPainter painter(target, colour);
+  make(painter);
+  return painter.Touched();
 }
 
 Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RECT* bounds) {
@@ -809,12 +1016,17 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     if (is_kept || line.record != nullptr) record = gdi::fonts::RecordOf(line.font, line.text, line.x, line.y, glyphs);
     Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
+    const ClipSpans* clip = ClipOf(internals, target);
+    // A line's cells are its glyphs' together, so a glyph that leaves no
+    // cover alone adds none to the line's (a scale's number half out of its
+    // window, a ladder's labels beyond the sphere).
+    std::erase_if(glyphs, [&](const gdi::fonts::PlacedGlyph& placed) { return !coverage.MayCover(GlyphBox(placed), clip); });
     CachedCoverage& made = internals.scratch;
     made.coverage.Clear();
-    const ClipSpans* clip = ClipOf(internals, target);
-    AddTextRuns(internals, coverage, glyphs, {&line.font.face.regular, &line.font.face.bold, &fallback}, clip,
-                is_in_place, made.coverage);
-    *bounds = BlendRuns(target, primitive.colour, made.coverage);
+    *bounds = MakeAndBlend(target, primitive.colour, is_kept, made.coverage, [&](auto& sink) {
+      AddTextRows(internals, coverage, glyphs, {&line.font.face.regular, &line.font.face.bold, &fallback}, clip,
+                  is_in_place, sink);
+    });
     if (is_kept) {
       StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
       AddTextKey(internals.key, line, fallback.get());
@@ -830,6 +1042,10 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   const bool is_anti_aliased = internals.IsAntiAliased();
   const double shift = PixelShift(is_anti_aliased);
   full *= agg::trans_affine_translation(shift, shift);
+  Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
+  if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
+  const ClipSpans* clip = ClipOf(internals, target);
+  if (!coverage.MayCover(FigureBox(primitive, full), clip)) return Ok;
 
   StartKey(internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);
@@ -838,8 +1054,6 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     return Ok;
   }
   const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
-  Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
-  if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   if (primitive.pen != nullptr) {
     const double width = primitive.pen->GetWidth();
     if (width > 0)
@@ -850,16 +1064,16 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   }
   CachedCoverage& made = internals.scratch;
   made.coverage.Clear();
-  const ClipSpans* clip = ClipOf(internals, target);
-  if (primitive.pen != nullptr) {
-    coverage.TakeRuns(clip, made.coverage);
-  } else {
+  *bounds = MakeAndBlend(target, primitive.colour, is_kept, made.coverage, [&](auto& sink) {
+    if (primitive.pen != nullptr) {
+      coverage.TakeRows(clip, sink);
+      return;
+    }
     agg::path_storage& path = coverage.Tools().figure_path;
     ToPath(primitive.figure, path);
     agg::conv_transform<agg::path_storage> mapped(path, full);
-    coverage.AddAsRuns(mapped, is_anti_aliased, primitive.rule, clip, internals.row, made.coverage);
-  }
-  *bounds = BlendRuns(target, primitive.colour, made.coverage);
+    coverage.AddAsRows(mapped, is_anti_aliased, primitive.rule, clip, internals.row, sink);
+  });
   if (!is_kept) return Ok;
   StartKey(internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);
