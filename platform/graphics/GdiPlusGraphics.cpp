@@ -7,9 +7,6 @@
 #include <agg_conv_transform.h>
 #include <agg_gamma_functions.h>
 #include <agg_path_storage.h>
-#include <agg_rasterizer_scanline_aa.h>
-#include <agg_scanline_p.h>
-#include <agg_scanline_u.h>
 #include <agg_trans_affine.h>
 
 #include <algorithm>
@@ -31,6 +28,7 @@
 #include "platform/graphics/ObjectTable.h"
 #include "platform/graphics/RasterCache.h"
 #include "platform/graphics/RegionShapes.h"
+#include "platform/graphics/ScanlineRasterizer.h"
 #include "platform/graphics/TextRender.h"
 
 namespace gdiplus {
@@ -152,7 +150,7 @@ void SplitRow(const uint8_t* row, int32_t first, int32_t last, Full&& full, Part
   }
 }
 
-// The pixels a primitive's rows cover, grown as the rows come, top down.
+// The pixels a primitive's rows cover, grown as the rows come.
 struct TouchedPixels {
   gdi::RECT rect{};  // empty while no row came
 
@@ -162,8 +160,9 @@ struct TouchedPixels {
       return;
     }
     rect.left = std::min(rect.left, first);
+    rect.top = std::min(rect.top, y);
     rect.right = std::max(rect.right, last + 1);
-    rect.bottom = y + 1;
+    rect.bottom = std::max(rect.bottom, y + 1);
   }
 };
 
@@ -377,9 +376,8 @@ struct DeviceBox {
 // primitives: a fresh rasteriser allocates its cell blocks and sort tables
 // again for every shape.
 struct RasterTools {
-  agg::rasterizer_scanline_aa<> rasterizer;
-  agg::scanline_u8 scanline_u;
-  agg::scanline_p8 scanline_p;
+  gdi::detail::ScanlineRasterizer rasterizer;
+  std::vector<uint8_t> sweep_row;  // all zero between the rows of a primitive
   // A primitive's figure and a stroke's cap, their vertex blocks kept.
   agg::path_storage figure_path;
   agg::path_storage cap_path;
@@ -492,11 +490,10 @@ class Coverage {
     return false;
   }
 
-  // Rasterises the source inside the limit; false when it covers nothing.
-  template <class Source>
-  bool Rasterize(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) const {
-    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return false;
-    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
+  // A shape is the paths added between StartShape and the call that takes
+  // its covers (MergeShape, AddAsRows), rasterised together inside the limit.
+  void StartShape(bool is_anti_aliased, agg::filling_rule_e rule) {
+    gdi::detail::ScanlineRasterizer& rasterizer = raster_.rasterizer;
     rasterizer.reset();
     rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
     rasterizer.filling_rule(rule);
@@ -507,50 +504,36 @@ class Coverage {
         rasterizer.gamma(agg::gamma_threshold(0.5));
       raster_.is_threshold_gamma = !is_anti_aliased;
     }
-    gdi::ClampedVertices<Source> clamped(source);
-    rasterizer.add_path(clamped);
-    return rasterizer.rewind_scanlines();
   }
-
   template <class Source>
-  void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
-    if (!Rasterize(source, is_anti_aliased, rule)) return;
-    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
-    agg::scanline_u8& scanline = raster_.scanline_u;
-    scanline.reset(rasterizer.min_x(), rasterizer.max_x());
-    while (rasterizer.sweep_scanline(scanline)) {
-      const int y = scanline.y();
-      if (y < 0 || y >= height_) continue;
-      auto span = scanline.begin();
-      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
-        int x = span->x;
-        const int end = std::min(x + span->len, width_);
-        const uint8_t* covers = span->covers;
-        if (x < 0) {
-          covers -= x;
-          x = 0;
-        }
-        uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-        if (x < end) {
-          // The first shape lands on an empty buffer: a plain copy.
-          if (is_empty_)
-            std::memcpy(row + x, covers, static_cast<size_t>(end - x));
-          else
-            MergeCovers(row + x, covers, end - x);
-          raster_.row_left[y] = std::min(raster_.row_left[y], x);
-          raster_.row_right[y] = std::max(raster_.row_right[y], end);
-          bounds_.top = std::min(bounds_.top, y);
-          bounds_.bottom = std::max(bounds_.bottom, y + 1);
-        }
-      }
-    }
-    is_empty_ = false;
+  void AddPath(Source& source) {
+    gdi::ClampedVertices<Source> clamped(source);
+    raster_.rasterizer.add_path(clamped);
   }
 
-  // The larger of the two coverages per pixel. The buffer and the
-  // rasteriser's scanline lie apart in memory, so the loop can run wide.
-  static void MergeCovers(uint8_t* __restrict into, const uint8_t* __restrict covers, int n) {
-    for (int i = 0; i < n; ++i) into[i] = std::max(into[i], covers[i]);
+  // Merges the shape's covers into the buffer, each pixel keeping the
+  // larger of its cover and the one there.
+  void MergeShape() {
+    if (!EndShape()) return;
+    struct Merge {
+      Coverage& coverage;
+      void Cell(int y, int x, unsigned alpha) { Span(y, x, 1, alpha); }
+      void Span(int y, int x, int length, unsigned alpha) {
+        if (y < 0 || y >= coverage.height_) return;
+        const int end = std::min(x + length, coverage.width_);
+        x = std::max(x, 0);
+        if (x >= end) return;
+        uint8_t* row = &coverage.buffer_[static_cast<size_t>(y) * coverage.width_];
+        const auto cover = static_cast<uint8_t>(alpha);
+        for (int i = x; i < end; ++i) row[i] = std::max(row[i], cover);
+        coverage.raster_.row_left[y] = std::min(coverage.raster_.row_left[y], x);
+        coverage.raster_.row_right[y] = std::max(coverage.raster_.row_right[y], end);
+        coverage.bounds_.top = std::min(coverage.bounds_.top, y);
+        coverage.bounds_.bottom = std::max(coverage.bounds_.bottom, y + 1);
+      }
+      void End(int) {}
+    } merge{*this};
+    raster_.rasterizer.SweepRows(merge);
   }
 
   // Applies the clip (null: none) to the coverage, hands its rows to the
@@ -574,41 +557,47 @@ class Coverage {
   // without the buffer. A large fill's interior then costs no pass over
   // its covers but the copy.
   template <class Source, class Sink>
-  void AddAsRows(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip,
-                 std::vector<uint8_t>& row, Sink& sink) {
-    if (!Rasterize(source, is_anti_aliased, rule)) return;
-    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
-    row.resize(static_cast<size_t>(width_));
-    // Solid runs come as one cover each.
-    agg::scanline_p8& scanline = raster_.scanline_p;
-    scanline.reset(rasterizer.min_x(), rasterizer.max_x());
-    while (rasterizer.sweep_scanline(scanline)) {
-      const int y = scanline.y();
-      if (y < 0 || y >= height_) continue;
-      int32_t from = width_, to = 0;
-      auto span = scanline.begin();
-      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
-        const int32_t length = span->len > 0 ? span->len : -span->len;
-        from = std::min(from, std::max<int32_t>(span->x, 0));
-        to = std::max(to, std::min<int32_t>(span->x + length, width_));
+  void AddAsRows(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip, Sink& sink) {
+    StartShape(is_anti_aliased, rule);
+    AddPath(source);
+    if (!EndShape()) return;
+    std::vector<uint8_t>& row = raster_.sweep_row;
+    if (row.size() != static_cast<size_t>(width_)) row.assign(static_cast<size_t>(width_), 0);
+    // The row holds no cover outside the one being swept.
+    struct Rows {
+      uint8_t* row;
+      int32_t width;
+      const ClipSpans* clip;
+      Sink& sink;
+      int32_t from = INT32_MAX, to = INT32_MIN;  // the covers written
+      void Cell(int, int x, unsigned alpha) {
+        if (x < 0 || x >= width) return;
+        row[x] = static_cast<uint8_t>(alpha);
+        from = std::min(from, x);
+        to = std::max(to, x + 1);
       }
-      if (clip != nullptr) clip->Narrow(y, from, to);
-      if (from >= to) continue;
-      std::fill(row.begin() + from, row.begin() + to, uint8_t{0});
-      span = scanline.begin();
-      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
-        const int32_t length = span->len > 0 ? span->len : -span->len;
-        const int32_t x = std::max<int32_t>(span->x, 0);
-        const int32_t end = std::min<int32_t>(span->x + length, width_);
-        if (x >= end) continue;
-        if (span->len > 0)
-          std::memcpy(row.data() + x, span->covers + (x - span->x), static_cast<size_t>(end - x));
-        else
-          std::fill(row.begin() + x, row.begin() + end, *span->covers);
+      void Span(int, int x, int length, unsigned alpha) {
+        const int32_t end = std::min(x + length, width);
+        x = std::max(x, 0);
+        if (x >= end) return;
+        std::fill(row + x, row + end, static_cast<uint8_t>(alpha));
+        from = std::min(from, x);
+        to = std::max(to, end);
       }
-      if (clip != nullptr) clip->Apply(row.data(), y, from, to);
-      TakeRow(row.data(), y, from, to, sink);
-    }
+      void End(int y) {
+        if (from >= to) return;
+        int32_t first = from, last = to;
+        if (clip != nullptr) clip->Narrow(y, first, last);
+        if (first < last) {
+          if (clip != nullptr) clip->Apply(row, y, first, last);
+          TakeRow(row, y, first, last, sink);
+        }
+        std::fill(row + from, row + to, uint8_t{0});
+        from = INT32_MAX;
+        to = INT32_MIN;
+      }
+    } rows{row.data(), width_, clip, sink};
+    raster_.rasterizer.SweepRows(rows);
   }
 
   // The covered part of row[from, to), found from both ends (a filled row
@@ -626,7 +615,6 @@ class Coverage {
   }
 
   void Clear() {
-    is_empty_ = true;
     // Only the rows' covered extents hold covers: a long slanted stroke
     // touches a small part of its bounding box.
     for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
@@ -641,9 +629,14 @@ class Coverage {
 
  private:
   static constexpr gdi::RECT kEmpty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+  // Closes the shape and sorts its cells; false when it covers nothing.
+  bool EndShape() {
+    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return false;
+    return raster_.rasterizer.rewind_scanlines();
+  }
   RasterTools& raster_;
   std::vector<uint8_t>& buffer_;
-  bool is_empty_ = true;  // no shape added since the buffer was last cleared
   int32_t width_;
   int32_t height_;
   gdi::RECT bounds_ = kEmpty;
@@ -701,9 +694,10 @@ std::vector<double> DashPattern(const Pen& pen) {
 }
 
 // The cap at an open end p of a figure, where the stroke arrives going in
-// unit direction d; it extends beyond p by half the width.
-void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, agg::trans_affine after,
-            double approximation_scale, bool is_anti_aliased) {
+// unit direction d, added to the coverage's shape; it extends beyond p by
+// half the width.
+void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, const agg::trans_affine& after,
+            double approximation_scale) {
   const Vec2 n{-d.y * half_width, d.x * half_width};
   const Vec2 e{d.x * half_width, d.y * half_width};
   agg::path_storage& shape = coverage.Tools().cap_path;
@@ -732,8 +726,8 @@ void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, 
       return;
   }
   shape.close_polygon();
-  agg::conv_transform<agg::path_storage> mapped(shape, after);
-  coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
+  agg::conv_transform<agg::path_storage, const agg::trans_affine> mapped(shape, after);
+  coverage.AddPath(mapped);
 }
 
 // Unit direction from a to the first point of the run that differs from it;
@@ -753,13 +747,29 @@ bool DirectionFrom(Iterator from, Iterator end, Vec2* d) {
   return false;
 }
 
-// Strokes a figure whose points are in the units the width is in, then maps
-// the outline with after.
-void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, double width,
-                  agg::trans_affine after, bool is_anti_aliased) {
+// A stroke is three shapes, its body and the caps at its two ends, merged
+// by their maximum, so that caps and joins never add up at their overlaps.
+enum class StrokePiece { kBody, kStartCap, kEndCap };
+constexpr StrokePiece kStrokePieces[] = {StrokePiece::kBody, StrokePiece::kStartCap, StrokePiece::kEndCap};
+
+// Adds the piece of the stroke of a figure whose points are in the units the
+// width is in to the coverage's shape, its outline mapped with after.
+void AddStrokePiece(Coverage& coverage, StrokePiece piece, const Figure& figure, const Pen& pen, double width,
+                    const agg::trans_affine& after) {
   if (figure.points.size() < 2) return;
   const double scale = DeviceScale(after);
   const double approximation_scale = std::clamp(std::min(scale, kMaxDeviceWidth / width), 1e-3, 1e3);
+  if (piece != StrokePiece::kBody) {
+    if (figure.is_closed) return;
+    Vec2 d;
+    if (piece == StrokePiece::kStartCap) {
+      if (DirectionFrom(figure.points.begin(), figure.points.end(), &d))
+        AddCap(coverage, pen.GetStartCap(), figure.points.front(), {-d.x, -d.y}, width / 2, after, approximation_scale);
+    } else if (DirectionFrom(figure.points.rbegin(), figure.points.rend(), &d)) {
+      AddCap(coverage, pen.GetEndCap(), figure.points.back(), {-d.x, -d.y}, width / 2, after, approximation_scale);
+    }
+    return;
+  }
   agg::path_storage& path = coverage.Tools().figure_path;
   ToPath(figure, path);
   const std::vector<double> pattern = DashPattern(pen);
@@ -770,29 +780,32 @@ void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, doub
     stroke.line_cap(agg::butt_cap);
     stroke.miter_limit(kMiterLimit);
     stroke.approximation_scale(approximation_scale);
-    agg::conv_transform<decltype(stroke)> mapped(stroke, after);
-    coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
-  } else {
-    agg::conv_dash<agg::path_storage> dash(path);
-    const double unit = std::max(width, 1e-3);
-    for (size_t i = 0; i + 1 < pattern.size(); i += 2) dash.add_dash(pattern[i] * unit, pattern[i + 1] * unit);
-    agg::conv_stroke<decltype(dash)> stroke(dash);
-    stroke.width(width);
-    stroke.line_join(ToAggJoin(pen.GetLineJoin()));
-    stroke.line_cap(pen.GetDashCap() == DashCapRound ? agg::round_cap : agg::butt_cap);
-    stroke.miter_limit(kMiterLimit);
-    stroke.approximation_scale(approximation_scale);
-    agg::conv_transform<decltype(stroke)> mapped(stroke, after);
-    coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
+    agg::conv_transform<decltype(stroke), const agg::trans_affine> mapped(stroke, after);
+    coverage.AddPath(mapped);
+    return;
   }
-  if (figure.is_closed) return;
-  Vec2 d;
-  if (DirectionFrom(figure.points.begin(), figure.points.end(), &d))
-    AddCap(coverage, pen.GetStartCap(), figure.points.front(), {-d.x, -d.y}, width / 2, after, approximation_scale,
-           is_anti_aliased);
-  if (DirectionFrom(figure.points.rbegin(), figure.points.rend(), &d))
-    AddCap(coverage, pen.GetEndCap(), figure.points.back(), {-d.x, -d.y}, width / 2, after, approximation_scale,
-           is_anti_aliased);
+  agg::conv_dash<agg::path_storage> dash(path);
+  const double unit = std::max(width, 1e-3);
+  for (size_t i = 0; i + 1 < pattern.size(); i += 2) dash.add_dash(pattern[i] * unit, pattern[i + 1] * unit);
+  agg::conv_stroke<decltype(dash)> stroke(dash);
+  stroke.width(width);
+  stroke.line_join(ToAggJoin(pen.GetLineJoin()));
+  stroke.line_cap(pen.GetDashCap() == DashCapRound ? agg::round_cap : agg::butt_cap);
+  stroke.miter_limit(kMiterLimit);
+  stroke.approximation_scale(approximation_scale);
+  agg::conv_transform<decltype(stroke), const agg::trans_affine> mapped(stroke, after);
+  coverage.AddPath(mapped);
+}
+
+// Strokes a figure whose points are in the units the width is in, then maps
+// the outline with after.
+void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, double width,
+                  const agg::trans_affine& after, bool is_anti_aliased) {
+  for (StrokePiece piece : kStrokePieces) {
+    coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
+    AddStrokePiece(coverage, piece, figure, pen, width, after);
+    coverage.MergeShape();
+  }
 }
 
 // What one drawing call does, before it touches pixels.
@@ -822,14 +835,14 @@ double StrokeReach(const Pen& pen, double width) {
   return width / 2 * (is_miter ? std::hypot(1.0, kMiterLimit) : std::numbers::sqrt2);
 }
 
-// A box holding every vertex the primitive gives the rasteriser, full
-// being its map to device units.
-DeviceBox FigureBox(const Primitive& primitive, const agg::trans_affine& full) {
+// A box holding every vertex a primitive of the figure (a stroke with the
+// pen, or a fill without) gives the rasteriser, full being its map to
+// device units.
+DeviceBox FigureBox(const Figure& figure, const Pen* pen, const agg::trans_affine& full) {
   DeviceBox points;  // in world units
-  for (const Vec2& p : primitive.figure.points) points.Add(p.x, p.y);
+  for (const Vec2& p : figure.points) points.Add(p.x, p.y);
   DeviceBox box;
   if (points.is_empty) return box;
-  const Pen* pen = primitive.pen;
   if (pen == nullptr || pen->GetWidth() <= 0) {
     box.AddMapped(full, points.min_x, points.min_y, points.max_x, points.max_y);
     if (pen == nullptr) return box;
@@ -957,7 +970,7 @@ void AddTextRows(Internals& internals, Coverage& coverage, const std::vector<gdi
   agg::path_storage& outlines = internals.outlines;
   outlines.remove_all();
   for (const gdi::fonts::PlacedGlyph& placed : glyphs) gdi::fonts::AppendGlyphOutline(placed, outlines);
-  coverage.AddAsRows(outlines, true, agg::fill_non_zero, clip, internals.row, sink);
+  coverage.AddAsRows(outlines, true, agg::fill_non_zero, clip, sink);
 }
 
 // Makes a primitive's coverage with make(sink) and blends it; the pixels it
@@ -1045,7 +1058,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   const ClipSpans* clip = ClipOf(internals, target);
-  if (!coverage.MayCover(FigureBox(primitive, full), clip)) return Ok;
+  if (!coverage.MayCover(FigureBox(primitive.figure, primitive.pen, full), clip)) return Ok;
 
   StartKey(internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);
@@ -1072,11 +1085,9 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     agg::path_storage& path = coverage.Tools().figure_path;
     ToPath(primitive.figure, path);
     agg::conv_transform<agg::path_storage> mapped(path, full);
-    coverage.AddAsRows(mapped, is_anti_aliased, primitive.rule, clip, internals.row, sink);
+    coverage.AddAsRows(mapped, is_anti_aliased, primitive.rule, clip, sink);
   });
   if (!is_kept) return Ok;
-  StartKey(internals, target, full, 'f');
-  AddFigureKey(internals.key, primitive, is_anti_aliased);
   CachedCoverage kept;
   kept.coverage = std::move(made.coverage);
   const size_t bytes = kept.coverage.Bytes();
