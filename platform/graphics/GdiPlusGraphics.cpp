@@ -233,15 +233,29 @@ class SpanPainter {
     }
     Pixel* pixels = Row(y) + x;
     if (paint_.a == 255) {
+      // Eight pixels a store through a large fill's rows.
       const uint64_t four = solid_ * 0x0001000100010001ull;
+      const uint64_t eight[2] = {four, four};
       int32_t i = 0;
-      for (; i + 4 <= length; i += 4) std::memcpy(pixels + i, &four, 8);
+      for (; i + 8 <= length; i += 8) std::memcpy(pixels + i, eight, 16);
       for (; i < length; ++i) pixels[i] = solid_;
       return;
     }
     // AGG's alpha for full cover: a * 256 >> 8.
     for (int32_t i = 0; i < length; ++i)
       gdi::detail::Rgb555Blender::blend_pix(pixels + i, paint_.r, paint_.g, paint_.b, paint_.a, 255);
+  }
+
+  // Starts loading pixels [x, end) of row y into the cache (outside the
+  // target: nothing). Blending reads each pixel it writes, and the rows of
+  // a picture lie further apart than the caches reach, so a row's pixels
+  // are asked for while the rows before it are painted.
+  void Prefetch(int32_t x, int32_t end, int32_t y) {
+    if (!is_rgb555_ || y < 0 || y >= target_.height || x >= end) return;
+    const Pixel* pixels = Row(y);
+    constexpr int32_t kLinePixels = 32;  // 64-byte cache lines
+    for (int32_t i = std::max(x, 0); i < std::min(end, target_.width); i += kLinePixels) __builtin_prefetch(pixels + i);
+    __builtin_prefetch(pixels + std::min(end, target_.width) - 1);
   }
 
   // covers[0, length) onto pixels [x, x + length) of row y.
@@ -285,6 +299,8 @@ class RowPainter {
 
   void AddRow(const uint8_t* row, int32_t y, int32_t first, int32_t last) {
     touched_.Add(y, first, last);
+    // Shapes change little from row to row.
+    painter_.Prefetch(first, last + 1, y + kPrefetchRows);
     SplitRow(
         row, first, last, [&](int32_t x, int32_t end) { painter_.Full(x, y, end - x); },
         [&](int32_t x, int32_t end) { painter_.Partial(x, y, end - x, row + x); });
@@ -292,6 +308,7 @@ class RowPainter {
   const gdi::RECT& Touched() const { return touched_.rect; }
 
  private:
+  static constexpr int32_t kPrefetchRows = 4;
   SpanPainter painter_;
   TouchedPixels touched_;
 };
@@ -310,6 +327,7 @@ struct CachedCoverage {
 struct ClipSpans {
   std::vector<uint32_t> row_starts;  // one per row and one past the last, into spans
   std::vector<gdi::detail::PixelSpan> spans;
+  bool is_box = false;  // every row of the clip's bounds, and none other, is one span across them
 
   size_t Bytes() const { return sizeof *this + row_starts.size() * sizeof(uint32_t) + spans.size() * sizeof spans[0]; }
 
@@ -490,12 +508,24 @@ class Coverage {
     return false;
   }
 
+  // Takes note that every vertex of the primitive's shapes lies in the box.
+  // Well inside the limit (a pixel in, for the rounding of the box's
+  // corners), the rasteriser's clip would pass every line as it is, so the
+  // shapes are rasterised without it.
+  void Bound(const DeviceBox& box) {
+    is_inside_ = !box.is_empty && box.min_x >= limit_.left + 1 && box.max_x <= limit_.right - 1 &&
+                 box.min_y >= limit_.top + 1 && box.max_y <= limit_.bottom - 1;
+  }
+
   // A shape is the paths added between StartShape and the call that takes
   // its covers (MergeShape, AddAsRows), rasterised together inside the limit.
   void StartShape(bool is_anti_aliased, agg::filling_rule_e rule) {
     gdi::detail::ScanlineRasterizer& rasterizer = raster_.rasterizer;
     rasterizer.reset();
-    rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
+    if (is_inside_)
+      rasterizer.reset_clipping();
+    else
+      rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
     rasterizer.filling_rule(rule);
     if (raster_.is_threshold_gamma == is_anti_aliased) {
       if (is_anti_aliased)
@@ -512,28 +542,48 @@ class Coverage {
   }
 
   // Merges the shape's covers into the buffer, each pixel keeping the
-  // larger of its cover and the one there.
+  // larger of its cover and the one there (the first shape of a primitive
+  // lands on zeros).
   void MergeShape() {
     if (!EndShape()) return;
     struct Merge {
       Coverage& coverage;
-      void Cell(int y, int x, unsigned alpha) { Span(y, x, 1, alpha); }
-      void Span(int y, int x, int length, unsigned alpha) {
-        if (y < 0 || y >= coverage.height_) return;
+      bool is_first;
+      uint8_t* row = nullptr;
+      int32_t from = INT32_MAX, to = INT32_MIN;  // the row's covers
+      void Begin(int y) {
+        row = y >= 0 && y < coverage.height_ ? &coverage.buffer_[static_cast<size_t>(y) * coverage.width_] : nullptr;
+        from = INT32_MAX;
+        to = INT32_MIN;
+      }
+      void Cell(int x, unsigned alpha) {
+        if (row == nullptr || x < 0 || x >= coverage.width_) return;
+        row[x] = is_first ? static_cast<uint8_t>(alpha) : std::max(row[x], static_cast<uint8_t>(alpha));
+        from = std::min(from, x);
+        to = std::max(to, x + 1);
+      }
+      void Span(int x, int length, unsigned alpha) {
         const int end = std::min(x + length, coverage.width_);
         x = std::max(x, 0);
-        if (x >= end) return;
-        uint8_t* row = &coverage.buffer_[static_cast<size_t>(y) * coverage.width_];
+        if (row == nullptr || x >= end) return;
         const auto cover = static_cast<uint8_t>(alpha);
-        for (int i = x; i < end; ++i) row[i] = std::max(row[i], cover);
-        coverage.raster_.row_left[y] = std::min(coverage.raster_.row_left[y], x);
-        coverage.raster_.row_right[y] = std::max(coverage.raster_.row_right[y], end);
+        if (is_first)
+          std::fill(row + x, row + end, cover);
+        else
+          for (int i = x; i < end; ++i) row[i] = std::max(row[i], cover);
+        from = std::min(from, x);
+        to = std::max(to, end);
+      }
+      void End(int y) {
+        if (from >= to) return;
+        coverage.raster_.row_left[y] = std::min(coverage.raster_.row_left[y], from);
+        coverage.raster_.row_right[y] = std::max(coverage.raster_.row_right[y], to);
         coverage.bounds_.top = std::min(coverage.bounds_.top, y);
         coverage.bounds_.bottom = std::max(coverage.bounds_.bottom, y + 1);
       }
-      void End(int) {}
-    } merge{*this};
+    } merge{*this, is_empty_};
     raster_.rasterizer.SweepRows(merge);
+    is_empty_ = false;
   }
 
   // Applies the clip (null: none) to the coverage, hands its rows to the
@@ -570,13 +620,14 @@ class Coverage {
       const ClipSpans* clip;
       Sink& sink;
       int32_t from = INT32_MAX, to = INT32_MIN;  // the covers written
-      void Cell(int, int x, unsigned alpha) {
+      void Begin(int) {}
+      void Cell(int x, unsigned alpha) {
         if (x < 0 || x >= width) return;
         row[x] = static_cast<uint8_t>(alpha);
         from = std::min(from, x);
         to = std::max(to, x + 1);
       }
-      void Span(int, int x, int length, unsigned alpha) {
+      void Span(int x, int length, unsigned alpha) {
         const int32_t end = std::min(x + length, width);
         x = std::max(x, 0);
         if (x >= end) return;
@@ -615,6 +666,7 @@ class Coverage {
   }
 
   void Clear() {
+    is_empty_ = true;
     // Only the rows' covered extents hold covers: a long slanted stroke
     // touches a small part of its bounding box.
     for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
@@ -637,6 +689,8 @@ class Coverage {
   }
   RasterTools& raster_;
   std::vector<uint8_t>& buffer_;
+  bool is_empty_ = true;  // no shape merged since the buffer was last cleared
+  bool is_inside_ = false;  // the primitive's vertices lie well inside the limit
   int32_t width_;
   int32_t height_;
   gdi::RECT bounds_ = kEmpty;
@@ -647,7 +701,13 @@ class Coverage {
 // touched.
 gdi::RECT BlendRuns(const DrawTarget& target, ARGB colour, const CoverageRuns& coverage) {
   SpanPainter painter(target, colour);
-  for (const CoverageRuns::Run& run : coverage.runs) {
+  constexpr size_t kPrefetchRuns = 8;
+  for (size_t i = 0; i < coverage.runs.size(); ++i) {
+    if (i + kPrefetchRuns < coverage.runs.size()) {
+      const CoverageRuns::Run& ahead = coverage.runs[i + kPrefetchRuns];
+      painter.Prefetch(ahead.x, ahead.x + ahead.length, ahead.y);
+    }
+    const CoverageRuns::Run& run = coverage.runs[i];
     if (run.covers == CoverageRuns::kFull)
       painter.Full(run.x, run.y, run.length);
     else
@@ -750,7 +810,6 @@ bool DirectionFrom(Iterator from, Iterator end, Vec2* d) {
 // A stroke is three shapes, its body and the caps at its two ends, merged
 // by their maximum, so that caps and joins never add up at their overlaps.
 enum class StrokePiece { kBody, kStartCap, kEndCap };
-constexpr StrokePiece kStrokePieces[] = {StrokePiece::kBody, StrokePiece::kStartCap, StrokePiece::kEndCap};
 
 // Adds the piece of the stroke of a figure whose points are in the units the
 // width is in to the coverage's shape, its outline mapped with after.
@@ -797,15 +856,42 @@ void AddStrokePiece(Coverage& coverage, StrokePiece piece, const Figure& figure,
   coverage.AddPath(mapped);
 }
 
+// The most a unit stretches to under the map (the root of the sum of its
+// squares, never below its largest stretch).
+double Stretch(const agg::trans_affine& m) { return std::sqrt(m.sx * m.sx + m.shy * m.shy + m.shx * m.shx + m.sy * m.sy); }
+
+// Whether the caps of a figure's two ends lie so far apart that no pixel
+// takes covers of both: each reaches root two half widths from its end, and
+// a pixel spans root two pixels; a margin of two pixels also takes the
+// vertices' rounding.
+bool AreCapsApart(const Figure& figure, double width, const agg::trans_affine& after) {
+  constexpr double kMargin_px = 2;
+  Vec2 front = figure.points.front(), back = figure.points.back();
+  after.transform(&front.x, &front.y);
+  after.transform(&back.x, &back.y);
+  const double reach_px = width / 2 * std::numbers::sqrt2 * Stretch(after);
+  return std::hypot(back.x - front.x, back.y - front.y) > 2 * reach_px + kMargin_px;
+}
+
 // Strokes a figure whose points are in the units the width is in, then maps
-// the outline with after.
+// the outline with after. Caps apart are one shape: a shape's cells are its
+// paths' together, and where no pixel holds cells of both, every pixel gets
+// the covers of the one cap it lies by.
 void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, double width,
                   const agg::trans_affine& after, bool is_anti_aliased) {
-  for (StrokePiece piece : kStrokePieces) {
-    coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
-    AddStrokePiece(coverage, piece, figure, pen, width, after);
+  if (figure.points.size() < 2) return;
+  coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
+  AddStrokePiece(coverage, StrokePiece::kBody, figure, pen, width, after);
+  coverage.MergeShape();
+  if (figure.is_closed) return;
+  coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
+  AddStrokePiece(coverage, StrokePiece::kStartCap, figure, pen, width, after);
+  if (!AreCapsApart(figure, width, after)) {
     coverage.MergeShape();
+    coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
   }
+  AddStrokePiece(coverage, StrokePiece::kEndCap, figure, pen, width, after);
+  coverage.MergeShape();
 }
 
 // What one drawing call does, before it touches pixels.
@@ -874,7 +960,9 @@ DeviceBox GlyphBox(const gdi::fonts::PlacedGlyph& placed) {
 double PixelShift(bool is_anti_aliased) { return is_anti_aliased ? 0.5 : 0.25; }
 
 // The clip in pixels for the target, built once for each clip and size the
-// graphics object draws with; null without a clip.
+// graphics object draws with; null without a clip, or for a clip that is
+// the rectangle of its bounds, to which the coverage's limit already holds
+// the rasteriser.
 const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
   if (!internals.has_clip) return nullptr;
   gdi::detail::RasterKey& key = internals.key;
@@ -882,7 +970,7 @@ const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
   key.Add(target.width).Add(target.height);
   const std::string_view shapes = internals.clip_key.View();
   key.AddBytes(shapes.data(), shapes.size());
-  if (const ClipSpans* clip = internals.clip_masks.Find(key.View())) return clip;
+  if (const ClipSpans* clip = internals.clip_masks.Find(key.View())) return clip->is_box ? nullptr : clip;
   ClipSpans clip;
   clip.row_starts.reserve(static_cast<size_t>(target.height) + 1);
   std::vector<gdi::detail::PixelSpan> row;
@@ -902,8 +990,20 @@ const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
     }
   }
   clip.row_starts.push_back(static_cast<uint32_t>(clip.spans.size()));
+  const gdi::RECT bounds = gdi::detail::RegionBounds(internals.clip_shapes);
+  const int32_t left = std::clamp(bounds.left, 0, target.width), right = std::clamp(bounds.right, left, target.width);
+  const int32_t top = std::clamp(bounds.top, 0, target.height), bottom = std::clamp(bounds.bottom, top, target.height);
+  clip.is_box = true;
+  for (int32_t y = 0; y < target.height && clip.is_box; ++y) {
+    const uint32_t count = clip.row_starts[y + 1] - clip.row_starts[y];
+    if (y < top || y >= bottom || left == right)
+      clip.is_box = count == 0;
+    else
+      clip.is_box = count == 1 && clip.spans[clip.row_starts[y]].first == left && clip.spans[clip.row_starts[y]].last == right;
+  }
   const size_t bytes = clip.Bytes();
-  return internals.clip_masks.Store(key.View(), std::move(clip), bytes);
+  const ClipSpans* stored = internals.clip_masks.Store(key.View(), std::move(clip), bytes);
+  return stored != nullptr && stored->is_box ? nullptr : stored;
 }
 
 void AddShapeKey(gdi::detail::RasterKey& key, const gdi::detail::RegionShape& shape) {
@@ -1034,6 +1134,12 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     // cover alone adds none to the line's (a scale's number half out of its
     // window, a ladder's labels beyond the sphere).
     std::erase_if(glyphs, [&](const gdi::fonts::PlacedGlyph& placed) { return !coverage.MayCover(GlyphBox(placed), clip); });
+    DeviceBox line_box;
+    for (const gdi::fonts::PlacedGlyph& placed : glyphs) {
+      const DeviceBox box = GlyphBox(placed);
+      if (!box.is_empty) line_box.AddMapped(agg::trans_affine(), box.min_x, box.min_y, box.max_x, box.max_y);
+    }
+    coverage.Bound(line_box);
     CachedCoverage& made = internals.scratch;
     made.coverage.Clear();
     *bounds = MakeAndBlend(target, primitive.colour, is_kept, made.coverage, [&](auto& sink) {
@@ -1058,7 +1164,9 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   const ClipSpans* clip = ClipOf(internals, target);
-  if (!coverage.MayCover(FigureBox(primitive.figure, primitive.pen, full), clip)) return Ok;
+  const DeviceBox box = FigureBox(primitive.figure, primitive.pen, full);
+  if (!coverage.MayCover(box, clip)) return Ok;
+  coverage.Bound(box);
 
   StartKey(internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);

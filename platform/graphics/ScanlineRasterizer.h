@@ -62,6 +62,9 @@ class ScanlineRasterizer {
     reset();
     clipper_.clip_box(Conv::upscale(x1), Conv::upscale(y1), Conv::upscale(x2), Conv::upscale(y2));
   }
+  // Draws without clipping: for shapes inside the clip box, whose lines
+  // the clipper passes as they are.
+  void reset_clipping() { clipper_.reset_clipping(); }
   void filling_rule(agg::filling_rule_e rule) { rule_ = rule; }
   template <class GammaF>
   void gamma(const GammaF& gamma_function) {
@@ -137,15 +140,17 @@ class ScanlineRasterizer {
   }
 
   // The covers of every row sweep_scanline gives, handed over as the sweep
-  // makes them rather than gathered in a scanline: rows.Cell(y, x, alpha)
-  // for a pixel with cells, rows.Span(y, x, length, alpha) for the pixels
-  // of one cover up to the next cell, rows.End(y) after a row with any.
+  // makes them rather than gathered in a scanline: for each row with cells
+  // rows.Begin(y), then rows.Cell(x, alpha) for a pixel with cells and
+  // rows.Span(x, length, alpha) for the pixels of one cover up to the next
+  // cell, from left to right, then rows.End(y).
   template <class Rows>
   void SweepRows(Rows& rows) {
     for (int y = cells_.min_y(); y <= cells_.max_y(); ++y) {
       unsigned count = cells_.scanline_num_cells(static_cast<unsigned>(y));
+      if (count == 0) continue;
       const RasterCell* const* cells = cells_.scanline_cells(static_cast<unsigned>(y));
-      bool is_covered = false;
+      rows.Begin(y);
       int cover = 0;
       while (count != 0) {
         const RasterCell* cell = *cells;
@@ -160,21 +165,15 @@ class ScanlineRasterizer {
         }
         if (area != 0) {
           const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - area);
-          if (alpha != 0) {
-            rows.Cell(y, x, alpha);
-            is_covered = true;
-          }
+          if (alpha != 0) rows.Cell(x, alpha);
           ++x;
         }
         if (count != 0 && cell->x > x) {
           const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)));
-          if (alpha != 0) {
-            rows.Span(y, x, cell->x - x, alpha);
-            is_covered = true;
-          }
+          if (alpha != 0) rows.Span(x, cell->x - x, alpha);
         }
       }
-      if (is_covered) rows.End(y);
+      rows.End(y);
     }
   }
 
