@@ -29,6 +29,7 @@
 #include "platform/graphics/RasterCache.h"
 #include "platform/graphics/RegionShapes.h"
 #include "platform/graphics/ScanlineRasterizer.h"
+#include "platform/graphics/SpanPainter.h"
 #include "platform/graphics/TextRender.h"
 
 namespace gdiplus {
@@ -199,117 +200,46 @@ struct CoverageRuns {
   }
 };
 
-// Paints a solid colour through covers onto the target as AGG's base
-// renderer does for spans inside it: the same arithmetic pixel by pixel
-// (an opaque colour over full cover is a plain copy). On the 16-bit
-// pictures it writes the pixels itself: most spans are an edge's one or
-// two pixels, and the renderer's clipping and row look-up for each cost
-// more than the blending.
-class SpanPainter {
- public:
-  SpanPainter(const DrawTarget& target, ARGB colour)
-      : target_(target),
-        paint_((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24),
-        solid_(gdi::detail::Rgb555Blender::make_pix(paint_.r, paint_.g, paint_.b)),
-        is_rgb555_(target.bits_per_pixel == 16 && target.pixels != nullptr && target.width > 0 && target.height > 0) {
-    if (is_rgb555_)
-      rows_.attach(target.pixels, static_cast<unsigned>(target.width), static_cast<unsigned>(target.height),
-                   target.is_top_down ? target.stride : -target.stride);
-  }
-
-  // Pixels [x, x + length) of row y at full cover.
-  void Full(int32_t x, int32_t y, int32_t length) {
-    if (!is_rgb555_) {
-      gdi::detail::DrawInto(target_, [&](auto& renderer) {
-        if (paint_.a == 255) {
-          renderer.copy_hline(x, y, x + length - 1, paint_);
-          return;
-        }
-        for (int32_t from = x; from < x + length; from += static_cast<int32_t>(kFullCovers.size()))
-          renderer.blend_solid_hspan(from, y, std::min<int32_t>(x + length - from, kFullCovers.size()), paint_,
-                                     kFullCovers.data());
-      });
-      return;
-    }
-    Pixel* pixels = Row(y) + x;
-    if (paint_.a == 255) {
-      // Eight pixels a store through a large fill's rows.
-      const uint64_t four = solid_ * 0x0001000100010001ull;
-      const uint64_t eight[2] = {four, four};
-      int32_t i = 0;
-      for (; i + 8 <= length; i += 8) std::memcpy(pixels + i, eight, 16);
-      for (; i < length; ++i) pixels[i] = solid_;
-      return;
-    }
-    // AGG's alpha for full cover: a * 256 >> 8.
-    for (int32_t i = 0; i < length; ++i)
-      gdi::detail::Rgb555Blender::blend_pix(pixels + i, paint_.r, paint_.g, paint_.b, paint_.a, 255);
-  }
-
-  // Starts loading pixels [x, end) of row y into the cache (outside the
-  // target: nothing). Blending reads each pixel it writes, and the rows of
-  // a picture lie further apart than the caches reach, so a row's pixels
-  // are asked for while the rows before it are painted.
-  void Prefetch(int32_t x, int32_t end, int32_t y) {
-    if (!is_rgb555_ || y < 0 || y >= target_.height || x >= end) return;
-    const Pixel* pixels = Row(y);
-    constexpr int32_t kLinePixels = 32;  // 64-byte cache lines
-    for (int32_t i = std::max(x, 0); i < std::min(end, target_.width); i += kLinePixels) __builtin_prefetch(pixels + i);
-    __builtin_prefetch(pixels + std::min(end, target_.width) - 1);
-  }
-
-  // covers[0, length) onto pixels [x, x + length) of row y.
-  void Partial(int32_t x, int32_t y, int32_t length, const uint8_t* covers) {
-    if (!is_rgb555_) {
-      gdi::detail::DrawInto(target_, [&](auto& renderer) { renderer.blend_solid_hspan(x, y, length, paint_, covers); });
-      return;
-    }
-    Pixel* pixels = Row(y) + x;
-    for (int32_t i = 0; i < length; ++i) {
-      const unsigned alpha = (paint_.a * (covers[i] + 1u)) >> 8;
-      if (alpha == 255)
-        pixels[i] = solid_;
-      else
-        gdi::detail::Rgb555Blender::blend_pix(pixels + i, paint_.r, paint_.g, paint_.b, alpha, covers[i]);
-    }
-  }
-
- private:
-  using Pixel = gdi::detail::Rgb555Blender::pixel_type;
-  static constexpr auto kFullCovers = [] {
-    std::array<uint8_t, 256> covers{};
-    covers.fill(255);
-    return covers;
-  }();
-
-  Pixel* Row(int32_t y) { return reinterpret_cast<Pixel*>(rows_.row_ptr(y)); }
-
-  const DrawTarget& target_;
-  agg::rgba8 paint_;
-  Pixel solid_;
-  bool is_rgb555_;
-  agg::rendering_buffer rows_;
-};
-
 // The rows of a primitive that is not memoised, painted as they come: the
 // pixels its runs would give, without keeping the runs.
 class RowPainter {
  public:
-  RowPainter(const DrawTarget& target, ARGB colour) : painter_(target, colour) {}
+  RowPainter(const DrawTarget& target, ARGB colour) : width_(target.width), painter_(target, colour) {}
 
   void AddRow(const uint8_t* row, int32_t y, int32_t first, int32_t last) {
     touched_.Add(y, first, last);
-    // Shapes change little from row to row.
-    painter_.Prefetch(first, last + 1, y + kPrefetchRows);
     SplitRow(
         row, first, last, [&](int32_t x, int32_t end) { painter_.Full(x, y, end - x); },
         [&](int32_t x, int32_t end) { painter_.Partial(x, y, end - x, row + x); });
   }
   const gdi::RECT& Touched() const { return touched_.rect; }
 
+  // The rows of a shape drawn without a clip, straight from the rasteriser's
+  // sweep (see ScanlineRasterizer::SweepRows): each pixel gets the cover it
+  // would have in the row.
+  void Begin(int y) {
+    y_ = y;
+    first_ = INT32_MAX;
+    last_ = INT32_MIN;
+  }
+  void Cell(int x, unsigned alpha) { Span(x, 1, alpha); }
+  void Span(int x, int length, unsigned alpha) {
+    const int32_t end = std::min(x + length, width_);
+    x = std::max(x, 0);
+    if (x >= end) return;
+    painter_.Even(x, y_, end - x, static_cast<uint8_t>(alpha));
+    first_ = std::min(first_, x);
+    last_ = std::max(last_, end - 1);
+  }
+  void End(int) {
+    if (first_ <= last_) touched_.Add(y_, first_, last_);
+  }
+
  private:
-  static constexpr int32_t kPrefetchRows = 4;
-  SpanPainter painter_;
+  int32_t width_;
+  int32_t y_ = 0;
+  int32_t first_ = INT32_MAX, last_ = INT32_MIN;  // the row's covered pixels
+  gdi::detail::SpanPainter painter_;
   TouchedPixels touched_;
 };
 
@@ -611,6 +541,13 @@ class Coverage {
     StartShape(is_anti_aliased, rule);
     AddPath(source);
     if (!EndShape()) return;
+    if constexpr (std::is_same_v<Sink, RowPainter>) {
+      // Without a clip to apply, the sweep's covers go straight to the pixels.
+      if (clip == nullptr) {
+        raster_.rasterizer.SweepRows(sink);
+        return;
+      }
+    }
     std::vector<uint8_t>& row = raster_.sweep_row;
     if (row.size() != static_cast<size_t>(width_)) row.assign(static_cast<size_t>(width_), 0);
     // The row holds no cover outside the one being swept.
@@ -700,14 +637,8 @@ class Coverage {
 // Blends the colour through the coverage onto the target; the pixels it
 // touched.
 gdi::RECT BlendRuns(const DrawTarget& target, ARGB colour, const CoverageRuns& coverage) {
-  SpanPainter painter(target, colour);
-  constexpr size_t kPrefetchRuns = 8;
-  for (size_t i = 0; i < coverage.runs.size(); ++i) {
-    if (i + kPrefetchRuns < coverage.runs.size()) {
-      const CoverageRuns::Run& ahead = coverage.runs[i + kPrefetchRuns];
-      painter.Prefetch(ahead.x, ahead.x + ahead.length, ahead.y);
-    }
-    const CoverageRuns::Run& run = coverage.runs[i];
+  gdi::detail::SpanPainter painter(target, colour);
+  for (const CoverageRuns::Run& run : coverage.runs) {
     if (run.covers == CoverageRuns::kFull)
       painter.Full(run.x, run.y, run.length);
     else
