@@ -1092,13 +1092,6 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   const bool is_anti_aliased = internals.IsAntiAliased();
   const double shift = PixelShift(is_anti_aliased);
   full *= agg::trans_affine_translation(shift, shift);
-  Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
-  if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
-  const ClipSpans* clip = ClipOf(internals, target);
-  const DeviceBox box = FigureBox(primitive.figure, primitive.pen, full);
-  if (!coverage.MayCover(box, clip)) return Ok;
-  coverage.Bound(box);
-
   StartKey(internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);
   if (const CachedCoverage* cached = internals.coverage_memo.Find(internals.key.View())) {
@@ -1106,6 +1099,12 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     return Ok;
   }
   const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
+  Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
+  if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
+  const ClipSpans* clip = ClipOf(internals, target);
+  const DeviceBox box = FigureBox(primitive.figure, primitive.pen, full);
+  if (!coverage.MayCover(box, clip)) return Ok;
+  coverage.Bound(box);
   if (primitive.pen != nullptr) {
     const double width = primitive.pen->GetWidth();
     if (width > 0)
@@ -1127,6 +1126,8 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     coverage.AddAsRows(mapped, is_anti_aliased, primitive.rule, clip, sink);
   });
   if (!is_kept) return Ok;
+  StartKey(internals, target, full, 'f');  // the clip's look-up used the key's buffer
+  AddFigureKey(internals.key, primitive, is_anti_aliased);
   CachedCoverage kept;
   kept.coverage = std::move(made.coverage);
   const size_t bytes = kept.coverage.Bytes();
