@@ -45,7 +45,8 @@ struct RasterCell {
 void qsort_cells(RasterCell** start, unsigned count);
 
 // AGG's rasterizer_scanline_aa<rasterizer_sl_clip_int>, step for step, with
-// the members the drawing uses.
+// the members the drawing uses; its sweep hands each row's covers over as it
+// makes them.
 class ScanlineRasterizer {
  public:
   ScanlineRasterizer() {
@@ -96,51 +97,11 @@ class ScanlineRasterizer {
   bool rewind_scanlines() {
     ClosePolygon();
     cells_.sort_cells();
-    if (cells_.total_cells() == 0) return false;
-    scan_y_ = cells_.min_y();
-    return true;
+    return cells_.total_cells() != 0;
   }
 
-  // The next row with covers into the scanline, as AGG's sweep gives it.
-  template <class Scanline>
-  bool sweep_scanline(Scanline& scanline) {
-    for (;;) {
-      if (scan_y_ > cells_.max_y()) return false;
-      scanline.reset_spans();
-      unsigned count = cells_.scanline_num_cells(static_cast<unsigned>(scan_y_));
-      const RasterCell* const* cells = cells_.scanline_cells(static_cast<unsigned>(scan_y_));
-      int cover = 0;
-      while (count != 0) {
-        const RasterCell* cell = *cells;
-        int x = cell->x;
-        int area = cell->area;
-        cover += cell->cover;
-        while (--count != 0) {
-          cell = *++cells;
-          if (cell->x != x) break;
-          area += cell->area;
-          cover += cell->cover;
-        }
-        if (area != 0) {
-          const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - area);
-          if (alpha != 0) scanline.add_cell(x, alpha);
-          ++x;
-        }
-        if (count != 0 && cell->x > x) {
-          const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)));
-          if (alpha != 0) scanline.add_span(x, static_cast<unsigned>(cell->x - x), alpha);
-        }
-      }
-      if (scanline.num_spans() != 0) break;
-      ++scan_y_;
-    }
-    scanline.finalize(scan_y_);
-    ++scan_y_;
-    return true;
-  }
-
-  // The covers of every row sweep_scanline gives, handed over as the sweep
-  // makes them rather than gathered in a scanline: for each row with cells
+  // The covers of every row AGG's sweep_scanline gives, handed over as the
+  // sweep makes them rather than gathered in a scanline: for each row with cells
   // rows.Begin(y), then rows.Cell(x, alpha) for a pixel with cells and
   // rows.Span(x, length, alpha) for the pixels of one cover up to the next
   // cell, from left to right, then rows.End(y).
@@ -218,7 +179,6 @@ class ScanlineRasterizer {
   int start_x_ = 0;
   int start_y_ = 0;
   Status status_ = Status::kInitial;
-  int scan_y_ = 0;
 };
 
 }  // namespace gdi::detail

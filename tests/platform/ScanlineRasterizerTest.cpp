@@ -21,8 +21,7 @@ constexpr int kHeight = 48;
 // Covers per pixel of a picture, as a rasteriser's rows left them.
 using Covers = std::vector<uint8_t>;
 
-template <class Rasterizer>
-Covers FromScanlines(Rasterizer& rasterizer) {
+Covers FromScanlines(agg::rasterizer_scanline_aa<>& rasterizer) {
   Covers covers(kWidth * kHeight, 0);
   if (!rasterizer.rewind_scanlines()) return covers;
   agg::scanline_u8 scanline;
@@ -96,8 +95,7 @@ const std::vector<Shape>& Shapes() {
 }
 
 // Given a table of shapes under each filling rule and gamma, the rasteriser
-// gives every pixel the cover AGG's own rasteriser gives it, through its
-// scanlines as through its rows.
+// gives every pixel the cover AGG's own rasteriser gives it.
 TEST(ScanlineRasterizer, GivesTheCoversOfAggsRasteriser) {
   for (const Shape& shape : Shapes()) {
     for (const agg::filling_rule_e rule : {agg::fill_non_zero, agg::fill_even_odd}) {
@@ -115,14 +113,9 @@ TEST(ScanlineRasterizer, GivesTheCoversOfAggsRasteriser) {
         }
         agg_rasterizer.add_path(path);
         ours.add_path(path);
-        const Covers expected = FromScanlines(agg_rasterizer);
         const std::string note = std::string(shape.note) + (rule == agg::fill_even_odd ? ", even-odd" : ", non-zero") +
                                  (is_threshold ? ", aliased" : "");
-        EXPECT_EQ(FromScanlines(ours), expected) << note;
-        ours.reset();
-        ours.clip_box(0, 0, kWidth, kHeight);
-        ours.add_path(path);
-        EXPECT_EQ(FromRows(ours), expected) << note << ", by rows";
+        EXPECT_EQ(FromRows(ours), FromScanlines(agg_rasterizer)) << note;
       }
     }
   }
