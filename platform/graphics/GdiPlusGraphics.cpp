@@ -204,7 +204,8 @@ struct CoverageRuns {
 // pixels its runs would give, without keeping the runs.
 class RowPainter {
  public:
-  RowPainter(const DrawTarget& target, ARGB colour) : width_(target.width), painter_(target, colour) {}
+  RowPainter(const DrawTarget& target, ARGB colour)
+      : width_(target.width), height_(target.height), painter_(target, colour) {}
 
   void AddRow(const uint8_t* row, int32_t y, int32_t first, int32_t last) {
     touched_.Add(y, first, last);
@@ -226,7 +227,7 @@ class RowPainter {
   void Span(int x, int length, unsigned alpha) {
     const int32_t end = std::min(x + length, width_);
     x = std::max(x, 0);
-    if (x >= end) return;
+    if (x >= end || y_ < 0 || y_ >= height_) return;
     painter_.Even(x, y_, end - x, static_cast<uint8_t>(alpha));
     first_ = std::min(first_, x);
     last_ = std::max(last_, end - 1);
@@ -237,6 +238,7 @@ class RowPainter {
 
  private:
   int32_t width_;
+  int32_t height_;
   int32_t y_ = 0;
   int32_t first_ = INT32_MAX, last_ = INT32_MIN;  // the row's covered pixels
   gdi::detail::SpanPainter painter_;
@@ -554,6 +556,7 @@ class Coverage {
     struct Rows {
       uint8_t* row;
       int32_t width;
+      int32_t height;
       const ClipSpans* clip;
       Sink& sink;
       int32_t from = INT32_MAX, to = INT32_MIN;  // the covers written
@@ -575,8 +578,8 @@ class Coverage {
       void End(int y) {
         if (from >= to) return;
         int32_t first = from, last = to;
-        if (clip != nullptr) clip->Narrow(y, first, last);
-        if (first < last) {
+        if (clip != nullptr && y >= 0 && y < height) clip->Narrow(y, first, last);
+        if (first < last && y >= 0 && y < height) {
           if (clip != nullptr) clip->Apply(row, y, first, last);
           TakeRow(row, y, first, last, sink);
         }
@@ -584,7 +587,7 @@ class Coverage {
         from = INT32_MAX;
         to = INT32_MIN;
       }
-    } rows{row.data(), width_, clip, sink};
+    } rows{row.data(), width_, height_, clip, sink};
     raster_.rasterizer.SweepRows(rows);
   }
 
