@@ -21,6 +21,7 @@ class SpanPainter {
   SpanPainter(const DrawTarget& target, uint32_t colour)
       : target_(target),
         paint_((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24),
+        lanes_(paint_.r | (uint64_t{paint_.g} << 16) | (uint64_t{paint_.b} << 32)),
         solid_(Rgb555Blender::make_pix(paint_.r, paint_.g, paint_.b)),
         is_rgb555_(target.bits_per_pixel == 16 && target.pixels != nullptr && target.width > 0 && target.height > 0) {
     if (is_rgb555_)
@@ -54,7 +55,7 @@ class SpanPainter {
       return;
     }
     // AGG's alpha for full cover: a * 256 >> 8.
-    for (int32_t i = 0; i < length; ++i) Rgb555Blender::blend_pix(pixels + i, paint_.r, paint_.g, paint_.b, paint_.a, 255);
+    for (int32_t i = 0; i < length; ++i) Blend(pixels + i, paint_.a);
   }
 
   // Pixels [x, x + length) of row y at one cover.
@@ -69,7 +70,7 @@ class SpanPainter {
     }
     Pixel* pixels = Row(y) + x;
     const unsigned alpha = (paint_.a * (cover + 1u)) >> 8;
-    for (int32_t i = 0; i < length; ++i) Rgb555Blender::blend_pix(pixels + i, paint_.r, paint_.g, paint_.b, alpha, cover);
+    for (int32_t i = 0; i < length; ++i) Blend(pixels + i, alpha);
   }
 
   // covers[0, length) onto pixels [x, x + length) of row y.
@@ -84,7 +85,7 @@ class SpanPainter {
       if (alpha == 255)
         pixels[i] = solid_;
       else
-        Rgb555Blender::blend_pix(pixels + i, paint_.r, paint_.g, paint_.b, alpha, covers[i]);
+        Blend(pixels + i, alpha);
     }
   }
 
@@ -93,8 +94,21 @@ class SpanPainter {
 
   Pixel* Row(int32_t y) { return reinterpret_cast<Pixel*>(rows_.row_ptr(y)); }
 
+  // Rgb555Blender::blend_pix with the colour's channels laid out once: each
+  // channel's (c - p) * alpha + (p << 8), that is p * (256 - alpha) + c *
+  // alpha, stays below 2^16 (at most 255 * 256), so the three go side by
+  // side in lanes of 16 bits of one word and two multiplications serve all
+  // three; each keeps its top five bits.
+  void Blend(Pixel* p, unsigned alpha) const {
+    const uint64_t rgb = *p;
+    const uint64_t pixel = ((rgb & 0x7C00) >> 7) | ((rgb & 0x03E0) << 14) | ((rgb & 0x001F) << 35);
+    const uint64_t mixed = pixel * (256 - alpha) + lanes_ * alpha;
+    *p = static_cast<Pixel>(((mixed >> 1) & 0x7C00) | ((mixed >> 22) & 0x03E0) | ((mixed >> 43) & 0x001F));
+  }
+
   const DrawTarget& target_;
   agg::rgba8 paint_;
+  uint64_t lanes_;  // the colour's channels, 16 bits apart
   Pixel solid_;
   bool is_rgb555_;
   agg::rendering_buffer rows_;

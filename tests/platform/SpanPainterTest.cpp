@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +62,38 @@ TEST(SpanPainter, PaintsThePixelsOfAggsRenderer) {
         }
       }
     }
+  }
+}
+
+// Given every cover over every value of each channel, for opaque and
+// translucent colours of every kind of channel, then the painter's blending
+// of all three channels in one word leaves the pixels AGG's blender leaves.
+TEST(SpanPainter, BlendsEveryCoverOverEveryChannelValueAsAgg) {
+  constexpr int32_t kCovers = 256, kValues = 32;
+  std::vector<uint8_t> covers(kCovers);
+  for (int32_t i = 0; i < kCovers; ++i) covers[i] = static_cast<uint8_t>(i);
+  for (const uint32_t colour : {0xFF000000u, 0xFFFFFFFFu, 0xFF07F880u, 0xFF80FF01u, 0x7FF8F8F8u, 0x01123456u, 0xFE00FF7Fu}) {
+    std::vector<uint16_t> ours(kCovers * kValues), agg(kCovers * kValues);
+    for (int32_t v = 0; v < kValues; ++v)
+      for (int32_t x = 0; x < kCovers; ++x)
+        ours[v * kCovers + x] = agg[v * kCovers + x] =
+            static_cast<uint16_t>((v << 10) | ((kValues - 1 - v) << 5) | ((v * 5 + x) % kValues) | (x % 2 << 15));
+    gdi::detail::DrawTarget ours_target{}, agg_target{};
+    for (auto [target, pixels] : {std::pair{&ours_target, &ours}, std::pair{&agg_target, &agg}}) {
+      target->pixels = reinterpret_cast<uint8_t*>(pixels->data());
+      target->width = kCovers;
+      target->height = kValues;
+      target->stride = kCovers * 2;
+      target->bits_per_pixel = 16;
+      target->is_top_down = true;
+    }
+    gdi::detail::SpanPainter painter(ours_target, colour);
+    const agg::rgba8 paint((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24);
+    for (int32_t y = 0; y < kValues; ++y) {
+      painter.Partial(0, y, kCovers, covers.data());
+      gdi::detail::DrawInto(agg_target, [&](auto& renderer) { renderer.blend_solid_hspan(0, y, kCovers, paint, covers.data()); });
+    }
+    EXPECT_EQ(ours, agg) << std::hex << "colour " << colour;
   }
 }
 
