@@ -19,6 +19,9 @@ namespace gdi::fonts {
 struct GlyphOutline {
   agg::path_storage path;
   double advance = 0;
+  // The box of the path's points, curve controls included, which holds the
+  // outline however it is flattened; x1 above x2 when there is no outline.
+  agg::rect_d bounds{1, 1, 0, 0};
 };
 
 // A parsed font file with its outline cache. Outlines are kept unscaled, one

@@ -170,6 +170,16 @@ const GlyphOutline* FontFace::Glyph(char32_t c, bool embolden) const {
   OutlineSink sink{&glyph->path};
   FT_Outline_Decompose(&outline, &kFuncs, &sink);
   if (sink.is_open) glyph->path.close_polygon();
+  for (unsigned i = 0; i < glyph->path.total_vertices(); ++i) {
+    double x, y;
+    if (!agg::is_vertex(glyph->path.vertex(i, &x, &y))) continue;
+    agg::rect_d& box = glyph->bounds;
+    if (box.x1 > box.x2) {
+      box = {x, y, x, y};
+      continue;
+    }
+    box = {std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
+  }
   slot = std::move(glyph);
   return slot.get();
 }

@@ -7,9 +7,6 @@
 #include <agg_conv_transform.h>
 #include <agg_gamma_functions.h>
 #include <agg_path_storage.h>
-#include <agg_rasterizer_scanline_aa.h>
-#include <agg_scanline_p.h>
-#include <agg_scanline_u.h>
 #include <agg_trans_affine.h>
 
 #include <algorithm>
@@ -25,11 +22,14 @@
 
 #include "platform/graphics/AggCanvas.h"
 #include "platform/graphics/CallRecorder.h"
+#include "platform/graphics/FontFace.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "platform/graphics/GlyphCells.h"
 #include "platform/graphics/ObjectTable.h"
 #include "platform/graphics/RasterCache.h"
 #include "platform/graphics/RegionShapes.h"
+#include "platform/graphics/ScanlineRasterizer.h"
+#include "platform/graphics/SpanPainter.h"
 #include "platform/graphics/TextRender.h"
 
 namespace gdiplus {
@@ -114,6 +114,59 @@ void AppendEllipsePoints(std::vector<Vec2>& points, double x, double y, double w
   }
 }
 
+// The first pixel of row[x, to) with a cover, or to; eight at a time.
+int32_t SkipZeros(const uint8_t* row, int32_t x, int32_t to) {
+  uint64_t word;
+  while (x + 8 <= to && (std::memcpy(&word, row + x, 8), word == 0)) x += 8;
+  while (x < to && row[x] == 0) ++x;
+  return x;
+}
+
+// Splits the covered span row[first, last] of a row into runs of full
+// cover, which an opaque colour copies (large fills spend most of their
+// time there), and runs of partial cover, which are blended: full(x, end)
+// and partial(x, end) for each. Pixels of no cover (between a text's
+// strokes, outside a clip) are left out: blending them changes nothing.
+template <class Full, class Partial>
+void SplitRow(const uint8_t* row, int32_t first, int32_t last, Full&& full, Partial&& partial) {
+  for (int32_t x = first; x <= last;) {
+    const uint8_t cover = row[x];
+    if (cover == 0) {
+      x = SkipZeros(row, x, last + 1);
+      continue;
+    }
+    int32_t end = x;
+    if (cover == 255) {
+      // Eight covers at a time through the inside of a fill.
+      constexpr uint64_t kFull = ~uint64_t{0};
+      uint64_t word;
+      while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
+      while (end <= last && row[end] == 255) ++end;
+      full(x, end);
+    } else {
+      while (end <= last && static_cast<uint8_t>(row[end] - 1) < 254) ++end;  // 1 to 254
+      partial(x, end);
+    }
+    x = end;
+  }
+}
+
+// The pixels a primitive's rows cover, grown as the rows come.
+struct TouchedPixels {
+  gdi::RECT rect{};  // empty while no row came
+
+  void Add(int32_t y, int32_t first, int32_t last) {
+    if (rect.bottom == 0) {
+      rect = gdi::RECT{first, y, last + 1, y + 1};
+      return;
+    }
+    rect.left = std::min(rect.left, first);
+    rect.top = std::min(rect.top, y);
+    rect.right = std::max(rect.right, last + 1);
+    rect.bottom = std::max(rect.bottom, y + 1);
+  }
+};
+
 // The coverage of one primitive after the clip, ready to blend in any
 // colour: row by row, runs of pixels that are all fully covered and runs of
 // partial covers; pixels of no cover lie in no run.
@@ -127,7 +180,7 @@ struct CoverageRuns {
   };
   std::vector<Run> runs;
   std::vector<uint8_t> covers;
-  gdi::RECT touched{};  // the pixels the runs span; empty when none
+  TouchedPixels touched;  // the pixels the runs span
 
   size_t Bytes() const { return sizeof *this + runs.size() * sizeof(Run) + covers.size(); }
   void Clear() {
@@ -135,6 +188,61 @@ struct CoverageRuns {
     covers.clear();
     touched = {};
   }
+  // Row y's covers row[first, last], first and last covered, as runs.
+  void AddRow(const uint8_t* row, int32_t y, int32_t first, int32_t last) {
+    touched.Add(y, first, last);
+    SplitRow(
+        row, first, last, [&](int32_t x, int32_t end) { runs.push_back({x, y, end - x, kFull}); },
+        [&](int32_t x, int32_t end) {
+          runs.push_back({x, y, end - x, static_cast<int32_t>(covers.size())});
+          covers.insert(covers.end(), row + x, row + end);
+        });
+  }
+};
+
+// The rows of a primitive that is not memoised, painted as they come: the
+// pixels its runs would give, without keeping the runs.
+class RowPainter {
+ public:
+  RowPainter(const DrawTarget& target, ARGB colour)
+      : width_(target.width), height_(target.height), painter_(target, colour) {}
+
+  void AddRow(const uint8_t* row, int32_t y, int32_t first, int32_t last) {
+    touched_.Add(y, first, last);
+    SplitRow(
+        row, first, last, [&](int32_t x, int32_t end) { painter_.Full(x, y, end - x); },
+        [&](int32_t x, int32_t end) { painter_.Partial(x, y, end - x, row + x); });
+  }
+  const gdi::RECT& Touched() const { return touched_.rect; }
+
+  // The rows of a shape drawn without a clip, straight from the rasteriser's
+  // sweep (see ScanlineRasterizer::SweepRows): each pixel gets the cover it
+  // would have in the row.
+  void Begin(int y) {
+    y_ = y;
+    first_ = INT32_MAX;
+    last_ = INT32_MIN;
+  }
+  void Cell(int x, unsigned alpha) { Span(x, 1, alpha); }
+  void Span(int x, int length, unsigned alpha) {
+    const int32_t end = std::min(x + length, width_);
+    x = std::max(x, 0);
+    if (x >= end || y_ < 0 || y_ >= height_) return;
+    painter_.Even(x, y_, end - x, static_cast<uint8_t>(alpha));
+    first_ = std::min(first_, x);
+    last_ = std::max(last_, end - 1);
+  }
+  void End(int) {
+    if (first_ <= last_) touched_.Add(y_, first_, last_);
+  }
+
+ private:
+  int32_t width_;
+  int32_t height_;
+  int32_t y_ = 0;
+  int32_t first_ = INT32_MAX, last_ = INT32_MIN;  // the row's covered pixels
+  gdi::detail::SpanPainter painter_;
+  TouchedPixels touched_;
 };
 
 // A primitive's coverage as the memo keeps it. A text line also keeps the
@@ -151,6 +259,7 @@ struct CachedCoverage {
 struct ClipSpans {
   std::vector<uint32_t> row_starts;  // one per row and one past the last, into spans
   std::vector<gdi::detail::PixelSpan> spans;
+  bool is_box = false;  // every row of the clip's bounds, and none other, is one span across them
 
   size_t Bytes() const { return sizeof *this + row_starts.size() * sizeof(uint32_t) + spans.size() * sizeof spans[0]; }
 
@@ -162,6 +271,13 @@ struct ClipSpans {
     }
     from = std::max(from, spans[row_starts[y]].first);
     to = std::min(to, spans[row_starts[y + 1] - 1].last);
+  }
+
+  // Whether row y of the clip holds a pixel of [from, to).
+  bool Meets(int32_t y, int32_t from, int32_t to) const {
+    for (uint32_t i = row_starts[y]; i < row_starts[y + 1]; ++i)
+      if (spans[i].first < to && spans[i].last > from) return true;
+    return false;
   }
 
   // Zeroes the covers of row[from, to) outside the clip.
@@ -177,13 +293,41 @@ struct ClipSpans {
   }
 };
 
+// A box in device units, which holds a shape's vertices.
+struct DeviceBox {
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  bool is_empty = true;
+
+  void Add(double x, double y) {
+    if (is_empty) {
+      min_x = max_x = x;
+      min_y = max_y = y;
+      is_empty = false;
+      return;
+    }
+    min_x = std::min(min_x, x);
+    min_y = std::min(min_y, y);
+    max_x = std::max(max_x, x);
+    max_y = std::max(max_y, y);
+  }
+  // The corners of the box from (x0, y0) to (x1, y1) through m.
+  void AddMapped(const agg::trans_affine& m, double x0, double y0, double x1, double y1) {
+    for (double x : {x0, x1}) {
+      for (double y : {y0, y1}) {
+        double u = x, v = y;
+        m.transform(&u, &v);
+        Add(u, v);
+      }
+    }
+  }
+};
+
 // The rasteriser and scanlines of a graphics object, kept between its
 // primitives: a fresh rasteriser allocates its cell blocks and sort tables
 // again for every shape.
 struct RasterTools {
-  agg::rasterizer_scanline_aa<> rasterizer;
-  agg::scanline_u8 scanline_u;
-  agg::scanline_p8 scanline_p;
+  gdi::detail::ScanlineRasterizer rasterizer;
+  std::vector<uint8_t> sweep_row;  // all zero between the rows of a primitive
   // A primitive's figure and a stroke's cap, their vertex blocks kept.
   agg::path_storage figure_path;
   agg::path_storage cap_path;
@@ -274,13 +418,46 @@ class Coverage {
     limit_.bottom = std::clamp(box.bottom, limit_.top, height_);
   }
 
-  // Rasterises the source inside the limit; false when it covers nothing.
-  template <class Source>
-  bool Rasterize(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) const {
-    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return false;
-    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
+  // Whether a shape whose vertices lie in the box may leave a cover inside
+  // the limit and the clip (null: none); one that may not draws nothing, so
+  // need not be rasterised. Its cells lie in the pixels the box spans, one
+  // more each way for the rounding to subpixels. Those of its edges outside
+  // the limit the rasteriser's clip moves onto the limit's sides, where a
+  // closed shape's add up to no cover in every row; the clip clears the
+  // covers outside it.
+  bool MayCover(const DeviceBox& box, const ClipSpans* clip) const {
+    if (box.is_empty) return false;
+    if (!AreFinite({box.min_x, box.min_y, box.max_x, box.max_y})) return true;
+    const auto pixel = [](double v) { return static_cast<int32_t>(std::floor(std::clamp(v, -1e9, 1e9))); };
+    const int32_t left = std::max(pixel(box.min_x) - 1, limit_.left);
+    const int32_t right = std::min(pixel(box.max_x) + 2, limit_.right);
+    const int32_t top = std::max(pixel(box.min_y) - 1, limit_.top);
+    const int32_t bottom = std::min(pixel(box.max_y) + 2, limit_.bottom);
+    if (left >= right || top >= bottom) return false;
+    if (clip == nullptr) return true;
+    for (int32_t y = top; y < bottom; ++y)
+      if (clip->Meets(y, left, right)) return true;
+    return false;
+  }
+
+  // Takes note that every vertex of the primitive's shapes lies in the box.
+  // Well inside the limit (a pixel in, for the rounding of the box's
+  // corners), the rasteriser's clip would pass every line as it is, so the
+  // shapes are rasterised without it.
+  void Bound(const DeviceBox& box) {
+    is_inside_ = !box.is_empty && box.min_x >= limit_.left + 1 && box.max_x <= limit_.right - 1 &&
+                 box.min_y >= limit_.top + 1 && box.max_y <= limit_.bottom - 1;
+  }
+
+  // A shape is the paths added between StartShape and the call that takes
+  // its covers (MergeShape, AddAsRows), rasterised together inside the limit.
+  void StartShape(bool is_anti_aliased, agg::filling_rule_e rule) {
+    gdi::detail::ScanlineRasterizer& rasterizer = raster_.rasterizer;
     rasterizer.reset();
-    rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
+    if (is_inside_)
+      rasterizer.reset_clipping();
+    else
+      rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
     rasterizer.filling_rule(rule);
     if (raster_.is_threshold_gamma == is_anti_aliased) {
       if (is_anti_aliased)
@@ -289,111 +466,135 @@ class Coverage {
         rasterizer.gamma(agg::gamma_threshold(0.5));
       raster_.is_threshold_gamma = !is_anti_aliased;
     }
+  }
+  template <class Source>
+  void AddPath(Source& source) {
     gdi::ClampedVertices<Source> clamped(source);
-    rasterizer.add_path(clamped);
-    return rasterizer.rewind_scanlines();
+    raster_.rasterizer.add_path(clamped);
   }
 
-  template <class Source>
-  void Add(Source& source, bool is_anti_aliased, agg::filling_rule_e rule) {
-    if (!Rasterize(source, is_anti_aliased, rule)) return;
-    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
-    agg::scanline_u8& scanline = raster_.scanline_u;
-    scanline.reset(rasterizer.min_x(), rasterizer.max_x());
-    while (rasterizer.sweep_scanline(scanline)) {
-      const int y = scanline.y();
-      if (y < 0 || y >= height_) continue;
-      auto span = scanline.begin();
-      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
-        int x = span->x;
-        const int end = std::min(x + span->len, width_);
-        const uint8_t* covers = span->covers;
-        if (x < 0) {
-          covers -= x;
-          x = 0;
-        }
-        uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-        if (x < end) {
-          // The first shape lands on an empty buffer: a plain copy.
-          if (is_empty_)
-            std::memcpy(row + x, covers, static_cast<size_t>(end - x));
-          else
-            MergeCovers(row + x, covers, end - x);
-          raster_.row_left[y] = std::min(raster_.row_left[y], x);
-          raster_.row_right[y] = std::max(raster_.row_right[y], end);
-          bounds_.top = std::min(bounds_.top, y);
-          bounds_.bottom = std::max(bounds_.bottom, y + 1);
-        }
+  // Merges the shape's covers into the buffer, each pixel keeping the
+  // larger of its cover and the one there (the first shape of a primitive
+  // lands on zeros).
+  void MergeShape() {
+    if (!EndShape()) return;
+    struct Merge {
+      Coverage& coverage;
+      bool is_first;
+      uint8_t* row = nullptr;
+      int32_t from = INT32_MAX, to = INT32_MIN;  // the row's covers
+      void Begin(int y) {
+        row = y >= 0 && y < coverage.height_ ? &coverage.buffer_[static_cast<size_t>(y) * coverage.width_] : nullptr;
+        from = INT32_MAX;
+        to = INT32_MIN;
       }
-    }
+      void Cell(int x, unsigned alpha) {
+        if (row == nullptr || x < 0 || x >= coverage.width_) return;
+        row[x] = is_first ? static_cast<uint8_t>(alpha) : std::max(row[x], static_cast<uint8_t>(alpha));
+        from = std::min(from, x);
+        to = std::max(to, x + 1);
+      }
+      void Span(int x, int length, unsigned alpha) {
+        const int end = std::min(x + length, coverage.width_);
+        x = std::max(x, 0);
+        if (row == nullptr || x >= end) return;
+        const auto cover = static_cast<uint8_t>(alpha);
+        if (is_first)
+          std::fill(row + x, row + end, cover);
+        else
+          for (int i = x; i < end; ++i) row[i] = std::max(row[i], cover);
+        from = std::min(from, x);
+        to = std::max(to, end);
+      }
+      void End(int y) {
+        if (from >= to) return;
+        coverage.raster_.row_left[y] = std::min(coverage.raster_.row_left[y], from);
+        coverage.raster_.row_right[y] = std::max(coverage.raster_.row_right[y], to);
+        coverage.bounds_.top = std::min(coverage.bounds_.top, y);
+        coverage.bounds_.bottom = std::max(coverage.bounds_.bottom, y + 1);
+      }
+    } merge{*this, is_empty_};
+    raster_.rasterizer.SweepRows(merge);
     is_empty_ = false;
   }
 
-  // The larger of the two coverages per pixel. The buffer and the
-  // rasteriser's scanline lie apart in memory, so the loop can run wide.
-  static void MergeCovers(uint8_t* __restrict into, const uint8_t* __restrict covers, int n) {
-    for (int i = 0; i < n; ++i) into[i] = std::max(into[i], covers[i]);
-  }
-
-  // Applies the clip (null: none) to the coverage, appends it as runs to
-  // out (empty on entry) and clears the coverage.
-  void TakeRuns(const ClipSpans* clip, CoverageRuns& out) {
+  // Applies the clip (null: none) to the coverage, hands its rows to the
+  // sink (a CoverageRuns, empty on entry, or a RowPainter) and clears the
+  // coverage.
+  template <class Sink>
+  void TakeRows(const ClipSpans* clip, Sink& sink) {
     for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
       const int32_t left = raster_.row_left[y];
       const int32_t right = raster_.row_right[y];
       if (left >= right) continue;
       uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
       if (clip != nullptr) clip->Apply(row, y, left, right);
-      AppendRow(row, y, left, right, out);
+      TakeRow(row, y, left, right, sink);
     }
     Clear();
   }
 
-  // A primitive of one shape, straight into runs (out empty on entry): the
-  // covers Add would leave in the empty buffer, taken row by row as
-  // TakeRuns takes them, without the buffer. A large fill's interior then
-  // costs no pass over its covers but the copy.
-  template <class Source>
-  void AddAsRuns(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip,
-                 std::vector<uint8_t>& row, CoverageRuns& out) {
-    if (!Rasterize(source, is_anti_aliased, rule)) return;
-    agg::rasterizer_scanline_aa<>& rasterizer = raster_.rasterizer;
-    row.resize(static_cast<size_t>(width_));
-    // Solid runs come as one cover each.
-    agg::scanline_p8& scanline = raster_.scanline_p;
-    scanline.reset(rasterizer.min_x(), rasterizer.max_x());
-    while (rasterizer.sweep_scanline(scanline)) {
-      const int y = scanline.y();
-      if (y < 0 || y >= height_) continue;
-      int32_t from = width_, to = 0;
-      auto span = scanline.begin();
-      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
-        const int32_t length = span->len > 0 ? span->len : -span->len;
-        from = std::min(from, std::max<int32_t>(span->x, 0));
-        to = std::max(to, std::min<int32_t>(span->x + length, width_));
+  // A primitive of one shape, straight to the sink: the covers Add would
+  // leave in the empty buffer, taken row by row as TakeRows takes them,
+  // without the buffer. A large fill's interior then costs no pass over
+  // its covers but the copy.
+  template <class Source, class Sink>
+  void AddAsRows(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip, Sink& sink) {
+    StartShape(is_anti_aliased, rule);
+    AddPath(source);
+    if (!EndShape()) return;
+    if constexpr (std::is_same_v<Sink, RowPainter>) {
+      // Without a clip to apply, the sweep's covers go straight to the pixels.
+      if (clip == nullptr) {
+        raster_.rasterizer.SweepRows(sink);
+        return;
       }
-      if (clip != nullptr) clip->Narrow(y, from, to);
-      if (from >= to) continue;
-      std::fill(row.begin() + from, row.begin() + to, uint8_t{0});
-      span = scanline.begin();
-      for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
-        const int32_t length = span->len > 0 ? span->len : -span->len;
-        const int32_t x = std::max<int32_t>(span->x, 0);
-        const int32_t end = std::min<int32_t>(span->x + length, width_);
-        if (x >= end) continue;
-        if (span->len > 0)
-          std::memcpy(row.data() + x, span->covers + (x - span->x), static_cast<size_t>(end - x));
-        else
-          std::fill(row.begin() + x, row.begin() + end, *span->covers);
-      }
-      if (clip != nullptr) clip->Apply(row.data(), y, from, to);
-      AppendRow(row.data(), y, from, to, out);
     }
+    std::vector<uint8_t>& row = raster_.sweep_row;
+    if (row.size() != static_cast<size_t>(width_)) row.assign(static_cast<size_t>(width_), 0);
+    // The row holds no cover outside the one being swept.
+    struct Rows {
+      uint8_t* row;
+      int32_t width;
+      int32_t height;
+      const ClipSpans* clip;
+      Sink& sink;
+      int32_t from = INT32_MAX, to = INT32_MIN;  // the covers written
+      void Begin(int) {}
+      void Cell(int x, unsigned alpha) {
+        if (x < 0 || x >= width) return;
+        row[x] = static_cast<uint8_t>(alpha);
+        from = std::min(from, x);
+        to = std::max(to, x + 1);
+      }
+      void Span(int x, int length, unsigned alpha) {
+        const int32_t end = std::min(x + length, width);
+        x = std::max(x, 0);
+        if (x >= end) return;
+        std::fill(row + x, row + end, static_cast<uint8_t>(alpha));
+        from = std::min(from, x);
+        to = std::max(to, end);
+      }
+      void End(int y) {
+        if (from >= to) return;
+        int32_t first = from, last = to;
+        if (clip != nullptr && y >= 0 && y < height) clip->Narrow(y, first, last);
+        if (first < last && y >= 0 && y < height) {
+          if (clip != nullptr) clip->Apply(row, y, first, last);
+          TakeRow(row, y, first, last, sink);
+        }
+        std::fill(row + from, row + to, uint8_t{0});
+        from = INT32_MAX;
+        to = INT32_MIN;
+      }
+    } rows{row.data(), width_, height_, clip, sink};
+    raster_.rasterizer.SweepRows(rows);
   }
 
   // The covered part of row[from, to), found from both ends (a filled row
-  // stops at once), as runs; the touched pixels grow by it.
-  static void AppendRow(const uint8_t* row, int32_t y, int32_t from, int32_t to, CoverageRuns& out) {
+  // stops at once), to the sink.
+  template <class Sink>
+  static void TakeRow(const uint8_t* row, int32_t y, int32_t from, int32_t to, Sink& sink) {
     const int32_t first = SkipZeros(row, from, to);
     if (first == to) return;
     int32_t last = to - 1;
@@ -401,47 +602,7 @@ class Coverage {
     uint64_t word;
     while (last - 7 > first && (std::memcpy(&word, row + last - 7, 8), word == 0)) last -= 8;
     while (row[last] == 0) --last;
-    if (out.runs.empty()) out.touched = gdi::RECT{first, y, last + 1, y + 1};
-    AppendRowRuns(row, first, last, y, out);
-    out.touched.left = std::min(out.touched.left, first);
-    out.touched.right = std::max(out.touched.right, last + 1);
-    out.touched.bottom = y + 1;
-  }
-
-  // Splits the row's covered span into runs of full cover, which an opaque
-  // colour copies (large fills spend most of their time there), and runs of
-  // partial cover, which are blended. Pixels of no cover (between a text's
-  // strokes, outside a clip) are left out: blending them changes nothing.
-  static void AppendRowRuns(const uint8_t* row, int32_t first, int32_t last, int32_t y, CoverageRuns& out) {
-    for (int32_t x = first; x <= last;) {
-      const uint8_t cover = row[x];
-      if (cover == 0) {
-        x = SkipZeros(row, x, last + 1);
-        continue;
-      }
-      int32_t end = x;
-      if (cover == 255) {
-        // Eight covers at a time through the inside of a fill.
-        constexpr uint64_t kFull = ~uint64_t{0};
-        uint64_t word;
-        while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
-        while (end <= last && row[end] == 255) ++end;
-        out.runs.push_back({x, y, end - x, CoverageRuns::kFull});
-      } else {
-        while (end <= last && static_cast<uint8_t>(row[end] - 1) < 254) ++end;  // 1 to 254
-        out.runs.push_back({x, y, end - x, static_cast<int32_t>(out.covers.size())});
-        out.covers.insert(out.covers.end(), row + x, row + end);
-      }
-      x = end;
-    }
-  }
-
-  // The first pixel of row[x, to) with a cover, or to; eight at a time.
-  static int32_t SkipZeros(const uint8_t* row, int32_t x, int32_t to) {
-    uint64_t word;
-    while (x + 8 <= to && (std::memcpy(&word, row + x, 8), word == 0)) x += 8;
-    while (x < to && row[x] == 0) ++x;
-    return x;
+    sink.AddRow(row, y, first, last);
   }
 
   void Clear() {
@@ -460,55 +621,33 @@ class Coverage {
 
  private:
   static constexpr gdi::RECT kEmpty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+  // Closes the shape and sorts its cells; false when it covers nothing.
+  bool EndShape() {
+    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return false;
+    return raster_.rasterizer.rewind_scanlines();
+  }
   RasterTools& raster_;
   std::vector<uint8_t>& buffer_;
-  bool is_empty_ = true;  // no shape added since the buffer was last cleared
+  bool is_empty_ = true;  // no shape merged since the buffer was last cleared
+  bool is_inside_ = false;  // the primitive's vertices lie well inside the limit
   int32_t width_;
   int32_t height_;
   gdi::RECT bounds_ = kEmpty;
   gdi::RECT limit_{0, 0, width_, height_};
 };
 
-// A plain fill of the 16-bit pixels, four at a time; AGG's own copy goes
-// pixel by pixel.
-template <class Renderer>
-void CopyRun(Renderer& renderer, int32_t x, int32_t length, int32_t y, const agg::rgba8& paint) {
-  if constexpr (std::is_same_v<typename Renderer::pixfmt_type, gdi::detail::PixfmtRgb555>) {
-    uint8_t* pixels = renderer.ren().pix_ptr(x, y);
-    const uint64_t pixel = gdi::detail::Rgb555Blender::make_pix(paint.r, paint.g, paint.b);
-    const uint64_t four = pixel * 0x0001000100010001ull;
-    int32_t i = 0;
-    for (; i + 4 <= length; i += 4) std::memcpy(pixels + 2 * i, &four, 8);
-    for (; i < length; ++i) std::memcpy(pixels + 2 * i, &four, 2);
-  } else {
-    renderer.copy_hline(x, y, x + length - 1, paint);
-  }
-}
-
 // Blends the colour through the coverage onto the target; the pixels it
-// touched. An opaque colour over full cover is a plain copy.
+// touched.
 gdi::RECT BlendRuns(const DrawTarget& target, ARGB colour, const CoverageRuns& coverage) {
-  if (coverage.runs.empty()) return coverage.touched;
-  static constexpr auto kFullCovers = [] {
-    std::array<uint8_t, 256> covers{};
-    covers.fill(255);
-    return covers;
-  }();
-  const agg::rgba8 paint((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24);
-  gdi::detail::DrawInto(target, [&](auto& renderer) {
-    for (const CoverageRuns::Run& run : coverage.runs) {
-      if (run.covers != CoverageRuns::kFull) {
-        renderer.blend_solid_hspan(run.x, run.y, run.length, paint, coverage.covers.data() + run.covers);
-      } else if (paint.a == 255) {
-        CopyRun(renderer, run.x, run.length, run.y, paint);
-      } else {
-        for (int32_t x = run.x; x < run.x + run.length; x += static_cast<int32_t>(kFullCovers.size()))
-          renderer.blend_solid_hspan(x, run.y, std::min<int32_t>(run.x + run.length - x, kFullCovers.size()), paint,
-                                     kFullCovers.data());
-      }
-    }
-  });
-  return coverage.touched;
+  gdi::detail::SpanPainter painter(target, colour);
+  for (const CoverageRuns::Run& run : coverage.runs) {
+    if (run.covers == CoverageRuns::kFull)
+      painter.Full(run.x, run.y, run.length);
+    else
+      painter.Partial(run.x, run.y, run.length, coverage.covers.data() + run.covers);
+  }
+  return coverage.touched.rect;
 }
 
 agg::line_join_e ToAggJoin(LineJoin join) {
@@ -549,9 +688,10 @@ std::vector<double> DashPattern(const Pen& pen) {
 }
 
 // The cap at an open end p of a figure, where the stroke arrives going in
-// unit direction d; it extends beyond p by half the width.
-void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, agg::trans_affine after,
-            double approximation_scale, bool is_anti_aliased) {
+// unit direction d, added to the coverage's shape; it extends beyond p by
+// half the width.
+void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, const agg::trans_affine& after,
+            double approximation_scale) {
   const Vec2 n{-d.y * half_width, d.x * half_width};
   const Vec2 e{d.x * half_width, d.y * half_width};
   agg::path_storage& shape = coverage.Tools().cap_path;
@@ -580,8 +720,8 @@ void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, 
       return;
   }
   shape.close_polygon();
-  agg::conv_transform<agg::path_storage> mapped(shape, after);
-  coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
+  agg::conv_transform<agg::path_storage, const agg::trans_affine> mapped(shape, after);
+  coverage.AddPath(mapped);
 }
 
 // Unit direction from a to the first point of the run that differs from it;
@@ -601,13 +741,28 @@ bool DirectionFrom(Iterator from, Iterator end, Vec2* d) {
   return false;
 }
 
-// Strokes a figure whose points are in the units the width is in, then maps
-// the outline with after.
-void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, double width,
-                  agg::trans_affine after, bool is_anti_aliased) {
+// A stroke is three shapes, its body and the caps at its two ends, merged
+// by their maximum, so that caps and joins never add up at their overlaps.
+enum class StrokePiece { kBody, kStartCap, kEndCap };
+
+// Adds the piece of the stroke of a figure whose points are in the units the
+// width is in to the coverage's shape, its outline mapped with after.
+void AddStrokePiece(Coverage& coverage, StrokePiece piece, const Figure& figure, const Pen& pen, double width,
+                    const agg::trans_affine& after) {
   if (figure.points.size() < 2) return;
   const double scale = DeviceScale(after);
   const double approximation_scale = std::clamp(std::min(scale, kMaxDeviceWidth / width), 1e-3, 1e3);
+  if (piece != StrokePiece::kBody) {
+    if (figure.is_closed) return;
+    Vec2 d;
+    if (piece == StrokePiece::kStartCap) {
+      if (DirectionFrom(figure.points.begin(), figure.points.end(), &d))
+        AddCap(coverage, pen.GetStartCap(), figure.points.front(), {-d.x, -d.y}, width / 2, after, approximation_scale);
+    } else if (DirectionFrom(figure.points.rbegin(), figure.points.rend(), &d)) {
+      AddCap(coverage, pen.GetEndCap(), figure.points.back(), {-d.x, -d.y}, width / 2, after, approximation_scale);
+    }
+    return;
+  }
   agg::path_storage& path = coverage.Tools().figure_path;
   ToPath(figure, path);
   const std::vector<double> pattern = DashPattern(pen);
@@ -618,29 +773,59 @@ void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, doub
     stroke.line_cap(agg::butt_cap);
     stroke.miter_limit(kMiterLimit);
     stroke.approximation_scale(approximation_scale);
-    agg::conv_transform<decltype(stroke)> mapped(stroke, after);
-    coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
-  } else {
-    agg::conv_dash<agg::path_storage> dash(path);
-    const double unit = std::max(width, 1e-3);
-    for (size_t i = 0; i + 1 < pattern.size(); i += 2) dash.add_dash(pattern[i] * unit, pattern[i + 1] * unit);
-    agg::conv_stroke<decltype(dash)> stroke(dash);
-    stroke.width(width);
-    stroke.line_join(ToAggJoin(pen.GetLineJoin()));
-    stroke.line_cap(pen.GetDashCap() == DashCapRound ? agg::round_cap : agg::butt_cap);
-    stroke.miter_limit(kMiterLimit);
-    stroke.approximation_scale(approximation_scale);
-    agg::conv_transform<decltype(stroke)> mapped(stroke, after);
-    coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
+    agg::conv_transform<decltype(stroke), const agg::trans_affine> mapped(stroke, after);
+    coverage.AddPath(mapped);
+    return;
   }
+  agg::conv_dash<agg::path_storage> dash(path);
+  const double unit = std::max(width, 1e-3);
+  for (size_t i = 0; i + 1 < pattern.size(); i += 2) dash.add_dash(pattern[i] * unit, pattern[i + 1] * unit);
+  agg::conv_stroke<decltype(dash)> stroke(dash);
+  stroke.width(width);
+  stroke.line_join(ToAggJoin(pen.GetLineJoin()));
+  stroke.line_cap(pen.GetDashCap() == DashCapRound ? agg::round_cap : agg::butt_cap);
+  stroke.miter_limit(kMiterLimit);
+  stroke.approximation_scale(approximation_scale);
+  agg::conv_transform<decltype(stroke), const agg::trans_affine> mapped(stroke, after);
+  coverage.AddPath(mapped);
+}
+
+// The most a unit stretches to under the map (the root of the sum of its
+// squares, never below its largest stretch).
+double Stretch(const agg::trans_affine& m) { return std::sqrt(m.sx * m.sx + m.shy * m.shy + m.shx * m.shx + m.sy * m.sy); }
+
+// Whether the caps of a figure's two ends lie so far apart that no pixel
+// takes covers of both: each reaches root two half widths from its end, and
+// a pixel spans root two pixels; a margin of two pixels also takes the
+// vertices' rounding.
+bool AreCapsApart(const Figure& figure, double width, const agg::trans_affine& after) {
+  constexpr double kMargin_px = 2;
+  Vec2 front = figure.points.front(), back = figure.points.back();
+  after.transform(&front.x, &front.y);
+  after.transform(&back.x, &back.y);
+  const double reach_px = width / 2 * std::numbers::sqrt2 * Stretch(after);
+  return std::hypot(back.x - front.x, back.y - front.y) > 2 * reach_px + kMargin_px;
+}
+
+// Strokes a figure whose points are in the units the width is in, then maps
+// the outline with after. Caps apart are one shape: a shape's cells are its
+// paths' together, and where no pixel holds cells of both, every pixel gets
+// the covers of the one cap it lies by.
+void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, double width,
+                  const agg::trans_affine& after, bool is_anti_aliased) {
+  if (figure.points.size() < 2) return;
+  coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
+  AddStrokePiece(coverage, StrokePiece::kBody, figure, pen, width, after);
+  coverage.MergeShape();
   if (figure.is_closed) return;
-  Vec2 d;
-  if (DirectionFrom(figure.points.begin(), figure.points.end(), &d))
-    AddCap(coverage, pen.GetStartCap(), figure.points.front(), {-d.x, -d.y}, width / 2, after, approximation_scale,
-           is_anti_aliased);
-  if (DirectionFrom(figure.points.rbegin(), figure.points.rend(), &d))
-    AddCap(coverage, pen.GetEndCap(), figure.points.back(), {-d.x, -d.y}, width / 2, after, approximation_scale,
-           is_anti_aliased);
+  coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
+  AddStrokePiece(coverage, StrokePiece::kStartCap, figure, pen, width, after);
+  if (!AreCapsApart(figure, width, after)) {
+    coverage.MergeShape();
+    coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
+  }
+  AddStrokePiece(coverage, StrokePiece::kEndCap, figure, pen, width, after);
+  coverage.MergeShape();
 }
 
 // What one drawing call does, before it touches pixels.
@@ -660,6 +845,46 @@ struct Primitive {
   const TextLine* text = nullptr;  // glyph outlines in place of the figure
 };
 
+// How far a stroke of the pen at the width reaches from its figure's
+// points, in the width's units: half the width, a square cap's corners
+// root two times that, a miter up to the miter limit out (a clipped miter
+// just past it).
+double StrokeReach(const Pen& pen, double width) {
+  const LineJoin join = pen.GetLineJoin();
+  const bool is_miter = join == LineJoinMiter || join == LineJoinMiterClipped;
+  return width / 2 * (is_miter ? std::hypot(1.0, kMiterLimit) : std::numbers::sqrt2);
+}
+
+// A box holding every vertex a primitive of the figure (a stroke with the
+// pen, or a fill without) gives the rasteriser, full being its map to
+// device units.
+DeviceBox FigureBox(const Figure& figure, const Pen* pen, const agg::trans_affine& full) {
+  DeviceBox points;  // in world units
+  for (const Vec2& p : figure.points) points.Add(p.x, p.y);
+  DeviceBox box;
+  if (points.is_empty) return box;
+  if (pen == nullptr || pen->GetWidth() <= 0) {
+    box.AddMapped(full, points.min_x, points.min_y, points.max_x, points.max_y);
+    if (pen == nullptr) return box;
+    // One device pixel wide, stroked after the map.
+    const double reach = StrokeReach(*pen, 1.0);
+    DeviceBox widened;
+    widened.AddMapped(agg::trans_affine(), box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach);
+    return widened;
+  }
+  const double reach = StrokeReach(*pen, pen->GetWidth());
+  box.AddMapped(full, points.min_x - reach, points.min_y - reach, points.max_x + reach, points.max_y + reach);
+  return box;
+}
+
+// A box holding the placed glyph's outline in device units.
+DeviceBox GlyphBox(const gdi::fonts::PlacedGlyph& placed) {
+  DeviceBox box;
+  const agg::rect_d& bounds = placed.glyph->bounds;
+  if (bounds.x1 <= bounds.x2) box.AddMapped(placed.to_device, bounds.x1, bounds.y1, bounds.x2, bounds.y2);
+  return box;
+}
+
 // Pixel centres lie on integer device coordinates, so the anti-aliased
 // raster moves every shape by half a pixel. The aliased one keeps a pixel
 // when a shape covers at least half of it; moving shapes by a quarter pixel
@@ -669,7 +894,9 @@ struct Primitive {
 double PixelShift(bool is_anti_aliased) { return is_anti_aliased ? 0.5 : 0.25; }
 
 // The clip in pixels for the target, built once for each clip and size the
-// graphics object draws with; null without a clip.
+// graphics object draws with; null without a clip, or for a clip that is
+// the rectangle of its bounds, to which the coverage's limit already holds
+// the rasteriser.
 const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
   if (!internals.has_clip) return nullptr;
   gdi::detail::RasterKey& key = internals.key;
@@ -677,7 +904,7 @@ const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
   key.Add(target.width).Add(target.height);
   const std::string_view shapes = internals.clip_key.View();
   key.AddBytes(shapes.data(), shapes.size());
-  if (const ClipSpans* clip = internals.clip_masks.Find(key.View())) return clip;
+  if (const ClipSpans* clip = internals.clip_masks.Find(key.View())) return clip->is_box ? nullptr : clip;
   ClipSpans clip;
   clip.row_starts.reserve(static_cast<size_t>(target.height) + 1);
   std::vector<gdi::detail::PixelSpan> row;
@@ -697,8 +924,20 @@ const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
     }
   }
   clip.row_starts.push_back(static_cast<uint32_t>(clip.spans.size()));
+  const gdi::RECT bounds = gdi::detail::RegionBounds(internals.clip_shapes);
+  const int32_t left = std::clamp(bounds.left, 0, target.width), right = std::clamp(bounds.right, left, target.width);
+  const int32_t top = std::clamp(bounds.top, 0, target.height), bottom = std::clamp(bounds.bottom, top, target.height);
+  clip.is_box = true;
+  for (int32_t y = 0; y < target.height && clip.is_box; ++y) {
+    const uint32_t count = clip.row_starts[y + 1] - clip.row_starts[y];
+    if (y < top || y >= bottom || left == right)
+      clip.is_box = count == 0;
+    else
+      clip.is_box = count == 1 && clip.spans[clip.row_starts[y]].first == left && clip.spans[clip.row_starts[y]].last == right;
+  }
   const size_t bytes = clip.Bytes();
-  return internals.clip_masks.Store(key.View(), std::move(clip), bytes);
+  const ClipSpans* stored = internals.clip_masks.Store(key.View(), std::move(clip), bytes);
+  return stored != nullptr && stored->is_box ? nullptr : stored;
 }
 
 void AddShapeKey(gdi::detail::RasterKey& key, const gdi::detail::RegionShape& shape) {
@@ -743,28 +982,43 @@ void AddFigureKey(gdi::detail::RasterKey& key, const Primitive& primitive, bool 
   }
 }
 
-// A text line's coverage as runs (out empty on entry): composed from its
+// A text line's coverage to the sink (see TakeRows): composed from its
 // glyphs' cells where a line was drawn at its place before (is_in_place)
 // and its glyphs are kept or repeat, else rasterised whole. A line at a
 // new place (a moving scale's number) costs no look-up of its glyphs.
-void AddTextRuns(Internals& internals, Coverage& coverage, const std::vector<gdi::fonts::PlacedGlyph>& glyphs,
+template <class Sink>
+void AddTextRows(Internals& internals, Coverage& coverage, const std::vector<gdi::fonts::PlacedGlyph>& glyphs,
                  std::initializer_list<const std::shared_ptr<gdi::fonts::FontFace>*> faces, const ClipSpans* clip,
-                 bool is_in_place, CoverageRuns& out) {
+                 bool is_in_place, Sink& sink) {
   if (is_in_place && internals.glyph_cells.Gather(glyphs, faces, coverage.Limit(), internals.repeats)) {
-    // Row by row as AddAsRuns takes the rasteriser's.
+    // Row by row as AddAsRows takes the rasteriser's.
     std::vector<uint8_t>& row = internals.row;
     internals.glyph_cells.Compose(coverage.Width(), coverage.Height(), row, [&](int32_t y, int32_t from, int32_t to) {
       if (clip != nullptr) clip->Narrow(y, from, to);
       if (from >= to) return;
       if (clip != nullptr) clip->Apply(row.data(), y, from, to);
-      Coverage::AppendRow(row.data(), y, from, to, out);
+      Coverage::TakeRow(row.data(), y, from, to, sink);
     });
     return;
   }
   agg::path_storage& outlines = internals.outlines;
   outlines.remove_all();
   for (const gdi::fonts::PlacedGlyph& placed : glyphs) gdi::fonts::AppendGlyphOutline(placed, outlines);
-  coverage.AddAsRuns(outlines, true, agg::fill_non_zero, clip, internals.row, out);
+  coverage.AddAsRows(outlines, true, agg::fill_non_zero, clip, sink);
+}
+
+// Makes a primitive's coverage with make(sink) and blends it; the pixels it
+// touched. One the memo is to keep comes as runs (runs, empty on entry);
+// any other is painted row by row as it is made.
+template <class Make>
+gdi::RECT MakeAndBlend(const DrawTarget& target, ARGB colour, bool is_kept, CoverageRuns& runs, Make&& make) {
+  if (is_kept) {
+    make(runs);
+    return BlendRuns(target, colour, runs);
+  }
+  RowPainter painter(target, colour);
+  make(painter);
+  return painter.Touched();
 }
 
 Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RECT* bounds) {
@@ -809,12 +1063,23 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     if (is_kept || line.record != nullptr) record = gdi::fonts::RecordOf(line.font, line.text, line.x, line.y, glyphs);
     Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
+    const ClipSpans* clip = ClipOf(internals, target);
+    // A line's cells are its glyphs' together, so a glyph that leaves no
+    // cover alone adds none to the line's (a scale's number half out of its
+    // window, a ladder's labels beyond the sphere).
+    std::erase_if(glyphs, [&](const gdi::fonts::PlacedGlyph& placed) { return !coverage.MayCover(GlyphBox(placed), clip); });
+    DeviceBox line_box;
+    for (const gdi::fonts::PlacedGlyph& placed : glyphs) {
+      const DeviceBox box = GlyphBox(placed);
+      if (!box.is_empty) line_box.AddMapped(agg::trans_affine(), box.min_x, box.min_y, box.max_x, box.max_y);
+    }
+    coverage.Bound(line_box);
     CachedCoverage& made = internals.scratch;
     made.coverage.Clear();
-    const ClipSpans* clip = ClipOf(internals, target);
-    AddTextRuns(internals, coverage, glyphs, {&line.font.face.regular, &line.font.face.bold, &fallback}, clip,
-                is_in_place, made.coverage);
-    *bounds = BlendRuns(target, primitive.colour, made.coverage);
+    *bounds = MakeAndBlend(target, primitive.colour, is_kept, made.coverage, [&](auto& sink) {
+      AddTextRows(internals, coverage, glyphs, {&line.font.face.regular, &line.font.face.bold, &fallback}, clip,
+                  is_in_place, sink);
+    });
     if (is_kept) {
       StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
       AddTextKey(internals.key, line, fallback.get());
@@ -830,7 +1095,6 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   const bool is_anti_aliased = internals.IsAntiAliased();
   const double shift = PixelShift(is_anti_aliased);
   full *= agg::trans_affine_translation(shift, shift);
-
   StartKey(internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);
   if (const CachedCoverage* cached = internals.coverage_memo.Find(internals.key.View())) {
@@ -840,6 +1104,10 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
   Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
+  const ClipSpans* clip = ClipOf(internals, target);
+  const DeviceBox box = FigureBox(primitive.figure, primitive.pen, full);
+  if (!coverage.MayCover(box, clip)) return Ok;
+  coverage.Bound(box);
   if (primitive.pen != nullptr) {
     const double width = primitive.pen->GetWidth();
     if (width > 0)
@@ -850,18 +1118,18 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   }
   CachedCoverage& made = internals.scratch;
   made.coverage.Clear();
-  const ClipSpans* clip = ClipOf(internals, target);
-  if (primitive.pen != nullptr) {
-    coverage.TakeRuns(clip, made.coverage);
-  } else {
+  *bounds = MakeAndBlend(target, primitive.colour, is_kept, made.coverage, [&](auto& sink) {
+    if (primitive.pen != nullptr) {
+      coverage.TakeRows(clip, sink);
+      return;
+    }
     agg::path_storage& path = coverage.Tools().figure_path;
     ToPath(primitive.figure, path);
     agg::conv_transform<agg::path_storage> mapped(path, full);
-    coverage.AddAsRuns(mapped, is_anti_aliased, primitive.rule, clip, internals.row, made.coverage);
-  }
-  *bounds = BlendRuns(target, primitive.colour, made.coverage);
+    coverage.AddAsRows(mapped, is_anti_aliased, primitive.rule, clip, sink);
+  });
   if (!is_kept) return Ok;
-  StartKey(internals, target, full, 'f');
+  StartKey(internals, target, full, 'f');  // the clip's look-up used the key's buffer
   AddFigureKey(internals.key, primitive, is_anti_aliased);
   CachedCoverage kept;
   kept.coverage = std::move(made.coverage);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "platform/graphics/Fill.h"
+#include "platform/graphics/GdiPlusFonts.h"
+#include "platform/graphics/Region.h"
 #include "platform/graphics/RegionShapes.h"
+#include "platform/graphics/Rgb555.h"
 #include "tests/platform/GdiPlusTestSupport.h"
 
 namespace {
@@ -136,6 +141,125 @@ TEST_F(GdiPlusCurves, ClipOfARectangleOredWithAnEllipseAsGoldenPicture) {
   EXPECT_EQ(graphics.ResetClip(), Ok);
   EXPECT_EQ(graphics.FillRectangle(&brush, 0, 0, 64, 40), Ok);
   EXPECT_EQ(surface.LitCount(), 64 * 40);
+}
+
+// Draws with the pens and brush below on a cleared surface, clipped or not.
+class ClipScene {
+ public:
+  static constexpr int32_t kWidth = 72, kHeight = 56;
+  static constexpr gdi::COLORREF kBackground = 0x00304050;
+
+  ClipScene() {
+    thick.SetStartCap(LineCapSquare);
+    thick.SetEndCap(LineCapSquare);
+    mitred.SetLineJoin(LineJoinMiter);
+    round.SetStartCap(LineCapRound);
+    round.SetEndCap(LineCapTriangle);
+    turn.Rotate(17);
+  }
+  template <class Draw>
+  void DrawOn(DrawingSurface& surface, gdi::HRGN clip, Draw&& draw) {
+    gdi::ClearBitmap(surface.dc(), kBackground);
+    Graphics graphics(surface.dc());
+    graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+    if (clip) graphics.SetClip(clip);
+    draw(graphics);
+  }
+
+  const FontFamily family{u"DejaVu Sans"};
+  const Font font{&family, 13};
+  SolidBrush brush{0xC0F8E000};
+  Pen thick{kOpaqueWhite, 6};
+  Pen mitred{kOpaqueGreen, 5};
+  Pen round{0xFFF80000, 4};
+  Matrix turn;
+};
+
+// Given shapes within a clip's bounds, some wholly outside the clip (the
+// drawing skips them and their glyphs), some across its edge, some well
+// inside it (rasterised without clipping), when drawn clipped, then the
+// picture has inside the clip the pixels drawn without it and nothing
+// outside it.
+TEST_F(GdiPlusCurves, ShapesWithinAClipsBoundsDrawInsideItTheirPixelsWithoutIt) {
+  ClipScene scene;
+  const auto draw = [&](Graphics& g) {
+    g.DrawLine(&scene.thick, 12.0f, 8.0f, 14.5f, 12.0f);  // in the ellipse's box corner
+    g.DrawLine(&scene.thick, 20.0f, 30.0f, 48.5f, 31.0f);
+    const PointF points[] = {{20, 50}, {36, 41}, {52, 50}};
+    g.DrawLines(&scene.mitred, points, 3);
+    g.SetTransform(&scene.turn);
+    g.FillRectangle(&scene.brush, 48.0f, -8.0f, 8.0f, 9.0f);
+    g.DrawLine(&scene.round, 30.0f, 15.0f, 40.0f, 22.0f);
+    g.DrawEllipse(&scene.thick, 12.0f, 26.0f, 16.0f, 12.0f);
+    g.DrawString(u"AB", -1, &scene.font, PointF{22.0f, 14.2f}, nullptr, &scene.brush);
+    g.ResetTransform();
+    g.DrawString(u"W8g", -1, &scene.font, PointF{38.3f, 34.6f}, nullptr, &scene.brush);
+    g.DrawString(u"1", -1, &scene.font, PointF{8.0f, 33.0f}, nullptr, &scene.brush);
+    g.DrawString(u"4", -1, &scene.font, PointF{48.0f, 3.0f}, nullptr, &scene.brush);
+  };
+  const gdi::HRGN ellipse = gdi::CreateEllipticRgn(6, 4, 66, 54);
+  const gdi::HRGN ellipse_or_bar = gdi::CreateRectRgn(30, 4, 40, 54);
+  gdi::CombineRgn(ellipse_or_bar, ellipse_or_bar, ellipse, gdi::RGN_OR);
+  const gdi::HRGN box = gdi::CreateRectRgn(0, 0, ClipScene::kWidth, ClipScene::kHeight);
+  for (gdi::HRGN clip : {ellipse, ellipse_or_bar, box}) {
+    DrawingSurface unclipped(ClipScene::kWidth, ClipScene::kHeight), clipped(ClipScene::kWidth, ClipScene::kHeight);
+    scene.DrawOn(unclipped, {}, draw);
+    scene.DrawOn(clipped, clip, draw);
+    const uint16_t background = gdi::ToRgb555(ClipScene::kBackground);
+    int differing = 0, outside = 0;
+    for (int32_t y = 0; y < ClipScene::kHeight; ++y) {
+      for (int32_t x = 0; x < ClipScene::kWidth; ++x) {
+        const bool is_inside = gdi::PtInRegion(clip, x, y);
+        differing += clipped.Pixel(x, y) != (is_inside ? unclipped.Pixel(x, y) : background);
+        outside += !is_inside && unclipped.Pixel(x, y) != background;
+      }
+    }
+    const char* name = clip == ellipse ? "ellipse" : clip == box ? "box" : "ellipse or bar";
+    EXPECT_EQ(differing, 0) << name;
+    if (clip != box) {
+      EXPECT_GT(outside, 50) << name << ": the scene draws outside the clip";
+    }
+  }
+  for (gdi::HRGN region : {ellipse, ellipse_or_bar, box}) gdi::DeleteObject(region);
+}
+
+// Given a rectangular clip, shapes beyond its edges whose caps, mitres or
+// glyphs reach into it draw there, and those that do not reach it leave
+// the picture as it was.
+TEST_F(GdiPlusCurves, ShapesBeyondAClipDrawOnlyWhereTheyReachIntoIt) {
+  ClipScene scene;
+  const gdi::HRGN clip = gdi::CreateRectRgn(16, 12, 56, 44);
+  const auto reaching = [&](Graphics& g) {
+    g.DrawLine(&scene.thick, 20.0f, 9.0f, 50.0f, 9.0f);  // a square cap's half width reaches y 12
+    g.DrawLine(&scene.thick, 58.0f, 20.0f, 58.0f, 36.0f);
+    const PointF mitre[] = {{20, 58}, {36, 44.5f}, {52, 58}};
+    g.DrawLines(&scene.mitred, mitre, 3);
+    g.DrawString(u"g", -1, &scene.font, PointF{30.0f, -4.5f}, nullptr, &scene.brush);  // its tail
+  };
+  const auto beyond = [&](Graphics& g) {
+    g.DrawLine(&scene.thick, 20.0f, 4.0f, 50.0f, 4.0f);
+    g.DrawLine(&scene.round, 62.0f, 10.0f, 62.0f, 50.0f);
+    g.SetTransform(&scene.turn);
+    g.FillRectangle(&scene.brush, 70.0f, -30.0f, 10.0f, 10.0f);
+    g.ResetTransform();
+    g.DrawString(u"ab", -1, &scene.font, PointF{20.0f, -16.0f}, nullptr, &scene.brush);
+    g.DrawString(u"1234", -1, &scene.font, PointF{-20.0f, 20.0f}, nullptr, &scene.brush);
+  };
+  DrawingSurface only_reaching(ClipScene::kWidth, ClipScene::kHeight), all(ClipScene::kWidth, ClipScene::kHeight);
+  scene.DrawOn(only_reaching, clip, reaching);
+  scene.DrawOn(all, clip, [&](Graphics& g) {
+    beyond(g);
+    reaching(g);
+    beyond(g);
+  });
+  EXPECT_EQ(std::memcmp(all.bytes(), only_reaching.bytes(), all.size_bytes()), 0);
+  const uint16_t background = gdi::ToRgb555(ClipScene::kBackground);
+  const struct {
+    int32_t x, y;
+    const char* note;
+  } kReached[] = {{30, 12, "the cap's edge"}, {55, 28, "the right cap's edge"}, {36, 43, "the mitre's tip"}};
+  for (const auto& r : kReached) EXPECT_NE(all.Pixel(r.x, r.y), background) << r.note;
+  gdi::DeleteObject(clip);
 }
 
 TEST_F(GdiPlusCurves, ClipsAreInDevicePixelsWhateverTheMapping) {

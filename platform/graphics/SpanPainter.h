@@ -1,0 +1,117 @@
+#pragma once
+// Internal to the drawing stand-in: a solid colour painted through covers
+// onto a target's pixels, as AGG's base renderer paints a solid span.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/graphics/AggCanvas.h"
+
+namespace gdi::detail {
+
+// Paints a colour (ARGB) through covers as AGG's base renderer does for
+// spans inside the target: the same arithmetic pixel by pixel, an opaque
+// colour over full cover being a plain copy. On 16-bit targets it writes
+// the pixels itself: most spans are an edge's one or two pixels, and the
+// renderer's clipping and row look-up for each cost more than the
+// blending. Other targets go through the renderer.
+class SpanPainter {
+ public:
+  SpanPainter(const DrawTarget& target, uint32_t colour)
+      : target_(target),
+        paint_((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24),
+        lanes_(paint_.r | (uint64_t{paint_.g} << 16) | (uint64_t{paint_.b} << 32)),
+        solid_(Rgb555Blender::make_pix(paint_.r, paint_.g, paint_.b)),
+        is_rgb555_(target.bits_per_pixel == 16 && target.pixels != nullptr && target.width > 0 && target.height > 0) {
+    if (is_rgb555_)
+      rows_.attach(target.pixels, static_cast<unsigned>(target.width), static_cast<unsigned>(target.height),
+                   target.is_top_down ? target.stride : -target.stride);
+  }
+
+  // Pixels [x, x + length) of row y at full cover.
+  void Full(int32_t x, int32_t y, int32_t length) {
+    if (!is_rgb555_) {
+      DrawInto(target_, [&](auto& renderer) {
+        if (paint_.a == 255)
+          renderer.copy_hline(x, y, x + length - 1, paint_);
+        else
+          renderer.blend_hline(x, y, x + length - 1, paint_, 255);
+      });
+      return;
+    }
+    Pixel* pixels = Row(y) + x;
+    if (paint_.a == 255) {
+      // Eight pixels a store through a large fill's rows.
+      const uint64_t four = solid_ * 0x0001000100010001ull;
+      const uint64_t eight[2] = {four, four};
+      int32_t i = 0;
+      for (; i + 8 <= length; i += 8) std::memcpy(pixels + i, eight, 16);
+      if (i + 4 <= length) {
+        std::memcpy(pixels + i, &four, 8);
+        i += 4;
+      }
+      for (; i < length; ++i) pixels[i] = solid_;
+      return;
+    }
+    // AGG's alpha for full cover: a * 256 >> 8.
+    for (int32_t i = 0; i < length; ++i) Blend(pixels + i, paint_.a);
+  }
+
+  // Pixels [x, x + length) of row y at one cover.
+  void Even(int32_t x, int32_t y, int32_t length, uint8_t cover) {
+    if (cover == 255) {
+      Full(x, y, length);
+      return;
+    }
+    if (!is_rgb555_) {
+      DrawInto(target_, [&](auto& renderer) { renderer.blend_hline(x, y, x + length - 1, paint_, cover); });
+      return;
+    }
+    Pixel* pixels = Row(y) + x;
+    const unsigned alpha = (paint_.a * (cover + 1u)) >> 8;
+    for (int32_t i = 0; i < length; ++i) Blend(pixels + i, alpha);
+  }
+
+  // covers[0, length) onto pixels [x, x + length) of row y.
+  void Partial(int32_t x, int32_t y, int32_t length, const uint8_t* covers) {
+    if (!is_rgb555_) {
+      DrawInto(target_, [&](auto& renderer) { renderer.blend_solid_hspan(x, y, length, paint_, covers); });
+      return;
+    }
+    Pixel* pixels = Row(y) + x;
+    for (int32_t i = 0; i < length; ++i) {
+      const unsigned alpha = (paint_.a * (covers[i] + 1u)) >> 8;
+      if (alpha == 255)
+        pixels[i] = solid_;
+      else
+        Blend(pixels + i, alpha);
+    }
+  }
+
+ private:
+  using Pixel = Rgb555Blender::pixel_type;
+
+  Pixel* Row(int32_t y) { return reinterpret_cast<Pixel*>(rows_.row_ptr(y)); }
+
+  // Rgb555Blender::blend_pix with the colour's channels laid out once: each
+  // channel's (c - p) * alpha + (p << 8), that is p * (256 - alpha) + c *
+  // alpha, stays below 2^16 (at most 255 * 256), so the three go side by
+  // side in lanes of 16 bits of one word and two multiplications serve all
+  // three; each keeps its top five bits.
+  void Blend(Pixel* p, unsigned alpha) const {
+    const uint64_t rgb = *p;
+    const uint64_t pixel = ((rgb & 0x7C00) >> 7) | ((rgb & 0x03E0) << 14) | ((rgb & 0x001F) << 35);
+    const uint64_t mixed = pixel * (256 - alpha) + lanes_ * alpha;
+    *p = static_cast<Pixel>(((mixed >> 1) & 0x7C00) | ((mixed >> 22) & 0x03E0) | ((mixed >> 43) & 0x001F));
+  }
+
+  const DrawTarget& target_;
+  agg::rgba8 paint_;
+  uint64_t lanes_;  // the colour's channels, 16 bits apart
+  Pixel solid_;
+  bool is_rgb555_;
+  agg::rendering_buffer rows_;
+};
+
+}  // namespace gdi::detail
