@@ -329,4 +329,34 @@ TEST_F(SettledNetworkTest, ASourceSinkingBelowTheBatteriesTurnsTheRelaysAsInTheP
   EXPECT_GT(fast_solver.maps_built(), maps + 2) << "the map was worked out again as the relays turned";
 }
 
+
+// Given the network on ground power, when the ground unit's voltage jumps
+// about the batteries' on every solve, so that each map's inputs leave its
+// range at once, then the island is swept in between and maps are worked out
+// on only a few of the solves, still agreeing with the plain solve on every
+// one; and when the ground unit then only drifts slowly well above the
+// batteries, maps are worked out again and solve most of the island's solves.
+TEST_F(SettledNetworkTest, AMapLeftAtOnceIsNotWorkedOutAgainOnEverySolve) {
+  Solve(300);
+  const double battery_v = plain->d->out.MainBatteryBus.Voltage;
+  const auto solve_with_ground_unit_at = [&](int solves, const std::function<double(int)>& ground_v) {
+    for (int i = 0; i < solves; ++i) {
+      plain->d->out.DCextPower.SourceVoltage = fast->d->out.DCextPower.SourceVoltage = ground_v(i);
+      Solve(1);
+      ASSERT_EQ(FirstDifference(*plain->d, *fast->d), "") << "solve " << i << ", ground unit at " << ground_v(i) << " V";
+    }
+  };
+  constexpr int kJumpingSolves = 1000;
+  uint64_t maps = fast_solver.maps_built();
+  solve_with_ground_unit_at(kJumpingSolves, [&](int i) { return battery_v + (i % 3 - 1) * 0.3 + (i % 7) * 0.01; });
+  EXPECT_LT(fast_solver.maps_built() - maps, kJumpingSolves / 50u) << "maps worked out while each was left at once";
+
+  constexpr int kDriftingSolves = 2000;
+  maps = fast_solver.maps_built();
+  const uint64_t mapped = fast_solver.mapped_islands();
+  solve_with_ground_unit_at(kDriftingSolves, [](int i) { return 28.0 - 0.5 * i / kDriftingSolves; });
+  EXPECT_GT(fast_solver.maps_built(), maps);
+  EXPECT_GT(fast_solver.mapped_islands() - mapped, kDriftingSolves * 8u / 10u);
+}
+
 }  // namespace
