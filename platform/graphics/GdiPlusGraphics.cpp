@@ -187,6 +187,10 @@ struct RasterTools {
   // A primitive's figure and a stroke's cap, their vertex blocks kept.
   agg::path_storage figure_path;
   agg::path_storage cap_path;
+  std::vector<Vec2> cap_points;  // of a round cap
+  // The solid stroke of figure_path, its vertex blocks kept: every setting
+  // the strokes make is made again for each.
+  agg::conv_stroke<agg::path_storage> solid_stroke{figure_path};
   bool is_threshold_gamma = false;  // the aliased raster's gamma is set
   // The covered extent of each row of the coverage buffer, empty
   // (INT32_MAX, INT32_MIN) where the row is all zero.
@@ -569,7 +573,8 @@ void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, 
       shape.line_to(p.x - n.x, p.y - n.y);
       break;
     case LineCapRound: {
-      std::vector<Vec2> points;
+      std::vector<Vec2>& points = coverage.Tools().cap_points;
+      points.clear();
       AppendEllipsePoints(points, p.x - half_width, p.y - half_width, 2 * half_width, 2 * half_width, 0,
                           2 * std::numbers::pi, approximation_scale);
       shape.move_to(points[0].x, points[0].y);
@@ -612,13 +617,13 @@ void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, doub
   ToPath(figure, path);
   const std::vector<double> pattern = DashPattern(pen);
   if (pattern.empty()) {
-    agg::conv_stroke<agg::path_storage> stroke(path);
+    agg::conv_stroke<agg::path_storage>& stroke = coverage.Tools().solid_stroke;
     stroke.width(width);
     stroke.line_join(ToAggJoin(pen.GetLineJoin()));
     stroke.line_cap(agg::butt_cap);
     stroke.miter_limit(kMiterLimit);
     stroke.approximation_scale(approximation_scale);
-    agg::conv_transform<decltype(stroke)> mapped(stroke, after);
+    agg::conv_transform<agg::conv_stroke<agg::path_storage>> mapped(stroke, after);
     coverage.Add(mapped, is_anti_aliased, agg::fill_non_zero);
   } else {
     agg::conv_dash<agg::path_storage> dash(path);

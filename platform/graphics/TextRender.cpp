@@ -28,6 +28,21 @@ Observer& TheObserver() {
   return *observer;
 }
 
+// What drawing a line takes besides the line, kept by each drawing thread
+// from line to line: fresh ones allocate their blocks again for every line,
+// and a display draws its characters one line each.
+struct LineTools {
+  std::vector<PlacedGlyph> glyphs;
+  agg::path_storage outlines;
+  agg::rasterizer_scanline_aa<> rasterizer;
+  agg::scanline_u8 scanline;
+};
+
+LineTools& ThreadLineTools() {
+  thread_local LineTools tools;
+  return tools;
+}
+
 // One glyph chosen for a character: its face, whether the outline must be
 // emboldened, and the scale from font units to logical units.
 struct GlyphChoice {
@@ -187,28 +202,35 @@ void TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std:
 void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,
                   std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip,
                   TextRecord* out) {
-  TextRecord record;
-  agg::path_storage outlines = TextOutlines(to_device, font, text, x, y, &record);
-
-  if (colour.a != 0) {
-    agg::rasterizer_scanline_aa<> rasterizer;
-    // Glyphs far outside the picture (a huge font, a far transform) cost
-    // nothing: the rasterizer keeps only what lands on the target.
-    rasterizer.clip_box(0, 0, target.width, target.height);
-    rasterizer.add_path(outlines);
-    DrawInto(target, [&](auto& renderer) {
-      if (!clip.IsEmpty()) renderer.clip_box(clip.left, clip.top, clip.right - 1, clip.bottom - 1);
-      agg::scanline_u8 scanline;
-      agg::render_scanlines_aa_solid(rasterizer, scanline, renderer, colour);
-    });
-  }
-
   TextObserver observer;
   {
     Observer& o = TheObserver();
     std::lock_guard lock(o.mutex);
     observer = o.observer;
   }
+  LineTools& tools = ThreadLineTools();
+  LayOutLine(to_device, font, text, x, y, tools.glyphs);
+  // The record's strings cost more than a character's outline: made only
+  // for someone who reads it.
+  TextRecord record;
+  if (observer || out != nullptr) record = RecordOf(font, text, x, y, tools.glyphs);
+
+  if (colour.a != 0) {
+    agg::path_storage& outlines = tools.outlines;
+    outlines.remove_all();
+    for (const PlacedGlyph& placed : tools.glyphs) AppendGlyphOutline(placed, outlines);
+    agg::rasterizer_scanline_aa<>& rasterizer = tools.rasterizer;
+    rasterizer.reset();
+    // Glyphs far outside the picture (a huge font, a far transform) cost
+    // nothing: the rasterizer keeps only what lands on the target.
+    rasterizer.clip_box(0, 0, target.width, target.height);
+    rasterizer.add_path(outlines);
+    DrawInto(target, [&](auto& renderer) {
+      if (!clip.IsEmpty()) renderer.clip_box(clip.left, clip.top, clip.right - 1, clip.bottom - 1);
+      agg::render_scanlines_aa_solid(rasterizer, tools.scanline, renderer, colour);
+    });
+  }
+
   if (observer) observer(record);
   if (out != nullptr) *out = std::move(record);
 }
