@@ -72,17 +72,36 @@ GlyphChoice Choose(const TextFont& font, char32_t c, const std::shared_ptr<FontF
 // walk keeps its position inside it; each draw walks it with a cursor of its own.
 class PathCursor {
  public:
-  explicit PathCursor(const agg::path_storage& path) : path_(path) {}
+  void Start(const agg::path_storage& path) {
+    path_ = &path;
+    next_ = 0;
+  }
   void rewind(unsigned) { next_ = 0; }
   unsigned vertex(double* x, double* y) {
-    if (next_ >= path_.total_vertices()) return agg::path_cmd_stop;
-    return path_.vertex(next_++, x, y);
+    if (!path_ || next_ >= path_->total_vertices()) return agg::path_cmd_stop;
+    return path_->vertex(next_++, x, y);
   }
 
  private:
-  const agg::path_storage& path_;
+  const agg::path_storage* path_ = nullptr;
   unsigned next_ = 0;
 };
+
+// A glyph's outline on its way into a line's path, kept by each drawing
+// thread: the curve flattening allocates its point blocks again when made
+// fresh for every glyph. Its settings are never changed, so a kept one cuts
+// the curves as a fresh one does.
+struct GlyphWalk {
+  static inline const agg::trans_affine kIdentity;
+  PathCursor cursor;
+  agg::conv_transform<PathCursor, const agg::trans_affine> mapped{cursor, kIdentity};
+  agg::conv_curve<agg::conv_transform<PathCursor, const agg::trans_affine>> curved{mapped};
+};
+
+GlyphWalk& ThreadGlyphWalk() {
+  thread_local GlyphWalk walk;
+  return walk;
+}
 
 
 double FaceScale(const TextFont& font) {
@@ -183,10 +202,10 @@ TextRecord RecordOf(const TextFont& font, std::u32string_view text, double x, do
 }
 
 void AppendGlyphOutline(const PlacedGlyph& placed, agg::path_storage& outlines) {
-  PathCursor path(placed.glyph->path);
-  agg::conv_transform<PathCursor, const agg::trans_affine> mapped(path, placed.to_device);
-  agg::conv_curve<decltype(mapped)> curved(mapped);
-  ClampedVertices<decltype(curved)> clamped(curved);
+  GlyphWalk& walk = ThreadGlyphWalk();
+  walk.cursor.Start(placed.glyph->path);
+  walk.mapped.transformer(placed.to_device);
+  ClampedVertices<decltype(walk.curved)> clamped(walk.curved);
   outlines.concat_path(clamped);
 }
 
