@@ -115,9 +115,9 @@ class NetworkFastSolver {
     // voltages of these elements (the ones whose source pulls at all).
     std::vector<int32_t> sourced;
     size_t map_width;
-    // Solves in a row that swept it with the same gains, weights and failures
-    // and no map; how many of those it takes before a map is worked out; and
-    // the solves its present map has served.
+    // Solves in a row with the same gains, weights and failures since its
+    // last map was left; how many of those it takes before a map is worked
+    // out; and the solves its present map has served.
     int32_t steady_solves;
     int32_t solves_for_map;
     int32_t map_solves;

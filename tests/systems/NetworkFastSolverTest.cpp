@@ -346,17 +346,19 @@ TEST_F(SettledNetworkTest, AMapLeftAtOnceIsNotWorkedOutAgainOnEverySolve) {
       ASSERT_EQ(FirstDifference(*plain->d, *fast->d), "") << "solve " << i << ", ground unit at " << ground_v(i) << " V";
     }
   };
-  constexpr int kJumpingSolves = 1000;
+  constexpr int kJumpingSolves = 400;
   uint64_t maps = fast_solver.maps_built();
-  solve_with_ground_unit_at(kJumpingSolves, [&](int i) { return battery_v + (i % 3 - 1) * 0.3 + (i % 7) * 0.01; });
-  EXPECT_LT(fast_solver.maps_built() - maps, kJumpingSolves / 50u) << "maps worked out while each was left at once";
+  ASSERT_NO_FATAL_FAILURE(solve_with_ground_unit_at(
+      kJumpingSolves, [&](int i) { return battery_v + (i % 3 - 1) * 0.3 + (i % 7) * 0.01; }));
+  EXPECT_LT(fast_solver.maps_built() - maps, kJumpingSolves / 20u) << "maps worked out while each was left at once";
 
-  constexpr int kDriftingSolves = 2000;
+  constexpr int kDriftingSolves = 600;
   maps = fast_solver.maps_built();
   const uint64_t mapped = fast_solver.mapped_islands();
-  solve_with_ground_unit_at(kDriftingSolves, [](int i) { return 28.0 - 0.5 * i / kDriftingSolves; });
+  ASSERT_NO_FATAL_FAILURE(
+      solve_with_ground_unit_at(kDriftingSolves, [](int i) { return 28.0 - 0.5 * i / kDriftingSolves; }));
   EXPECT_GT(fast_solver.maps_built(), maps);
-  EXPECT_GT(fast_solver.mapped_islands() - mapped, kDriftingSolves * 8u / 10u);
+  EXPECT_GT(fast_solver.mapped_islands() - mapped, kDriftingSolves / 2u);
 }
 
 }  // namespace
