@@ -58,7 +58,7 @@ std::string FirstDifference(const ElectricalSystemData& plain, const ElectricalS
   for (int i = 0; i < electricTypeOutputs::kElementCount; ++i) {
     const ElectricalElement& a = ElectricalElementAt(plain.out, i);
     const ElectricalElement& b = ElectricalElementAt(fast.out, i);
-    const std::string name(a.Name, strnlen(a.Name, ElectricalElement::kNameChars));
+    const auto name = [&] { return std::string(a.Name, strnlen(a.Name, ElectricalElement::kNameChars)); };
     const Tolerances t = TolerancesOf(a, scale_v);
     const struct {
       const char* field;
@@ -72,9 +72,9 @@ std::string FirstDifference(const ElectricalSystemData& plain, const ElectricalS
                    CNetworkSolver::kRelativeTolerance * std::fabs(a.SourceWeight)}};
     for (const auto& v : values)
       if (!Near(v.plain, v.fast, v.tolerance))
-        return name + " " + v.field + " " + std::to_string(v.plain) + " vs " + std::to_string(v.fast) + " (" + Exact(v.fast - v.plain) + ")";
-    if (a.State != b.State) return name + " State";
-    if (a.extFailure != b.extFailure) return name + " extFailure";
+        return name() + " " + v.field + " " + std::to_string(v.plain) + " vs " + std::to_string(v.fast) + " (" + Exact(v.fast - v.plain) + ")";
+    if (a.State != b.State) return name() + " State";
+    if (a.extFailure != b.extFailure) return name() + " extFailure";
   }
   if (std::memcmp(&plain.logic, &fast.logic, sizeof plain.logic) != 0) return "fault latches";
   if (std::memcmp(&plain.CBs, &fast.CBs, sizeof plain.CBs) != 0) return "breakers or load sums";
