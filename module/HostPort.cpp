@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,7 @@
 #include "framework/InterfaceSystem.h"
 #include "framework/SaveState.h"
 #include "framework/SettingsTable.h"
+#include "framework/VariableNameIndex.h"
 #include "framework/VariableValue.h"
 #include "module/ModuleBlocks.h"
 #include "module/PanelGaugeList.h"
@@ -88,6 +90,14 @@ int32_t RunTicks(int32_t count) {
 InterfaceSystemData* Interface() {
   CKVZ7Base* base = ModuleBase();
   return base ? base->registry()->get<InterfaceSystemData>(kInterfaceBlockKey) : nullptr;
+}
+
+// The host reads its traced variables on every frame, by name.
+const IcpDescriptor* FindDescribed(const char* name) {
+  static std::mutex mutex;
+  static VariableNameIndex index;
+  std::lock_guard lock(mutex);
+  return index.Find(Interface(), name);
 }
 
 // A value of one block the host's trace may name although no descriptor
@@ -514,7 +524,7 @@ bool ReadCdu(int32_t unit, gauge::HostCduView* view) {
 
 bool ReadVariable(const char* name, double* value) {
   if (!name || !value) return false;
-  if (const IcpDescriptor* d = FindVariableByName(Interface(), name)) return ReadVariableAsDouble(*d, value);
+  if (const IcpDescriptor* d = FindDescribed(name)) return ReadVariableAsDouble(*d, value);
   if (!ModuleBase()) return false;
   const ModuleBlockPointers& b = ModuleBlocks();
   if (ReadPanelLight(name, value) || ReadAirValue(name, value)) return true;
@@ -555,7 +565,7 @@ int32_t WriteVariable(const char* name, double value) {
     std::atomic_ref<uint8_t>(*byte).store(static_cast<uint8_t>(t), std::memory_order_relaxed);
     return 0;
   }
-  const IcpDescriptor* d = FindVariableByName(Interface(), name);
+  const IcpDescriptor* d = FindDescribed(name);
   double now = 0;
   if (!d || !ReadVariableAsDouble(*d, &now)) return 1;
   if (!VariableHolds(*d, value)) return 2;

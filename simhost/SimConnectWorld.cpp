@@ -28,10 +28,43 @@ constexpr double kParkedHeight_m = 2.0;
 // Up to this much above its parked height the aircraft stands on the ground.
 constexpr double kOnGroundMargin_ft = 0.5;
 
+char UpperChar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
 std::string Upper(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out) c = UpperChar(c);
   return out;
+}
+
+// A name in upper case. The world is asked for every datum of every request
+// on every frame; the names the module uses fit the buffer, so that asking
+// builds no string on the heap.
+class UpperName {
+ public:
+  explicit UpperName(std::string_view text) {
+    if (text.size() <= sizeof buffer_) {
+      for (size_t i = 0; i < text.size(); ++i) buffer_[i] = UpperChar(text[i]);
+      view_ = std::string_view(buffer_, text.size());
+    } else {
+      long_ = Upper(text);
+      view_ = long_;
+    }
+  }
+  UpperName(const UpperName&) = delete;
+  UpperName& operator=(const UpperName&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  char buffer_[64];
+  std::string long_;
+  std::string_view view_;
+};
+
+// The text equals the upper-case name but for the case of its letters.
+bool EqualsIgnoringCase(const char* text, const char* upper) {
+  for (; *text && *upper; ++text, ++upper)
+    if (UpperChar(*text) != *upper) return false;
+  return *text == *upper;
 }
 
 // Base units per unit named: the world keeps feet, radians, feet per second,
@@ -56,9 +89,8 @@ double UnitFactor(const char* units) {
       {"KILOGRAMS", 2.20462262},
       {"INCHES OF MERCURY", 33.8638866667},
   };
-  const std::string u = Upper(units);
   for (const Unit& unit : kUnits)
-    if (u == unit.name) return unit.factor;
+    if (EqualsIgnoringCase(units, unit.name)) return unit.factor;
   return 1.0;
 }
 
@@ -205,28 +237,39 @@ void SimConnectWorld::StopSimulation() {
   port_->serve_and_pump(false);
 }
 
-double SimConnectWorld::Get(const std::string& name, const char* units) const {
-  return BaseValue(Upper(name)) / UnitFactor(units);
+double SimConnectWorld::Get(std::string_view name, const char* units) const {
+  return BaseValue(UpperName(name).view()) / UnitFactor(units);
 }
 
-void SimConnectWorld::Set(const std::string& name, const char* units, double value) {
-  values_[Upper(name)] = value * UnitFactor(units);
+void SimConnectWorld::Set(std::string_view name, const char* units, double value) {
+  const UpperName key(name);
+  const double base = value * UnitFactor(units);
+  if (const auto found = values_.find(key.view()); found != values_.end())
+    found->second = base;
+  else
+    values_.emplace(key.view(), base);
 }
 
-std::string SimConnectWorld::GetText(const std::string& name) const {
-  const auto found = texts_.find(Upper(name));
+std::string SimConnectWorld::GetText(std::string_view name) const {
+  const auto found = texts_.find(UpperName(name).view());
   return found != texts_.end() ? found->second : std::string();
 }
 
-void SimConnectWorld::SetText(const std::string& name, const std::string& text) { texts_[Upper(name)] = text; }
+void SimConnectWorld::SetText(std::string_view name, const std::string& text) {
+  const UpperName key(name);
+  if (const auto found = texts_.find(key.view()); found != texts_.end())
+    found->second = text;
+  else
+    texts_.emplace(key.view(), text);
+}
 
-double SimConnectWorld::BaseValue(const std::string& key) const {
-  auto stored = [&](const char* k) {
+double SimConnectWorld::BaseValue(std::string_view key) const {
+  auto stored = [&](std::string_view k) {
     const auto found = values_.find(k);
     return found != values_.end() ? found->second : 0.0;
   };
   const double zulu_s = std::fmod(absolute_time_s_, kSecondsPerDay);
-  const double local_s = std::fmod(zulu_s - stored("TIME ZONE OFFSET") + kSecondsPerDay, kSecondsPerDay);
+  const auto local_s = [&] { return std::fmod(zulu_s - stored("TIME ZONE OFFSET") + kSecondsPerDay, kSecondsPerDay); };
   if (key == "PLANE ALT ABOVE GROUND") return std::max(0.0, stored("PLANE ALTITUDE") - stored("GROUND ALTITUDE"));
   if (key == "SIM ON GROUND")
     return stored("PLANE ALTITUDE") - stored("GROUND ALTITUDE") < kParkedHeight_m * kFeetPerMetre + kOnGroundMargin_ft
@@ -234,9 +277,9 @@ double SimConnectWorld::BaseValue(const std::string& key) const {
                : 0.0;
   if (key == "ABSOLUTE TIME") return absolute_time_s_;
   if (key == "ZULU TIME") return zulu_s;
-  if (key == "LOCAL TIME") return local_s;
+  if (key == "LOCAL TIME") return local_s();
   if (key == "TIME OF DAY") {  // 0 dawn, 1 day, 2 dusk, 3 night
-    const double h = local_s / 3600.0;
+    const double h = local_s() / 3600.0;
     return h >= 5.0 && h < 7.0 ? 0.0 : h >= 7.0 && h < 18.0 ? 1.0 : h >= 18.0 && h < 20.0 ? 2.0 : 3.0;
   }
   if (key == "SIMULATION RATE") return simulation_rate_;
@@ -246,7 +289,7 @@ double SimConnectWorld::BaseValue(const std::string& key) const {
   if (key == "AMBIENT WIND VELOCITY") return weather_.wind_speed_kt * kFpsPerKnot;
   if (key == "AMBIENT VISIBILITY") return weather_.visibility_m * kFeetPerMetre;
   if (key == "AMBIENT PRECIP STATE") return 2.0;  // no precipitation
-  return stored(key.c_str());
+  return stored(key);
 }
 
 WorldTraffic& SimConnectWorld::PlaceTraffic(uint32_t object_id, double relative_bearing_deg, double range_nm,
@@ -279,7 +322,7 @@ WorldTraffic* SimConnectWorld::FindTraffic(uint32_t object_id) {
   return nullptr;
 }
 
-double SimConnectWorld::TrafficValue(const WorldTraffic& t, const std::string& key, const char* units) const {
+double SimConnectWorld::TrafficValue(const WorldTraffic& t, std::string_view key, const char* units) const {
   double base = 0.0;
   if (key == "PLANE LATITUDE") base = t.latitude_rad;
   if (key == "PLANE LONGITUDE") base = t.longitude_rad;
@@ -303,7 +346,8 @@ void SimConnectWorld::AdvanceTraffic(double dt_s) {
 void SimConnectWorld::ReadDatum(void* context, uint32_t object_id, const char* name, const char* units,
                                 uint32_t data_type, uint8_t* value, uint32_t size) {
   auto* w = static_cast<SimConnectWorld*>(context);
-  const std::string key = Upper(name ? name : "");
+  const UpperName upper(name ? name : "");
+  const std::string_view key = upper.view();
   if (object_id != simconnect::kUserAircraftObjectId) {
     WorldTraffic* t = w->FindTraffic(object_id);
     if (!t) return;
@@ -325,14 +369,15 @@ void SimConnectWorld::ReadDatum(void* context, uint32_t object_id, const char* n
       std::memcpy(value + i * sizeof(double), &v, sizeof v);
     }
   } else {
-    PutNumber(data_type, w->Get(key, units), value, size);
+    PutNumber(data_type, w->BaseValue(key) / UnitFactor(units), value, size);
   }
 }
 
 void SimConnectWorld::WriteDatum(void* context, uint32_t object_id, const char* name, const char* units,
                                  uint32_t data_type, const uint8_t* value, uint32_t size) {
   auto* w = static_cast<SimConnectWorld*>(context);
-  const std::string key = Upper(name ? name : "");
+  const UpperName upper(name ? name : "");
+  const std::string_view key = upper.view();
   ++w->writes_received_;
   if (object_id != simconnect::kUserAircraftObjectId) {
     // An object the module places itself (its training targets) joins the
@@ -362,7 +407,9 @@ void SimConnectWorld::WriteDatum(void* context, uint32_t object_id, const char* 
   if (IsText(data_type)) {
     w->SetText(key, std::string(reinterpret_cast<const char*>(value), strnlen(reinterpret_cast<const char*>(value), size)));
   } else if (IsVector(data_type)) {
-    std::vector<double>& v = w->vectors_[key];
+    auto found = w->vectors_.find(key);
+    if (found == w->vectors_.end()) found = w->vectors_.emplace(key, std::vector<double>()).first;
+    std::vector<double>& v = found->second;
     v.assign(3, 0.0);
     const double factor = UnitFactor(units);
     for (size_t i = 0; i < 3 && (i + 1) * sizeof(double) <= size; ++i) {

@@ -12,8 +12,10 @@
 // Threads: the host's thread only (the module's writes arrive from inside its
 // dispatch procedure, which the world's own pump runs).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "module/SimConnectPort.h"
@@ -93,12 +95,12 @@ class SimConnectWorld {
   void StopSimulation();
 
   // The user aircraft's variables, in the units named (null: as kept).
-  double Get(const std::string& name, const char* units) const;
-  void Set(const std::string& name, const char* units, double value);
-  std::string GetText(const std::string& name) const;
-  void SetText(const std::string& name, const std::string& text);
+  double Get(std::string_view name, const char* units) const;
+  void Set(std::string_view name, const char* units, double value);
+  std::string GetText(std::string_view name) const;
+  void SetText(std::string_view name, const std::string& text);
   // Three-double variables (eye point, positions) by upper-case name, in the base unit.
-  std::map<std::string, std::vector<double>>& Vectors() { return vectors_; }
+  std::map<std::string, std::vector<double>, std::less<>>& Vectors() { return vectors_; }
   uint32_t WritesReceived() const { return writes_received_; }
 
   double AbsoluteTime_s() const { return absolute_time_s_; }
@@ -135,9 +137,9 @@ class SimConnectWorld {
                                  float altitude_ft, char* text, uint32_t capacity);
 
   // A value of the user aircraft in its base unit, derived ones included.
-  double BaseValue(const std::string& key) const;
+  double BaseValue(std::string_view key) const;
   void StepTrim(const char* name, double step_pct);
-  double TrafficValue(const WorldTraffic& t, const std::string& key, const char* units) const;
+  double TrafficValue(const WorldTraffic& t, std::string_view key, const char* units) const;
   WorldTraffic* FindTraffic(uint32_t object_id);
   void AdvanceTraffic(double dt_s);
   std::string Observation(const std::string& station) const;
@@ -156,9 +158,10 @@ class SimConnectWorld {
   std::string loaded_flight_;
   uint32_t writes_received_ = 0;
 
-  std::map<std::string, double> values_;                  // upper-case name -> base-unit value
-  std::map<std::string, std::vector<double>> vectors_;    // three-double variables
-  std::map<std::string, std::string> texts_;
+  // By upper-case name; looked up by any string without making one.
+  std::map<std::string, double, std::less<>> values_;  // base-unit value
+  std::map<std::string, std::vector<double>, std::less<>> vectors_;  // three-double variables
+  std::map<std::string, std::string, std::less<>> texts_;
   WorldWeather weather_;
   std::map<std::string, std::string> station_observations_;
   std::vector<WorldTraffic> traffic_;

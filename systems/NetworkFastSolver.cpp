@@ -19,6 +19,15 @@ constexpr double kMaxFraction = 0.5;
 // in a row with the same gains, weights and failures: the AC phases, whose bus
 // weights follow their TRU's draw on every full pass, are cheaper swept.
 constexpr int32_t kSteadySolvesForMap = 8;
+// Working a map out costs about as much as sweeping once for each of its
+// columns. When the inputs leave a map's range, the island is swept again for
+// as many solves before the next map: a map that served fewer than
+// kShortMapSolves solves was taken where the one-way relays decide close calls
+// (the DC side on the ground, its buses near the batteries' voltage), and the
+// next one would fare no better soon, so the wait doubles, up to
+// kMaxSolvesForMap; a map that served longer brings it back to the shortest.
+constexpr int32_t kShortMapSolves = 4;
+constexpr int32_t kMaxSolvesForMap = 1024;
 // What rounding can make of a voltage over a solve, relative to the largest
 // voltage involved: a few thousand operations of one part in 2^53 each, with a
 // wide margin. Far below the convergence tolerance.
@@ -127,13 +136,21 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
       ++twinned_islands_;
     } else if (island.has_map && ApplyMap(island)) {
       swept[i] = kMapped;
+      ++island.map_solves;
       ++mapped_islands_;
-    } else if (island.may_map && island.steady_solves >= kSteadySolvesForMap) {
+    } else if (island.has_map) {
+      island.has_map = false;
+      island.steady_solves = 0;
+      island.solves_for_map = island.map_solves < kShortMapSolves
+                                  ? std::min(2 * island.solves_for_map, kMaxSolvesForMap)
+                                  : kSteadySolvesForMap;
+      SweepIsland<false>(island);
+    } else if (island.may_map && island.steady_solves >= island.solves_for_map) {
       BuildMap(island);
     } else {
       SweepIsland<false>(island);
     }
-    island.steady_solves = std::min(island.steady_solves + 1, kSteadySolvesForMap);
+    island.steady_solves = std::min(island.steady_solves + 1, kMaxSolvesForMap);
     for (int32_t slot : island.elements) elements_[slot]->Voltage = swept_to_[slot] = voltages_[slot];
     ++swept_islands_;
   }
@@ -301,6 +318,7 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
       islands_[island].may_map = true;
       islands_[island].has_map = false;
       islands_[island].steady_solves = 0;
+      islands_[island].solves_for_map = kSteadySolvesForMap;
     }
     island_of_slot_[slot] = island;
     local_of_slot_[slot] = static_cast<int32_t>(islands_[island].elements.size());
@@ -536,6 +554,7 @@ void NetworkFastSolver::BuildMap(Island& island) {
     map_source_v_[slot] = elements_[slot]->SourceVoltage;
   }
   island.has_map = true;
+  island.map_solves = 0;
   ++maps_built_;
 }
 

@@ -29,7 +29,9 @@ struct NetworkGraph;
 //   ends at. The map is worked out once, alongside a sweep, and then applied
 //   while the inputs stay close enough to those of that sweep that no one-way
 //   relay can decide otherwise (see ApplyMap); it gives the sweeps' results
-//   to rounding, far inside the convergence tolerance;
+//   to rounding, far inside the convergence tolerance. When the inputs leave
+//   that range the island is swept again, and a new map is worked out only
+//   after some solves, more of them while maps keep lasting only a few;
 // - an island wired like an earlier one (the three AC phases) and solved from
 //   the very same inputs takes that island's voltages, which are what its
 //   own sweeps would give to the bit.
@@ -115,8 +117,12 @@ class NetworkFastSolver {
     // voltages of these elements (the ones whose source pulls at all).
     std::vector<int32_t> sourced;
     size_t map_width;
-    // Solves in a row that swept it with the same gains, weights and failures.
+    // Solves in a row with the same gains, weights and failures since its
+    // last map was left; how many of those it takes before a map is worked
+    // out; and the solves its present map has served.
     int32_t steady_solves;
+    int32_t solves_for_map;
+    int32_t map_solves;
     // The first island wired alike (itself when none is): when one of those
     // was swept this solve from the very same inputs, its voltages are this
     // one's too.

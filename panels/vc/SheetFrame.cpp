@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "display/ChangeDetector.h"
 #include "framework/AtomicBytes.h"
@@ -102,10 +103,25 @@ bool CopySurfaceOpaque(const DisplaySurface& surface, gauge::ImageBuffer& image)
   const int32_t columns = std::min(surface.pixel_width, image.width);
   const auto* from = reinterpret_cast<const uint8_t*>(surface.pixels);
   auto* to = reinterpret_cast<uint8_t*>(image.pixels);
+  // Four pixels a word: a sheet's surfaces are copied whole on every frame
+  // they are drawn.
+  constexpr uint64_t kOpaqueWord = 0x8000800080008000u;
   for (int32_t y = 0; y < rows; ++y) {
-    const auto* in = reinterpret_cast<const uint16_t*>(from + static_cast<ptrdiff_t>(y) * surface.row_stride_bytes);
-    auto* out = reinterpret_cast<uint16_t*>(to + static_cast<ptrdiff_t>(y) * image.stride_bytes);
-    for (int32_t x = 0; x < columns; ++x) out[x] = static_cast<uint16_t>(in[x] | kOpaque);
+    const uint8_t* in = from + static_cast<ptrdiff_t>(y) * surface.row_stride_bytes;
+    uint8_t* out = to + static_cast<ptrdiff_t>(y) * image.stride_bytes;
+    int32_t x = 0;
+    for (; x + 4 <= columns; x += 4) {
+      uint64_t word;
+      std::memcpy(&word, in + 2 * x, sizeof word);
+      word |= kOpaqueWord;
+      std::memcpy(out + 2 * x, &word, sizeof word);
+    }
+    for (; x < columns; ++x) {
+      uint16_t pixel;
+      std::memcpy(&pixel, in + 2 * x, sizeof pixel);
+      pixel |= kOpaque;
+      std::memcpy(out + 2 * x, &pixel, sizeof pixel);
+    }
   }
   return true;
 }

@@ -110,6 +110,33 @@ std::string LowerCase(std::string_view text) {
   return lower;
 }
 
+namespace {
+
+// A name in lower case for a look-up; the family names fit the buffer.
+class LowerName {
+ public:
+  explicit LowerName(std::string_view text) {
+    if (text.size() <= sizeof buffer_) {
+      for (size_t i = 0; i < text.size(); ++i)
+        buffer_[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+      view_ = std::string_view(buffer_, text.size());
+    } else {
+      long_ = LowerCase(text);
+      view_ = long_;
+    }
+  }
+  LowerName(const LowerName&) = delete;
+  LowerName& operator=(const LowerName&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  char buffer_[64];
+  std::string long_;
+  std::string_view view_;
+};
+
+}  // namespace
+
 FontFace::FontFace(std::shared_ptr<const void> owner, std::span<const unsigned char> bytes, FT_Face face)
     : owner_(std::move(owner)), bytes_(bytes), face_(face), family_name_(face->family_name) {
   units_per_em_ = face->units_per_EM;
@@ -279,14 +306,14 @@ bool FaceRegistry::AddMemoryFont(const void* bytes, size_t size, const char* fac
 
 ResolvedFace FaceRegistry::MakeResolved(const std::string& name, const std::shared_ptr<FontFace>& face) const {
   ResolvedFace resolved{name, face, nullptr, false};
-  if (auto bold = bold_by_family_.find(LowerCase(face->family_name())); bold != bold_by_family_.end())
+  if (auto bold = bold_by_family_.find(LowerName(face->family_name()).view()); bold != bold_by_family_.end())
     resolved.bold = bold->second;
   return resolved;
 }
 
 std::optional<ResolvedFace> FaceRegistry::Find(std::string_view name) const {
   std::lock_guard lock(mutex_);
-  auto found = by_name_.find(LowerCase(name));
+  auto found = by_name_.find(LowerName(name).view());
   if (found == by_name_.end()) return std::nullopt;
   return MakeResolved(std::string(name), found->second);
 }
@@ -312,7 +339,7 @@ void FaceRegistry::Forget(std::string_view name) {
 std::shared_ptr<FontFace> BoldFileFor(const FontFace& face) {
   FaceRegistry& registry = FaceRegistry::Process();
   std::lock_guard lock(registry.mutex_);
-  auto found = registry.bold_by_family_.find(LowerCase(face.family_name()));
+  auto found = registry.bold_by_family_.find(LowerName(face.family_name()).view());
   return found != registry.bold_by_family_.end() ? found->second : nullptr;
 }
 

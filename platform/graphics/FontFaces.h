@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,10 +64,18 @@ class FaceRegistry {
   friend std::shared_ptr<FontFace> BoldFileFor(const FontFace& face);
   friend std::shared_ptr<FontFace> FallbackFace();
 
+  // Looked up by any string, without making one: a face is resolved for
+  // every text a display draws.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  using FacesByName = std::unordered_map<std::string, std::shared_ptr<FontFace>, NameHash, std::equal_to<>>;
+
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<FontFace>> by_name_;  // key in lower case
+  FacesByName by_name_;  // key in lower case
   // Bold files by the family name of their regular face.
-  std::unordered_map<std::string, std::shared_ptr<FontFace>> bold_by_family_;
+  FacesByName bold_by_family_;
   std::shared_ptr<FontFace> fallback_;
 };
 

@@ -331,6 +331,10 @@ struct RasterTools {
   // A primitive's figure and a stroke's cap, their vertex blocks kept.
   agg::path_storage figure_path;
   agg::path_storage cap_path;
+  std::vector<Vec2> cap_points;  // of a round cap
+  // The solid stroke of figure_path, its vertex blocks kept: every setting
+  // the strokes make is made again for each.
+  agg::conv_stroke<agg::path_storage> solid_stroke{figure_path};
   bool is_threshold_gamma = false;  // the aliased raster's gamma is set
   // The covered extent of each row of the coverage buffer, empty
   // (INT32_MAX, INT32_MIN) where the row is all zero.
@@ -380,6 +384,8 @@ struct Graphics::Internals {
   agg::path_storage outlines;  // of the text line being drawn, its blocks kept
   std::vector<gdi::fonts::PlacedGlyph> glyphs;  // of the text line being drawn
   gdi::detail::GlyphCellMemo glyph_cells{kGlyphCellBytes, kGlyphCellEntries};
+  // The figure of the call being drawn, its points' room kept from call to call.
+  Figure figure;
 
   bool IsAntiAliased() const { return smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeHighQuality; }
 };
@@ -709,7 +715,8 @@ void AddCap(Coverage& coverage, LineCap cap, Vec2 p, Vec2 d, double half_width, 
       shape.line_to(p.x - n.x, p.y - n.y);
       break;
     case LineCapRound: {
-      std::vector<Vec2> points;
+      std::vector<Vec2>& points = coverage.Tools().cap_points;
+      points.clear();
       AppendEllipsePoints(points, p.x - half_width, p.y - half_width, 2 * half_width, 2 * half_width, 0,
                           2 * std::numbers::pi, approximation_scale);
       shape.move_to(points[0].x, points[0].y);
@@ -767,13 +774,13 @@ void AddStrokePiece(Coverage& coverage, StrokePiece piece, const Figure& figure,
   ToPath(figure, path);
   const std::vector<double> pattern = DashPattern(pen);
   if (pattern.empty()) {
-    agg::conv_stroke<agg::path_storage> stroke(path);
+    agg::conv_stroke<agg::path_storage>& stroke = coverage.Tools().solid_stroke;
     stroke.width(width);
     stroke.line_join(ToAggJoin(pen.GetLineJoin()));
     stroke.line_cap(agg::butt_cap);
     stroke.miter_limit(kMiterLimit);
     stroke.approximation_scale(approximation_scale);
-    agg::conv_transform<decltype(stroke), const agg::trans_affine> mapped(stroke, after);
+    agg::conv_transform<agg::conv_stroke<agg::path_storage>, const agg::trans_affine> mapped(stroke, after);
     coverage.AddPath(mapped);
     return;
   }
@@ -838,7 +845,7 @@ struct TextLine {
 };
 
 struct Primitive {
-  Figure figure;
+  const Figure* figure = nullptr;  // none for text
   const Pen* pen = nullptr;  // stroke with it, or else fill
   ARGB colour = 0;
   agg::filling_rule_e rule = agg::fill_non_zero;
@@ -970,9 +977,10 @@ void AddTextKey(gdi::detail::RasterKey& key, const TextLine& line, const gdi::fo
 }
 
 void AddFigureKey(gdi::detail::RasterKey& key, const Primitive& primitive, bool is_anti_aliased) {
-  key.Add(is_anti_aliased).Add(primitive.rule).Add(primitive.figure.is_closed).Add(primitive.figure.points.size());
+  const Figure& figure = *primitive.figure;
+  key.Add(is_anti_aliased).Add(primitive.rule).Add(figure.is_closed).Add(figure.points.size());
   static_assert(sizeof(Vec2) == 2 * sizeof(double), "points are pairs of doubles");
-  key.AddArray(reinterpret_cast<const double*>(primitive.figure.points.data()), 2 * primitive.figure.points.size());
+  key.AddArray(reinterpret_cast<const double*>(figure.points.data()), 2 * figure.points.size());
   key.Add(primitive.pen != nullptr);
   if (const Pen* pen = primitive.pen) {
     key.Add(pen->GetWidth()).Add(pen->GetLineJoin()).Add(pen->GetStartCap()).Add(pen->GetEndCap());
@@ -1105,15 +1113,15 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   const ClipSpans* clip = ClipOf(internals, target);
-  const DeviceBox box = FigureBox(primitive.figure, primitive.pen, full);
+  const DeviceBox box = FigureBox(*primitive.figure, primitive.pen, full);
   if (!coverage.MayCover(box, clip)) return Ok;
   coverage.Bound(box);
   if (primitive.pen != nullptr) {
     const double width = primitive.pen->GetWidth();
     if (width > 0)
-      StrokeFigure(coverage, primitive.figure, *primitive.pen, width, full, is_anti_aliased);
+      StrokeFigure(coverage, *primitive.figure, *primitive.pen, width, full, is_anti_aliased);
     else  // one device pixel whatever the transform
-      StrokeFigure(coverage, Transformed(primitive.figure, full), *primitive.pen, 1.0, agg::trans_affine(),
+      StrokeFigure(coverage, Transformed(*primitive.figure, full), *primitive.pen, 1.0, agg::trans_affine(),
                    is_anti_aliased);
   }
   CachedCoverage& made = internals.scratch;
@@ -1124,7 +1132,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       return;
     }
     agg::path_storage& path = coverage.Tools().figure_path;
-    ToPath(primitive.figure, path);
+    ToPath(*primitive.figure, path);
     agg::conv_transform<agg::path_storage> mapped(path, full);
     coverage.AddAsRows(mapped, is_anti_aliased, primitive.rule, clip, sink);
   });
@@ -1211,12 +1219,23 @@ Status Render(Internals& internals, Call& call, const Primitive& primitive) {
   return status;
 }
 
-template <class P>
-Figure FigureOf(const P* points, int32_t count, bool is_closed) {
-  Figure figure;
+// Each producer fills a figure from empty; the drawing calls fill the
+// graphics object's own.
+Figure& Emptied(Figure& figure, bool is_closed) {
+  figure.points.clear();
   figure.is_closed = is_closed;
-  figure.points.reserve(static_cast<size_t>(count));
+  return figure;
+}
+
+template <class P>
+const Figure& FigureOf(const P* points, int32_t count, bool is_closed, Figure& figure) {
+  Emptied(figure, is_closed).points.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) figure.points.push_back({static_cast<double>(points[i].X), static_cast<double>(points[i].Y)});
+  return figure;
+}
+
+const Figure& LineFigure(double x1, double y1, double x2, double y2, Figure& figure) {
+  Emptied(figure, false).points.assign({{x1, y1}, {x2, y2}});
   return figure;
 }
 
@@ -1227,8 +1246,9 @@ bool ArePointsFinite(const P* points, int32_t count) {
   return true;
 }
 
-Figure RectangleFigure(double x, double y, double width, double height) {
-  return Figure{{{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}}, true};
+const Figure& RectangleFigure(double x, double y, double width, double height, Figure& figure) {
+  Emptied(figure, true).points.assign({{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}});
+  return figure;
 }
 
 // Device pixels per world unit under the current transform and mapping.
@@ -1242,10 +1262,10 @@ double CurrentDeviceScale(const Internals& internals) {
 }
 
 // The whole ellipse in the box, cut for the current transform and mapping.
-Figure EllipseFigure(const Internals& internals, double x, double y, double width, double height) {
-  Figure figure;
-  figure.is_closed = true;
-  AppendEllipsePoints(figure.points, x, y, width, height, 0, 2 * std::numbers::pi, CurrentDeviceScale(internals));
+const Figure& EllipseFigure(const Internals& internals, double x, double y, double width, double height,
+                            Figure& figure) {
+  AppendEllipsePoints(Emptied(figure, true).points, x, y, width, height, 0, 2 * std::numbers::pi,
+                      CurrentDeviceScale(internals));
   figure.points.pop_back();  // the last point repeats the first
   return figure;
 }
@@ -1258,16 +1278,14 @@ double ParameterOfAngle(double a, double rx, double ry) {
   return t + 2 * std::numbers::pi * std::round((a - t) / (2 * std::numbers::pi));
 }
 
-Figure ArcFigure(const Internals& internals, double x, double y, double width, double height, double start_deg,
-                 double sweep_deg) {
+const Figure& ArcFigure(const Internals& internals, double x, double y, double width, double height,
+                        double start_deg, double sweep_deg, Figure& figure) {
   sweep_deg = std::clamp(sweep_deg, -360.0, 360.0);
   // Folding the start keeps the angles small whatever the caller passed.
   start_deg = std::fmod(start_deg, 360.0);
   const double a0 = start_deg * std::numbers::pi / 180;
   const double a1 = (start_deg + sweep_deg) * std::numbers::pi / 180;
-  Figure figure;
-  figure.is_closed = false;
-  AppendEllipsePoints(figure.points, x, y, width, height, ParameterOfAngle(a0, width / 2, height / 2),
+  AppendEllipsePoints(Emptied(figure, false).points, x, y, width, height, ParameterOfAngle(a0, width / 2, height / 2),
                       ParameterOfAngle(a1, width / 2, height / 2), CurrentDeviceScale(internals));
   return figure;
 }
@@ -1275,10 +1293,9 @@ Figure ArcFigure(const Internals& internals, double x, double y, double width, d
 // Cardinal spline through the points: segment i runs from p[i] to p[i+1]
 // with control points p[i] + k (p[i+1] - p[i-1]) and p[i+1] - k (p[i+2] -
 // p[i]), k = tension / 3, the end points standing in for missing neighbours.
-Figure CurveFigure(const std::vector<Vec2>& p, double tension, double device_scale) {
+const Figure& CurveFigure(const std::vector<Vec2>& p, double tension, double device_scale, Figure& figure) {
   const double k = tension / 3;
-  Figure figure;
-  figure.points.push_back(p[0]);
+  Emptied(figure, false).points.push_back(p[0]);
   const size_t last = p.size() - 1;
   for (size_t i = 0; i < last; ++i) {
     const Vec2& before = p[i == 0 ? 0 : i - 1];
@@ -1363,20 +1380,20 @@ Status Graphics::DrawLine(const Pen* pen, int32_t x1, int32_t y1, int32_t x2, in
 Status Graphics::DrawLine(const Pen* pen, float x1, float y1, float x2, float y2) {
   Call call = MakeCall(*internals_, "DrawLine", pen, nullptr, {x1, y1, x2, y2});
   if (pen == nullptr || !AreFinite({x1, y1, x2, y2})) return Keep(Refuse(*internals_, call, InvalidParameter));
-  return Keep(Render(*internals_, call, Primitive{Figure{{{x1, y1}, {x2, y2}}, false}, pen, pen->GetColor()}));
+  return Keep(Render(*internals_, call, Primitive{&LineFigure(x1, y1, x2, y2, internals_->figure), pen, pen->GetColor()}));
 }
 
 Status Graphics::DrawLines(const Pen* pen, const Point* points, int32_t count) {
   Call call = MakePointsCall(*internals_, "DrawLines", pen, nullptr, points, count);
   if (pen == nullptr || count < 2 || points == nullptr) return Keep(Refuse(*internals_, call, InvalidParameter));
-  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, false), pen, pen->GetColor()}));
+  return Keep(Render(*internals_, call, Primitive{&FigureOf(points, count, false, internals_->figure), pen, pen->GetColor()}));
 }
 
 Status Graphics::DrawLines(const Pen* pen, const PointF* points, int32_t count) {
   Call call = MakePointsCall(*internals_, "DrawLines", pen, nullptr, points, count);
   if (pen == nullptr || count < 2 || points == nullptr || !ArePointsFinite(points, count))
     return Keep(Refuse(*internals_, call, InvalidParameter));
-  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, false), pen, pen->GetColor()}));
+  return Keep(Render(*internals_, call, Primitive{&FigureOf(points, count, false, internals_->figure), pen, pen->GetColor()}));
 }
 
 Status Graphics::FillRectangle(const SolidBrush* brush, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -1387,7 +1404,7 @@ Status Graphics::FillRectangle(const SolidBrush* brush, int32_t x, int32_t y, in
 Status Graphics::FillRectangle(const SolidBrush* brush, float x, float y, float width, float height) {
   Call call = MakeCall(*internals_, "FillRectangle", nullptr, brush, {x, y, width, height});
   if (brush == nullptr || !AreFinite({x, y, width, height})) return Keep(Refuse(*internals_, call, InvalidParameter));
-  return Keep(Render(*internals_, call, Primitive{RectangleFigure(x, y, width, height), nullptr, brush->GetColor()}));
+  return Keep(Render(*internals_, call, Primitive{&RectangleFigure(x, y, width, height, internals_->figure), nullptr, brush->GetColor()}));
 }
 
 Status Graphics::DrawEllipse(const Pen* pen, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -1399,7 +1416,7 @@ Status Graphics::DrawEllipse(const Pen* pen, float x, float y, float width, floa
   Call call = MakeCall(*internals_, "DrawEllipse", pen, nullptr, {x, y, width, height});
   if (pen == nullptr || !AreFinite({x, y, width, height})) return Keep(Refuse(*internals_, call, InvalidParameter));
   return Keep(
-      Render(*internals_, call, Primitive{EllipseFigure(*internals_, x, y, width, height), pen, pen->GetColor()}));
+      Render(*internals_, call, Primitive{&EllipseFigure(*internals_, x, y, width, height, internals_->figure), pen, pen->GetColor()}));
 }
 
 Status Graphics::FillEllipse(const SolidBrush* brush, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -1411,13 +1428,13 @@ Status Graphics::FillEllipse(const SolidBrush* brush, float x, float y, float wi
   Call call = MakeCall(*internals_, "FillEllipse", nullptr, brush, {x, y, width, height});
   if (brush == nullptr || !AreFinite({x, y, width, height})) return Keep(Refuse(*internals_, call, InvalidParameter));
   return Keep(Render(*internals_, call,
-                     Primitive{EllipseFigure(*internals_, x, y, width, height), nullptr, brush->GetColor()}));
+                     Primitive{&EllipseFigure(*internals_, x, y, width, height, internals_->figure), nullptr, brush->GetColor()}));
 }
 
 Status Graphics::FillPolygon(const SolidBrush* brush, const Point* points, int32_t count, FillMode mode) {
   Call call = MakePointsCall(*internals_, "FillPolygon", nullptr, brush, points, count);
   if (brush == nullptr || count < 3 || points == nullptr) return Keep(Refuse(*internals_, call, InvalidParameter));
-  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
+  return Keep(Render(*internals_, call, Primitive{&FigureOf(points, count, true, internals_->figure), nullptr, brush->GetColor(),
                                                   mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
 }
 
@@ -1425,7 +1442,7 @@ Status Graphics::FillPolygon(const SolidBrush* brush, const PointF* points, int3
   Call call = MakePointsCall(*internals_, "FillPolygon", nullptr, brush, points, count);
   if (brush == nullptr || count < 3 || points == nullptr || !ArePointsFinite(points, count))
     return Keep(Refuse(*internals_, call, InvalidParameter));
-  return Keep(Render(*internals_, call, Primitive{FigureOf(points, count, true), nullptr, brush->GetColor(),
+  return Keep(Render(*internals_, call, Primitive{&FigureOf(points, count, true, internals_->figure), nullptr, brush->GetColor(),
                                                   mode == FillModeWinding ? agg::fill_non_zero : agg::fill_even_odd}));
 }
 
@@ -1441,7 +1458,8 @@ Status Graphics::DrawArc(const Pen* pen, float x, float y, float width, float he
   if (pen == nullptr || !AreFinite({x, y, width, height, start_deg, sweep_deg}))
     return Keep(Refuse(*internals_, call, InvalidParameter));
   return Keep(Render(*internals_, call,
-                     Primitive{ArcFigure(*internals_, x, y, width, height, start_deg, sweep_deg), pen, pen->GetColor()}));
+                     Primitive{&ArcFigure(*internals_, x, y, width, height, start_deg, sweep_deg, internals_->figure), pen,
+                               pen->GetColor()}));
 }
 
 Status Graphics::DrawCurve(const Pen* pen, const Point* points, int32_t count, float tension) {
@@ -1456,9 +1474,11 @@ Status Graphics::DrawCurve(const Pen* pen, const PointF* points, int32_t count, 
   if (internals_->recorder != nullptr) call.arguments.push_back(tension);
   if (pen == nullptr || count < 2 || points == nullptr || !ArePointsFinite(points, count) || !std::isfinite(tension))
     return Keep(Refuse(*internals_, call, InvalidParameter));
-  const Figure through = FigureOf(points, count, false);
+  Figure through;
+  FigureOf(points, count, false, through);
   return Keep(Render(*internals_, call,
-                     Primitive{CurveFigure(through.points, tension, CurrentDeviceScale(*internals_)), pen, pen->GetColor()}));
+                     Primitive{&CurveFigure(through.points, tension, CurrentDeviceScale(*internals_), internals_->figure), pen,
+                               pen->GetColor()}));
 }
 
 Status Graphics::DrawString(const char16_t* text, int32_t length, const Font* font, const PointF& origin,

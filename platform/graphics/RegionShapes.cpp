@@ -64,7 +64,9 @@ void BaseRowSpans(const RegionShape& shape, int32_t y, int32_t width, std::vecto
     // Crossings of the row's centre line, then the winding or parity of the
     // runs between them, counted from the right as PolygonHolds counts.
     const double py = y + 0.5;
-    std::vector<std::pair<double, int>> crossings;
+    // A clip is drawn through row by row: the buffer keeps its room.
+    thread_local std::vector<std::pair<double, int>> crossings;
+    crossings.clear();
     const size_t n = shape.polygon.size();
     for (size_t i = 0; i < n; ++i) {
       const POINT& p = shape.polygon[i];
@@ -107,6 +109,11 @@ void BaseRowSpans(const RegionShape& shape, int32_t y, int32_t width, std::vecto
 }  // namespace
 
 void ShapeRowSpans(const RegionShape& shape, int32_t y, int32_t width, std::vector<PixelSpan>& spans) {
+  // A clip is drawn through row by row, mostly a shape without cut-outs.
+  if (shape.cut_outs.empty()) {
+    BaseRowSpans(shape, y, width, spans);
+    return;
+  }
   std::vector<PixelSpan> runs;
   BaseRowSpans(shape, y, width, runs);
   for (const RegionShape& cut : shape.cut_outs) {

@@ -78,6 +78,11 @@ int StretchDIBits(HDC dc, int32_t x_dest, int32_t y_dest, int32_t dest_width, in
   if (can_draw) {
     const uint8_t* source = static_cast<const uint8_t*>(bits);
     const size_t source_stride = static_cast<size_t>(h.biWidth) * 4;
+    // Each destination column's source pixel, the same on every row.
+    std::vector<size_t> source_offsets(static_cast<size_t>(right - left));
+    for (int32_t x = left; x < right; ++x)
+      source_offsets[static_cast<size_t>(x - left)] =
+          static_cast<size_t>(x_src + (int64_t{x} - a.x) * src_width / span_x) * 4;
     std::vector<uint8_t> inside(static_cast<size_t>(target.width), 1);
     std::vector<detail::PixelSpan> spans;
     RECT box{right, bottom, left, top};
@@ -95,10 +100,10 @@ int StretchDIBits(HDC dc, int32_t x_dest, int32_t y_dest, int32_t dest_width, in
       const uint8_t* source_row = source + static_cast<size_t>(memory_row) * source_stride;
       const int32_t target_row = target.is_top_down ? y : target.height - 1 - y;
       uint8_t* out = target.pixels + static_cast<size_t>(target_row) * static_cast<size_t>(target.stride);
+      int32_t first = right, last = left - 1;  // the row's pixels written
       for (int32_t x = left; x < right; ++x) {
         if (!inside[static_cast<size_t>(x)]) continue;
-        const int64_t column = x_src + (int64_t{x} - a.x) * src_width / span_x;
-        const uint8_t* p = source_row + static_cast<size_t>(column) * 4;  // blue, green, red, unused
+        const uint8_t* p = source_row + source_offsets[static_cast<size_t>(x - left)];  // blue, green, red, unused
         if (target.bits_per_pixel == 16) {
           uint16_t pixel = ToRgb555(RGB(p[2], p[1], p[0]));
           uint16_t* d = reinterpret_cast<uint16_t*>(out) + x;
@@ -108,8 +113,11 @@ int StretchDIBits(HDC dc, int32_t x_dest, int32_t y_dest, int32_t dest_width, in
           uint8_t* d = out + static_cast<size_t>(x) * 3;
           for (int i = 0; i < 3; ++i) d[i] = rop == SRCPAINT ? static_cast<uint8_t>(d[i] | p[i]) : p[i];
         }
-        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+        first = std::min(first, x);
+        last = x;
       }
+      if (first <= last)
+        box = {std::min(box.left, first), std::min(box.top, y), std::max(box.right, last + 1), std::max(box.bottom, y + 1)};
     }
     if (box.left < box.right) written = box;
   }

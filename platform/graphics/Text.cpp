@@ -278,7 +278,8 @@ bool TextOutA(HDC dc, int32_t x, int32_t y, const char* text, int32_t count) {
   if ((context.text_align & TA_BASELINE) == TA_BASELINE) top -= fonts::TextAscent(font);
   else if (context.text_align & TA_BOTTOM) top -= fonts::TextLineHeight(font);
   fonts::TextRecord drawn;
-  DrawLine(context, fonts::MappingTransform(context.target.mapping), font, line, left, top, {}, &drawn);
+  DrawLine(context, fonts::MappingTransform(context.target.mapping), font, line, left, top, {},
+           context.target.recorder != nullptr ? &drawn : nullptr);
   if (context.target.recorder != nullptr)
     RecordText(context, "TextOut", {double(x), double(y), double(count)}, {drawn}, font, line);
   return true;
@@ -340,7 +341,8 @@ int32_t DrawTextA(HDC dc, const char* text, int32_t count, RECT* rect, uint32_t 
     double left = rect->left;
     if (format & DT_CENTER) left += (width - line_width) / 2;
     else if (format & DT_RIGHT) left = rect->right - line_width;
-    DrawLine(context, to_device, font, line, left, top, clip, &drawn.emplace_back());
+    DrawLine(context, to_device, font, line, left, top, clip,
+             context.target.recorder != nullptr ? &drawn.emplace_back() : nullptr);
     top += line_height;
   }
   record();

@@ -28,6 +28,21 @@ Observer& TheObserver() {
   return *observer;
 }
 
+// What drawing a line takes besides the line, kept by each drawing thread
+// from line to line: fresh ones allocate their blocks again for every line,
+// and a display draws its characters one line each.
+struct LineTools {
+  std::vector<PlacedGlyph> glyphs;
+  agg::path_storage outlines;
+  agg::rasterizer_scanline_aa<> rasterizer;
+  agg::scanline_u8 scanline;
+};
+
+LineTools& ThreadLineTools() {
+  thread_local LineTools tools;
+  return tools;
+}
+
 // One glyph chosen for a character: its face, whether the outline must be
 // emboldened, and the scale from font units to logical units.
 struct GlyphChoice {
@@ -57,17 +72,36 @@ GlyphChoice Choose(const TextFont& font, char32_t c, const std::shared_ptr<FontF
 // walk keeps its position inside it; each draw walks it with a cursor of its own.
 class PathCursor {
  public:
-  explicit PathCursor(const agg::path_storage& path) : path_(path) {}
+  void Start(const agg::path_storage& path) {
+    path_ = &path;
+    next_ = 0;
+  }
   void rewind(unsigned) { next_ = 0; }
   unsigned vertex(double* x, double* y) {
-    if (next_ >= path_.total_vertices()) return agg::path_cmd_stop;
-    return path_.vertex(next_++, x, y);
+    if (!path_ || next_ >= path_->total_vertices()) return agg::path_cmd_stop;
+    return path_->vertex(next_++, x, y);
   }
 
  private:
-  const agg::path_storage& path_;
+  const agg::path_storage* path_ = nullptr;
   unsigned next_ = 0;
 };
+
+// A glyph's outline on its way into a line's path, kept by each drawing
+// thread: the curve flattening allocates its point blocks again when made
+// fresh for every glyph. Its settings are never changed, so a kept one cuts
+// the curves as a fresh one does.
+struct GlyphWalk {
+  static inline const agg::trans_affine kIdentity;
+  PathCursor cursor;
+  agg::conv_transform<PathCursor, const agg::trans_affine> mapped{cursor, kIdentity};
+  agg::conv_curve<agg::conv_transform<PathCursor, const agg::trans_affine>> curved{mapped};
+};
+
+GlyphWalk& ThreadGlyphWalk() {
+  thread_local GlyphWalk walk;
+  return walk;
+}
 
 
 double FaceScale(const TextFont& font) {
@@ -168,10 +202,10 @@ TextRecord RecordOf(const TextFont& font, std::u32string_view text, double x, do
 }
 
 void AppendGlyphOutline(const PlacedGlyph& placed, agg::path_storage& outlines) {
-  PathCursor path(placed.glyph->path);
-  agg::conv_transform<PathCursor, const agg::trans_affine> mapped(path, placed.to_device);
-  agg::conv_curve<decltype(mapped)> curved(mapped);
-  ClampedVertices<decltype(curved)> clamped(curved);
+  GlyphWalk& walk = ThreadGlyphWalk();
+  walk.cursor.Start(placed.glyph->path);
+  walk.mapped.transformer(placed.to_device);
+  ClampedVertices<decltype(walk.curved)> clamped(walk.curved);
   outlines.concat_path(clamped);
 }
 
@@ -187,28 +221,35 @@ void TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std:
 void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_device, const TextFont& font,
                   std::u32string_view text, double x, double y, agg::rgba8 colour, const PixelClip& clip,
                   TextRecord* out) {
-  TextRecord record;
-  agg::path_storage outlines = TextOutlines(to_device, font, text, x, y, &record);
-
-  if (colour.a != 0) {
-    agg::rasterizer_scanline_aa<> rasterizer;
-    // Glyphs far outside the picture (a huge font, a far transform) cost
-    // nothing: the rasterizer keeps only what lands on the target.
-    rasterizer.clip_box(0, 0, target.width, target.height);
-    rasterizer.add_path(outlines);
-    DrawInto(target, [&](auto& renderer) {
-      if (!clip.IsEmpty()) renderer.clip_box(clip.left, clip.top, clip.right - 1, clip.bottom - 1);
-      agg::scanline_u8 scanline;
-      agg::render_scanlines_aa_solid(rasterizer, scanline, renderer, colour);
-    });
-  }
-
   TextObserver observer;
   {
     Observer& o = TheObserver();
     std::lock_guard lock(o.mutex);
     observer = o.observer;
   }
+  LineTools& tools = ThreadLineTools();
+  LayOutLine(to_device, font, text, x, y, tools.glyphs);
+  // The record's strings cost more than a character's outline: made only
+  // for someone who reads it.
+  TextRecord record;
+  if (observer || out != nullptr) record = RecordOf(font, text, x, y, tools.glyphs);
+
+  if (colour.a != 0) {
+    agg::path_storage& outlines = tools.outlines;
+    outlines.remove_all();
+    for (const PlacedGlyph& placed : tools.glyphs) AppendGlyphOutline(placed, outlines);
+    agg::rasterizer_scanline_aa<>& rasterizer = tools.rasterizer;
+    rasterizer.reset();
+    // Glyphs far outside the picture (a huge font, a far transform) cost
+    // nothing: the rasterizer keeps only what lands on the target.
+    rasterizer.clip_box(0, 0, target.width, target.height);
+    rasterizer.add_path(outlines);
+    DrawInto(target, [&](auto& renderer) {
+      if (!clip.IsEmpty()) renderer.clip_box(clip.left, clip.top, clip.right - 1, clip.bottom - 1);
+      agg::render_scanlines_aa_solid(rasterizer, tools.scanline, renderer, colour);
+    });
+  }
+
   if (observer) observer(record);
   if (out != nullptr) *out = std::move(record);
 }

@@ -18,7 +18,11 @@ struct DataRequest {
   uint32_t send_id = 0;
   uint64_t periods_due = 0;  // periods of the request's kind since it was made
   uint32_t sends = 0;
-  std::vector<std::vector<uint8_t>> last_values;  // per item, for the changed flag
+  // For the changed flag: the values last sent, item after item, and each
+  // item's size; and the buffer the next values are gathered in.
+  std::vector<uint8_t> last_values;
+  std::vector<uint32_t> last_sizes;
+  std::vector<uint8_t> next_values;
 };
 
 struct Connection {
@@ -141,7 +145,7 @@ class CallApplier {
     if (a.period > kPeriodSecond) return E_FAIL;
     auto& requests = connection_.data_requests;
     std::erase_if(requests, [&](const DataRequest& r) { return r.call.request_id == a.request_id; });
-    if (a.period != kPeriodNever) requests.push_back(DataRequest{a, call_.send_id, 0, 0, {}});
+    if (a.period != kPeriodNever) requests.push_back(DataRequest{a, call_.send_id, 0, 0, {}, {}, {}});
     return S_OK;
   }
 
@@ -189,42 +193,55 @@ class CallApplier {
 };
 
 // The object-data record for one object, or none when the definition is
-// empty or (with the changed flag) nothing changed since the last send.
+// empty or (with the changed flag) nothing changed since the last send. The
+// values are gathered item after item into one buffer, which is what an
+// untagged record carries; a request's buffers are kept from send to send.
 std::optional<Message> BuildObjectData(const Connection& connection, const ServerHooks& hooks,
-                                       const SimObjectDataFields& fields,
-                                       std::vector<std::vector<uint8_t>>* last_values) {
+                                       const SimObjectDataFields& fields, DataRequest* request) {
   const auto definition = connection.definitions.find(fields.define_id);
   if (definition == connection.definitions.end() || definition->second.empty()) return std::nullopt;
   const std::vector<DataDefinitionItem>& items = definition->second;
 
-  std::vector<std::vector<uint8_t>> values;
+  size_t total = 0;
+  for (const DataDefinitionItem& item : items) total += item.size;
+  std::vector<uint8_t> own_values;
+  std::vector<uint8_t>& values = request != nullptr ? request->next_values : own_values;
+  values.assign(total, 0);
+  size_t at = 0;
   for (const DataDefinitionItem& item : items) {
-    std::vector<uint8_t> value(item.size, 0);
-    if (hooks.object_data) hooks.object_data(fields.object_id, item, value);
-    values.push_back(std::move(value));
+    if (hooks.object_data) hooks.object_data(fields.object_id, item, std::span<uint8_t>(values.data() + at, item.size));
+    at += item.size;
   }
 
-  const bool only_changed = (fields.flags & kDataRequestFlagChanged) != 0 && last_values != nullptr;
-  const bool had_values = last_values != nullptr && last_values->size() == values.size();
-  auto changed = [&](size_t i) { return !only_changed || !had_values || (*last_values)[i] != values[i]; };
-
+  const bool only_changed = (fields.flags & kDataRequestFlagChanged) != 0 && request != nullptr;
+  const bool had_values = request != nullptr && request->last_sizes.size() == items.size();
   std::optional<Message> message;
   if ((fields.flags & kDataRequestFlagTagged) != 0) {
     std::vector<TaggedItem> tagged;
+    size_t last_at = 0;
+    at = 0;
     for (size_t i = 0; i < items.size(); ++i) {
-      if (changed(i)) tagged.push_back(TaggedItem{items[i].datum_id, values[i]});
+      const uint32_t size = items[i].size;
+      const bool changed = !only_changed || !had_values || request->last_sizes[i] != size ||
+                           std::memcmp(values.data() + at, request->last_values.data() + last_at, size) != 0;
+      if (changed)
+        tagged.push_back(TaggedItem{items[i].datum_id, std::vector<uint8_t>(values.begin() + at, values.begin() + at + size)});
+      at += size;
+      if (had_values) last_at += request->last_sizes[i];
     }
     if (!tagged.empty()) message = MakeSimObjectData(fields, tagged);
   } else {
-    bool any_changed = false;
-    Message data;
-    for (size_t i = 0; i < items.size(); ++i) {
-      any_changed = any_changed || changed(i);
-      data.insert(data.end(), values[i].begin(), values[i].end());
-    }
-    if (any_changed) message = MakeSimObjectDataUntagged(fields, static_cast<uint32_t>(items.size()), data);
+    // Some item changed exactly when some item's size or the bytes differ.
+    bool any_changed = !only_changed || !had_values;
+    for (size_t i = 0; i < items.size() && !any_changed; ++i) any_changed = request->last_sizes[i] != items[i].size;
+    any_changed = any_changed || values != request->last_values;
+    if (any_changed) message = MakeSimObjectDataUntagged(fields, static_cast<uint32_t>(items.size()), values);
   }
-  if (last_values != nullptr) *last_values = std::move(values);
+  if (request != nullptr) {
+    request->last_sizes.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) request->last_sizes[i] = items[i].size;
+    request->last_values.swap(values);
+  }
   return message;
 }
 
@@ -302,7 +319,7 @@ bool ServeDataRequest(Server::State& state, const ServerHooks& hooks, DataReques
   }
   SimObjectDataFields fields{kRecvIdSimObjectData, a.request_id, RecordObjectId(a.object_id), a.define_id, a.flags,
                              1, 1};
-  if (auto message = BuildObjectData(*state.connection, hooks, fields, &request.last_values)) {
+  if (auto message = BuildObjectData(*state.connection, hooks, fields, &request)) {
     state.queue.push_back(std::move(*message));
     ++request.sends;
   }

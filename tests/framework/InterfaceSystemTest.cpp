@@ -9,6 +9,7 @@
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
 #include "framework/IcpChecksum.h"
+#include "framework/VariableNameIndex.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -267,4 +268,50 @@ TEST_F(InterfaceSystemTest, TeardownDetachesConnectorsAndFreesTheInterfaceBlock)
   EXPECT_EQ(+peer.exchangeAttached, 0);
   EXPECT_EQ(reg.getObject("Interface System data"), nullptr);
   EXPECT_EQ(reg.getObject("ICP Interface System"), nullptr);
+}
+
+// Given the collected records, the name index finds every described variable
+// the walk finds, and nothing for a name or exchange that has none; when the
+// records are collected again with another block's among them (one of its
+// names also the demo block's), it finds what the walk finds then, and after
+// that block is gone, none of its names.
+TEST_F(InterfaceSystemTest, TheNameIndexFindsWhatTheWalkFindsThroughARecollection) {
+  Start();
+  Passes(1);
+  VariableNameIndex index;
+  const auto expect_as_the_walk = [&](const char* note) {
+    SCOPED_TRACE(note);
+    for (int32_t r = 0; r < data->recordCount; ++r)
+      for (int32_t e = 0; e < data->records[r]->count; ++e) {
+        const char* name = data->records[r]->Table()[e].name;
+        EXPECT_EQ(index.Find(data, name), FindVariableByName(data, name)) << name;
+      }
+  };
+  expect_as_the_walk("collected once");
+  EXPECT_EQ(index.Find(data, "Demo_->nothing"), nullptr);
+  EXPECT_EQ(index.Find(data, nullptr), nullptr);
+  EXPECT_EQ(index.Find(nullptr, "Demo_->lamp"), nullptr);
+
+  struct OtherBlock {
+    uint8_t lamp;
+    uint8_t other;
+    IcpTableHeader header;
+  };
+  auto* other = static_cast<OtherBlock*>(AllocateZeroedBlock(sizeof(OtherBlock), "Other System data"));
+  IcpTableBuilder b;
+  ICP_ADD(b, other->lamp, 0, 0x0000, "Demo_->lamp", "unsigned char");
+  ICP_ADD(b, other->other, 0, 0x0000, "Other_->other", "unsigned char");
+  b.Install(other->header, 0x7100);
+  RegisterBlock(&reg, "Other System data", other, "ICP Other System", &other->header);
+  data->recordsCollected = 0;
+  Passes(1);
+  ASSERT_NE(FindVariableByName(data, "Other_->other"), nullptr);
+  expect_as_the_walk("collected with the other block");
+  EXPECT_EQ(index.Find(data, "Demo_->lamp")->address, &block->lamp) << "the first record's stays";
+
+  ReleaseBlock(&reg, "Other System data", other, "ICP Other System", &other->header);
+  data->recordsCollected = 0;
+  Passes(1);
+  EXPECT_EQ(index.Find(data, "Other_->other"), nullptr);
+  expect_as_the_walk("collected again without it");
 }

@@ -58,7 +58,7 @@ std::string FirstDifference(const ElectricalSystemData& plain, const ElectricalS
   for (int i = 0; i < electricTypeOutputs::kElementCount; ++i) {
     const ElectricalElement& a = ElectricalElementAt(plain.out, i);
     const ElectricalElement& b = ElectricalElementAt(fast.out, i);
-    const std::string name(a.Name, strnlen(a.Name, ElectricalElement::kNameChars));
+    const auto name = [&] { return std::string(a.Name, strnlen(a.Name, ElectricalElement::kNameChars)); };
     const Tolerances t = TolerancesOf(a, scale_v);
     const struct {
       const char* field;
@@ -72,9 +72,9 @@ std::string FirstDifference(const ElectricalSystemData& plain, const ElectricalS
                    CNetworkSolver::kRelativeTolerance * std::fabs(a.SourceWeight)}};
     for (const auto& v : values)
       if (!Near(v.plain, v.fast, v.tolerance))
-        return name + " " + v.field + " " + std::to_string(v.plain) + " vs " + std::to_string(v.fast) + " (" + Exact(v.fast - v.plain) + ")";
-    if (a.State != b.State) return name + " State";
-    if (a.extFailure != b.extFailure) return name + " extFailure";
+        return name() + " " + v.field + " " + std::to_string(v.plain) + " vs " + std::to_string(v.fast) + " (" + Exact(v.fast - v.plain) + ")";
+    if (a.State != b.State) return name() + " State";
+    if (a.extFailure != b.extFailure) return name() + " extFailure";
   }
   if (std::memcmp(&plain.logic, &fast.logic, sizeof plain.logic) != 0) return "fault latches";
   if (std::memcmp(&plain.CBs, &fast.CBs, sizeof plain.CBs) != 0) return "breakers or load sums";
@@ -327,6 +327,38 @@ TEST_F(SettledNetworkTest, ASourceSinkingBelowTheBatteriesTurnsTheRelaysAsInTheP
   }
   EXPECT_GT(fast_solver.mapped_islands(), 1000u);
   EXPECT_GT(fast_solver.maps_built(), maps + 2) << "the map was worked out again as the relays turned";
+}
+
+
+// Given the network on ground power, when the ground unit's voltage jumps
+// about the batteries' on every solve, so that each map's inputs leave its
+// range at once, then the island is swept in between and maps are worked out
+// on only a few of the solves, still agreeing with the plain solve on every
+// one; and when the ground unit then only drifts slowly well above the
+// batteries, maps are worked out again and solve most of the island's solves.
+TEST_F(SettledNetworkTest, AMapLeftAtOnceIsNotWorkedOutAgainOnEverySolve) {
+  Solve(300);
+  const double battery_v = plain->d->out.MainBatteryBus.Voltage;
+  const auto solve_with_ground_unit_at = [&](int solves, const std::function<double(int)>& ground_v) {
+    for (int i = 0; i < solves; ++i) {
+      plain->d->out.DCextPower.SourceVoltage = fast->d->out.DCextPower.SourceVoltage = ground_v(i);
+      Solve(1);
+      ASSERT_EQ(FirstDifference(*plain->d, *fast->d), "") << "solve " << i << ", ground unit at " << ground_v(i) << " V";
+    }
+  };
+  constexpr int kJumpingSolves = 400;
+  uint64_t maps = fast_solver.maps_built();
+  ASSERT_NO_FATAL_FAILURE(solve_with_ground_unit_at(
+      kJumpingSolves, [&](int i) { return battery_v + (i % 3 - 1) * 0.3 + (i % 7) * 0.01; }));
+  EXPECT_LT(fast_solver.maps_built() - maps, kJumpingSolves / 20u) << "maps worked out while each was left at once";
+
+  constexpr int kDriftingSolves = 600;
+  maps = fast_solver.maps_built();
+  const uint64_t mapped = fast_solver.mapped_islands();
+  ASSERT_NO_FATAL_FAILURE(
+      solve_with_ground_unit_at(kDriftingSolves, [](int i) { return 28.0 - 0.5 * i / kDriftingSolves; }));
+  EXPECT_GT(fast_solver.maps_built(), maps);
+  EXPECT_GT(fast_solver.mapped_islands() - mapped, kDriftingSolves / 2u);
 }
 
 }  // namespace
