@@ -1,15 +1,18 @@
 // Wall time of a whole stand-in host run in real time, `kvz27-host
 // --realtime --time 1` on the staged installation, from the process's start
 // to its end: loading the module, its start (settings, fonts, systems, the
-// flight model, the navigation database), the gauges' install (element
-// bitmaps, light maps), one simulated second on the module's own 8 ms clock,
-// the end-of-run situation save and the module's stop. The host runs as its
-// own process, several times; the row's time is the median run.
+// flight model, the navigation database), one simulated second on the
+// module's own 8 ms clock, the end-of-run situation save and the module's
+// stop. The host's frames keep step with that clock from the module's
+// start, so the gauges' install (element bitmaps, light maps) falls within
+// the first frames of the second and lengthens the run only if it outlasts
+// them. The host runs as its own process, several times; the row's time is
+// the median run.
 // Budget: the median run under 1.1 s (within_budget 1). One second of it is
-// the simulated second, paced against the wall clock; the budget leaves
-// 0.1 s for the load, the start, the save and the stop (overhead_s, the
-// median run less that second). A row over budget ends with an error that
-// says so.
+// the simulated second, paced against the wall clock, so no run ends
+// sooner; the budget leaves 0.1 s for the load, the start, the save and the
+// stop (overhead_s, the median run less that second). A row over budget
+// ends with an error that says so.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>

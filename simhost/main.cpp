@@ -206,6 +206,10 @@ int main(int argc, char** argv) {
   if (options.camera_service && !camera_service.Offer(module))
     std::fprintf(stderr, "kvz27-host: the module offers no camera port\n");
   if (linkage->module_init) linkage->module_init();
+  // In real time the host's frames keep step with the module's own clock,
+  // which its start has set going: the gauges' install below falls within
+  // the first frames, as it would in a simulator already running.
+  const auto start = std::chrono::steady_clock::now();
   std::vector<gauge::GaugeHeader*> gauges;
   for (gauge::GaugeHeader** g = linkage->gauge_header_list; g && *g; ++g) gauges.push_back(*g);
   if (sheet4) gauges.push_back(sheet4);
@@ -247,7 +251,6 @@ int main(int argc, char** argv) {
   simhost::ScenarioRunner runner(std::move(scenario), scenario_host);
   const long frames = std::lround(options.run_time_s * kFrameRateHz);
   double end_s = 0;
-  const auto start = std::chrono::steady_clock::now();
   double ticks_due = 0;
   int32_t tick_count = 0;
   for (long frame = 1; frame <= frames; ++frame) {

@@ -232,7 +232,7 @@ void CFMSSystem::DrawProcedureList(FMCUnitType& unit, const char* heading) {
   const int u = UnitIndex(unit);
   const int count = nav ? std::min<int>(nav->searchCount[u], CNavDataSystem::kSearchResultsMax) : 0;
   const int first = (std::max<int>(unit.eventState.sub_page, 1) - 1) * kListLines;
-  char text[8];
+  char text[12];  // any int fits
   for (int i = first; i < count && i < first + kListLines; ++i) {
     const auto row = static_cast<uint8_t>(i % kListLines + 2);
     std::snprintf(text, sizeof text, "%2d", i + 1);

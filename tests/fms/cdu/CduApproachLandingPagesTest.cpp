@@ -33,7 +33,7 @@ class CduApproachLandingPagesTest : public CduTestBed {
   void Fill(int count) {
     Plan().count = static_cast<uint16_t>(count);
     for (int i = 0; i < count; ++i) {
-      char ident[8];
+      char ident[12];
       std::snprintf(ident, sizeof ident, "W%d", i);
       Plan().entries[i] = Entry(ident, 100 + i);
     }

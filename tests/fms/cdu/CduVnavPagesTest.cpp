@@ -42,7 +42,7 @@ class CduVnavPagesTest : public CduTestBed {
     Plan().count = 0;
     FMCNavType& nav = Unit().nav;
     for (int i = 0; i < n; ++i) {
-      char ident[8];
+      char ident[16];
       std::snprintf(ident, sizeof ident, "WPT%02d", i);
       Plan().entries[Plan().count] = Entry(ident, 100 + i);
       Plan().entries[i].fix.lat = (51.0 + 0.1 * i) * kDegToRad;
