@@ -669,4 +669,94 @@ TEST_F(WXRPictureTableTest, PicturesAreThoseOfThePlainBuild) {
   }
 }
 
+// The tiled station field against StationValue cell by cell, over station
+// points spread near and far, on cell centres and tile corners, stacked, past
+// the tiles' reach and beyond the start value, with random beam windows.
+TEST_F(WXRPictureTableTest, StationFieldIsTheValueOfEachCell) {
+  enum class Points { kSpread, kOnGrid, kStacked, kFar };
+  struct Case {
+    const char* note;
+    Points points;
+    int stations;
+    int64_t spread;  // [cell / 10], ahead for far ones
+    int64_t min_d2;
+    uint64_t seed;
+    uint8_t faintest = 255;  // the strongest intensity of every cell
+  };
+  using P = Points;
+  const Case cases[] = {
+      {"one station", P::kSpread, 1, 800, 100, 21},
+      {"a few near", P::kSpread, 5, 1000, 100, 22},
+      {"sixty near", P::kSpread, 60, 1500, 100, 23},
+      {"sixty spread", P::kSpread, 60, 20000, 100, 24},
+      {"a full list", P::kSpread, 255, 8000, 100, 25},
+      {"on cell centres and tile corners", P::kOnGrid, 60, 800, 100, 26},
+      {"on the grid, a minimum distance of 1", P::kOnGrid, 40, 800, 1, 27},
+      {"stacked", P::kStacked, 30, 600, 100, 28},
+      {"at the tiles' reach", P::kSpread, 20, 65536, 100, 29},
+      {"past the tiles' reach", P::kSpread, 20, 65537, 100, 30},
+      {"beyond the start value from the near tiles", P::kFar, 60, 31700, 100, 31},
+      {"just beyond the start value from every cell", P::kFar, 60, 32400, 100, 36},
+      {"all within the minimum distance", P::kSpread, 12, 3000, 900'000'000, 33},
+      {"faint, all within the minimum distance", P::kSpread, 12, 3000, 900'000'000, 34, 1},
+      {"a minimum distance beyond the start value", P::kSpread, 10, 1000, 2'000'000'000, 35},
+  };
+  int64_t sx[CWXRSystem::kMaxNearby], sy[CWXRSystem::kMaxNearby];
+  CWXRSystem::Picture field;
+  for (const Case& c : cases) {
+    uint64_t state = c.seed;
+    Place(Layout::kRandom, c.stations, c.seed, 100, 80);
+    records[0].flags = 1;  // one station with weather at every height
+    records[0].cellIntensity[0] = 230;
+    records[0].cellBase[0] = 0;
+    records[0].cellTop[0] = 40000;
+    for (WxMappingRecord& r : records)
+      for (uint8_t& v : r.cellIntensity) v = std::min(v, c.faintest);
+    for (int k = 0; k < c.stations; ++k) {
+      const auto pick = [&](int64_t lo, int64_t hi) { return lo + static_cast<int64_t>(Next(state) % (hi - lo + 1)); };
+      switch (c.points) {
+        case P::kSpread:
+          sx[k] = k == 0 ? c.spread : pick(-c.spread, c.spread);
+          sy[k] = pick(-c.spread / 4, c.spread);
+          break;
+        case P::kOnGrid:  // tiles are 8 cells, 70 apart from their first to their last cell
+          sx[k] = pick(-60, 60) * 10 + (k % 3 == 0 ? 0 : 5);
+          sy[k] = pick(-5, 80) * (k % 2 == 0 ? 10 : 70);
+          break;
+        case P::kStacked:
+          sx[k] = k % 3 == 0 ? 200 : -150;
+          sy[k] = k % 3 == 0 ? 300 : 450;
+          break;
+        case P::kFar:
+          sx[k] = pick(-300, 300);
+          sy[k] = c.spread + pick(0, 500);  // the start value is 31623 squared
+          break;
+      }
+    }
+    for (int i = 0; i < CWXRSystem::kRows; ++i) {
+      for (int j = 0; j < CWXRSystem::kColumns; ++j) {
+        const auto a = static_cast<uint16_t>(Next(state) % 30000), b = static_cast<uint16_t>(Next(state) % 30000);
+        wxr.beamTop[0][i][j] = i % 9 == 4 ? b : std::max(a, b);
+        wxr.beamBottom[0][i][j] = std::min(a, b);
+      }
+    }
+    wxr.minimumSquaredDistance = c.min_d2;
+    wxr.BuildStationField(0, sx, sy, field);
+    int wrong = 0, lit = 0;
+    for (int i = 0; i < CWXRSystem::kRows; ++i) {
+      for (int j = 0; j < CWXRSystem::kColumns; ++j) {
+        const int32_t expected =
+            CWXRSystem::InSector(i, j) ? wxr.StationValue((j - CWXRSystem::kCentre) * 10, i * 10, sx, sy, c.min_d2,
+                                                          999'999'999, wxr.beamTop[0][i][j], wxr.beamBottom[0][i][j])
+                                       : 0;
+        lit += expected > 0;
+        if (field[i][j] != expected && ++wrong <= 3)
+          ADD_FAILURE() << c.note << ": cell " << i << "," << j << " " << +field[i][j] << ", not " << expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.note;
+    EXPECT_GT(lit, 0) << c.note;
+  }
+}
+
 }  // namespace
