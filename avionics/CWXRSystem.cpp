@@ -71,6 +71,25 @@ float ReadFloat(const unsigned char* p) {
   return std::bit_cast<float>(bits);
 }
 
+// What one station's cells give a beam window at a weight (16384 in full).
+inline int32_t StationShare(const WxMappingRecord& s, int64_t w, uint16_t top, uint16_t bottom) {
+  int32_t value = 0;
+  for (int c = 0; c < 2; ++c) {
+    const uint8_t cell_intensity = s.cellIntensity[c];
+    if (cell_intensity == 0) continue;
+    const int64_t lo = std::max<int64_t>(bottom, s.cellBase[c]);
+    const int64_t hi = std::min<int64_t>(top, s.cellTop[c]);
+    if (hi <= lo) continue;
+    const bool partial = lo > bottom || hi < top;
+    const int64_t f =
+        partial ? static_cast<int64_t>(static_cast<double>(w * (hi - lo)) / static_cast<double>(top - bottom + 1))
+                : w;
+    const int64_t v = std::clamp<int64_t>(cell_intensity * f / 16384, 0, 255);
+    value = std::max(value, static_cast<int32_t>(v));
+  }
+  return value;
+}
+
 }  // namespace
 
 CWXRSystem::CWXRSystem(CProp* registry)
@@ -577,24 +596,6 @@ int32_t CWXRSystem::StationValue(int64_t x, int64_t y, const int64_t* sx, const 
   add_station(nearest_index);
   for (int k = 0; k < nearbyCount; ++k)
     if (k != nearest_index) add_station(k);
-  return value;
-}
-
-int32_t CWXRSystem::StationShare(const WxMappingRecord& s, int64_t w, uint16_t top, uint16_t bottom) {
-  int32_t value = 0;
-  for (int c = 0; c < 2; ++c) {
-    const uint8_t cell_intensity = s.cellIntensity[c];
-    if (cell_intensity == 0) continue;
-    const int64_t lo = std::max<int64_t>(bottom, s.cellBase[c]);
-    const int64_t hi = std::min<int64_t>(top, s.cellTop[c]);
-    if (hi <= lo) continue;
-    const bool partial = lo > bottom || hi < top;
-    const int64_t f =
-        partial ? static_cast<int64_t>(static_cast<double>(w * (hi - lo)) / static_cast<double>(top - bottom + 1))
-                : w;
-    const int64_t v = std::clamp<int64_t>(cell_intensity * f / 16384, 0, 255);
-    value = std::max(value, static_cast<int32_t>(v));
-  }
   return value;
 }
 

@@ -99,8 +99,6 @@ class CWXRSystem : public BlockSystem<WXRSystemData, GetWXRSystemData, ReleaseWX
   // beam window, as the picture and the target alert weigh it.
   int32_t StationValue(int64_t x, int64_t y, const int64_t* sx, const int64_t* sy, int64_t min_d2,
                        int64_t start_m, uint16_t top, uint16_t bottom) const;
-  // What one station's cells give a beam window at a weight (16384 in full).
-  static int32_t StationShare(const WxMappingRecord& s, int64_t w, uint16_t top, uint16_t bottom);
   // The station value of every sector cell of a side's picture (station
   // points in tenths of a cell), 0 outside the sector: the same values as
   // StationValue cell by cell, worked out tile by tile.
