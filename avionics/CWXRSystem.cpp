@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "avionics/CEGPWSSystem.h"
 #include "blocks/ASNSystemData.h"
@@ -69,6 +70,26 @@ uint8_t AddLimited(uint8_t v, int add) { return static_cast<uint8_t>(std::min(25
 float ReadFloat(const unsigned char* p) {
   const uint32_t bits = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
   return std::bit_cast<float>(bits);
+}
+
+// Each row run through once each way, every cell pulled towards the last
+// one by the strength.
+template <class Strength>
+void SmoothRows(const CWXRSystem::Picture& source, CWXRSystem::Picture& target, Strength k) {
+  for (int i = 0; i < CWXRSystem::kRows; ++i) {
+    int c = 0;
+    for (int j = 0; j < CWXRSystem::kColumns; ++j) {
+      if (c == 0) c = source[i][j];
+      c = (c * k + source[i][j]) / (k + 1);
+      target[i][j] = static_cast<uint8_t>(c);
+    }
+    int d = 0;
+    for (int j = CWXRSystem::kColumns - 1; j >= 0; --j) {
+      if (d == 0) d = target[i][j];
+      d = (d * k + target[i][j]) / (k + 1);
+      target[i][j] = static_cast<uint8_t>(d);
+    }
+  }
 }
 
 // What one station's cells give a beam window at a weight (16384 in full).
@@ -859,19 +880,13 @@ void CWXRSystem::ShiftPicture(Picture& picture, bool away) const {
 }
 
 void CWXRSystem::SmoothPicture(const Picture& source, Picture& target, int k) {
-  for (int i = 0; i < kRows; ++i) {
-    int c = 0;
-    for (int j = 0; j < kColumns; ++j) {
-      if (c == 0) c = source[i][j];
-      c = (c * k + source[i][j]) / (k + 1);
-      target[i][j] = static_cast<uint8_t>(c);
-    }
-    int d = 0;
-    for (int j = kColumns - 1; j >= 0; --j) {
-      if (d == 0) d = target[i][j];
-      d = (d * k + target[i][j]) / (k + 1);
-      target[i][j] = static_cast<uint8_t>(d);
-    }
+  // The pictures' strengths as constants: their divisions become multiplications.
+  if (k == 9) {
+    SmoothRows(source, target, std::integral_constant<int, 9>{});
+  } else if (k == 10) {
+    SmoothRows(source, target, std::integral_constant<int, 10>{});
+  } else {
+    SmoothRows(source, target, k);
   }
 }
 
