@@ -831,10 +831,13 @@ void CWXRSystem::BuildGroundReturns(int side, Picture& ground) {
     const double gain = block_->ant_gain;
     span = static_cast<int>(std::max((maximum - minimum) / (gain > 0.0 ? gain : 1.0), 3.0));
   }
+  // Each code's level worked out once; cells outside the sector hold 0.
+  uint8_t level[256];
+  for (int code = 0; code < 256; ++code)
+    level[code] = static_cast<uint8_t>(std::min(255, std::max(0, (code - minimum) * 255 / span)));
   for (int i = 0; i < kRows; ++i)
     for (int j = 0; j < kColumns; ++j)
-      if (InSector(i, j) && ground[i][j] != 0)
-        ground[i][j] = static_cast<uint8_t>(std::min(255, std::max(0, (ground[i][j] - minimum) * 255 / span)));
+      if (ground[i][j] != 0) ground[i][j] = level[ground[i][j]];
 }
 
 void CWXRSystem::BuildSummedAreaTable(const Picture& p) {
