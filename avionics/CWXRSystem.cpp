@@ -73,21 +73,30 @@ float ReadFloat(const unsigned char* p) {
 }
 
 // Each row run through once each way, every cell pulled towards the last
-// one by the strength.
+// one by the strength. Each cell waits for the one before it, so the rows
+// go five abreast: their chains of divisions overlap.
 template <class Strength>
 void SmoothRows(const CWXRSystem::Picture& source, CWXRSystem::Picture& target, Strength k) {
-  for (int i = 0; i < CWXRSystem::kRows; ++i) {
-    int c = 0;
+  constexpr int kAbreast = 5;
+  static_assert(CWXRSystem::kRows % kAbreast == 0);
+  for (int first = 0; first < CWXRSystem::kRows; first += kAbreast) {
+    int c[kAbreast] = {};
     for (int j = 0; j < CWXRSystem::kColumns; ++j) {
-      if (c == 0) c = source[i][j];
-      c = (c * k + source[i][j]) / (k + 1);
-      target[i][j] = static_cast<uint8_t>(c);
+      for (int r = 0; r < kAbreast; ++r) {
+        const int v = source[first + r][j];
+        if (c[r] == 0) c[r] = v;
+        c[r] = (c[r] * k + v) / (k + 1);
+        target[first + r][j] = static_cast<uint8_t>(c[r]);
+      }
     }
-    int d = 0;
+    int d[kAbreast] = {};
     for (int j = CWXRSystem::kColumns - 1; j >= 0; --j) {
-      if (d == 0) d = target[i][j];
-      d = (d * k + target[i][j]) / (k + 1);
-      target[i][j] = static_cast<uint8_t>(d);
+      for (int r = 0; r < kAbreast; ++r) {
+        const int v = target[first + r][j];
+        if (d[r] == 0) d[r] = v;
+        d[r] = (d[r] * k + v) / (k + 1);
+        target[first + r][j] = static_cast<uint8_t>(d[r]);
+      }
     }
   }
 }
