@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "avionics/CEGPWSSystem.h"
 #include "blocks/ASNSystemData.h"
@@ -36,6 +37,11 @@ using units::kFeetPerNm;
 constexpr double kSweepStep = 1.5625;
 constexpr uint8_t kWxrBreakerLoad = 19;
 constexpr const char* kStationFile = "\\..\\..\\..\\weather\\wxmapping.bin";
+// The start value of a picture cell's nearest squared distance [(cell / 10)^2].
+constexpr int64_t kPictureStart = 999'999'999;
+// Cells of a tile of the station field.
+constexpr int kTileRows = 8;
+constexpr int kTileColumns = 8;
 
 // Allowed station range over the relative bearing: 360 NM within 45 deg of the
 // nose, falling to 90 NM abeam and 90 NM further aft.
@@ -64,6 +70,54 @@ uint8_t AddLimited(uint8_t v, int add) { return static_cast<uint8_t>(std::min(25
 float ReadFloat(const unsigned char* p) {
   const uint32_t bits = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
   return std::bit_cast<float>(bits);
+}
+
+// Each row run through once each way, every cell pulled towards the last
+// one by the strength. Each cell waits for the one before it, so the rows
+// go five abreast: their chains of divisions overlap.
+template <class Strength>
+void SmoothRows(const CWXRSystem::Picture& source, CWXRSystem::Picture& target, Strength k) {
+  constexpr int kAbreast = 5;
+  static_assert(CWXRSystem::kRows % kAbreast == 0);
+  for (int first = 0; first < CWXRSystem::kRows; first += kAbreast) {
+    int c[kAbreast] = {};
+    for (int j = 0; j < CWXRSystem::kColumns; ++j) {
+      for (int r = 0; r < kAbreast; ++r) {
+        const int v = source[first + r][j];
+        if (c[r] == 0) c[r] = v;
+        c[r] = (c[r] * k + v) / (k + 1);
+        target[first + r][j] = static_cast<uint8_t>(c[r]);
+      }
+    }
+    int d[kAbreast] = {};
+    for (int j = CWXRSystem::kColumns - 1; j >= 0; --j) {
+      for (int r = 0; r < kAbreast; ++r) {
+        const int v = target[first + r][j];
+        if (d[r] == 0) d[r] = v;
+        d[r] = (d[r] * k + v) / (k + 1);
+        target[first + r][j] = static_cast<uint8_t>(d[r]);
+      }
+    }
+  }
+}
+
+// What one station's cells give a beam window at a weight (16384 in full).
+inline int32_t StationShare(const WxMappingRecord& s, int64_t w, uint16_t top, uint16_t bottom) {
+  int32_t value = 0;
+  for (int c = 0; c < 2; ++c) {
+    const uint8_t cell_intensity = s.cellIntensity[c];
+    if (cell_intensity == 0) continue;
+    const int64_t lo = std::max<int64_t>(bottom, s.cellBase[c]);
+    const int64_t hi = std::min<int64_t>(top, s.cellTop[c]);
+    if (hi <= lo) continue;
+    const bool partial = lo > bottom || hi < top;
+    const int64_t f =
+        partial ? static_cast<int64_t>(static_cast<double>(w * (hi - lo)) / static_cast<double>(top - bottom + 1))
+                : w;
+    const int64_t v = std::clamp<int64_t>(cell_intensity * f / 16384, 0, 255);
+    value = std::max(value, static_cast<int32_t>(v));
+  }
+  return value;
 }
 
 }  // namespace
@@ -566,25 +620,119 @@ int32_t CWXRSystem::StationValue(int64_t x, int64_t y, const int64_t* sx, const 
     if (strongest * m * 16384 < (value + 1) * d2[k] * largest) return;
     int64_t w = static_cast<int64_t>(scaled_m / static_cast<double>(d2[k]));
     if (largest != 16384) w = w * 16384 / largest;
-    for (int c = 0; c < 2; ++c) {
-      const uint8_t cell_intensity = s.cellIntensity[c];
-      if (cell_intensity == 0) continue;
-      const int64_t lo = std::max<int64_t>(bottom, s.cellBase[c]);
-      const int64_t hi = std::min<int64_t>(top, s.cellTop[c]);
-      if (hi <= lo) continue;
-      const bool partial = lo > bottom || hi < top;
-      const int64_t f =
-          partial ? static_cast<int64_t>(static_cast<double>(w * (hi - lo)) / static_cast<double>(top - bottom + 1))
-                  : w;
-      const int64_t v = std::clamp<int64_t>(cell_intensity * f / 16384, 0, 255);
-      value = std::max(value, static_cast<int32_t>(v));
-    }
+    value = std::max(value, StationShare(s, w, top, bottom));
   };
   // The nearest station first: its value lets most others be skipped.
   add_station(nearest_index);
   for (int k = 0; k < nearbyCount; ++k)
     if (k != nearest_index) add_station(k);
   return value;
+}
+
+// A cell's value is the most any station gives it, whatever the order they
+// are tried in, and a station gives at most its strongest intensity x N / D
+// (N the cell's nearest squared distance, D its own). Over a tile of cells,
+// bounds on each station's D tell which stations can be a cell's nearest and
+// how much each can give at most: a cell finds N among the first and tries
+// the others strongest bound first, stopping at the first whose bound cannot
+// raise its value. A tile whose nearest may lie beyond the start value, where
+// the weights are rescaled, is left to StationValue cell by cell.
+void CWXRSystem::BuildStationField(int side, const int64_t* sx, const int64_t* sy, Picture& field) const {
+  // Station points within this many tenths of a cell keep every squared
+  // distance of a cell below 2^34: a weight's truncated double quotient is
+  // then the integer quotient, and every product of the bounds fits 64 bits.
+  constexpr int64_t kTileReach = 65536;
+  bool tiled = nearbyCount > 0 && minimumSquaredDistance >= 1;
+  for (int k = 0; k < nearbyCount && tiled; ++k)
+    tiled = std::abs(sx[k]) <= kTileReach && std::abs(sy[k]) <= kTileReach;
+  if (!tiled) {
+    for (int i = 0; i < kRows; ++i)
+      for (int j = 0; j < kColumns; ++j)
+        field[i][j] = InSector(i, j) ? static_cast<uint8_t>(StationValue((j - kCentre) * 10, i * 10, sx, sy,
+                                                                          minimumSquaredDistance, kPictureStart,
+                                                                          beamTop[side][i][j], beamBottom[side][i][j]))
+                                     : 0;
+    return;
+  }
+  std::memset(field, 0, sizeof(Picture));
+  for (int first_row = 0; first_row < kRows; first_row += kTileRows) {
+    const int last_row = std::min(first_row + kTileRows, kRows) - 1;
+    // The sector's columns of the tile's rows.
+    const int first = std::max(0, kCentre - last_row - 2), last = std::min(kColumns - 1, kCentre + last_row + 2);
+    for (int first_column = first; first_column <= last; first_column += kTileColumns)
+      FillStationTile(side, first_row, last_row, first_column, std::min(first_column + kTileColumns - 1, last), sx,
+                      sy, field);
+  }
+}
+
+void CWXRSystem::FillStationTile(int side, int first_row, int last_row, int first_column, int last_column,
+                                 const int64_t* sx, const int64_t* sy, Picture& field) const {
+  const int64_t min_d2 = minimumSquaredDistance;
+  const int64_t x0 = (first_column - kCentre) * 10, x1 = (last_column - kCentre) * 10;
+  const int64_t y0 = first_row * 10, y1 = last_row * 10;
+  // Each station's least squared distance over the tile; no cell's nearest
+  // lies further than the least of the greatest ones.
+  int64_t least[kMaxNearby];
+  int64_t reach = INT64_MAX;
+  for (int k = 0; k < nearbyCount; ++k) {
+    const int64_t near_x = std::max({x0 - sx[k], sx[k] - x1, int64_t{0}});
+    const int64_t near_y = std::max({y0 - sy[k], sy[k] - y1, int64_t{0}});
+    const int64_t far_x = std::max(std::abs(x0 - sx[k]), std::abs(x1 - sx[k]));
+    const int64_t far_y = std::max(std::abs(y0 - sy[k]), std::abs(y1 - sy[k]));
+    least[k] = std::max(near_x * near_x + near_y * near_y, min_d2);
+    reach = std::min(reach, std::max(far_x * far_x + far_y * far_y, min_d2));
+  }
+  if (reach > kPictureStart) {
+    for (int i = first_row; i <= last_row; ++i)
+      for (int j = first_column; j <= last_column; ++j)
+        if (InSector(i, j))
+          field[i][j] = static_cast<uint8_t>(StationValue((j - kCentre) * 10, i * 10, sx, sy, min_d2, kPictureStart,
+                                                          beamTop[side][i][j], beamBottom[side][i][j]));
+    return;
+  }
+  int nearest[kMaxNearby];
+  int nearest_count = 0;
+  for (int k = 0; k < nearbyCount; ++k)
+    if (least[k] <= reach) nearest[nearest_count++] = k;
+  // A station gives a cell at most its strongest intensity x nearest / own
+  // squared distance: those that give less than 1 anywhere are left out.
+  int strongest[kMaxNearby];
+  int order[kMaxNearby];
+  int order_count = 0;
+  for (int k = 0; k < nearbyCount; ++k) {
+    const WxMappingRecord& s = *nearby[k];
+    strongest[k] = std::max(s.cellIntensity[0], s.cellIntensity[1]);
+    if (s.flags != 0 && strongest[k] * reach >= least[k]) order[order_count++] = k;
+  }
+  std::sort(order, order + order_count,
+            [&](int a, int b) { return strongest[a] * least[b] > strongest[b] * least[a]; });
+  for (int i = first_row; i <= last_row; ++i) {
+    const int64_t y = i * 10;
+    for (int j = first_column; j <= last_column; ++j) {
+      if (!InSector(i, j)) continue;
+      const int64_t x = (j - kCentre) * 10;
+      int64_t n = INT64_MAX;
+      for (int e = 0; e < nearest_count; ++e) {
+        const int k = nearest[e];
+        const int64_t dx = x - sx[k], dy = y - sy[k];
+        n = std::min(n, std::max(dx * dx + dy * dy, min_d2));
+      }
+      const uint16_t top = beamTop[side][i][j], bottom = beamBottom[side][i][j];
+      const auto scaled_n = static_cast<double>(n * 16384);
+      int32_t value = 0;
+      for (int e = 0; e < order_count; ++e) {
+        const int k = order[e];
+        // This station's bound, and so every later one's, cannot raise the value.
+        if (strongest[k] * n < (value + 1) * least[k]) break;
+        const int64_t dx = x - sx[k], dy = y - sy[k];
+        const int64_t d2 = std::max(dx * dx + dy * dy, min_d2);
+        if (strongest[k] * n < (value + 1) * d2) continue;
+        const auto w = static_cast<int64_t>(scaled_n / static_cast<double>(d2));
+        value = std::max(value, StationShare(*nearby[k], w, top, bottom));
+      }
+      field[i][j] = static_cast<uint8_t>(value);
+    }
+  }
 }
 
 void CWXRSystem::BuildRadarPicture(int side) {
@@ -597,14 +745,7 @@ void CWXRSystem::BuildRadarPicture(int side) {
     sx[k] = static_cast<int64_t>(std::sin(rb) * d * scale);
     sy[k] = static_cast<int64_t>(std::cos(rb) * d * scale);
   }
-  for (int i = 0; i < kRows; ++i) {
-    for (int j = 0; j < kColumns; ++j) {
-      working[i][j] = InSector(i, j) ? static_cast<uint8_t>(StationValue((j - kCentre) * 10, i * 10, sx, sy,
-                                                                          minimumSquaredDistance, 999'999'999,
-                                                                          beamTop[side][i][j], beamBottom[side][i][j]))
-                                     : 0;
-    }
-  }
+  BuildStationField(side, sx, sy, working);
   BoxFilter(working, 5, intensity[side]);
   for (int i = 0; i < kRows; ++i)
     for (int j = 0; j < kColumns; ++j)
@@ -699,10 +840,13 @@ void CWXRSystem::BuildGroundReturns(int side, Picture& ground) {
     const double gain = block_->ant_gain;
     span = static_cast<int>(std::max((maximum - minimum) / (gain > 0.0 ? gain : 1.0), 3.0));
   }
+  // Each code's level worked out once; cells outside the sector hold 0.
+  uint8_t level[256];
+  for (int code = 0; code < 256; ++code)
+    level[code] = static_cast<uint8_t>(std::min(255, std::max(0, (code - minimum) * 255 / span)));
   for (int i = 0; i < kRows; ++i)
     for (int j = 0; j < kColumns; ++j)
-      if (InSector(i, j) && ground[i][j] != 0)
-        ground[i][j] = static_cast<uint8_t>(std::min(255, std::max(0, (ground[i][j] - minimum) * 255 / span)));
+      if (ground[i][j] != 0) ground[i][j] = level[ground[i][j]];
 }
 
 void CWXRSystem::BuildSummedAreaTable(const Picture& p) {
@@ -748,19 +892,13 @@ void CWXRSystem::ShiftPicture(Picture& picture, bool away) const {
 }
 
 void CWXRSystem::SmoothPicture(const Picture& source, Picture& target, int k) {
-  for (int i = 0; i < kRows; ++i) {
-    int c = 0;
-    for (int j = 0; j < kColumns; ++j) {
-      if (c == 0) c = source[i][j];
-      c = (c * k + source[i][j]) / (k + 1);
-      target[i][j] = static_cast<uint8_t>(c);
-    }
-    int d = 0;
-    for (int j = kColumns - 1; j >= 0; --j) {
-      if (d == 0) d = target[i][j];
-      d = (d * k + target[i][j]) / (k + 1);
-      target[i][j] = static_cast<uint8_t>(d);
-    }
+  // The pictures' strengths as constants: their divisions become multiplications.
+  if (k == 9) {
+    SmoothRows(source, target, std::integral_constant<int, 9>{});
+  } else if (k == 10) {
+    SmoothRows(source, target, std::integral_constant<int, 10>{});
+  } else {
+    SmoothRows(source, target, k);
   }
 }
 

@@ -99,6 +99,10 @@ class CWXRSystem : public BlockSystem<WXRSystemData, GetWXRSystemData, ReleaseWX
   // beam window, as the picture and the target alert weigh it.
   int32_t StationValue(int64_t x, int64_t y, const int64_t* sx, const int64_t* sy, int64_t min_d2,
                        int64_t start_m, uint16_t top, uint16_t bottom) const;
+  // The station value of every sector cell of a side's picture (station
+  // points in tenths of a cell), 0 outside the sector: the same values as
+  // StationValue cell by cell, worked out tile by tile.
+  void BuildStationField(int side, const int64_t* sx, const int64_t* sy, Picture& field) const;
   // Weather colour code of an intensity.
   static uint8_t WeatherColour(double v);
 
@@ -154,6 +158,8 @@ class CWXRSystem : public BlockSystem<WXRSystemData, GetWXRSystemData, ReleaseWX
   void SetOverlayReady(int side);
   void BuildSide(int side);
   void AddClutter(int side);
+  void FillStationTile(int side, int first_row, int last_row, int first_column, int last_column, const int64_t* sx,
+                       const int64_t* sy, Picture& field) const;
 
   StatesSystemData* StatesData_;
   ElectricalSystemData* electricsData_;

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "avionics/CEGPWSSystem.h"
+#include "blocks/ASNSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/StatesSystemData.h"
@@ -507,6 +512,251 @@ TEST_F(WXRTest, AnsweredObservationReachesTheOverlay) {
   for (int i = 30; i < 45; ++i)
     for (int j = 48; j <= 56; ++j) strong += Overlay(0).MFD_overlay_sections[i][j] >= 64 ? 1 : 0;
   EXPECT_GT(strong, 20);
+}
+
+// Whole pictures over a table of station layouts, ranges, beams, gains and
+// rain: station, outside-engine and ground-map builds of one side, each
+// hashed with the noise position it leaves, against the hashes of the plain
+// per-cell build. Ground returns come from an EGPWS over a generated terrain.
+class WXRPictureTableTest : public WXRTest {
+ protected:
+  static constexpr int32_t kRow = 9000;
+  static constexpr int32_t kRowCells = 4000;
+
+  WXRPictureTableTest() {
+    fs::create_directories(root / "host" / "a" / "b" / "c" / "terrain" / "EGPWS");
+    TerrainRows rows(kTerrainFileRows);
+    for (int32_t r = kRow - 10; r < kRow + 50; ++r) {
+      rows[r].resize(kRowCells);
+      for (int32_t c = 0; c < kRowCells; ++c) rows[r][c] = static_cast<uint8_t>((r * 7 + c / 5 + c * c / 977) % 90 + 1);
+    }
+    std::string error;
+    EXPECT_TRUE(WriteTerrainFile((root / "host" / "a" / "b" / "c" / "terrain" / "EGPWS" / "KVZGEO.ELV").string(),
+                                 TerrainFileImage(rows), &error))
+        << error;
+    egpws = std::make_unique<CEGPWSSystem>(&bed.registry);
+    egpws->aircraftRow = kRow;
+    egpws->aircraftColumn = kRowCells / 2;
+    for (int i = 0; i < CWXRSystem::kRows; ++i) {
+      for (int j = 0; j < CWXRSystem::kColumns; ++j) {
+        egpws->sampleRowOffsets[0][i][j] = static_cast<int16_t>(i / 2);
+        egpws->sampleColumnOffsets[0][i][j] = static_cast<int16_t>((j - 52) * 3);
+        egpws->sampleRowOffsets[1][i][j] = static_cast<int16_t>(i * 2 / 3 - 5);
+        egpws->sampleColumnOffsets[1][i][j] = static_cast<int16_t>((j - 52) * (i + 10) / 8);
+      }
+    }
+    wxr.egpws = egpws.get();
+    uint64_t state = 0x5EED;
+    for (uint8_t& b : wxr.noise) b = static_cast<uint8_t>(Next(state) >> 56);
+    ASNSystemData& asn = *GetASNSystemData(&bed.registry);
+    for (int side = 0; side < 2; ++side)
+      for (int i = 0; i < CWXRSystem::kRows; ++i)
+        for (int j = 0; j < CWXRSystem::kColumns; ++j)
+          asn.radarPictures[side][i][j] = static_cast<uint8_t>((i * j + 37 * side) % 251 + ((i + j) % 7 == 0) * 4);
+  }
+  ~WXRPictureTableTest() override { wxr.egpws = nullptr; }
+
+  static uint64_t Next(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  static double Uniform(uint64_t& state) { return static_cast<double>(Next(state) >> 11) / 9007199254740992.0; }
+
+  enum class Layout { kRandom, kStacked, kOnCells, kFar };
+  // count stations: random weather, dry stations among them, within about
+  // reach NM; stacked ones share two spots; on-cell ones sit on cell centres
+  // of the range (closer than the minimum distance); far ones lie thousands
+  // of NM out.
+  void Place(Layout layout, int count, uint64_t seed, double reach, uint16_t range) {
+    uint64_t state = seed;
+    wxr.nearbyCount = static_cast<uint16_t>(count);
+    for (int k = 0; k < count; ++k) {
+      WxMappingRecord& r = records[k];
+      r = WxMappingRecord{};
+      r.relBearing = static_cast<float>((Uniform(state) * 2.0 - 1.0) * (k % 3 == 0 ? 3.14159 : 1.0));
+      r.distance = static_cast<float>(Uniform(state) * reach);
+      r.flags = Uniform(state) < 0.15 ? 0 : static_cast<uint8_t>(1 + (Next(state) & 6));
+      for (int c = 0; c < 2; ++c) {
+        r.cellIntensity[c] = Uniform(state) < 0.2 ? 0 : static_cast<uint8_t>(Next(state) >> 56);
+        r.cellBase[c] = static_cast<uint16_t>(Uniform(state) * 20000.0);
+        r.cellTop[c] = static_cast<uint16_t>(std::min(65535.0, r.cellBase[c] + Uniform(state) * 40000.0 - 5000.0));
+      }
+      if (layout == Layout::kStacked) {
+        r.relBearing = k % 2 == 0 ? 0.1f : -0.4f;
+        r.distance = static_cast<float>(k % 2 == 0 ? range * 0.5 : range * 0.8);
+      } else if (layout == Layout::kOnCells) {
+        // Cell (i, j) lies at i x range / 75 NM ahead, (j - 52) x range / 75 NM across.
+        const double ahead = static_cast<double>(Next(state) % 70) * range / 75.0;
+        const double across = (static_cast<double>(Next(state) % 60) - 30.0) * range / 75.0;
+        r.relBearing = static_cast<float>(std::atan2(across, ahead));
+        r.distance = static_cast<float>(std::hypot(across, ahead));
+      } else if (layout == Layout::kFar && k % 2 == 0) {
+        r.distance = static_cast<float>(2000.0 + Uniform(state) * 8000.0);
+      }
+      wxr.nearby[k] = &r;
+    }
+  }
+
+  static uint64_t Fnv(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t k = 0; k < n; ++k) h = (h ^ p[k]) * 0x100000001B3u;
+    return h;
+  }
+  uint64_t Hash(uint64_t h, int side) const {
+    h = Fnv(h, wxr.intensity[side], sizeof wxr.intensity[side]);
+    h = Fnv(h, wxr.working, sizeof wxr.working);
+    return Fnv(h, &wxr.noiseIndex, sizeof wxr.noiseIndex);
+  }
+
+  std::unique_ptr<CEGPWSSystem> egpws;
+  WxMappingRecord records[CWXRSystem::kMaxNearby];
+};
+
+TEST_F(WXRPictureTableTest, PicturesAreThoseOfThePlainBuild) {
+  struct Case {
+    const char* note;
+    Layout layout;
+    int stations;
+    uint64_t seed;
+    double reach;  // [NM]
+    uint16_t range;
+    int side;
+    double tilt, gain, altitude_m;
+    uint8_t rain, submode;
+    uint16_t noise_start;
+    uint64_t expected;
+  };
+  using L = Layout;
+  const Case cases[] = {
+      {"no stations", L::kRandom, 0, 1, 100, 80, 0, 0.0, 1.0, 1500, 0, 0, 13163, 0x0b119175e2863fa3},
+      {"one station", L::kRandom, 1, 2, 60, 80, 0, -2.0, 1.0, 1500, 0, 0, 13163, 0x61934af16714799a},
+      {"two stations, right side", L::kRandom, 2, 3, 60, 40, 1, 1.0, 0.5, 3000, 1, 0, 0, 0x652c32ca486a37bd},
+      {"seven stations at 10 NM", L::kRandom, 7, 4, 15, 10, 0, -5.0, 2.0, 600, 2, 0, 19744, 0x9f8fdae75f5c0b8e},
+      {"sixty stations at 80 NM", L::kRandom, 60, 5, 250, 80, 0, -1.0, 1.0, 1500, 0, 0, 13163, 0xb290449bf4a3c6b4},
+      {"sixty stations at 20 NM, rain", L::kRandom, 60, 6, 100, 20, 1, 3.0, 0.25, 2500, 4, 0, 500, 0x5cb6023174c1d050},
+      {"sixty stations at 160 NM", L::kRandom, 60, 7, 360, 160, 0, -0.5, 1.5, 5000, 3, 1, 9000, 0xdcb13dfd5e858900},
+      {"sixty stations at 320 NM", L::kRandom, 60, 8, 360, 320, 1, -4.0, 1.0, 7000, 0, 1, 19000, 0x90f543d1c01f8fe4},
+      {"a full list at 40 NM", L::kRandom, 255, 9, 360, 40, 0, 0.0, 1.0, 2000, 1, 0, 100, 0x000b3b5709409ca5},
+      {"full list, beam low", L::kRandom, 255, 10, 360, 160, 1, -12.0, 0.125, 800, 9, 1, 7, 0x8454f454f7817162},
+      {"stacked stations", L::kStacked, 40, 11, 0, 80, 0, 0.0, 1.0, 1500, 0, 0, 13163, 0xe468519db06862c5},
+      {"stations on cell centres", L::kOnCells, 30, 12, 0, 40, 1, 2.0, 1.0, 3500, 2, 0, 222, 0xa09cc9ec62270bcb},
+      {"on cell centres at 10 NM", L::kOnCells, 60, 13, 0, 10, 0, -8.0, 1.0, 300, 0, 1, 4444, 0x522f3fb619fc579a},
+      {"far stations at 10 NM", L::kFar, 30, 14, 300, 10, 0, -1.0, 1.0, 1200, 0, 0, 13163, 0x97f94fdf1a577330},
+      {"far stations at 5 NM", L::kFar, 12, 15, 50, 5, 1, 6.0, 1.0, 9000, 1, 0, 1000, 0x08eb06b61766ceaa},
+      {"high beam over the cells", L::kRandom, 60, 16, 200, 80, 0, 15.0, 1.0, 12000, 0, 0, 13163, 0xdf0fee9376b058e4},
+  };
+  for (const Case& c : cases) {
+    Place(c.layout, c.stations, c.seed, c.reach, c.range);
+    (c.side == 0 ? bed.efis->MFD1_ : bed.efis->MFD2_).range = c.range;
+    w.ant_eff_tilt_dgr = c.tilt;
+    w.ant_gain = c.gain;
+    w.WXR_submode = c.submode;
+    bed.Position().altitude_m = c.altitude_m;
+    bed.Environment().rainLevel = c.rain;
+    wxr.beamRange[c.side] = 0;  // the beams of this case's altitude
+    wxr.UpdateBeamHeights();
+    wxr.noiseIndex = c.noise_start;
+    uint64_t h = 0xCBF29CE484222325u;
+    wxr.BuildRadarPicture(c.side);
+    h = Hash(h, c.side);
+    wxr.BuildExternalPicture(c.side);
+    h = Hash(h, c.side);
+    wxr.BuildGroundMapPicture(c.side);
+    h = Hash(h, c.side);
+    EXPECT_EQ(h, c.expected) << c.note << std::hex << ": 0x" << h;
+  }
+}
+
+// The tiled station field against StationValue cell by cell, over station
+// points spread near and far, on cell centres and tile corners, stacked, past
+// the tiles' reach and beyond the start value, with random beam windows.
+TEST_F(WXRPictureTableTest, StationFieldIsTheValueOfEachCell) {
+  enum class Points { kSpread, kOnGrid, kStacked, kFar };
+  struct Case {
+    const char* note;
+    Points points;
+    int stations;
+    int64_t spread;  // [cell / 10], ahead for far ones
+    int64_t min_d2;
+    uint64_t seed;
+    uint8_t faintest = 255;  // the strongest intensity of every cell
+  };
+  using P = Points;
+  const Case cases[] = {
+      {"one station", P::kSpread, 1, 800, 100, 21},
+      {"a few near", P::kSpread, 5, 1000, 100, 22},
+      {"sixty near", P::kSpread, 60, 1500, 100, 23},
+      {"sixty spread", P::kSpread, 60, 20000, 100, 24},
+      {"a full list", P::kSpread, 255, 8000, 100, 25},
+      {"on cell centres and tile corners", P::kOnGrid, 60, 800, 100, 26},
+      {"on the grid, a minimum distance of 1", P::kOnGrid, 40, 800, 1, 27},
+      {"stacked", P::kStacked, 30, 600, 100, 28},
+      {"at the tiles' reach", P::kSpread, 20, 65536, 100, 29},
+      {"past the tiles' reach", P::kSpread, 20, 65537, 100, 30},
+      {"beyond the start value from the near tiles", P::kFar, 60, 31700, 100, 31},
+      {"just beyond the start value from every cell", P::kFar, 60, 32400, 100, 36},
+      {"all within the minimum distance", P::kSpread, 12, 3000, 900'000'000, 33},
+      {"faint, all within the minimum distance", P::kSpread, 12, 3000, 900'000'000, 34, 1},
+      {"a minimum distance beyond the start value", P::kSpread, 10, 1000, 2'000'000'000, 35},
+  };
+  int64_t sx[CWXRSystem::kMaxNearby], sy[CWXRSystem::kMaxNearby];
+  CWXRSystem::Picture field;
+  for (const Case& c : cases) {
+    uint64_t state = c.seed;
+    Place(Layout::kRandom, c.stations, c.seed, 100, 80);
+    records[0].flags = 1;  // one station with weather at every height
+    records[0].cellIntensity[0] = 230;
+    records[0].cellBase[0] = 0;
+    records[0].cellTop[0] = 40000;
+    for (WxMappingRecord& r : records)
+      for (uint8_t& v : r.cellIntensity) v = std::min(v, c.faintest);
+    for (int k = 0; k < c.stations; ++k) {
+      const auto pick = [&](int64_t lo, int64_t hi) { return lo + static_cast<int64_t>(Next(state) % (hi - lo + 1)); };
+      switch (c.points) {
+        case P::kSpread:
+          sx[k] = k == 0 ? c.spread : pick(-c.spread, c.spread);
+          sy[k] = pick(-c.spread / 4, c.spread);
+          break;
+        case P::kOnGrid:  // tiles are 8 cells, 70 apart from their first to their last cell
+          sx[k] = pick(-60, 60) * 10 + (k % 3 == 0 ? 0 : 5);
+          sy[k] = pick(-5, 80) * (k % 2 == 0 ? 10 : 70);
+          break;
+        case P::kStacked:
+          sx[k] = k % 3 == 0 ? 200 : -150;
+          sy[k] = k % 3 == 0 ? 300 : 450;
+          break;
+        case P::kFar:
+          sx[k] = pick(-300, 300);
+          sy[k] = c.spread + pick(0, 500);  // the start value is 31623 squared
+          break;
+      }
+    }
+    for (int i = 0; i < CWXRSystem::kRows; ++i) {
+      for (int j = 0; j < CWXRSystem::kColumns; ++j) {
+        const auto a = static_cast<uint16_t>(Next(state) % 30000), b = static_cast<uint16_t>(Next(state) % 30000);
+        wxr.beamTop[0][i][j] = i % 9 == 4 ? b : std::max(a, b);
+        wxr.beamBottom[0][i][j] = std::min(a, b);
+      }
+    }
+    wxr.minimumSquaredDistance = c.min_d2;
+    wxr.BuildStationField(0, sx, sy, field);
+    int wrong = 0, lit = 0;
+    for (int i = 0; i < CWXRSystem::kRows; ++i) {
+      for (int j = 0; j < CWXRSystem::kColumns; ++j) {
+        const int32_t expected =
+            CWXRSystem::InSector(i, j) ? wxr.StationValue((j - CWXRSystem::kCentre) * 10, i * 10, sx, sy, c.min_d2,
+                                                          999'999'999, wxr.beamTop[0][i][j], wxr.beamBottom[0][i][j])
+                                       : 0;
+        lit += expected > 0;
+        if (field[i][j] != expected && ++wrong <= 3)
+          ADD_FAILURE() << c.note << ": cell " << i << "," << j << " " << +field[i][j] << ", not " << expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.note;
+    EXPECT_GT(lit, 0) << c.note;
+  }
 }
 
 }  // namespace
