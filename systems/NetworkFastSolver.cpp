@@ -40,6 +40,13 @@ constexpr double kWatchedDriftV = 0.05;
 constexpr uint8_t kSettled = 0;  // not at all
 constexpr uint8_t kSwept = 1;
 constexpr uint8_t kMapped = 2;
+constexpr uint8_t kFactored = 3;  // by the sums its closed links come down to
+// A node of an island swept by its coefficients has at most this many links
+// (every node of the AC phases as wired); its update reads that many others,
+// padded with its own voltage at no share.
+constexpr int32_t kClosedLinks = 2;
+constexpr size_t kClosedRecord = 1 + kClosedLinks;
+constexpr size_t kClosedShares = 2 + kClosedLinks;
 // The map is applied this many rows at a time, kept in registers.
 constexpr size_t kMapBlock = 8;
 
@@ -89,6 +96,7 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     was.source_voltage = e.SourceVoltage;
     was.source_weight = e.SourceWeight;
     was.link_gain = e.LinkGain;
+    source_voltages_[slot] = e.SourceVoltage;
   }
   for (int32_t i = 0; i < node_count_; ++i) {
     if (graph.nodes[i].enabled != enabled_[i]) is_rewired = true;
@@ -129,10 +137,13 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     for (size_t t = island.twin; t < i && !twin; ++t)
       if (islands_[t].twin == island.twin && swept[t] && SameInputs(island, islands_[t])) twin = &islands_[t];
     swept[i] = kSwept;
+    bool is_deferred = false;
     if (twin) {
+      const size_t t = static_cast<size_t>(twin - islands_.data());
+      if (t == pending_sweep_) FlushPendingSweep();
       // The same sweeps from the same inputs give the same voltages.
       for (size_t k = 0; k < island.elements.size(); ++k) voltages_[island.elements[k]] = voltages_[twin->elements[k]];
-      swept[i] = swept[twin - islands_.data()];
+      swept[i] = swept[t];
       ++twinned_islands_;
     } else if (island.has_map && ApplyMap(island)) {
       swept[i] = kMapped;
@@ -144,16 +155,15 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
       island.solves_for_map = island.map_solves < kShortMapSolves
                                   ? std::min(2 * island.solves_for_map, kMaxSolvesForMap)
                                   : kSteadySolvesForMap;
-      SweepIsland<false>(island);
+      is_deferred = Sweep(i);
     } else if (island.may_map && island.steady_solves >= island.solves_for_map) {
       BuildMap(island);
     } else {
-      SweepIsland<false>(island);
+      is_deferred = Sweep(i);
     }
-    island.steady_solves = std::min(island.steady_solves + 1, kMaxSolvesForMap);
-    for (int32_t slot : island.elements) elements_[slot]->Voltage = swept_to_[slot] = voltages_[slot];
-    ++swept_islands_;
+    if (!is_deferred) FinishSweep(island);
   }
+  FlushPendingSweep();
 
   CNetworkSolver::FinishElements(graph, ambient_temperature_degc);
   for (size_t slot = 0; slot < elements_.size(); ++slot) left_at_[slot] = elements_[slot]->Voltage;
@@ -175,6 +185,9 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     // A map gives the sweeps' results to rounding, so a move no larger than
     // rounding is none.
     if (swept[i] == kMapped && moved_v <= kRoundingSlack * std::max(scale_v, 1.0)) moved_v = 0.0;
+    // Nor is one at the rounding of the factored sums, relative to the
+    // island's own voltages: an unfed island still decays to 0 V as swept.
+    if (swept[i] == kFactored && moved_v <= kRoundingSlack * scale_v) moved_v = 0.0;
     const double ratio = moved_v / island.moved_v;  // NaN after a rewiring
     island.is_settled = moved_v == 0.0 || (moved_v <= tolerance_v && ratio < 1.0 &&
                                            moved_v * ratio <= tolerance_v * (1.0 - ratio));
@@ -260,6 +273,10 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
     island.elements.reserve(n);
     island.sourced.reserve(n);
   }
+  // Every node's update in both directions, and its shares at every step.
+  closed_program_.assign(2 * static_cast<size_t>(node_count_) * kClosedRecord, 0);
+  coefficients_.assign(CNetworkSolver::kSweeps * 2 * static_cast<size_t>(node_count_) * kClosedShares, 0.0);
+  source_voltages_.assign(n, 0.0);
   swept_.assign(n, 0);
   island_count_ = 0;
   has_islands_ = false;
@@ -324,9 +341,14 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
     local_of_slot_[slot] = static_cast<int32_t>(islands_[island].elements.size());
     islands_[island].elements.push_back(static_cast<int32_t>(slot));
   }
+  for (size_t i = 0; i < island_count_; ++i) islands_[i].is_all_closed = true;
   for (int32_t i = 0; i < node_count_; ++i) {
     Island& island = islands_[island_of_slot_[node_slots_[i]]];
     island.nodes.push_back(i);
+    const Node& node = nodes_[i];
+    for (int32_t l = node.first_link; l < node.first_link + node.link_count; ++l)
+      if (links_[l].mode != LinkMode::kClosed || links_[l].other == node.self) island.is_all_closed = false;
+    if (node.link_count > kClosedLinks) island.is_all_closed = false;
     // The map follows the sweeps that keep the element's voltage in a register.
     if (nodes_[i].has_self_link) island.may_map = false;
   }
@@ -334,6 +356,23 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
     islands_[i].twin = i;
     for (size_t t = 0; t < i && islands_[i].twin == i; ++t)
       if (IsTwin(islands_[i], islands_[t])) islands_[i].twin = t;
+  }
+  // The closed islands' updates in sweep order, forward then backward.
+  size_t program_at = 0, coefficient_at = 0;
+  for (size_t i = 0; i < island_count_; ++i) {
+    Island& island = islands_[i];
+    island.has_coefficients = false;
+    if (!island.is_all_closed) continue;
+    const size_t n = island.nodes.size();
+    island.program_offset = program_at;
+    for (size_t k = 0; k < 2 * n; ++k) {
+      const Node& node = nodes_[island.nodes[k < n ? k : 2 * n - 1 - k]];
+      closed_program_[program_at++] = node.self;
+      for (int32_t l = 0; l < kClosedLinks; ++l)
+        closed_program_[program_at++] = l < node.link_count ? links_[node.first_link + l].other : node.self;
+    }
+    island.coefficient_offset = coefficient_at;
+    coefficient_at += CNetworkSolver::kSweeps * 2 * n * kClosedShares;
   }
   size_t map_offset = 0;
   for (size_t i = 0; i < island_count_; ++i) {
@@ -521,6 +560,115 @@ void NetworkFastSolver::SweepIsland(Island& island) {
     for (size_t k = 0; k < island.watched; ++k) {
       const double* gap = map_decision_rows_.data() + first[k].index * width;
       for (size_t j = 0; j < width; ++j) columns[j * height + n + k] = gap[j];
+    }
+  }
+}
+
+// An island whose links all conduct waits for the next one, so that the two
+// are swept together: each sweep is one long chain of dependent updates, and
+// two independent chains side by side take hardly longer than one.
+bool NetworkFastSolver::Sweep(size_t i) {
+  Island& island = islands_[i];
+  if (!island.is_all_closed) {
+    SweepIsland<false>(island);
+    return false;
+  }
+  swept_[i] = kFactored;
+  ++factored_islands_;
+  if (pending_sweep_ >= island_count_) {
+    pending_sweep_ = i;
+    return true;
+  }
+  SweepClosedIslands(islands_[pending_sweep_], &island);
+  FinishSweep(islands_[pending_sweep_]);
+  pending_sweep_ = kNoIsland;
+  return false;
+}
+
+void NetworkFastSolver::FlushPendingSweep() {
+  if (pending_sweep_ >= island_count_) return;
+  SweepClosedIslands(islands_[pending_sweep_], nullptr);
+  FinishSweep(islands_[pending_sweep_]);
+  pending_sweep_ = kNoIsland;
+}
+
+void NetworkFastSolver::FinishSweep(Island& island) {
+  island.steady_solves = std::min(island.steady_solves + 1, kMaxSolvesForMap);
+  for (int32_t slot : island.elements) elements_[slot]->Voltage = swept_to_[slot] = voltages_[slot];
+  ++swept_islands_;
+}
+
+// For fixed gains and weights, a node whose links all conduct takes, at each
+// step, a fixed share of its own voltage, of its source voltage and of each
+// linked voltage: the plain solve's updates one after the other, multiplied
+// out. Only the nodes whose gain or weight moved since are worked out again:
+// of an AC phase, mostly its bus alone.
+void NetworkFastSolver::TakeCoefficients(Island& island) {
+  const size_t n = island.nodes.size();
+  for (size_t k = 0; k < n; ++k) {
+    Node& node = nodes_[island.nodes[k]];
+    const double weight_in = node.pulls_to_source ? node.working_weight : 0.0;
+    if (island.has_coefficients && SameBits(node.shares_gain, node.working_gain) &&
+        SameBits(node.shares_weight, weight_in))
+      continue;
+    node.shares_gain = node.working_gain;
+    node.shares_weight = weight_in;
+    double* forward = coefficients_.data() + island.coefficient_offset + k * kClosedShares;
+    double* backward = coefficients_.data() + island.coefficient_offset + (2 * n - 1 - k) * kClosedShares;
+    for (const double step : CNetworkSolver::kSteps.sweep) {
+      const double gain = std::min(node.working_gain * step, kMaxFraction);
+      const double weight = std::min(weight_in * step, kMaxFraction);
+      double shares[kClosedShares] = {0.0, weight};
+      double kept = 1.0 - weight;
+      for (int32_t l = node.link_count; l-- > 0;) {
+        shares[2 + l] = gain * kept;
+        kept *= 1.0 - gain;
+      }
+      shares[0] = kept;
+      std::copy_n(shares, kClosedShares, forward);
+      std::copy_n(shares, kClosedShares, backward);
+      forward += 2 * n * kClosedShares;
+      backward += 2 * n * kClosedShares;
+    }
+  }
+  island.has_coefficients = true;
+}
+
+// The sweeps of islands whose links all conduct, by their coefficients. Each
+// update is a sum of products whose factors are known before the voltages it
+// reads, so a chain of updates waits on one multiply and add per node where
+// the plain solve's waits on three operations per link. The two islands
+// share no element, so interleaving their updates changes nothing.
+void NetworkFastSolver::SweepClosedIslands(Island& a, Island* b) {
+  TakeCoefficients(a);
+  if (b) TakeCoefficients(*b);
+  double* const v = voltages_.data();
+  const double* const sources = source_voltages_.data();
+  const auto update = [&](const int32_t* p, const double* q) {
+    static_assert(kClosedLinks == 2);
+    v[p[0]] = v[p[0]] * q[0] + sources[p[0]] * q[1] + v[p[1]] * q[2] + v[p[2]] * q[3];
+  };
+  const size_t a_count = a.nodes.size(), b_count = b ? b->nodes.size() : 0;
+  const size_t count = std::max(a_count, b_count);
+  const int32_t* const program = closed_program_.data();
+  const double* qa = coefficients_.data() + a.coefficient_offset;
+  const double* qb = b ? coefficients_.data() + b->coefficient_offset : nullptr;
+  for (int s = 0; s < 2 * CNetworkSolver::kSweeps; ++s) {
+    // Forward, then backward.
+    const size_t half = s % 2;
+    const int32_t* pa = program + a.program_offset + half * a_count * kClosedRecord;
+    const int32_t* pb = b ? program + b->program_offset + half * b_count * kClosedRecord : nullptr;
+    for (size_t k = 0; k < count; ++k) {
+      if (k < a_count) {
+        update(pa, qa);
+        pa += kClosedRecord;
+        qa += kClosedShares;
+      }
+      if (k < b_count) {
+        update(pb, qb);
+        pb += kClosedRecord;
+        qb += kClosedShares;
+      }
     }
   }
 }
