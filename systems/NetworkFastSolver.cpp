@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -57,6 +59,14 @@ size_t MapHeight(size_t elements) { return (3 * elements + kMapBlock - 1) / kMap
 // Inputs are compared on their exact bits, so that any change is solved.
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
+// Where the run of inputs from Kind to LinkGain stands in an element, and how
+// long it is.
+constexpr size_t kInputsOffset = offsetof(ElectricalElement, Kind);
+constexpr size_t kInputsBytes = offsetof(ElectricalElement, LinkGain) + sizeof(double) - kInputsOffset;
+static_assert(offsetof(ElectricalElement, State) - kInputsOffset == 4 &&
+              offsetof(ElectricalElement, SourceVoltage) - kInputsOffset == 8 &&
+              offsetof(ElectricalElement, SourceWeight) - kInputsOffset == 16 && kInputsBytes == 32);
+
 int32_t FindRoot(std::vector<int32_t>& parent, int32_t i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
@@ -66,29 +76,49 @@ int32_t FindRoot(std::vector<int32_t>& parent, int32_t i) {
 
 void NetworkFastSolver::Solve(NetworkGraph& graph) {
   if (ShapeChanged(graph)) TakeShape(graph);
-  CNetworkSolver::TakeWorkingCopies(graph);
 
   // Which inputs changed since the last solve: a switch state, node index or
   // enable changes the islands themselves; any other input unsettles its own.
   bool is_rewired = !has_islands_;
+  // Each node's working copies, as the plain solve takes them (its element
+  // held to its range first).
+  for (int32_t i = 0; i < node_count_; ++i) {
+    NetworkNode& node = graph.nodes[i];
+    CNetworkSolver::TakeWorkingCopy(node);
+    is_rewired |= node.enabled != enabled_[i];
+    enabled_[i] = node.enabled;
+  }
   // The loop works on plain pointers: its byte stores could otherwise alias
   // the vectors' own pointers, which would be read again on every element.
   uint8_t* const changed = changed_.data();
   uint8_t* const reweighted = reweighted_.data();
   Inputs* const inputs = inputs_.data();
+  double* const sources = source_voltages_.data();
   const double* const left_at = left_at_.data();
   ElectricalElement* const* const elements = elements_.data();
   const size_t element_count = elements_.size();
+  static_assert(offsetof(Inputs, state) == 4 && offsetof(Inputs, source_voltage) == 8 &&
+                offsetof(Inputs, source_weight) == 16 && offsetof(Inputs, link_gain) + sizeof(double) == kInputsBytes);
   for (size_t slot = 0; slot < element_count; ++slot) {
     const ElectricalElement& e = *elements[slot];
     Inputs& was = inputs[slot];
+    sources[slot] = e.SourceVoltage;
+    // Nearly always nothing has changed, which one comparison of the bytes
+    // from Kind to LinkGain (laid out in Inputs as in the element) and two
+    // more show; only then is each input looked at.
+    const bool is_same = (std::memcmp(&was, reinterpret_cast<const char*>(&e) + kInputsOffset, kInputsBytes) == 0) &
+                         (e.NodeIndex == was.node_index) & (e.extFailure == was.ext_failure);
+    if (is_same) {
+      reweighted[slot] = 0;
+      changed[slot] = !SameBits(e.Voltage, left_at[slot]);
+      continue;
+    }
     // Field by field, straight from the element: a copy gathered on the stack
     // first and compared as a whole stalls on reading back its parts.
     is_rewired |= (e.Kind != was.kind) | (e.State != was.state) | (e.NodeIndex != was.node_index);
-    const bool is_reweighted = (e.extFailure != was.ext_failure) | !SameBits(e.SourceWeight, was.source_weight) |
-                               !SameBits(e.LinkGain, was.link_gain);
-    reweighted[slot] = is_reweighted;
-    changed[slot] = is_reweighted | !SameBits(e.SourceVoltage, was.source_voltage) | !SameBits(e.Voltage, left_at[slot]);
+    reweighted[slot] = (e.extFailure != was.ext_failure) | !SameBits(e.SourceWeight, was.source_weight) |
+                       !SameBits(e.LinkGain, was.link_gain);
+    changed[slot] = 1;
     was.kind = e.Kind;
     was.state = e.State;
     was.node_index = e.NodeIndex;
@@ -96,14 +126,11 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     was.source_voltage = e.SourceVoltage;
     was.source_weight = e.SourceWeight;
     was.link_gain = e.LinkGain;
-    source_voltages_[slot] = e.SourceVoltage;
-  }
-  for (int32_t i = 0; i < node_count_; ++i) {
-    if (graph.nodes[i].enabled != enabled_[i]) is_rewired = true;
-    enabled_[i] = graph.nodes[i].enabled;
   }
   if (is_rewired) BuildIslands(graph);
 
+  // What the sweeps read of each node; taken apart from the working copies,
+  // whose stores a read of both together just after them would wait on.
   for (int32_t i = 0; i < node_count_; ++i) {
     const NetworkNode& from = graph.nodes[i];
     Node& node = nodes_[i];
@@ -195,19 +222,18 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
   }
 }
 
+// The links are compared in one run, each where it stands in the graph, once
+// every node is known to have the element and link counts it had.
 bool NetworkFastSolver::ShapeChanged(const NetworkGraph& graph) const {
   if (&graph != graph_ || graph.count != node_count_) return true;
-  size_t link = 0;
-  for (int32_t i = 0; i < graph.count; ++i) {
+  for (int32_t i = 0; i < node_count_; ++i) {
     const NetworkNode& node = graph.nodes[i];
     if (node.element != node_elements_[i] || node.successor_count != node_successor_counts_[i] ||
         node.predecessor_count != node_predecessor_counts_[i])
       return true;
-    for (int32_t k = 0; k < node.successor_count; ++k)
-      if (node.successors[k] != elements_[link_slots_[link++]]) return true;
-    for (int32_t k = 0; k < node.predecessor_count; ++k)
-      if (node.predecessors[k] != elements_[link_slots_[link++]]) return true;
   }
+  for (size_t k = 0; k < link_sites_.size(); ++k)
+    if (*link_sites_[k] != link_elements_[k]) return true;
   return false;
 }
 
@@ -227,6 +253,8 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   node_predecessor_counts_.clear();
   node_slots_.clear();
   link_slots_.clear();
+  link_sites_.clear();
+  link_elements_.clear();
   for (int32_t i = 0; i < node_count_; ++i) {
     const NetworkNode& node = graph.nodes[i];
     node_elements_.push_back(node.element);
@@ -235,7 +263,10 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
     node_slots_.push_back(SlotOf(node.element));
     for (int32_t k = 0; k < node.successor_count; ++k) link_slots_.push_back(SlotOf(node.successors[k]));
     for (int32_t k = 0; k < node.predecessor_count; ++k) link_slots_.push_back(SlotOf(node.predecessors[k]));
+    for (int32_t k = 0; k < node.successor_count; ++k) link_sites_.push_back(&node.successors[k]);
+    for (int32_t k = 0; k < node.predecessor_count; ++k) link_sites_.push_back(&node.predecessors[k]);
   }
+  for (ElectricalElement* const* site : link_sites_) link_elements_.push_back(*site);
   const size_t n = elements_.size();
   // NaN bits match no voltage, so every element starts out changed.
   inputs_.assign(n, Inputs{});

@@ -98,14 +98,16 @@ class NetworkFastSolver {
     double shares_weight;
   };
   // What one element gives the sweeps and no sweep changes.
+  // The first five in the element's own order and layout, so that they are
+  // compared with it as one run of bytes.
   struct Inputs {
     uint32_t kind;
     int32_t state;
-    int32_t node_index;
-    uint16_t ext_failure;
     double source_voltage;
     double source_weight;
     double link_gain;
+    int32_t node_index;
+    uint16_t ext_failure;
   };
   struct Island {
     std::vector<int32_t> nodes;     // in graph order
@@ -176,8 +178,9 @@ class NetworkFastSolver {
   bool SameInputs(const Island& island, const Island& twin) const;
 
   // The graph as last seen: its elements (each once, by slot), per node its
-  // element, link counts and element slot, and the slot at the far end of
-  // each link (per node: successors, then predecessors).
+  // element, link counts and element slot, and per link (per node:
+  // successors, then predecessors) the slot at its far end, where the graph
+  // holds that end and the element it held.
   const NetworkGraph* graph_ = nullptr;
   int32_t node_count_ = -1;
   std::vector<ElectricalElement*> elements_;
@@ -186,6 +189,8 @@ class NetworkFastSolver {
   std::vector<int32_t> node_predecessor_counts_;
   std::vector<int32_t> node_slots_;
   std::vector<int32_t> link_slots_;
+  std::vector<ElectricalElement* const*> link_sites_;
+  std::vector<const ElectricalElement*> link_elements_;
 
   std::vector<Inputs> inputs_;
   std::vector<uint8_t> enabled_;
