@@ -290,6 +290,7 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   map_source_column_.assign(n, -1);
   // Room for the decisions of the closest calls of one map.
   map_decisions_.assign(8 * n, Decision{});
+  map_watch_drift_.assign(2 * n, 0.0);
   map_decision_rows_.Assign(8 * n * 2 * n);
   // Room for the most links and islands there can be, so that rewiring the
   // islands when a switch moves allocates nothing.
@@ -405,8 +406,10 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
     island.coefficient_offset = coefficient_at;
     coefficient_at += CNetworkSolver::kSweeps * 2 * n * kClosedShares;
   }
-  size_t map_offset = 0;
+  size_t map_offset = 0, watch_offset = 0;
   for (size_t i = 0; i < island_count_; ++i) {
+    islands_[i].watch_offset = watch_offset;
+    watch_offset += 2 * islands_[i].elements.size();
     islands_[i].map_offset = map_offset;
     map_offset += 2 * islands_[i].elements.size() * MapHeight(islands_[i].elements.size());
   }
@@ -581,14 +584,16 @@ void NetworkFastSolver::SweepIsland(Island& island) {
     island.watched = std::min(decisions, 2 * n);
     Decision* first = map_decisions_.data();
     for (size_t k = 0; k < decisions; ++k) first[k].index = k;
+    const auto sooner = [](const Decision& a, const Decision& b) { return a.drift_v < b.drift_v; };
     if (decisions > island.watched) {
-      std::nth_element(first, first + island.watched, first + decisions,
-                       [](const Decision& a, const Decision& b) { return a.drift_v < b.drift_v; });
+      std::nth_element(first, first + island.watched, first + decisions, sooner);
       island.map_drift_v = std::min(island.map_drift_v, first[island.watched].drift_v);
     }
+    std::sort(first, first + island.watched, sooner);
     const size_t height = MapHeight(n);
     double* columns = map_pool_.data() + island.map_offset;
     for (size_t k = 0; k < island.watched; ++k) {
+      map_watch_drift_[island.watch_offset + k] = first[k].drift_v;
       const double* gap = map_decision_rows_.data() + first[k].index * width;
       for (size_t j = 0; j < width; ++j) columns[j * height + n + k] = gap[j];
     }
@@ -742,13 +747,13 @@ void NetworkFastSolver::BuildMap(Island& island) {
 // one-way relay compares moves by at most the sum of the sizes of its
 // coefficients times the most any input moved. While every decision of the
 // sweep the map was taken from keeps its side by that bound, or, for the
-// watched ones, by its gap worked out from the map, every relay decides as it
-// did then, one decision after the other, and the map is what the sweeps do.
+// watched ones the inputs have drifted far enough to turn, by its gap worked
+// out from the map, every relay decides as it did then, one decision after
+// the other, and the map is what the sweeps do.
 // Returns false, leaving the voltages alone, when that cannot be shown.
 bool NetworkFastSolver::ApplyMap(const Island& island) {
   const size_t n = island.elements.size();
   const size_t width = island.map_width;
-  const size_t height = n + island.watched;
   double* in = map_in_.data();
   double drift_v = 0.0, scale_v = 0.0;
   for (size_t k = 0; k < n; ++k) {
@@ -764,6 +769,12 @@ bool NetworkFastSolver::ApplyMap(const Island& island) {
     scale_v = std::max(scale_v, std::fabs(in[n + k]));
   }
   if (!(drift_v < island.map_drift_v && scale_v <= 2.0 * island.map_scale_v)) return false;
+  // A watched decision the inputs have not drifted far enough to turn needs
+  // no check; the others are the first ones.
+  const double* watch_drift = map_watch_drift_.data() + island.watch_offset;
+  size_t checked = 0;
+  while (checked < island.watched && !(drift_v < watch_drift[checked])) ++checked;
+  const size_t height = n + checked;
 
   // Only the inputs that are not 0 V take part (most buses have no source).
   size_t* used = map_used_.data();

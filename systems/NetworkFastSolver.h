@@ -124,8 +124,12 @@ class NetworkFastSolver {
     double map_drift_v;
     double map_scale_v;
     // The one-way relay decisions whose gaps the map works out too, each
-    // checked to stay above what rounding can do to it.
+    // checked to stay above what rounding can do to it once the inputs have
+    // drifted as far as it could stand without a check; those drifts are
+    // kept in map_watch_drift_ from watch_offset, the shortest first, and
+    // the gaps' rows follow the element rows in the map in that order.
     size_t watched;
+    size_t watch_offset;
     double map_rounding_v;
     // The map's inputs: the n voltages the solve begins from, then the source
     // voltages of these elements (the ones whose source pulls at all).
@@ -233,6 +237,7 @@ class NetworkFastSolver {
     size_t index;
   };
   std::vector<Decision> map_decisions_;
+  std::vector<double> map_watch_drift_;
   ZeroedArray<double> map_decision_rows_;
 
   std::vector<int32_t> closed_program_;
