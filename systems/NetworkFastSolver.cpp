@@ -56,6 +56,40 @@ constexpr size_t kMapBlock = 8;
 // for twice as many watched gaps, rounded up to whole blocks.
 size_t MapHeight(size_t elements) { return (3 * elements + kMapBlock - 1) / kMapBlock * kMapBlock; }
 
+// The rows a map is built in are laid out two columns at a time (an even
+// stride, the padding column at 0, which every row operation keeps at 0), so
+// that each operation below works a pair of columns in one vector
+// instruction. Each is the sweep's own expression, column by column.
+size_t RowStride(size_t width) { return (width + 1) / 2 * 2; }
+
+// row += (toward - row) * share
+void PullRow(double* row, const double* toward, double share, size_t stride) {
+  for (size_t j = 0; j < stride; j += 2) {
+    const double a = row[j], b = row[j + 1];
+    const double c = toward[j], d = toward[j + 1];
+    row[j] = a + (c - a) * share;
+    row[j + 1] = b + (d - b) * share;
+  }
+}
+
+// row -= row * share
+void ShrinkRow(double* row, double share, size_t stride) {
+  for (size_t j = 0; j < stride; j += 2) {
+    const double a = row[j], b = row[j + 1];
+    row[j] = a - a * share;
+    row[j + 1] = b - b * share;
+  }
+}
+
+// gap = sign * (a - b)
+void GapRow(double* gap, const double* a, const double* b, double sign, size_t stride) {
+  for (size_t j = 0; j < stride; j += 2) {
+    const double c = a[j] - b[j], d = a[j + 1] - b[j + 1];
+    gap[j] = sign * c;
+    gap[j + 1] = sign * d;
+  }
+}
+
 // Inputs are compared on their exact bits, so that any change is solved.
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
@@ -469,8 +503,9 @@ void NetworkFastSolver::SweepIsland(Island& island) {
   const Link* links = links_.data();
   const size_t n = island.elements.size();
   const size_t width = island.map_width;
+  const size_t stride = RowStride(width);
   double* rows = map_rows_.data();
-  const auto row_of = [&](int32_t slot) { return rows + static_cast<size_t>(local_of_slot_[slot]) * width; };
+  const auto row_of = [&](int32_t slot) { return rows + static_cast<size_t>(local_of_slot_[slot]) * stride; };
   double rounding_v = 0.0;
   size_t decisions = 0;
   if constexpr (kTrack) {
@@ -500,11 +535,11 @@ void NetworkFastSolver::SweepIsland(Island& island) {
         case LinkMode::kZero:
           if (link->zeroes_other) {
             v[link->other] = 0.0;
-            if constexpr (kTrack) std::fill_n(row_of(link->other), width, 0.0);
+            if constexpr (kTrack) std::fill_n(row_of(link->other), stride, 0.0);
           }
           if (link->zeroes_self) {
             x = 0.0;
-            if constexpr (kTrack) std::fill_n(self_row, width, 0.0);
+            if constexpr (kTrack) std::fill_n(self_row, stride, 0.0);
           }
           break;
       }
@@ -523,15 +558,13 @@ void NetworkFastSolver::SweepIsland(Island& island) {
           } else if (usable_v < kWatchedDriftV * spread && decisions < map_decisions_.size()) {
             Decision& d = map_decisions_[decisions];
             d.drift_v = usable_v / spread;
-            double* gap = map_decision_rows_.data() + decisions * width;
-            for (size_t j = 0; j < width; ++j) gap[j] = sign * (self_row[j] - other_row[j]);
+            GapRow(map_decision_rows_.data() + decisions * stride, self_row, other_row, sign, stride);
             ++decisions;
           } else {
             island.map_drift_v = std::min(island.map_drift_v, usable_v / spread);
           }
         }
-        if (conducts)
-          for (size_t j = 0; j < width; ++j) self_row[j] += (other_row[j] - self_row[j]) * gain;
+        if (conducts) PullRow(self_row, other_row, gain, stride);
       }
       if (conducts) x += (o - x) * gain;
     }
@@ -539,7 +572,7 @@ void NetworkFastSolver::SweepIsland(Island& island) {
       const double weight = std::min(node.working_weight * step, kMaxFraction);
       x += (node.source_voltage - x) * weight;
       if constexpr (kTrack) {
-        for (size_t j = 0; j < width; ++j) self_row[j] -= self_row[j] * weight;
+        ShrinkRow(self_row, weight, stride);
         const int32_t column = map_source_column_[node.self];
         if (column >= 0) self_row[column] += weight;
       }
@@ -594,7 +627,7 @@ void NetworkFastSolver::SweepIsland(Island& island) {
     double* columns = map_pool_.data() + island.map_offset;
     for (size_t k = 0; k < island.watched; ++k) {
       map_watch_drift_[island.watch_offset + k] = first[k].drift_v;
-      const double* gap = map_decision_rows_.data() + first[k].index * width;
+      const double* gap = map_decision_rows_.data() + first[k].index * stride;
       for (size_t j = 0; j < width; ++j) columns[j * height + n + k] = gap[j];
     }
   }
@@ -726,13 +759,14 @@ void NetworkFastSolver::BuildMap(Island& island) {
     }
   }
   const size_t width = island.map_width = n + island.sourced.size();
+  const size_t stride = RowStride(width);
   const size_t height = MapHeight(n);
-  std::fill_n(map_rows_.begin(), n * width, 0.0);
-  for (size_t k = 0; k < n; ++k) map_rows_[k * width + k] = 1.0;
+  std::fill_n(map_rows_.begin(), n * stride, 0.0);
+  for (size_t k = 0; k < n; ++k) map_rows_[k * stride + k] = 1.0;
   SweepIsland<true>(island);
   double* columns = map_pool_.data() + island.map_offset;
   for (size_t i = 0; i < n; ++i)
-    for (size_t j = 0; j < width; ++j) columns[j * height + i] = map_rows_[i * width + j];
+    for (size_t j = 0; j < width; ++j) columns[j * height + i] = map_rows_[i * stride + j];
   for (int32_t slot : island.elements) {
     map_began_at_[slot] = began_at_[slot];
     map_source_v_[slot] = elements_[slot]->SourceVoltage;
