@@ -67,19 +67,20 @@ void RelaxNode(NetworkGraph& graph, NetworkNode& node, double step) {
 }  // namespace
 
 void CNetworkSolver::TakeWorkingCopies(NetworkGraph& graph) {
-  for (int32_t i = 0; i < graph.count; ++i) {
-    NetworkNode& node = graph.nodes[i];
-    HoldElement(*node.element);
-    const ElectricalElement& e = *node.element;
-    node.working_weight = e.SourceWeight;
-    node.working_gain = e.LinkGain;
-    if (e.extFailure & kDead) node.working_gain = 0.0;
-    if (e.extFailure & kShorted) node.working_weight = kShortedWeight;
-  }
+  for (int32_t i = 0; i < graph.count; ++i) TakeWorkingCopy(graph.nodes[i]);
+}
+
+void CNetworkSolver::TakeWorkingCopy(NetworkNode& node) {
+  HoldElement(*node.element);
+  const ElectricalElement& e = *node.element;
+  node.working_weight = e.SourceWeight;
+  node.working_gain = e.LinkGain;
+  if (e.extFailure & kDead) node.working_gain = 0.0;
+  if (e.extFailure & kShorted) node.working_weight = kShortedWeight;
 }
 
 void CNetworkSolver::FinishElements(NetworkGraph& graph, double ambient_degc) {
-  for (int32_t i = 0; i < graph.count; ++i) FinishElement(graph.nodes[i], ambient_degc, kSteps.final_step);
+  ::FinishElements(graph.nodes, graph.count, ambient_degc, kSteps.final_step);
   assert(NetworkIsFinite(graph) && "electrical network solved to a non-finite value");
 }
 

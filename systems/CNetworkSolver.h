@@ -2,6 +2,7 @@
 #include <array>
 
 struct NetworkGraph;
+struct NetworkNode;
 
 // Relaxes every element voltage of the network toward its own source voltage
 // and toward the elements it conducts to, in 21 forward and backward sweeps
@@ -51,7 +52,10 @@ class CNetworkSolver {
   // The first and last steps of a solve, shared with NetworkFastSolver:
   // every node's working weight and gain from its element and failure bits,
   // and every node's load, temperature and dead-element rule after the sweeps.
+  // TakeWorkingCopy does it for one node, after holding the node's element to
+  // its range.
   static void TakeWorkingCopies(NetworkGraph& graph);
+  static void TakeWorkingCopy(NetworkNode& node);
   static void FinishElements(NetworkGraph& graph, double ambient_degc);
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -40,6 +42,13 @@ constexpr double kWatchedDriftV = 0.05;
 constexpr uint8_t kSettled = 0;  // not at all
 constexpr uint8_t kSwept = 1;
 constexpr uint8_t kMapped = 2;
+constexpr uint8_t kFactored = 3;  // by the sums its closed links come down to
+// A node of an island swept by its coefficients has at most this many links
+// (every node of the AC phases as wired); its update reads that many others,
+// padded with its own voltage at no share.
+constexpr int32_t kClosedLinks = 2;
+constexpr size_t kClosedRecord = 1 + kClosedLinks;
+constexpr size_t kClosedShares = 2 + kClosedLinks;
 // The map is applied this many rows at a time, kept in registers.
 constexpr size_t kMapBlock = 8;
 
@@ -47,8 +56,50 @@ constexpr size_t kMapBlock = 8;
 // for twice as many watched gaps, rounded up to whole blocks.
 size_t MapHeight(size_t elements) { return (3 * elements + kMapBlock - 1) / kMapBlock * kMapBlock; }
 
+// The rows a map is built in are laid out two columns at a time (an even
+// stride, the padding column at 0, which every row operation keeps at 0), so
+// that each operation below works a pair of columns in one vector
+// instruction. Each is the sweep's own expression, column by column.
+size_t RowStride(size_t width) { return (width + 1) / 2 * 2; }
+
+// row += (toward - row) * share
+void PullRow(double* row, const double* toward, double share, size_t stride) {
+  for (size_t j = 0; j < stride; j += 2) {
+    const double a = row[j], b = row[j + 1];
+    const double c = toward[j], d = toward[j + 1];
+    row[j] = a + (c - a) * share;
+    row[j + 1] = b + (d - b) * share;
+  }
+}
+
+// row -= row * share
+void ShrinkRow(double* row, double share, size_t stride) {
+  for (size_t j = 0; j < stride; j += 2) {
+    const double a = row[j], b = row[j + 1];
+    row[j] = a - a * share;
+    row[j + 1] = b - b * share;
+  }
+}
+
+// gap = sign * (a - b)
+void GapRow(double* gap, const double* a, const double* b, double sign, size_t stride) {
+  for (size_t j = 0; j < stride; j += 2) {
+    const double c = a[j] - b[j], d = a[j + 1] - b[j + 1];
+    gap[j] = sign * c;
+    gap[j + 1] = sign * d;
+  }
+}
+
 // Inputs are compared on their exact bits, so that any change is solved.
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// Where the run of inputs from Kind to LinkGain stands in an element, and how
+// long it is.
+constexpr size_t kInputsOffset = offsetof(ElectricalElement, Kind);
+constexpr size_t kInputsBytes = offsetof(ElectricalElement, LinkGain) + sizeof(double) - kInputsOffset;
+static_assert(offsetof(ElectricalElement, State) - kInputsOffset == 4 &&
+              offsetof(ElectricalElement, SourceVoltage) - kInputsOffset == 8 &&
+              offsetof(ElectricalElement, SourceWeight) - kInputsOffset == 16 && kInputsBytes == 32);
 
 int32_t FindRoot(std::vector<int32_t>& parent, int32_t i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
@@ -59,29 +110,49 @@ int32_t FindRoot(std::vector<int32_t>& parent, int32_t i) {
 
 void NetworkFastSolver::Solve(NetworkGraph& graph) {
   if (ShapeChanged(graph)) TakeShape(graph);
-  CNetworkSolver::TakeWorkingCopies(graph);
 
   // Which inputs changed since the last solve: a switch state, node index or
   // enable changes the islands themselves; any other input unsettles its own.
   bool is_rewired = !has_islands_;
+  // Each node's working copies, as the plain solve takes them (its element
+  // held to its range first).
+  for (int32_t i = 0; i < node_count_; ++i) {
+    NetworkNode& node = graph.nodes[i];
+    CNetworkSolver::TakeWorkingCopy(node);
+    is_rewired |= node.enabled != enabled_[i];
+    enabled_[i] = node.enabled;
+  }
   // The loop works on plain pointers: its byte stores could otherwise alias
   // the vectors' own pointers, which would be read again on every element.
   uint8_t* const changed = changed_.data();
   uint8_t* const reweighted = reweighted_.data();
   Inputs* const inputs = inputs_.data();
+  double* const sources = source_voltages_.data();
   const double* const left_at = left_at_.data();
   ElectricalElement* const* const elements = elements_.data();
   const size_t element_count = elements_.size();
+  static_assert(offsetof(Inputs, state) == 4 && offsetof(Inputs, source_voltage) == 8 &&
+                offsetof(Inputs, source_weight) == 16 && offsetof(Inputs, link_gain) + sizeof(double) == kInputsBytes);
   for (size_t slot = 0; slot < element_count; ++slot) {
     const ElectricalElement& e = *elements[slot];
     Inputs& was = inputs[slot];
+    sources[slot] = e.SourceVoltage;
+    // Nearly always nothing has changed, which one comparison of the bytes
+    // from Kind to LinkGain (laid out in Inputs as in the element) and two
+    // more show; only then is each input looked at.
+    const bool is_same = (std::memcmp(&was, reinterpret_cast<const char*>(&e) + kInputsOffset, kInputsBytes) == 0) &
+                         (e.NodeIndex == was.node_index) & (e.extFailure == was.ext_failure);
+    if (is_same) {
+      reweighted[slot] = 0;
+      changed[slot] = !SameBits(e.Voltage, left_at[slot]);
+      continue;
+    }
     // Field by field, straight from the element: a copy gathered on the stack
     // first and compared as a whole stalls on reading back its parts.
     is_rewired |= (e.Kind != was.kind) | (e.State != was.state) | (e.NodeIndex != was.node_index);
-    const bool is_reweighted = (e.extFailure != was.ext_failure) | !SameBits(e.SourceWeight, was.source_weight) |
-                               !SameBits(e.LinkGain, was.link_gain);
-    reweighted[slot] = is_reweighted;
-    changed[slot] = is_reweighted | !SameBits(e.SourceVoltage, was.source_voltage) | !SameBits(e.Voltage, left_at[slot]);
+    reweighted[slot] = (e.extFailure != was.ext_failure) | !SameBits(e.SourceWeight, was.source_weight) |
+                       !SameBits(e.LinkGain, was.link_gain);
+    changed[slot] = 1;
     was.kind = e.Kind;
     was.state = e.State;
     was.node_index = e.NodeIndex;
@@ -90,12 +161,10 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     was.source_weight = e.SourceWeight;
     was.link_gain = e.LinkGain;
   }
-  for (int32_t i = 0; i < node_count_; ++i) {
-    if (graph.nodes[i].enabled != enabled_[i]) is_rewired = true;
-    enabled_[i] = graph.nodes[i].enabled;
-  }
   if (is_rewired) BuildIslands(graph);
 
+  // What the sweeps read of each node; taken apart from the working copies,
+  // whose stores a read of both together just after them would wait on.
   for (int32_t i = 0; i < node_count_; ++i) {
     const NetworkNode& from = graph.nodes[i];
     Node& node = nodes_[i];
@@ -129,10 +198,13 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     for (size_t t = island.twin; t < i && !twin; ++t)
       if (islands_[t].twin == island.twin && swept[t] && SameInputs(island, islands_[t])) twin = &islands_[t];
     swept[i] = kSwept;
+    bool is_deferred = false;
     if (twin) {
+      const size_t t = static_cast<size_t>(twin - islands_.data());
+      if (t == pending_sweep_) FlushPendingSweep();
       // The same sweeps from the same inputs give the same voltages.
       for (size_t k = 0; k < island.elements.size(); ++k) voltages_[island.elements[k]] = voltages_[twin->elements[k]];
-      swept[i] = swept[twin - islands_.data()];
+      swept[i] = swept[t];
       ++twinned_islands_;
     } else if (island.has_map && ApplyMap(island)) {
       swept[i] = kMapped;
@@ -144,16 +216,15 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
       island.solves_for_map = island.map_solves < kShortMapSolves
                                   ? std::min(2 * island.solves_for_map, kMaxSolvesForMap)
                                   : kSteadySolvesForMap;
-      SweepIsland<false>(island);
+      is_deferred = Sweep(i);
     } else if (island.may_map && island.steady_solves >= island.solves_for_map) {
       BuildMap(island);
     } else {
-      SweepIsland<false>(island);
+      is_deferred = Sweep(i);
     }
-    island.steady_solves = std::min(island.steady_solves + 1, kMaxSolvesForMap);
-    for (int32_t slot : island.elements) elements_[slot]->Voltage = swept_to_[slot] = voltages_[slot];
-    ++swept_islands_;
+    if (!is_deferred) FinishSweep(island);
   }
+  FlushPendingSweep();
 
   CNetworkSolver::FinishElements(graph, ambient_temperature_degc);
   for (size_t slot = 0; slot < elements_.size(); ++slot) left_at_[slot] = elements_[slot]->Voltage;
@@ -175,6 +246,9 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     // A map gives the sweeps' results to rounding, so a move no larger than
     // rounding is none.
     if (swept[i] == kMapped && moved_v <= kRoundingSlack * std::max(scale_v, 1.0)) moved_v = 0.0;
+    // Nor is one at the rounding of the factored sums, relative to the
+    // island's own voltages: an unfed island still decays to 0 V as swept.
+    if (swept[i] == kFactored && moved_v <= kRoundingSlack * scale_v) moved_v = 0.0;
     const double ratio = moved_v / island.moved_v;  // NaN after a rewiring
     island.is_settled = moved_v == 0.0 || (moved_v <= tolerance_v && ratio < 1.0 &&
                                            moved_v * ratio <= tolerance_v * (1.0 - ratio));
@@ -182,19 +256,18 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
   }
 }
 
+// The links are compared in one run, each where it stands in the graph, once
+// every node is known to have the element and link counts it had.
 bool NetworkFastSolver::ShapeChanged(const NetworkGraph& graph) const {
   if (&graph != graph_ || graph.count != node_count_) return true;
-  size_t link = 0;
-  for (int32_t i = 0; i < graph.count; ++i) {
+  for (int32_t i = 0; i < node_count_; ++i) {
     const NetworkNode& node = graph.nodes[i];
     if (node.element != node_elements_[i] || node.successor_count != node_successor_counts_[i] ||
         node.predecessor_count != node_predecessor_counts_[i])
       return true;
-    for (int32_t k = 0; k < node.successor_count; ++k)
-      if (node.successors[k] != elements_[link_slots_[link++]]) return true;
-    for (int32_t k = 0; k < node.predecessor_count; ++k)
-      if (node.predecessors[k] != elements_[link_slots_[link++]]) return true;
   }
+  for (size_t k = 0; k < link_sites_.size(); ++k)
+    if (*link_sites_[k] != link_elements_[k]) return true;
   return false;
 }
 
@@ -214,6 +287,8 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   node_predecessor_counts_.clear();
   node_slots_.clear();
   link_slots_.clear();
+  link_sites_.clear();
+  link_elements_.clear();
   for (int32_t i = 0; i < node_count_; ++i) {
     const NetworkNode& node = graph.nodes[i];
     node_elements_.push_back(node.element);
@@ -222,7 +297,10 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
     node_slots_.push_back(SlotOf(node.element));
     for (int32_t k = 0; k < node.successor_count; ++k) link_slots_.push_back(SlotOf(node.successors[k]));
     for (int32_t k = 0; k < node.predecessor_count; ++k) link_slots_.push_back(SlotOf(node.predecessors[k]));
+    for (int32_t k = 0; k < node.successor_count; ++k) link_sites_.push_back(&node.successors[k]);
+    for (int32_t k = 0; k < node.predecessor_count; ++k) link_sites_.push_back(&node.predecessors[k]);
   }
+  for (ElectricalElement* const* site : link_sites_) link_elements_.push_back(*site);
   const size_t n = elements_.size();
   // NaN bits match no voltage, so every element starts out changed.
   inputs_.assign(n, Inputs{});
@@ -246,6 +324,7 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
   map_source_column_.assign(n, -1);
   // Room for the decisions of the closest calls of one map.
   map_decisions_.assign(8 * n, Decision{});
+  map_watch_drift_.assign(2 * n, 0.0);
   map_decision_rows_.Assign(8 * n * 2 * n);
   // Room for the most links and islands there can be, so that rewiring the
   // islands when a switch moves allocates nothing.
@@ -260,6 +339,10 @@ void NetworkFastSolver::TakeShape(const NetworkGraph& graph) {
     island.elements.reserve(n);
     island.sourced.reserve(n);
   }
+  // Every node's update in both directions, and its shares at every step.
+  closed_program_.assign(2 * static_cast<size_t>(node_count_) * kClosedRecord, 0);
+  coefficients_.assign(CNetworkSolver::kSweeps * 2 * static_cast<size_t>(node_count_) * kClosedShares, 0.0);
+  source_voltages_.assign(n, 0.0);
   swept_.assign(n, 0);
   island_count_ = 0;
   has_islands_ = false;
@@ -324,9 +407,14 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
     local_of_slot_[slot] = static_cast<int32_t>(islands_[island].elements.size());
     islands_[island].elements.push_back(static_cast<int32_t>(slot));
   }
+  for (size_t i = 0; i < island_count_; ++i) islands_[i].is_all_closed = true;
   for (int32_t i = 0; i < node_count_; ++i) {
     Island& island = islands_[island_of_slot_[node_slots_[i]]];
     island.nodes.push_back(i);
+    const Node& node = nodes_[i];
+    for (int32_t l = node.first_link; l < node.first_link + node.link_count; ++l)
+      if (links_[l].mode != LinkMode::kClosed || links_[l].other == node.self) island.is_all_closed = false;
+    if (node.link_count > kClosedLinks) island.is_all_closed = false;
     // The map follows the sweeps that keep the element's voltage in a register.
     if (nodes_[i].has_self_link) island.may_map = false;
   }
@@ -335,8 +423,27 @@ void NetworkFastSolver::BuildIslands(const NetworkGraph& graph) {
     for (size_t t = 0; t < i && islands_[i].twin == i; ++t)
       if (IsTwin(islands_[i], islands_[t])) islands_[i].twin = t;
   }
-  size_t map_offset = 0;
+  // The closed islands' updates in sweep order, forward then backward.
+  size_t program_at = 0, coefficient_at = 0;
   for (size_t i = 0; i < island_count_; ++i) {
+    Island& island = islands_[i];
+    island.has_coefficients = false;
+    if (!island.is_all_closed) continue;
+    const size_t n = island.nodes.size();
+    island.program_offset = program_at;
+    for (size_t k = 0; k < 2 * n; ++k) {
+      const Node& node = nodes_[island.nodes[k < n ? k : 2 * n - 1 - k]];
+      closed_program_[program_at++] = node.self;
+      for (int32_t l = 0; l < kClosedLinks; ++l)
+        closed_program_[program_at++] = l < node.link_count ? links_[node.first_link + l].other : node.self;
+    }
+    island.coefficient_offset = coefficient_at;
+    coefficient_at += CNetworkSolver::kSweeps * 2 * n * kClosedShares;
+  }
+  size_t map_offset = 0, watch_offset = 0;
+  for (size_t i = 0; i < island_count_; ++i) {
+    islands_[i].watch_offset = watch_offset;
+    watch_offset += 2 * islands_[i].elements.size();
     islands_[i].map_offset = map_offset;
     map_offset += 2 * islands_[i].elements.size() * MapHeight(islands_[i].elements.size());
   }
@@ -396,8 +503,9 @@ void NetworkFastSolver::SweepIsland(Island& island) {
   const Link* links = links_.data();
   const size_t n = island.elements.size();
   const size_t width = island.map_width;
+  const size_t stride = RowStride(width);
   double* rows = map_rows_.data();
-  const auto row_of = [&](int32_t slot) { return rows + static_cast<size_t>(local_of_slot_[slot]) * width; };
+  const auto row_of = [&](int32_t slot) { return rows + static_cast<size_t>(local_of_slot_[slot]) * stride; };
   double rounding_v = 0.0;
   size_t decisions = 0;
   if constexpr (kTrack) {
@@ -427,11 +535,11 @@ void NetworkFastSolver::SweepIsland(Island& island) {
         case LinkMode::kZero:
           if (link->zeroes_other) {
             v[link->other] = 0.0;
-            if constexpr (kTrack) std::fill_n(row_of(link->other), width, 0.0);
+            if constexpr (kTrack) std::fill_n(row_of(link->other), stride, 0.0);
           }
           if (link->zeroes_self) {
             x = 0.0;
-            if constexpr (kTrack) std::fill_n(self_row, width, 0.0);
+            if constexpr (kTrack) std::fill_n(self_row, stride, 0.0);
           }
           break;
       }
@@ -450,15 +558,13 @@ void NetworkFastSolver::SweepIsland(Island& island) {
           } else if (usable_v < kWatchedDriftV * spread && decisions < map_decisions_.size()) {
             Decision& d = map_decisions_[decisions];
             d.drift_v = usable_v / spread;
-            double* gap = map_decision_rows_.data() + decisions * width;
-            for (size_t j = 0; j < width; ++j) gap[j] = sign * (self_row[j] - other_row[j]);
+            GapRow(map_decision_rows_.data() + decisions * stride, self_row, other_row, sign, stride);
             ++decisions;
           } else {
             island.map_drift_v = std::min(island.map_drift_v, usable_v / spread);
           }
         }
-        if (conducts)
-          for (size_t j = 0; j < width; ++j) self_row[j] += (other_row[j] - self_row[j]) * gain;
+        if (conducts) PullRow(self_row, other_row, gain, stride);
       }
       if (conducts) x += (o - x) * gain;
     }
@@ -466,7 +572,7 @@ void NetworkFastSolver::SweepIsland(Island& island) {
       const double weight = std::min(node.working_weight * step, kMaxFraction);
       x += (node.source_voltage - x) * weight;
       if constexpr (kTrack) {
-        for (size_t j = 0; j < width; ++j) self_row[j] -= self_row[j] * weight;
+        ShrinkRow(self_row, weight, stride);
         const int32_t column = map_source_column_[node.self];
         if (column >= 0) self_row[column] += weight;
       }
@@ -511,16 +617,127 @@ void NetworkFastSolver::SweepIsland(Island& island) {
     island.watched = std::min(decisions, 2 * n);
     Decision* first = map_decisions_.data();
     for (size_t k = 0; k < decisions; ++k) first[k].index = k;
+    const auto sooner = [](const Decision& a, const Decision& b) { return a.drift_v < b.drift_v; };
     if (decisions > island.watched) {
-      std::nth_element(first, first + island.watched, first + decisions,
-                       [](const Decision& a, const Decision& b) { return a.drift_v < b.drift_v; });
+      std::nth_element(first, first + island.watched, first + decisions, sooner);
       island.map_drift_v = std::min(island.map_drift_v, first[island.watched].drift_v);
     }
+    std::sort(first, first + island.watched, sooner);
     const size_t height = MapHeight(n);
     double* columns = map_pool_.data() + island.map_offset;
     for (size_t k = 0; k < island.watched; ++k) {
-      const double* gap = map_decision_rows_.data() + first[k].index * width;
+      map_watch_drift_[island.watch_offset + k] = first[k].drift_v;
+      const double* gap = map_decision_rows_.data() + first[k].index * stride;
       for (size_t j = 0; j < width; ++j) columns[j * height + n + k] = gap[j];
+    }
+  }
+}
+
+// An island whose links all conduct waits for the next one, so that the two
+// are swept together: each sweep is one long chain of dependent updates, and
+// two independent chains side by side take hardly longer than one.
+bool NetworkFastSolver::Sweep(size_t i) {
+  Island& island = islands_[i];
+  if (!island.is_all_closed) {
+    SweepIsland<false>(island);
+    return false;
+  }
+  swept_[i] = kFactored;
+  ++factored_islands_;
+  if (pending_sweep_ >= island_count_) {
+    pending_sweep_ = i;
+    return true;
+  }
+  SweepClosedIslands(islands_[pending_sweep_], &island);
+  FinishSweep(islands_[pending_sweep_]);
+  pending_sweep_ = kNoIsland;
+  return false;
+}
+
+void NetworkFastSolver::FlushPendingSweep() {
+  if (pending_sweep_ >= island_count_) return;
+  SweepClosedIslands(islands_[pending_sweep_], nullptr);
+  FinishSweep(islands_[pending_sweep_]);
+  pending_sweep_ = kNoIsland;
+}
+
+void NetworkFastSolver::FinishSweep(Island& island) {
+  island.steady_solves = std::min(island.steady_solves + 1, kMaxSolvesForMap);
+  for (int32_t slot : island.elements) elements_[slot]->Voltage = swept_to_[slot] = voltages_[slot];
+  ++swept_islands_;
+}
+
+// For fixed gains and weights, a node whose links all conduct takes, at each
+// step, a fixed share of its own voltage, of its source voltage and of each
+// linked voltage: the plain solve's updates one after the other, multiplied
+// out. Only the nodes whose gain or weight moved since are worked out again:
+// of an AC phase, mostly its bus alone.
+void NetworkFastSolver::TakeCoefficients(Island& island) {
+  const size_t n = island.nodes.size();
+  for (size_t k = 0; k < n; ++k) {
+    Node& node = nodes_[island.nodes[k]];
+    const double weight_in = node.pulls_to_source ? node.working_weight : 0.0;
+    if (island.has_coefficients && SameBits(node.shares_gain, node.working_gain) &&
+        SameBits(node.shares_weight, weight_in))
+      continue;
+    node.shares_gain = node.working_gain;
+    node.shares_weight = weight_in;
+    double* forward = coefficients_.data() + island.coefficient_offset + k * kClosedShares;
+    double* backward = coefficients_.data() + island.coefficient_offset + (2 * n - 1 - k) * kClosedShares;
+    for (const double step : CNetworkSolver::kSteps.sweep) {
+      const double gain = std::min(node.working_gain * step, kMaxFraction);
+      const double weight = std::min(weight_in * step, kMaxFraction);
+      double shares[kClosedShares] = {0.0, weight};
+      double kept = 1.0 - weight;
+      for (int32_t l = node.link_count; l-- > 0;) {
+        shares[2 + l] = gain * kept;
+        kept *= 1.0 - gain;
+      }
+      shares[0] = kept;
+      std::copy_n(shares, kClosedShares, forward);
+      std::copy_n(shares, kClosedShares, backward);
+      forward += 2 * n * kClosedShares;
+      backward += 2 * n * kClosedShares;
+    }
+  }
+  island.has_coefficients = true;
+}
+
+// The sweeps of islands whose links all conduct, by their coefficients. Each
+// update is a sum of products whose factors are known before the voltages it
+// reads, so a chain of updates waits on one multiply and add per node where
+// the plain solve's waits on three operations per link. The two islands
+// share no element, so interleaving their updates changes nothing.
+void NetworkFastSolver::SweepClosedIslands(Island& a, Island* b) {
+  TakeCoefficients(a);
+  if (b) TakeCoefficients(*b);
+  double* const v = voltages_.data();
+  const double* const sources = source_voltages_.data();
+  const auto update = [&](const int32_t* p, const double* q) {
+    static_assert(kClosedLinks == 2);
+    v[p[0]] = v[p[0]] * q[0] + sources[p[0]] * q[1] + v[p[1]] * q[2] + v[p[2]] * q[3];
+  };
+  const size_t a_count = a.nodes.size(), b_count = b ? b->nodes.size() : 0;
+  const size_t count = std::max(a_count, b_count);
+  const int32_t* const program = closed_program_.data();
+  const double* qa = coefficients_.data() + a.coefficient_offset;
+  const double* qb = b ? coefficients_.data() + b->coefficient_offset : nullptr;
+  for (int s = 0; s < 2 * CNetworkSolver::kSweeps; ++s) {
+    // Forward, then backward.
+    const size_t half = s % 2;
+    const int32_t* pa = program + a.program_offset + half * a_count * kClosedRecord;
+    const int32_t* pb = b ? program + b->program_offset + half * b_count * kClosedRecord : nullptr;
+    for (size_t k = 0; k < count; ++k) {
+      if (k < a_count) {
+        update(pa, qa);
+        pa += kClosedRecord;
+        qa += kClosedShares;
+      }
+      if (k < b_count) {
+        update(pb, qb);
+        pb += kClosedRecord;
+        qb += kClosedShares;
+      }
     }
   }
 }
@@ -542,13 +759,14 @@ void NetworkFastSolver::BuildMap(Island& island) {
     }
   }
   const size_t width = island.map_width = n + island.sourced.size();
+  const size_t stride = RowStride(width);
   const size_t height = MapHeight(n);
-  std::fill_n(map_rows_.begin(), n * width, 0.0);
-  for (size_t k = 0; k < n; ++k) map_rows_[k * width + k] = 1.0;
+  std::fill_n(map_rows_.begin(), n * stride, 0.0);
+  for (size_t k = 0; k < n; ++k) map_rows_[k * stride + k] = 1.0;
   SweepIsland<true>(island);
   double* columns = map_pool_.data() + island.map_offset;
   for (size_t i = 0; i < n; ++i)
-    for (size_t j = 0; j < width; ++j) columns[j * height + i] = map_rows_[i * width + j];
+    for (size_t j = 0; j < width; ++j) columns[j * height + i] = map_rows_[i * stride + j];
   for (int32_t slot : island.elements) {
     map_began_at_[slot] = began_at_[slot];
     map_source_v_[slot] = elements_[slot]->SourceVoltage;
@@ -563,13 +781,13 @@ void NetworkFastSolver::BuildMap(Island& island) {
 // one-way relay compares moves by at most the sum of the sizes of its
 // coefficients times the most any input moved. While every decision of the
 // sweep the map was taken from keeps its side by that bound, or, for the
-// watched ones, by its gap worked out from the map, every relay decides as it
-// did then, one decision after the other, and the map is what the sweeps do.
+// watched ones the inputs have drifted far enough to turn, by its gap worked
+// out from the map, every relay decides as it did then, one decision after
+// the other, and the map is what the sweeps do.
 // Returns false, leaving the voltages alone, when that cannot be shown.
 bool NetworkFastSolver::ApplyMap(const Island& island) {
   const size_t n = island.elements.size();
   const size_t width = island.map_width;
-  const size_t height = n + island.watched;
   double* in = map_in_.data();
   double drift_v = 0.0, scale_v = 0.0;
   for (size_t k = 0; k < n; ++k) {
@@ -585,6 +803,12 @@ bool NetworkFastSolver::ApplyMap(const Island& island) {
     scale_v = std::max(scale_v, std::fabs(in[n + k]));
   }
   if (!(drift_v < island.map_drift_v && scale_v <= 2.0 * island.map_scale_v)) return false;
+  // A watched decision the inputs have not drifted far enough to turn needs
+  // no check; the others are the first ones.
+  const double* watch_drift = map_watch_drift_.data() + island.watch_offset;
+  size_t checked = 0;
+  while (checked < island.watched && !(drift_v < watch_drift[checked])) ++checked;
+  const size_t height = n + checked;
 
   // Only the inputs that are not 0 V take part (most buses have no source).
   size_t* used = map_used_.data();

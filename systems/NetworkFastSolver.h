@@ -20,8 +20,8 @@ struct NetworkGraph;
 //   and the solves after it, converging at the same rate, would not add up to
 //   more than that either. Until an input of the island changes, only the
 //   loads and temperatures are stepped, from the voltages that solve swept
-//   to. (An island that converges exactly gives the plain solve's results bit
-//   for bit.)
+//   to. (An island swept as the plain solve sweeps and converging exactly
+//   gives its results bit for bit.)
 // - an island whose gains, weights and failures stay the same from solve to
 //   solve (the DC side while only its sources move) is not swept at all: for
 //   fixed link decisions the 21 double sweeps are one linear map from the
@@ -34,7 +34,12 @@ struct NetworkGraph;
 //   after some solves, more of them while maps keep lasting only a few;
 // - an island wired like an earlier one (the three AC phases) and solved from
 //   the very same inputs takes that island's voltages, which are what its
-//   own sweeps would give to the bit.
+//   own sweeps would give to the bit;
+// - an island whose links all conduct (an AC phase's side, a lone bus) has
+//   nothing to decide in its sweeps, and each of its updates comes down to a
+//   sum of the voltages it reads, with shares worked out once for its gains
+//   and weights: it is swept by those sums, to rounding, two such islands
+//   side by side.
 // The inputs compared are everything the sweeps read, whoever wrote it (the
 // electrical system itself, another system, a situation load): each element's
 // Kind, State, NodeIndex, SourceVoltage, SourceWeight, LinkGain, extFailure
@@ -55,6 +60,9 @@ class NetworkFastSolver {
   uint64_t maps_built() const { return maps_built_; }
   // Of the islands swept, those that took their twin's voltages.
   uint64_t twinned_islands() const { return twinned_islands_; }
+  // Of the islands swept, those whose links all conduct, swept by their
+  // coefficients.
+  uint64_t factored_islands() const { return factored_islands_; }
 
  private:
   // What a link does in a sweep, seen from the node being relaxed ("self").
@@ -84,16 +92,22 @@ class NetworkFastSolver {
     // A link back to its own element (no wiring has one) takes the slow path,
     // which keeps no voltage in a register.
     bool has_self_link;
+    // The working gain and weight (0 when its source does not pull) its
+    // shares in a closed island's sweeps were worked out from.
+    double shares_gain;
+    double shares_weight;
   };
   // What one element gives the sweeps and no sweep changes.
+  // The first five in the element's own order and layout, so that they are
+  // compared with it as one run of bytes.
   struct Inputs {
     uint32_t kind;
     int32_t state;
-    int32_t node_index;
-    uint16_t ext_failure;
     double source_voltage;
     double source_weight;
     double link_gain;
+    int32_t node_index;
+    uint16_t ext_failure;
   };
   struct Island {
     std::vector<int32_t> nodes;     // in graph order
@@ -110,8 +124,12 @@ class NetworkFastSolver {
     double map_drift_v;
     double map_scale_v;
     // The one-way relay decisions whose gaps the map works out too, each
-    // checked to stay above what rounding can do to it.
+    // checked to stay above what rounding can do to it once the inputs have
+    // drifted as far as it could stand without a check; those drifts are
+    // kept in map_watch_drift_ from watch_offset, the shortest first, and
+    // the gaps' rows follow the element rows in the map in that order.
     size_t watched;
+    size_t watch_offset;
     double map_rounding_v;
     // The map's inputs: the n voltages the solve begins from, then the source
     // voltages of these elements (the ones whose source pulls at all).
@@ -123,6 +141,20 @@ class NetworkFastSolver {
     int32_t steady_solves;
     int32_t solves_for_map;
     int32_t map_solves;
+    // Every link of every node closed, and no node with more links than a
+    // closed record holds: its sweeps decide nothing, and each update comes
+    // down to a sum of the voltages it reads. Its updates in sweep order are
+    // kept in closed_program_ from program_offset, forward then backward,
+    // one record an update: the element's slot, then the slots its links
+    // read. The coefficients of every sweep's updates follow the same
+    // records in coefficients_ from coefficient_offset while
+    // has_coefficients: the share kept of the element's voltage, the share
+    // of its source, the share of each link's. A node's shares are worked
+    // out again when its gain or weight moves.
+    bool is_all_closed;
+    bool has_coefficients;
+    size_t program_offset;
+    size_t coefficient_offset;
     // The first island wired alike (itself when none is): when one of those
     // was swept this solve from the very same inputs, its voltages are this
     // one's too.
@@ -137,14 +169,22 @@ class NetworkFastSolver {
   // they amount to, kept in island.
   template <bool kTrack>
   void SweepIsland(Island& island);
+  // Sweeps island i, or, for an island whose links all conduct, may leave it
+  // for the next such island to be swept with (returns true then).
+  bool Sweep(size_t i);
+  void FlushPendingSweep();
+  void FinishSweep(Island& island);
+  void SweepClosedIslands(Island& a, Island* b);
+  void TakeCoefficients(Island& island);
   void BuildMap(Island& island);
   bool ApplyMap(const Island& island);
   bool IsTwin(const Island& a, const Island& b) const;
   bool SameInputs(const Island& island, const Island& twin) const;
 
   // The graph as last seen: its elements (each once, by slot), per node its
-  // element, link counts and element slot, and the slot at the far end of
-  // each link (per node: successors, then predecessors).
+  // element, link counts and element slot, and per link (per node:
+  // successors, then predecessors) the slot at its far end, where the graph
+  // holds that end and the element it held.
   const NetworkGraph* graph_ = nullptr;
   int32_t node_count_ = -1;
   std::vector<ElectricalElement*> elements_;
@@ -153,6 +193,8 @@ class NetworkFastSolver {
   std::vector<int32_t> node_predecessor_counts_;
   std::vector<int32_t> node_slots_;
   std::vector<int32_t> link_slots_;
+  std::vector<ElectricalElement* const*> link_sites_;
+  std::vector<const ElectricalElement*> link_elements_;
 
   std::vector<Inputs> inputs_;
   std::vector<uint8_t> enabled_;
@@ -160,6 +202,8 @@ class NetworkFastSolver {
   std::vector<Link> links_;  // per node: successors, then predecessors; open links left out
   std::vector<Island> islands_;  // the first island_count_ are in use
   size_t island_count_ = 0;
+  static constexpr size_t kNoIsland = ~size_t{0};
+  size_t pending_sweep_ = kNoIsland;  // an island left to be swept with the next
   bool has_islands_ = false;
   std::vector<int32_t> parent_;  // for joining elements into islands
   std::vector<int32_t> island_of_root_;
@@ -193,8 +237,12 @@ class NetworkFastSolver {
     size_t index;
   };
   std::vector<Decision> map_decisions_;
+  std::vector<double> map_watch_drift_;
   ZeroedArray<double> map_decision_rows_;
 
+  std::vector<int32_t> closed_program_;
+  std::vector<double> coefficients_;
+  std::vector<double> source_voltages_;  // per element, for the closed sweeps
   std::vector<double> voltages_;  // the sweeps work on this copy
   // Per element: the voltage the last sweep of its island began from, the
   // one it swept to before the loads (where a dead or vanishing voltage is
@@ -209,4 +257,5 @@ class NetworkFastSolver {
   uint64_t mapped_islands_ = 0;
   uint64_t maps_built_ = 0;
   uint64_t twinned_islands_ = 0;
+  uint64_t factored_islands_ = 0;
 };

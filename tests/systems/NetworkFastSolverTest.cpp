@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "systems/CNetworkSolver.h"
 #include "systems/NetworkLoads.h"
 #include "tests/systems/ElectricalTestAircraft.h"
+#include "tests/systems/NetworkTestSupport.h"
 
 namespace {
 
@@ -212,6 +214,123 @@ TEST(NetworkFastSolverTest, TheLandingRollByMapAndTwinsGivesThePlainSolversResul
   EXPECT_GT(solver.mapped_islands(), 1000u);
   EXPECT_GT(solver.maps_built(), 2u) << "the map was worked out again as the inputs drifted";
   EXPECT_GT(solver.twinned_islands(), 1000u);
+}
+
+// A small network, built once for the plain solver and once for the fast one.
+// By convention e[0] is a generator, e[1] a contactor and e[2] a bus.
+struct SmallNetwork {
+  std::array<ElectricalElement, 10> e{};
+  std::unique_ptr<NetworkGraph> graph = MakeGraph();
+};
+
+// Given small networks whose links all conduct, swept by the shares their
+// updates come down to, alone or two islands side by side, when a source
+// moves on every solve, a bus's weight on every fourth and a gain once, then
+// every solve gives the plain solver's results.
+TEST(NetworkFastSolverTest, IslandsWhoseLinksAllConductGiveThePlainSolversResults) {
+  using E = ElectricalElement;
+  const struct {
+    const char* note;
+    std::function<void(SmallNetwork&)> wire;
+    bool is_factored;
+  } rows[] = {
+      {"a generator feeding a bus and a galley bus through contactors",
+       [](SmallNetwork& n) {
+         auto& e = n.e;
+         e[0] = MakeGenerator(115.0), e[1] = MakeSwitch(E::kContactor, 1), e[2] = MakeBus(0.02);
+         e[3] = MakeSwitch(E::kContactor, 1), e[4] = MakeBus(0.01);
+         n.graph->AddNode(&e[0], {&e[1]});
+         n.graph->AddNode(&e[1], {&e[2]});
+         n.graph->AddNode(&e[3], {&e[4]});
+         n.graph->AddNode(&e[2], {&e[3]});
+         n.graph->AddNode(&e[4], {});
+       },
+       true},
+      {"three islands of different sizes, two swept side by side and the last alone",
+       [](SmallNetwork& n) {
+         auto& e = n.e;
+         e[0] = MakeGenerator(115.0), e[1] = MakeSwitch(E::kContactor, 1), e[2] = MakeBus(0.02);
+         e[3] = MakeGenerator(116.0), e[4] = MakeBus(0.05), e[5] = MakeSwitch(E::kContactor, 1);
+         e[6] = MakeBus(0.03), e[7] = MakeBattery(25.0);
+         n.graph->AddNode(&e[0], {&e[1]});
+         n.graph->AddNode(&e[3], {&e[4]});
+         n.graph->AddNode(&e[1], {&e[2]});
+         n.graph->AddNode(&e[4], {&e[5]});
+         n.graph->AddNode(&e[2], {});
+         n.graph->AddNode(&e[5], {&e[6]});
+         n.graph->AddNode(&e[6], {});
+         n.graph->AddNode(&e[7], {});
+       },
+       true},
+      {"a bus owning two nodes",
+       [](SmallNetwork& n) {
+         auto& e = n.e;
+         e[0] = MakeGenerator(115.0), e[1] = MakeSwitch(E::kContactor, 1), e[2] = MakeBus(0.02);
+         e[3] = MakeSwitch(E::kContactor, 1);
+         n.graph->AddNode(&e[0], {&e[1]});
+         n.graph->AddNode(&e[2], {&e[3]});
+         n.graph->AddNode(&e[1], {&e[2]});
+         n.graph->AddNode(&e[3], {});
+         n.graph->AddNode(&e[2], {});
+       },
+       true},
+      {"a dead element and a shorted one among them",
+       [](SmallNetwork& n) {
+         auto& e = n.e;
+         e[0] = MakeGenerator(115.0), e[1] = MakeSwitch(E::kContactor, 1), e[2] = MakeBus(0.02);
+         e[3] = MakeSwitch(E::kContactor, 1), e[4] = MakeBus(0.01);
+         n.graph->AddNode(&e[0], {&e[1]});
+         n.graph->AddNode(&e[1], {&e[2]});
+         n.graph->AddNode(&e[2], {&e[3]});
+         n.graph->AddNode(&e[3], {&e[4]});
+         n.graph->AddNode(&e[4], {});
+         e[3].extFailure = 1;
+         e[4].extFailure = 2;
+       },
+       true},
+      {"a bus fed by three generators, more links than a closed update reads",
+       [](SmallNetwork& n) {
+         auto& e = n.e;
+         e[0] = MakeGenerator(115.0), e[1] = MakeGenerator(114.0), e[2] = MakeBus(0.02);
+         e[3] = MakeGenerator(116.0);
+         n.graph->AddNode(&e[0], {&e[2]});
+         n.graph->AddNode(&e[1], {&e[2]});
+         n.graph->AddNode(&e[3], {&e[2]});
+         n.graph->AddNode(&e[2], {});
+       },
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.note);
+    SmallNetwork plain, fast;
+    for (SmallNetwork* n : {&plain, &fast}) {
+      row.wire(*n);
+      n->graph->BuildPredecessors();
+    }
+    CNetworkSolver plain_solver;
+    NetworkFastSolver fast_solver;
+    plain_solver.ambient_temperature_degc = fast_solver.ambient_temperature_degc = 20.0;
+    for (int i = 0; i < 200; ++i) {
+      for (SmallNetwork* n : {&plain, &fast}) {
+        n->e[0].SourceVoltage = 115.0 + 3.0 * std::sin(0.1 * i);
+        if (i % 4 == 0) n->e[2].SourceWeight = 0.02 + 0.004 * (i % 16);
+        if (i == 100) n->e[1].LinkGain = 800.0;
+      }
+      plain_solver.Solve(*plain.graph);
+      fast_solver.Solve(*fast.graph);
+      double scale_v = 0.0;
+      for (const ElectricalElement& e : plain.e) scale_v = std::max({scale_v, std::fabs(e.Voltage), std::fabs(e.SourceVoltage)});
+      for (size_t k = 0; k < plain.e.size(); ++k) {
+        const ElectricalElement& a = plain.e[k];
+        const ElectricalElement& b = fast.e[k];
+        const Tolerances t = TolerancesOf(a, scale_v);
+        ASSERT_NEAR(a.Voltage, b.Voltage, t.voltage) << "element " << k << ", solve " << i;
+        ASSERT_NEAR(a.Load, b.Load, t.load) << "element " << k << ", solve " << i;
+        ASSERT_NEAR(a.Temperature, b.Temperature, t.temperature) << "element " << k << ", solve " << i;
+      }
+    }
+    EXPECT_EQ(fast_solver.factored_islands() > 0, row.is_factored);
+  }
 }
 
 // Given the aircraft on its batteries, whose unfed buses only decay toward
