@@ -1,8 +1,9 @@
 // Cost of the electrical network's solve and of whole electrical passes on the
 // wired aircraft network: one solve by the plain solver, one as the electrical
 // system solves it (settled islands skipped, steady ones by their linear map,
-// twins copied), and whole passes on batteries and on the landing roll. Rows
-// time processor time; the counters say how the islands were solved.
+// twins copied, those whose links all conduct swept by their summed shares),
+// and whole passes on batteries and on the landing roll. Rows time processor
+// time; the counters say how the islands were solved.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -145,6 +146,9 @@ void BM_ElectricalPassOnLandingRoll(benchmark::State& state) {
   state.counters["islands_mapped"] = swept > 0 ? static_cast<double>(system->solver().mapped_islands()) / swept : 0.0;
   state.counters["maps_per_pass"] = static_cast<double>(system->solver().maps_built()) / (pass + 4000);
   state.counters["islands_twinned"] = swept > 0 ? static_cast<double>(system->solver().twinned_islands()) / swept : 0.0;
+  // Those whose links all conduct, swept by their summed shares.
+  state.counters["islands_factored"] =
+      swept > 0 ? static_cast<double>(system->solver().factored_islands()) / swept : 0.0;
   state.counters["bus_v"] = block.out.LeftMainBus.Voltage;
   state.counters["pass_us"] = pass_us;
   system.reset();
