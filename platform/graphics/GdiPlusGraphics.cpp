@@ -123,31 +123,43 @@ int32_t SkipZeros(const uint8_t* row, int32_t x, int32_t to) {
 }
 
 // Splits the covered span row[first, last] of a row into runs of full
-// cover, which an opaque colour copies (large fills spend most of their
-// time there), and runs of partial cover, which are blended: full(x, end)
-// and partial(x, end) for each. Pixels of no cover (between a text's
-// strokes, outside a clip) are left out: blending them changes nothing.
+// cover at least kLongFullRun long, which an opaque colour copies (large
+// fills spend most of their time there), and runs of any other covers,
+// which are blended pixel by pixel: full(x, end) and partial(x, end) for
+// each. A shorter stretch of full cover (the inside of an edge, a text's
+// stroke) costs less blended with the covers about it than painted as a
+// run of its own; a full cover blends as the copy paints it. Pixels of no
+// cover (between a text's strokes, outside a clip) are left out: blending
+// them changes nothing.
+constexpr int32_t kLongFullRun = 16;
 template <class Full, class Partial>
 void SplitRow(const uint8_t* row, int32_t first, int32_t last, Full&& full, Partial&& partial) {
-  for (int32_t x = first; x <= last;) {
-    const uint8_t cover = row[x];
-    if (cover == 0) {
-      x = SkipZeros(row, x, last + 1);
+  constexpr uint64_t kFull = ~uint64_t{0};
+  const int32_t to = last + 1;
+  for (int32_t x = first; x < to;) {
+    if (row[x] == 0) {
+      x = SkipZeros(row, x, to);
       continue;
     }
-    int32_t end = x;
-    if (cover == 255) {
+    int32_t start = x;  // of the covers to blend
+    while (x < to && row[x] != 0) {
+      if (row[x] != 255) {
+        ++x;
+        continue;
+      }
       // Eight covers at a time through the inside of a fill.
-      constexpr uint64_t kFull = ~uint64_t{0};
+      int32_t end = x;
       uint64_t word;
-      while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
-      while (end <= last && row[end] == 255) ++end;
-      full(x, end);
-    } else {
-      while (end <= last && static_cast<uint8_t>(row[end] - 1) < 254) ++end;  // 1 to 254
-      partial(x, end);
+      while (end + 8 <= to && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
+      while (end < to && row[end] == 255) ++end;
+      if (end - x >= kLongFullRun) {
+        if (start < x) partial(start, x);
+        full(x, end);
+        start = end;
+      }
+      x = end;
     }
-    x = end;
+    if (start < x) partial(start, x);
   }
 }
 
@@ -222,13 +234,25 @@ class RowPainter {
     y_ = y;
     first_ = INT32_MAX;
     last_ = INT32_MIN;
+    pixels_ = y >= 0 && y < height_ ? painter_.PixelRow(y) : nullptr;
   }
-  void Cell(int x, unsigned alpha) { Span(x, 1, alpha); }
+  void Cell(int x, unsigned alpha) {
+    if (pixels_ == nullptr || x < 0 || x >= width_) {
+      Span(x, 1, alpha);
+      return;
+    }
+    painter_.Cover(pixels_ + x, alpha);
+    first_ = std::min(first_, x);
+    last_ = std::max(last_, x);
+  }
   void Span(int x, int length, unsigned alpha) {
     const int32_t end = std::min(x + length, width_);
     x = std::max(x, 0);
     if (x >= end || y_ < 0 || y_ >= height_) return;
-    painter_.Even(x, y_, end - x, static_cast<uint8_t>(alpha));
+    if (pixels_ != nullptr)
+      painter_.EvenAt(pixels_ + x, end - x, alpha);
+    else
+      painter_.Even(x, y_, end - x, static_cast<uint8_t>(alpha));
     first_ = std::min(first_, x);
     last_ = std::max(last_, end - 1);
   }
@@ -241,6 +265,7 @@ class RowPainter {
   int32_t height_;
   int32_t y_ = 0;
   int32_t first_ = INT32_MAX, last_ = INT32_MIN;  // the row's covered pixels
+  gdi::detail::SpanPainter::Pixel* pixels_ = nullptr;  // row y_ of a 16-bit target
   gdi::detail::SpanPainter painter_;
   TouchedPixels touched_;
 };
@@ -647,11 +672,21 @@ class Coverage {
 // touched.
 gdi::RECT BlendRuns(const DrawTarget& target, ARGB colour, const CoverageRuns& coverage) {
   gdi::detail::SpanPainter painter(target, colour);
+  if (painter.PixelRow(0) == nullptr) {
+    for (const CoverageRuns::Run& run : coverage.runs) {
+      if (run.covers == CoverageRuns::kFull)
+        painter.Full(run.x, run.y, run.length);
+      else
+        painter.Partial(run.x, run.y, run.length, coverage.covers.data() + run.covers);
+    }
+    return coverage.touched.rect;
+  }
   for (const CoverageRuns::Run& run : coverage.runs) {
+    gdi::detail::SpanPainter::Pixel* pixels = painter.PixelRow(run.y) + run.x;
     if (run.covers == CoverageRuns::kFull)
-      painter.Full(run.x, run.y, run.length);
+      painter.FullAt(pixels, run.length);
     else
-      painter.Partial(run.x, run.y, run.length, coverage.covers.data() + run.covers);
+      painter.CoversAt(pixels, run.length, coverage.covers.data() + run.covers);
   }
   return coverage.touched.rect;
 }

@@ -40,7 +40,37 @@ class SpanPainter {
       });
       return;
     }
-    Pixel* pixels = Row(y) + x;
+    FullAt(Row(y) + x, length);
+  }
+
+  // Pixels [x, x + length) of row y at one cover.
+  void Even(int32_t x, int32_t y, int32_t length, uint8_t cover) {
+    if (!is_rgb555_) {
+      DrawInto(target_, [&](auto& renderer) {
+        if (cover == 255 && paint_.a == 255)
+          renderer.copy_hline(x, y, x + length - 1, paint_);
+        else
+          renderer.blend_hline(x, y, x + length - 1, paint_, cover);
+      });
+      return;
+    }
+    EvenAt(Row(y) + x, length, cover);
+  }
+
+  // covers[0, length) onto pixels [x, x + length) of row y.
+  void Partial(int32_t x, int32_t y, int32_t length, const uint8_t* covers) {
+    if (!is_rgb555_) {
+      DrawInto(target_, [&](auto& renderer) { renderer.blend_solid_hspan(x, y, length, paint_, covers); });
+      return;
+    }
+    CoversAt(Row(y) + x, length, covers);
+  }
+
+  // The same onto a 16-bit target's pixels from the given one on, the row's first pixel
+  // being PixelRow(y) (null on other targets).
+  using Pixel = Rgb555Blender::pixel_type;
+  Pixel* PixelRow(int32_t y) { return is_rgb555_ ? Row(y) : nullptr; }
+  void FullAt(Pixel* pixels, int32_t length) const {
     if (paint_.a == 255) {
       // Eight pixels a store through a large fill's rows.
       const uint64_t four = solid_ * 0x0001000100010001ull;
@@ -57,41 +87,27 @@ class SpanPainter {
     // AGG's alpha for full cover: a * 256 >> 8.
     for (int32_t i = 0; i < length; ++i) Blend(pixels + i, paint_.a);
   }
-
-  // Pixels [x, x + length) of row y at one cover.
-  void Even(int32_t x, int32_t y, int32_t length, uint8_t cover) {
+  void EvenAt(Pixel* pixels, int32_t length, unsigned cover) const {
     if (cover == 255) {
-      Full(x, y, length);
+      FullAt(pixels, length);
       return;
     }
-    if (!is_rgb555_) {
-      DrawInto(target_, [&](auto& renderer) { renderer.blend_hline(x, y, x + length - 1, paint_, cover); });
-      return;
-    }
-    Pixel* pixels = Row(y) + x;
     const unsigned alpha = (paint_.a * (cover + 1u)) >> 8;
     for (int32_t i = 0; i < length; ++i) Blend(pixels + i, alpha);
   }
-
-  // covers[0, length) onto pixels [x, x + length) of row y.
-  void Partial(int32_t x, int32_t y, int32_t length, const uint8_t* covers) {
-    if (!is_rgb555_) {
-      DrawInto(target_, [&](auto& renderer) { renderer.blend_solid_hspan(x, y, length, paint_, covers); });
-      return;
-    }
-    Pixel* pixels = Row(y) + x;
-    for (int32_t i = 0; i < length; ++i) {
-      const unsigned alpha = (paint_.a * (covers[i] + 1u)) >> 8;
-      if (alpha == 255)
-        pixels[i] = solid_;
-      else
-        Blend(pixels + i, alpha);
-    }
+  void CoversAt(Pixel* pixels, int32_t length, const uint8_t* covers) const {
+    for (int32_t i = 0; i < length; ++i) Cover(pixels + i, covers[i]);
+  }
+  void Cover(Pixel* p, unsigned cover) const {
+    // AGG's alpha (a * (cover + 1) >> 8) is the cover itself for an opaque colour.
+    const unsigned alpha = paint_.a == 255 ? cover : (paint_.a * (cover + 1u)) >> 8;
+    if (alpha == 255)
+      *p = solid_;
+    else
+      Blend(p, alpha);
   }
 
  private:
-  using Pixel = Rgb555Blender::pixel_type;
-
   Pixel* Row(int32_t y) { return reinterpret_cast<Pixel*>(rows_.row_ptr(y)); }
 
   // Rgb555Blender::blend_pix with the colour's channels laid out once: each
