@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -260,6 +261,27 @@ class RowPainter {
     if (first_ <= last_) touched_.Add(y_, first_, last_);
   }
 
+  // Row y of a shape by sums, each cover painted as the sums give it.
+  void PaintRow(const gdi::detail::ScanlineRasterizer& shape, int32_t y) {
+    if (y < 0 || y >= height_) return;
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    if (gdi::detail::SpanPainter::Pixel* pixels = painter_.PixelRow(y)) {
+      shape.PaintRow(y, width_, [&](int32_t x, unsigned alpha) {
+        painter_.Cover(pixels + x, alpha);
+        first = std::min(first, x);
+        last = x;
+      });
+    } else {
+      shape.PaintRow(y, width_, [&](int32_t x, unsigned alpha) {
+        const auto cover = static_cast<uint8_t>(alpha);
+        painter_.Partial(x, y, 1, &cover);
+        first = std::min(first, x);
+        last = x;
+      });
+    }
+    if (first <= last) touched_.Add(y, first, last);
+  }
+
  private:
   int32_t width_;
   int32_t height_;
@@ -351,7 +373,11 @@ struct DeviceBox {
 // primitives: a fresh rasteriser allocates its cell blocks and sort tables
 // again for every shape.
 struct RasterTools {
-  gdi::detail::ScanlineRasterizer rasterizer;
+  // A primitive's shapes (a stroke's body and its two caps), each on a
+  // rasteriser of its own, so that their covers are merged by the larger.
+  static constexpr size_t kMaxShapes = 3;
+  gdi::detail::ScanlineRasterizer shapes[kMaxShapes];
+  bool is_threshold_gamma[kMaxShapes] = {};  // the aliased raster's gamma is set
   std::vector<uint8_t> sweep_row;  // all zero between the rows of a primitive
   // A primitive's figure and a stroke's cap, their vertex blocks kept.
   agg::path_storage figure_path;
@@ -360,11 +386,6 @@ struct RasterTools {
   // The solid stroke of figure_path, its vertex blocks kept: every setting
   // the strokes make is made again for each.
   agg::conv_stroke<agg::path_storage> solid_stroke{figure_path};
-  bool is_threshold_gamma = false;  // the aliased raster's gamma is set
-  // The covered extent of each row of the coverage buffer, empty
-  // (INT32_MAX, INT32_MIN) where the row is all zero.
-  std::vector<int32_t> row_left;
-  std::vector<int32_t> row_right;
 };
 
 // The memo's bounds per graphics object: several pictures' worth of texts
@@ -398,9 +419,6 @@ struct Graphics::Internals {
   gdi::detail::RasterCache<ClipSpans> clip_masks{SIZE_MAX, kClipEntries};
   RasterTools raster;
   std::vector<uint8_t> row;  // covers of one row of a primitive drawn straight into runs
-  // Coverage of the primitive being drawn, one byte per pixel of the target,
-  // zero outside the rows last touched.
-  std::vector<uint8_t> coverage;
   gdi::detail::RasterCache<CachedCoverage> coverage_memo{kCoverageCacheBytes, kCoverageCacheEntries};
   gdi::detail::RepeatFilter repeats;  // which missed primitives are memoised
   gdi::detail::RasterKey key;  // the primitive being drawn
@@ -424,15 +442,7 @@ using Internals = Graphics::Internals;
 // stroke never add up at their overlaps.
 class Coverage {
  public:
-  Coverage(RasterTools& raster, std::vector<uint8_t>& buffer, int32_t width, int32_t height)
-      : raster_(raster), buffer_(buffer), width_(width), height_(height) {
-    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (buffer_.size() != size || raster_.row_left.size() != static_cast<size_t>(height)) {
-      buffer_.assign(size, 0);
-      raster_.row_left.assign(static_cast<size_t>(height), INT32_MAX);
-      raster_.row_right.assign(static_cast<size_t>(height), INT32_MIN);
-    }
-  }
+  Coverage(RasterTools& raster, int32_t width, int32_t height) : raster_(raster), width_(width), height_(height) {}
 
   RasterTools& Tools() { return raster_; }
   // The pixels the rasteriser clips to.
@@ -480,146 +490,102 @@ class Coverage {
                  box.min_y >= limit_.top + 1 && box.max_y <= limit_.bottom - 1;
   }
 
-  // A shape is the paths added between StartShape and the call that takes
-  // its covers (MergeShape, AddAsRows), rasterised together inside the limit.
+  // A shape is the paths added between StartShape and EndShape, rasterised
+  // together inside the limit; the shapes of a primitive (at most
+  // RasterTools::kMaxShapes) are merged by TakeRows.
   void StartShape(bool is_anti_aliased, agg::filling_rule_e rule) {
-    gdi::detail::ScanlineRasterizer& rasterizer = raster_.rasterizer;
+    assert(shapes_ < RasterTools::kMaxShapes);
+    gdi::detail::ScanlineRasterizer& rasterizer = raster_.shapes[shapes_];
     rasterizer.reset();
     if (is_inside_)
       rasterizer.reset_clipping();
     else
       rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
     rasterizer.filling_rule(rule);
-    if (raster_.is_threshold_gamma == is_anti_aliased) {
+    bool& is_threshold_gamma = raster_.is_threshold_gamma[shapes_];
+    if (is_threshold_gamma == is_anti_aliased) {
       if (is_anti_aliased)
         rasterizer.gamma(agg::gamma_none());
       else
         rasterizer.gamma(agg::gamma_threshold(0.5));
-      raster_.is_threshold_gamma = !is_anti_aliased;
+      is_threshold_gamma = !is_anti_aliased;
     }
   }
   template <class Source>
   void AddPath(Source& source) {
     gdi::ClampedVertices<Source> clamped(source);
-    raster_.rasterizer.add_path(clamped);
+    raster_.shapes[shapes_].add_path(clamped);
+  }
+  // Closes the shape and makes its covers; one that covers nothing is left out.
+  void EndShape() {
+    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return;
+    if (raster_.shapes[shapes_].rewind_scanlines()) ++shapes_;
   }
 
-  // Merges the shape's covers into the buffer, each pixel keeping the
-  // larger of its cover and the one there (the first shape of a primitive
-  // lands on zeros).
-  void MergeShape() {
-    if (!EndShape()) return;
-    struct Merge {
-      Coverage& coverage;
-      bool is_first;
-      uint8_t* row = nullptr;
-      int32_t from = INT32_MAX, to = INT32_MIN;  // the row's covers
-      void Begin(int y) {
-        row = y >= 0 && y < coverage.height_ ? &coverage.buffer_[static_cast<size_t>(y) * coverage.width_] : nullptr;
-        from = INT32_MAX;
-        to = INT32_MIN;
-      }
-      void Cell(int x, unsigned alpha) {
-        if (row == nullptr || x < 0 || x >= coverage.width_) return;
-        row[x] = is_first ? static_cast<uint8_t>(alpha) : std::max(row[x], static_cast<uint8_t>(alpha));
-        from = std::min(from, x);
-        to = std::max(to, x + 1);
-      }
-      void Span(int x, int length, unsigned alpha) {
-        const int end = std::min(x + length, coverage.width_);
-        x = std::max(x, 0);
-        if (row == nullptr || x >= end) return;
-        const auto cover = static_cast<uint8_t>(alpha);
-        if (is_first)
-          std::fill(row + x, row + end, cover);
-        else
-          for (int i = x; i < end; ++i) row[i] = std::max(row[i], cover);
-        from = std::min(from, x);
-        to = std::max(to, end);
-      }
-      void End(int y) {
-        if (from >= to) return;
-        coverage.raster_.row_left[y] = std::min(coverage.raster_.row_left[y], from);
-        coverage.raster_.row_right[y] = std::max(coverage.raster_.row_right[y], to);
-        coverage.bounds_.top = std::min(coverage.bounds_.top, y);
-        coverage.bounds_.bottom = std::max(coverage.bounds_.bottom, y + 1);
-      }
-    } merge{*this, is_empty_};
-    raster_.rasterizer.SweepRows(merge);
-    is_empty_ = false;
-  }
-
-  // Applies the clip (null: none) to the coverage, hands its rows to the
-  // sink (a CoverageRuns, empty on entry, or a RowPainter) and clears the
-  // coverage.
+  // The shapes' covers, each pixel keeping the largest, row by row with the
+  // clip (null: none) applied, to the sink (a CoverageRuns, empty on entry,
+  // or a RowPainter); then the shapes are gone.
   template <class Sink>
   void TakeRows(const ClipSpans* clip, Sink& sink) {
-    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
-      const int32_t left = raster_.row_left[y];
-      const int32_t right = raster_.row_right[y];
-      if (left >= right) continue;
-      uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-      if (clip != nullptr) clip->Apply(row, y, left, right);
-      TakeRow(row, y, left, right, sink);
-    }
-    Clear();
-  }
-
-  // A primitive of one shape, straight to the sink: the covers Add would
-  // leave in the empty buffer, taken row by row as TakeRows takes them,
-  // without the buffer. A large fill's interior then costs no pass over
-  // its covers but the copy.
-  template <class Source, class Sink>
-  void AddAsRows(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip, Sink& sink) {
-    StartShape(is_anti_aliased, rule);
-    AddPath(source);
-    if (!EndShape()) return;
+    const size_t count = shapes_;
+    shapes_ = 0;
+    if (count == 0) return;
+    const gdi::detail::ScanlineRasterizer* shapes = raster_.shapes;
     if constexpr (std::is_same_v<Sink, RowPainter>) {
-      // Without a clip to apply, the sweep's covers go straight to the pixels.
-      if (clip == nullptr) {
-        raster_.rasterizer.SweepRows(sink);
+      // A shape's cells without a clip to apply go straight to the pixels:
+      // a large fill's inside costs no pass over its covers but the copy.
+      if (clip == nullptr && count == 1 && !shapes[0].IsBySums()) {
+        shapes[0].SweepRows(sink);
         return;
       }
     }
     std::vector<uint8_t>& row = raster_.sweep_row;
     if (row.size() != static_cast<size_t>(width_)) row.assign(static_cast<size_t>(width_), 0);
-    // The row holds no cover outside the one being swept.
-    struct Rows {
-      uint8_t* row;
-      int32_t width;
-      int32_t height;
-      const ClipSpans* clip;
-      Sink& sink;
-      int32_t from = INT32_MAX, to = INT32_MIN;  // the covers written
-      void Begin(int) {}
-      void Cell(int x, unsigned alpha) {
-        if (x < 0 || x >= width) return;
-        row[x] = static_cast<uint8_t>(alpha);
-        from = std::min(from, x);
-        to = std::max(to, x + 1);
-      }
-      void Span(int x, int length, unsigned alpha) {
-        const int32_t end = std::min(x + length, width);
-        x = std::max(x, 0);
-        if (x >= end) return;
-        std::fill(row + x, row + end, static_cast<uint8_t>(alpha));
-        from = std::min(from, x);
-        to = std::max(to, end);
-      }
-      void End(int y) {
-        if (from >= to) return;
-        int32_t first = from, last = to;
-        if (clip != nullptr && y >= 0 && y < height) clip->Narrow(y, first, last);
-        if (first < last && y >= 0 && y < height) {
-          if (clip != nullptr) clip->Apply(row, y, first, last);
-          TakeRow(row, y, first, last, sink);
+    int top = INT32_MAX, bottom = INT32_MIN;
+    for (size_t k = 0; k < count; ++k) {
+      top = std::min(top, shapes[k].min_y());
+      bottom = std::max(bottom, shapes[k].max_y());
+    }
+    // The row holds no cover outside the one being taken.
+    for (int32_t y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) {
+      if constexpr (std::is_same_v<Sink, RowPainter>) {
+        // A row of one shape by sums without a clip is painted as it is summed.
+        if (clip == nullptr) {
+          size_t in_row = 0, last = 0;
+          for (size_t k = 0; k < count; ++k)
+            if (shapes[k].HasRow(y)) {
+              ++in_row;
+              last = k;
+            }
+          if (in_row == 0) continue;
+          if (in_row == 1 && shapes[last].IsBySums()) {
+            sink.PaintRow(shapes[last], y);
+            continue;
+          }
         }
-        std::fill(row + from, row + to, uint8_t{0});
-        from = INT32_MAX;
-        to = INT32_MIN;
       }
-    } rows{row.data(), width_, height_, clip, sink};
-    raster_.rasterizer.SweepRows(rows);
+      int32_t from = INT32_MAX, to = INT32_MIN;
+      bool is_written = false;
+      for (size_t k = 0; k < count; ++k)
+        is_written = shapes[k].RowInto(y, row.data(), width_, is_written, from, to) || is_written;
+      if (from >= to) continue;
+      int32_t first = from, last = to;
+      if (clip != nullptr) clip->Narrow(y, first, last);
+      if (first < last) {
+        if (clip != nullptr) clip->Apply(row.data(), y, first, last);
+        TakeRow(row.data(), y, first, last, sink);
+      }
+      std::fill(row.data() + from, row.data() + to, uint8_t{0});
+    }
+  }
+
+  // A primitive of one shape, straight to the sink as TakeRows takes them.
+  template <class Source, class Sink>
+  void AddAsRows(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip, Sink& sink) {
+    StartShape(is_anti_aliased, rule);
+    AddPath(source);
+    EndShape();
+    TakeRows(clip, sink);
   }
 
   // The covered part of row[from, to), found from both ends (a filled row
@@ -636,35 +602,12 @@ class Coverage {
     sink.AddRow(row, y, first, last);
   }
 
-  void Clear() {
-    is_empty_ = true;
-    // Only the rows' covered extents hold covers: a long slanted stroke
-    // touches a small part of its bounding box.
-    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
-      int32_t& left = raster_.row_left[y];
-      int32_t& right = raster_.row_right[y];
-      if (left < right) std::fill_n(&buffer_[static_cast<size_t>(y) * width_ + left], right - left, 0);
-      left = INT32_MAX;
-      right = INT32_MIN;
-    }
-    bounds_ = kEmpty;
-  }
-
  private:
-  static constexpr gdi::RECT kEmpty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-
-  // Closes the shape and sorts its cells; false when it covers nothing.
-  bool EndShape() {
-    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return false;
-    return raster_.rasterizer.rewind_scanlines();
-  }
   RasterTools& raster_;
-  std::vector<uint8_t>& buffer_;
-  bool is_empty_ = true;  // no shape merged since the buffer was last cleared
+  size_t shapes_ = 0;  // the shapes ended with cells
   bool is_inside_ = false;  // the primitive's vertices lie well inside the limit
   int32_t width_;
   int32_t height_;
-  gdi::RECT bounds_ = kEmpty;
   gdi::RECT limit_{0, 0, width_, height_};
 };
 
@@ -858,16 +801,16 @@ void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, doub
   if (figure.points.size() < 2) return;
   coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
   AddStrokePiece(coverage, StrokePiece::kBody, figure, pen, width, after);
-  coverage.MergeShape();
+  coverage.EndShape();
   if (figure.is_closed) return;
   coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
   AddStrokePiece(coverage, StrokePiece::kStartCap, figure, pen, width, after);
   if (!AreCapsApart(figure, width, after)) {
-    coverage.MergeShape();
+    coverage.EndShape();
     coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
   }
   AddStrokePiece(coverage, StrokePiece::kEndCap, figure, pen, width, after);
-  coverage.MergeShape();
+  coverage.EndShape();
 }
 
 // What one drawing call does, before it touches pixels.
@@ -1104,7 +1047,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     // a small line's outlines.
     gdi::fonts::TextRecord record;
     if (is_kept || line.record != nullptr) record = gdi::fonts::RecordOf(line.font, line.text, line.x, line.y, glyphs);
-    Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
+    Coverage coverage(internals.raster, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
     const ClipSpans* clip = ClipOf(internals, target);
     // A line's cells are its glyphs' together, so a glyph that leaves no
@@ -1145,7 +1088,7 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     return Ok;
   }
   const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
-  Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
+  Coverage coverage(internals.raster, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   const ClipSpans* clip = ClipOf(internals, target);
   const DeviceBox box = FigureBox(*primitive.figure, primitive.pen, full);
