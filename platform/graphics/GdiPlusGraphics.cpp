@@ -977,6 +977,13 @@ void AddTextRows(Internals& internals, Coverage& coverage, const std::vector<gdi
                  std::initializer_list<const std::shared_ptr<gdi::fonts::FontFace>*> faces, const ClipSpans* clip,
                  bool is_in_place, Sink& sink) {
   if (is_in_place && internals.glyph_cells.Gather(glyphs, faces, coverage.Limit(), internals.repeats)) {
+    if constexpr (std::is_same_v<Sink, RowPainter>) {
+      // Without a clip to apply, the composed covers go straight to the pixels.
+      if (clip == nullptr) {
+        internals.glyph_cells.Sweep(coverage.Height(), sink);
+        return;
+      }
+    }
     // Row by row as AddAsRows takes the rasteriser's.
     std::vector<uint8_t>& row = internals.row;
     internals.glyph_cells.Compose(coverage.Width(), coverage.Height(), row, [&](int32_t y, int32_t from, int32_t to) {
