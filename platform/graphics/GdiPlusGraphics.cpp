@@ -549,19 +549,19 @@ class Coverage {
     // The row holds no cover outside the one being taken.
     for (int32_t y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) {
       if constexpr (std::is_same_v<Sink, RowPainter>) {
-        // A row of one shape by sums without a clip is painted as it is summed.
-        if (clip == nullptr) {
-          size_t in_row = 0, last = 0;
-          for (size_t k = 0; k < count; ++k)
-            if (shapes[k].HasRow(y)) {
-              ++in_row;
-              last = k;
-            }
-          if (in_row == 0) continue;
-          if (in_row == 1 && shapes[last].IsBySums()) {
-            sink.PaintRow(shapes[last], y);
-            continue;
+        // A row of one shape by sums without a clip is painted as it is
+        // summed; the covers of a few, or inside a clip, merge and clip in
+        // fewer steps in the row.
+        size_t in_row = 0, last = 0;
+        for (size_t k = 0; k < count; ++k)
+          if (shapes[k].HasRow(y)) {
+            ++in_row;
+            last = k;
           }
+        if (in_row == 0) continue;
+        if (in_row == 1 && shapes[last].IsBySums() && clip == nullptr) {
+          sink.PaintRow(shapes[last], y);
+          continue;
         }
       }
       int32_t from = INT32_MAX, to = INT32_MIN;

@@ -30,10 +30,7 @@ void PixelSums::Start(int left, int top, int right, int bottom) {
   width_ = right - left + 1;
   rows_ = bottom - top + 1;
   const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(rows_);
-  if (cover_.size() < size) {
-    cover_.resize(size, 0);
-    area_.resize(size, 0);
-  }
+  if (sums_.size() < size) sums_.resize(size, Sum{0, 0});
   first_.assign(static_cast<size_t>(rows_), std::numeric_limits<int>::max());
   last_.assign(static_cast<size_t>(rows_), std::numeric_limits<int>::min());
 }
@@ -43,8 +40,7 @@ void PixelSums::Clear() {
     const int first = first_[static_cast<size_t>(r)], last = last_[static_cast<size_t>(r)];
     if (first > last) continue;
     const size_t from = static_cast<size_t>(r) * width_ + static_cast<size_t>(first - left_);
-    std::fill_n(cover_.begin() + static_cast<std::ptrdiff_t>(from), last - first + 1, 0);
-    std::fill_n(area_.begin() + static_cast<std::ptrdiff_t>(from), last - first + 1, 0);
+    std::fill_n(sums_.begin() + static_cast<std::ptrdiff_t>(from), last - first + 1, Sum{0, 0});
   }
   rows_ = 0;
 }
@@ -86,7 +82,7 @@ void PixelSums::HLine(int ey, int x1, int y1, int x2, int y2) {
   }
   Add(delta, (fx1 + first) * delta);
   ex1 += incr;
-  At(ex1, ey);
+  Step(incr);
   y1 += delta;
   if (ex1 != ex2) {
     p = kSubpixelScale * (y2 - y1 + delta);
@@ -107,7 +103,7 @@ void PixelSums::HLine(int ey, int x1, int y1, int x2, int y2) {
       Add(delta, kSubpixelScale * delta);
       y1 += delta;
       ex1 += incr;
-      At(ex1, ey);
+      Step(incr);
     }
   }
   delta = y2 - y1;
@@ -225,16 +221,6 @@ bool ScanlineRasterizer::rewind_scanlines() {
   return cells_.total_cells() != 0;
 }
 
-bool ScanlineRasterizer::HasRow(int y) const {
-  if (!is_rewound_) return false;
-  if (is_sums_) {
-    const int r = y - sums_.Top();
-    return r >= 0 && r < sums_.Rows() && sums_.First(r) <= sums_.Last(r);
-  }
-  return cells_.total_cells() != 0 && y >= cells_.min_y() && y <= cells_.max_y() &&
-         cells_.scanline_num_cells(static_cast<unsigned>(y)) != 0;
-}
-
 bool ScanlineRasterizer::RowInto(int y, uint8_t* row, int32_t width, bool is_max, int32_t& from,
                                  int32_t& to) const {
   if (!is_rewound_) return false;
@@ -253,19 +239,18 @@ bool ScanlineRasterizer::RowInto(int y, uint8_t* row, int32_t width, bool is_max
   if (is_sums_) {
     const int r = y - sums_.Top();
     if (r < 0 || r >= sums_.Rows() || sums_.First(r) > sums_.Last(r)) return false;
-    const int* covers = sums_.Covers(r);
-    const int* areas = sums_.Areas(r);
+    const PixelSums::Sum* sums = sums_.Sums(r);
     const int left = sums_.Left();
     const int first = sums_.First(r), last = sums_.Last(r);
     int cover = 0;
     // The sums left of the picture still count towards the pixels in it.
     int x = first;
-    for (; x < 0 && x <= last; ++x) cover += covers[x - left];
+    for (; x < 0 && x <= last; ++x) cover += sums[x - left].cover;
     const int end = std::min(last + 1, width);
     if (x >= end) return false;
     for (int i = x; i < end; ++i) {
-      cover += covers[i - left];
-      const auto alpha = static_cast<uint8_t>(Alpha(cover * (1 << (kSubpixelShift + 1)) - areas[i - left]));
+      cover += sums[i - left].cover;
+      const auto alpha = static_cast<uint8_t>(Alpha(cover * (1 << (kSubpixelShift + 1)) - sums[i - left].area));
       row[i] = is_max ? std::max(row[i], alpha) : alpha;
     }
     from = std::min(from, x);

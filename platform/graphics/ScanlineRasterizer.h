@@ -75,15 +75,21 @@ class PixelSums {
   // Row r's walked pixels, first to last (first above last: none).
   int First(int r) const { return first_[static_cast<size_t>(r)]; }
   int Last(int r) const { return last_[static_cast<size_t>(r)]; }
+  // One pixel's sums, side by side as they are read together.
+  struct Sum {
+    int cover;
+    int area;
+  };
   // Row r's sums from the box's left pixel on.
-  const int* Covers(int r) const { return cover_.data() + static_cast<size_t>(r) * width_; }
-  const int* Areas(int r) const { return area_.data() + static_cast<size_t>(r) * width_; }
+  const Sum* Sums(int r) const { return sums_.data() + static_cast<size_t>(r) * width_; }
 
  private:
   void At(int ex, int ey) { index_ = static_cast<size_t>(ey - top_) * width_ + static_cast<size_t>(ex - left_); }
+  // The next pixel of the row, left or right (incr -1 or 1).
+  void Step(int incr) { index_ += static_cast<size_t>(static_cast<ptrdiff_t>(incr)); }
   void Add(int cover, int area) {
-    cover_[index_] += cover;
-    area_[index_] += area;
+    sums_[index_].cover += cover;
+    sums_[index_].area += area;
   }
   // The pixels from ex1 to ex2 of row ey take sums.
   void Walk(int ey, int ex1, int ex2) {
@@ -94,7 +100,7 @@ class PixelSums {
   void HLine(int ey, int x1, int y1, int x2, int y2);
 
   int left_ = 0, top_ = 0, width_ = 0, rows_ = 0;
-  std::vector<int> cover_, area_;
+  std::vector<Sum> sums_;
   std::vector<int> first_, last_;
   size_t index_ = 0;  // of the pixel being added to
 };
@@ -181,38 +187,45 @@ class ScanlineRasterizer {
   // Whether the covers come from sums (no cells to sweep straight).
   bool IsBySums() const { return is_sums_; }
   // Whether row y holds covers.
-  bool HasRow(int y) const;
+  bool HasRow(int y) const {
+    if (!is_rewound_) return false;
+    if (is_sums_) {
+      const int r = y - sums_.Top();
+      return r >= 0 && r < sums_.Rows() && sums_.First(r) <= sums_.Last(r);
+    }
+    return cells_.total_cells() != 0 && y >= cells_.min_y() && y <= cells_.max_y() &&
+           cells_.scanline_num_cells(static_cast<unsigned>(y)) != 0;
+  }
 
   // By sums: paint(x, alpha) for each pixel of row y in [0, width) with a
-  // cover, from left to right; false when the row has none.
+  // cover, from left to right. So a row needs no buffer nor any pass over
+  // its covers but the one that paints them.
   template <class Paint>
-  bool PaintRow(int y, int32_t width, Paint&& paint) const {
+  void PaintRow(int y, int32_t width, Paint&& paint) const {
     const int r = y - sums_.Top();
-    if (!is_sums_ || r < 0 || r >= sums_.Rows() || sums_.First(r) > sums_.Last(r)) return false;
-    const int* covers = sums_.Covers(r);
-    const int* areas = sums_.Areas(r);
+    if (!is_sums_ || !is_rewound_ || r < 0 || r >= sums_.Rows() || sums_.First(r) > sums_.Last(r)) return;
+    const PixelSums::Sum* sums = sums_.Sums(r);
     const int left = sums_.Left();
     int x = sums_.First(r);
     int cover = 0;
     // The sums left of the picture still count towards the pixels in it.
-    for (; x < 0 && x <= sums_.Last(r); ++x) cover += covers[x - left];
+    for (; x < 0 && x <= sums_.Last(r); ++x) cover += sums[x - left].cover;
     const int end = std::min(sums_.Last(r) + 1, width);
     if (rule_ == agg::fill_non_zero && is_linear_) {
       for (; x < end; ++x) {
-        cover += covers[x - left];
-        int alpha = (cover * (1 << (agg::poly_subpixel_shift + 1)) - areas[x - left]) >>
+        cover += sums[x - left].cover;
+        int alpha = (cover * (1 << (agg::poly_subpixel_shift + 1)) - sums[x - left].area) >>
                     (agg::poly_subpixel_shift * 2 + 1 - kShift);
         if (alpha < 0) alpha = -alpha;
         if (alpha != 0) paint(x, static_cast<unsigned>(std::min(alpha, kMask)));
       }
-      return true;
+      return;
     }
     for (; x < end; ++x) {
-      cover += covers[x - left];
-      const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - areas[x - left]);
+      cover += sums[x - left].cover;
+      const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - sums[x - left].area);
       if (alpha != 0) paint(x, alpha);
     }
-    return true;
   }
 
   // The cover of a pixel from its summed cells (cover * 2 * 256 less the
@@ -302,15 +315,14 @@ void ScanlineRasterizer::SweepRows(Rows& rows) const {
   if (is_sums_) {
     for (int r = 0; r < sums_.Rows(); ++r) {
       if (sums_.First(r) > sums_.Last(r)) continue;
-      const int* covers = sums_.Covers(r);
-      const int* areas = sums_.Areas(r);
+      const PixelSums::Sum* sums = sums_.Sums(r);
       const int left = sums_.Left();
       const int y = sums_.Top() + r;
       rows.Begin(y);
       int cover = 0;
       for (int x = sums_.First(r); x <= sums_.Last(r); ++x) {
-        cover += covers[x - left];
-        const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - areas[x - left]);
+        cover += sums[x - left].cover;
+        const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - sums[x - left].area);
         if (alpha != 0) rows.Cell(x, alpha);
       }
       rows.End(y);
