@@ -21,7 +21,7 @@ class SpanPainter {
   SpanPainter(const DrawTarget& target, uint32_t colour)
       : target_(target),
         paint_((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24),
-        lanes_(paint_.r | (uint64_t{paint_.g} << 16) | (uint64_t{paint_.b} << 32)),
+        lanes_(paint_.b | (uint64_t{paint_.g} << 16) | (uint64_t{paint_.r} << 32)),
         solid_(Rgb555Blender::make_pix(paint_.r, paint_.g, paint_.b)),
         is_rgb555_(target.bits_per_pixel == 16 && target.pixels != nullptr && target.width > 0 && target.height > 0) {
     if (is_rgb555_)
@@ -113,13 +113,19 @@ class SpanPainter {
   // Rgb555Blender::blend_pix with the colour's channels laid out once: each
   // channel's (c - p) * alpha + (p << 8), that is p * (256 - alpha) + c *
   // alpha, stays below 2^16 (at most 255 * 256), so the three go side by
-  // side in lanes of 16 bits of one word and two multiplications serve all
-  // three; each keeps its top five bits.
+  // side in lanes of 16 bits of one word (blue, green, red from the bottom)
+  // and two multiplications serve all three; each keeps its top five bits.
+  // Spreading the pixel into the lanes and gathering the lanes' top bits
+  // back take a multiplication each: the copies it adds never overlap, so
+  // nothing carries into the bits kept.
   void Blend(Pixel* p, unsigned alpha) const {
     const uint64_t rgb = *p;
-    const uint64_t pixel = ((rgb & 0x7C00) >> 7) | ((rgb & 0x03E0) << 14) | ((rgb & 0x001F) << 35);
+    // Blue (bits 0-4) to bits 3-7 and red (bits 10-14) to bits 35-39 by one
+    // product, green (bits 5-9) to bits 19-23.
+    const uint64_t pixel = (((rgb & 0x7C1F) * 0x2000008) & 0xF8000000F8) | ((rgb & 0x03E0) << 14);
     const uint64_t mixed = pixel * (256 - alpha) + lanes_ * alpha;
-    *p = static_cast<Pixel>(((mixed >> 1) & 0x7C00) | ((mixed >> 22) & 0x03E0) | ((mixed >> 43) & 0x001F));
+    // Bits 11-15 of each lane to bits 48-52, 53-57 and 58-62 of one product.
+    *p = static_cast<Pixel>(((mixed & 0xF800F800F800) * 0x2004008000) >> 48);
   }
 
   const DrawTarget& target_;
