@@ -262,7 +262,7 @@ class RowPainter {
   }
 
   // Row y of a shape by sums, each cover painted as the sums give it.
-  void PaintRow(const gdi::detail::ScanlineRasterizer& shape, int32_t y) {
+  void PaintRow(gdi::detail::ScanlineRasterizer& shape, int32_t y) {
     if (y < 0 || y >= height_) return;
     int32_t first = INT32_MAX, last = INT32_MIN;
     if (gdi::detail::SpanPainter::Pixel* pixels = painter_.PixelRow(y)) {
@@ -530,7 +530,7 @@ class Coverage {
     const size_t count = shapes_;
     shapes_ = 0;
     if (count == 0) return;
-    const gdi::detail::ScanlineRasterizer* shapes = raster_.shapes;
+    gdi::detail::ScanlineRasterizer* shapes = raster_.shapes;
     if constexpr (std::is_same_v<Sink, RowPainter>) {
       // A shape's cells without a clip to apply go straight to the pixels:
       // a large fill's inside costs no pass over its covers but the copy.

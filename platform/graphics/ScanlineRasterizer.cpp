@@ -221,8 +221,7 @@ bool ScanlineRasterizer::rewind_scanlines() {
   return cells_.total_cells() != 0;
 }
 
-bool ScanlineRasterizer::RowInto(int y, uint8_t* row, int32_t width, bool is_max, int32_t& from,
-                                 int32_t& to) const {
+bool ScanlineRasterizer::RowInto(int y, uint8_t* row, int32_t width, bool is_max, int32_t& from, int32_t& to) {
   if (!is_rewound_) return false;
   const auto put = [&](int32_t x, int32_t end, unsigned alpha) {
     x = std::max(x, 0);
@@ -239,20 +238,27 @@ bool ScanlineRasterizer::RowInto(int y, uint8_t* row, int32_t width, bool is_max
   if (is_sums_) {
     const int r = y - sums_.Top();
     if (r < 0 || r >= sums_.Rows() || sums_.First(r) > sums_.Last(r)) return false;
-    const PixelSums::Sum* sums = sums_.Sums(r);
+    PixelSums::Sum* sums = sums_.Sums(r);
     const int left = sums_.Left();
     const int first = sums_.First(r), last = sums_.Last(r);
     int cover = 0;
     // The sums left of the picture still count towards the pixels in it.
     int x = first;
-    for (; x < 0 && x <= last; ++x) cover += sums[x - left].cover;
+    for (; x < 0 && x <= last; ++x) {
+      cover += sums[x - left].cover;
+      sums[x - left] = {0, 0};
+    }
     const int end = std::min(last + 1, width);
-    if (x >= end) return false;
     for (int i = x; i < end; ++i) {
-      cover += sums[i - left].cover;
-      const auto alpha = static_cast<uint8_t>(Alpha(cover * (1 << (kSubpixelShift + 1)) - sums[i - left].area));
+      const PixelSums::Sum sum = sums[i - left];
+      sums[i - left] = {0, 0};
+      cover += sum.cover;
+      const auto alpha = static_cast<uint8_t>(Alpha(cover * (1 << (kSubpixelShift + 1)) - sum.area));
       row[i] = is_max ? std::max(row[i], alpha) : alpha;
     }
+    for (int i = std::max(x, end); i <= last; ++i) sums[i - left] = {0, 0};
+    sums_.Taken(r);
+    if (x >= end) return false;
     from = std::min(from, x);
     to = std::max(to, end);
     return true;

@@ -61,7 +61,8 @@ void qsort_cells(RasterCell** start, unsigned count);
 // ends, made by walking each line as AGG's cell maker walks it
 // (rasterizer_cells_aa::line and render_hline, step for step), each step
 // adding to the sums of the pixel it is in instead of to a cell. The sums
-// are zero outside the pixels last walked; Clear makes them so again.
+// are zero outside the pixels walked and not yet taken; Clear makes them
+// all so again.
 class PixelSums {
  public:
   // Makes room for the box, every sum zero.
@@ -82,6 +83,12 @@ class PixelSums {
   };
   // Row r's sums from the box's left pixel on.
   const Sum* Sums(int r) const { return sums_.data() + static_cast<size_t>(r) * width_; }
+  Sum* Sums(int r) { return sums_.data() + static_cast<size_t>(r) * width_; }
+  // Row r is taken: its sums, zero again, are its walked pixels no more.
+  void Taken(int r) {
+    first_[static_cast<size_t>(r)] = std::numeric_limits<int>::max();
+    last_[static_cast<size_t>(r)] = std::numeric_limits<int>::min();
+  }
 
  private:
   void At(int ex, int ey) { index_ = static_cast<size_t>(ey - top_) * width_ + static_cast<size_t>(ex - left_); }
@@ -179,10 +186,11 @@ class ScanlineRasterizer {
   template <class Rows>
   void SweepRows(Rows& rows) const;
 
-  // Row y's covers written into row[0, width): each pixel's cover, or where
-  // is_max the larger of it and the one there; [from, to) grows by the
-  // pixels written. False when the row has none.
-  bool RowInto(int y, uint8_t* row, int32_t width, bool is_max, int32_t& from, int32_t& to) const;
+  // Takes row y: its covers written into row[0, width), each pixel's cover,
+  // or where is_max the larger of it and the one there; [from, to) grows by
+  // the pixels written. By sums, the row's sums are cleared as they are
+  // read, so each row is taken once. False when the row has none.
+  bool RowInto(int y, uint8_t* row, int32_t width, bool is_max, int32_t& from, int32_t& to);
 
   // Whether the covers come from sums (no cells to sweep straight).
   bool IsBySums() const { return is_sums_; }
@@ -197,35 +205,45 @@ class ScanlineRasterizer {
            cells_.scanline_num_cells(static_cast<unsigned>(y)) != 0;
   }
 
-  // By sums: paint(x, alpha) for each pixel of row y in [0, width) with a
-  // cover, from left to right. So a row needs no buffer nor any pass over
-  // its covers but the one that paints them.
+  // By sums, takes row y as RowInto does: paint(x, alpha) for each pixel
+  // of the row in [0, width) with a cover, from left to right. So a row
+  // needs no buffer nor any pass over its covers but the one that paints
+  // them, which clears them too.
   template <class Paint>
-  void PaintRow(int y, int32_t width, Paint&& paint) const {
+  void PaintRow(int y, int32_t width, Paint&& paint) {
     const int r = y - sums_.Top();
     if (!is_sums_ || !is_rewound_ || r < 0 || r >= sums_.Rows() || sums_.First(r) > sums_.Last(r)) return;
-    const PixelSums::Sum* sums = sums_.Sums(r);
+    PixelSums::Sum* sums = sums_.Sums(r);
     const int left = sums_.Left();
+    const int last = sums_.Last(r);
     int x = sums_.First(r);
     int cover = 0;
     // The sums left of the picture still count towards the pixels in it.
-    for (; x < 0 && x <= sums_.Last(r); ++x) cover += sums[x - left].cover;
-    const int end = std::min(sums_.Last(r) + 1, width);
+    for (; x < 0 && x <= last; ++x) {
+      cover += sums[x - left].cover;
+      sums[x - left] = {0, 0};
+    }
+    const int end = std::min(last + 1, width);
     if (rule_ == agg::fill_non_zero && is_linear_) {
       for (; x < end; ++x) {
-        cover += sums[x - left].cover;
-        int alpha = (cover * (1 << (agg::poly_subpixel_shift + 1)) - sums[x - left].area) >>
-                    (agg::poly_subpixel_shift * 2 + 1 - kShift);
+        const PixelSums::Sum sum = sums[x - left];
+        sums[x - left] = {0, 0};
+        cover += sum.cover;
+        int alpha = (cover * (1 << (agg::poly_subpixel_shift + 1)) - sum.area) >> (agg::poly_subpixel_shift * 2 + 1 - kShift);
         if (alpha < 0) alpha = -alpha;
         if (alpha != 0) paint(x, static_cast<unsigned>(std::min(alpha, kMask)));
       }
-      return;
+    } else {
+      for (; x < end; ++x) {
+        const PixelSums::Sum sum = sums[x - left];
+        sums[x - left] = {0, 0};
+        cover += sum.cover;
+        const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - sum.area);
+        if (alpha != 0) paint(x, alpha);
+      }
     }
-    for (; x < end; ++x) {
-      cover += sums[x - left].cover;
-      const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - sums[x - left].area);
-      if (alpha != 0) paint(x, alpha);
-    }
+    for (; x <= last; ++x) sums[x - left] = {0, 0};
+    sums_.Taken(r);
   }
 
   // The cover of a pixel from its summed cells (cover * 2 * 256 less the

@@ -134,19 +134,23 @@ TEST(ScanlineRasterizer, GivesTheCoversOfAggsRasteriser) {
   }
 }
 
-// Given the table's shapes by cells and by sums, then each row written
-// into a row of the picture, alone or keeping the larger of its covers and
-// those there, and each row by sums painted pixel by pixel, holds the
-// covers the sweep hands over.
-TEST(ScanlineRasterizer, RowsWrittenOrPaintedHoldTheSweepsCovers) {
+// Given the table's shapes by cells and by sums, then each row taken into
+// a row of the picture, alone or keeping the larger of its covers and
+// those there, and each row by sums taken by painting pixel by pixel,
+// holds the covers the sweep hands over; and a row taken has no covers
+// left.
+TEST(ScanlineRasterizer, RowsTakenIntoARowOrPaintedHoldTheSweepsCovers) {
   for (const Shape& shape : Shapes()) {
     for (const Way way : {Way::kCells, Way::kSums}) {
       agg::path_storage path = PathOf(shape);
-      gdi::detail::ScanlineRasterizer rasterizer;
-      rasterizer.way(way);
-      rasterizer.clip_box(0, 0, kWidth, kHeight);
-      rasterizer.add_path(path);
-      const Covers swept = FromRows(rasterizer);
+      gdi::detail::ScanlineRasterizer swept_rasterizer, alone, over_covers, painter;
+      for (auto* rasterizer : {&swept_rasterizer, &alone, &over_covers, &painter}) {
+        rasterizer->way(way);
+        rasterizer->clip_box(0, 0, kWidth, kHeight);
+        rasterizer->add_path(path);
+        rasterizer->rewind_scanlines();
+      }
+      const Covers swept = FromRows(swept_rasterizer);
       Covers written(kWidth * kHeight, 0), over(kWidth * kHeight), larger(kWidth * kHeight), painted(kWidth * kHeight, 0);
       for (int i = 0; i < kWidth * kHeight; ++i) {
         over[i] = static_cast<uint8_t>(i * 37 % 256);
@@ -154,25 +158,28 @@ TEST(ScanlineRasterizer, RowsWrittenOrPaintedHoldTheSweepsCovers) {
       }
       for (int y = 0; y < kHeight; ++y) {
         int32_t from = INT32_MAX, to = INT32_MIN;
-        rasterizer.RowInto(y, &written[y * kWidth], kWidth, false, from, to);
+        alone.RowInto(y, &written[y * kWidth], kWidth, false, from, to);
         for (int x = 0; x < kWidth; ++x) {
           const bool is_inside = written[y * kWidth + x] == 0 || (x >= from && x < to);
           EXPECT_TRUE(is_inside) << shape.note << ": a cover outside the row's written pixels, row " << y;
         }
         int32_t over_from = INT32_MAX, over_to = INT32_MIN;
-        rasterizer.RowInto(y, &over[y * kWidth], kWidth, true, over_from, over_to);
-        rasterizer.PaintRow(y, kWidth, [&](int32_t x, unsigned alpha) { painted[y * kWidth + x] = static_cast<uint8_t>(alpha); });
+        over_covers.RowInto(y, &over[y * kWidth], kWidth, true, over_from, over_to);
+        painter.PaintRow(y, kWidth, [&](int32_t x, unsigned alpha) { painted[y * kWidth + x] = static_cast<uint8_t>(alpha); });
       }
       const std::string note = std::string(shape.note) + ", " + NameOf(way);
       EXPECT_EQ(written, swept) << note;
       EXPECT_EQ(over, larger) << note;
-      EXPECT_EQ(painted, rasterizer.IsBySums() ? swept : Covers(kWidth * kHeight, 0)) << note;
+      EXPECT_EQ(painted, painter.IsBySums() ? swept : Covers(kWidth * kHeight, 0)) << note;
+      if (way == Way::kSums) {
+        for (int y = 0; y < kHeight; ++y) EXPECT_FALSE(alone.HasRow(y) || painter.HasRow(y)) << note << ", row " << y;
+      }
     }
   }
 }
 
 // Given shapes reaching beyond the picture's left and right edges drawn
-// without clipping, then the rows by sums written into the picture and
+// without clipping, then the rows by sums taken into the picture and
 // painted hold the covers the sweep by cells gives inside it: the sums
 // left of the picture still count towards the pixels in it.
 TEST(ScanlineRasterizer, SumsBeyondThePictureCountTowardsThePixelsInIt) {
@@ -182,21 +189,23 @@ TEST(ScanlineRasterizer, SumsBeyondThePictureCountTowardsThePixelsInIt) {
   };
   for (const Shape& shape : shapes) {
     agg::path_storage path = PathOf(shape);
-    gdi::detail::ScanlineRasterizer by_cells, by_sums;
+    gdi::detail::ScanlineRasterizer by_cells, by_sums, painter;
     by_cells.way(Way::kCells);
-    by_sums.way(Way::kSums);
-    for (auto* rasterizer : {&by_cells, &by_sums}) {
+    for (auto* rasterizer : {&by_sums, &painter}) rasterizer->way(Way::kSums);
+    for (auto* rasterizer : {&by_cells, &by_sums, &painter}) {
       rasterizer->reset_clipping();
       rasterizer->add_path(path);
     }
     const Covers expected = FromRows(by_cells);
-    ASSERT_TRUE(by_sums.rewind_scanlines());
-    ASSERT_TRUE(by_sums.IsBySums());
+    for (auto* rasterizer : {&by_sums, &painter}) {
+      ASSERT_TRUE(rasterizer->rewind_scanlines());
+      ASSERT_TRUE(rasterizer->IsBySums());
+    }
     Covers written(kWidth * kHeight, 0), painted(kWidth * kHeight, 0);
     for (int y = 0; y < kHeight; ++y) {
       int32_t from = INT32_MAX, to = INT32_MIN;
       by_sums.RowInto(y, &written[y * kWidth], kWidth, false, from, to);
-      by_sums.PaintRow(y, kWidth, [&](int32_t x, unsigned alpha) { painted[y * kWidth + x] = static_cast<uint8_t>(alpha); });
+      painter.PaintRow(y, kWidth, [&](int32_t x, unsigned alpha) { painted[y * kWidth + x] = static_cast<uint8_t>(alpha); });
     }
     EXPECT_GT(std::count(expected.begin(), expected.end(), 255), 100) << shape.note;
     EXPECT_EQ(written, expected) << shape.note;
