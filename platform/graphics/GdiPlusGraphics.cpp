@@ -320,6 +320,10 @@ struct ClipSpans {
     to = std::min(to, spans[row_starts[y + 1] - 1].last);
   }
 
+  // Row y's spans, from first to one past the last.
+  const gdi::detail::PixelSpan* RowBegin(int32_t y) const { return spans.data() + row_starts[y]; }
+  const gdi::detail::PixelSpan* RowEnd(int32_t y) const { return spans.data() + row_starts[y + 1]; }
+
   // Whether row y of the clip holds a pixel of [from, to).
   bool Meets(int32_t y, int32_t from, int32_t to) const {
     for (uint32_t i = row_starts[y]; i < row_starts[y + 1]; ++i)
@@ -338,6 +342,43 @@ struct ClipSpans {
     }
     if (cursor < to) std::fill(row + cursor, row + to, uint8_t{0});
   }
+};
+
+// The rows a sweep hands over (see ScanlineRasterizer::SweepRows), painted
+// by a RowPainter only inside a clip's spans: a cell outside them is left
+// out, a span cut to them.
+class ClippedRows {
+ public:
+  ClippedRows(const ClipSpans& clip, RowPainter& sink, int32_t height) : clip_(clip), sink_(sink), height_(height) {}
+
+  void Begin(int y) {
+    span_ = end_ = nullptr;
+    if (y >= 0 && y < height_) {
+      span_ = clip_.RowBegin(y);
+      end_ = clip_.RowEnd(y);
+    }
+    sink_.Begin(y);
+  }
+  void Cell(int x, unsigned alpha) {
+    while (span_ != end_ && span_->last <= x) ++span_;
+    if (span_ != end_ && span_->first <= x) sink_.Cell(x, alpha);
+  }
+  void Span(int x, int length, unsigned alpha) {
+    const int to = x + length;
+    while (span_ != end_ && span_->last <= x) ++span_;
+    for (const gdi::detail::PixelSpan* span = span_; span != end_ && span->first < to; ++span) {
+      const int from = std::max(x, span->first), until = std::min(to, span->last);
+      if (from < until) sink_.Span(from, until - from, alpha);
+    }
+  }
+  void End(int y) { sink_.End(y); }
+
+ private:
+  const ClipSpans& clip_;
+  RowPainter& sink_;
+  int32_t height_;
+  const gdi::detail::PixelSpan* span_ = nullptr;  // the first of the row's spans not yet passed
+  const gdi::detail::PixelSpan* end_ = nullptr;
 };
 
 // A box in device units, which holds a shape's vertices.
@@ -532,10 +573,15 @@ class Coverage {
     if (count == 0) return;
     gdi::detail::ScanlineRasterizer* shapes = raster_.shapes;
     if constexpr (std::is_same_v<Sink, RowPainter>) {
-      // A shape's cells without a clip to apply go straight to the pixels:
+      // A shape's cells go straight to the pixels, cut to the clip's spans:
       // a large fill's inside costs no pass over its covers but the copy.
-      if (clip == nullptr && count == 1 && !shapes[0].IsBySums()) {
-        shapes[0].SweepRows(sink);
+      if (count == 1 && !shapes[0].IsBySums()) {
+        if (clip == nullptr) {
+          shapes[0].SweepRows(sink);
+        } else {
+          ClippedRows clipped(*clip, sink, height_);
+          shapes[0].SweepRows(clipped);
+        }
         return;
       }
     }
@@ -978,11 +1024,14 @@ void AddTextRows(Internals& internals, Coverage& coverage, const std::vector<gdi
                  bool is_in_place, Sink& sink) {
   if (is_in_place && internals.glyph_cells.Gather(glyphs, faces, coverage.Limit(), internals.repeats)) {
     if constexpr (std::is_same_v<Sink, RowPainter>) {
-      // Without a clip to apply, the composed covers go straight to the pixels.
+      // The composed covers go straight to the pixels, cut to the clip's spans.
       if (clip == nullptr) {
         internals.glyph_cells.Sweep(coverage.Height(), sink);
-        return;
+      } else {
+        ClippedRows clipped(*clip, sink, coverage.Height());
+        internals.glyph_cells.Sweep(coverage.Height(), clipped);
       }
+      return;
     }
     // Row by row as AddAsRows takes the rasteriser's.
     std::vector<uint8_t>& row = internals.row;
