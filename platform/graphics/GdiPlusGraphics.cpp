@@ -456,13 +456,20 @@ struct Graphics::Internals {
   std::vector<gdi::detail::RegionShape> clip_shapes;
   // The clip shapes' bytes, part of every coverage key while the clip is set.
   gdi::detail::RasterKey clip_key;
-  // The clip in pixels, by clip and target size.
+  // The clip in pixels, by clip and target size; the key of its look-up;
+  // the last one looked up, for the target size it was made for, while the
+  // clip stays (is_clip_known).
   gdi::detail::RasterCache<ClipSpans> clip_masks{SIZE_MAX, kClipEntries};
+  gdi::detail::RasterKey clip_mask_key;
+  const ClipSpans* clip_mask = nullptr;
+  int32_t clip_mask_width = 0, clip_mask_height = 0;
+  bool is_clip_known = false;
   RasterTools raster;
   std::vector<uint8_t> row;  // covers of one row of a primitive drawn straight into runs
   gdi::detail::RasterCache<CachedCoverage> coverage_memo{kCoverageCacheBytes, kCoverageCacheEntries};
   gdi::detail::RepeatFilter repeats;  // which missed primitives are memoised
   gdi::detail::RasterKey key;  // the primitive being drawn
+  gdi::detail::RasterKey place_key;  // the place of the text line being drawn
   // The coverage of a primitive that is not memoised, its buffers kept.
   CachedCoverage scratch;
   agg::path_storage outlines;  // of the text line being drawn, its blocks kept
@@ -928,9 +935,8 @@ double PixelShift(bool is_anti_aliased) { return is_anti_aliased ? 0.5 : 0.25; }
 // graphics object draws with; null without a clip, or for a clip that is
 // the rectangle of its bounds, to which the coverage's limit already holds
 // the rasteriser.
-const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
-  if (!internals.has_clip) return nullptr;
-  gdi::detail::RasterKey& key = internals.key;
+const ClipSpans* ClipMaskOf(Internals& internals, const DrawTarget& target) {
+  gdi::detail::RasterKey& key = internals.clip_mask_key;
   key.Clear();
   key.Add(target.width).Add(target.height);
   const std::string_view shapes = internals.clip_key.View();
@@ -971,6 +977,21 @@ const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
   return stored != nullptr && stored->is_box ? nullptr : stored;
 }
 
+// The clip in pixels for the target (see ClipMaskOf).
+const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
+  if (!internals.has_clip) return nullptr;
+  // Most primitives draw with the clip the one before drew with.
+  if (internals.is_clip_known && internals.clip_mask_width == target.width &&
+      internals.clip_mask_height == target.height)
+    return internals.clip_mask;
+  const ClipSpans* mask = ClipMaskOf(internals, target);
+  internals.clip_mask = mask;
+  internals.clip_mask_width = target.width;
+  internals.clip_mask_height = target.height;
+  internals.is_clip_known = true;
+  return mask;
+}
+
 void AddShapeKey(gdi::detail::RasterKey& key, const gdi::detail::RegionShape& shape) {
   key.Add(shape.is_ellipse).Add(shape.box.left).Add(shape.box.top).Add(shape.box.right).Add(shape.box.bottom);
   key.Add(shape.is_winding).Add(shape.polygon.size());
@@ -981,8 +1002,8 @@ void AddShapeKey(gdi::detail::RasterKey& key, const gdi::detail::RegionShape& sh
 
 // What every primitive's coverage depends on besides its own geometry: the
 // target's size, the transform to pixels and the clip.
-void StartKey(Internals& internals, const DrawTarget& target, const agg::trans_affine& full, char kind) {
-  gdi::detail::RasterKey& key = internals.key;
+void StartKey(gdi::detail::RasterKey& key, const Internals& internals, const DrawTarget& target,
+              const agg::trans_affine& full, char kind) {
   key.Clear();
   key.Add(kind).Add(target.width).Add(target.height);
   for (double m : {full.sx, full.shy, full.shx, full.sy, full.tx, full.ty}) key.Add(m);
@@ -1083,9 +1104,10 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       return Ok;
     }
     const std::shared_ptr<gdi::fonts::FontFace> fallback = gdi::fonts::FallbackFace();
-    StartKey(internals, target, full, 't');
+    StartKey(internals.key, internals, target, full, 't');
     AddTextKey(internals.key, line, fallback.get());
-    if (const CachedCoverage* cached = internals.coverage_memo.Find(internals.key.View())) {
+    const gdi::detail::HashedKey key = internals.key.Hashed();
+    if (const CachedCoverage* cached = internals.coverage_memo.Find(key)) {
       if (line.record != nullptr)
         *line.record = gdi::fonts::TextRecord{line.font.requested_face, line.font.face.name, cached->used_families,
                                               line.font.em_size,          line.font.is_bold,
@@ -1093,10 +1115,10 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       *bounds = BlendRuns(target, primitive.colour, cached->coverage);
       return Ok;
     }
-    const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
-    StartKey(internals, target, full, 'p');
-    AddTextKey(internals.key, line, fallback.get(), false);
-    const bool is_in_place = internals.repeats.IsRepeat(internals.key.View());
+    const bool is_kept = internals.repeats.IsRepeat(key);
+    StartKey(internals.place_key, internals, target, full, 'p');
+    AddTextKey(internals.place_key, line, fallback.get(), false);
+    const bool is_in_place = internals.repeats.IsRepeat(internals.place_key.Hashed());
     std::vector<gdi::fonts::PlacedGlyph>& glyphs = internals.glyphs;
     gdi::fonts::LayOutLine(full, line.font, line.text, line.x, line.y, glyphs);
     // The record is only made where it is kept: its strings cost more than
@@ -1123,12 +1145,10 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
                   is_in_place, sink);
     });
     if (is_kept) {
-      StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
-      AddTextKey(internals.key, line, fallback.get());
       CachedCoverage kept{std::move(made.coverage), record.used_families,
                           {line.font.face.regular, line.font.face.bold, fallback}};
       const size_t bytes = kept.coverage.Bytes() + 64 * kept.used_families.size();
-      internals.coverage_memo.Store(internals.key.View(), std::move(kept), bytes);
+      internals.coverage_memo.Store(key.bytes, std::move(kept), bytes);
     }
     if (line.record != nullptr) *line.record = std::move(record);
     return Ok;
@@ -1137,13 +1157,14 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   const bool is_anti_aliased = internals.IsAntiAliased();
   const double shift = PixelShift(is_anti_aliased);
   full *= agg::trans_affine_translation(shift, shift);
-  StartKey(internals, target, full, 'f');
+  StartKey(internals.key, internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);
-  if (const CachedCoverage* cached = internals.coverage_memo.Find(internals.key.View())) {
+  const gdi::detail::HashedKey key = internals.key.Hashed();
+  if (const CachedCoverage* cached = internals.coverage_memo.Find(key)) {
     *bounds = BlendRuns(target, primitive.colour, cached->coverage);
     return Ok;
   }
-  const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
+  const bool is_kept = internals.repeats.IsRepeat(key);
   Coverage coverage(internals.raster, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   const ClipSpans* clip = ClipOf(internals, target);
@@ -1171,12 +1192,10 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     coverage.AddAsRows(mapped, is_anti_aliased, primitive.rule, clip, sink);
   });
   if (!is_kept) return Ok;
-  StartKey(internals, target, full, 'f');  // the clip's look-up used the key's buffer
-  AddFigureKey(internals.key, primitive, is_anti_aliased);
   CachedCoverage kept;
   kept.coverage = std::move(made.coverage);
   const size_t bytes = kept.coverage.Bytes();
-  internals.coverage_memo.Store(internals.key.View(), std::move(kept), bytes);
+  internals.coverage_memo.Store(key.bytes, std::move(kept), bytes);
   return Ok;
 }
 
@@ -1565,6 +1584,7 @@ Status Graphics::SetClip(gdi::HRGN region, CombineMode mode) {
   if (found == nullptr) return Fail(InvalidParameter);
   internals_->clip_shapes = found->shapes;
   internals_->has_clip = true;
+  internals_->is_clip_known = false;
   internals_->clip_key.Clear();
   internals_->clip_key.Add(internals_->clip_shapes.size());
   for (const gdi::detail::RegionShape& shape : internals_->clip_shapes) AddShapeKey(internals_->clip_key, shape);
@@ -1573,6 +1593,7 @@ Status Graphics::SetClip(gdi::HRGN region, CombineMode mode) {
 
 Status Graphics::ResetClip() {
   internals_->has_clip = false;
+  internals_->is_clip_known = false;
   internals_->clip_shapes.clear();
   internals_->clip_key.Clear();
   return Ok;

@@ -128,7 +128,8 @@ bool GlyphCellMemo::Gather(const std::vector<fonts::PlacedGlyph>& glyphs,
   size_t raw_cells = 0;
   for (size_t i = 0; i < glyphs.size(); ++i) {
     StartKey(glyphs[i]);
-    const GlyphCells* found = memo_.Find(key_.View());
+    const HashedKey key = key_.Hashed();
+    const GlyphCells* found = memo_.Find(key);
     if (found != nullptr && found->IsValidFor(box)) {
       raw_cells += found->raw_cells;
       line_.push_back(found);
@@ -139,7 +140,7 @@ bool GlyphCellMemo::Gather(const std::vector<fonts::PlacedGlyph>& glyphs,
     // a glyph drawn again at the same place in the line (after glyphs of no
     // advance), which is no repeat of an earlier drawing.
     const std::shared_ptr<fonts::FontFace>* face = nullptr;
-    if (found == nullptr && !IsEarlierInLine(glyphs, i) && repeats.IsRepeat(key_.View())) {
+    if (found == nullptr && !IsEarlierInLine(glyphs, i) && repeats.IsRepeat(key)) {
       // Kept only with the face that holds its outline.
       for (const std::shared_ptr<fonts::FontFace>* candidate : faces)
         if (candidate != nullptr && candidate->get() == glyphs[i].face) face = candidate;
