@@ -303,6 +303,33 @@ TEST_F(GdiPlusCurves, ShapesBeyondAClipDrawOnlyWhereTheyReachIntoIt) {
   gdi::DeleteObject(clip);
 }
 
+// Given a graphics object that drew through one clip, when another clip
+// is set over it (without a reset) and a shape is drawn, then it is clipped
+// to the new clip alone, as on a graphics object that only had that one.
+TEST_F(GdiPlusCurves, AClipSetOverAnotherClipsToTheNewOne) {
+  const gdi::HRGN first = gdi::CreateEllipticRgn(4, 4, 40, 36);
+  const gdi::HRGN second = gdi::CreateEllipticRgn(20, 10, 60, 44);
+  SolidBrush brush(kOpaqueWhite);
+  DrawingSurface both(64, 48), only_second(64, 48);
+  {
+    Graphics graphics(both.dc());
+    graphics.SetClip(first);
+    graphics.FillRectangle(&brush, 0.0f, 0.0f, 64.0f, 48.0f);
+    gdi::ClearBitmap(both.dc(), 0);
+    graphics.SetClip(second);
+    graphics.FillRectangle(&brush, 0.0f, 0.0f, 64.0f, 48.0f);
+  }
+  {
+    Graphics graphics(only_second.dc());
+    graphics.SetClip(second);
+    graphics.FillRectangle(&brush, 0.0f, 0.0f, 64.0f, 48.0f);
+  }
+  EXPECT_GT(only_second.LitCount(), 900);
+  EXPECT_EQ(std::memcmp(both.bytes(), only_second.bytes(), both.size_bytes()), 0);
+  gdi::DeleteObject(first);
+  gdi::DeleteObject(second);
+}
+
 TEST_F(GdiPlusCurves, ClipsAreInDevicePixelsWhateverTheMapping) {
   DrawingSurface surface(40, 40);
   surface.MapLogical(20, 20);  // two pixels per unit
