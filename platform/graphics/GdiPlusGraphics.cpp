@@ -472,7 +472,6 @@ struct Graphics::Internals {
   gdi::detail::RasterKey place_key;  // the place of the text line being drawn
   // The coverage of a primitive that is not memoised, its buffers kept.
   CachedCoverage scratch;
-  agg::path_storage outlines;  // of the text line being drawn, its blocks kept
   std::vector<gdi::fonts::PlacedGlyph> glyphs;  // of the text line being drawn
   gdi::detail::GlyphCellMemo glyph_cells{kGlyphCellBytes, kGlyphCellEntries};
   // The figure of the call being drawn, its points' room kept from call to call.
@@ -1064,9 +1063,7 @@ void AddTextRows(Internals& internals, Coverage& coverage, const std::vector<gdi
     });
     return;
   }
-  agg::path_storage& outlines = internals.outlines;
-  outlines.remove_all();
-  for (const gdi::fonts::PlacedGlyph& placed : glyphs) gdi::fonts::AppendGlyphOutline(placed, outlines);
+  gdi::fonts::GlyphOutlines outlines(glyphs);
   coverage.AddAsRows(outlines, true, agg::fill_non_zero, clip, sink);
 }
 
