@@ -261,18 +261,21 @@ class RowPainter {
     if (first_ <= last_) touched_.Add(y_, first_, last_);
   }
 
-  // Row y of a shape by sums, each cover painted as the sums give it.
-  void PaintRow(gdi::detail::ScanlineRasterizer& shape, int32_t y) {
+  // Row y of a shape by sums, each cover in [from, to) of the target
+  // painted as the sums give it.
+  void PaintRow(gdi::detail::ScanlineRasterizer& shape, int32_t y, int32_t from, int32_t to) {
     if (y < 0 || y >= height_) return;
+    from = std::max(from, 0);
+    to = std::min(to, width_);
     int32_t first = INT32_MAX, last = INT32_MIN;
     if (gdi::detail::SpanPainter::Pixel* pixels = painter_.PixelRow(y)) {
-      shape.PaintRow(y, width_, [&](int32_t x, unsigned alpha) {
+      shape.PaintRow(y, from, to, [&](int32_t x, unsigned alpha) {
         painter_.Cover(pixels + x, alpha);
         first = std::min(first, x);
         last = x;
       });
     } else {
-      shape.PaintRow(y, width_, [&](int32_t x, unsigned alpha) {
+      shape.PaintRow(y, from, to, [&](int32_t x, unsigned alpha) {
         const auto cover = static_cast<uint8_t>(alpha);
         painter_.Partial(x, y, 1, &cover);
         first = std::min(first, x);
@@ -601,9 +604,10 @@ class Coverage {
     // The row holds no cover outside the one being taken.
     for (int32_t y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) {
       if constexpr (std::is_same_v<Sink, RowPainter>) {
-        // A row of one shape by sums without a clip is painted as it is
-        // summed; the covers of a few, or inside a clip, merge and clip in
-        // fewer steps in the row.
+        // A row of one shape by sums is painted as it is summed, without a
+        // clip or inside the one span of the clip's row; the covers of a
+        // few, or through a few spans, merge and clip in fewer steps in the
+        // row.
         size_t in_row = 0, last = 0;
         for (size_t k = 0; k < count; ++k)
           if (shapes[k].HasRow(y)) {
@@ -611,9 +615,15 @@ class Coverage {
             last = k;
           }
         if (in_row == 0) continue;
-        if (in_row == 1 && shapes[last].IsBySums() && clip == nullptr) {
-          sink.PaintRow(shapes[last], y);
-          continue;
+        if (in_row == 1 && shapes[last].IsBySums()) {
+          if (clip == nullptr) {
+            sink.PaintRow(shapes[last], y, 0, width_);
+            continue;
+          }
+          if (clip->RowEnd(y) - clip->RowBegin(y) == 1) {
+            sink.PaintRow(shapes[last], y, clip->RowBegin(y)->first, clip->RowBegin(y)->last);
+            continue;
+          }
         }
       }
       int32_t from = INT32_MAX, to = INT32_MIN;

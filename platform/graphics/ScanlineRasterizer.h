@@ -206,11 +206,11 @@ class ScanlineRasterizer {
   }
 
   // By sums, takes row y as RowInto does: paint(x, alpha) for each pixel
-  // of the row in [0, width) with a cover, from left to right. So a row
-  // needs no buffer nor any pass over its covers but the one that paints
-  // them, which clears them too.
+  // of the row in [from, to) (from at least 0) with a cover, from left to
+  // right. So a row needs no buffer nor any pass over its covers but the
+  // one that paints them, which clears them too.
   template <class Paint>
-  void PaintRow(int y, int32_t width, Paint&& paint) {
+  void PaintRow(int y, int32_t from, int32_t to, Paint&& paint) {
     const int r = y - sums_.Top();
     if (!is_sums_ || !is_rewound_ || r < 0 || r >= sums_.Rows() || sums_.First(r) > sums_.Last(r)) return;
     PixelSums::Sum* sums = sums_.Sums(r);
@@ -218,12 +218,12 @@ class ScanlineRasterizer {
     const int last = sums_.Last(r);
     int x = sums_.First(r);
     int cover = 0;
-    // The sums left of the picture still count towards the pixels in it.
-    for (; x < 0 && x <= last; ++x) {
+    // The sums left of the pixels painted still count towards them.
+    for (; x < from && x <= last; ++x) {
       cover += sums[x - left].cover;
       sums[x - left] = {0, 0};
     }
-    const int end = std::min(last + 1, width);
+    const int end = std::min(last + 1, to);
     if (rule_ == agg::fill_non_zero && is_linear_) {
       for (; x < end; ++x) {
         const PixelSums::Sum sum = sums[x - left];

@@ -165,7 +165,7 @@ TEST(ScanlineRasterizer, RowsTakenIntoARowOrPaintedHoldTheSweepsCovers) {
         }
         int32_t over_from = INT32_MAX, over_to = INT32_MIN;
         over_covers.RowInto(y, &over[y * kWidth], kWidth, true, over_from, over_to);
-        painter.PaintRow(y, kWidth, [&](int32_t x, unsigned alpha) { painted[y * kWidth + x] = static_cast<uint8_t>(alpha); });
+        painter.PaintRow(y, 0, kWidth, [&](int32_t x, unsigned alpha) { painted[y * kWidth + x] = static_cast<uint8_t>(alpha); });
       }
       const std::string note = std::string(shape.note) + ", " + NameOf(way);
       EXPECT_EQ(written, swept) << note;
@@ -205,7 +205,7 @@ TEST(ScanlineRasterizer, SumsBeyondThePictureCountTowardsThePixelsInIt) {
     for (int y = 0; y < kHeight; ++y) {
       int32_t from = INT32_MAX, to = INT32_MIN;
       by_sums.RowInto(y, &written[y * kWidth], kWidth, false, from, to);
-      painter.PaintRow(y, kWidth, [&](int32_t x, unsigned alpha) { painted[y * kWidth + x] = static_cast<uint8_t>(alpha); });
+      painter.PaintRow(y, 0, kWidth, [&](int32_t x, unsigned alpha) { painted[y * kWidth + x] = static_cast<uint8_t>(alpha); });
     }
     EXPECT_GT(std::count(expected.begin(), expected.end(), 255), 100) << shape.note;
     EXPECT_EQ(written, expected) << shape.note;
