@@ -261,6 +261,23 @@ class RowPainter {
     if (first_ <= last_) touched_.Add(y_, first_, last_);
   }
 
+  // The covers row[from, to) of row y painted.
+  void PaintCovers(const uint8_t* row, int32_t y, int32_t from, int32_t to) {
+    gdi::detail::SpanPainter::Pixel* pixels = painter_.PixelRow(y);
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    for (int32_t x = from; x < to; ++x) {
+      const uint8_t cover = row[x];
+      if (cover == 0) continue;
+      if (pixels != nullptr)
+        painter_.Cover(pixels + x, cover);
+      else
+        painter_.Partial(x, y, 1, &cover);
+      first = std::min(first, x);
+      last = x;
+    }
+    if (first <= last) touched_.Add(y, first, last);
+  }
+
   // Row y of a shape by sums, each cover in [from, to) of the target
   // painted as the sums give it.
   void PaintRow(gdi::detail::ScanlineRasterizer& shape, int32_t y, int32_t from, int32_t to) {
@@ -635,7 +652,10 @@ class Coverage {
       if (clip != nullptr) clip->Narrow(y, first, last);
       if (first < last) {
         if (clip != nullptr) clip->Apply(row.data(), y, first, last);
-        TakeRow(row.data(), y, first, last, sink);
+        if constexpr (std::is_same_v<Sink, RowPainter>)
+          sink.PaintCovers(row.data(), y, first, last);  // in one pass: few are long runs of full cover
+        else
+          TakeRow(row.data(), y, first, last, sink);
       }
       std::fill(row.data() + from, row.data() + to, uint8_t{0});
     }
