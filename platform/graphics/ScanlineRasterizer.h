@@ -267,7 +267,8 @@ class ScanlineRasterizer {
   static constexpr int kMask = kScale - 1;
 
   // The lines the clipper hands over, in subpixels, kept until the shape
-  // is rewound; the box of their ends in pixels, as the cell store keeps it.
+  // is rewound; the box of their ends in pixels, as the cell store keeps
+  // it (but for level lines', which make no cover).
   struct Lines {
     struct Line {
       int x1, y1, x2, y2;
@@ -277,7 +278,10 @@ class ScanlineRasterizer {
     int max_x = std::numeric_limits<int>::min(), max_y = std::numeric_limits<int>::min();
     int64_t steps = 0;  // about the cells the lines make: the pixels they pass, across and down
 
+    // A level line adds to no cell's cover or area (the cell maker only
+    // moves along it), so it is left out.
     void line(int x1, int y1, int x2, int y2) {
+      if (y1 == y2) return;
       lines.push_back({x1, y1, x2, y2});
       const int ex1 = x1 >> agg::poly_subpixel_shift, ex2 = x2 >> agg::poly_subpixel_shift;
       const int ey1 = y1 >> agg::poly_subpixel_shift, ey2 = y2 >> agg::poly_subpixel_shift;
