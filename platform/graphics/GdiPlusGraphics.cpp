@@ -263,19 +263,16 @@ class RowPainter {
 
   // The covers row[from, to) of row y painted.
   void PaintCovers(const uint8_t* row, int32_t y, int32_t from, int32_t to) {
-    gdi::detail::SpanPainter::Pixel* pixels = painter_.PixelRow(y);
-    int32_t first = INT32_MAX, last = INT32_MIN;
-    for (int32_t x = from; x < to; ++x) {
-      const uint8_t cover = row[x];
-      if (cover == 0) continue;
-      if (pixels != nullptr)
-        painter_.Cover(pixels + x, cover);
-      else
-        painter_.Partial(x, y, 1, &cover);
-      first = std::min(first, x);
-      last = x;
+    while (from < to && row[from] == 0) ++from;
+    while (to > from && row[to - 1] == 0) --to;
+    if (from >= to) return;
+    if (gdi::detail::SpanPainter::Pixel* pixels = painter_.PixelRow(y)) {
+      painter_.CoversSkippingZerosAt(pixels + from, to - from, row + from);
+    } else {
+      for (int32_t x = from; x < to; ++x)
+        if (row[x] != 0) painter_.Partial(x, y, 1, row + x);
     }
-    if (first <= last) touched_.Add(y, first, last);
+    touched_.Add(y, from, to - 1);
   }
 
   // Row y of a shape by sums, each cover in [from, to) of the target

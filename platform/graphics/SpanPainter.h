@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/AggCanvas.h"
 
 namespace gdi::detail {
@@ -95,8 +99,10 @@ class SpanPainter {
     const unsigned alpha = (paint_.a * (cover + 1u)) >> 8;
     for (int32_t i = 0; i < length; ++i) Blend(pixels + i, alpha);
   }
-  void CoversAt(Pixel* pixels, int32_t length, const uint8_t* covers) const {
-    for (int32_t i = 0; i < length; ++i) Cover(pixels + i, covers[i]);
+  void CoversAt(Pixel* pixels, int32_t length, const uint8_t* covers) const { Covers<false>(pixels, length, covers); }
+  // As CoversAt, but a pixel of cover 0 is left as it is (as if it lay in no run).
+  void CoversSkippingZerosAt(Pixel* pixels, int32_t length, const uint8_t* covers) const {
+    Covers<true>(pixels, length, covers);
   }
   void Cover(Pixel* p, unsigned cover) const {
     // AGG's alpha (a * (cover + 1) >> 8) is the cover itself for an opaque colour.
@@ -109,6 +115,61 @@ class SpanPainter {
 
  private:
   Pixel* Row(int32_t y) { return reinterpret_cast<Pixel*>(rows_.row_ptr(y)); }
+
+  template <bool kSkipZeros>
+  void Covers(Pixel* pixels, int32_t length, const uint8_t* covers) const {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (length >= 8) {
+      const Lanes8 lanes = MakeLanes8();
+      for (; i + 8 <= length; i += 8) Blend8<kSkipZeros>(pixels + i, covers + i, lanes);
+    }
+#endif
+    for (; i < length; ++i)
+      if (!kSkipZeros || covers[i] != 0) Cover(pixels + i, covers[i]);
+  }
+
+#if defined(__SSE2__)
+  // Cover and Blend for eight pixels at once, the pixel's channels (as
+  // 8-bit values) and the colour's in 16-bit lanes: p * (256 - alpha) + c *
+  // alpha stays below 2^16, so each product and the sum are exact in their
+  // lanes, and a channel keeps its top five bits as Blend keeps them.
+  struct Lanes8 {
+    __m128i r, g, b, solid, alpha, one, inverse_base, full, channel;
+  };
+  Lanes8 MakeLanes8() const {
+    return {_mm_set1_epi16(static_cast<short>(paint_.r)), _mm_set1_epi16(static_cast<short>(paint_.g)),
+            _mm_set1_epi16(static_cast<short>(paint_.b)),  _mm_set1_epi16(static_cast<short>(solid_)),
+            _mm_set1_epi16(static_cast<short>(paint_.a)),  _mm_set1_epi16(1),
+            _mm_set1_epi16(256),                           _mm_set1_epi16(255),
+            _mm_set1_epi16(0xF8)};
+  }
+  template <bool kSkipZeros>
+  void Blend8(Pixel* p, const uint8_t* covers, const Lanes8& lanes) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    uint64_t eight_covers;
+    std::memcpy(&eight_covers, covers, sizeof eight_covers);
+    const __m128i cover = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(eight_covers)), zero);
+    const __m128i alpha =
+        paint_.a == 255 ? cover : _mm_srli_epi16(_mm_mullo_epi16(lanes.alpha, _mm_add_epi16(cover, lanes.one)), 8);
+    const __m128i inverse = _mm_sub_epi16(lanes.inverse_base, alpha);
+    const auto mix = [&](__m128i channel, __m128i colour) {
+      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(channel, inverse), _mm_mullo_epi16(colour, alpha)), 11);
+    };
+    const __m128i r = mix(_mm_and_si128(_mm_srli_epi16(pixels, 7), lanes.channel), lanes.r);
+    const __m128i g = mix(_mm_and_si128(_mm_srli_epi16(pixels, 2), lanes.channel), lanes.g);
+    const __m128i b = mix(_mm_and_si128(_mm_slli_epi16(pixels, 3), lanes.channel), lanes.b);
+    __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 10), _mm_slli_epi16(g, 5)), b);
+    const __m128i is_full = _mm_cmpeq_epi16(alpha, lanes.full);
+    out = _mm_or_si128(_mm_and_si128(is_full, lanes.solid), _mm_andnot_si128(is_full, out));
+    if (kSkipZeros) {
+      const __m128i is_none = _mm_cmpeq_epi16(cover, zero);
+      out = _mm_or_si128(_mm_and_si128(is_none, pixels), _mm_andnot_si128(is_none, out));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+  }
+#endif
 
   // Rgb555Blender::blend_pix with the colour's channels laid out once: each
   // channel's (c - p) * alpha + (p << 8), that is p * (256 - alpha) + c *
