@@ -214,18 +214,12 @@ struct CoverageRuns {
 };
 
 // The rows of a primitive that is not memoised, painted as they come: the
-// pixels its runs would give, without keeping the runs.
+// pixels its runs (see CoverageRuns) would give, without keeping the runs.
 class RowPainter {
  public:
   RowPainter(const DrawTarget& target, ARGB colour)
       : width_(target.width), height_(target.height), painter_(target, colour) {}
 
-  void AddRow(const uint8_t* row, int32_t y, int32_t first, int32_t last) {
-    touched_.Add(y, first, last);
-    SplitRow(
-        row, first, last, [&](int32_t x, int32_t end) { painter_.Full(x, y, end - x); },
-        [&](int32_t x, int32_t end) { painter_.Partial(x, y, end - x, row + x); });
-  }
   const gdi::RECT& Touched() const { return touched_.rect; }
 
   // The rows of a shape drawn without a clip, straight from the rasteriser's
@@ -1078,16 +1072,16 @@ void AddTextRows(Internals& internals, Coverage& coverage, const std::vector<gdi
         ClippedRows clipped(*clip, sink, coverage.Height());
         internals.glyph_cells.Sweep(coverage.Height(), clipped);
       }
-      return;
+    } else {
+      // Row by row as TakeRows takes the rasteriser's.
+      std::vector<uint8_t>& row = internals.row;
+      internals.glyph_cells.Compose(coverage.Width(), coverage.Height(), row, [&](int32_t y, int32_t from, int32_t to) {
+        if (clip != nullptr) clip->Narrow(y, from, to);
+        if (from >= to) return;
+        if (clip != nullptr) clip->Apply(row.data(), y, from, to);
+        Coverage::TakeRow(row.data(), y, from, to, sink);
+      });
     }
-    // Row by row as AddAsRows takes the rasteriser's.
-    std::vector<uint8_t>& row = internals.row;
-    internals.glyph_cells.Compose(coverage.Width(), coverage.Height(), row, [&](int32_t y, int32_t from, int32_t to) {
-      if (clip != nullptr) clip->Narrow(y, from, to);
-      if (from >= to) return;
-      if (clip != nullptr) clip->Apply(row.data(), y, from, to);
-      Coverage::TakeRow(row.data(), y, from, to, sink);
-    });
     return;
   }
   gdi::fonts::GlyphOutlines outlines(glyphs);
