@@ -6,6 +6,8 @@
 
 #include <agg_path_storage.h>
 
+#include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,6 +73,11 @@ class FontFace {
   FT_Pos shift_ = 0;  // font units, taken off every outline's x
   mutable std::mutex mutex_;  // FreeType faces are not thread-safe
   mutable std::map<std::pair<char32_t, bool>, std::unique_ptr<GlyphOutline>> glyphs_;
+  // The outlines of the characters below 128 once made, plain and
+  // emboldened, found without the lock: a display's readouts take a
+  // handful of them for every line, and an outline once made stays.
+  static constexpr char32_t kQuickCharacters = 128;
+  mutable std::array<std::atomic<const GlyphOutline*>, 2 * kQuickCharacters> quick_{};
 };
 
 }  // namespace gdi::fonts

@@ -167,6 +167,7 @@ void FontFace::DrawAs(const StandIn& stand_in) {
   descent_ = stand_in.descent * em;
   average_width_ = em / 2;
   glyphs_.clear();
+  for (std::atomic<const GlyphOutline*>& quick : quick_) quick.store(nullptr, std::memory_order_relaxed);
 }
 
 bool FontFace::HasGlyph(char32_t c) const {
@@ -175,9 +176,15 @@ bool FontFace::HasGlyph(char32_t c) const {
 }
 
 const GlyphOutline* FontFace::Glyph(char32_t c, bool embolden) const {
+  std::atomic<const GlyphOutline*>* quick = c < kQuickCharacters ? &quick_[(embolden ? kQuickCharacters : 0) + c] : nullptr;
+  if (quick != nullptr)
+    if (const GlyphOutline* glyph = quick->load(std::memory_order_acquire)) return glyph;
   std::lock_guard lock(mutex_);
   auto& slot = glyphs_[{c, embolden}];
-  if (slot) return slot.get();
+  if (slot) {
+    if (quick != nullptr) quick->store(slot.get(), std::memory_order_release);
+    return slot.get();
+  }
   const FT_UInt index = FT_Get_Char_Index(face_, c);
   if (index == 0 || FT_Load_Glyph(face_, index, kLoadFlags) != 0) {
     glyphs_.erase({c, embolden});
@@ -208,6 +215,7 @@ const GlyphOutline* FontFace::Glyph(char32_t c, bool embolden) const {
     box = {std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
   }
   slot = std::move(glyph);
+  if (quick != nullptr) quick->store(slot.get(), std::memory_order_release);
   return slot.get();
 }
 

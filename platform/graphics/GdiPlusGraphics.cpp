@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -123,31 +124,43 @@ int32_t SkipZeros(const uint8_t* row, int32_t x, int32_t to) {
 }
 
 // Splits the covered span row[first, last] of a row into runs of full
-// cover, which an opaque colour copies (large fills spend most of their
-// time there), and runs of partial cover, which are blended: full(x, end)
-// and partial(x, end) for each. Pixels of no cover (between a text's
-// strokes, outside a clip) are left out: blending them changes nothing.
+// cover at least kLongFullRun long, which an opaque colour copies (large
+// fills spend most of their time there), and runs of any other covers,
+// which are blended pixel by pixel: full(x, end) and partial(x, end) for
+// each. A shorter stretch of full cover (the inside of an edge, a text's
+// stroke) costs less blended with the covers about it than painted as a
+// run of its own; a full cover blends as the copy paints it. Pixels of no
+// cover (between a text's strokes, outside a clip) are left out: blending
+// them changes nothing.
+constexpr int32_t kLongFullRun = 16;
 template <class Full, class Partial>
 void SplitRow(const uint8_t* row, int32_t first, int32_t last, Full&& full, Partial&& partial) {
-  for (int32_t x = first; x <= last;) {
-    const uint8_t cover = row[x];
-    if (cover == 0) {
-      x = SkipZeros(row, x, last + 1);
+  constexpr uint64_t kFull = ~uint64_t{0};
+  const int32_t to = last + 1;
+  for (int32_t x = first; x < to;) {
+    if (row[x] == 0) {
+      x = SkipZeros(row, x, to);
       continue;
     }
-    int32_t end = x;
-    if (cover == 255) {
+    int32_t start = x;  // of the covers to blend
+    while (x < to && row[x] != 0) {
+      if (row[x] != 255) {
+        ++x;
+        continue;
+      }
       // Eight covers at a time through the inside of a fill.
-      constexpr uint64_t kFull = ~uint64_t{0};
+      int32_t end = x;
       uint64_t word;
-      while (end + 8 <= last + 1 && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
-      while (end <= last && row[end] == 255) ++end;
-      full(x, end);
-    } else {
-      while (end <= last && static_cast<uint8_t>(row[end] - 1) < 254) ++end;  // 1 to 254
-      partial(x, end);
+      while (end + 8 <= to && (std::memcpy(&word, row + end, 8), word == kFull)) end += 8;
+      while (end < to && row[end] == 255) ++end;
+      if (end - x >= kLongFullRun) {
+        if (start < x) partial(start, x);
+        full(x, end);
+        start = end;
+      }
+      x = end;
     }
-    x = end;
+    if (start < x) partial(start, x);
   }
 }
 
@@ -201,18 +214,12 @@ struct CoverageRuns {
 };
 
 // The rows of a primitive that is not memoised, painted as they come: the
-// pixels its runs would give, without keeping the runs.
+// pixels its runs (see CoverageRuns) would give, without keeping the runs.
 class RowPainter {
  public:
   RowPainter(const DrawTarget& target, ARGB colour)
       : width_(target.width), height_(target.height), painter_(target, colour) {}
 
-  void AddRow(const uint8_t* row, int32_t y, int32_t first, int32_t last) {
-    touched_.Add(y, first, last);
-    SplitRow(
-        row, first, last, [&](int32_t x, int32_t end) { painter_.Full(x, y, end - x); },
-        [&](int32_t x, int32_t end) { painter_.Partial(x, y, end - x, row + x); });
-  }
   const gdi::RECT& Touched() const { return touched_.rect; }
 
   // The rows of a shape drawn without a clip, straight from the rasteriser's
@@ -222,13 +229,25 @@ class RowPainter {
     y_ = y;
     first_ = INT32_MAX;
     last_ = INT32_MIN;
+    pixels_ = y >= 0 && y < height_ ? painter_.PixelRow(y) : nullptr;
   }
-  void Cell(int x, unsigned alpha) { Span(x, 1, alpha); }
+  void Cell(int x, unsigned alpha) {
+    if (pixels_ == nullptr || x < 0 || x >= width_) {
+      Span(x, 1, alpha);
+      return;
+    }
+    painter_.Cover(pixels_ + x, alpha);
+    first_ = std::min(first_, x);
+    last_ = std::max(last_, x);
+  }
   void Span(int x, int length, unsigned alpha) {
     const int32_t end = std::min(x + length, width_);
     x = std::max(x, 0);
     if (x >= end || y_ < 0 || y_ >= height_) return;
-    painter_.Even(x, y_, end - x, static_cast<uint8_t>(alpha));
+    if (pixels_ != nullptr)
+      painter_.EvenAt(pixels_ + x, end - x, alpha);
+    else
+      painter_.Even(x, y_, end - x, static_cast<uint8_t>(alpha));
     first_ = std::min(first_, x);
     last_ = std::max(last_, end - 1);
   }
@@ -236,11 +255,50 @@ class RowPainter {
     if (first_ <= last_) touched_.Add(y_, first_, last_);
   }
 
+  // The covers row[from, to) of row y painted.
+  void PaintCovers(const uint8_t* row, int32_t y, int32_t from, int32_t to) {
+    while (from < to && row[from] == 0) ++from;
+    while (to > from && row[to - 1] == 0) --to;
+    if (from >= to) return;
+    if (gdi::detail::SpanPainter::Pixel* pixels = painter_.PixelRow(y)) {
+      painter_.CoversSkippingZerosAt(pixels + from, to - from, row + from);
+    } else {
+      for (int32_t x = from; x < to; ++x)
+        if (row[x] != 0) painter_.Partial(x, y, 1, row + x);
+    }
+    touched_.Add(y, from, to - 1);
+  }
+
+  // Row y of a shape by sums, each cover in [from, to) of the target
+  // painted as the sums give it.
+  void PaintRow(gdi::detail::ScanlineRasterizer& shape, int32_t y, int32_t from, int32_t to) {
+    if (y < 0 || y >= height_) return;
+    from = std::max(from, 0);
+    to = std::min(to, width_);
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    if (gdi::detail::SpanPainter::Pixel* pixels = painter_.PixelRow(y)) {
+      shape.PaintRow(y, from, to, [&](int32_t x, unsigned alpha) {
+        painter_.Cover(pixels + x, alpha);
+        first = std::min(first, x);
+        last = x;
+      });
+    } else {
+      shape.PaintRow(y, from, to, [&](int32_t x, unsigned alpha) {
+        const auto cover = static_cast<uint8_t>(alpha);
+        painter_.Partial(x, y, 1, &cover);
+        first = std::min(first, x);
+        last = x;
+      });
+    }
+    if (first <= last) touched_.Add(y, first, last);
+  }
+
  private:
   int32_t width_;
   int32_t height_;
   int32_t y_ = 0;
   int32_t first_ = INT32_MAX, last_ = INT32_MIN;  // the row's covered pixels
+  gdi::detail::SpanPainter::Pixel* pixels_ = nullptr;  // row y_ of a 16-bit target
   gdi::detail::SpanPainter painter_;
   TouchedPixels touched_;
 };
@@ -273,6 +331,10 @@ struct ClipSpans {
     to = std::min(to, spans[row_starts[y + 1] - 1].last);
   }
 
+  // Row y's spans, from first to one past the last.
+  const gdi::detail::PixelSpan* RowBegin(int32_t y) const { return spans.data() + row_starts[y]; }
+  const gdi::detail::PixelSpan* RowEnd(int32_t y) const { return spans.data() + row_starts[y + 1]; }
+
   // Whether row y of the clip holds a pixel of [from, to).
   bool Meets(int32_t y, int32_t from, int32_t to) const {
     for (uint32_t i = row_starts[y]; i < row_starts[y + 1]; ++i)
@@ -291,6 +353,43 @@ struct ClipSpans {
     }
     if (cursor < to) std::fill(row + cursor, row + to, uint8_t{0});
   }
+};
+
+// The rows a sweep hands over (see ScanlineRasterizer::SweepRows), painted
+// by a RowPainter only inside a clip's spans: a cell outside them is left
+// out, a span cut to them.
+class ClippedRows {
+ public:
+  ClippedRows(const ClipSpans& clip, RowPainter& sink, int32_t height) : clip_(clip), sink_(sink), height_(height) {}
+
+  void Begin(int y) {
+    span_ = end_ = nullptr;
+    if (y >= 0 && y < height_) {
+      span_ = clip_.RowBegin(y);
+      end_ = clip_.RowEnd(y);
+    }
+    sink_.Begin(y);
+  }
+  void Cell(int x, unsigned alpha) {
+    while (span_ != end_ && span_->last <= x) ++span_;
+    if (span_ != end_ && span_->first <= x) sink_.Cell(x, alpha);
+  }
+  void Span(int x, int length, unsigned alpha) {
+    const int to = x + length;
+    while (span_ != end_ && span_->last <= x) ++span_;
+    for (const gdi::detail::PixelSpan* span = span_; span != end_ && span->first < to; ++span) {
+      const int from = std::max(x, span->first), until = std::min(to, span->last);
+      if (from < until) sink_.Span(from, until - from, alpha);
+    }
+  }
+  void End(int y) { sink_.End(y); }
+
+ private:
+  const ClipSpans& clip_;
+  RowPainter& sink_;
+  int32_t height_;
+  const gdi::detail::PixelSpan* span_ = nullptr;  // the first of the row's spans not yet passed
+  const gdi::detail::PixelSpan* end_ = nullptr;
 };
 
 // A box in device units, which holds a shape's vertices.
@@ -326,7 +425,11 @@ struct DeviceBox {
 // primitives: a fresh rasteriser allocates its cell blocks and sort tables
 // again for every shape.
 struct RasterTools {
-  gdi::detail::ScanlineRasterizer rasterizer;
+  // A primitive's shapes (a stroke's body and its two caps), each on a
+  // rasteriser of its own, so that their covers are merged by the larger.
+  static constexpr size_t kMaxShapes = 3;
+  gdi::detail::ScanlineRasterizer shapes[kMaxShapes];
+  bool is_threshold_gamma[kMaxShapes] = {};  // the aliased raster's gamma is set
   std::vector<uint8_t> sweep_row;  // all zero between the rows of a primitive
   // A primitive's figure and a stroke's cap, their vertex blocks kept.
   agg::path_storage figure_path;
@@ -335,11 +438,6 @@ struct RasterTools {
   // The solid stroke of figure_path, its vertex blocks kept: every setting
   // the strokes make is made again for each.
   agg::conv_stroke<agg::path_storage> solid_stroke{figure_path};
-  bool is_threshold_gamma = false;  // the aliased raster's gamma is set
-  // The covered extent of each row of the coverage buffer, empty
-  // (INT32_MAX, INT32_MIN) where the row is all zero.
-  std::vector<int32_t> row_left;
-  std::vector<int32_t> row_right;
 };
 
 // The memo's bounds per graphics object: several pictures' worth of texts
@@ -369,19 +467,22 @@ struct Graphics::Internals {
   std::vector<gdi::detail::RegionShape> clip_shapes;
   // The clip shapes' bytes, part of every coverage key while the clip is set.
   gdi::detail::RasterKey clip_key;
-  // The clip in pixels, by clip and target size.
+  // The clip in pixels, by clip and target size; the key of its look-up;
+  // the last one looked up, for the target size it was made for, while the
+  // clip stays (is_clip_known).
   gdi::detail::RasterCache<ClipSpans> clip_masks{SIZE_MAX, kClipEntries};
+  gdi::detail::RasterKey clip_mask_key;
+  const ClipSpans* clip_mask = nullptr;
+  int32_t clip_mask_width = 0, clip_mask_height = 0;
+  bool is_clip_known = false;
   RasterTools raster;
   std::vector<uint8_t> row;  // covers of one row of a primitive drawn straight into runs
-  // Coverage of the primitive being drawn, one byte per pixel of the target,
-  // zero outside the rows last touched.
-  std::vector<uint8_t> coverage;
   gdi::detail::RasterCache<CachedCoverage> coverage_memo{kCoverageCacheBytes, kCoverageCacheEntries};
   gdi::detail::RepeatFilter repeats;  // which missed primitives are memoised
   gdi::detail::RasterKey key;  // the primitive being drawn
+  gdi::detail::RasterKey place_key;  // the place of the text line being drawn
   // The coverage of a primitive that is not memoised, its buffers kept.
   CachedCoverage scratch;
-  agg::path_storage outlines;  // of the text line being drawn, its blocks kept
   std::vector<gdi::fonts::PlacedGlyph> glyphs;  // of the text line being drawn
   gdi::detail::GlyphCellMemo glyph_cells{kGlyphCellBytes, kGlyphCellEntries};
   // The figure of the call being drawn, its points' room kept from call to call.
@@ -399,15 +500,7 @@ using Internals = Graphics::Internals;
 // stroke never add up at their overlaps.
 class Coverage {
  public:
-  Coverage(RasterTools& raster, std::vector<uint8_t>& buffer, int32_t width, int32_t height)
-      : raster_(raster), buffer_(buffer), width_(width), height_(height) {
-    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (buffer_.size() != size || raster_.row_left.size() != static_cast<size_t>(height)) {
-      buffer_.assign(size, 0);
-      raster_.row_left.assign(static_cast<size_t>(height), INT32_MAX);
-      raster_.row_right.assign(static_cast<size_t>(height), INT32_MIN);
-    }
-  }
+  Coverage(RasterTools& raster, int32_t width, int32_t height) : raster_(raster), width_(width), height_(height) {}
 
   RasterTools& Tools() { return raster_; }
   // The pixels the rasteriser clips to.
@@ -455,146 +548,117 @@ class Coverage {
                  box.min_y >= limit_.top + 1 && box.max_y <= limit_.bottom - 1;
   }
 
-  // A shape is the paths added between StartShape and the call that takes
-  // its covers (MergeShape, AddAsRows), rasterised together inside the limit.
+  // A shape is the paths added between StartShape and EndShape, rasterised
+  // together inside the limit; the shapes of a primitive (at most
+  // RasterTools::kMaxShapes) are merged by TakeRows.
   void StartShape(bool is_anti_aliased, agg::filling_rule_e rule) {
-    gdi::detail::ScanlineRasterizer& rasterizer = raster_.rasterizer;
+    assert(shapes_ < RasterTools::kMaxShapes);
+    gdi::detail::ScanlineRasterizer& rasterizer = raster_.shapes[shapes_];
     rasterizer.reset();
     if (is_inside_)
       rasterizer.reset_clipping();
     else
       rasterizer.clip_box(limit_.left, limit_.top, limit_.right, limit_.bottom);
     rasterizer.filling_rule(rule);
-    if (raster_.is_threshold_gamma == is_anti_aliased) {
+    bool& is_threshold_gamma = raster_.is_threshold_gamma[shapes_];
+    if (is_threshold_gamma == is_anti_aliased) {
       if (is_anti_aliased)
         rasterizer.gamma(agg::gamma_none());
       else
         rasterizer.gamma(agg::gamma_threshold(0.5));
-      raster_.is_threshold_gamma = !is_anti_aliased;
+      is_threshold_gamma = !is_anti_aliased;
     }
   }
   template <class Source>
   void AddPath(Source& source) {
     gdi::ClampedVertices<Source> clamped(source);
-    raster_.rasterizer.add_path(clamped);
+    raster_.shapes[shapes_].add_path(clamped);
+  }
+  // Closes the shape and makes its covers; one that covers nothing is left out.
+  void EndShape() {
+    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return;
+    if (raster_.shapes[shapes_].rewind_scanlines()) ++shapes_;
   }
 
-  // Merges the shape's covers into the buffer, each pixel keeping the
-  // larger of its cover and the one there (the first shape of a primitive
-  // lands on zeros).
-  void MergeShape() {
-    if (!EndShape()) return;
-    struct Merge {
-      Coverage& coverage;
-      bool is_first;
-      uint8_t* row = nullptr;
-      int32_t from = INT32_MAX, to = INT32_MIN;  // the row's covers
-      void Begin(int y) {
-        row = y >= 0 && y < coverage.height_ ? &coverage.buffer_[static_cast<size_t>(y) * coverage.width_] : nullptr;
-        from = INT32_MAX;
-        to = INT32_MIN;
-      }
-      void Cell(int x, unsigned alpha) {
-        if (row == nullptr || x < 0 || x >= coverage.width_) return;
-        row[x] = is_first ? static_cast<uint8_t>(alpha) : std::max(row[x], static_cast<uint8_t>(alpha));
-        from = std::min(from, x);
-        to = std::max(to, x + 1);
-      }
-      void Span(int x, int length, unsigned alpha) {
-        const int end = std::min(x + length, coverage.width_);
-        x = std::max(x, 0);
-        if (row == nullptr || x >= end) return;
-        const auto cover = static_cast<uint8_t>(alpha);
-        if (is_first)
-          std::fill(row + x, row + end, cover);
-        else
-          for (int i = x; i < end; ++i) row[i] = std::max(row[i], cover);
-        from = std::min(from, x);
-        to = std::max(to, end);
-      }
-      void End(int y) {
-        if (from >= to) return;
-        coverage.raster_.row_left[y] = std::min(coverage.raster_.row_left[y], from);
-        coverage.raster_.row_right[y] = std::max(coverage.raster_.row_right[y], to);
-        coverage.bounds_.top = std::min(coverage.bounds_.top, y);
-        coverage.bounds_.bottom = std::max(coverage.bounds_.bottom, y + 1);
-      }
-    } merge{*this, is_empty_};
-    raster_.rasterizer.SweepRows(merge);
-    is_empty_ = false;
-  }
-
-  // Applies the clip (null: none) to the coverage, hands its rows to the
-  // sink (a CoverageRuns, empty on entry, or a RowPainter) and clears the
-  // coverage.
+  // The shapes' covers, each pixel keeping the largest, row by row with the
+  // clip (null: none) applied, to the sink (a CoverageRuns, empty on entry,
+  // or a RowPainter); then the shapes are gone.
   template <class Sink>
   void TakeRows(const ClipSpans* clip, Sink& sink) {
-    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
-      const int32_t left = raster_.row_left[y];
-      const int32_t right = raster_.row_right[y];
-      if (left >= right) continue;
-      uint8_t* row = &buffer_[static_cast<size_t>(y) * width_];
-      if (clip != nullptr) clip->Apply(row, y, left, right);
-      TakeRow(row, y, left, right, sink);
-    }
-    Clear();
-  }
-
-  // A primitive of one shape, straight to the sink: the covers Add would
-  // leave in the empty buffer, taken row by row as TakeRows takes them,
-  // without the buffer. A large fill's interior then costs no pass over
-  // its covers but the copy.
-  template <class Source, class Sink>
-  void AddAsRows(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip, Sink& sink) {
-    StartShape(is_anti_aliased, rule);
-    AddPath(source);
-    if (!EndShape()) return;
+    const size_t count = shapes_;
+    shapes_ = 0;
+    if (count == 0) return;
+    gdi::detail::ScanlineRasterizer* shapes = raster_.shapes;
     if constexpr (std::is_same_v<Sink, RowPainter>) {
-      // Without a clip to apply, the sweep's covers go straight to the pixels.
-      if (clip == nullptr) {
-        raster_.rasterizer.SweepRows(sink);
+      // A shape's cells go straight to the pixels, cut to the clip's spans:
+      // a large fill's inside costs no pass over its covers but the copy.
+      if (count == 1 && !shapes[0].IsBySums()) {
+        if (clip == nullptr) {
+          shapes[0].SweepRows(sink);
+        } else {
+          ClippedRows clipped(*clip, sink, height_);
+          shapes[0].SweepRows(clipped);
+        }
         return;
       }
     }
     std::vector<uint8_t>& row = raster_.sweep_row;
     if (row.size() != static_cast<size_t>(width_)) row.assign(static_cast<size_t>(width_), 0);
-    // The row holds no cover outside the one being swept.
-    struct Rows {
-      uint8_t* row;
-      int32_t width;
-      int32_t height;
-      const ClipSpans* clip;
-      Sink& sink;
-      int32_t from = INT32_MAX, to = INT32_MIN;  // the covers written
-      void Begin(int) {}
-      void Cell(int x, unsigned alpha) {
-        if (x < 0 || x >= width) return;
-        row[x] = static_cast<uint8_t>(alpha);
-        from = std::min(from, x);
-        to = std::max(to, x + 1);
-      }
-      void Span(int x, int length, unsigned alpha) {
-        const int32_t end = std::min(x + length, width);
-        x = std::max(x, 0);
-        if (x >= end) return;
-        std::fill(row + x, row + end, static_cast<uint8_t>(alpha));
-        from = std::min(from, x);
-        to = std::max(to, end);
-      }
-      void End(int y) {
-        if (from >= to) return;
-        int32_t first = from, last = to;
-        if (clip != nullptr && y >= 0 && y < height) clip->Narrow(y, first, last);
-        if (first < last && y >= 0 && y < height) {
-          if (clip != nullptr) clip->Apply(row, y, first, last);
-          TakeRow(row, y, first, last, sink);
+    int top = INT32_MAX, bottom = INT32_MIN;
+    for (size_t k = 0; k < count; ++k) {
+      top = std::min(top, shapes[k].min_y());
+      bottom = std::max(bottom, shapes[k].max_y());
+    }
+    // The row holds no cover outside the one being taken.
+    for (int32_t y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) {
+      if constexpr (std::is_same_v<Sink, RowPainter>) {
+        // A row of one shape by sums is painted as it is summed, without a
+        // clip or inside the one span of the clip's row; the covers of a
+        // few, or through a few spans, merge and clip in fewer steps in the
+        // row.
+        size_t in_row = 0, last = 0;
+        for (size_t k = 0; k < count; ++k)
+          if (shapes[k].HasRow(y)) {
+            ++in_row;
+            last = k;
+          }
+        if (in_row == 0) continue;
+        if (in_row == 1 && shapes[last].IsBySums()) {
+          if (clip == nullptr) {
+            sink.PaintRow(shapes[last], y, 0, width_);
+            continue;
+          }
+          if (clip->RowEnd(y) - clip->RowBegin(y) == 1) {
+            sink.PaintRow(shapes[last], y, clip->RowBegin(y)->first, clip->RowBegin(y)->last);
+            continue;
+          }
         }
-        std::fill(row + from, row + to, uint8_t{0});
-        from = INT32_MAX;
-        to = INT32_MIN;
       }
-    } rows{row.data(), width_, height_, clip, sink};
-    raster_.rasterizer.SweepRows(rows);
+      int32_t from = INT32_MAX, to = INT32_MIN;
+      bool is_written = false;
+      for (size_t k = 0; k < count; ++k)
+        is_written = shapes[k].RowInto(y, row.data(), width_, is_written, from, to) || is_written;
+      if (from >= to) continue;
+      int32_t first = from, last = to;
+      if (clip != nullptr) clip->Narrow(y, first, last);
+      if (first < last) {
+        if (clip != nullptr) clip->Apply(row.data(), y, first, last);
+        if constexpr (std::is_same_v<Sink, RowPainter>)
+          sink.PaintCovers(row.data(), y, first, last);  // in one pass: few are long runs of full cover
+        else
+          TakeRow(row.data(), y, first, last, sink);
+      }
+      std::fill(row.data() + from, row.data() + to, uint8_t{0});
+    }
+  }
+
+  // A primitive of one shape, straight to the sink as TakeRows takes them.
+  template <class Source, class Sink>
+  void AddAsRows(Source& source, bool is_anti_aliased, agg::filling_rule_e rule, const ClipSpans* clip, Sink& sink) {
+    StartShape(is_anti_aliased, rule);
+    AddPath(source);
+    EndShape();
+    TakeRows(clip, sink);
   }
 
   // The covered part of row[from, to), found from both ends (a filled row
@@ -611,35 +675,12 @@ class Coverage {
     sink.AddRow(row, y, first, last);
   }
 
-  void Clear() {
-    is_empty_ = true;
-    // Only the rows' covered extents hold covers: a long slanted stroke
-    // touches a small part of its bounding box.
-    for (int32_t y = bounds_.top; y < bounds_.bottom; ++y) {
-      int32_t& left = raster_.row_left[y];
-      int32_t& right = raster_.row_right[y];
-      if (left < right) std::fill_n(&buffer_[static_cast<size_t>(y) * width_ + left], right - left, 0);
-      left = INT32_MAX;
-      right = INT32_MIN;
-    }
-    bounds_ = kEmpty;
-  }
-
  private:
-  static constexpr gdi::RECT kEmpty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-
-  // Closes the shape and sorts its cells; false when it covers nothing.
-  bool EndShape() {
-    if (limit_.left >= limit_.right || limit_.top >= limit_.bottom) return false;
-    return raster_.rasterizer.rewind_scanlines();
-  }
   RasterTools& raster_;
-  std::vector<uint8_t>& buffer_;
-  bool is_empty_ = true;  // no shape merged since the buffer was last cleared
+  size_t shapes_ = 0;  // the shapes ended with cells
   bool is_inside_ = false;  // the primitive's vertices lie well inside the limit
   int32_t width_;
   int32_t height_;
-  gdi::RECT bounds_ = kEmpty;
   gdi::RECT limit_{0, 0, width_, height_};
 };
 
@@ -647,11 +688,21 @@ class Coverage {
 // touched.
 gdi::RECT BlendRuns(const DrawTarget& target, ARGB colour, const CoverageRuns& coverage) {
   gdi::detail::SpanPainter painter(target, colour);
+  if (painter.PixelRow(0) == nullptr) {
+    for (const CoverageRuns::Run& run : coverage.runs) {
+      if (run.covers == CoverageRuns::kFull)
+        painter.Full(run.x, run.y, run.length);
+      else
+        painter.Partial(run.x, run.y, run.length, coverage.covers.data() + run.covers);
+    }
+    return coverage.touched.rect;
+  }
   for (const CoverageRuns::Run& run : coverage.runs) {
+    gdi::detail::SpanPainter::Pixel* pixels = painter.PixelRow(run.y) + run.x;
     if (run.covers == CoverageRuns::kFull)
-      painter.Full(run.x, run.y, run.length);
+      painter.FullAt(pixels, run.length);
     else
-      painter.Partial(run.x, run.y, run.length, coverage.covers.data() + run.covers);
+      painter.CoversAt(pixels, run.length, coverage.covers.data() + run.covers);
   }
   return coverage.touched.rect;
 }
@@ -823,16 +874,16 @@ void StrokeFigure(Coverage& coverage, const Figure& figure, const Pen& pen, doub
   if (figure.points.size() < 2) return;
   coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
   AddStrokePiece(coverage, StrokePiece::kBody, figure, pen, width, after);
-  coverage.MergeShape();
+  coverage.EndShape();
   if (figure.is_closed) return;
   coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
   AddStrokePiece(coverage, StrokePiece::kStartCap, figure, pen, width, after);
   if (!AreCapsApart(figure, width, after)) {
-    coverage.MergeShape();
+    coverage.EndShape();
     coverage.StartShape(is_anti_aliased, agg::fill_non_zero);
   }
   AddStrokePiece(coverage, StrokePiece::kEndCap, figure, pen, width, after);
-  coverage.MergeShape();
+  coverage.EndShape();
 }
 
 // What one drawing call does, before it touches pixels.
@@ -904,9 +955,8 @@ double PixelShift(bool is_anti_aliased) { return is_anti_aliased ? 0.5 : 0.25; }
 // graphics object draws with; null without a clip, or for a clip that is
 // the rectangle of its bounds, to which the coverage's limit already holds
 // the rasteriser.
-const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
-  if (!internals.has_clip) return nullptr;
-  gdi::detail::RasterKey& key = internals.key;
+const ClipSpans* ClipMaskOf(Internals& internals, const DrawTarget& target) {
+  gdi::detail::RasterKey& key = internals.clip_mask_key;
   key.Clear();
   key.Add(target.width).Add(target.height);
   const std::string_view shapes = internals.clip_key.View();
@@ -947,6 +997,21 @@ const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
   return stored != nullptr && stored->is_box ? nullptr : stored;
 }
 
+// The clip in pixels for the target (see ClipMaskOf).
+const ClipSpans* ClipOf(Internals& internals, const DrawTarget& target) {
+  if (!internals.has_clip) return nullptr;
+  // Most primitives draw with the clip the one before drew with.
+  if (internals.is_clip_known && internals.clip_mask_width == target.width &&
+      internals.clip_mask_height == target.height)
+    return internals.clip_mask;
+  const ClipSpans* mask = ClipMaskOf(internals, target);
+  internals.clip_mask = mask;
+  internals.clip_mask_width = target.width;
+  internals.clip_mask_height = target.height;
+  internals.is_clip_known = true;
+  return mask;
+}
+
 void AddShapeKey(gdi::detail::RasterKey& key, const gdi::detail::RegionShape& shape) {
   key.Add(shape.is_ellipse).Add(shape.box.left).Add(shape.box.top).Add(shape.box.right).Add(shape.box.bottom);
   key.Add(shape.is_winding).Add(shape.polygon.size());
@@ -957,8 +1022,8 @@ void AddShapeKey(gdi::detail::RasterKey& key, const gdi::detail::RegionShape& sh
 
 // What every primitive's coverage depends on besides its own geometry: the
 // target's size, the transform to pixels and the clip.
-void StartKey(Internals& internals, const DrawTarget& target, const agg::trans_affine& full, char kind) {
-  gdi::detail::RasterKey& key = internals.key;
+void StartKey(gdi::detail::RasterKey& key, const Internals& internals, const DrawTarget& target,
+              const agg::trans_affine& full, char kind) {
   key.Clear();
   key.Add(kind).Add(target.width).Add(target.height);
   for (double m : {full.sx, full.shy, full.shx, full.sy, full.tx, full.ty}) key.Add(m);
@@ -999,19 +1064,27 @@ void AddTextRows(Internals& internals, Coverage& coverage, const std::vector<gdi
                  std::initializer_list<const std::shared_ptr<gdi::fonts::FontFace>*> faces, const ClipSpans* clip,
                  bool is_in_place, Sink& sink) {
   if (is_in_place && internals.glyph_cells.Gather(glyphs, faces, coverage.Limit(), internals.repeats)) {
-    // Row by row as AddAsRows takes the rasteriser's.
-    std::vector<uint8_t>& row = internals.row;
-    internals.glyph_cells.Compose(coverage.Width(), coverage.Height(), row, [&](int32_t y, int32_t from, int32_t to) {
-      if (clip != nullptr) clip->Narrow(y, from, to);
-      if (from >= to) return;
-      if (clip != nullptr) clip->Apply(row.data(), y, from, to);
-      Coverage::TakeRow(row.data(), y, from, to, sink);
-    });
+    if constexpr (std::is_same_v<Sink, RowPainter>) {
+      // The composed covers go straight to the pixels, cut to the clip's spans.
+      if (clip == nullptr) {
+        internals.glyph_cells.Sweep(coverage.Height(), sink);
+      } else {
+        ClippedRows clipped(*clip, sink, coverage.Height());
+        internals.glyph_cells.Sweep(coverage.Height(), clipped);
+      }
+    } else {
+      // Row by row as TakeRows takes the rasteriser's.
+      std::vector<uint8_t>& row = internals.row;
+      internals.glyph_cells.Compose(coverage.Width(), coverage.Height(), row, [&](int32_t y, int32_t from, int32_t to) {
+        if (clip != nullptr) clip->Narrow(y, from, to);
+        if (from >= to) return;
+        if (clip != nullptr) clip->Apply(row.data(), y, from, to);
+        Coverage::TakeRow(row.data(), y, from, to, sink);
+      });
+    }
     return;
   }
-  agg::path_storage& outlines = internals.outlines;
-  outlines.remove_all();
-  for (const gdi::fonts::PlacedGlyph& placed : glyphs) gdi::fonts::AppendGlyphOutline(placed, outlines);
+  gdi::fonts::GlyphOutlines outlines(glyphs);
   coverage.AddAsRows(outlines, true, agg::fill_non_zero, clip, sink);
 }
 
@@ -1049,9 +1122,10 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       return Ok;
     }
     const std::shared_ptr<gdi::fonts::FontFace> fallback = gdi::fonts::FallbackFace();
-    StartKey(internals, target, full, 't');
+    StartKey(internals.key, internals, target, full, 't');
     AddTextKey(internals.key, line, fallback.get());
-    if (const CachedCoverage* cached = internals.coverage_memo.Find(internals.key.View())) {
+    const gdi::detail::HashedKey key = internals.key.Hashed();
+    if (const CachedCoverage* cached = internals.coverage_memo.Find(key)) {
       if (line.record != nullptr)
         *line.record = gdi::fonts::TextRecord{line.font.requested_face, line.font.face.name, cached->used_families,
                                               line.font.em_size,          line.font.is_bold,
@@ -1059,17 +1133,17 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
       *bounds = BlendRuns(target, primitive.colour, cached->coverage);
       return Ok;
     }
-    const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
-    StartKey(internals, target, full, 'p');
-    AddTextKey(internals.key, line, fallback.get(), false);
-    const bool is_in_place = internals.repeats.IsRepeat(internals.key.View());
+    const bool is_kept = internals.repeats.IsRepeat(key);
+    StartKey(internals.place_key, internals, target, full, 'p');
+    AddTextKey(internals.place_key, line, fallback.get(), false);
+    const bool is_in_place = internals.repeats.IsRepeat(internals.place_key.Hashed());
     std::vector<gdi::fonts::PlacedGlyph>& glyphs = internals.glyphs;
     gdi::fonts::LayOutLine(full, line.font, line.text, line.x, line.y, glyphs);
     // The record is only made where it is kept: its strings cost more than
     // a small line's outlines.
     gdi::fonts::TextRecord record;
     if (is_kept || line.record != nullptr) record = gdi::fonts::RecordOf(line.font, line.text, line.x, line.y, glyphs);
-    Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
+    Coverage coverage(internals.raster, target.width, target.height);
     if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
     const ClipSpans* clip = ClipOf(internals, target);
     // A line's cells are its glyphs' together, so a glyph that leaves no
@@ -1089,12 +1163,10 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
                   is_in_place, sink);
     });
     if (is_kept) {
-      StartKey(internals, target, full, 't');  // the clip's look-up used the key's buffer
-      AddTextKey(internals.key, line, fallback.get());
       CachedCoverage kept{std::move(made.coverage), record.used_families,
                           {line.font.face.regular, line.font.face.bold, fallback}};
       const size_t bytes = kept.coverage.Bytes() + 64 * kept.used_families.size();
-      internals.coverage_memo.Store(internals.key.View(), std::move(kept), bytes);
+      internals.coverage_memo.Store(key.bytes, std::move(kept), bytes);
     }
     if (line.record != nullptr) *line.record = std::move(record);
     return Ok;
@@ -1103,14 +1175,15 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
   const bool is_anti_aliased = internals.IsAntiAliased();
   const double shift = PixelShift(is_anti_aliased);
   full *= agg::trans_affine_translation(shift, shift);
-  StartKey(internals, target, full, 'f');
+  StartKey(internals.key, internals, target, full, 'f');
   AddFigureKey(internals.key, primitive, is_anti_aliased);
-  if (const CachedCoverage* cached = internals.coverage_memo.Find(internals.key.View())) {
+  const gdi::detail::HashedKey key = internals.key.Hashed();
+  if (const CachedCoverage* cached = internals.coverage_memo.Find(key)) {
     *bounds = BlendRuns(target, primitive.colour, cached->coverage);
     return Ok;
   }
-  const bool is_kept = internals.repeats.IsRepeat(internals.key.View());
-  Coverage coverage(internals.raster, internals.coverage, target.width, target.height);
+  const bool is_kept = internals.repeats.IsRepeat(key);
+  Coverage coverage(internals.raster, target.width, target.height);
   if (internals.has_clip) coverage.LimitTo(gdi::detail::RegionBounds(internals.clip_shapes));
   const ClipSpans* clip = ClipOf(internals, target);
   const DeviceBox box = FigureBox(*primitive.figure, primitive.pen, full);
@@ -1137,12 +1210,10 @@ Status RenderPrimitive(Internals& internals, const Primitive& primitive, gdi::RE
     coverage.AddAsRows(mapped, is_anti_aliased, primitive.rule, clip, sink);
   });
   if (!is_kept) return Ok;
-  StartKey(internals, target, full, 'f');  // the clip's look-up used the key's buffer
-  AddFigureKey(internals.key, primitive, is_anti_aliased);
   CachedCoverage kept;
   kept.coverage = std::move(made.coverage);
   const size_t bytes = kept.coverage.Bytes();
-  internals.coverage_memo.Store(internals.key.View(), std::move(kept), bytes);
+  internals.coverage_memo.Store(key.bytes, std::move(kept), bytes);
   return Ok;
 }
 
@@ -1531,6 +1602,7 @@ Status Graphics::SetClip(gdi::HRGN region, CombineMode mode) {
   if (found == nullptr) return Fail(InvalidParameter);
   internals_->clip_shapes = found->shapes;
   internals_->has_clip = true;
+  internals_->is_clip_known = false;
   internals_->clip_key.Clear();
   internals_->clip_key.Add(internals_->clip_shapes.size());
   for (const gdi::detail::RegionShape& shape : internals_->clip_shapes) AddShapeKey(internals_->clip_key, shape);
@@ -1539,6 +1611,7 @@ Status Graphics::SetClip(gdi::HRGN region, CombineMode mode) {
 
 Status Graphics::ResetClip() {
   internals_->has_clip = false;
+  internals_->is_clip_known = false;
   internals_->clip_shapes.clear();
   internals_->clip_key.Clear();
   return Ok;

@@ -8,19 +8,10 @@
 namespace gdi::detail {
 namespace {
 
-constexpr int kCoverShift = 8;  // coverage in 0..255
 // The rasteriser's cell blocks hold about four million cells and drop any
 // beyond; a line whose glyphs make fewer than this lost none when
 // rasterised whole, as each of its glyphs made no more cells alone.
 constexpr size_t kMaxLineCells = size_t{1} << 20;
-
-// The rasteriser's coverage of a pixel from its summed area, for the
-// non-zero rule without gamma (the rasteriser's table is then the identity).
-unsigned Alpha(int area) {
-  int cover = area >> (agg::poly_subpixel_shift * 2 + 1 - kCoverShift);
-  if (cover < 0) cover = -cover;
-  return static_cast<unsigned>(std::min(cover, 255));
-}
 
 // Whether the glyph is drawn at the same place earlier in the line: only
 // glyphs of no advance lie between such two.
@@ -137,7 +128,8 @@ bool GlyphCellMemo::Gather(const std::vector<fonts::PlacedGlyph>& glyphs,
   size_t raw_cells = 0;
   for (size_t i = 0; i < glyphs.size(); ++i) {
     StartKey(glyphs[i]);
-    const GlyphCells* found = memo_.Find(key_.View());
+    const HashedKey key = key_.Hashed();
+    const GlyphCells* found = memo_.Find(key);
     if (found != nullptr && found->IsValidFor(box)) {
       raw_cells += found->raw_cells;
       line_.push_back(found);
@@ -148,7 +140,7 @@ bool GlyphCellMemo::Gather(const std::vector<fonts::PlacedGlyph>& glyphs,
     // a glyph drawn again at the same place in the line (after glyphs of no
     // advance), which is no repeat of an earlier drawing.
     const std::shared_ptr<fonts::FontFace>* face = nullptr;
-    if (found == nullptr && !IsEarlierInLine(glyphs, i) && repeats.IsRepeat(key_.View())) {
+    if (found == nullptr && !IsEarlierInLine(glyphs, i) && repeats.IsRepeat(key)) {
       // Kept only with the face that holds its outline.
       for (const std::shared_ptr<fonts::FontFace>* candidate : faces)
         if (candidate != nullptr && candidate->get() == glyphs[i].face) face = candidate;
@@ -172,8 +164,8 @@ bool GlyphCellMemo::Gather(const std::vector<fonts::PlacedGlyph>& glyphs,
   return true;
 }
 
-bool GlyphCellMemo::SweepRow(int32_t y, int32_t width, uint8_t* row, int32_t& from, int32_t& to) {
-  merged_.clear();
+bool GlyphCellMemo::StartRow(int32_t y) {
+  pieces_.clear();
   bool is_sorted = true;
   for (const GlyphCells* cells : line_) {
     const int32_t r = y - cells->top;
@@ -181,42 +173,40 @@ bool GlyphCellMemo::SweepRow(int32_t y, int32_t width, uint8_t* row, int32_t& fr
     const GlyphCells::Cell* first = cells->RowBegin(r);
     const GlyphCells::Cell* last = cells->RowEnd(r);
     if (first == last) continue;
-    if (!merged_.empty() && first->x < merged_.back().x) is_sorted = false;
-    merged_.insert(merged_.end(), first, last);
+    if (!pieces_.empty() && first->x < pieces_.back().last[-1].x) is_sorted = false;
+    pieces_.push_back({first, last});
   }
-  if (merged_.empty()) return false;
-  // Glyphs reaching over each other: the sums do not depend on the order of
-  // a pixel's cells.
-  if (!is_sorted)
+  if (pieces_.empty()) return false;
+  if (!is_sorted) {
+    // Glyphs reaching over each other: the sums do not depend on the order
+    // of a pixel's cells.
+    merged_.clear();
+    for (const Piece& piece : pieces_) merged_.insert(merged_.end(), piece.first, piece.last);
     std::sort(merged_.begin(), merged_.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
-  from = std::max(merged_.front().x, 0);
-  to = std::min(merged_.back().x + 1, width);
+    pieces_.assign(1, Piece{merged_.data(), merged_.data() + merged_.size()});
+  }
+  return true;
+}
+
+bool GlyphCellMemo::SweepRow(int32_t y, int32_t width, uint8_t* row, int32_t& from, int32_t& to) {
+  if (!StartRow(y)) return false;
+  from = std::max(pieces_.front().first->x, 0);
+  to = std::min(pieces_.back().last[-1].x + 1, width);
   if (from >= to) return false;
   std::fill(row + from, row + to, uint8_t{0});
-  // The rasteriser's sweep of a row: a pixel with cells takes its area
-  // against the cover so far, the pixels up to the next cell the cover alone.
-  int cover = 0;
-  const size_t count = merged_.size();
-  for (size_t i = 0; i < count;) {
-    int32_t x = merged_[i].x;
-    int area = merged_[i].area;
-    cover += merged_[i].cover;
-    for (++i; i < count && merged_[i].x == x; ++i) {
-      area += merged_[i].area;
-      cover += merged_[i].cover;
+  struct Writer {
+    uint8_t* row;
+    int32_t width;
+    void Cell(int32_t x, unsigned alpha) {
+      if (x >= 0 && x < width) row[x] = static_cast<uint8_t>(alpha);
     }
-    if (area != 0) {
-      const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - area);
-      if (alpha != 0 && x >= 0 && x < width) row[x] = static_cast<uint8_t>(alpha);
-      ++x;
-    }
-    if (i < count && merged_[i].x > x) {
-      const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)));
+    void Span(int32_t x, int32_t length, unsigned alpha) {
       const int32_t span_from = std::max(x, 0);
-      const int32_t span_to = std::min(merged_[i].x, width);
-      if (alpha != 0 && span_from < span_to) std::fill(row + span_from, row + span_to, static_cast<uint8_t>(alpha));
+      const int32_t span_to = std::min(x + length, width);
+      if (span_from < span_to) std::fill(row + span_from, row + span_to, static_cast<uint8_t>(alpha));
     }
-  }
+  } writer{row, width};
+  WalkRow(writer);
   return true;
 }
 

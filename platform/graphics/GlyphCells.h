@@ -96,15 +96,28 @@ class GlyphCellMemo {
   template <class Take>
   void Compose(int32_t width, int32_t height, std::vector<uint8_t>& row, Take&& take) {
     if (row.size() < static_cast<size_t>(width)) row.resize(static_cast<size_t>(width));
-    int32_t top = INT32_MAX, bottom = INT32_MIN;
-    for (const GlyphCells* cells : line_) {
-      if (cells->rows == 0) continue;
-      top = std::min(top, cells->top);
-      bottom = std::max(bottom, cells->top + cells->rows);
-    }
-    for (int32_t y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+    int32_t top, bottom;
+    Rows(height, top, bottom);
+    for (int32_t y = top; y < bottom; ++y) {
       int32_t from = 0, to = 0;
       if (SweepRow(y, width, row.data(), from, to)) take(y, from, to);
+    }
+    KeepRepeats();
+  }
+
+  // The same coverage handed over as ScanlineRasterizer::SweepRows hands
+  // over a shape's: rows.Begin(y), rows.Cell(x, alpha) for a pixel with
+  // cells, rows.Span(x, length, alpha) for the pixels of one cover up to the
+  // next cell, rows.End(y), for every row in [0, height) with cells.
+  template <class RowSink>
+  void Sweep(int32_t height, RowSink& rows) {
+    int32_t top, bottom;
+    Rows(height, top, bottom);
+    for (int32_t y = top; y < bottom; ++y) {
+      if (!StartRow(y)) continue;
+      rows.Begin(y);
+      WalkRow(rows);
+      rows.End(y);
     }
     KeepRepeats();
   }
@@ -114,8 +127,70 @@ class GlyphCellMemo {
     size_t glyph;  // index in the line
     const std::shared_ptr<fonts::FontFace>* face;  // null: not kept
   };
+  // A row's cells of one glyph.
+  struct Piece {
+    const GlyphCells::Cell* first;
+    const GlyphCells::Cell* last;
+  };
 
   void StartKey(const fonts::PlacedGlyph& placed);
+  // The rows of the gathered line in [0, height).
+  void Rows(int32_t height, int32_t& top, int32_t& bottom) const {
+    top = INT32_MAX;
+    bottom = INT32_MIN;
+    for (const GlyphCells* cells : line_) {
+      if (cells->rows == 0) continue;
+      top = std::min(top, cells->top);
+      bottom = std::max(bottom, cells->top + cells->rows);
+    }
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height);
+  }
+  // Gathers row y's cells of the line's glyphs in x order: the glyphs'
+  // pieces one after the other where they come in order (a line's glyphs
+  // left to right), else merged and sorted; false when the row has none.
+  bool StartRow(int32_t y);
+  // The rasteriser's sweep of the gathered row: a pixel with cells takes
+  // its area against the cover so far, the pixels up to the next cell the
+  // cover alone; out.Cell(x, alpha) and out.Span(x, length, alpha) for
+  // covers above zero.
+  template <class Out>
+  void WalkRow(Out& out) const {
+    size_t piece = 0;
+    const GlyphCells::Cell* cell = pieces_[0].first;
+    // The next cell in x order, across the pieces; null past the last.
+    const auto next = [&]() -> const GlyphCells::Cell* {
+      if (++cell != pieces_[piece].last) return cell;
+      if (++piece == pieces_.size()) return cell = nullptr;
+      return cell = pieces_[piece].first;
+    };
+    int cover = 0;
+    while (cell != nullptr) {
+      int32_t x = cell->x;
+      int area = cell->area;
+      cover += cell->cover;
+      while (next() != nullptr && cell->x == x) {
+        area += cell->area;
+        cover += cell->cover;
+      }
+      if (area != 0) {
+        const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - area);
+        if (alpha != 0) out.Cell(x, alpha);
+        ++x;
+      }
+      if (cell != nullptr && cell->x > x) {
+        const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)));
+        if (alpha != 0) out.Span(x, cell->x - x, alpha);
+      }
+    }
+  }
+  // The rasteriser's coverage of a pixel from its summed area, for the
+  // non-zero rule without gamma (the rasteriser's table is then the identity).
+  static unsigned Alpha(int area) {
+    int cover = area >> (agg::poly_subpixel_shift * 2 + 1 - 8);
+    if (cover < 0) cover = -cover;
+    return static_cast<unsigned>(std::min(cover, 255));
+  }
   bool SweepRow(int32_t y, int32_t width, uint8_t* row, int32_t& from, int32_t& to);
   void KeepRepeats();
 
@@ -127,7 +202,8 @@ class GlyphCellMemo {
   std::vector<const GlyphCells*> line_;  // the cells of its glyphs, in order
   std::vector<Miss> misses_;
   std::vector<GlyphCells> fresh_;  // cells made for the line, one per miss, their buffers kept
-  std::vector<GlyphCells::Cell> merged_;  // one row of the line
+  std::vector<Piece> pieces_;  // the row being swept
+  std::vector<GlyphCells::Cell> merged_;  // the row's cells, where its glyphs reach over each other
 };
 
 }  // namespace gdi::detail

@@ -20,6 +20,14 @@
 
 namespace gdi::detail {
 
+// A key's bytes and their hash, worked out once for all the look-ups of
+// the key (the memo's, the repeat marks').
+struct HashedKey {
+  std::string_view bytes;
+  size_t hash;
+};
+inline size_t HashOfKey(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
 // A cache key: the raw bytes of the values added, in order. Kept by its
 // owner and cleared for each use, so that building a key allocates nothing
 // once the buffer has grown.
@@ -50,6 +58,7 @@ class RasterKey {
   }
   void Clear() { bytes_.clear(); }
   std::string_view View() const { return bytes_; }
+  HashedKey Hashed() const { return {bytes_, HashOfKey(bytes_)}; }
 
  private:
   std::string bytes_;
@@ -63,8 +72,9 @@ class RepeatFilter {
  public:
   // Whether the key was marked since its set of marks last took four other
   // keys; marks it when not.
-  bool IsRepeat(std::string_view key) {
-    const uint64_t hash = std::hash<std::string_view>{}(key) | 1;  // 0 marks an empty place
+  bool IsRepeat(std::string_view key) { return IsRepeat(HashedKey{key, HashOfKey(key)}); }
+  bool IsRepeat(const HashedKey& key) {
+    const uint64_t hash = key.hash | 1;  // 0 marks an empty place
     if (!marks_) marks_.reset(static_cast<Marks*>(std::calloc(1, sizeof(Marks))));
     if (!marks_) return false;  // no memory for the marks: nothing is memoised
     std::array<uint64_t, kWays>& set = (*marks_)[(hash >> 8) % kSets];
@@ -102,7 +112,8 @@ class RasterCache {
   RasterCache& operator=(const RasterCache&) = delete;
 
   // The value stored under the key, now the most recently used; null when none.
-  Value* Find(std::string_view key) {
+  Value* Find(std::string_view key) { return Find(HashedKey{key, HashOfKey(key)}); }
+  Value* Find(const HashedKey& key) {
     auto found = index_.find(key);
     if (found == index_.end()) return nullptr;
     entries_.splice(entries_.begin(), entries_, found->second);
@@ -143,8 +154,20 @@ class RasterCache {
   size_t max_entries_;
   size_t bytes_ = 0;
   std::list<Entry> entries_;  // most recently used first
-  // Keys view the strings of their entries, which list nodes keep in place.
-  std::unordered_map<std::string_view, typename std::list<Entry>::iterator> index_;
+  // Keys view the strings of their entries, which list nodes keep in place;
+  // a key hashed already is looked up by its hash.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return HashOfKey(key); }
+    size_t operator()(const HashedKey& key) const { return key.hash; }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    bool operator()(const HashedKey& a, std::string_view b) const { return a.bytes == b; }
+    bool operator()(std::string_view a, const HashedKey& b) const { return a == b.bytes; }
+  };
+  std::unordered_map<std::string_view, typename std::list<Entry>::iterator, KeyHash, KeyEqual> index_;
 };
 
 }  // namespace gdi::detail

@@ -68,6 +68,8 @@ GlyphChoice Choose(const TextFont& font, char32_t c, const std::shared_ptr<FontF
   return choice;
 }
 
+}  // namespace
+
 // The cached outlines are shared between threads, and a path's own vertex
 // walk keeps its position inside it; each draw walks it with a cursor of its own.
 class PathCursor {
@@ -97,6 +99,8 @@ struct GlyphWalk {
   agg::conv_transform<PathCursor, const agg::trans_affine> mapped{cursor, kIdentity};
   agg::conv_curve<agg::conv_transform<PathCursor, const agg::trans_affine>> curved{mapped};
 };
+
+namespace {
 
 GlyphWalk& ThreadGlyphWalk() {
   thread_local GlyphWalk walk;
@@ -207,6 +211,31 @@ void AppendGlyphOutline(const PlacedGlyph& placed, agg::path_storage& outlines) 
   walk.mapped.transformer(placed.to_device);
   ClampedVertices<decltype(walk.curved)> clamped(walk.curved);
   outlines.concat_path(clamped);
+}
+
+void GlyphOutlines::rewind(unsigned) {
+  next_ = 0;
+  walk_ = nullptr;
+}
+
+void GlyphOutlines::StartGlyph() {
+  walk_ = &ThreadGlyphWalk();
+  walk_->cursor.Start(glyphs_[next_].glyph->path);
+  walk_->mapped.transformer(glyphs_[next_].to_device);
+  walk_->curved.rewind(0);
+  ++next_;
+}
+
+unsigned GlyphOutlines::vertex(double* x, double* y) {
+  for (;;) {
+    if (walk_ == nullptr) {
+      if (next_ >= glyphs_.size()) return agg::path_cmd_stop;
+      StartGlyph();
+    }
+    const unsigned command = walk_->curved.vertex(x, y);
+    if (!agg::is_stop(command)) return command;
+    walk_ = nullptr;
+  }
 }
 
 void TextOutlines(const agg::trans_affine& to_device, const TextFont& font, std::u32string_view text, double x,

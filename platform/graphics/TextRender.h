@@ -18,6 +18,7 @@ namespace gdi::fonts {
 
 class FontFace;
 struct GlyphOutline;
+struct GlyphWalk;
 
 struct TextFont {
   std::string requested_face;
@@ -70,6 +71,23 @@ TextRecord RecordOf(const TextFont& font, std::u32string_view text, double x, do
 // Appends the glyph's outline in device units, curves flattened and
 // coordinates clamped, as TextOutlines gives it.
 void AppendGlyphOutline(const PlacedGlyph& placed, agg::path_storage& outlines);
+
+// The outlines of a line's placed glyphs one after the other, as
+// AppendGlyphOutline appends them to a path, as a vertex source walked
+// straight from the glyphs (not clamped): a line at a new place is walked
+// once, into the rasteriser, with no path between.
+class GlyphOutlines {
+ public:
+  explicit GlyphOutlines(const std::vector<PlacedGlyph>& glyphs) : glyphs_(glyphs) {}
+  void rewind(unsigned path_id);
+  unsigned vertex(double* x, double* y);
+
+ private:
+  void StartGlyph();
+  const std::vector<PlacedGlyph>& glyphs_;
+  size_t next_ = 0;  // the glyph after the one being walked
+  GlyphWalk* walk_ = nullptr;  // the drawing thread's, walking glyph next_ - 1; null between glyphs
+};
 
 // The outlines of the line's glyphs in device units, curves flattened and
 // coordinates clamped, with the top of its line box at (x, y) in logical

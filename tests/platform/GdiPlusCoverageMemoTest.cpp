@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -55,6 +56,16 @@ void DrawScene(DrawingSurface& surface, Graphics& graphics, Variant variant) {
   if (variant == kDashed) pen.SetDashStyle(DashStyleDash);
   graphics.DrawLine(&pen, 2.0f + shift, 3.0f, 150.0f, 90.0f);
   graphics.DrawEllipse(&pen, 40.0f + shift, 20.0f, 70.0f, 50.0f);
+  // Short ticks of square caps, turned: rows where a cap and the body both
+  // leave covers of every size, merged by the larger.
+  Pen tick(0xFFF8F8F8, 2.7f);
+  tick.SetStartCap(LineCapSquare);
+  tick.SetEndCap(LineCapSquare);
+  for (int k = 0; k < 12; ++k) {
+    const float a = 0.27f * static_cast<float>(k), x = 100.0f + 11.3f * static_cast<float>(k % 4);
+    const float y = 8.0f + 10.7f * static_cast<float>(k / 4) + shift;
+    graphics.DrawLine(&tick, x, y, x + 6.0f * std::cos(a), y + 6.0f * std::sin(a));
+  }
 
   Matrix turn;
   turn.Translate(-80, -50, MatrixOrderAppend);

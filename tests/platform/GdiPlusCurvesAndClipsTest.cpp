@@ -223,6 +223,47 @@ TEST_F(GdiPlusCurves, ShapesWithinAClipsBoundsDrawInsideItTheirPixelsWithoutIt) 
   for (gdi::HRGN region : {ellipse, ellipse_or_bar, box}) gdi::DeleteObject(region);
 }
 
+// Given fills large enough to be rasterised into cells and readouts drawn
+// again in place (composed from their glyphs' cells), within the bounds of
+// a clip of an ellipse or a bar, when drawn clipped, then the picture has
+// inside the clip the pixels drawn without it and nothing outside it: the
+// cells and spans are cut to the clip's spans pixel for pixel.
+TEST_F(GdiPlusCurves, LargeFillsAndComposedReadoutsDrawInsideAClipTheirPixelsWithoutIt) {
+  constexpr int32_t kWidth = 200, kHeight = 160;
+  ClipScene scene;
+  const auto draw = [&](Graphics& g) {
+    SolidBrush green(kOpaqueGreen), see_through(0x80F8F8F8);
+    g.FillRectangle(&see_through, 14.2f, 12.3f, 170.0f, 135.0f);
+    g.FillEllipse(&green, 12.3f, 9.7f, 175.0f, 141.0f);
+    g.SetTransform(&scene.turn);
+    g.FillRectangle(&scene.brush, 60.3f, 10.6f, 100.0f, 70.0f);
+    g.ResetTransform();
+    for (const char16_t* text : {u"047.3", u"047.8", u"048.1", u"049.9"})
+      g.DrawString(text, -1, &scene.font, PointF{60.35f, 70.6f}, nullptr, &scene.brush);
+  };
+  const gdi::HRGN ellipse = gdi::CreateEllipticRgn(10, 8, 190, 152);
+  const gdi::HRGN ellipse_or_bar = gdi::CreateRectRgn(90, 8, 111, 152);
+  gdi::CombineRgn(ellipse_or_bar, ellipse_or_bar, ellipse, gdi::RGN_OR);
+  for (gdi::HRGN clip : {ellipse, ellipse_or_bar}) {
+    DrawingSurface unclipped(kWidth, kHeight), clipped(kWidth, kHeight);
+    scene.DrawOn(unclipped, {}, draw);
+    scene.DrawOn(clipped, clip, draw);
+    const uint16_t background = gdi::ToRgb555(ClipScene::kBackground);
+    int differing = 0, outside = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const bool is_inside = gdi::PtInRegion(clip, x, y);
+        differing += clipped.Pixel(x, y) != (is_inside ? unclipped.Pixel(x, y) : background);
+        outside += !is_inside && unclipped.Pixel(x, y) != background;
+      }
+    }
+    const char* name = clip == ellipse ? "ellipse" : "ellipse or bar";
+    EXPECT_EQ(differing, 0) << name;
+    EXPECT_GT(outside, 500) << name << ": the scene draws outside the clip";
+  }
+  for (gdi::HRGN region : {ellipse, ellipse_or_bar}) gdi::DeleteObject(region);
+}
+
 // Given a rectangular clip, shapes beyond its edges whose caps, mitres or
 // glyphs reach into it draw there, and those that do not reach it leave
 // the picture as it was.
@@ -260,6 +301,33 @@ TEST_F(GdiPlusCurves, ShapesBeyondAClipDrawOnlyWhereTheyReachIntoIt) {
   } kReached[] = {{30, 12, "the cap's edge"}, {55, 28, "the right cap's edge"}, {36, 43, "the mitre's tip"}};
   for (const auto& r : kReached) EXPECT_NE(all.Pixel(r.x, r.y), background) << r.note;
   gdi::DeleteObject(clip);
+}
+
+// Given a graphics object that drew through one clip, when another clip
+// is set over it (without a reset) and a shape is drawn, then it is clipped
+// to the new clip alone, as on a graphics object that only had that one.
+TEST_F(GdiPlusCurves, AClipSetOverAnotherClipsToTheNewOne) {
+  const gdi::HRGN first = gdi::CreateEllipticRgn(4, 4, 40, 36);
+  const gdi::HRGN second = gdi::CreateEllipticRgn(20, 10, 60, 44);
+  SolidBrush brush(kOpaqueWhite);
+  DrawingSurface both(64, 48), only_second(64, 48);
+  {
+    Graphics graphics(both.dc());
+    graphics.SetClip(first);
+    graphics.FillRectangle(&brush, 0.0f, 0.0f, 64.0f, 48.0f);
+    gdi::ClearBitmap(both.dc(), 0);
+    graphics.SetClip(second);
+    graphics.FillRectangle(&brush, 0.0f, 0.0f, 64.0f, 48.0f);
+  }
+  {
+    Graphics graphics(only_second.dc());
+    graphics.SetClip(second);
+    graphics.FillRectangle(&brush, 0.0f, 0.0f, 64.0f, 48.0f);
+  }
+  EXPECT_GT(only_second.LitCount(), 900);
+  EXPECT_EQ(std::memcmp(both.bytes(), only_second.bytes(), both.size_bytes()), 0);
+  gdi::DeleteObject(first);
+  gdi::DeleteObject(second);
 }
 
 TEST_F(GdiPlusCurves, ClipsAreInDevicePixelsWhateverTheMapping) {

@@ -7,6 +7,7 @@
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_u.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -34,6 +35,8 @@ Covers FromScanlines(agg::rasterizer_scanline_aa<>& rasterizer) {
   return covers;
 }
 
+using Way = gdi::detail::ScanlineRasterizer::Way;
+
 Covers FromRows(gdi::detail::ScanlineRasterizer& rasterizer) {
   Covers covers(kWidth * kHeight, 0);
   if (!rasterizer.rewind_scanlines()) return covers;
@@ -43,13 +46,16 @@ Covers FromRows(gdi::detail::ScanlineRasterizer& rasterizer) {
     void Begin(int row) { y = row; }
     void Cell(int x, unsigned alpha) { Span(x, 1, alpha); }
     void Span(int x, int length, unsigned alpha) {
-      for (int i = 0; i < length; ++i) covers[y * kWidth + x + i] = static_cast<uint8_t>(alpha);
+      for (int i = std::max(x, 0); i < std::min(x + length, kWidth); ++i)
+        if (y >= 0 && y < kHeight) covers[y * kWidth + i] = static_cast<uint8_t>(alpha);
     }
     void End(int) {}
   } rows{covers};
   rasterizer.SweepRows(rows);
   return covers;
 }
+
+const char* NameOf(Way way) { return way == Way::kCells ? "by cells" : "by sums"; }
 
 // Shapes in pixels: polygons of a list of points each, closed by the
 // rasteriser unless the path closes them.
@@ -90,34 +96,120 @@ const std::vector<Shape>& Shapes() {
       {"a polygon beyond the left edge", {{-30, 5, -2, 10, -20, 40}}},
       {"a polygon beyond the right and bottom edges", {{66, 50, 90, 52, 70, 70}}},
       {"polygons the path leaves open", {{4, 4, 30, 8, 8, 30}, {34, 30, 60, 34, 40, 46}}, false},
+      {"a rectangle on whole pixels", {{4, 6, 20, 6, 20, 30, 4, 30}}},
+      {"a sliver nearly flat across the picture", {{1.2, 20.1, 62.7, 22.9, 62.7, 23.3}}},
+      {"a sliver nearly upright", {{30.1, 1.5, 31.4, 46.8, 30.9, 46.9}}},
   };
   return kShapes;
 }
 
 // Given a table of shapes under each filling rule and gamma, the rasteriser
-// gives every pixel the cover AGG's own rasteriser gives it.
+// gives every pixel the cover AGG's own rasteriser gives it, whether it
+// makes the covers by cells or by per-pixel sums.
 TEST(ScanlineRasterizer, GivesTheCoversOfAggsRasteriser) {
   for (const Shape& shape : Shapes()) {
     for (const agg::filling_rule_e rule : {agg::fill_non_zero, agg::fill_even_odd}) {
       for (const bool is_threshold : {false, true}) {
-        agg::path_storage path = PathOf(shape);
-        agg::rasterizer_scanline_aa<> agg_rasterizer;
-        gdi::detail::ScanlineRasterizer ours;
-        ours.clip_box(0, 0, kWidth, kHeight);
-        agg_rasterizer.clip_box(0, 0, kWidth, kHeight);
-        agg_rasterizer.filling_rule(rule);
-        ours.filling_rule(rule);
-        if (is_threshold) {
-          agg_rasterizer.gamma(agg::gamma_threshold(0.5));
-          ours.gamma(agg::gamma_threshold(0.5));
+        for (const Way way : {Way::kCells, Way::kSums}) {
+          agg::path_storage path = PathOf(shape);
+          agg::rasterizer_scanline_aa<> agg_rasterizer;
+          gdi::detail::ScanlineRasterizer ours;
+          ours.way(way);
+          ours.clip_box(0, 0, kWidth, kHeight);
+          agg_rasterizer.clip_box(0, 0, kWidth, kHeight);
+          agg_rasterizer.filling_rule(rule);
+          ours.filling_rule(rule);
+          if (is_threshold) {
+            agg_rasterizer.gamma(agg::gamma_threshold(0.5));
+            ours.gamma(agg::gamma_threshold(0.5));
+          }
+          agg_rasterizer.add_path(path);
+          ours.add_path(path);
+          const std::string note = std::string(shape.note) + (rule == agg::fill_even_odd ? ", even-odd" : ", non-zero") +
+                                   (is_threshold ? ", aliased, " : ", ") + NameOf(way);
+          EXPECT_EQ(FromRows(ours), FromScanlines(agg_rasterizer)) << note;
         }
-        agg_rasterizer.add_path(path);
-        ours.add_path(path);
-        const std::string note = std::string(shape.note) + (rule == agg::fill_even_odd ? ", even-odd" : ", non-zero") +
-                                 (is_threshold ? ", aliased" : "");
-        EXPECT_EQ(FromRows(ours), FromScanlines(agg_rasterizer)) << note;
       }
     }
+  }
+}
+
+// Given the table's shapes by cells and by sums, then each row taken into
+// a row of the picture, alone or keeping the larger of its covers and
+// those there, and each row by sums taken by painting pixel by pixel,
+// holds the covers the sweep hands over; and a row taken has no covers
+// left.
+TEST(ScanlineRasterizer, RowsTakenIntoARowOrPaintedHoldTheSweepsCovers) {
+  for (const Shape& shape : Shapes()) {
+    for (const Way way : {Way::kCells, Way::kSums}) {
+      agg::path_storage path = PathOf(shape);
+      gdi::detail::ScanlineRasterizer swept_rasterizer, alone, over_covers, painter;
+      for (auto* rasterizer : {&swept_rasterizer, &alone, &over_covers, &painter}) {
+        rasterizer->way(way);
+        rasterizer->clip_box(0, 0, kWidth, kHeight);
+        rasterizer->add_path(path);
+        rasterizer->rewind_scanlines();
+      }
+      const Covers swept = FromRows(swept_rasterizer);
+      Covers written(kWidth * kHeight, 0), over(kWidth * kHeight), larger(kWidth * kHeight), painted(kWidth * kHeight, 0);
+      for (int i = 0; i < kWidth * kHeight; ++i) {
+        over[i] = static_cast<uint8_t>(i * 37 % 256);
+        larger[i] = std::max(over[i], swept[i]);
+      }
+      for (int y = 0; y < kHeight; ++y) {
+        int32_t from = INT32_MAX, to = INT32_MIN;
+        alone.RowInto(y, &written[y * kWidth], kWidth, false, from, to);
+        for (int x = 0; x < kWidth; ++x) {
+          const bool is_inside = written[y * kWidth + x] == 0 || (x >= from && x < to);
+          EXPECT_TRUE(is_inside) << shape.note << ": a cover outside the row's written pixels, row " << y;
+        }
+        int32_t over_from = INT32_MAX, over_to = INT32_MIN;
+        over_covers.RowInto(y, &over[y * kWidth], kWidth, true, over_from, over_to);
+        painter.PaintRow(y, 0, kWidth, [&](int32_t x, unsigned alpha) { painted[y * kWidth + x] = static_cast<uint8_t>(alpha); });
+      }
+      const std::string note = std::string(shape.note) + ", " + NameOf(way);
+      EXPECT_EQ(written, swept) << note;
+      EXPECT_EQ(over, larger) << note;
+      EXPECT_EQ(painted, painter.IsBySums() ? swept : Covers(kWidth * kHeight, 0)) << note;
+      if (way == Way::kSums) {
+        for (int y = 0; y < kHeight; ++y) EXPECT_FALSE(alone.HasRow(y) || painter.HasRow(y)) << note << ", row " << y;
+      }
+    }
+  }
+}
+
+// Given shapes reaching beyond the picture's left and right edges drawn
+// without clipping, then the rows by sums taken into the picture and
+// painted hold the covers the sweep by cells gives inside it: the sums
+// left of the picture still count towards the pixels in it.
+TEST(ScanlineRasterizer, SumsBeyondThePictureCountTowardsThePixelsInIt) {
+  const Shape shapes[] = {
+      {"a triangle from left of the picture", {{-9.3, 4.2, 20.6, 10.1, -4.8, 30.7}}},
+      {"a bar across the whole picture", {{-12.5, 20.2, 75.3, 24.9, 75.1, 29.4, -12.2, 26.6}}},
+  };
+  for (const Shape& shape : shapes) {
+    agg::path_storage path = PathOf(shape);
+    gdi::detail::ScanlineRasterizer by_cells, by_sums, painter;
+    by_cells.way(Way::kCells);
+    for (auto* rasterizer : {&by_sums, &painter}) rasterizer->way(Way::kSums);
+    for (auto* rasterizer : {&by_cells, &by_sums, &painter}) {
+      rasterizer->reset_clipping();
+      rasterizer->add_path(path);
+    }
+    const Covers expected = FromRows(by_cells);
+    for (auto* rasterizer : {&by_sums, &painter}) {
+      ASSERT_TRUE(rasterizer->rewind_scanlines());
+      ASSERT_TRUE(rasterizer->IsBySums());
+    }
+    Covers written(kWidth * kHeight, 0), painted(kWidth * kHeight, 0);
+    for (int y = 0; y < kHeight; ++y) {
+      int32_t from = INT32_MAX, to = INT32_MIN;
+      by_sums.RowInto(y, &written[y * kWidth], kWidth, false, from, to);
+      painter.PaintRow(y, 0, kWidth, [&](int32_t x, unsigned alpha) { painted[y * kWidth + x] = static_cast<uint8_t>(alpha); });
+    }
+    EXPECT_GT(std::count(expected.begin(), expected.end(), 255), 100) << shape.note;
+    EXPECT_EQ(written, expected) << shape.note;
+    EXPECT_EQ(painted, expected) << shape.note;
   }
 }
 

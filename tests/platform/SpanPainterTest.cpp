@@ -65,6 +65,27 @@ TEST(SpanPainter, PaintsThePixelsOfAggsRenderer) {
   }
 }
 
+// Given covers with zeros among them, in runs of every length about the
+// painter's eight pixels at a time, on pixels of every kind (bit 15 of some
+// set), then the painter leaves a pixel of cover 0 as it is and paints every
+// other as it paints that one pixel alone.
+TEST(SpanPainter, CoversSkippingZerosLeaveThePixelsOfNoCoverAsTheyAre) {
+  std::vector<uint8_t> covers(kWidth);
+  for (int32_t i = 0; i < kWidth; ++i) covers[i] = i % 5 == 2 || i % 11 == 7 ? 0 : static_cast<uint8_t>((i * 89 + 17) % 256);
+  covers[20] = 255;
+  for (const uint32_t colour : {0xFFF8F8F8u, 0xFF1234ABu, 0x80F80000u}) {
+    for (const int32_t length : {1, 7, 8, 9, 16, 23, kWidth - 3}) {
+      Picture ours(true), alone(true);
+      gdi::detail::SpanPainter painter(ours.target, colour), one_by_one(alone.target, colour);
+      const int32_t x = 2, y = 1;
+      painter.CoversSkippingZerosAt(painter.PixelRow(y) + x, length, covers.data());
+      for (int32_t i = 0; i < length; ++i)
+        if (covers[i] != 0) one_by_one.Partial(x + i, y, 1, &covers[i]);
+      EXPECT_EQ(ours.pixels, alone.pixels) << std::hex << "colour " << colour << std::dec << ", length " << length;
+    }
+  }
+}
+
 // Given every cover over every value of each channel, for opaque and
 // translucent colours of every kind of channel, then the painter's blending
 // of all three channels in one word leaves the pixels AGG's blender leaves.
