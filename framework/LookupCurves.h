@@ -11,10 +11,13 @@ struct LookupCurve {
   // y[0] at or below x[0], y[7] at or above x[7], else linear between the
   // first pair of points that brackets the value. Inline: the networks
   // evaluate their fixed curves hundreds of times a pass, and a known curve
-  // lets the compiler drop the divisions by unit spans.
+  // lets the compiler drop the divisions by unit spans. The search is
+  // unrolled so that a known curve's points become constants as well (the
+  // same comparisons and arithmetic, without the loop).
   double Evaluate(double value) const {
     if (value <= x[0]) return y[0];
     if (value >= x[7]) return y[7];
+#pragma GCC unroll 7
     for (int i = 0; i < 7; ++i) {
       if (value < x[i + 1]) {
         // Equal neighbours cannot bracket a value; the guard only keeps the

@@ -30,23 +30,43 @@ void ComputeNodeFlow(FluidNode& from, FluidNode& to, double conductance, const F
   if (from.Type == kReservoir && from.Quantity < kReservoirMinimum) q = 0.0;
 
   // The delivering node stops at the suction floor, the receiver at the fill
-  // limit; a backward flow swaps the roles.
+  // limit; a backward flow swaps the roles. A fill test the amount passes has
+  // already worked out the ratio its receiver is left with (the same sum over
+  // the same divisor), which is kept for the pressure below instead of being
+  // divided out again; not for a node linked to itself, whose updates cancel.
+  const bool are_distinct = &from != &to;
+  bool has_to_ratio = false;
+  bool has_from_ratio = false;
+  double to_ratio = 0.0;
+  double from_ratio = 0.0;
   if (q > 0.0) {
     if (from.Quantity - q < kSuctionFloor) q = from.Quantity - kSuctionFloor;
-    if ((to.Quantity + q) / CapacityOrTiny(to) > kFillLimit) q = kFillLimit * to.Capacity - to.Quantity;
+    to_ratio = (to.Quantity + q) / CapacityOrTiny(to);
+    if (to_ratio > kFillLimit)
+      q = kFillLimit * to.Capacity - to.Quantity;
+    else
+      has_to_ratio = are_distinct;
   } else if (q < 0.0) {
     if (to.Quantity + q < kSuctionFloor) q = -(to.Quantity - kSuctionFloor);
-    if ((from.Quantity - q) / CapacityOrTiny(from) > kFillLimit)
+    from_ratio = (from.Quantity - q) / CapacityOrTiny(from);
+    if (from_ratio > kFillLimit)
       q = from.Quantity - kFillLimit * from.Capacity;
+    else
+      has_from_ratio = are_distinct;
   }
 
   from.Quantity -= q;
   to.Quantity += q;
 
-  from.Pressure = FluidPressureCurve.Evaluate(FillRatio(from)) - PumpHeadPsi(from);
-  to.Pressure = FluidPressureCurve.Evaluate(FillRatio(to));
-  if (from.Type == kReservoir) from.Pressure = kReservoirPressurePsi;
-  if (to.Type == kReservoir) to.Pressure = kReservoirPressurePsi;
+  // A reservoir always reads its fixed pressure, so its curve is not looked up.
+  if (from.Type == kReservoir)
+    from.Pressure = kReservoirPressurePsi;
+  else
+    from.Pressure = FluidPressureCurve.Evaluate(has_from_ratio ? from_ratio : FillRatio(from)) - PumpHeadPsi(from);
+  if (to.Type == kReservoir)
+    to.Pressure = kReservoirPressurePsi;
+  else
+    to.Pressure = FluidPressureCurve.Evaluate(has_to_ratio ? to_ratio : FillRatio(to));
 
   // The node that received fluid mixes in the temperature of what it got,
   // weighted by how much it already held against what came in.

@@ -23,9 +23,7 @@ constexpr double kVolumeEpsilon = 1e-9;
 // factor of 1) toward the outside air temperature.
 constexpr double kOutsideExchangeParts = 300000.0;
 
-inline double DensityPressure(const AirNode& node) {
-  return DensityPressureCurve.Evaluate(node.mass / (node.volume + kVolumeEpsilon));
-}
+inline double Density(const AirNode& node) { return node.mass / (node.volume + kVolumeEpsilon); }
 
 // The receiving node's temperature after taking |m| of air at the given
 // temperature, weighted by twice its own mass against the amount moved.
@@ -59,10 +57,23 @@ inline float Mix(float receiver_degc, double receiver_mass, float incoming_degc,
   // holds more than its volume gets a negative amount and so relieves itself
   // back into the other node. Both tests run in turn, so an amount turned
   // around by the first is held to the room of the node it now fills.
-  if (m > 0 && (D.mass + m) / (D.volume + kVolumeEpsilon) > kFillCapDensity)
-    m = static_cast<float>(kFillCapDensity * (D.volume - D.mass));
-  if (m < 0 && (S.mass - m) / (S.volume + kVolumeEpsilon) > kFillCapDensity)
-    m = static_cast<float>(-kFillCapDensity * (S.volume - S.mass));
+  // A test the amount passes has already worked out the density its node is
+  // left with (the same sum over the same divisor), which is kept for the
+  // pressure below instead of being divided out again.
+  bool has_downstream_density = false;
+  bool has_upstream_density = false;
+  double downstream_density = 0.0;
+  double upstream_density = 0.0;
+  if (m > 0) {
+    downstream_density = (D.mass + m) / (D.volume + kVolumeEpsilon);
+    has_downstream_density = !(downstream_density > kFillCapDensity);
+    if (!has_downstream_density) m = static_cast<float>(kFillCapDensity * (D.volume - D.mass));
+  }
+  if (m < 0) {
+    upstream_density = (S.mass - m) / (S.volume + kVolumeEpsilon);
+    has_upstream_density = !(upstream_density > kFillCapDensity);
+    if (!has_upstream_density) m = static_cast<float>(-kFillCapDensity * (S.volume - S.mass));
+  }
 
   S.mass -= m;
   D.mass += m;
@@ -70,8 +81,8 @@ inline float Mix(float receiver_degc, double receiver_mass, float incoming_degc,
 
   // The upstream node keeps its pressure less its head, so a source offers
   // its head again only after it was last set as a downstream node.
-  S.pressure = DensityPressure(S) - upstream_head;
-  D.pressure = DensityPressure(D);
+  S.pressure = DensityPressureCurve.Evaluate(has_upstream_density ? upstream_density : Density(S)) - upstream_head;
+  D.pressure = DensityPressureCurve.Evaluate(has_downstream_density ? downstream_density : Density(D));
 
   if (m > 0)
     D.temperature = Mix(D.temperature, D.mass, S.temperature, m, k);
