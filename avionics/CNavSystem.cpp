@@ -74,6 +74,30 @@ Leg GreatCircle(double lat_a, double lon_a, double lat_s, double lon_s) {
   return {leg.distance_rad * kNmPerRadian, leg.course_rad};
 }
 
+// GreatCircle from one place to many: the place's latitude sine and cosine
+// are taken once. Every other term is GreatCircleCourse's, in its order, so
+// each leg comes out the same to the last bit.
+class LegsFrom {
+ public:
+  LegsFrom(double lat_rad, double lon_rad)
+      : lat_(lat_rad), lon_(lon_rad), sin_lat_(std::sin(lat_rad)), cos_lat_(std::cos(lat_rad)) {}
+
+  Leg To(double lat_s, double lon_s) const {
+    const double s_lat = std::sin((lat_ - lat_s) / 2.0);
+    const double s_lon = std::sin((lon_s - lon_) / 2.0);
+    const double d =
+        2.0 * std::asin(std::min(1.0, std::sqrt(s_lat * s_lat + cos_lat_ * std::cos(lat_s) * s_lon * s_lon)));
+    const double x = (std::sin(lat_s) - sin_lat_ * std::cos(d)) / (std::sin(d) * cos_lat_ + 1e-15);
+    const double q = std::acos(Clamp1(x));
+    double course = std::sin(lon_s - lon_) > 0.0 ? q : units::kTwoPi - q;
+    if (course < 0.0) course += units::kTwoPi;
+    return {d * kNmPerRadian, course};
+  }
+
+ private:
+  double lat_, lon_, sin_lat_, cos_lat_;
+};
+
 // Angle between the vertical and the line to a point (degrees).
 double Zenith(double height_nm, double distance_nm) {
   return std::fabs(Deg(std::acos(Clamp1(height_nm / (distance_nm + 1e-12)))));
@@ -696,11 +720,12 @@ void CNavSystem::ScanNearestAirports() {
 
 void CNavSystem::ComputeNearestBearings() {
   const FDESystemPositionType& pos = fdeData_->position;
+  const LegsFrom aircraft(pos.latitude_rad, pos.longitude_rad);
   for (auto* list : {block_->_10Nearest_Navaids, block_->_10Nearest_Airports}) {
     for (int j = 0; j < 10; ++j) {
       _10Nearest_stations_data_type& e = list[j];
       if (!e.valid) continue;
-      const Leg leg = GreatCircle(pos.latitude_rad, pos.longitude_rad, e.lat, e.lon);
+      const Leg leg = aircraft.To(e.lat, e.lon);
       e.distance = static_cast<float>(std::fabs(leg.distance_nm));
       e.bearing = static_cast<float>(leg.course_rad);
       e.rel_bearing = static_cast<float>(leg.course_rad - pos.heading_rad);
