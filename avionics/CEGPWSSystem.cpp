@@ -682,8 +682,8 @@ void CEGPWSSystem::ReadAheadTerrain() {
   const int32_t hi = aircraftRow + near_rows;
   // Nearest rows first.
   for (int32_t k = 0; k <= near_rows && reads_pending_ < kMaxReadsPending; ++k) {
-    RequestRow(aircraftRow + k, lo, hi);
-    if (k > 0) RequestRow(aircraftRow - k, lo, hi);
+    if (NeedsRequest(aircraftRow + k)) RequestRow(aircraftRow + k, lo, hi);
+    if (k > 0 && NeedsRequest(aircraftRow - k)) RequestRow(aircraftRow - k, lo, hi);
   }
   const EFIS_MFD_DataType* mfd[kDisplays] = {&EFISdata_->MFD1_, &EFISdata_->MFD2_};
   for (int d = 0; d < kDisplays; ++d) {
@@ -691,14 +691,18 @@ void CEGPWSSystem::ReadAheadTerrain() {
     const int32_t first = OffsetCell(aircraftRow, sampleRowSpan[d][0] - kReadAheadMarginRows);
     const int32_t last = OffsetCell(aircraftRow, sampleRowSpan[d][1] + kReadAheadMarginRows);
     for (int32_t row = first; row <= last && reads_pending_ < kMaxReadsPending; ++row)
-      RequestRow(row, std::min(lo, first), std::max(hi, last));
+      if (NeedsRequest(row)) RequestRow(row, std::min(lo, first), std::max(hi, last));
   }
 }
 
-void CEGPWSSystem::RequestRow(int32_t row, int32_t lo, int32_t hi) {
-  if (row < 0 || row >= kTerrainRows || TerrainRowIndex[row].length <= 0) return;
+inline bool CEGPWSSystem::NeedsRequest(int32_t row) const {
+  if (row < 0 || row >= kTerrainRows || TerrainRowIndex[row].length <= 0) return false;
   const int32_t held = slot_of_row_[row];
-  if (held >= 0 && tile_row_[held] == row && (tile_valid_[held] || tile_reading_[held])) return;
+  return !(held >= 0 && tile_row_[held] == row && (tile_valid_[held] || tile_reading_[held]));
+}
+
+void CEGPWSSystem::RequestRow(int32_t row, int32_t lo, int32_t hi) {
+  if (!NeedsRequest(row)) return;
   const int32_t slot = ChooseSlot(lo, hi);
   if (slot < 0) return;
   AssignSlot(slot, row);

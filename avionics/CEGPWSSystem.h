@@ -193,6 +193,9 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   void AssignSlot(int32_t slot, int32_t row);
   bool TakeReadRow(int32_t slot);
   void RequestRow(int32_t row, int32_t lo, int32_t hi);
+  // RequestRow's own first tests, inlined into the read-ahead's loops: false
+  // for a row without cells or one a slot holds or is reading.
+  inline bool NeedsRequest(int32_t row) const;
 
   // Fetched in this order after the own block; the caution/warning and FMC
   // blocks are fetched for the registration order only.
