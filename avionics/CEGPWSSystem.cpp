@@ -304,22 +304,27 @@ void CEGPWSSystem::ScanTerrainAhead() {
   auto elevation_at = [this](int32_t ahead) {
     const int32_t row = SaturatingCast<int32_t>(RotateCoordinate(0, ahead) + aircraftRowExact);
     const int32_t column = SaturatingCast<int32_t>(RotateColumnCoordinate(0, ahead) + aircraftColumnExact);
-    return ElevationFeet(GetTerrainElevationCode(row, column));
+    return ElevationFeet(TerrainCode(row, column));
   };
   // The flight path holds through the scan: its sine is taken once.
   const double path_sine = std::sin(FiniteOr(fdeData_->flightPathAngle_rad, 0.0));
+  constexpr int kSteps = 10;
   for (const int offset : {-10, -5, 0, 5, 10}) {
     SetRotation(-heading_deg + offset, 0, 0, 0);
-    for (int k = 0; k < 10; ++k) {
+    // The far sample of step k below half the steps is the near sample of
+    // step 2k: 2 x (k / 10) x L and (2k / 10) x L are the same double, as
+    // doubling is exact. Each such cell is read once.
+    int32_t near_ft[kSteps];
+    for (int k = 0; k < kSteps; ++k) near_ft[k] = elevation_at(SaturatingCast<int32_t>(k / 10.0 * lookAheadDistance));
+    for (int k = 0; k < kSteps; ++k) {
       const double d = k / 10.0 * lookAheadDistance;
       // One cell is about half a nautical mile: the far sample, 2d cells
       // ahead, is tested at d miles; the near one, d cells ahead, at d / 2.
-      const int32_t near_ft = elevation_at(SaturatingCast<int32_t>(d));
-      const int32_t far_ft = elevation_at(SaturatingCast<int32_t>(2.0 * d));
+      const int32_t far_ft = 2 * k < kSteps ? near_ft[2 * k] : elevation_at(SaturatingCast<int32_t>(2.0 * d));
       if (b.EGPWS_terrain_alert == 0 && CheckTerrainClearance(far_ft, SaturatingCast<int32_t>(d), path_sine)) {
         b.EGPWS_terrain_alert = 1;
       }
-      if (CheckTerrainClearance(near_ft, SaturatingCast<int32_t>(d / 2.0), path_sine)) b.EGPWS_terrain_alert = 2;
+      if (CheckTerrainClearance(near_ft[k], SaturatingCast<int32_t>(d / 2.0), path_sine)) b.EGPWS_terrain_alert = 2;
     }
   }
   // Gear and flaps down for landing: the ground ahead is expected.
@@ -677,8 +682,8 @@ void CEGPWSSystem::ReadAheadTerrain() {
   const int32_t hi = aircraftRow + near_rows;
   // Nearest rows first.
   for (int32_t k = 0; k <= near_rows && reads_pending_ < kMaxReadsPending; ++k) {
-    RequestRow(aircraftRow + k, lo, hi);
-    if (k > 0) RequestRow(aircraftRow - k, lo, hi);
+    if (NeedsRequest(aircraftRow + k)) RequestRow(aircraftRow + k, lo, hi);
+    if (k > 0 && NeedsRequest(aircraftRow - k)) RequestRow(aircraftRow - k, lo, hi);
   }
   const EFIS_MFD_DataType* mfd[kDisplays] = {&EFISdata_->MFD1_, &EFISdata_->MFD2_};
   for (int d = 0; d < kDisplays; ++d) {
@@ -686,14 +691,18 @@ void CEGPWSSystem::ReadAheadTerrain() {
     const int32_t first = OffsetCell(aircraftRow, sampleRowSpan[d][0] - kReadAheadMarginRows);
     const int32_t last = OffsetCell(aircraftRow, sampleRowSpan[d][1] + kReadAheadMarginRows);
     for (int32_t row = first; row <= last && reads_pending_ < kMaxReadsPending; ++row)
-      RequestRow(row, std::min(lo, first), std::max(hi, last));
+      if (NeedsRequest(row)) RequestRow(row, std::min(lo, first), std::max(hi, last));
   }
 }
 
-void CEGPWSSystem::RequestRow(int32_t row, int32_t lo, int32_t hi) {
-  if (row < 0 || row >= kTerrainRows || TerrainRowIndex[row].length <= 0) return;
+inline bool CEGPWSSystem::NeedsRequest(int32_t row) const {
+  if (row < 0 || row >= kTerrainRows || TerrainRowIndex[row].length <= 0) return false;
   const int32_t held = slot_of_row_[row];
-  if (held >= 0 && tile_row_[held] == row && (tile_valid_[held] || tile_reading_[held])) return;
+  return !(held >= 0 && tile_row_[held] == row && (tile_valid_[held] || tile_reading_[held]));
+}
+
+void CEGPWSSystem::RequestRow(int32_t row, int32_t lo, int32_t hi) {
+  if (!NeedsRequest(row)) return;
   const int32_t slot = ChooseSlot(lo, hi);
   if (slot < 0) return;
   AssignSlot(slot, row);
@@ -746,20 +755,19 @@ int32_t CEGPWSSystem::ColumnOfLongitude(double lat_deg, double lon_deg) {
   return SaturatingCast<int32_t>(std::cos(lat_deg * 0.017453292519943295) * lon_deg * 120.0);
 }
 
-int32_t CEGPWSSystem::ElevationFeet(uint8_t code) {
-  if (code == 0) return 0;
-  return static_cast<int32_t>((code * 32 - 31) * kFeetPerMetre);
-}
-
 int32_t CEGPWSSystem::RowLength(int32_t row) const {
   return row >= 0 && row < kTerrainRows ? TerrainRowIndex[row].length : 0;
 }
 
-uint8_t CEGPWSSystem::GetTerrainElevationCode(int32_t row, int32_t column) {
+uint8_t CEGPWSSystem::GetTerrainElevationCode(int32_t row, int32_t column) { return TerrainCode(row, column); }
+
+inline uint8_t CEGPWSSystem::TerrainCode(int32_t row, int32_t column) {
   if (row < 0 || row >= kTerrainRows) return 0;
-  const int32_t slot = LoadTerrainRow(row);
-  const int64_t length = RowLength(row);
-  const int64_t own_length = RowLength(aircraftRow);
+  // The one-row memo answers here, as LoadTerrainRow's own first test would.
+  const int32_t slot = row == memo_row_ ? memo_slot_ : LoadTerrainRow(row);
+  const int64_t length = TerrainRowIndex[row].length;
+  const int64_t own_length =
+      aircraftRow >= 0 && aircraftRow < kTerrainRows ? TerrainRowIndex[aircraftRow].length : 0;
   // A row without cells has no terrain and cannot be wrapped.
   if (slot < 0 || length <= 0 || own_length <= 0) return 0;
   // The product can pass 32 bits; the remainder is what the wrap loops give.
@@ -1010,8 +1018,8 @@ void CEGPWSSystem::FillTerrainOverlay(int display) {
       break;
     }
     for (int j = 0; j < kPictureColumns; ++j) {
-      const uint8_t code = GetTerrainElevationCode(OffsetCell(aircraftRow, sampleRowOffsets[display][i][j]),
-                                                   OffsetCell(aircraftColumn, sampleColumnOffsets[display][i][j]));
+      const uint8_t code = TerrainCode(OffsetCell(aircraftRow, sampleRowOffsets[display][i][j]),
+                                       OffsetCell(aircraftColumn, sampleColumnOffsets[display][i][j]));
       lowest = std::min(lowest, code);
       highest = std::max(highest, code);
       overlay.terrainPicture[i][j] = code;
@@ -1030,10 +1038,13 @@ void CEGPWSSystem::FillTerrainOverlay(int display) {
   const bool is_relative = highestTerrainFeet > referenceAltitude - clearanceMargin;
   overlay.peaksMode = is_relative ? 0 : 1;
 
+  // A cell's colour depends on its code alone for the whole picture: each of
+  // the 256 codes is classified once instead of every cell.
+  uint8_t colour_of_code[256];
+  for (int code = 0; code < 256; ++code)
+    colour_of_code[code] = ClassifyTerrainColour(0, 0, static_cast<uint8_t>(code), is_relative);
   for (int i = 0; i < kPictureRows; ++i) {
-    for (int j = 0; j < kPictureColumns; ++j) {
-      overlay.terrainPicture[i][j] = ClassifyTerrainColour(j, i, overlay.terrainPicture[i][j], is_relative);
-    }
+    for (int j = 0; j < kPictureColumns; ++j) overlay.terrainPicture[i][j] = colour_of_code[overlay.terrainPicture[i][j]];
   }
   std::atomic_ref<uint8_t>(overlay.pictureReady).store(1, std::memory_order_release);
 }

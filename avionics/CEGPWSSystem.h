@@ -7,6 +7,7 @@
 #include "blocks/EGPWSSystemData.h"
 #include "framework/BlockSystem.h"
 #include "framework/TickState.h"
+#include "framework/Units.h"
 
 struct StatesSystemData;
 struct ElectricalSystemData;
@@ -68,6 +69,9 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   // Terrain database. The column of a look-up is counted in cells of the
   // aircraft's own row; rows outside the index and rows without cells give 0.
   uint8_t GetTerrainElevationCode(int32_t row, int32_t column);
+  // The same, inlined into this system's own loops (the public one above is
+  // interposable in the shared module, so the compiler keeps it a call).
+  inline uint8_t TerrainCode(int32_t row, int32_t column);
   // The cache slot holding the row, loaded when needed; -1 for a row outside
   // the index.
   int32_t LoadTerrainRow(int32_t row);
@@ -78,7 +82,10 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   void ReadAheadTerrain();
   static int32_t ColumnOfLongitude(double lat_deg, double lon_deg);
   // Feet of a cell code, truncated toward zero; 0 for sea.
-  static int32_t ElevationFeet(uint8_t code);
+  static int32_t ElevationFeet(uint8_t code) {
+    if (code == 0) return 0;
+    return static_cast<int32_t>((code * 32 - 31) * units::kFeetPerMetre);
+  }
   int32_t RowLength(int32_t row) const;
 
   void BuildSinCosTables();
@@ -186,6 +193,9 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
   void AssignSlot(int32_t slot, int32_t row);
   bool TakeReadRow(int32_t slot);
   void RequestRow(int32_t row, int32_t lo, int32_t hi);
+  // RequestRow's own first tests, inlined into the read-ahead's loops: false
+  // for a row without cells or one a slot holds or is reading.
+  inline bool NeedsRequest(int32_t row) const;
 
   // Fetched in this order after the own block; the caution/warning and FMC
   // blocks are fetched for the registration order only.

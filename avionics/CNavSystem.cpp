@@ -68,11 +68,32 @@ struct Leg {
   double course_rad;  // true, 0..2 pi
 };
 
-// Great-circle distance and initial true course from the aircraft to a point.
-Leg GreatCircle(double lat_a, double lon_a, double lat_s, double lon_s) {
-  const GreatCircleLeg leg = GreatCircleCourse({lat_a, lon_a}, {lat_s, lon_s});
-  return {leg.distance_rad * kNmPerRadian, leg.course_rad};
-}
+// Great-circle distance and initial true course from the aircraft to points:
+// the framework's GreatCircleCourse with the aircraft's latitude sine and
+// cosine taken once. Every other term is that function's, in its order, so
+// each leg comes out the same to the last bit.
+class LegsFrom {
+ public:
+  LegsFrom(double lat_rad, double lon_rad)
+      : lat_(lat_rad), lon_(lon_rad), sin_lat_(std::sin(lat_rad)), cos_lat_(std::cos(lat_rad)) {}
+
+  Leg To(double lat_s, double lon_s) const {
+    const double s_lat = std::sin((lat_ - lat_s) / 2.0);
+    const double s_lon = std::sin((lon_s - lon_) / 2.0);
+    const double d =
+        2.0 * std::asin(std::min(1.0, std::sqrt(s_lat * s_lat + cos_lat_ * std::cos(lat_s) * s_lon * s_lon)));
+    const double x = (std::sin(lat_s) - sin_lat_ * std::cos(d)) / (std::sin(d) * cos_lat_ + 1e-15);
+    const double q = std::acos(Clamp1(x));
+    double course = std::sin(lon_s - lon_) > 0.0 ? q : units::kTwoPi - q;
+    if (course < 0.0) course += units::kTwoPi;
+    return {d * kNmPerRadian, course};
+  }
+  double SinLat() const { return sin_lat_; }
+  double CosLat() const { return cos_lat_; }
+
+ private:
+  double lat_, lon_, sin_lat_, cos_lat_;
+};
 
 // Angle between the vertical and the line to a point (degrees).
 double Zenith(double height_nm, double distance_nm) {
@@ -394,10 +415,11 @@ void CNavSystem::ComputeReceiver(uint8_t slot) {
   const double lat_a = pos.latitude_rad, lon_a = pos.longitude_rad;
   const double alt_nm = pos.altitude_m * kNmPerMetre;
   const double mag_var = fdeData_->flightInstrumentData.magVar_rad;
+  const LegsFrom aircraft(lat_a, lon_a);
 
   double gs_range = 0.0, gs_height = 0.0;
   if (kind & kGs) {
-    const Leg g = GreatCircle(lat_a, lon_a, w.gs_lat, w.gs_lon);
+    const Leg g = aircraft.To(w.gs_lat, w.gs_lon);
     const double delta = BinaryAngleDifference_rad(w.loc_course / kDegreesPerRadian, g.course_rad - mag_var);
     const double along = std::cos(delta) * g.distance_nm;
     gs_height = alt_nm - (w.gs_elev + gs_reference_offset_) * kNmPerFoot;
@@ -405,14 +427,14 @@ void CNavSystem::ComputeReceiver(uint8_t slot) {
     block.gs_slant_range = gs_range;
   }
 
-  const Leg st = GreatCircle(lat_a, lon_a, w.station_lat, w.station_lon);
+  const Leg st = aircraft.To(w.station_lat, w.station_lon);
   const double ds = st.distance_nm;
   double dd = 0.0;
   if (kind & kDme) {
     dd = ds;
     if (w.dme_lat + w.dme_lon != 0.0f) {
-      const double h = std::fabs(std::acos(Clamp1(std::cos(w.dme_lon - lon_a) * std::cos(lat_a) * std::cos(w.dme_lat) +
-                                                  std::sin(lat_a) * std::sin(w.dme_lat)))) *
+      const double h = std::fabs(std::acos(Clamp1(std::cos(w.dme_lon - lon_a) * aircraft.CosLat() * std::cos(w.dme_lat) +
+                                                  aircraft.SinLat() * std::sin(w.dme_lat)))) *
                        kNmPerRadian;
       const double dh = alt_nm - w.dme_elev * kNmPerFoot;
       dd = std::sqrt(dh * dh + h * h);
@@ -696,11 +718,12 @@ void CNavSystem::ScanNearestAirports() {
 
 void CNavSystem::ComputeNearestBearings() {
   const FDESystemPositionType& pos = fdeData_->position;
+  const LegsFrom aircraft(pos.latitude_rad, pos.longitude_rad);
   for (auto* list : {block_->_10Nearest_Navaids, block_->_10Nearest_Airports}) {
     for (int j = 0; j < 10; ++j) {
       _10Nearest_stations_data_type& e = list[j];
       if (!e.valid) continue;
-      const Leg leg = GreatCircle(pos.latitude_rad, pos.longitude_rad, e.lat, e.lon);
+      const Leg leg = aircraft.To(e.lat, e.lon);
       e.distance = static_cast<float>(std::fabs(leg.distance_nm));
       e.bearing = static_cast<float>(leg.course_rad);
       e.rel_bearing = static_cast<float>(leg.course_rad - pos.heading_rad);

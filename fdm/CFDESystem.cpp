@@ -29,6 +29,8 @@
 #include "flightdynamics/input_output/FGPropertyManager.h"
 #include "flightdynamics/models/FGGroundReactions.h"
 #include "flightdynamics/models/FGLGear.h"
+#include "flightdynamics/models/FGPropulsion.h"
+#include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "framework/AtomicBytes.h"
 #include "framework/CProp.h"
 #include "framework/ErrorLog.h"
@@ -137,6 +139,7 @@ void CFDESystem::DestroyFlightModel() {
   }
   delete exec_;  // with it the aircraft, the ties' nodes and the ground callback
   exec_ = nullptr;
+  engine_parts_known_ = false;
   groundCallback = nullptr;
 }
 
@@ -205,6 +208,22 @@ bool CFDESystem::LoadModel() {
   for (int i = 0; i < 4; ++i)
     contactZ[i] = kContactZUnits[i] < units ? ground->GetGearUnit(kContactZUnits[i])->GetLocationZ() : 0.0;
   return true;
+}
+
+const CFDESystem::EngineParts& CFDESystem::Engine(int e) {
+  const uint64_t generation = exec_->GetAirframeGeneration();
+  if (!engine_parts_known_ || engine_parts_generation_ != generation) {
+    const flightdynamics::FGPropulsion* p = exec_->GetPropulsion();
+    for (int i = 0; i < 2; ++i) {
+      const bool is_present = i < p->GetNumEngines();
+      engine_parts_[i].engine = is_present ? dynamic_cast<flightdynamics::FG2StageTurboprop*>(p->GetEngine(i)) : nullptr;
+      engine_parts_[i].prop =
+          is_present ? dynamic_cast<flightdynamics::FGPropeller*>(p->GetEngine(i)->GetThruster()) : nullptr;
+    }
+    engine_parts_known_ = true;
+    engine_parts_generation_ = generation;
+  }
+  return engine_parts_[e];
 }
 
 void CFDESystem::Reload() {

@@ -8,8 +8,10 @@
 #include "framework/BlockSystem.h"
 
 namespace flightdynamics {
+class FG2StageTurboprop;
 class FGFDMExec;
 class FGPropagate;
+class FGPropeller;
 }
 class CFDEGroundCallback;
 struct StatesSystemData;
@@ -128,6 +130,15 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   void UpdateMagVar();
   void UpdateSun();
 
+  // The model's first two engines and their propellers (null where the model
+  // has no such engine or thruster), cast once for each airframe the
+  // executive loads instead of on every pass.
+  struct EngineParts {
+    flightdynamics::FG2StageTurboprop* engine = nullptr;
+    flightdynamics::FGPropeller* prop = nullptr;
+  };
+  const EngineParts& Engine(int e);
+
   double groundElevation_m = 0.0;  // read by the ground callback through a pointer
   // Set while the model waits at the default start for the host's first
   // packet: it is placed there parked, never airborne.
@@ -177,6 +188,9 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   double contactZ[4] = {};  // inches
 
   flightdynamics::FGFDMExec* exec_ = nullptr;  // owned; its handle stands in the block
+  EngineParts engine_parts_[2];
+  bool engine_parts_known_ = false;  // for the executive's airframe of the generation below
+  uint64_t engine_parts_generation_ = 0;
   uint32_t load_failures_ = 0;
   Random15* random_ = nullptr;
   std::mutex step_lock_;

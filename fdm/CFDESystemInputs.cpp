@@ -82,16 +82,6 @@ double TakeTransferKg(void* field) {
   return std::isfinite(amount) ? amount : 0.0;
 }
 
-FG2StageTurboprop* Turboprop(flightdynamics::FGFDMExec* exec, int e) {
-  const flightdynamics::FGPropulsion* p = exec->GetPropulsion();
-  return e < p->GetNumEngines() ? dynamic_cast<FG2StageTurboprop*>(p->GetEngine(e)) : nullptr;
-}
-
-FGPropeller* Propeller(flightdynamics::FGFDMExec* exec, int e) {
-  const flightdynamics::FGPropulsion* p = exec->GetPropulsion();
-  return e < p->GetNumEngines() ? dynamic_cast<FGPropeller*>(p->GetEngine(e)->GetThruster()) : nullptr;
-}
-
 FGTank* Tank(flightdynamics::FGFDMExec* exec, int t) {
   const flightdynamics::FGPropulsion* p = exec->GetPropulsion();
   return t < p->GetNumTanks() ? p->GetTank(t) : nullptr;
@@ -165,12 +155,12 @@ void CFDESystem::ApplyQuickStart() {
   constexpr double kNH_pct[2] = {64.2, 63.5};
   constexpr double kNHfast_pct[2] = {63.5, 62.5};
   for (int e = 0; e < 2; ++e) {
-    if (FG2StageTurboprop* engine = Turboprop(exec_, e)) {
+    if (FG2StageTurboprop* engine = Engine(e).engine) {
       engine->NH = kNH_pct[e];
       engine->NHfast = kNHfast_pct[e];
     }
     if (FADEC_->FADEC_engines[e].CL_in_pos >= 2) {
-      if (FGPropeller* prop = Propeller(exec_, e)) prop->SetRPM(std::max(prop->GetRPM(), 1020.0));
+      if (FGPropeller* prop = Engine(e).prop) prop->SetRPM(std::max(prop->GetRPM(), 1020.0));
       PCU_->PCUs[e].outs_.real_prop_beta = 0.3141592653589793;  // 18 degrees
     }
     PCU_->PCUs[e].outs_.uptrim = 0;
@@ -190,8 +180,8 @@ void CFDESystem::ApplyEngines() {
     const FADEC_engines_type& fadec = FADEC_->FADEC_engines[e];
     const FDEEngineParamsData& params = d.engine_Params[e];
     exec_->GetFCS()->SetThrottleCmd(e, Held(fadec.out.fuel_demand / 16384.0, 0.0, 1.0, exec_->GetFCS()->GetThrottleCmd(e)));
-    FG2StageTurboprop* engine = Turboprop(exec_, e);
-    FGPropeller* prop = Propeller(exec_, e);
+    FG2StageTurboprop* engine = Engine(e).engine;
+    FGPropeller* prop = Engine(e).prop;
     if (engine) engine->Cutoff = Fuel_->systems[e].fuelFeed == 0;
     if (prop)
       prop->SetPitch(Held(BladeCommandPitch_deg(PCU_->PCUs[e].outs_.real_prop_beta, ias_kt, is_either_prop_slow),

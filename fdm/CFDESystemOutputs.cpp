@@ -145,8 +145,8 @@ void CFDESystem::WriteEngineOutputs() {
   const double oat_C = d.environmentalData.OAT_C;
   for (int e = 0; e < 2 && e < propulsion->GetNumEngines(); ++e) {
     FDEEngineParamsData& E = d.engine_Params[e];
-    const auto* engine = dynamic_cast<const flightdynamics::FG2StageTurboprop*>(propulsion->GetEngine(e));
-    const auto* prop = dynamic_cast<const flightdynamics::FGPropeller*>(propulsion->GetEngine(e)->GetThruster());
+    const flightdynamics::FG2StageTurboprop* engine = Engine(e).engine;
+    const flightdynamics::FGPropeller* prop = Engine(e).prop;
     if (!engine || !prop) continue;
     EngineReadings r{};
     r.fuel_flow_pph = engine->getFuelFlow_pph();

@@ -86,6 +86,7 @@ void FGFDMExec::Initialize(FGInitialCondition* ic) {
 }
 
 void FGFDMExec::DestroyAirframeModels() {
+  ++airframe_generation_;
   // Engines reach the flight controls and the propulsion model: they go first.
   for (int i : {eFCS, ePropulsion, eMassBalance, eAerodynamics, eGroundReactions, eExternalReactions, eAircraft}) {
     models_[i] = nullptr;

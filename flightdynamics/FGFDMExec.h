@@ -122,6 +122,10 @@ class FGFDMExec {
   // The same with the paths set before.
   bool LoadModel(const std::string& model, bool add_model_to_path = true);
   bool ModelLoaded() const { return model_loaded_; }
+  // Counts the airframes taken down (before every load and at the end): an
+  // owner that keeps pointers into the airframe's models knows them stale
+  // once the count moves.
+  uint64_t GetAirframeGeneration() const { return airframe_generation_; }
   // The fault of the last failed load ("file:line: text"); empty after a success.
   const std::string& GetLoadError() const { return load_error_; }
   const std::string& GetModelName() const { return model_name_; }
@@ -209,6 +213,7 @@ class FGFDMExec {
   std::function<int32_t()> random_source_;
 
   bool model_loaded_ = false;
+  uint64_t airframe_generation_ = 0;
   std::string model_name_, load_error_;
   std::filesystem::path aircraft_path_, engine_path_, systems_path_, full_aircraft_path_;
 

@@ -14,20 +14,6 @@ FGMatrix33::FGMatrix33(double m11, double m12, double m13, double m21, double m2
 
 FGMatrix33 FGMatrix33::Identity() { return {1, 0, 0, 0, 1, 0, 0, 0, 1}; }
 
-FGMatrix33 FGMatrix33::operator*(const FGMatrix33& b) const {
-  FGMatrix33 r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      r.data_[i][j] = data_[i][0] * b.data_[0][j] + data_[i][1] * b.data_[1][j] + data_[i][2] * b.data_[2][j];
-  return r;
-}
-
-FGColumnVector3 FGMatrix33::operator*(const FGColumnVector3& v) const {
-  return {data_[0][0] * v(1) + data_[0][1] * v(2) + data_[0][2] * v(3),
-          data_[1][0] * v(1) + data_[1][1] * v(2) + data_[1][2] * v(3),
-          data_[2][0] * v(1) + data_[2][1] * v(2) + data_[2][2] * v(3)};
-}
-
 FGMatrix33 FGMatrix33::operator*(double s) const {
   FGMatrix33 r;
   for (int i = 0; i < 3; ++i)
@@ -43,13 +29,6 @@ FGMatrix33 FGMatrix33::operator+(const FGMatrix33& b) const {
 }
 
 FGMatrix33 FGMatrix33::operator-(const FGMatrix33& b) const { return *this + b * -1.0; }
-
-FGMatrix33 FGMatrix33::Transposed() const {
-  FGMatrix33 r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r.data_[i][j] = data_[j][i];
-  return r;
-}
 
 double FGMatrix33::Determinant() const {
   const auto& m = data_;

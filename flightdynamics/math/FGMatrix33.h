@@ -18,13 +18,30 @@ class FGMatrix33 {
   double operator()(int row, int column) const { return data_[row - 1][column - 1]; }
   double& operator()(int row, int column) { return data_[row - 1][column - 1]; }
 
-  FGMatrix33 operator*(const FGMatrix33& b) const;
-  FGColumnVector3 operator*(const FGColumnVector3& v) const;
+  // The products and the transpose are defined here, so that the equations of
+  // motion and the contact units, which use them many times a step, inline them.
+  FGMatrix33 operator*(const FGMatrix33& b) const {
+    FGMatrix33 r;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        r.data_[i][j] = data_[i][0] * b.data_[0][j] + data_[i][1] * b.data_[1][j] + data_[i][2] * b.data_[2][j];
+    return r;
+  }
+  FGColumnVector3 operator*(const FGColumnVector3& v) const {
+    return {data_[0][0] * v(1) + data_[0][1] * v(2) + data_[0][2] * v(3),
+            data_[1][0] * v(1) + data_[1][1] * v(2) + data_[1][2] * v(3),
+            data_[2][0] * v(1) + data_[2][1] * v(2) + data_[2][2] * v(3)};
+  }
   FGMatrix33 operator*(double s) const;
   FGMatrix33 operator+(const FGMatrix33& b) const;
   FGMatrix33 operator-(const FGMatrix33& b) const;
 
-  FGMatrix33 Transposed() const;
+  FGMatrix33 Transposed() const {
+    FGMatrix33 r;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r.data_[i][j] = data_[j][i];
+    return r;
+  }
   double Determinant() const;
   // The inverse; a singular matrix gives the zero matrix, so that a missing
   // inertia never turns into infinities inside the equations of motion.

@@ -50,7 +50,8 @@ void FGEngine::ConsumeFuel() {
   if (TrimMode || FuelFreeze) return;
   double need = CalcFuelNeed();
   if (need <= 0.0) return;
-  std::vector<FGTank*> feeding;
+  std::vector<FGTank*>& feeding = feeding_;
+  feeding.clear();
   for (int i : SourceTanks) {
     FGTank* tank = Propulsion->GetTank(i);
     if (tank->IsSelected() && tank->GetContents() > 0.0) feeding.push_back(tank);

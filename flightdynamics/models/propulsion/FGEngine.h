@@ -14,6 +14,7 @@ class FGFCS;
 class FGFDMExec;
 class FGPropulsion;
 class FGState;
+class FGTank;
 class FGXMLElement;
 
 // The base of every engine. The propulsion loader reads the engine file,
@@ -102,6 +103,11 @@ class FGEngine {
   std::vector<int> SourceTanks;
   std::unique_ptr<FGThruster> Thruster;
   FGPropertyTies base_ties_;
+
+ private:
+  // The tanks feeding this step, kept between steps so that burning fuel
+  // allocates nothing.
+  std::vector<FGTank*> feeding_;
 };
 
 }  // namespace flightdynamics
