@@ -68,31 +68,21 @@ struct Leg {
   double course_rad;  // true, 0..2 pi
 };
 
-// Great-circle distance and initial true course from the aircraft to points:
-// the framework's GreatCircleCourse with the aircraft's latitude sine and
-// cosine taken once. Every other term is that function's, in its order, so
-// each leg comes out the same to the last bit.
+// Great-circle distance and initial true course from the aircraft to points,
+// its latitude's sine and cosine taken once.
 class LegsFrom {
  public:
-  LegsFrom(double lat_rad, double lon_rad)
-      : lat_(lat_rad), lon_(lon_rad), sin_lat_(std::sin(lat_rad)), cos_lat_(std::cos(lat_rad)) {}
+  LegsFrom(double lat_rad, double lon_rad) : origin_({lat_rad, lon_rad}) {}
 
   Leg To(double lat_s, double lon_s) const {
-    const double s_lat = std::sin((lat_ - lat_s) / 2.0);
-    const double s_lon = std::sin((lon_s - lon_) / 2.0);
-    const double d =
-        2.0 * std::asin(std::min(1.0, std::sqrt(s_lat * s_lat + cos_lat_ * std::cos(lat_s) * s_lon * s_lon)));
-    const double x = (std::sin(lat_s) - sin_lat_ * std::cos(d)) / (std::sin(d) * cos_lat_ + 1e-15);
-    const double q = std::acos(Clamp1(x));
-    double course = std::sin(lon_s - lon_) > 0.0 ? q : units::kTwoPi - q;
-    if (course < 0.0) course += units::kTwoPi;
-    return {d * kNmPerRadian, course};
+    const GreatCircleLeg leg = GreatCircleCourse(origin_, {lat_s, lon_s});
+    return {leg.distance_rad * kNmPerRadian, leg.course_rad};
   }
-  double SinLat() const { return sin_lat_; }
-  double CosLat() const { return cos_lat_; }
+  double SinLat() const { return origin_.sin_lat; }
+  double CosLat() const { return origin_.cos_lat; }
 
  private:
-  double lat_, lon_, sin_lat_, cos_lat_;
+  GreatCircleOrigin origin_;
 };
 
 // Angle between the vertical and the line to a point (degrees).

@@ -20,16 +20,18 @@ double WrapPi(double a) {
 
 }  // namespace
 
-GreatCircleLeg GreatCircleCourse(GeoPosition p1, GeoPosition p2) {
+GreatCircleLeg GreatCircleCourse(GeoPosition p1, GeoPosition p2) { return GreatCircleCourse(GreatCircleOrigin(p1), p2); }
+
+GreatCircleLeg GreatCircleCourse(const GreatCircleOrigin& from, GeoPosition p2) {
+  const GeoPosition& p1 = from.position;
   const double s_lat = std::sin((p1.lat_rad - p2.lat_rad) / 2.0);
   const double s_lon = std::sin((p2.lon_rad - p1.lon_rad) / 2.0);
   // Rounding can take the sine and cosine arguments a hair past 1 for nearly
   // equal or antipodal points; they are held to -1..1 so no NaN comes out.
   const double d =
-      2.0 * std::asin(std::min(1.0, std::sqrt(s_lat * s_lat + std::cos(p1.lat_rad) * std::cos(p2.lat_rad) * s_lon * s_lon)));
+      2.0 * std::asin(std::min(1.0, std::sqrt(s_lat * s_lat + from.cos_lat * std::cos(p2.lat_rad) * s_lon * s_lon)));
   // The small term keeps identical points from dividing by zero.
-  const double x =
-      (std::sin(p2.lat_rad) - std::sin(p1.lat_rad) * std::cos(d)) / (std::sin(d) * std::cos(p1.lat_rad) + 1e-15);
+  const double x = (std::sin(p2.lat_rad) - from.sin_lat * std::cos(d)) / (std::sin(d) * from.cos_lat + 1e-15);
   const double q = std::acos(Clamp1(x));
   double course = std::sin(p2.lon_rad - p1.lon_rad) > 0.0 ? q : kTwoPi - q;
   if (course < 0.0) course += kTwoPi;

@@ -36,6 +36,18 @@ struct GreatCircleLeg {
 // distance 0 and course 3 pi / 2.
 GreatCircleLeg GreatCircleCourse(GeoPosition p1, GeoPosition p2);
 
+// A start point with its latitude's sine and cosine taken once, for the many
+// legs a receiver or a list works out from one aircraft position each pass.
+struct GreatCircleOrigin {
+  explicit GreatCircleOrigin(GeoPosition p) : position(p), sin_lat(std::sin(p.lat_rad)), cos_lat(std::cos(p.lat_rad)) {}
+  GeoPosition position;
+  double sin_lat;
+  double cos_lat;
+};
+
+// The same as GreatCircleCourse(from.position, p2), to the last bit.
+GreatCircleLeg GreatCircleCourse(const GreatCircleOrigin& from, GeoPosition p2);
+
 // The point reached from start along a true bearing (degrees, need not be
 // normalised) over a signed distance in nm; a negative distance goes along the
 // reciprocal bearing. The result stays in the start point's hemisphere, and a
