@@ -264,31 +264,9 @@ bool ScanlineRasterizer::RowInto(int y, uint8_t* row, int32_t width, bool is_max
     return true;
   }
   if (cells_.total_cells() == 0 || y < cells_.min_y() || y > cells_.max_y()) return false;
-  unsigned count = cells_.scanline_num_cells(static_cast<unsigned>(y));
-  if (count == 0) return false;
-  const RasterCell* const* cells = cells_.scanline_cells(static_cast<unsigned>(y));
-  int cover = 0;
-  while (count != 0) {
-    const RasterCell* cell = *cells;
-    int x = cell->x;
-    int area = cell->area;
-    cover += cell->cover;
-    while (--count != 0) {
-      cell = *++cells;
-      if (cell->x != x) break;
-      area += cell->area;
-      cover += cell->cover;
-    }
-    if (area != 0) {
-      const unsigned alpha = Alpha(cover * (1 << (kSubpixelShift + 1)) - area);
-      if (alpha != 0) put(x, x + 1, alpha);
-      ++x;
-    }
-    if (count != 0 && cell->x > x) {
-      const unsigned alpha = Alpha(cover * (1 << (kSubpixelShift + 1)));
-      if (alpha != 0) put(x, cell->x, alpha);
-    }
-  }
+  if (cells_.scanline_num_cells(static_cast<unsigned>(y)) == 0) return false;
+  SweepCellRow(
+      y, [&](int x, unsigned alpha) { put(x, x + 1, alpha); }, [&](int x, int end, unsigned alpha) { put(x, end, alpha); });
   return true;
 }
 

@@ -186,6 +186,13 @@ class ScanlineRasterizer {
   template <class Rows>
   void SweepRows(Rows& rows) const;
 
+  // Walks the cells of row y (which has some), left to right, the cells of
+  // one pixel merged: cell(x, alpha) for a pixel with cells and
+  // span(x, end, alpha) for the pixels [x, end) of one cover up to the next
+  // cell; neither for a cover of 0.
+  template <class Cell, class Span>
+  void SweepCellRow(int y, Cell&& cell, Span&& span) const;
+
   // Takes row y: its covers written into row[0, width), each pixel's cover,
   // or where is_max the larger of it and the one there; [from, to) grows by
   // the pixels written. By sums, the row's sums are cleared as they are
@@ -353,33 +360,40 @@ void ScanlineRasterizer::SweepRows(Rows& rows) const {
   }
   if (cells_.total_cells() == 0) return;
   for (int y = cells_.min_y(); y <= cells_.max_y(); ++y) {
-    unsigned count = cells_.scanline_num_cells(static_cast<unsigned>(y));
-    if (count == 0) continue;
-    const RasterCell* const* cells = cells_.scanline_cells(static_cast<unsigned>(y));
+    if (cells_.scanline_num_cells(static_cast<unsigned>(y)) == 0) continue;
     rows.Begin(y);
-    int cover = 0;
-    while (count != 0) {
-      const RasterCell* cell = *cells;
-      int x = cell->x;
-      int area = cell->area;
-      cover += cell->cover;
-      while (--count != 0) {
-        cell = *++cells;
-        if (cell->x != x) break;
-        area += cell->area;
-        cover += cell->cover;
-      }
-      if (area != 0) {
-        const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - area);
-        if (alpha != 0) rows.Cell(x, alpha);
-        ++x;
-      }
-      if (count != 0 && cell->x > x) {
-        const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)));
-        if (alpha != 0) rows.Span(x, cell->x - x, alpha);
-      }
-    }
+    SweepCellRow(
+        y, [&](int x, unsigned alpha) { rows.Cell(x, alpha); },
+        [&](int x, int end, unsigned alpha) { rows.Span(x, end - x, alpha); });
     rows.End(y);
+  }
+}
+
+template <class Cell, class Span>
+void ScanlineRasterizer::SweepCellRow(int y, Cell&& put_cell, Span&& put_span) const {
+  unsigned count = cells_.scanline_num_cells(static_cast<unsigned>(y));
+  const RasterCell* const* cells = cells_.scanline_cells(static_cast<unsigned>(y));
+  int cover = 0;
+  while (count != 0) {
+    const RasterCell* cell = *cells;
+    int x = cell->x;
+    int area = cell->area;
+    cover += cell->cover;
+    while (--count != 0) {
+      cell = *++cells;
+      if (cell->x != x) break;
+      area += cell->area;
+      cover += cell->cover;
+    }
+    if (area != 0) {
+      const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)) - area);
+      if (alpha != 0) put_cell(x, alpha);
+      ++x;
+    }
+    if (count != 0 && cell->x > x) {
+      const unsigned alpha = Alpha(cover * (1 << (agg::poly_subpixel_shift + 1)));
+      if (alpha != 0) put_span(x, cell->x, alpha);
+    }
   }
 }
 
