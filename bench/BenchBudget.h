@@ -25,6 +25,11 @@ class CpuBudget {
  public:
   CpuBudget(benchmark::State& state, double budget_us) : state_(state), budget_us_(budget_us), start_(ThreadCpuSeconds()) {}
 
+  // Beside state.PauseTiming() and state.ResumeTiming(): the set-up between
+  // them is left out of the iterations' time.
+  void Pause() { paused_at_ = ThreadCpuSeconds(); }
+  void Resume() { start_ += ThreadCpuSeconds() - paused_at_; }
+
   // Call once, after the loop. Returns the processor time of one iteration.
   double Check() {
     const double elapsed = ThreadCpuSeconds() - start_;
@@ -43,6 +48,7 @@ class CpuBudget {
   benchmark::State& state_;
   double budget_us_;
   double start_;
+  double paused_at_ = 0.0;
 };
 
 }  // namespace benchbudget

@@ -5,6 +5,7 @@
 
 #include <numbers>
 
+#include "bench/BenchBudget.h"
 #include "avionics/CTCASSystem.h"
 #include "avionics/TCASGeometry.h"
 #include "blocks/FDESystemData.h"
@@ -40,10 +41,12 @@ void BM_TCASAdvisoryCycle(benchmark::State& state) {
   b.tcasTrafficCount = TCASSystemData::kTraffic;
   b.tcasVisionPlaneCount = TCASSystemData::kVisionPlanes;
   tcas.GatherInputs();
+  benchbudget::CpuBudget budget(state, 200.0);
   for (auto _ : state) {
     tcas.RunAdvisoryCycle();
     benchmark::DoNotOptimize(b.tcasVSColors[0]);
   }
+  budget.Check();
   state.counters["state"] = b.TCAS_advisory_state;
 }
 BENCHMARK(BM_TCASAdvisoryCycle)->Unit(benchmark::kMicrosecond);

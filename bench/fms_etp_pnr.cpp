@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/BenchBudget.h"
 #include "blocks/FMCSystemData.h"
 #include "fms/CFMSSystem.h"
 #include "framework/CProp.h"
@@ -52,10 +53,12 @@ void BM_EtpPnrResultsDrawing(benchmark::State& state) {
   s.etp_fuel_flow[0] = 1200;
   s.etp_tas[0] = 280;
   s.etp_fob = 20000;
+  benchbudget::CpuBudget budget(state, 100.0);
   for (auto _ : state) {
     fms->DrawEtpPnrResultSubPage(unit, true);
     benchmark::DoNotOptimize(unit.interfce.screen_text[9][13]);
   }
+  budget.Check();
 }
 BENCHMARK(BM_EtpPnrResultsDrawing)->Unit(benchmark::kMicrosecond);
 

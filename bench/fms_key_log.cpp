@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchBudget.h"
 #include "blocks/FMCSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
 #include "fms/CFMSSystem.h"
@@ -48,9 +49,11 @@ void BM_FmsKeyLogPassesAtTheCap(benchmark::State& state) {
     for (size_t bytes = 0; bytes + 400 < 256 * 1024; bytes += filler.size() + 2)
       fms->WriteFmsLog(0, filler, kLogValueAbsent, kLogValueAbsent, kLogValueAbsent, kLogValueAbsent);
 
+    benchbudget::CpuBudget budget(state, 5000.0);
     for (auto _ : state) {
       for (int pass = 0; pass < 1000; ++pass) benchmark::DoNotOptimize(fms->SyncSharedCockpitKeys(unit));
     }
+    budget.Check();
     state.SetItemsProcessed(state.iterations() * 1000);
   }
   fs::current_path(previous);

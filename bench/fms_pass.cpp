@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bench/BenchBudget.h"
 #include "blocks/AHRSSystemData.h"
 #include "blocks/AirdataSystemData.h"
 #include "blocks/ElectricalSystemData.h"
@@ -168,10 +169,12 @@ void ReportPlan(benchmark::State& state, FmsWorld& w) {
 // Budget: 64 passes under 1.28 ms, 20 us a pass.
 void BM_FmsSteadyPasses(benchmark::State& state) {
   FmsWorld w;
+  benchbudget::CpuBudget budget(state, 64 * 20.0);
   for (auto _ : state) {
     for (int i = 0; i < 64; ++i) w.Fms().Update();
     benchmark::DoNotOptimize(w.Unit(0).nav.cross_track);
   }
+  budget.Check();
   // Seconds per pass.
   state.counters["per_pass"] = benchmark::Counter(64.0 * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -181,14 +184,18 @@ void BM_FmsSteadyPasses(benchmark::State& state) {
 // Budget: under 1 ms.
 void BM_FmsPassRebuildingBothPaths(benchmark::State& state) {
   FmsWorld w;
+  benchbudget::CpuBudget budget(state, 1000.0);
   for (auto _ : state) {
     state.PauseTiming();
+    budget.Pause();
     w.Unit(0).nav.load_flag = 1;
     w.Unit(1).nav.load_flag = 1;
+    budget.Resume();
     state.ResumeTiming();
     w.Fms().Update();
     benchmark::DoNotOptimize(w.Unit(1).nav.FMCPathChunksCount);
   }
+  budget.Check();
   ReportPlan(state, w);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchBudget.h"
 #include "blocks/FMCSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "fms/CFMSSystem.h"
@@ -76,10 +77,12 @@ void BM_QueryProceduresOfABusyAirport(benchmark::State& state) {
     state.SkipWithError(w.error_.empty() ? "the busy airport has no runway" : w.error_.c_str());
     return;
   }
+  benchbudget::CpuBudget budget(state, 10000.0);
   for (auto _ : state) {
     w.nav_->QueryProcedures(0, w.icao_.c_str(), w.runway_.c_str(), 2);
     benchmark::DoNotOptimize(w.nav_->searchCount[0]);
   }
+  budget.Check();
   state.counters["offered"] = w.nav_->searchCount[0];
 }
 
@@ -105,10 +108,12 @@ void BM_ReadAndInsertA30LegApproach(benchmark::State& state) {
     w.fms_->MakeFixLegEntry(r, e);
     w.fms_->InsertPlanEntry(plan, i, e);
   }
+  benchbudget::CpuBudget budget(state, 2000.0);
   for (auto _ : state) {
     w.fms_->InsertChosenProcedure(unit, 2, "-----", "---");
     benchmark::DoNotOptimize(plan.count);
   }
+  budget.Check();
   state.counters["entries"] = plan.count;
 }
 

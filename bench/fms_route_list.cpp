@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchBudget.h"
 #include "fms/FlightPlanFile.h"
 
 namespace {
@@ -30,7 +31,9 @@ void BM_ListRouteFilesWithAReferenceFix(benchmark::State& state) {
   }
 
   RouteNameSlots names;
+  benchbudget::CpuBudget budget(state, 10000.0);
   for (auto _ : state) benchmark::DoNotOptimize(ListRouteFiles(install.string(), names, "KPT"));
+  budget.Check();
   state.counters["routes"] = ListRouteFiles(install.string(), names, "KPT");
   fs::remove_all(install);
 }

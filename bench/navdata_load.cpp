@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchBudget.h"
 #include "blocks/StatesSystemData.h"
 #include "fms/navdata/CNavDataSystem.h"
 #include "framework/CProp.h"
@@ -28,6 +29,7 @@ void BM_NavDataFirstPassWorldSize(benchmark::State& state) {
     }
   }
   uint32_t navaids = 0;
+  benchbudget::CpuBudget budget(state, 1e6);
   for (auto _ : state) {
     CProp registry;
     StatesSystemData* states = GetStatesSystemData(&registry);
@@ -36,10 +38,13 @@ void BM_NavDataFirstPassWorldSize(benchmark::State& state) {
     system->Update();
     navaids = system->block()->NavaidsCount;
     state.PauseTiming();
+    budget.Pause();
     system.reset();
     ReleaseAllBlocks(registry);
+    budget.Resume();
     state.ResumeTiming();
   }
+  budget.Check();
   state.counters["navaids"] = navaids;
 }
 BENCHMARK(BM_NavDataFirstPassWorldSize)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchBudget.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "fms/navdata/CNavDataSystem.h"
@@ -65,10 +66,12 @@ BenchNavData& World() {
 // One scan pass: at most 20 entries tested. Budget: under 2 us per pass.
 void BM_InRangeScanStep(benchmark::State& state) {
   CNavDataSystem& s = World().system();
+  benchbudget::CpuBudget budget(state, 2.0);
   for (auto _ : state) {
     s.ScanInRangeFacilities();
     benchmark::DoNotOptimize(s.block()->InRange_navaids_count);
   }
+  budget.Check();
   state.counters["navaids"] = s.block()->NavaidsCount;
 }
 
@@ -98,11 +101,13 @@ void BM_FetchRecordById(benchmark::State& state) {
   const auto table = static_cast<uint8_t>(state.range(0));
   int32_t id = 1;
   NavRecordSummary summary;
+  benchbudget::CpuBudget budget(state, 100.0);
   for (auto _ : state) {
     s.FetchRecordById(table, id, &summary);
     benchmark::DoNotOptimize(summary);
     id = id % 5000 + 1;
   }
+  budget.Check();
   state.SetLabel(summary.ID != 0 ? "found" : "not found");
 }
 
@@ -140,10 +145,13 @@ void BM_ListNearestFacilities(benchmark::State& state) {
   CNavDataSystem& s = world ? World().system() : Shipped().system();
   const auto kind = static_cast<uint8_t>(state.range(1));
   const int32_t waypoint = world ? 1 : 2;
+  constexpr uint8_t kWaypointList = 4;
+  benchbudget::CpuBudget budget(state, !world ? 2000.0 : kind == kWaypointList ? 50000.0 : 30000.0);
   for (auto _ : state) {
     s.ListNearestFacilities(0, kind, kCentralEuropeLat_rad, kCentralEuropeLon_rad, waypoint);
     benchmark::DoNotOptimize(s.searchCount[0]);
   }
+  budget.Check();
   state.counters["items"] = s.searchCount[0];
 }
 
@@ -154,10 +162,12 @@ void BM_ListAirwayWaypoints(benchmark::State& state) {
   if (!Usable(state, world ? World() : Shipped())) return;
   CNavDataSystem& s = world ? World().system() : Shipped().system();
   const int32_t start = world ? 1 : 2;
+  benchbudget::CpuBudget budget(state, world ? 5000.0 : 2000.0);
   for (auto _ : state) {
     s.ListAirwayWaypoints(0, 1, start);
     benchmark::DoNotOptimize(s.searchCount[0]);
   }
+  budget.Check();
   state.counters["items"] = s.searchCount[0];
 }
 

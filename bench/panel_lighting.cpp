@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchBudget.h"
 #include "display/ChangeDetector.h"
 #include "host/gauges/layer/PanelElementLayer.h"
 #include "host/gauges/layer/PanelLighting.h"
@@ -77,6 +78,7 @@ void BM_FmsPopupTableAfterAnAmbientChange(benchmark::State& state) {
     CreatePanelElementFromSource(&g.header, n, keys);
   }
   bool is_night = false;
+  benchbudget::CpuBudget budget(state, 2000.0);
   for (auto _ : state) {
     is_night = !is_night;
     AmbientLightColour = is_night ? 0x8C63 : 0x7FFF;
@@ -84,6 +86,7 @@ void BM_FmsPopupTableAfterAnAmbientChange(benchmark::State& state) {
     UpdatePanelElements(&g.header, &last_tick);
     benchmark::DoNotOptimize(CommitPanelElements(&g.header));
   }
+  budget.Check();
   FreePanelElements();
   ForgetCurrentElementTable();
   SetPanelClock(nullptr);
@@ -95,11 +98,13 @@ void BM_NightRetintOf1024ImagesAfterABrightnessChange(benchmark::State& state) {
   NightSurfaces3DReset();
   Elements g(std::vector<Elements::Place>(kNightSurfaceCapacity, {64, 64, 0, 0}));
   for (int32_t n = 0; n < kNightSurfaceCapacity; ++n) NightSurfaces3DAdd(&g.header, n, &PanelBrightnessLevel);
+  benchbudget::CpuBudget budget(state, 5000.0);
   for (auto _ : state) {
     PanelBrightnessLevel = PanelBrightnessLevel == 255 ? 180 : 255;
     updateRoutine(&g.header);
     benchmark::DoNotOptimize(NightSurfaces3DRefresh(&g.header));
   }
+  budget.Check();
   NightSurfaces3DShutdown();
   PanelBrightnessLevel = 255;
 }

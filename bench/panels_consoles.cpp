@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/BenchBudget.h"
 #include "blocks/ElectricalSystemData.h"
 #include "display/ChangeDetector.h"
 #include "framework/AtomicBytes.h"
@@ -42,6 +43,7 @@ void BM_ConsolesPreDraw(benchmark::State& state) {
   aft2.gauge_callback(&aft2, gauge::PANEL_SERVICE_POST_INSTALL, 0);
   for (int k = 0; k < 3; ++k)
     for (int32_t p = 0; p < CntFwdScreenSurface(0, k)->image_bytes / 2; ++p) CntFwdScreenSurface(0, k)->pixels[p] = 0x1234;
+  benchbudget::CpuBudget budget(state, 300.0);
   for (auto _ : state) {
     for (int k = 0; k < 3; ++k) Ready(CntFwdScreenSurface(0, k));
     for (int k = 0; k < 2; ++k) Ready(CntAftScreenSurface(0, k));
@@ -50,6 +52,7 @@ void BM_ConsolesPreDraw(benchmark::State& state) {
     aft.gauge_callback(&aft, gauge::PANEL_SERVICE_PRE_DRAW, 0);
     aft2.gauge_callback(&aft2, gauge::PANEL_SERVICE_PRE_DRAW, 0);
   }
+  budget.Check();
   fwd.gauge_callback(&fwd, gauge::PANEL_SERVICE_PRE_KILL, 0);
   aft.gauge_callback(&aft, gauge::PANEL_SERVICE_PRE_KILL, 0);
   aft2.gauge_callback(&aft2, gauge::PANEL_SERVICE_PRE_KILL, 0);

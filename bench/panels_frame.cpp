@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/BenchBudget.h"
 #include "blocks/CautionWarningSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FADECSystemData.h"
@@ -52,10 +53,12 @@ void BM_BreakerPanelRepaint(benchmark::State& state) {
     for (int c = 1; c <= 15; ++c) grid[r][c] = {5, 0, 0, 0};
   gauge::GaugeHeader& g = CBAvionicsPanel_gauge;
   g.gauge_callback(&g, gauge::PANEL_SERVICE_POST_INSTALL, 0);
+  benchbudget::CpuBudget budget(state, 1000.0);
   for (auto _ : state) {
     RequestBreakerRedraw(kBreakerGridAvionics);
     benchmark::DoNotOptimize(BreakerPanelRedraw(kBreakerGridAvionics));
   }
+  budget.Check();
   g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_KILL, 0);
   ResetBreakerPanels();
 }
@@ -70,7 +73,9 @@ void BM_QuietCLPanelUpdate(benchmark::State& state) {
     g_now += 4;
     g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
   }
+  benchbudget::CpuBudget budget(state, 20.0);
   for (auto _ : state) g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
+  budget.Check();
   g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_KILL, 0);
   ResetCLPanel();
 }
@@ -89,7 +94,9 @@ void BM_QuietLeverQuadrantUpdate(benchmark::State& state) {
     g_now += 13;
     g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
   }
+  benchbudget::CpuBudget budget(state, 20.0);
   for (auto _ : state) g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
+  budget.Check();
   g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_KILL, 0);
   ResetCntMidPanel();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/BenchBudget.h"
 #include "blocks/AFCSSystemData.h"
 #include "blocks/ClocksSystemData.h"
 #include "blocks/EFISSystemData.h"
@@ -81,6 +82,7 @@ void BM_MainPanelsFrame(benchmark::State& state) {
     for (gauge::GaugeHeader* g : panels) g->gauge_callback(g, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
   }
   uint8_t seconds = 0;
+  benchbudget::CpuBudget budget(state, 500.0);
   for (auto _ : state) {
     // Arg 1: the second hands move too, as they do once a second.
     g_now += 4;
@@ -94,6 +96,8 @@ void BM_MainPanelsFrame(benchmark::State& state) {
       g->gauge_callback(g, gauge::PANEL_SERVICE_PRE_DRAW, 0);
     }
   }
+  // The frame with the second hands moving as well has no budget of its own.
+  if (state.range(0) == 0) budget.Check();
   for (gauge::GaugeHeader* g : panels) g->gauge_callback(g, gauge::PANEL_SERVICE_PRE_KILL, 0);
   ResetCptPanel();
   ResetFoPanel();

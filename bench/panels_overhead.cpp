@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bench/BenchBudget.h"
 #include "blocks/AirSystemData.h"
 #include "blocks/AntiiceSystemData.h"
 #include "blocks/AudioSystemData.h"
@@ -90,7 +91,9 @@ void BM_QuietOverheadPanelUpdate(benchmark::State& state) {
   g.gauge_callback(&g, gauge::PANEL_SERVICE_POST_INSTALL, 0);
   // Settle: every indication set, the pictures rendered.
   for (int i = 0; i < 3; ++i) Update(g);
+  benchbudget::CpuBudget budget(state, 50.0);
   for (auto _ : state) g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
+  budget.Check();
   g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_KILL, 0);
   ResetOhdPanelControls();
 }
@@ -100,12 +103,16 @@ void BM_FirstOverheadPanelUpdateAllLit(benchmark::State& state) {
   Blocks blocks;
   blocks.LightEverything();
   gauge::GaugeHeader& g = OhdPanel_gauge;
+  benchbudget::CpuBudget budget(state, 30000.0);
   for (auto _ : state) {
     state.PauseTiming();
+    budget.Pause();
     g.gauge_callback(&g, gauge::PANEL_SERVICE_POST_INSTALL, 0);
+    budget.Resume();
     state.ResumeTiming();
     Update(g);
   }
+  budget.Check();
   g.gauge_callback(&g, gauge::PANEL_SERVICE_PRE_KILL, 0);
   ResetOhdPanelControls();
 }

@@ -6,14 +6,17 @@
 // sheet's breaker layer redrawn with every breaker pulled; budget: under 2 ms.
 // One frame of the third sheet: its render pass drawing all six screens
 // (both CDUs, both ARCDUs, the standby VHF display and the HGS panel on its
-// canvas) with the module's renderers, every one due, then the pre-draw
-// copying the six pictures; budget: under 10 ms.
+// canvas) with the module's renderers, every one due and the consoles' own
+// windows hidden (else they draw those screens and the sheet leaves them),
+// then the pre-draw copying the six pictures; budget: under 10 ms. The row
+// ends with an error when a screen was not drawn in every frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchBudget.h"
 #include "blocks/AudioSystemData.h"
 #include "blocks/EFISSystemData.h"
 #include "blocks/ElectricalSystemData.h"
@@ -29,6 +32,7 @@
 #include "display/DisplaySurface.h"
 #include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
+#include "host/gauges/PanelWindows.h"
 #include "host/gauges/SurfaceHandOver.h"
 #include "panels/vc/BreakerRedrawFlags.h"
 #include "panels/vc/NightSurfaces3D.h"
@@ -48,18 +52,22 @@ void BM_Sheet1FrameWithTenReadySurfaces(benchmark::State& state) {
   NightSurfaces3DReset();
   VCSheet1Callback(&VC_sheet1_gauges, gauge::PANEL_SERVICE_POST_INSTALL, 0);
   DisplaySurface* surfaces = VCSheet1Surfaces();
+  benchbudget::CpuBudget budget(state, 1000.0);
   for (auto _ : state) {
     // What a render pass leaves: every picture drawn, none taken yet.
     state.PauseTiming();
+    budget.Pause();
     for (int i = 0; i < kVCSheet1SurfaceCount; ++i) {
       AtomicStore(surfaces[i].ready, 1);
       AtomicStore(surfaces[i].shown, 0);
     }
+    budget.Resume();
     state.ResumeTiming();
     VCSheet1Callback(&VC_sheet1_gauges, gauge::PANEL_SERVICE_PRE_UPDATE, 0);
     VCSheet1Callback(&VC_sheet1_gauges, gauge::PANEL_SERVICE_PRE_DRAW, 0);
     benchmark::ClobberMemory();
   }
+  budget.Check();
   VCSheet1Callback(&VC_sheet1_gauges, gauge::PANEL_SERVICE_PRE_KILL, 0);
   NightSurfaces3DReset();
   ModuleBlocks().electricsData_ = nullptr;
@@ -95,11 +103,13 @@ void BM_Sheet4BreakerLayerAllPulled(benchmark::State& state) {
   pull_all(cb.ACVAR_a);
   pull_all(cb.ACVAR_b);
   pull_all(cb.ACVAR_c);
+  benchbudget::CpuBudget budget(state, 2000.0);
   for (auto _ : state) {
     SheetBreakerRedraw(kBreakerGridAvionics) = 1;  // as a click on the grid asks
     benchmark::DoNotOptimize(DrawBreakerLayer(&elements[0], cb));
     benchmark::ClobberMemory();
   }
+  budget.Check();
   for (uint8_t& b : BreakerRedrawFlags) b = 0;
 }
 BENCHMARK(BM_Sheet4BreakerLayerAllPulled)->Unit(benchmark::kMicrosecond);
@@ -173,9 +183,14 @@ void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
   VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_POST_INSTALL, 0);
   DisplaySurface* surfaces = VCSheet3Surfaces();
   int64_t drawn[kVCSheet3SurfaceCount] = {};
+  // The consoles' own windows hidden, as in the cockpit: the sheet draws
+  // their screens.
+  WindowVisibleFlags[kWindow30Flag] = WindowVisibleFlags[kWindow40Flag] = 0;
+  benchbudget::CpuBudget budget(state, 10000.0);
   for (auto _ : state) {
     // The host has taken every picture: all six are free to draw.
     state.PauseTiming();
+    budget.Pause();
     for (int i = 0; i < kVCSheet3SurfaceCount; ++i) {
       AtomicStore(surfaces[i].ready, 0);
       AtomicStore(surfaces[i].shown, 1);
@@ -184,18 +199,29 @@ void BM_Sheet3FrameWithSixScreensDrawn(benchmark::State& state) {
     // The standby VHF display redraws only on a change.
     uint16_t& standby = efis->ARCDUs[0].stby_freq_com[0];
     standby = static_cast<uint16_t>(18000 + (standby + 25) % 1000);
+    budget.Resume();
     state.ResumeTiming();
     VCSheet3Render();
     state.PauseTiming();
+    budget.Pause();
     for (int i = 0; i < kVCSheet3SurfaceCount; ++i) drawn[i] += AtomicLoad(surfaces[i].ready);
+    budget.Resume();
     state.ResumeTiming();
     VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_PRE_DRAW, 0);
     benchmark::ClobberMemory();
   }
+  budget.Check();
+  ResetPanelWindowValues();
   // The share of frames each screen drew in (CDU 2, CDU 1, ARCDU 2, ARCDU 1,
   // standby VHF, HGS panel).
   for (int i = 0; i < kVCSheet3SurfaceCount && state.iterations() > 0; ++i)
     state.counters["drawn_" + std::to_string(i)] = static_cast<double>(drawn[i]) / state.iterations();
+  // A frame in which a screen was left undrawn times less than the row names.
+  for (int i = 0; i < kVCSheet3SurfaceCount; ++i)
+    if (drawn[i] != static_cast<int64_t>(state.iterations())) {
+      state.SkipWithError("a screen was not drawn in every frame");
+      break;
+    }
   VCSheet3Callback(&VC_sheet3_gauges, gauge::PANEL_SERVICE_PRE_KILL, 0);
   NightSurfaces3DReset();
   SetDisplayTickSource(nullptr);
