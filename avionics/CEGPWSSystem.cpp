@@ -755,19 +755,14 @@ int32_t CEGPWSSystem::ColumnOfLongitude(double lat_deg, double lon_deg) {
   return SaturatingCast<int32_t>(std::cos(lat_deg * 0.017453292519943295) * lon_deg * 120.0);
 }
 
-int32_t CEGPWSSystem::RowLength(int32_t row) const {
-  return row >= 0 && row < kTerrainRows ? TerrainRowIndex[row].length : 0;
-}
-
 uint8_t CEGPWSSystem::GetTerrainElevationCode(int32_t row, int32_t column) { return TerrainCode(row, column); }
 
 inline uint8_t CEGPWSSystem::TerrainCode(int32_t row, int32_t column) {
   if (row < 0 || row >= kTerrainRows) return 0;
   // The one-row memo answers here, as LoadTerrainRow's own first test would.
   const int32_t slot = row == memo_row_ ? memo_slot_ : LoadTerrainRow(row);
-  const int64_t length = TerrainRowIndex[row].length;
-  const int64_t own_length =
-      aircraftRow >= 0 && aircraftRow < kTerrainRows ? TerrainRowIndex[aircraftRow].length : 0;
+  const int64_t length = RowLength(row);
+  const int64_t own_length = RowLength(aircraftRow);
   // A row without cells has no terrain and cannot be wrapped.
   if (slot < 0 || length <= 0 || own_length <= 0) return 0;
   // The product can pass 32 bits; the remainder is what the wrap loops give.

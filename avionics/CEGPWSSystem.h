@@ -86,7 +86,9 @@ class CEGPWSSystem : public BlockSystem<EGPWSSystemData, GetEGPWSSystemData, Rel
     if (code == 0) return 0;
     return static_cast<int32_t>((code * 32 - 31) * units::kFeetPerMetre);
   }
-  int32_t RowLength(int32_t row) const;
+  int32_t RowLength(int32_t row) const {
+    return row >= 0 && row < kTerrainRows ? TerrainRowIndex[row].length : 0;
+  }
 
   void BuildSinCosTables();
   void ResetTileCache();

@@ -257,7 +257,7 @@ class RowPainter {
 
   // The covers row[from, to) of row y painted.
   void PaintCovers(const uint8_t* row, int32_t y, int32_t from, int32_t to) {
-    while (from < to && row[from] == 0) ++from;
+    from = SkipZeros(row, from, to);
     while (to > from && row[to - 1] == 0) --to;
     if (from >= to) return;
     if (gdi::detail::SpanPainter::Pixel* pixels = painter_.PixelRow(y)) {

@@ -18,6 +18,17 @@ constexpr int64_t kMaxSumsPixels = int64_t{1} << 16;
 // cell the lines make goes to sums.
 constexpr int64_t kSumsPixelsPerCell = 16;
 
+// p / d rounded down, with the remainder in [0, d) (d above 0), as the
+// cell maker steps its lines.
+inline void FloorDivide(int p, int d, int& quotient, int& remainder) {
+  quotient = p / d;
+  remainder = p % d;
+  if (remainder < 0) {
+    --quotient;
+    remainder += d;
+  }
+}
+
 }  // namespace
 
 void qsort_cells(RasterCell** start, unsigned count) {
@@ -74,24 +85,16 @@ void PixelSums::HLine(int ey, int x1, int y1, int x2, int y2) {
     incr = -1;
     dx = -dx;
   }
-  int delta = p / dx;
-  int mod = p % dx;
-  if (mod < 0) {
-    --delta;
-    mod += dx;
-  }
+  int delta, mod;
+  FloorDivide(p, dx, delta, mod);
   Add(delta, (fx1 + first) * delta);
   ex1 += incr;
   Step(incr);
   y1 += delta;
   if (ex1 != ex2) {
     p = kSubpixelScale * (y2 - y1 + delta);
-    int lift = p / dx;
-    int rem = p % dx;
-    if (rem < 0) {
-      --lift;
-      rem += dx;
-    }
+    int lift, rem;
+    FloorDivide(p, dx, lift, rem);
     mod -= dx;
     while (ex1 != ex2) {
       delta = lift;
@@ -162,24 +165,16 @@ void PixelSums::Line(int x1, int y1, int x2, int y2) {
     incr = -1;
     dy = -dy;
   }
-  int delta = p / dy;
-  int mod = p % dy;
-  if (mod < 0) {
-    --delta;
-    mod += dy;
-  }
+  int delta, mod;
+  FloorDivide(p, dy, delta, mod);
   int x_from = x1 + delta;
   HLine(ey1, x1, fy1, x_from, first);
   ey1 += incr;
   At(x_from >> kSubpixelShift, ey1);
   if (ey1 != ey2) {
     p = kSubpixelScale * dx;
-    int lift = p / dy;
-    int rem = p % dy;
-    if (rem < 0) {
-      --lift;
-      rem += dy;
-    }
+    int lift, rem;
+    FloorDivide(p, dy, lift, rem);
     mod -= dy;
     while (ey1 != ey2) {
       delta = lift;
