@@ -636,6 +636,24 @@ TEST_F(EGPWSLookAheadTest, FarRidgeIsACautionNearRidgeAWarning) {
   EXPECT_EQ(Scan(), 0) << "radio altimeter 1 needed";
 }
 
+// Twenty cells ahead the steps fall on every other cell, so the far sample of
+// a step and the near sample of the step after it are different cells; each
+// is judged at its own distance, half a mile a cell.
+TEST_F(EGPWSLookAheadTest, EachSampleIsJudgedAtItsOwnDistance) {
+  egpws.lookAheadDistance = 20.0;
+  InstallRidge(2, 2);
+  EXPECT_EQ(Scan(), 2) << "level at 3,000 ft, a mile short of the ridge";
+  bed.fde->flightPathAngle_rad = 0.3;  // 1,796 ft a mile: 4,796 ft over the ridge of 4,097 ft
+  EXPECT_EQ(Scan(), 0) << "a climb that clears the ridge by the time it gets there";
+
+  egpws.ResetTileCache();
+  InstallRidge(20, 20);
+  bed.fde->flightPathAngle_rad = 0.0;
+  EXPECT_EQ(Scan(), 1) << "ten miles ahead, past every near sample";
+  bed.fde->flightPathAngle_rad = 0.02;  // 122 ft a mile: 4,215 ft at ten miles
+  EXPECT_EQ(Scan(), 0) << "a shallow climb clears it by then";
+}
+
 TEST_F(EGPWSLookAheadTest, RidgeBehindOrNoTerrainFileGivesNoAlert) {
   InstallRidge(-9, -1);
   EXPECT_EQ(Scan(), 0);

@@ -633,7 +633,9 @@ TEST(VectorCanvas, ChangingNumbersDrawAsGlyphsRasterisedInPlace) {
     const char* text;
   };
   const Case cases[] = {
-      {10.25, 30.5, "1234"}, {57.25, 61.5, "4321"}, {3.25, 33.5, "1000"}, {-6.25, 30.5, "4214"}, {140.25, 95.5, "31"}};
+      {10.25, 30.5, "1234"}, {57.25, 61.5, "4321"}, {3.25, 33.5, "1000"}, {-6.25, 30.5, "4214"}, {140.25, 95.5, "31"},
+      {10.25, 60.75, "1234"},  // the first glyphs again, at another fraction of a pixel down
+  };
   Picture kept_picture(160, 100);
   VectorCanvas kept(kept_picture.data(), 160, 100);
   kept.AddFont("DejaVu Sans");

@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "fdm/CFDEGroundCallback.h"
@@ -32,6 +35,16 @@ std::filesystem::path EmptyFolder(const char* name) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
 }
 
 }  // namespace
@@ -187,6 +200,46 @@ TEST(CFDESystem, AReloadRequestLoadsTheAircraftAgainWithItsTies) {
   EXPECT_NE(exec->GetGroundCallback(), first_callback);
   EXPECT_DOUBLE_EQ(exec->GetDeltaT(), 0.008);
   EXPECT_TRUE(exec->GetPropertyManager()->IsTied("KVZ/ExternalForce"));
+}
+
+// Given a pass that flew the project's aircraft, when a reload finds a new
+// airframe in the install folder (each engine of its own file, with its own
+// idle NH), then the next pass reads the new airframe's engines.
+TEST(CFDESystem, APassAfterAReloadReadsTheNewAirframesEngines) {
+  namespace fs = std::filesystem;
+  const fs::path folder = EmptyFolder("reloaded_airframe");
+  fs::copy(BridgeInstallFolder() / "KVZ2R9.xml", folder / "KVZ2R9.xml");
+  fs::copy(BridgeInstallFolder() / "Engines", folder / "Engines");
+  BridgeBed bed(folder);
+  bed.RunPasses(1);
+  for (int e = 0; e < 2; ++e) ASSERT_DOUBLE_EQ(bed.d->engine_Params[e].idleNH_pct, 60.0) << e;
+
+  const std::string engine = ReadText(folder / "Engines" / "Turboprop2Stage.xml");
+  const std::string idle = "<idleNH> 60 </idleNH>";
+  ASSERT_NE(engine.find(idle), std::string::npos);
+  const char* const names[] = {"TurbopropLeft", "TurbopropRight"};
+  const char* const idles[] = {"<idleNH> 58 </idleNH>", "<idleNH> 62 </idleNH>"};
+  for (int e = 0; e < 2; ++e) {
+    std::string text = engine;
+    text.replace(text.find(idle), idle.size(), idles[e]);
+    WriteText(folder / "Engines" / (std::string(names[e]) + ".xml"), text);
+  }
+  std::string airframe = ReadText(folder / "KVZ2R9.xml");
+  const std::string used = "<engine file=\"Turboprop2Stage\">";
+  for (const char* name : names) {
+    const size_t at = airframe.find(used);
+    ASSERT_NE(at, std::string::npos);
+    airframe.replace(at, used.size(), "<engine file=\"" + std::string(name) + "\">");
+  }
+  WriteText(folder / "KVZ2R9.xml", airframe);
+
+  bed.fde->RequestReload();
+  bed.RunPasses(1);  // the reload ends this pass
+  bed.RunPasses(1);
+
+  EXPECT_TRUE(bed.log.lines().empty()) << bed.log.lines().front();
+  EXPECT_DOUBLE_EQ(bed.d->engine_Params[0].idleNH_pct, 58.0);
+  EXPECT_DOUBLE_EQ(bed.d->engine_Params[1].idleNH_pct, 62.0);
 }
 
 TEST(CFDESystem, GroundElevationFollowsTheHostUnlessZeroIsForced) {

@@ -49,13 +49,16 @@ struct OnTheGround : ::testing::Test {
 }  // namespace
 
 // The rest worked out from the springs alone is where the settled aircraft
-// stands: its height above the ground and its pitch.
+// stands: its height above the ground and its pitch. The settled pitch of
+// about 1.1 mrad holds to a picoradian and the two agree to 0.4 microradian,
+// so the tolerance sees the wheels' moment arms change with the pitch (they
+// stand 6.8 ft below the centre of gravity): that moves the rest by 13.
 TEST_F(OnTheGround, TheStaticRestIsWhereTheSettledAircraftStands) {
   const FGMassBalance& mass = *exec.GetMassBalance();
   double height_ft = 0.0, pitch_rad = 0.0;
   ASSERT_TRUE(gear->FindStaticRest(mass.GetWeight(), mass.GetXYZcg(), height_ft, pitch_rad));
   EXPECT_NEAR(height_ft, exec.GetPropagate()->GetDistanceAGL(), 0.01);
-  EXPECT_NEAR(pitch_rad, exec.GetPropagate()->GetEuler(2), 1e-4);
+  EXPECT_NEAR(pitch_rad, exec.GetPropagate()->GetEuler(2), 2e-6);
   EXPECT_FALSE(gear->FindStaticRest(0.0, mass.GetXYZcg(), height_ft, pitch_rad)) << "nothing to carry";
 }
 
