@@ -83,6 +83,9 @@ class ScenarioRunner {
   // Every failure with its file, line, time and the value seen.
   const std::vector<std::string>& Failures() const { return failures_; }
   int ExpectationsMet() const { return met_; }
+  // The steps done so far and the scenario's steps in all.
+  size_t StepsDone() const { return next_; }
+  size_t StepCount() const { return scenario_.steps.size(); }
 
  private:
   bool Due(const ScenarioStep& step, double t_s);
