@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
   simhost::ScenarioRunner runner(std::move(scenario), scenario_host);
   simhost::RunProgress run_progress(simhost::ChooseProgressStyle(options.verbosity, ::isatty(STDOUT_FILENO) == 1),
                                     stdout);
+  runner.SetBeforePrint([&run_progress] { run_progress.Break(); });
   const long frames = std::lround(options.run_time_s * kFrameRateHz);
   double end_s = 0;
   double ticks_due = 0;
