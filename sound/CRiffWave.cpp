@@ -77,6 +77,7 @@ audio::Result CRiffWave::Open(const char* file_name, const audio::WaveFormat* fo
     output_error_.clear();
     output_size_ = 0;
     data_chunk_offset_ = 0;
+    data_size_ = 0;
     if (!output_->ok()) {
       LogBaseError(("CRiffWave: could not write " + output_->path() + ": " + output_->error()).c_str());
       output_.reset();
