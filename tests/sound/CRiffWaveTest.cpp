@@ -200,8 +200,11 @@ TEST_F(CRiffWaveTest, WrittenPcmFileHasItsChunksAndReadsBack) {
   const audio::WaveFormat format{1, 1, 22050, 44100, 2, 16, 0};
   const std::string path = (folder_ / "written.wav").string();
   {
+    // The object read a file before: what it writes starts empty.
     CRiffWave wav;
+    ASSERT_EQ(wav.Open(Write("before.wav", MonoPcm16({1, 2, 3})).c_str(), nullptr, 1), audio::kOk);
     ASSERT_EQ(wav.Open(path.c_str(), &format, 2), audio::kOk);
+    EXPECT_EQ(wav.GetSize(), 0u);
     uint32_t written = 0;
     ASSERT_EQ(wav.Write(bytes.data(), 1000, &written), audio::kOk);
     EXPECT_EQ(written, 1000u);
