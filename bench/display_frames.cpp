@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -182,6 +183,10 @@ void BM_TextChangingFrame(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     ++frame;
+    // A screen frame starts on a cleared picture (BeginScreenPicture): drawn
+    // over the last frame, a readout whose value did not change would leave
+    // the pixels as they were.
+    std::memset(surface.pixels, 0, static_cast<size_t>(surface.image_bytes));
     for (int i = 0; i < 100; ++i) {
       const float x = 50.0f + 100.0f * static_cast<float>(i % 10);
       const float y = 40.0f + 120.0f * static_cast<float>(i / 10);

@@ -20,14 +20,15 @@
 // slot visit to those passes, so the pass figures come from the others.
 //
 // Budget: a mean pass of at most 30 us on a quiet machine, so that the pass's
-// 40 us hold on a loaded one; no pass above 1 ms. A row over budget ends with
-// an error that says so.
+// 40 us hold on a loaded one; no pass above 1 ms, in the busy sky too. A row
+// over budget ends with an error that says so.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@
 #include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "avionics/CEGPWSSystem.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/FMCSystemData.h"
+#include "blocks/TCASSystemData.h"
 #include "framework/Scheduler.h"
 #include "module/CKVZ7Base.h"
 #include "module/HostPort.h"
@@ -67,6 +70,8 @@ constexpr double kAltitudeTolerance_ft = 300.0;
 constexpr double kSpeedTolerance_kt = 15.0;
 constexpr double kMeanBudget_us = 30.0;
 constexpr double kWorstBudget_us = 1000.0;
+
+void FillPlan(FMCUnitType& unit, double lat_deg, double lon_deg);
 
 // The module loaded and started by a host, past its connection and start-up,
 // with both engines running and their generators carrying the buses, flown
@@ -121,6 +126,29 @@ class RunningModule {
   double Altitude_ft() const { return world_.Get("PLANE ALTITUDE", "Feet"); }
   double Speed_kt() const { return ModuleBlocks().fdeData_->flightInstrumentData.IAS_kt; }
   double ModelTime_s() const { return ModuleBlocks().fdeData_->modelTime_s; }
+  // The busy sky: a full plan on both FMS units from the aircraft onwards,
+  // the transponder on and the traffic computer at TA/RA, and 27 aircraft
+  // closing in from all round within 400 ft of the aircraft's height, listed
+  // by the connector's 20 s scan before the timed passes start.
+  bool MakeBusy() {
+    FMCSystemData* fmc = ModuleBlocks().FMC_;
+    if (!fmc) return false;
+    const double lat_deg = world_.Get("Plane Latitude", "Degrees");
+    const double lon_deg = world_.Get("Plane Longitude", "Degrees");
+    for (FMCUnitType& unit : fmc->FMC) FillPlan(unit, lat_deg, lon_deg);
+    Write("Nav_->atcTransponders[0].mode", 1);
+    Wait(5);
+    Write("TCAS_->TCAS_mode", 2);
+    Wait(10);
+    constexpr int kTargets = 27;
+    for (int i = 0; i < kTargets; ++i) {
+      const double bearing_deg = 360.0 * i / kTargets;
+      world_.PlaceTraffic(5000 + i, bearing_deg, 9.0 + (i % 4), 200.0 * (i % 5 - 2), bearing_deg + 180.0, 250.0,
+                          0.0);
+    }
+    Wait(20);
+    return Read("TCAS_->TCAS_mode") == 2 && InCruise();
+  }
   bool InCruise() const {
     return std::fabs(Altitude_ft() - kCruiseAltitude_ft) <= kAltitudeTolerance_ft &&
            std::fabs(Speed_kt() - kCruiseSpeed_kt) <= kSpeedTolerance_kt;
@@ -247,6 +275,39 @@ class RunningModule {
   bool cruising_ = false;
 };
 
+// 128 entries from the aircraft's position eastward, every other one 10 nm
+// to the north so that each fix is a turn, a hold and a procedure turn among
+// them, flying the first leg.
+void FillPlan(FMCUnitType& unit, double lat_deg, double lon_deg) {
+  constexpr double kRad = 3.14159265358979323846 / 180.0;
+  constexpr int kEntries = tFMS_flight_plan::kMaxEntries;
+  tFMS_flight_plan& plan = unit.mainFlightPlan;
+  plan.count = kEntries;
+  for (int i = 0; i < kEntries; ++i) {
+    tFMS_waypoint e{};
+    e.entry_kind = 4;
+    e.id = static_cast<uint16_t>(1000 + i);
+    std::memcpy(e.leg_code, i == 0 ? "IF" : "TF", 2);
+    std::snprintf(e.fix.ident, sizeof e.fix.ident, "W%03d", i);
+    e.fix.lat = (lat_deg + (i % 2 == 0 ? 0.0 : 10.0 / 60.0)) * kRad;
+    e.fix.lon = (lon_deg + 0.12 * i) * kRad;
+    e.fix.kind = 1;
+    e.fix.magVar = 3.0 * kRad;
+    if (i == 40 || i == 80) {
+      std::memcpy(e.leg_code, i == 40 ? "HM" : "PI", 2);
+      e.course = i == 40 ? 270.0f : 330.0f;
+      e.turn_direction = 2;
+      e.distance = 4.0f;
+    }
+    plan.entries[i] = e;
+  }
+  plan.changed = 1;
+  unit.nav.active_from = plan.entries[0];
+  unit.nav.active_to = plan.entries[1];
+  unit.nav.direct_to_entry_id = plan.entries[2].id;
+  unit.nav.FMCToChunk = -1;
+}
+
 // The aircraft alone in the flight-dynamics library, climbing.
 bool LoadClimbing(FGFDMExec& exec, NeutralBridgeInputs& bridge) {
   bridge.Tie(*exec.GetPropertyManager());
@@ -348,6 +409,11 @@ void BM_ModulePass(benchmark::State& state) {
     state.SkipWithError("the module has no EGPWS");
     return;
   }
+  // With the argument 2 the sky is busy: a full plan and 27 targets.
+  if (state.range(0) == 2 && !module.MakeBusy()) {
+    state.SkipWithError("the plan, the traffic computer or the targets could not be set up");
+    return;
+  }
   const uint64_t terrain_reads_before = egpws->rows_read_on_pass;
   if (state.range(0) == 1) electrical->UsePlainSolver();
   const uint64_t swept_before = electrical->solver().swept_islands();
@@ -422,6 +488,8 @@ void BM_ModulePass(benchmark::State& state) {
   state.counters["fdm_share"] = mean_us > 0 ? fdm_step_us / mean_us : 0.0;
   // Terrain rows the EGPWS had to read on the pass itself, not ahead.
   state.counters["terrain_rows_on_pass"] = static_cast<double>(egpws->rows_read_on_pass - terrain_reads_before);
+  // The targets the traffic computer holds at the end (27 in the busy sky).
+  if (const TCASSystemData* tcas = ModuleBlocks().TCAS_) state.counters["tcas_targets"] = tcas->tcasTrafficCount;
   state.counters["altitude_ft"] = module.Altitude_ft();
   state.counters["ias_kt"] = module.Speed_kt();
   // Of the electrical islands met during the run, the share found settled.
@@ -435,19 +503,22 @@ void BM_ModulePass(benchmark::State& state) {
   PrintBreakdown("system (worst metered pass)", worst, 1, worst_metered_us);
   if (!fault.empty()) {
     state.SkipWithError(fault.c_str());
-  } else if (state.range(0) == 0 && (mean_us > kMeanBudget_us || worst_us > kWorstBudget_us)) {
+  } else if ((state.range(0) == 0 && mean_us > kMeanBudget_us) || (state.range(0) != 1 && worst_us > kWorstBudget_us)) {
     char text[96];
     std::snprintf(text, sizeof text, "over budget: mean %.1f us (budget %.0f), worst %.0f us (budget %.0f)", mean_us,
                   kMeanBudget_us, worst_us, kWorstBudget_us);
     state.SkipWithError(text);
   }
 }
-// A fixed count, so that each repetition is one run and prints one breakdown:
+// Case 0 flies as above, case 1 with the plain electrical solver, case 2 in
+// a busy sky (a full plan on both FMS units, 27 converging targets). A fixed
+// count, so that each repetition is one run and prints one breakdown:
 // twelve seconds of flight.
 BENCHMARK(BM_ModulePass)
-    ->ArgName("plain_electrical_solve")
+    ->ArgName("case")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Iterations(1500)
     ->Unit(benchmark::kMicrosecond);

@@ -90,8 +90,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   bool CduTakesKey(int unit) const { return cduTakesKey[unit != 0 ? 1 : 0].load(std::memory_order_acquire) != 0; }
 
  protected:
-  // The steps of a unit's chain, in their order. Each is the place of a step
-  // that is built with the navigation and CDU code; until then it does nothing.
+  // The steps of a unit's chain, in the order a pass calls them. They are
+  // virtual so that a test can record that order and the unit each is given.
   virtual void UpdateFmsSensors(FMCUnitType& unit);
   virtual void ProcessCduKeys(FMCUnitType& unit);
   virtual void UpdateFmsAnnunciators(FMCUnitType& unit);

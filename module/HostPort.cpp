@@ -31,6 +31,7 @@
 #include "fdm/FlightModelHandles.h"
 #include "flightdynamics/FGFDMExec.h"
 #include "flightdynamics/input_output/FGPropertyManager.h"
+#include "platform/audio/AudioEngine.h"
 #include "flightdynamics/models/FGPropulsion.h"
 #include "fms/CFMSSystem.h"
 #include "fms/PlanEntries.h"
@@ -609,6 +610,9 @@ int32_t Describe(char* text, int32_t capacity) {
       std::snprintf(line, sizeof line, "kvz27: %d descriptor records collected\n", data->recordCount);
       out += line;
     }
+    // One plain line in the place of the sound libraries' complaints.
+    if (audio::LastOutputState() == audio::OutputState::kNoDevice)
+      out += "kvz27: no sound device: the sound system runs, nothing is played\n";
     if (const FDESystemData* fde = ModuleBlocks().fdeData_) {
       const char* title = ModuleBlocks().StatesData_ ? ModuleBlocks().StatesData_->productId : "";
       std::snprintf(line, sizeof line, fde->modelLoaded ? "kvz27: flight model %s loaded\n" : "kvz27: flight model %s not loaded\n",

@@ -274,6 +274,7 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
     case ActionKind::kPrintCdu: {
       CduScreen screen;
       if (!ReadCdu(step, step.cdu.unit, t_s, screen)) break;
+      if (before_print_) before_print_();
       std::printf("%s", PrintedCduScreen(step.cdu.unit, screen).c_str());
       std::fflush(stdout);
       break;

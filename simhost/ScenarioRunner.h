@@ -2,6 +2,7 @@
 // Plays a scenario against the host: one call per host frame runs the steps
 // that are due, flies the pilot stand-in and checks the expectations.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,12 @@ class ScenarioRunner {
   // Every failure with its file, line, time and the value seen.
   const std::vector<std::string>& Failures() const { return failures_; }
   int ExpectationsMet() const { return met_; }
+  // Called before a step prints to the standard output (a CDU screen), so
+  // that a progress line left open in place is ended first.
+  void SetBeforePrint(std::function<void()> before_print) { before_print_ = std::move(before_print); }
+  // The steps done so far and the scenario's steps in all.
+  size_t StepsDone() const { return next_; }
+  size_t StepCount() const { return scenario_.steps.size(); }
 
  private:
   bool Due(const ScenarioStep& step, double t_s);
@@ -109,6 +116,7 @@ class ScenarioRunner {
   bool stopped_ = false;
   int met_ = 0;
   std::vector<std::string> failures_;
+  std::function<void()> before_print_;
 };
 
 }  // namespace simhost

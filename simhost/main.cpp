@@ -1,11 +1,13 @@
 // kvz27-host: the stand-in simulator host. Loads the module, gives it the
 // panel services, installs its gauges and plays the host's frames.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "simhost/HostWindows.h"
 #include "simhost/ModuleScenarioHost.h"
 #include "simhost/OffsetLinkHost.h"
+#include "simhost/RunProgress.h"
 #include "simhost/Scenario.h"
 #include "simhost/ScenarioRunner.h"
 #include "simhost/SimConnectWorld.h"
@@ -101,6 +104,11 @@ int main(int argc, char** argv) {
   // run before anything else happens; it replaces the old one at the end.
   std::unique_ptr<win32::FileReplacer> trace;
   if (!options.trace_path.empty()) {
+    // Its folder is made as the pictures' folder is; a folder that cannot be
+    // made shows as the trace that cannot be created.
+    const std::filesystem::path trace_folder = std::filesystem::path(options.trace_path).parent_path();
+    std::error_code ignored;
+    if (!trace_folder.empty()) std::filesystem::create_directories(trace_folder, ignored);
     trace = std::make_unique<win32::FileReplacer>(options.trace_path);
     if (!trace->file()) {
       std::fprintf(stderr, "kvz27-host: cannot write the trace %s: %s\n", options.trace_path.c_str(),
@@ -249,6 +257,9 @@ int main(int argc, char** argv) {
   scenario_host.SetWindows(&windows);
   scenario_host.SetDrawing(&drawing);
   simhost::ScenarioRunner runner(std::move(scenario), scenario_host);
+  simhost::RunProgress run_progress(simhost::ChooseProgressStyle(options.verbosity, ::isatty(STDOUT_FILENO) == 1),
+                                    stdout);
+  runner.SetBeforePrint([&run_progress] { run_progress.Break(); });
   const long frames = std::lround(options.run_time_s * kFrameRateHz);
   double end_s = 0;
   double ticks_due = 0;
@@ -272,6 +283,7 @@ int main(int argc, char** argv) {
            options.mouse_actions[next_mouse_action].time_s <= t + 1e-9) {
       const simhost::MouseAction& action = options.mouse_actions[next_mouse_action++];
       const int calls = simhost::ApplyMouseAction(mouse, &windows, gauges, action);
+      if (options.verbosity >= 2 || (progress && calls == 0)) run_progress.Break();
       if (options.verbosity >= 2 || (progress && calls == 0))
         std::printf("kvz27-host: mouse on %s at (%d, %d): %d handler calls\n", action.gauge_name.c_str(),
                     action.point.x, action.point.y, calls);
@@ -300,6 +312,7 @@ int main(int argc, char** argv) {
       simhost::ApplyAutopilotKeyEvent(panel, event.event_id, event.parameter);
     }
     world.Frame(1.0 / kFrameRateHz);
+    if (progress && world.ConnectedThisFrame()) run_progress.Break();
     if (progress && world.ConnectedThisFrame())
       std::printf("kvz27-host: SimConnect client \"%s\" connected at t=%.2f s\n", world.ClientName().c_str(), t);
     CallGauges(gauges, gauge::PANEL_SERVICE_PRE_UPDATE);
@@ -318,14 +331,14 @@ int main(int argc, char** argv) {
       row += '\n';
       trace->Write(row.data(), row.size());
     }
-    if (progress && frame % static_cast<long>(kFrameRateHz) == 0) {
-      std::printf("kvz27-host: t=%.0f s", t);
-      if (manual) std::printf(" ticks=%d", tick_count);
-      std::printf("\n");
-      std::fflush(stdout);
+    if (frame % static_cast<long>(kFrameRateHz) == 0) {
+      const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+      run_progress.Second(t, manual ? tick_count : -1, scripted ? runner.StepsDone() : 0,
+                          scripted ? runner.StepCount() : 0, wall.count());
     }
     if (scripted && runner.Done()) break;
   }
+  run_progress.Break();
   if (scripted) {
     runner.Finish(end_s);
     for (const std::string& failure : runner.Failures()) std::fprintf(stderr, "kvz27-host: %s\n", failure.c_str());

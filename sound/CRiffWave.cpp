@@ -1,8 +1,13 @@
 #include "sound/CRiffWave.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "framework/ErrorLog.h"
+#include "platform/win32/FileReplacer.h"
 #include "platform/win32/RegularFile.h"
 
 namespace {
@@ -15,7 +20,22 @@ constexpr uint32_t kRiff = FourCc("RIFF");
 constexpr uint32_t kWave = FourCc("WAVE");
 constexpr uint32_t kFmt = FourCc("fmt ");
 constexpr uint32_t kData = FourCc("data");
+constexpr uint32_t kFact = FourCc("fact");
 constexpr uint32_t kPcmFormatBytes = 16;
+// Samples are written out to the file in pieces of this size.
+constexpr size_t kOutputBufferBytes = 64 * 1024;
+// The RIFF chunk's size field counts everything after its first 8 bytes in
+// 32 bits: a file cannot grow past this.
+constexpr uint64_t kMaxRiffFileBytes = uint64_t{0xFFFFFFFF} + 8;
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void PutChunkHeader(std::vector<uint8_t>& out, uint32_t id, uint32_t size) {
+  PutU32(out, id);
+  PutU32(out, size);
+}
 
 bool ReadU32(std::FILE* file, uint32_t* value) {
   uint8_t b[4];
@@ -25,6 +45,8 @@ bool ReadU32(std::FILE* file, uint32_t* value) {
 }
 
 }  // namespace
+
+CRiffWave::CRiffWave() = default;
 
 CRiffWave::~CRiffWave() {
   Close();
@@ -47,12 +69,26 @@ audio::Result CRiffWave::Open(const char* file_name, const audio::WaveFormat* fo
   from_memory_ = false;
   if (!file_name) return audio::kInvalidArg;
   Close();
-  // Nothing in the module writes sound files, so the write path is left
-  // out rather than kept untested; it would also have to go through a
-  // temporary file like every other file the module writes.
-  if (mode != kModeRead) return audio::kNotImplemented;
-  (void)format;
   FreeFormat();
+  if (mode != kModeRead) {
+    if (!format) return audio::kInvalidArg;
+    format_ = format;
+    output_ = std::make_unique<win32::FileReplacer>(file_name);
+    output_error_.clear();
+    output_size_ = 0;
+    data_chunk_offset_ = 0;
+    data_size_ = 0;
+    if (!output_->ok()) {
+      LogBaseError(("CRiffWave: could not write " + output_->path() + ": " + output_->error()).c_str());
+      output_.reset();
+      return audio::kFail;
+    }
+    output_buffer_.clear();
+    output_buffer_.reserve(kOutputBufferBytes);
+    audio::Result result = WriteHeader();
+    if (result == audio::kOk) result = ResetFile();
+    return result;
+  }
   // This build's executables carry no sound resources, so a name that is
   // no file is not found anywhere.
   file_ = win32::OpenRegularFile(file_name);
@@ -138,9 +174,71 @@ audio::Result CRiffWave::ReadHeader() {
   return audio::kOk;
 }
 
+audio::Result CRiffWave::WriteHeader() {
+  // A non-PCM format is written whole, with its extra size and extra bytes.
+  const uint32_t format_bytes =
+      format_->format_tag == audio::kFormatPcm ? kPcmFormatBytes : uint32_t{sizeof(audio::WaveFormat)} + format_->extra_size;
+  const auto* format_data = reinterpret_cast<const uint8_t*>(format_);
+  PutChunkHeader(output_buffer_, kRiff, 0);  // the size is written at the close
+  PutU32(output_buffer_, kWave);
+  PutChunkHeader(output_buffer_, kFmt, format_bytes);
+  output_buffer_.insert(output_buffer_.end(), format_data, format_data + format_bytes);
+  if (format_bytes & 1u) output_buffer_.push_back(0);
+  fact_offset_ = static_cast<long>(output_buffer_.size());
+  PutChunkHeader(output_buffer_, kFact, 4);
+  PutU32(output_buffer_, 0xFFFFFFFF);  // the sample count, set at the close
+  output_size_ = static_cast<long>(output_buffer_.size());
+  return audio::kOk;
+}
+
+bool CRiffWave::FlushOutput() {
+  const bool ok = output_->Write(output_buffer_.data(), output_buffer_.size());
+  output_buffer_.clear();
+  return ok;
+}
+
+audio::Result CRiffWave::Write(const uint8_t* data, uint32_t count, uint32_t* bytes_written) {
+  if (from_memory_) return audio::kNotImplemented;
+  if (!output_) return audio::kNotInitialised;
+  if (!data || !bytes_written) return audio::kInvalidArg;
+  *bytes_written = 0;
+  // Room for the pad byte an odd "data" chunk ends with.
+  if (uint64_t(output_size_) + count + 1 > kMaxRiffFileBytes) return audio::kFail;
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n =
+        static_cast<uint32_t>(std::min<size_t>(count - done, kOutputBufferBytes - output_buffer_.size()));
+    output_buffer_.insert(output_buffer_.end(), data + done, data + done + n);
+    done += n;
+    if (output_buffer_.size() == kOutputBufferBytes && !FlushOutput()) return audio::kFail;
+  }
+  output_size_ += count;
+  data_written_ += count;
+  *bytes_written = count;
+  return audio::kOk;
+}
+
 audio::Result CRiffWave::ResetFile() {
   if (from_memory_) {
     memory_cursor_ = memory_start_;
+    return audio::kOk;
+  }
+  if (output_) {
+    if (data_chunk_offset_ != 0) {
+      // The samples written so far go: the file is cut back to the end of
+      // the header.
+      std::FILE* f = output_->file();
+      if (!FlushOutput() || !f) return audio::kFail;
+      if (std::fflush(f) != 0 || ::ftruncate(::fileno(f), data_chunk_offset_) != 0 ||
+          std::fseek(f, data_chunk_offset_, SEEK_SET) != 0) {
+        if (output_error_.empty()) output_error_ = std::string("cannot write: ") + std::strerror(errno);
+        return audio::kFail;
+      }
+      output_size_ = data_chunk_offset_;
+    }
+    data_chunk_offset_ = output_size_;
+    PutChunkHeader(output_buffer_, kData, 0);  // the size is written at the close
+    output_size_ += 8;
+    data_written_ = 0;
     return audio::kOk;
   }
   if (!file_) return audio::kNotInitialised;
@@ -177,7 +275,42 @@ audio::Result CRiffWave::Read(uint8_t* buffer, uint32_t count, uint32_t* bytes_r
   return audio::kOk;
 }
 
+audio::Result CRiffWave::CloseWritten() {
+  if (data_written_ & 1u) output_buffer_.push_back(0);
+  const long file_bytes = output_size_ + static_cast<long>(data_written_ & 1u);
+  FlushOutput();
+  // The sizes left open while the chunks were written.
+  const struct {
+    long offset;
+    uint32_t value;
+  } fields[] = {
+      {4, static_cast<uint32_t>(file_bytes - 8)},
+      {fact_offset_ + 8, 0},
+      {data_chunk_offset_ + 4, data_written_},
+  };
+  for (const auto& field : fields) {
+    if (!output_->ok() || !output_error_.empty()) break;
+    std::FILE* f = output_->file();
+    if (!f || std::fseek(f, field.offset, SEEK_SET) != 0) {
+      output_error_ = std::string("cannot write: ") + std::strerror(errno);
+      break;
+    }
+    std::vector<uint8_t> bytes;
+    PutU32(bytes, field.value);
+    output_->Write(bytes.data(), bytes.size());
+  }
+  const bool is_written = output_error_.empty() && output_->Commit();
+  if (!is_written) {
+    const std::string& error = output_error_.empty() ? output_->error() : output_error_;
+    LogBaseError(("CRiffWave: could not write " + output_->path() + ": " + error).c_str());
+  }
+  output_.reset();
+  output_buffer_.clear();
+  return is_written ? audio::kOk : audio::kFail;
+}
+
 audio::Result CRiffWave::Close() {
+  if (output_) return CloseWritten();
   audio::Result result = audio::kOk;
   if (file_) {
     if (std::fclose(file_) != 0) result = audio::kFail;

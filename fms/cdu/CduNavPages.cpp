@@ -542,7 +542,8 @@ void CFMSSystem::DrawNavPositionPage(FMCUnitType& unit, bool first_drawing) {
   const char* mode = gps && irs ? "GPS/IRS" : gps ? "GPS" : irs ? "IRS" : "NO SENSOR";
   WriteCduTextAt(unit, mode, 23 + 1 - static_cast<int>(strlen(mode)), 4, kGreen, kLarge);
 
-  // No key acts on these prompts yet.
+  // Labels of the line keys beside them; the position sub-page takes no
+  // page keys (HandleNavKeys), so pressing one leaves the page as it is.
   WriteCduText(unit, "UPDATE SENSw", 12, 8, kWhite, kLarge);
   WriteCduText(unit, "qHOLD POS", 0, 10, kWhite, kLarge);
   WriteCduText(unit, "SENSORSw", 16, 10, kWhite, kLarge);

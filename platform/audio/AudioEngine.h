@@ -332,7 +332,13 @@ std::unique_ptr<AudioEngine> XAudio2Create();
 void SetEngineFactory(EngineFactory factory);  // empty restores the default
 
 // The OpenAL output, or null when no device opens (or OpenAL is not wanted:
-// environment KVZ27_AUDIO=headless).
+// environment KVZ27_AUDIO=headless). Without a device the sound libraries'
+// complaints about the missing card are not passed on (unless the user set
+// ALSOFT_LOGLEVEL, asking for OpenAL's log): the state below says it once.
 std::unique_ptr<OutputDevice> OpenOpenAlOutput();
+
+// What the last OpenOpenAlOutput found.
+enum class OutputState { kNotTried, kPlaying, kNoDevice, kNotWanted };
+OutputState LastOutputState();
 
 }  // namespace audio

@@ -1,6 +1,7 @@
 // The reference pages in docs/ against what the host takes: every option of
 // the option table in --help and docs/host.md, every shipped scenario listed
-// in docs/scenarios.md, and every example there parsing.
+// in docs/scenarios.md, and every example there parsing; every command
+// README gives run as written by CI or by a test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +95,34 @@ TEST(ScenarioDocs, EveryExampleParses) {
     at = end;
   }
   EXPECT_GE(examples, 3);
+}
+
+// README's commands are its indented lines that are a make target alone or
+// start with build/ (continued over lines ending in a backslash); the make
+// targets are CI's own lines, the build/ ones what readme_commands.sh runs
+// (it picks them out by the same rule).
+TEST(ReadmeDocs, EveryCommandIsRunAsWritten) {
+  const std::string readme = ReadSourceFile("README.md");
+  const std::string ci = ReadSourceFile(".ci/run");
+  ASSERT_FALSE(readme.empty());
+  ASSERT_FALSE(ci.empty());
+  std::istringstream lines(readme);
+  int make_commands = 0;
+  int host_commands = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("    ", 0) != 0) continue;
+    const std::string command = line.substr(4);
+    const bool is_make_target = command.rfind("make ", 0) == 0 && command.find_first_of(" :", 5) == std::string::npos;
+    if (is_make_target) {
+      ++make_commands;
+      EXPECT_NE(ci.find("\n" + command + "\n"), std::string::npos) << command << " is not run by .ci/run";
+    } else if (command.rfind("build/", 0) == 0) {
+      ++host_commands;
+      EXPECT_EQ(command.rfind("build/kvz27-host ", 0), 0u) << command << ": readme_commands.sh runs host commands";
+    }
+  }
+  EXPECT_GE(make_commands, 2);
+  EXPECT_GE(host_commands, 1);
 }
 
 }  // namespace

@@ -34,8 +34,13 @@ expect "time out of range" 2 "bad --time 1e9" "" -- --time 1e9
 expect "negative time" 2 "bad --time -1" "" -- --time -1
 expect "verbose not a number" 2 "bad --verbose loud" "" -- --verbose loud
 expect "draw rate of none" 2 "bad --draw-rate 0" "" -- --draw-rate 0
-expect "trace in a missing folder" 1 "cannot write the trace $work/none/t.csv" "trace written" -- \
-  --time 0.1 --trace "$work/none/t.csv"
+# A trace's missing folder is made, as the pictures' is; one that cannot be
+# made (a file stands where a folder of its path would be) fails the trace.
+expect "trace in a missing folder" 0 "" "" -- --time 0.1 --trace "$work/none/deeper/t.csv"
+[ -s "$work/none/deeper/t.csv" ] || { echo "FAIL: no trace in the folder made for it"; failures=$((failures + 1)); }
+: >"$work/plain-file"
+expect "trace under a file" 1 "cannot write the trace $work/plain-file/t.csv: cannot create" "trace written" -- \
+  --time 0.1 --trace "$work/plain-file/t.csv"
 # A device or a FIFO is no file to replace: refused at once, never written in
 # place (a FIFO nobody reads would hold the host until the time limit).
 expect "trace on a device" 1 "cannot write the trace /dev/full: cannot create: not a regular file" "trace written" -- \

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/win32/FileReplacer.h"
 #include "tests/sound/WavFixture.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/LogCapture.h"
 
 using namespace wavfixture;
 
@@ -147,8 +152,12 @@ TEST_F(CRiffWaveTest, MissingFileAndBadArgumentsFail) {
   CRiffWave wav;
   EXPECT_EQ(wav.Open((folder_ / "nothing.wav").string().c_str(), nullptr, 1), audio::kFail);
   EXPECT_EQ(wav.Open(nullptr, nullptr, 1), audio::kInvalidArg);
-  EXPECT_EQ(wav.Open((folder_ / "new.wav").string().c_str(), nullptr, 2), audio::kNotImplemented);
+  // Writing needs the format to write.
+  EXPECT_EQ(wav.Open((folder_ / "new.wav").string().c_str(), nullptr, 2), audio::kInvalidArg);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "new.wav"));
+  uint8_t byte = 0;
+  uint32_t written = 9;
+  EXPECT_EQ(wav.Write(&byte, 1, &written), audio::kNotInitialised);
 
   CRiffWave ok;
   ASSERT_EQ(ok.Open(Write("ok.wav", MonoPcm16({1})).c_str(), nullptr, 1), audio::kOk);
@@ -162,6 +171,8 @@ TEST_F(CRiffWaveTest, ReadsFromAMemoryBlockWithoutMovingTheCursor) {
   CRiffWave wav;
   EXPECT_EQ(wav.OpenFromMemory(&format, block, 4, 2), audio::kNotImplemented);
   ASSERT_EQ(wav.OpenFromMemory(&format, block, 4, 1), audio::kOk);
+  uint32_t written = 0;
+  EXPECT_EQ(wav.Write(block, 4, &written), audio::kNotImplemented);
   uint8_t out[8] = {};
   uint32_t read = 0;
   ASSERT_EQ(wav.Read(out, 8, &read), audio::kOk);
@@ -170,6 +181,128 @@ TEST_F(CRiffWaveTest, ReadsFromAMemoryBlockWithoutMovingTheCursor) {
   EXPECT_EQ(read, 2u);
   EXPECT_EQ(out[0], 1);
   EXPECT_EQ(wav.format(), &format);
+}
+
+// A non-PCM format as a caller holds it: the header, then its extra bytes.
+#pragma pack(push, 1)
+struct FloatFormatWithExtra {
+  audio::WaveFormat format;
+  uint8_t extra[3];
+};
+#pragma pack(pop)
+
+TEST_F(CRiffWaveTest, WrittenPcmFileHasItsChunksAndReadsBack) {
+  // Given more samples than one write-out of the buffer holds, written in
+  // two pieces.
+  std::vector<int16_t> samples(40'000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 37);
+  const std::vector<uint8_t> bytes = Samples16(samples);
+  const audio::WaveFormat format{1, 1, 22050, 44100, 2, 16, 0};
+  const std::string path = (folder_ / "written.wav").string();
+  {
+    // The object read a file before: what it writes starts empty.
+    CRiffWave wav;
+    ASSERT_EQ(wav.Open(Write("before.wav", MonoPcm16({1, 2, 3})).c_str(), nullptr, 1), audio::kOk);
+    ASSERT_EQ(wav.Open(path.c_str(), &format, 2), audio::kOk);
+    EXPECT_EQ(wav.GetSize(), 0u);
+    uint32_t written = 0;
+    ASSERT_EQ(wav.Write(bytes.data(), 1000, &written), audio::kOk);
+    EXPECT_EQ(written, 1000u);
+    ASSERT_EQ(wav.Write(bytes.data() + 1000, uint32_t(bytes.size() - 1000), &written), audio::kOk);
+    // Nothing is at the name before the close.
+    EXPECT_FALSE(PathExists(path));
+    ASSERT_EQ(wav.Close(), audio::kOk);
+  }
+  // Then the file is RIFF/WAVE with the format, a "fact" chunk whose count
+  // the close set to 0, and the samples, every size filled in.
+  std::vector<uint8_t> chunks;
+  PutChunk(chunks, "fmt ", FormatChunk(1, 1, 22050, 16));
+  PutChunk(chunks, "fact", {0, 0, 0, 0});
+  PutChunk(chunks, "data", bytes);
+  const std::vector<uint8_t> expected = Riff(chunks);
+  EXPECT_EQ(ReadWholeFile(path), std::string(expected.begin(), expected.end()));
+  EXPECT_EQ(TemporariesOf(path), 0);
+
+  CRiffWave read_back;
+  ASSERT_EQ(read_back.Open(path.c_str(), nullptr, 1), audio::kOk);
+  EXPECT_EQ(std::memcmp(read_back.format(), &format, sizeof format), 0);
+  ASSERT_EQ(read_back.GetSize(), bytes.size());
+  std::vector<uint8_t> samples_read(bytes.size());
+  uint32_t read = 0;
+  ASSERT_EQ(read_back.Read(samples_read.data(), uint32_t(samples_read.size()), &read), audio::kOk);
+  EXPECT_EQ(samples_read, bytes);
+}
+
+TEST_F(CRiffWaveTest, WrittenFloatFileKeepsExtraBytesAndAnOddDataChunkReadsBack) {
+  const FloatFormatWithExtra format{{3, 1, 8000, 32000, 4, 32, 3}, {7, 8, 9}};
+  const std::string path = (folder_ / "float.wav").string();
+  const uint8_t dropped[5] = {0xDD, 0xDD, 0xDD, 0xDD, 0xDD};
+  const uint8_t kept[3] = {1, 2, 3};
+  {
+    CRiffWave wav;
+    ASSERT_EQ(wav.Open(path.c_str(), &format.format, 2), audio::kOk);
+    uint32_t written = 0;
+    ASSERT_EQ(wav.Write(dropped, 5, &written), audio::kOk);
+    // When the data chunk starts again, what was written goes.
+    ASSERT_EQ(wav.ResetFile(), audio::kOk);
+    ASSERT_EQ(wav.Write(kept, 3, &written), audio::kOk);
+    // The destructor closes and puts the file in place.
+  }
+  CRiffWave read_back;
+  ASSERT_EQ(read_back.Open(path.c_str(), nullptr, 1), audio::kOk);
+  EXPECT_EQ(read_back.format()->format_tag, 3);
+  ASSERT_EQ(read_back.format()->extra_size, 3);
+  EXPECT_EQ(std::vector<uint8_t>(read_back.format_extra(), read_back.format_extra() + 3),
+            std::vector<uint8_t>({7, 8, 9}));
+  ASSERT_EQ(read_back.GetSize(), 3u);
+  uint8_t samples[8] = {};
+  uint32_t read = 0;
+  ASSERT_EQ(read_back.Read(samples, 8, &read), audio::kOk);
+  EXPECT_EQ(std::vector<uint8_t>(samples, samples + read), std::vector<uint8_t>({1, 2, 3}));
+  // Padded to an even size: 12 + (8 + 22) + (8 + 4) + (8 + 3 + 1).
+  EXPECT_EQ(ReadWholeFile(path).size(), 66u);
+}
+
+TEST_F(CRiffWaveTest, FailedWriteLeavesThePreviousFileAndSaysWhy) {
+  struct Case {
+    const char* note;
+    win32::FileStep step;
+  };
+  const Case cases[] = {
+      {"the temporary file cannot be made", win32::FileStep::kCreate},
+      {"a write fails", win32::FileStep::kWrite},
+      {"the close fails", win32::FileStep::kClose},
+      {"the rename fails", win32::FileStep::kRename},
+  };
+  const audio::WaveFormat format{1, 1, 22050, 44100, 2, 16, 0};
+  const std::string path = (folder_ / "kept.wav").string();
+  const std::vector<uint8_t> old_file = MonoPcm16({4, 5, 6});
+  const std::vector<uint8_t> samples = Samples16({1, 2, 3, 4});
+  for (const Case& c : cases) {
+    // Given a file there and a writer whose step fails.
+    WriteFile(path, old_file);
+    const win32::FileStep failing = c.step;
+    win32::SetFileFaultHook([failing](win32::FileStep step, const std::string&) { return step == failing ? ENOSPC : 0; });
+    LogCapture log;
+    audio::Result result = audio::kOk;
+    {
+      CRiffWave wav;
+      result = wav.Open(path.c_str(), &format, 2);
+      if (result == audio::kOk) {
+        uint32_t written = 0;
+        wav.Write(samples.data(), uint32_t(samples.size()), &written);
+        result = wav.Close();
+      }
+    }
+    win32::SetFileFaultHook({});
+    // Then the writer says so, the old file is as it was and nothing is
+    // left beside it.
+    EXPECT_EQ(result, audio::kFail) << c.note;
+    EXPECT_EQ(ReadWholeFile(path), std::string(old_file.begin(), old_file.end())) << c.note;
+    EXPECT_EQ(TemporariesOf(path), 0) << c.note;
+    EXPECT_TRUE(log.Contains("CRiffWave: could not write " + path + ": ")) << c.note;
+    EXPECT_TRUE(log.Contains("No space left on device")) << c.note;
+  }
 }
 
 }  // namespace
