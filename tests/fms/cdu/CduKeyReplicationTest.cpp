@@ -10,6 +10,7 @@
 #include "blocks/SharedCockpitSystemData.h"
 #include "framework/ErrorLog.h"
 #include "tests/fms/cdu/CduTestBed.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ TEST_F(CduKeyReplicationTest, ALogThatCannotBeWrittenReportsOneLineAndKeysStillG
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(+sc_->fmsQueue[0].sequence, 2);
   EXPECT_TRUE(std::filesystem::is_directory("CKVZ27FMS1.log"));
-  EXPECT_FALSE(std::filesystem::exists("CKVZ27FMS1.log.tmp"));
+  EXPECT_EQ(TemporariesOf("CKVZ27FMS1.log"), 0);
 }
 
 // A FIFO nobody reads in the log's place takes no line and holds up no key.
