@@ -59,8 +59,7 @@ inline std::FILE* OpenRegularFile(const std::string& path, RegularFileMode mode 
 
 enum class RegularFileRead { kOk, kMissing, kTooLarge };
 
-// Readers of files whose size nothing bounds (the profile files are read
-// whole before a key is written back).
+// Readers of files whose size nothing bounds.
 constexpr size_t kAnyFileSize = SIZE_MAX;
 
 // Up to max_bytes from the start of the file into bytes; kTooLarge (bytes
