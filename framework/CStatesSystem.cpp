@@ -6,6 +6,7 @@
 
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
+#include "framework/ErrorLog.h"
 #include "framework/Random.h"
 #include "framework/SeqLock.h"
 #include "platform/win32/MessageBox.h"
@@ -109,7 +110,9 @@ CStatesSystem::~CStatesSystem() {
 void CStatesSystem::LoadSettings(std::string file_name) {
   if (!StatesData_) return;
   const std::string path = std::string(StatesData_->installFolder) + "/ini/" + file_name;
-  if (!StatesData_->settings.LoadFile(path)) {
+  std::string error;
+  if (!StatesData_->settings.LoadFile(path, &error)) {
+    LogBaseError(("CStatesSystem: settings not loaded, " + error).c_str());
     win32::MessageBoxA(win32::FindWindowA("FS98MAIN", nullptr), kMissingSettingsText, kMissingSettingsCaption,
                        win32::MB_OK);
   }

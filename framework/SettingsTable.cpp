@@ -61,9 +61,18 @@ void SettingsTable::ParseLine(std::string line, std::string& current_section) {
   row.value = std::strtod(row.valueText, nullptr);
 }
 
-bool SettingsTable::LoadFile(const std::string& path) {
+bool SettingsTable::LoadFile(const std::string& path, std::string* error) {
   std::string text;
-  if (win32::ReadRegularFile(path, win32::kAnyFileSize, &text) != win32::RegularFileRead::kOk) return false;
+  switch (win32::ReadRegularFile(path, kMaxFileBytes, &text)) {
+    case win32::RegularFileRead::kOk:
+      break;
+    case win32::RegularFileRead::kMissing:
+      if (error) *error = path + ": cannot be read";
+      return false;
+    case win32::RegularFileRead::kTooLarge:
+      if (error) *error = path + ": not a settings file (larger than 1 MiB)";
+      return false;
+  }
   std::istringstream file(text);
   std::string line, section;
   while (std::getline(file, line)) ParseLine(line, section);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,10 +24,17 @@ struct SettingsTable {
   uint32_t rowCount;
   SettingsRow rows[kMaxRows];
 
+  // The table keeps at most kMaxRows rows of at most 384 characters, under
+  // 200 KB with every line at its longest, and the settings file shipped is
+  // about 1 KB: a file of 1 MiB is far above any settings file, and one
+  // larger is refused before it is read.
+  static constexpr size_t kMaxFileBytes = size_t{1} << 20;
+
   // Reads the file at path into the table (appending to what is there).
-  // False when the file cannot be opened or is no regular file (a FIFO, a
-  // folder); the table is then unchanged.
-  bool LoadFile(const std::string& path);
+  // False, with error naming the file and why, when the file cannot be
+  // opened, is no regular file (a FIFO, a folder) or is larger than
+  // kMaxFileBytes; the table is then unchanged.
+  bool LoadFile(const std::string& path, std::string* error = nullptr);
   // Applies one line of the file with the current section carried by the caller.
   void ParseLine(std::string line, std::string& current_section);
 

@@ -218,7 +218,10 @@ void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {
   std::string probe;
   const bool own_file = win32::ReadRegularFile(base + ".kz1", 0, &probe, false) == win32::RegularFileRead::kOk;
   if (!own_file || EndsWith(base, "Previous flight")) {
-    const std::vector<std::string> entries = ReadKneeboard(base + ".FLT");
+    const std::string flt = base + ".FLT";
+    if (!win32::ProfileFileFits(flt.c_str()))
+      LogBaseError(("InterfaceSystem: flight file larger than 1 MiB, not read " + flt).c_str());
+    const std::vector<std::string> entries = ReadKneeboard(flt);
     for (int digit = kKneeboardEntries - 1; digit >= 0; --digit) {
       const std::string& entry = entries[static_cast<size_t>(digit)];
       if (!entry.empty()) {

@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <random>
 #include <string_view>
@@ -24,28 +25,34 @@ FileFaultHook g_fault_hook;
 constexpr size_t kUniqueDigits = 12;  // hex digits after "<pid>-"
 constexpr std::string_view kTemporaryEnd = ".tmp";
 
-// The process id in name when name is one of the temporary names made for
-// base ("<base>.<pid>-<12 hex digits>.tmp"); 0 otherwise.
-long TemporaryOwner(std::string_view name, std::string_view base) {
-  if (name.size() <= base.size() + 1 || name.substr(0, base.size()) != base || name[base.size()] != '.') return 0;
+// True when name is one of the temporary names made for base
+// ("<base>.<pid>-<12 hex digits>.tmp").
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+  if (name.size() <= base.size() + 1 || name.substr(0, base.size()) != base || name[base.size()] != '.') return false;
   const std::string_view rest = name.substr(base.size() + 1);
   const size_t dash = rest.find('-');
-  if (dash == 0 || dash > 9 || dash == std::string_view::npos) return 0;
-  long pid = 0;
-  for (const char c : rest.substr(0, dash)) {
-    if (c < '0' || c > '9') return 0;
-    pid = pid * 10 + (c - '0');
-  }
+  if (dash == 0 || dash > 9 || dash == std::string_view::npos) return false;
+  for (const char c : rest.substr(0, dash))
+    if (c < '0' || c > '9') return false;
   const std::string_view unique = rest.substr(dash + 1);
-  if (unique.size() != kUniqueDigits + kTemporaryEnd.size() || unique.substr(kUniqueDigits) != kTemporaryEnd) return 0;
+  if (unique.size() != kUniqueDigits + kTemporaryEnd.size() || unique.substr(kUniqueDigits) != kTemporaryEnd)
+    return false;
   for (const char c : unique.substr(0, kUniqueDigits))
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
-  return pid;
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
 }
 
-// A save that was killed leaves its temporary file behind: those of path
-// whose process is gone are removed. A process still running (this one, or
-// another writing the same name) keeps its own.
+// A writer takes its lock a moment after it made its temporary file, and on
+// a file system without locks takes none: a temporary younger than this is
+// never taken for a stale one.
+constexpr time_t kStaleTemporaryAge_s = 60;
+
+// A save that was killed leaves its temporary file behind. A writer holds a
+// lock on its temporary from creation until it is in place, and the kernel
+// lets go of the lock only when the writer is done or gone, whatever host or
+// process namespace it runs in (where its pid means nothing here). So a
+// temporary of path is removed only when it can be locked and is older than
+// a minute; one still held, or one whose lock cannot be asked for, is kept.
 void RemoveStaleTemporaries(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -53,21 +60,28 @@ void RemoveStaleTemporaries(const std::string& path) {
   if (base.empty()) return;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return;
+  const time_t now = ::time(nullptr);
   while (const dirent* entry = ::readdir(dir)) {
-    const long pid = TemporaryOwner(entry->d_name, base);
-    if (pid <= 0 || pid > INT32_MAX) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (!IsTemporaryOf(entry->d_name, base)) continue;
     const std::string name = folder + entry->d_name;
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(name.c_str());
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    // The name is checked to be still the file locked before it goes: a
+    // writer that finished meanwhile has renamed it away.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && now - held.st_mtime >= kStaleTemporaryAge_s &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      ::unlink(name.c_str());
+    ::close(fd);
   }
   ::closedir(dir);
 }
 
 // A new file beside target under a name nobody can have prepared: created
-// exclusively and never through a link planted under that name; a name
-// already taken is passed over for the next.
-std::FILE* CreateTemporary(const std::string& target, std::string* temp) {
+// exclusively and never through a link planted under that name, and locked
+// (*lock_fd holds the lock); a name already taken is passed over for the next.
+std::FILE* CreateTemporary(const std::string& target, std::string* temp, int* lock_fd) {
   static std::atomic<uint32_t> sequence{0};
   static const uint32_t salt = std::random_device{}();
   for (int attempt = 0; attempt < 64; ++attempt) {
@@ -80,11 +94,19 @@ std::FILE* CreateTemporary(const std::string& target, std::string* temp) {
       if (errno == EEXIST) continue;
       return nullptr;
     }
-    std::FILE* f = ::fdopen(fd, "wb");
+    // Held until the file is in place or removed, through a descriptor of
+    // its own that outlives the stream's close. Where the file system has no
+    // locks the save goes on without one (and its temporary is never taken
+    // for a stale one).
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    *lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    std::FILE* f = *lock_fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (!f) {
       const int saved = errno;
-      ::close(fd);
       ::unlink(name.c_str());
+      ::close(fd);
+      if (*lock_fd >= 0) ::close(*lock_fd);
+      *lock_fd = -1;
       errno = saved;
       return nullptr;
     }
@@ -130,7 +152,7 @@ FileReplacer::FileReplacer(std::string path) : path_(std::move(path)) {
     return;
   }
   RemoveStaleTemporaries(path_);
-  file_ = CreateTemporary(path_, &temp_);
+  file_ = CreateTemporary(path_, &temp_, &lock_fd_);
   if (!file_) Fail("cannot create", errno);
 }
 
@@ -139,7 +161,13 @@ FileReplacer::~FileReplacer() {
   const int saved = errno;
   if (file_) std::fclose(file_);
   if (!is_committed_ && !temp_.empty()) std::remove(temp_.c_str());
+  Unlock();
   errno = saved;
+}
+
+void FileReplacer::Unlock() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 void FileReplacer::Fail(const char* step, int error_number, const char* reason) {
@@ -173,6 +201,7 @@ bool FileReplacer::Commit() {
   if (!Close()) {
     const int saved = errno;
     if (!temp_.empty()) std::remove(temp_.c_str());
+    Unlock();
     errno = saved;
     return false;
   }
@@ -181,10 +210,12 @@ bool FileReplacer::Commit() {
     Fail("cannot replace", fault != 0 ? fault : errno);
     const int saved = errno;
     std::remove(temp_.c_str());
+    Unlock();
     errno = saved;
     return false;
   }
   is_committed_ = true;
+  Unlock();
   return true;
 }
 

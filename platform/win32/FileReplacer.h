@@ -10,10 +10,11 @@
 // link, which is renamed onto the name given only after every write and the
 // close succeeded. The name given is what is replaced, in its own folder: a
 // link there is replaced, not followed, and a name that holds anything else
-// but a regular file (a folder, a FIFO, a device) is refused. Before it
-// writes, the writer removes the temporary files of its name that a process
-// no longer running left. Every failure keeps errno and a text naming the
-// step.
+// but a regular file (a folder, a FIFO, a device) is refused. The writer
+// holds a lock on its temporary file until it is in place or removed; before
+// it writes, it removes the temporary files of its name that no writer holds
+// and that are older than a minute, which a killed save left. Every failure
+// keeps errno and a text naming the step.
 namespace win32 {
 
 class FileReplacer {
@@ -41,10 +42,12 @@ class FileReplacer {
 
  private:
   void Fail(const char* step, int error_number, const char* reason = nullptr);
+  void Unlock();
 
   std::string path_;  // the name replaced, as given
   std::string temp_;  // empty until the temporary file is made
   std::FILE* file_ = nullptr;
+  int lock_fd_ = -1;  // holds the temporary file's lock past the stream's close
   bool is_closed_ = false;
   bool is_committed_ = false;
   std::string error_;

@@ -1,7 +1,11 @@
 #include "platform/win32/PrivateProfile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -29,11 +33,15 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
 
 // Reads the file's lines; crlf tells whether it used carriage returns (a new
 // file gets them, as the host's flight files have). Anything but a regular
-// file reads as missing.
-std::vector<std::string> ReadLines(const char* file_name, bool* crlf = nullptr) {
+// file reads as missing, and so does a file larger than kMaxProfileFileBytes,
+// with errno EFBIG and is_too_large set.
+std::vector<std::string> ReadLines(const char* file_name, bool* crlf = nullptr, bool* is_too_large = nullptr) {
   std::vector<std::string> lines;
   std::string text;
-  const bool found = ReadRegularFile(file_name, kAnyFileSize, &text) == RegularFileRead::kOk;
+  const RegularFileRead read = ReadRegularFile(file_name, kMaxProfileFileBytes, &text);
+  if (is_too_large) *is_too_large = read == RegularFileRead::kTooLarge;
+  if (read == RegularFileRead::kTooLarge) errno = EFBIG;
+  const bool found = read == RegularFileRead::kOk;
   if (crlf) *crlf = !found;
   std::istringstream in(text);
   std::string line;
@@ -87,6 +95,11 @@ std::string ValueIn(const std::vector<std::string>& lines, const char* section, 
 }
 
 }  // namespace
+
+bool ProfileFileFits(const char* file_name) {
+  struct stat st {};
+  return ::stat(file_name, &st) != 0 || static_cast<uintmax_t>(st.st_size) <= kMaxProfileFileBytes;
+}
 
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                   char* buffer, unsigned size, const char* file_name) {
@@ -180,8 +193,14 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
 }
 
 bool WritePrivateProfileStringsA(const std::vector<ProfileEntry>& entries, const char* file_name) {
-  bool crlf = false;
-  std::vector<std::string> lines = ReadLines(file_name, &crlf);
+  bool crlf = false, is_too_large = false;
+  std::vector<std::string> lines = ReadLines(file_name, &crlf, &is_too_large);
+  // Written back from what was read, a file cut at the bound would lose the
+  // rest: it is left as it is.
+  if (is_too_large) {
+    errno = EFBIG;
+    return false;
+  }
   for (const ProfileEntry& entry : entries) SetKey(lines, entry.section, entry.key, entry.value);
   FileReplacer out(file_name);
   for (const std::string& line : lines) {

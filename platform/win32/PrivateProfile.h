@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,16 @@
 // Sections and keys match case-insensitively; writing a key keeps every other
 // line of the file as it was.
 namespace win32 {
+
+// The largest profile file read or rewritten. The host's flight files and the
+// module's own .ini files hold from a few hundred bytes to some tens of
+// kilobytes; 1 MiB is far above any of them, and a read of that size (held
+// a few times over while it is split into lines) stays quick and small. A
+// larger file reads as missing, the readers then setting errno to EFBIG, and
+// is never written: a writer would have to cut what it did not read.
+constexpr size_t kMaxProfileFileBytes = size_t{1} << 20;
+// False when file_name is larger than that bound (true when it is missing).
+bool ProfileFileFits(const char* file_name);
 
 // Copies the value (or the default) into buffer, at most size - 1 characters,
 // and returns the number of characters copied.
@@ -23,7 +34,8 @@ std::vector<std::string> GetPrivateProfileStringsA(const char* section, const st
 unsigned GetPrivateProfileSectionA(const char* section, char* buffer, unsigned size, const char* file_name);
 // Sets section/key to value, creating the file, section or key as needed.
 // The file is replaced whole (see FileReplacer): false, with errno telling
-// why and the file as it was, when it could not be written.
+// why (EFBIG for a file too large to read) and the file as it was, when it
+// could not be written.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file_name);
 

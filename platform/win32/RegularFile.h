@@ -13,12 +13,14 @@
 // Opening a file named from outside. Only a regular file is opened: a FIFO,
 // a device or a folder reads as a missing file and is refused as a file to
 // append to. The open does not wait for a FIFO's other end, and the type is
-// checked on what was opened, not on the name.
+// checked on what was opened, not on the name. A file appended to is the one
+// at its own name: a link planted there is refused (ELOOP), so no line goes
+// to the file it names and a dangling one creates nothing.
 namespace win32 {
 
 // The descriptor of path opened with flags (O_RDONLY, or O_WRONLY | O_APPEND |
-// O_CREAT), or -1 with errno set: EISDIR for a folder, EINVAL for any other
-// file that is not a regular file.
+// O_CREAT | O_NOFOLLOW), or -1 with errno set: EISDIR for a folder, EINVAL
+// for any other file that is not a regular file.
 inline int OpenRegularDescriptor(const std::string& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
@@ -44,7 +46,7 @@ enum class RegularFileMode { kRead, kAppend };
 // when missing); null with errno set as OpenRegularDescriptor sets it.
 inline std::FILE* OpenRegularFile(const std::string& path, RegularFileMode mode = RegularFileMode::kRead) {
   const bool append = mode == RegularFileMode::kAppend;
-  const int fd = OpenRegularDescriptor(path, append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY);
+  const int fd = OpenRegularDescriptor(path, append ? O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW : O_RDONLY);
   if (fd < 0) return nullptr;
   std::FILE* file = ::fdopen(fd, append ? "ab" : "rb");
   if (!file) {
@@ -57,8 +59,7 @@ inline std::FILE* OpenRegularFile(const std::string& path, RegularFileMode mode 
 
 enum class RegularFileRead { kOk, kMissing, kTooLarge };
 
-// Readers of files whose size nothing bounds (the profile files are read
-// whole before a key is written back).
+// Readers of files whose size nothing bounds.
 constexpr size_t kAnyFileSize = SIZE_MAX;
 
 // Up to max_bytes from the start of the file into bytes; kTooLarge (bytes

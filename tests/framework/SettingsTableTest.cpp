@@ -1,7 +1,9 @@
 #include "framework/SettingsTable.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -109,4 +111,39 @@ TEST(SettingsTable, LoadsAFileWithCarriageReturnsAndNoFinalLineFeed) {
   EXPECT_EQ(t->GetDouble("SYSTEM", "TimingSource", -1), 1.0);
   EXPECT_EQ(t->GetDouble("GRAPHICS", "Enable", -1), 1.0);
   EXPECT_FALSE(t->LoadFile("no-such-file.ini"));
+}
+
+// A settings file at the bound loads; one past it, or far past it (sparse,
+// so it costs no disk), is refused unread with an error naming it, and the
+// rows already in the table stay.
+TEST(SettingsTable, AFileLargerThanTheBoundIsALoadErrorWithItsName) {
+  const std::string path = "settings_large.ini";
+  auto t = std::make_unique<SettingsTable>();
+  t->Clear();
+  std::string section;
+  t->ParseLine("[SYSTEM]", section);
+  t->ParseLine("TimingSource=2", section);
+  struct Row {
+    uintmax_t size;
+    bool loads;
+  };
+  for (const Row& row : {Row{SettingsTable::kMaxFileBytes, true}, Row{SettingsTable::kMaxFileBytes + 1, false},
+                         Row{uintmax_t{1} << 30, false}}) {
+    SCOPED_TRACE(row.size);
+    {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << "[GRAPHICS]\nEnable=1\n";
+    }
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(row.size)), 0);
+    const uint32_t rows_before = t->rowCount;
+    std::string error;
+    EXPECT_EQ(t->LoadFile(path, &error), row.loads);
+    EXPECT_EQ(t->GetDouble("SYSTEM", "TimingSource", -1), 2.0) << "what was stored stays";
+    if (row.loads) {
+      EXPECT_EQ(t->GetDouble("GRAPHICS", "Enable", -1), 1.0);
+    } else {
+      EXPECT_EQ(t->rowCount, rows_before);
+      EXPECT_EQ(error, path + ": not a settings file (larger than 1 MiB)");
+    }
+  }
+  std::remove(path.c_str());
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -304,6 +306,38 @@ TEST_F(SituationFilesTest, SaveOverAFifoIsRefusedWithOneLogLine) {
     for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) EXPECT_EQ(TemporariesOf(base + e), 0) << e;
   }
   for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + e).c_str());
+}
+
+// A flight file larger than any the host writes (sparse, so it costs no
+// disk) is a load error naming it, and a save leaves its bytes as they were.
+TEST_F(SituationFilesTest, AFlightFileLargerThanTheBoundIsALoadErrorAndIsNotWrittenOver) {
+  const std::string saved = base + "_saved", flt = base + ".FLT";
+  SetValues(42, 0, 0, "", 0);
+  Request(saved, 1);
+  win32::WritePrivateProfileStringA("Kneeboard", "radiomsg0", saved.c_str(), flt.c_str());
+  const uintmax_t size = win32::kMaxProfileFileBytes + 1;
+  ASSERT_EQ(::truncate(flt.c_str(), static_cast<off_t>(size)), 0);
+  const std::string head = Slurp(flt).substr(0, 64);
+
+  block->word = 0;
+  {
+    LogCapture log;
+    Request(base, 2);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "InterfaceSystem: flight file larger than 1 MiB, not read " + flt + " ");
+  }
+  EXPECT_EQ(+block->word, 0) << "the kneeboard's situation is not found";
+
+  LogCapture log;
+  Request(base, 1);
+  EXPECT_EQ(+data->situationResult, 2);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0], "InterfaceSystem: situation not saved, " + flt + ": cannot write: File too large ");
+  EXPECT_EQ(std::filesystem::file_size(flt), size);
+  EXPECT_EQ(Slurp(flt).substr(0, 64), head);
+  EXPECT_EQ(TemporariesOf(flt), 0);
+  for (const std::string& name : {saved + ".kz1", saved + ".kz2", saved + ".kzp", saved + ".FLT"})
+    std::remove(name.c_str());
 }
 
 TEST_F(SituationFilesTest, RequestWaitsUntilTheSettingsWereRead) {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -109,6 +111,49 @@ TEST(NonRegularFiles, AFifoReadsAsMissingAndIsRefusedAsATarget) {
     fs::remove(fifo);
   }
   EXPECT_TRUE(fs::is_empty(folder)) << "no temporary file is left";
+  fs::remove_all(folder);
+}
+
+// A link planted at a log's name takes no line: the file it names keeps its
+// bytes, and a link that dangles creates no file where it points. The logs
+// of the part model and of the key replication have their rows in their own
+// systems' tests.
+TEST(NonRegularFiles, ALinkAtALogsNameTakesNoLineAndCreatesNoFile) {
+  struct Row {
+    const char* log;
+    std::function<void(const std::string& path)> append;
+  };
+  const Row rows[] = {
+      {"error log",
+       [](const std::string& p) {
+         SetBaseErrorLogPath(p);
+         LogBaseError("a line through a link");
+         SetBaseErrorLogPath("CKVZ27BaseErr.log");
+       }},
+      {"script error log",
+       [](const std::string& p) {
+         SetScriptErrorLogPath(p);
+         LogScriptError("a line through a link");
+         SetScriptErrorLogPath("CKVZ27_IFErrors.log");
+       }},
+  };
+  const fs::path folder = fs::current_path() / "log-links";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path named = folder / "named.txt", absent = folder / "absent.txt", link = folder / "log";
+  std::ofstream(named) << "named\n";
+  for (const Row& row : rows) {
+    for (const fs::path& target : {named, absent}) {
+      SCOPED_TRACE(std::string(row.log) + " linked to " + target.filename().string());
+      fs::create_symlink(target, link);
+      row.append(link.string());
+      EXPECT_TRUE(fs::is_symlink(link)) << "the link stays";
+      std::ifstream in(named);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "named\n");
+      EXPECT_FALSE(fs::exists(absent));
+      fs::remove(link);
+    }
+  }
   fs::remove_all(folder);
 }
 

@@ -1,11 +1,14 @@
 #include "platform/win32/FileReplacer.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -113,14 +116,19 @@ TEST(FileReplacer, ANonRegularFileAtTheNameIsRefused) {
   std::filesystem::remove(folder);
 }
 
+// The temporary file a writer of path opened here holds, by its name.
+std::string HeldTemporary(const std::string& path) {
+  const std::string own = path + "." + std::to_string(::getpid()) + "-";
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind(own, 0) == 0) return entry.path().filename().string();
+  return {};
+}
+
 // The temporary name the next writer of a path tries first: the one a writer
 // opened here held, with the sequence number after its own.
 std::string NextTemporaryName(const std::string& path) {
   win32::FileReplacer open_now(path);
-  const std::string own = path + "." + std::to_string(::getpid()) + "-";
-  std::string held;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    if (entry.path().filename().string().rfind(own, 0) == 0) held = entry.path().filename().string();
+  const std::string held = HeldTemporary(path);
   // "<path>.<pid>-<8 hex digits of salt><4 hex digits of sequence>.tmp"
   const size_t sequence_at = held.size() - 8;
   const unsigned next = (std::stoul(held.substr(sequence_at, 4), nullptr, 16) + 1) & 0xFFFF;
@@ -153,34 +161,89 @@ TEST(FileReplacer, ANameAlreadyTakenForTheTemporaryIsPassedOver) {
   for (const std::string& p : {path, victim, planted}) std::remove(p.c_str());
 }
 
+// Sets a file's time of last change back by seconds.
+void Age(const std::string& path, int seconds) {
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::seconds(seconds));
+}
+
+// True when a writer, in this process or any other, holds path's lock.
+bool IsLocked(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return locked;
+}
+
 // A save that was killed left its temporary files; the next save of the same
-// name removes those of processes no longer running, and nothing else.
-TEST(FileReplacer, TemporariesOfAProcessNoLongerRunningAreRemoved) {
+// name removes those older than a minute that no writer holds, and nothing
+// else. A writer's pid tells nothing: one in another container or on another
+// machine sharing the folder may have any pid, one that runs here or none.
+TEST(FileReplacer, AnOldTemporaryNoWriterHoldsIsRemovedAndEveryOtherIsKept) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) ::_exit(0);
   ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-  const std::string path = "replacer_stale.txt", dead = std::to_string(child), alive = std::to_string(::getpid());
+  const std::string path = "replacer_stale.txt", unseen = std::to_string(child);
   WriteWholeFile(path, kOld);
-  const std::string stale = path + "." + dead + "-0123456789ab.tmp";
+  const std::string stale = path + "." + unseen + "-0123456789ab.tmp";
+  const std::string held = path + "." + unseen + "-00000000cafe.tmp";
+  const std::string fresh = path + "." + unseen + "-0000000beef0.tmp";
   const std::vector<std::string> kept = {
-      path + "." + alive + "-0123456789ab.tmp",       // this process's own
-      "replacer_other.txt." + dead + "-0123456789ab.tmp",  // another file's
-      path + "." + dead + "-0123456789ab.bak",         // no temporary name
-      path + "." + dead + "-0123456789.tmp",
+      held,                                                  // its writer still writes
+      fresh,                                                 // too young to tell
+      "replacer_other.txt." + unseen + "-0123456789ab.tmp",  // another file's
+      path + "." + unseen + "-0123456789ab.bak",             // no temporary name
+      path + "." + unseen + "-0123456789.tmp",
   };
   WriteWholeFile(stale, std::string(1000, 'x'));
-  for (const std::string& name : kept) WriteWholeFile(name, "kept");
+  Age(stale, 61);
+  for (const std::string& name : kept) {
+    WriteWholeFile(name, "kept");
+    if (name != fresh) Age(name, 3600);
+  }
+  // The live writer whose pid means nothing here, holding its temporary.
+  const int writer = ::open(held.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
   {
     win32::FileReplacer out(path);
     out.Write("new", 3);
     ASSERT_TRUE(out.Commit()) << out.error();
   }
+  ::close(writer);
   EXPECT_EQ(ReadWholeFile(path), "new");
   EXPECT_FALSE(PathExists(stale));
   for (const std::string& name : kept) EXPECT_EQ(ReadWholeFile(name), "kept") << name;
   std::remove(path.c_str());
   for (const std::string& name : kept) std::remove(name.c_str());
+}
+
+// Two writers of one name at once, as two hosts saving into one folder: the
+// first holds its temporary locked to its rename, so the second's clean-up
+// leaves it however old it is, and the first's save is done.
+TEST(FileReplacer, AWriterHoldsItsTemporaryLockedUntilItIsInPlace) {
+  const std::string path = "replacer_two_writers.txt";
+  WriteWholeFile(path, kOld);
+  win32::FileReplacer first(path);
+  ASSERT_NE(first.file(), nullptr) << first.error();
+  const std::string temporary = HeldTemporary(path);
+  ASSERT_FALSE(temporary.empty());
+  EXPECT_TRUE(IsLocked(temporary)) << "locked from its creation";
+  EXPECT_TRUE(first.Write("first", 5));
+  EXPECT_TRUE(first.Close());
+  EXPECT_TRUE(IsLocked(temporary)) << "still locked after the close, up to the rename";
+  Age(temporary, 3600);
+  {
+    win32::FileReplacer second(path);
+    second.Write("second", 6);
+    ASSERT_TRUE(second.Commit()) << second.error();
+  }
+  ASSERT_TRUE(PathExists(temporary)) << "the first writer's temporary is kept";
+  EXPECT_TRUE(first.Commit()) << first.error();
+  EXPECT_EQ(ReadWholeFile(path), "first");
+  EXPECT_EQ(TemporariesOf(path), 0);
+  std::remove(path.c_str());
 }
 
 // Every writer of whole files goes through the replacer: on a full disk it

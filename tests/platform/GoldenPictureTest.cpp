@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/FullDisk.h"
 #include "tests/support/Picture.h"
 
 namespace {
@@ -65,6 +66,7 @@ TEST_F(GoldenPictureTest, AFailingComparisonWritesTheActualAndDiffPicturesAndNam
   EXPECT_EQ(diff.At(5, 2)[1], 0);
   EXPECT_EQ(diff.At(5, 2)[2], 255);
   EXPECT_EQ(diff.At(5, 3)[0], 25);   // the golden dimmed elsewhere
+  EXPECT_EQ(TemporariesOf("grey.actual.png") + TemporariesOf("grey.diff.png"), 0);
 }
 
 TEST_F(GoldenPictureTest, AMissingGoldenOrAnotherSizeFails) {
@@ -80,7 +82,7 @@ TEST_F(GoldenPictureTest, TheEnvironmentSwitchRewritesTheGolden) {
   RgbPicture golden;
   ASSERT_TRUE(ReadPng(folder_ + "/grey.png", &golden));
   EXPECT_EQ(golden.At(0, 0)[0], 7);
-  EXPECT_FALSE(std::filesystem::exists(folder_ + "/grey.png.tmp"));
+  EXPECT_EQ(TemporariesOf(folder_ + "/grey.png"), 0);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "platform/win32/PrivateProfile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -110,5 +114,45 @@ TEST(PrivateProfile, SectionReadGivesTrimmedNonBlankLinesAndCutsAtTheBuffer) {
   EXPECT_EQ(win32::GetPrivateProfileSectionA("Missing", buffer, sizeof buffer, file.c_str()), 0u);
   EXPECT_EQ(buffer[0], '\0');
   EXPECT_EQ(win32::GetPrivateProfileSectionA("Parts", buffer, sizeof buffer, "no_such_file.ini"), 0u);
+  std::remove(file.c_str());
+}
+
+// A profile file near the bound is read and written; one past it, or far past
+// it (sparse, so it costs no disk), reads as missing with errno EFBIG and is
+// never written over: the bytes it holds stay as they were.
+TEST(PrivateProfile, AFileLargerThanTheBoundReadsAsMissingAndIsNeverWrittenOver) {
+  const std::string file = "profile_large.FLT", head = "[Kneeboard]\r\nradiomsg0=old\r\n";
+  struct Row {
+    uintmax_t size;
+    bool fits;
+  };
+  for (const Row& row : {Row{win32::kMaxProfileFileBytes - 64, true}, Row{win32::kMaxProfileFileBytes + 1, false},
+                         Row{uintmax_t{1} << 30, false}}) {
+    SCOPED_TRACE(row.size);
+    {
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << head;
+    }
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(row.size)), 0);
+    EXPECT_EQ(win32::ProfileFileFits(file.c_str()), row.fits);
+    errno = 0;
+    EXPECT_EQ(Get("Kneeboard", "radiomsg0", file), row.fits ? "old" : "dflt");
+    if (!row.fits) {
+      EXPECT_EQ(errno, EFBIG);
+    }
+    char section[64] = {};
+    EXPECT_EQ(win32::GetPrivateProfileSectionA("Kneeboard", section, sizeof section, file.c_str()) != 0, row.fits);
+    EXPECT_EQ(win32::WritePrivateProfileStringA("Kneeboard", "radiomsg0", "new", file.c_str()), row.fits);
+    if (row.fits) {
+      EXPECT_EQ(Get("Kneeboard", "radiomsg0", file), "new");
+    } else {
+      EXPECT_EQ(errno, EFBIG);
+      EXPECT_EQ(std::filesystem::file_size(file), row.size);
+      std::ifstream in(file, std::ios::binary);
+      std::string start(head.size(), '\0');
+      in.read(start.data(), static_cast<std::streamsize>(start.size()));
+      EXPECT_EQ(start, head);
+    }
+  }
+  EXPECT_TRUE(win32::ProfileFileFits("no-such.FLT"));
   std::remove(file.c_str());
 }

@@ -163,6 +163,18 @@ TEST_F(PartLifeStoreTest, UnknownNamesLogTheirOperationAndAFailMarkIsWrittenAnyw
   ASSERT_EQ(::mkfifo(LogPath().c_str(), 0600), 0);
   EXPECT_EQ(store_.calculateFailure("PUMP"), 0);
   EXPECT_EQ(fs::symlink_status(LogPath()).type(), fs::file_type::fifo);
+
+  // Nor does a link planted there, whether it names a file or dangles.
+  fs::remove(LogPath());
+  const fs::path named = folder_ / "named.txt", absent = folder_ / "absent.txt";
+  std::ofstream(named) << "named\n";
+  for (const fs::path& target : {named, absent}) {
+    fs::create_symlink(target, LogPath());
+    EXPECT_EQ(store_.calculateFailure("PUMP"), 0);
+    EXPECT_EQ(Slurp(named), "named\n") << target;
+    EXPECT_FALSE(fs::exists(absent)) << target;
+    fs::remove(LogPath());
+  }
 }
 
 struct ReplaceCase {

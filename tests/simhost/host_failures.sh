@@ -105,7 +105,8 @@ fi
 
 # A link planted at a saved file's own name is replaced, not followed: the
 # file it names in another folder keeps its bytes. The temporary file a killed
-# save left (its process gone) goes with the next save of that name.
+# save left (no writer holds it, and it is older than a minute) goes with the
+# next save of that name.
 printf 'victim' >"$work/victim"
 rm -f "$work/run/kvz27-run.kz1"
 ln -s "$work/victim" "$work/run/kvz27-run.kz1"
@@ -113,6 +114,7 @@ sh -c 'exit 0' & dead=$!
 wait "$dead"
 stale="$work/run/kvz27-run.kz2.$dead-0123456789ab.tmp"
 head -c 65536 /dev/zero >"$stale"
+touch -d '2 minutes ago' "$stale"
 expect "situation save over a planted link" 0 "" "situation not saved" -- --time 0.1
 if [ "$(cat "$work/victim")" != "victim" ] || [ -L "$work/run/kvz27-run.kz1" ] || [ ! -s "$work/run/kvz27-run.kz1" ]; then
   echo "FAIL: the planted link was followed or the situation not saved"; failures=$((failures + 1))

@@ -27,8 +27,9 @@ inline bool PathExists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-// How many temporary files of path's writers ("<path>.<unique>.tmp") are in
-// its folder.
+// How many temporary files of path's writers are in its folder: the
+// whole-file writer's "<path>.<pid>-<hex>.tmp", or any other "<path>.*.tmp"
+// or "<path>.tmp" a writer might leave.
 inline int TemporariesOf(const std::string& path) {
   namespace fs = std::filesystem;
   const fs::path name(path);
@@ -38,7 +39,7 @@ inline int TemporariesOf(const std::string& path) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    if (entry.size() > prefix.size() + 4 && entry.rfind(prefix, 0) == 0 && entry.ends_with(".tmp")) ++count;
+    if (entry.size() >= prefix.size() + 3 && entry.rfind(prefix, 0) == 0 && entry.ends_with(".tmp")) ++count;
   }
   return count;
 }

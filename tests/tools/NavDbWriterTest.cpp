@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/FullDisk.h"
+
 namespace {
 
 std::string Contents(const std::string& path) {
@@ -35,12 +37,12 @@ TEST(NavDbWriterTest, AFailedBuildLeavesThePreviousFileAndNoTemporary) {
     EXPECT_FALSE(w.Commit());
   }
   EXPECT_EQ(Contents(path), before);
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_EQ(TemporariesOf(path), 0);
 
   // One that is abandoned without a commit leaves nothing either.
   { NavDbWriter w(path); w.Exec("CREATE TABLE U (X);"); }
   EXPECT_EQ(Contents(path), before);
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_EQ(TemporariesOf(path), 0);
 }
 
 TEST(NavDbWriterTest, AMissingSqlFileNamesItself) {

@@ -10,6 +10,7 @@
 #include "blocks/SharedCockpitSystemData.h"
 #include "framework/ErrorLog.h"
 #include "tests/fms/cdu/CduTestBed.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ TEST_F(CduKeyReplicationTest, ALogThatCannotBeWrittenReportsOneLineAndKeysStillG
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(+sc_->fmsQueue[0].sequence, 2);
   EXPECT_TRUE(std::filesystem::is_directory("CKVZ27FMS1.log"));
-  EXPECT_FALSE(std::filesystem::exists("CKVZ27FMS1.log.tmp"));
+  EXPECT_EQ(TemporariesOf("CKVZ27FMS1.log"), 0);
 }
 
 // A FIFO nobody reads in the log's place takes no line and holds up no key.
@@ -283,6 +284,34 @@ TEST_F(CduKeyReplicationTest, ALogThatIsAFifoReportsOneLineAndKeysStillGo) {
   EXPECT_EQ(+sc_->fmsQueue[0].sequence, 2);
   EXPECT_EQ(std::filesystem::symlink_status("CKVZ27FMS1.log").type(), std::filesystem::file_type::fifo);
   std::filesystem::remove("CKVZ27FMS1.log");
+}
+
+// A link planted at the log's name takes no line, whether it names a file
+// (which keeps its bytes) or dangles (nothing is created where it points);
+// one line tells of it for as long as the log cannot be written.
+TEST_F(CduKeyReplicationTest, ALinkAtTheLogsNameReportsOneLineAndKeysStillGo) {
+  namespace fs = std::filesystem;
+  sc_->connected = 1;
+  fs::remove_all("CKVZ27FMS1.log");
+  std::ofstream("named.log") << "named\n";
+  int reports = 0;
+  SetBaseErrorObserver(CountLine, &reports);
+  Events().sub_page_count = 3;
+  for (const char* target : {"named.log", "absent.log"}) {
+    SCOPED_TRACE(target);
+    fs::create_symlink(target, "CKVZ27FMS1.log");
+    const int sequence = +sc_->fmsQueue[0].sequence;
+    Tap(kNext);
+    Tap(kPrev);
+    EXPECT_EQ(+sc_->fmsQueue[0].sequence, sequence + 2);
+    EXPECT_TRUE(fs::is_symlink("CKVZ27FMS1.log"));
+    EXPECT_EQ(LogLines("named.log"), std::vector<std::string>{"named"});
+    EXPECT_FALSE(fs::exists("absent.log"));
+    fs::remove("CKVZ27FMS1.log");
+  }
+  SetBaseErrorObserver(nullptr, nullptr);
+  EXPECT_EQ(reports, 1);
+  fs::remove("named.log");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "tests/fms/navdata/NavDataTestBed.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(PilotWaypointExchangeTest, SwitchedOnTheListsRoundTripThroughTheirFilesAn
   SetList(0, {Waypoint("ALPHA", 1000007, 0.1, 0.2), Waypoint("BRAVO", 1000008, 0.3, -0.4)});
   system_->ImportPilotWaypoints(0);
   EXPECT_EQ(Bytes(File(0)), FileOf({Waypoint("ALPHA", 1000007, 0.1, 0.2), Waypoint("BRAVO", 1000008, 0.3, -0.4)}));
-  EXPECT_FALSE(std::filesystem::exists(File(0) + ".tmp"));
+  EXPECT_EQ(TemporariesOf(File(0)), 0);
   const std::vector<std::string> rows = Rows();
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[1], "1000007 ALPHA ALPHA 5.729578 11.459156");
