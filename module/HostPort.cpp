@@ -140,6 +140,14 @@ constexpr BlockTraceValue<FDESystemData> kBridgeTraceValues[] = {
     {"fdeData_->gearContactR", [](const FDESystemData& d) { return static_cast<double>(d.gearContactR); }},
     {"fdeData_->bleedDemand [0]", [](const FDESystemData& d) { return double{d.bleedDemand[0]}; }},
     {"fdeData_->bleedDemand [1]", [](const FDESystemData& d) { return double{d.bleedDemand[1]}; }},
+    // What a propeller's speed does: its torque unfiltered and the torque
+    // that accelerates it (ft*lbf).
+    {"fdeData_->engine_Params [0].torque_pct", [](const FDESystemData& d) { return double{d.engine_Params[0].torque_pct}; }},
+    {"fdeData_->engine_Params [1].torque_pct", [](const FDESystemData& d) { return double{d.engine_Params[1].torque_pct}; }},
+    {"fdeData_->engine_Params [0].excessTorque",
+     [](const FDESystemData& d) { return double{d.engine_Params[0].excessTorque}; }},
+    {"fdeData_->engine_Params [1].excessTorque",
+     [](const FDESystemData& d) { return double{d.engine_Params[1].excessTorque}; }},
 };
 
 // What the flight model's engines take of what the bridge hands them,

@@ -297,8 +297,11 @@ double CFADECSystem::TorqueDemand(double torque_target_pct, const FADEC_engines_
   // A propeller without a shaft-friction table turns without friction.
   const double prop_rpm = FiniteOr(double{fde_->engine_Params[i].propRPM}, 0.0);
   terms.shaft_friction = prop->ShaftFriction ? prop->ShaftFriction->GetValue(prop_rpm) : 0.0;
+  const double shaft_torque_pct =
+      fadec::ShaftTorquePct(e.sensors.prop_trq_raw, FiniteOr(double{fde_->engine_Params[i].excessTorque}, 0.0),
+                            prop_rpm, prop->GetGearRatio(), fullTorquePower);
   double nh_target = 0.0;
-  if (!fadec::TorqueNhTarget(torque_target_pct, e.sensors.prop_trq_raw, fullTorquePower, terms, nh_target))
+  if (!fadec::TorqueNhTarget(torque_target_pct, shaft_torque_pct, fullTorquePower, terms, nh_target))
     return 0.0;
   return ScaleDemand(nh_target, e);
 }

@@ -18,6 +18,7 @@ constexpr int kGovernorMinRpm = 240;
 constexpr double kTorqueErrorBandPct = 1.5;
 constexpr double kMaxTorqueTargetPct = 140.0;
 constexpr double kMaxNhTargetPct = 110.0;
+constexpr double kRadPerSecondPerRpm = 0.10471975511965977;  // 2 pi / 60
 
 }  // namespace
 
@@ -44,15 +45,29 @@ double PropSpeedDemandCounts(double speed_target_rpm, int prop_rpm, double exces
   return std::trunc(std::min(d, kMaxDemand));
 }
 
-bool TorqueNhTarget(double torque_target_pct, double torque_raw_pct, double full_torque_power,
+double ShaftTorquePct(double aero_torque_pct, double excess_torque, double prop_rpm, double gear_ratio,
+                      double full_torque_power) {
+  const double accelerating_power = excess_torque * prop_rpm * kRadPerSecondPerRpm / gear_ratio;
+  const double pct = aero_torque_pct + accelerating_power / (full_torque_power / 100.0);
+  return std::isfinite(pct) ? pct : aero_torque_pct;
+}
+
+bool TorqueNhTarget(double torque_target_pct, double shaft_torque_pct, double full_torque_power,
                     const TorqueEngineTerms& engine, double& nh_target_pct) {
   if (!(engine.full_power_increment > 0.0)) return false;
   double q = torque_target_pct;
-  const double error = q - torque_raw_pct;
+  // On the shaft torque, not the propeller's aerodynamic torque alone: the
+  // speed governor's blade steps move the aerodynamic torque by tens of
+  // percent within a pass, and twice those swings in the fuel demand can keep
+  // the engine and the governor swinging against each other for good.
+  const double error = q - shaft_torque_pct;
   if (std::fabs(error) > kTorqueErrorBandPct) q += 2.0 * error;
   q = std::clamp(q, 0.0, kMaxTorqueTargetPct);
   // The engine turns the gearbox's friction as well as the propeller, and
-  // torque is measured on the propeller's side of it.
+  // torque is measured on the propeller's side of it. Taken off instead of
+  // added, the friction would leave the torque short of its target by twice
+  // the friction, 4.4 % at 1020 rpm, of which the overdrive takes back only
+  // a part: 2.5 % short in the cruise.
   const double shaft_power = full_torque_power / 100.0 * q + engine.shaft_friction;
   const double a = (shaft_power / (1.0 - engine.BleedDemand + 0.000001) - engine.idle_power) /
                    engine.full_power_increment;

@@ -36,11 +36,22 @@ struct TorqueEngineTerms {
   double shaft_friction;        // ft*lbf/s at the present propeller speed
 };
 
+// The torque the propeller shaft carries, percent of `full_torque_power`
+// [ft*lbf/s]: the propeller's aerodynamic torque `aero_torque_pct` plus the
+// torque that accelerates it. `excess_torque` [ft*lbf] is the flight model's,
+// the gear ratio times the power surplus over the propeller's angular speed.
+// A blade-angle step changes the aerodynamic torque at once while the
+// propeller's inertia takes up the difference; the shaft torque moves only
+// with what the engine delivers. Not finite inputs leave the aerodynamic
+// torque as it is.
+double ShaftTorquePct(double aero_torque_pct, double excess_torque, double prop_rpm, double gear_ratio,
+                      double full_torque_power);
+
 // The NH target that gives the torque `torque_target_pct`, found by inverting
-// the engine model's power relation; the target is overdriven by twice an
-// error beyond 1.5 %. Returns false when the engine cannot give a target (a
-// full-power increment not above 0).
-bool TorqueNhTarget(double torque_target_pct, double torque_raw_pct, double full_torque_power,
+// the engine model's power relation; the target is overdriven by twice the
+// shaft torque's error beyond 1.5 %. Returns false when the engine cannot give
+// a target (a full-power increment not above 0).
+bool TorqueNhTarget(double torque_target_pct, double shaft_torque_pct, double full_torque_power,
                     const TorqueEngineTerms& engine, double& nh_target_pct);
 
 }  // namespace fadec

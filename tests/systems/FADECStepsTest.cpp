@@ -89,6 +89,29 @@ TEST(FADECTorqueDemand, InvertsTheEnginePowerRelation) {
   EXPECT_FALSE(fadec::TorqueNhTarget(50, 50, 450000, no_power, h));
 }
 
+TEST(FADECTorqueDemand, GovernsTheTorqueTheShaftCarries) {
+  // 1000 ft*lbf accelerating a propeller at 1020 rpm is 106814 ft*lbf/s,
+  // 23.74 % of 450000.
+  struct Row {
+    double aero, excess, rpm, gear, expected;
+    const char* note;
+  };
+  const Row rows[] = {
+      {55.6, 0, 1020, 1, 55.6, "on speed: the aerodynamic torque"},
+      {31.86, 1000, 1020, 1, 55.6, "a fine blade step: the propeller takes up the difference"},
+      {79.34, -1000, 1020, 1, 55.6, "a coarse blade step"},
+      {31.86, 2000, 1020, 2, 55.6, "through a gearbox of 2"},
+      {55.6, kNaN, 1020, 1, 55.6, "excess torque not a number"},
+      {55.6, 1000, 1020, 0, 55.6, "no gear ratio"},
+  };
+  for (const Row& r : rows)
+    EXPECT_NEAR(fadec::ShaftTorquePct(r.aero, r.excess, r.rpm, r.gear, 450000), r.expected, 0.01) << r.note;
+
+  // The overdrive acts on the shaft torque: a blade step alone asks nothing
+  // of the engine.
+  EXPECT_EQ(NhTarget(55.6, fadec::ShaftTorquePct(31.86, 1000, 1020, 1, 450000)), NhTarget(55.6, 55.6));
+}
+
 TEST(FADECGovernBladeAngle, MovesAtMostAFixedStepAPassWithinItsBounds) {
   struct Row {
     double cmd_dgr, target;
