@@ -310,7 +310,7 @@ TEST_F(StandbyInstrumentTest, AltitudeReadoutDrums) {
 TEST_F(StandbyInstrumentTest, NegativeAltitudeShowsMagnitudesWithAmberMarks) {
   SetAltitude(-700);
   ASSERT_TRUE(Draw());
-  EXPECT_TRUE(IsAmber(At(147, 100))) << "the N box in the ten-thousands place";
+  EXPECT_TRUE(IsAmber(At(145, 92))) << "the N box in the ten-thousands place";
   EXPECT_GE(Texts("N").size(), 2u) << "the box's N and the marks of the lines below zero";
   // Lines labelled by magnitude: 500 ft (5) above the pointer, 1000 ft (10) below it.
   const std::vector<DrawnText> five = Texts("    5"), ten = Texts("   10");
