@@ -112,6 +112,15 @@ double PathLength(agg::path_storage& path) {
   return length;
 }
 
+// The horizontal scale that gives the face an average character width of
+// (text height / 2.2) truncated at an em of height, as a logical font asked
+// for with that width is drawn; a width of 0 asks for the face's own.
+double AverageWidthScale(const gdi::fonts::FontFace& face, double text_height, double height) {
+  const double width = std::trunc(text_height / 2.2);
+  const double average = face.average_width() * height / face.units_per_em();
+  return width > 0 && average > 0 ? width / average : 1;
+}
+
 // The size, hinting and linear transform last given to a font's engine:
 // every change renames the engine's glyph cache, which costs a formatted
 // signature, so a text in the same state as the last changes nothing.
@@ -282,6 +291,33 @@ struct VectorCanvas::Impl {
     rasterizer_clip[1] = y1;
     rasterizer_clip[2] = x2;
     rasterizer_clip[3] = y2;
+  }
+
+  // Widens the text's ink box by the glyph's at the pen, inside the clip
+  // box and the rasteriser's (a clip shape is not looked at).
+  void AddInk(CanvasRecord& record, const agg::glyph_cache& glyph, double pen_x, double pen_y) const {
+    if (glyph.bounds.x1 > glyph.bounds.x2) return;
+    const agg::rect_i& clip = base.clip_box();
+    const int left = std::max({static_cast<int>(std::floor(pen_x + glyph.bounds.x1)), clip.x1,
+                               static_cast<int>(std::floor(rasterizer_clip[0]))});
+    const int top = std::max({static_cast<int>(std::floor(pen_y + glyph.bounds.y1)), clip.y1,
+                              static_cast<int>(std::floor(rasterizer_clip[1]))});
+    const int right = std::min({static_cast<int>(std::ceil(pen_x + glyph.bounds.x2)), clip.x2 + 1,
+                                static_cast<int>(std::ceil(rasterizer_clip[2]))});
+    const int bottom = std::min({static_cast<int>(std::ceil(pen_y + glyph.bounds.y2)), clip.y2 + 1,
+                                 static_cast<int>(std::ceil(rasterizer_clip[3]))});
+    if (left >= right || top >= bottom) return;
+    WidenInk(record, left, top, right, bottom);
+  }
+  static void WidenInk(CanvasRecord& record, int left, int top, int right, int bottom) {
+    if (record.ink_left >= record.ink_right) {
+      record.ink_left = left, record.ink_top = top, record.ink_right = right, record.ink_bottom = bottom;
+      return;
+    }
+    record.ink_left = std::min(record.ink_left, left);
+    record.ink_top = std::min(record.ink_top, top);
+    record.ink_right = std::max(record.ink_right, right);
+    record.ink_bottom = std::max(record.ink_bottom, bottom);
   }
 
   // Whether Render combines with the clip shape; else it renders the
@@ -501,8 +537,12 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   if (!font.face_loaded) return 0;
 
   // The engine takes the linear part; the pen carries the translation in
-  // double, so far positions never reach the engine's fixed point.
-  agg::trans_affine linear = matrix;
+  // double, so far positions never reach the engine's fixed point. The font
+  // is asked for as a logical font of that height and an average character
+  // width of height / 2.2: the face is narrowed (or widened) until its
+  // average character width at the height is that width.
+  agg::trans_affine linear = agg::trans_affine_scaling(AverageWidthScale(*font.face.regular, textHeight, height), 1);
+  linear *= matrix;
   linear.tx = linear.ty = 0;
   const EngineState state{true, hinting != 0, height, {linear.sx, linear.shy, linear.shx, linear.sy}};
   double pen_x = x, pen_y = y;
@@ -539,6 +579,8 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
           impl_->base.blend_solid_hspan(span.x, span.y, static_cast<unsigned>(span.length), paint, covers);
         else
           impl_->base.blend_hline(span.x, span.y, span.x - span.length - 1, paint, *covers);
+        if (observer_ != nullptr)
+          Impl::WidenInk(record, span.x, span.y, span.x + std::abs(span.length), span.y + 1);
       }
       record.start_x = memo->start_x;
       record.start_y = memo->start_y;
@@ -560,7 +602,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (!was.is_set || was.hinting != state.hinting) engine.hinting(state.hinting);
     if (!was.is_set || was.height != state.height) engine.height(height);
     if (!was.is_set) {
-      engine.width(0);  // the face's own width at that height
+      engine.width(0);  // square: the width rule is in the transform
       engine.flip_y(true);
     }
     if (!was.is_set || !std::equal(std::begin(was.linear), std::end(was.linear), std::begin(state.linear)))
@@ -606,6 +648,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (!face.HasGlyph(c)) continue;
     const agg::glyph_cache* glyph = font.cache->glyph(c);
     if (glyph == nullptr) continue;
+    if (observer_ != nullptr && paint.a != 0) impl_->AddInk(record, *glyph, pen_x, pen_y);
     if (is_memo_used && impl_->BlendGlyph(font, state, c, glyph, pen_x, pen_y, paint, is_kept ? &drawn : nullptr)) {
       pen_x += glyph->advance_x;
       pen_y += glyph->advance_y;
