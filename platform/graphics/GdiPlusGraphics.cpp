@@ -1590,6 +1590,10 @@ Status Graphics::DrawString(const char16_t* text, int32_t length, const Font* fo
     record.ink_top = bounds.top;
     record.ink_right = bounds.right;
     record.ink_bottom = bounds.bottom;
+    ObjectTable& table = ObjectTable::Instance();
+    auto lock = table.Lock();
+    DrawTarget target;
+    if (table.DrawTargetOf(internals_->dc.value, &target)) record.surface = target.pixels;
   }
   if (is_observed) gdi::fonts::TellTextObserver(record);
   if (internals_->recorder != nullptr) {

@@ -20,6 +20,7 @@ struct TextRecord {
   // The device pixels the glyphs drew, after the clip, right and bottom
   // outside; all 0 when none was drawn (nothing visible, or all clipped).
   int ink_left = 0, ink_top = 0, ink_right = 0, ink_bottom = 0;
+  const void* surface = nullptr;  // the pixels drawn on, telling two bitmaps' lines apart
 };
 
 using TextObserver = std::function<void(const TextRecord&)>;

@@ -128,6 +128,7 @@ void InkOf(const agg::rasterizer_scanline_aa<>& rasterizer, const detail::DrawTa
   record.ink_top = top;
   record.ink_right = right;
   record.ink_bottom = bottom;
+  record.surface = target.pixels;
 }
 
 double FaceScale(const TextFont& font) {
