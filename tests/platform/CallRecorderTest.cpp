@@ -320,7 +320,7 @@ TEST_F(CallRecorderTest, GdiTextOnTheContextIsRecorded) {
   ASSERT_TRUE(out.has_text);
   EXPECT_EQ(out.text.text, "12@");
   EXPECT_EQ(out.text.requested_face, "Quartz");
-  EXPECT_EQ(out.text.used_families, (std::vector<std::string>{"DSEG7 Classic", "DejaVu Sans"}))
+  EXPECT_EQ(out.text.used_families, (std::vector<std::string>{"KVZSevenSegment", "DejaVu Sans"}))
       << "the sign the seven-segment face lacks comes from the fallback";
   const gdi::CallRecord& box = recorder.records[1];
   EXPECT_EQ(box.arguments, (std::vector<double>{0, 24, 60, 60, double(gdi::DT_WORDBREAK)}));

@@ -66,7 +66,7 @@ TEST(FaceRegistry, InstalledFacesAreTheEmbeddedDebianFiles) {
   } kRows[] = {
       {"Arial", "Liberation Sans", true},
       {"arial", "Liberation Sans", true},
-      {"Quartz", "DSEG7 Classic", false},
+      {"Quartz", "KVZSevenSegment", false},
       {"DejaVu Sans", "DejaVu Sans", true},
       {"DEJAVU SANS MONO", "DejaVu Sans Mono", true},
   };
@@ -320,7 +320,7 @@ TEST(GdiPlusText, GlyphsMissingFromTheSevenSegmentFaceComeFromTheFallback) {
   ASSERT_EQ(log.records.size(), 1u);
   EXPECT_EQ(log.records[0].requested_face, "Quartz");
   EXPECT_EQ(log.records[0].text, "12@");
-  EXPECT_EQ(log.records[0].used_families, (std::vector<std::string>{"DSEG7 Classic", "DejaVu Sans"}));
+  EXPECT_EQ(log.records[0].used_families, (std::vector<std::string>{"KVZSevenSegment", "DejaVu Sans"}));
   // The '@' has ink of its own beyond the digits.
   gdiplus::TextBox digits{};
   gdiplus::MeasureString(u"12", 2, font, {0, 0, 1000, 100}, nullptr, &digits);
