@@ -166,6 +166,17 @@ struct TextSpans {
   size_t Bytes() const { return sizeof *this + spans.size() * sizeof(Span) + covers.size(); }
 };
 
+void WidenInk(CanvasRecord& record, int left, int top, int right, int bottom) {
+  if (record.ink_left >= record.ink_right) {
+    record.ink_left = left, record.ink_top = top, record.ink_right = right, record.ink_bottom = bottom;
+    return;
+  }
+  record.ink_left = std::min(record.ink_left, left);
+  record.ink_top = std::min(record.ink_top, top);
+  record.ink_right = std::max(record.ink_right, right);
+  record.ink_bottom = std::max(record.ink_bottom, bottom);
+}
+
 // The solid renderer, also keeping every span it blends.
 template <class Solid>
 class RecordingRenderer {
@@ -186,6 +197,32 @@ class RecordingRenderer {
  private:
   Solid& solid_;
   TextSpans& spans_;
+};
+
+// The solid renderer, also widening a text's ink box by every span it
+// blends inside the clip box: what a clip shape leaves of a glyph.
+template <class Solid>
+class InkRenderer {
+ public:
+  InkRenderer(Solid& solid, const agg::rect_i& clip, CanvasRecord& record) : solid_(solid), clip_(clip), record_(record) {}
+  void prepare() { solid_.prepare(); }
+  template <class Scanline>
+  void render(const Scanline& scanline) {
+    const int y = scanline.y();
+    auto span = scanline.begin();
+    for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+      const int x = span->x, length = std::abs(static_cast<int>(span->len));
+      const int left = std::max(x, clip_.x1);
+      const int right = std::min(x + length, clip_.x2 + 1);
+      if (left < right && y >= clip_.y1 && y <= clip_.y2) WidenInk(record_, left, y, right, y + 1);
+    }
+    solid_.render(scanline);
+  }
+
+ private:
+  Solid& solid_;
+  const agg::rect_i& clip_;
+  CanvasRecord& record_;
 };
 
 // Texts kept per canvas: a few pictures' worth of a head-up display's.
@@ -294,7 +331,7 @@ struct VectorCanvas::Impl {
   }
 
   // Widens the text's ink box by the glyph's at the pen, inside the clip
-  // box and the rasteriser's (a clip shape is not looked at).
+  // box and the rasteriser's: for glyphs no clip shape cuts.
   void AddInk(CanvasRecord& record, const agg::glyph_cache& glyph, double pen_x, double pen_y) const {
     if (glyph.bounds.x1 > glyph.bounds.x2) return;
     const agg::rect_i& clip = base.clip_box();
@@ -308,16 +345,6 @@ struct VectorCanvas::Impl {
                                  static_cast<int>(std::ceil(rasterizer_clip[3]))});
     if (left >= right || top >= bottom) return;
     WidenInk(record, left, top, right, bottom);
-  }
-  static void WidenInk(CanvasRecord& record, int left, int top, int right, int bottom) {
-    if (record.ink_left >= record.ink_right) {
-      record.ink_left = left, record.ink_top = top, record.ink_right = right, record.ink_bottom = bottom;
-      return;
-    }
-    record.ink_left = std::min(record.ink_left, left);
-    record.ink_top = std::min(record.ink_top, top);
-    record.ink_right = std::max(record.ink_right, right);
-    record.ink_bottom = std::max(record.ink_bottom, bottom);
   }
 
   // Whether Render combines with the clip shape; else it renders the
@@ -438,7 +465,10 @@ struct VectorCanvas::Impl {
 
   // Renders what the rasterizer holds, combined with the clip shape by the
   // rule when there is one (rules outside the library's set draw unclipped).
-  void Render(agg::rgba8 colour, int32_t rule) {
+  void Render(agg::rgba8 colour, int32_t rule) { Render(colour, rule, solid); }
+  // As Render, through a renderer that passes the spans on to the solid one.
+  template <class Renderer>
+  void Render(agg::rgba8 colour, int32_t rule, Renderer& renderer) {
     solid.color(colour);
     if (IsShapeClipped(rule)) {
       // The clip shape's cells stay in its rasterizer, which sweeps them
@@ -457,13 +487,13 @@ struct VectorCanvas::Impl {
       const auto op = static_cast<agg::sbool_op_e>(rule);
       if (op == agg::sbool_a_minus_b || op == agg::sbool_and) {
         ClipRowsFrom clip_rows(clip_rasterizer, rasterizer);
-        agg::sbool_combine_shapes_aa(op, rasterizer, clip_rows, scanline, clip_scanline, result_scanline, solid);
+        agg::sbool_combine_shapes_aa(op, rasterizer, clip_rows, scanline, clip_scanline, result_scanline, renderer);
       } else {
         agg::sbool_combine_shapes_aa(op, rasterizer, clip_rasterizer, scanline, clip_scanline, result_scanline,
-                                     solid);
+                                     renderer);
       }
     } else {
-      agg::render_scanlines(rasterizer, scanline, solid);
+      agg::render_scanlines(rasterizer, scanline, renderer);
     }
   }
 };
@@ -580,7 +610,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
         else
           impl_->base.blend_hline(span.x, span.y, span.x - span.length - 1, paint, *covers);
         if (observer_ != nullptr)
-          Impl::WidenInk(record, span.x, span.y, span.x + std::abs(span.length), span.y + 1);
+          WidenInk(record, span.x, span.y, span.x + std::abs(span.length), span.y + 1);
       }
       record.start_x = memo->start_x;
       record.start_y = memo->start_y;
@@ -648,8 +678,8 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (!face.HasGlyph(c)) continue;
     const agg::glyph_cache* glyph = font.cache->glyph(c);
     if (glyph == nullptr) continue;
-    if (observer_ != nullptr && paint.a != 0) impl_->AddInk(record, *glyph, pen_x, pen_y);
     if (is_memo_used && impl_->BlendGlyph(font, state, c, glyph, pen_x, pen_y, paint, is_kept ? &drawn : nullptr)) {
+      if (observer_ != nullptr) impl_->AddInk(record, *glyph, pen_x, pen_y);
       pen_x += glyph->advance_x;
       pen_y += glyph->advance_y;
       ++count;
@@ -663,6 +693,10 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (is_kept) {
       impl_->solid.color(paint);
       agg::render_scanlines(impl_->rasterizer, impl_->scanline, recording);
+      if (observer_ != nullptr) impl_->AddInk(record, *glyph, pen_x, pen_y);
+    } else if (paint.a != 0 && observer_ != nullptr) {
+      InkRenderer<SolidRenderer> ink(impl_->solid, impl_->base.clip_box(), record);
+      impl_->Render(paint, clipRule, ink);
     } else if (paint.a != 0) {
       impl_->Render(paint, clipRule);
     }

@@ -21,6 +21,7 @@
 #include "platform/graphics/Region.h"
 #include "platform/graphics/TextRecords.h"
 #include "tests/display/DisplayPictureTest.h"
+#include "tests/display/TextOverlap.h"
 
 namespace {
 
@@ -305,6 +306,17 @@ TEST_F(StandbyInstrumentTest, AltitudeReadoutDrums) {
   ASSERT_TRUE(Draw());
   EXPECT_TRUE(HasAt("1", 100 - (10000 - 5000) * 0.002 - 9)) << "the next value rolling in";
   EXPECT_TRUE(HasAt("\u00A7", 100 + 5000 * 0.002 - 12));
+}
+
+TEST_F(StandbyInstrumentTest, NoTwoTextsOverlapAtTheAltitudesOfTheDrums) {
+  std::vector<std::string> overlaps;
+  for (double feet : {9990.0, 12340.0, 950.0, -700.0}) {
+    SetAltitude(feet);
+    const std::string screen = "standby at " + std::to_string(static_cast<int>(feet)) + " ft";
+    for (const std::string& pair : OverlappingTexts(screen, TextsOf([&] { ASSERT_TRUE(Draw()); })))
+      overlaps.push_back(pair);
+  }
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 TEST_F(StandbyInstrumentTest, NegativeAltitudeShowsMagnitudesWithAmberMarks) {
