@@ -21,15 +21,18 @@ import os
 import sys
 from dataclasses import dataclass, field
 
-from fontTools import subset
-from fontTools.pens.recordingPen import DecomposingRecordingPen
-from fontTools.pens.transformPen import TransformPen
-from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTFont
+try:
+    from fontTools import subset
+    from fontTools.pens.recordingPen import DecomposingRecordingPen
+    from fontTools.pens.transformPen import TransformPen
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    from fontTools.ttLib import TTFont, TTLibError
+except ImportError as missing:
+    sys.exit("make_fonts.py: %s: run tools/install-deps (python3-fonttools)" % missing)
 
 VERSION = "Version 1.000"
-MODIFIED = (" Modified for the kvz27 cockpit displays: reshaped, renamed and given"
-            " the displays' special glyphs.")
+MODIFIED = (" Modified for the kvz27 cockpit displays: cut down, glyphs narrowed or added,"
+            " renamed.")
 VENDOR = "KVZ "
 # A fixed creation and modification time (2026-01-01, in seconds since 1904)
 # in place of the time of the build, so that a build gives the same bytes.
@@ -465,7 +468,7 @@ def main(argv):
             path = build(recipe, font_folder, out_folder)
             with open(path, "rb") as made:
                 digests.append("// %s %s" % (hashlib.sha256(made.read()).hexdigest(), recipe.name))
-        except (OSError, KeyError, ValueError) as error:
+        except (OSError, KeyError, ValueError, TTLibError) as error:
             print("make_fonts.py: %s from %s: %s" % (recipe.name, recipe.source, error), file=sys.stderr)
             return 1
     write_digests(out_folder, digests)
