@@ -254,13 +254,20 @@ class Recipe:
     specials: dict = field(default_factory=dict)   # code -> shape
     keep_all_glyphs: bool = False
     stem: float = 0.0            # em, of the special glyphs (0: the face's own)
+    tail_depth: float = 0.0      # em; the Q's tail is pressed up to reach at most this far below
+                                 # the baseline (0: as drawn)
 
 
-# The display faces keep the cell of the face they replaced (0.928 em above
-# the baseline, 0.236 below), where the screens' fixed text places sit.
-DISPLAY_CELL = dict(ascent=1901 / 2048, descent=483 / 2048)
+# The display faces keep the ascent of the face they replaced (0.928 em),
+# where the screens' fixed text places put their baselines. The descent is
+# deeper (0.32 em against 0.236): a text asked for by its cell's height is
+# drawn at a smaller em, so that in the cabin screen's 9-unit cell a label's
+# capitals clear a scale digit centred 10 units below the label's top.
+DISPLAY_CELL = dict(ascent=1901 / 2048, descent=0.32)
 CONDENSED = "roboto/unhinted/RobotoCondensed-Regular.ttf"
-EFIS = dict(source=CONDENSED, max_advance=0.54, max_digit_advance=0.50,
+# The engine displays set a unit a line below a label ("TRQ" over "%"): the
+# Q's tail stays near the baseline.
+EFIS = dict(source=CONDENSED, max_advance=0.54, max_digit_advance=0.50, tail_depth=0.025,
             specials={0xA7: hatched, 0xE8: right_arrow, 0xE9: left_arrow}, **DISPLAY_CELL)
 # The head-up display's canvas sets a text's width by the face's average
 # character width: its capitals stay within 1.2 of it.
@@ -347,11 +354,25 @@ def reshape(font, recipe):
         glyph_set[name].draw(recording)
         pen = TTGlyphPen(None)
         recording.replay(TransformPen(pen, (recipe.scale * narrow, 0, 0, recipe.scale, 0, 0)))
-        new_glyphs[name] = (pen.glyph(), round(advance * narrow))
+        glyph = pen.glyph()
+        if recipe.tail_depth and name == cmap.get(ord("Q")):
+            press_below_baseline(glyph, recipe.tail_depth * upm)
+        new_glyphs[name] = (glyph, round(advance * narrow))
     for name, (glyph, advance) in new_glyphs.items():
         glyf[name] = glyph
         glyph.recalcBounds(glyf)
         hmtx[name] = (advance, glyph.xMin if glyph.numberOfContours else 0)
+
+
+def press_below_baseline(glyph, depth):
+    """Scales what lies below the baseline so that it reaches depth at most."""
+    lowest = min(y for _, y in glyph.coordinates)
+    if lowest >= -depth:
+        return
+    factor = depth / -lowest
+    for i, (x, y) in enumerate(glyph.coordinates):
+        if y < 0:
+            glyph.coordinates[i] = (x, round(y * factor))
 
 
 def draw_polygons(pen, contours, upm):

@@ -46,6 +46,7 @@ class Face {
   // The cell above the baseline, as the platform's text layout takes it.
   double ascent_em() const { return os2().usWinAscent / em(); }
   double average_width_em() const { return os2().xAvgCharWidth / em(); }
+  double cell_em() const { return (os2().usWinAscent + os2().usWinDescent) / em(); }
 
   bool HasGlyph(char32_t c) const { return FT_Get_Char_Index(face_, c) != 0; }
   double AdvanceEm(char32_t c) const {
@@ -55,6 +56,10 @@ class Face {
   double TopEm(char32_t c) const {
     if (!Load(c)) return -1;
     return static_cast<double>(face_->glyph->metrics.horiBearingY) / em();
+  }
+  double BottomEm(char32_t c) const {
+    if (!Load(c)) return -1;
+    return static_cast<double>(face_->glyph->metrics.horiBearingY - face_->glyph->metrics.height) / em();
   }
   double WidestEm(const std::string& characters) const {
     double widest = 0;
@@ -117,6 +122,15 @@ TEST(DisplayFaces, DisplayCutsFitTheirDigitsAndCapitalsIntoTheScreensFixedPlaces
     // Then no digit is wider than half an em and no capital than 0.54 em
     EXPECT_LE(face.WidestEm(kDigits), 0.50) << face.family();
     EXPECT_LE(face.WidestEm(kCapitals), 0.54) << face.family();
+    // and a label over a unit a line below keeps its Q's tail near the baseline
+    EXPECT_LE(-face.BottomEm('Q'), 0.03) << face.family();
+    // and in a text asked for by its cell's height (the cabin screen's 9
+    // units), a label's capitals stand more than a quarter unit clear of a
+    // digit centred 10 units below the label's top.
+    const double em = 9 / face.cell_em();
+    const double label_foot = face.ascent_em() * em;
+    const double digit_top = 10 - 4.5 + (face.ascent_em() - face.TopEm('2')) * em;
+    EXPECT_GE(digit_top - label_foot, 0.25) << face.family();
   }
 }
 

@@ -81,27 +81,12 @@ inline constexpr IntendedOverlap kIntendedOverlaps[] = {
      "segments"},
 };
 
-// Overlaps the display faces still cause, each until its face is mended:
-// the places are the screens' own, the glyphs or metrics are the faces'.
-inline constexpr IntendedOverlap kOverlapsOfTheFaces[] = {
-    {"ED primary", "TRQ", "%", 0, 0, 0, 0, "the display face's Q: its tail reaches into the unit below"},
-    {"MFD ENGINE", "TRQ", "%", 0, 0, 0, 0, "the display face's Q: its tail reaches into the unit below"},
-    {"MFD 2 strip", "HYD QTY", "%x100", 0, 0, 0, 0, "the display face's Q: its tail reaches into the unit below"},
-    {"combined strip", "HYD QTY", "2", 0, 0, 0, 0,
-     "the display face's Q: its tail reaches into the system number below"},
-    {"CABIN", "2", "DOWN", 0, 0, 0, 0,
-     "the display face at a 9-unit cell: the ascent puts the capitals so low in the cell that DOWN's foot meets the "
-     "top of the rate scale's 2, centred 10 units lower"},
-};
-
 inline bool Matches(const char* pattern, const std::string& text) { return std::regex_match(text, std::regex(pattern)); }
 
 inline bool IsIntended(std::string_view screen, const PlacedText& a, const PlacedText& b) {
   const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
   const int right = std::min(a.right, b.right), bottom = std::min(a.bottom, b.bottom);
-  std::vector<IntendedOverlap> listed(std::begin(kIntendedOverlaps), std::end(kIntendedOverlaps));
-  listed.insert(listed.end(), std::begin(kOverlapsOfTheFaces), std::end(kOverlapsOfTheFaces));
-  for (const IntendedOverlap& o : listed) {
+  for (const IntendedOverlap& o : kIntendedOverlaps) {
     if (!screen.starts_with(o.screen)) continue;
     const bool is_anywhere = o.left == 0 && o.top == 0 && o.right == 0 && o.bottom == 0;
     if (!is_anywhere && (left < o.left || top < o.top || right > o.right || bottom > o.bottom)) continue;
