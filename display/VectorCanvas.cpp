@@ -568,9 +568,10 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
 
   // The engine takes the linear part; the pen carries the translation in
   // double, so far positions never reach the engine's fixed point. The font
-  // is asked for as a logical font of that height and an average character
-  // width of height / 2.2: the face is narrowed (or widened) until its
-  // average character width at the height is that width.
+  // is asked for as a logical font whose em is that height (a negative
+  // logical height) and whose average character width is height / 2.2: the
+  // face is narrowed (or widened) until its average character width at that
+  // em is that width.
   agg::trans_affine linear = agg::trans_affine_scaling(AverageWidthScale(*font.face.regular, textHeight, height), 1);
   linear *= matrix;
   linear.tx = linear.ty = 0;
