@@ -37,7 +37,7 @@ class TextPlaces {
 
 // "screen: "A" (l,t)-(r,b) and "B" (l,t)-(r,b) overlap W x H px" for each pair
 // of the screen's texts that overlap by more than a pixel in both
-// directions and that neither table below holds.
+// directions and that the table of intended overlaps below does not hold.
 inline std::vector<std::string> OverlappingTexts(std::string_view screen, const std::vector<PlacedText>& texts);
 
 // The texts one drawing call puts on the screen (earlier ones left out).
