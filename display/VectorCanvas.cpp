@@ -112,6 +112,15 @@ double PathLength(agg::path_storage& path) {
   return length;
 }
 
+// The horizontal scale that gives the face an average character width of
+// (text height / 2.2) truncated at an em of height, as a logical font asked
+// for with that width is drawn; a width of 0 asks for the face's own.
+double AverageWidthScale(const gdi::fonts::FontFace& face, double text_height, double height) {
+  const double width = std::trunc(text_height / 2.2);
+  const double average = face.average_width() * height / face.units_per_em();
+  return width > 0 && average > 0 ? width / average : 1;
+}
+
 // The size, hinting and linear transform last given to a font's engine:
 // every change renames the engine's glyph cache, which costs a formatted
 // signature, so a text in the same state as the last changes nothing.
@@ -157,6 +166,17 @@ struct TextSpans {
   size_t Bytes() const { return sizeof *this + spans.size() * sizeof(Span) + covers.size(); }
 };
 
+void WidenInk(CanvasRecord& record, int left, int top, int right, int bottom) {
+  if (record.ink_left >= record.ink_right) {
+    record.ink_left = left, record.ink_top = top, record.ink_right = right, record.ink_bottom = bottom;
+    return;
+  }
+  record.ink_left = std::min(record.ink_left, left);
+  record.ink_top = std::min(record.ink_top, top);
+  record.ink_right = std::max(record.ink_right, right);
+  record.ink_bottom = std::max(record.ink_bottom, bottom);
+}
+
 // The solid renderer, also keeping every span it blends.
 template <class Solid>
 class RecordingRenderer {
@@ -177,6 +197,32 @@ class RecordingRenderer {
  private:
   Solid& solid_;
   TextSpans& spans_;
+};
+
+// The solid renderer, also widening a text's ink box by every span it
+// blends inside the clip box: what a clip shape leaves of a glyph.
+template <class Solid>
+class InkRenderer {
+ public:
+  InkRenderer(Solid& solid, const agg::rect_i& clip, CanvasRecord& record) : solid_(solid), clip_(clip), record_(record) {}
+  void prepare() { solid_.prepare(); }
+  template <class Scanline>
+  void render(const Scanline& scanline) {
+    const int y = scanline.y();
+    auto span = scanline.begin();
+    for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+      const int x = span->x, length = std::abs(static_cast<int>(span->len));
+      const int left = std::max(x, clip_.x1);
+      const int right = std::min(x + length, clip_.x2 + 1);
+      if (left < right && y >= clip_.y1 && y <= clip_.y2) WidenInk(record_, left, y, right, y + 1);
+    }
+    solid_.render(scanline);
+  }
+
+ private:
+  Solid& solid_;
+  const agg::rect_i& clip_;
+  CanvasRecord& record_;
 };
 
 // Texts kept per canvas: a few pictures' worth of a head-up display's.
@@ -282,6 +328,23 @@ struct VectorCanvas::Impl {
     rasterizer_clip[1] = y1;
     rasterizer_clip[2] = x2;
     rasterizer_clip[3] = y2;
+  }
+
+  // Widens the text's ink box by the glyph's at the pen, inside the clip
+  // box and the rasteriser's: for glyphs no clip shape cuts.
+  void AddInk(CanvasRecord& record, const agg::glyph_cache& glyph, double pen_x, double pen_y) const {
+    if (glyph.bounds.x1 > glyph.bounds.x2) return;
+    const agg::rect_i& clip = base.clip_box();
+    const int left = std::max({static_cast<int>(std::floor(pen_x + glyph.bounds.x1)), clip.x1,
+                               static_cast<int>(std::floor(rasterizer_clip[0]))});
+    const int top = std::max({static_cast<int>(std::floor(pen_y + glyph.bounds.y1)), clip.y1,
+                              static_cast<int>(std::floor(rasterizer_clip[1]))});
+    const int right = std::min({static_cast<int>(std::ceil(pen_x + glyph.bounds.x2)), clip.x2 + 1,
+                                static_cast<int>(std::ceil(rasterizer_clip[2]))});
+    const int bottom = std::min({static_cast<int>(std::ceil(pen_y + glyph.bounds.y2)), clip.y2 + 1,
+                                 static_cast<int>(std::ceil(rasterizer_clip[3]))});
+    if (left >= right || top >= bottom) return;
+    WidenInk(record, left, top, right, bottom);
   }
 
   // Whether Render combines with the clip shape; else it renders the
@@ -402,7 +465,10 @@ struct VectorCanvas::Impl {
 
   // Renders what the rasterizer holds, combined with the clip shape by the
   // rule when there is one (rules outside the library's set draw unclipped).
-  void Render(agg::rgba8 colour, int32_t rule) {
+  void Render(agg::rgba8 colour, int32_t rule) { Render(colour, rule, solid); }
+  // As Render, through a renderer that passes the spans on to the solid one.
+  template <class Renderer>
+  void Render(agg::rgba8 colour, int32_t rule, Renderer& renderer) {
     solid.color(colour);
     if (IsShapeClipped(rule)) {
       // The clip shape's cells stay in its rasterizer, which sweeps them
@@ -421,13 +487,13 @@ struct VectorCanvas::Impl {
       const auto op = static_cast<agg::sbool_op_e>(rule);
       if (op == agg::sbool_a_minus_b || op == agg::sbool_and) {
         ClipRowsFrom clip_rows(clip_rasterizer, rasterizer);
-        agg::sbool_combine_shapes_aa(op, rasterizer, clip_rows, scanline, clip_scanline, result_scanline, solid);
+        agg::sbool_combine_shapes_aa(op, rasterizer, clip_rows, scanline, clip_scanline, result_scanline, renderer);
       } else {
         agg::sbool_combine_shapes_aa(op, rasterizer, clip_rasterizer, scanline, clip_scanline, result_scanline,
-                                     solid);
+                                     renderer);
       }
     } else {
-      agg::render_scanlines(rasterizer, scanline, solid);
+      agg::render_scanlines(rasterizer, scanline, renderer);
     }
   }
 };
@@ -501,8 +567,13 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   if (!font.face_loaded) return 0;
 
   // The engine takes the linear part; the pen carries the translation in
-  // double, so far positions never reach the engine's fixed point.
-  agg::trans_affine linear = matrix;
+  // double, so far positions never reach the engine's fixed point. The font
+  // is asked for as a logical font whose em is that height (a negative
+  // logical height) and whose average character width is height / 2.2: the
+  // face is narrowed (or widened) until its average character width at that
+  // em is that width.
+  agg::trans_affine linear = agg::trans_affine_scaling(AverageWidthScale(*font.face.regular, textHeight, height), 1);
+  linear *= matrix;
   linear.tx = linear.ty = 0;
   const EngineState state{true, hinting != 0, height, {linear.sx, linear.shy, linear.shx, linear.sy}};
   double pen_x = x, pen_y = y;
@@ -539,6 +610,8 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
           impl_->base.blend_solid_hspan(span.x, span.y, static_cast<unsigned>(span.length), paint, covers);
         else
           impl_->base.blend_hline(span.x, span.y, span.x - span.length - 1, paint, *covers);
+        if (observer_ != nullptr)
+          WidenInk(record, span.x, span.y, span.x + std::abs(span.length), span.y + 1);
       }
       record.start_x = memo->start_x;
       record.start_y = memo->start_y;
@@ -560,7 +633,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (!was.is_set || was.hinting != state.hinting) engine.hinting(state.hinting);
     if (!was.is_set || was.height != state.height) engine.height(height);
     if (!was.is_set) {
-      engine.width(0);  // the face's own width at that height
+      engine.width(0);  // square: the width rule is in the transform
       engine.flip_y(true);
     }
     if (!was.is_set || !std::equal(std::begin(was.linear), std::end(was.linear), std::begin(state.linear)))
@@ -607,6 +680,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     const agg::glyph_cache* glyph = font.cache->glyph(c);
     if (glyph == nullptr) continue;
     if (is_memo_used && impl_->BlendGlyph(font, state, c, glyph, pen_x, pen_y, paint, is_kept ? &drawn : nullptr)) {
+      if (observer_ != nullptr) impl_->AddInk(record, *glyph, pen_x, pen_y);
       pen_x += glyph->advance_x;
       pen_y += glyph->advance_y;
       ++count;
@@ -620,6 +694,10 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (is_kept) {
       impl_->solid.color(paint);
       agg::render_scanlines(impl_->rasterizer, impl_->scanline, recording);
+      if (observer_ != nullptr) impl_->AddInk(record, *glyph, pen_x, pen_y);
+    } else if (paint.a != 0 && observer_ != nullptr) {
+      InkRenderer<SolidRenderer> ink(impl_->solid, impl_->base.clip_box(), record);
+      impl_->Render(paint, clipRule, ink);
     } else if (paint.a != 0) {
       impl_->Render(paint, clipRule);
     }

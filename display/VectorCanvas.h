@@ -33,6 +33,9 @@ struct CanvasRecord {
   std::string face;    // the registry face that drew it
   double height = 0;   // the height the engine was given
   int32_t glyphs = 0;
+  // The device pixels the glyphs' boxes cover inside the clip box, right and
+  // bottom outside; all 0 when none (colour 0, or clipped away).
+  int ink_left = 0, ink_top = 0, ink_right = 0, ink_bottom = 0;
 };
 
 struct CanvasObserver {

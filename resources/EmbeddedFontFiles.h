@@ -11,7 +11,20 @@ enum class FontFile {
   kDejaVuSansMonoBold,
   kLiberationSans,
   kLiberationSansBold,
-  kDseg7Classic,
+  // The seven-segment face the installed clock face stands in with.
+  kSevenSegment,
+  // The module's own display faces, in the order of their resource ids.
+  kEfisTo26,
+  kEfis28,
+  kEfis30To32,
+  kEfis40,
+  kEfis,
+  kArcdu,
+  kFmsThin,
+  kFms,
+  kHudNormal,
+  kHudLarge,
+  kHudPanel,
 };
 
 struct FontFileBytes {

@@ -8,9 +8,8 @@
 namespace resources {
 namespace {
 
-// What stands in for each product face: the display and head-up cuts are one
-// sans face, the CDU and radio control unit faces a monospaced one, since the
-// CDU draws a fixed character grid.
+// The product faces are the project's own files, made at build time
+// (tools/make_fonts.py) with these names in their name tables.
 struct FontResource {
   uint16_t id;
   FontFile file;
@@ -18,17 +17,17 @@ struct FontResource {
 };
 
 constexpr std::array<FontResource, 11> kFontResources{{
-    {8960, FontFile::kDejaVuSans, "KVZEFISfont_to26"},
-    {8961, FontFile::kDejaVuSans, "KVZEFISfont_28"},
-    {8962, FontFile::kDejaVuSans, "KVZEFISfont_30_32"},
-    {8963, FontFile::kDejaVuSans, "KVZEFISfont_40"},
-    {8964, FontFile::kDejaVuSans, "KVZEFISfont"},
-    {8965, FontFile::kDejaVuSansMono, "KVZARCDUFont"},
-    {8966, FontFile::kDejaVuSansMono, "KVZFMSfont_thin"},
-    {8967, FontFile::kDejaVuSansMono, "KVZFMSfont"},
-    {8968, FontFile::kDejaVuSans, "KVZHUDFont_normal"},
-    {8969, FontFile::kDejaVuSans, "KVZHUDFont_large"},
-    {8970, FontFile::kDejaVuSans, "KVZHUDpanel_font"},
+    {8960, FontFile::kEfisTo26, "KVZEFISfont_to26"},
+    {8961, FontFile::kEfis28, "KVZEFISfont_28"},
+    {8962, FontFile::kEfis30To32, "KVZEFISfont_30_32"},
+    {8963, FontFile::kEfis40, "KVZEFISfont_40"},
+    {8964, FontFile::kEfis, "KVZEFISfont"},
+    {8965, FontFile::kArcdu, "KVZARCDUFont"},
+    {8966, FontFile::kFmsThin, "KVZFMSfont_thin"},
+    {8967, FontFile::kFms, "KVZFMSfont"},
+    {8968, FontFile::kHudNormal, "KVZHUDFont_normal"},
+    {8969, FontFile::kHudLarge, "KVZHUDFont_large"},
+    {8970, FontFile::kHudPanel, "KVZHUDpanel_font"},
 }};
 
 struct ResourceTable {

@@ -145,6 +145,25 @@ std::string CduRowForPrinting(const std::string& row) {
   return out;
 }
 
+std::string CduRowAsShown(const std::string& row) {
+  // The page texts use no lower-case letters of their own: these five are
+  // the CDU faces' symbols.
+  static constexpr struct {
+    char code;
+    const char* shown;
+  } kSymbols[] = {{'q', "\u2190"}, {'w', "\u2192"}, {'m', "\U0001F13C"}, {'a', "\u2265"}, {'y', "\u2264"}};
+  std::string out;
+  for (const char ch : row) {
+    const auto is_symbol = [ch](const auto& symbol) { return symbol.code == ch; };
+    if (const auto* symbol = std::find_if(std::begin(kSymbols), std::end(kSymbols), is_symbol);
+        symbol != std::end(kSymbols))
+      out += symbol->shown;
+    else
+      out += CduRowForPrinting(std::string(1, ch));
+  }
+  return out;
+}
+
 bool ParseVariableRef(const std::string& word, VariableRef& ref) {
   auto rest = [&](size_t n) { return word.substr(n); };
   if (word.rfind("lvar:", 0) == 0) {

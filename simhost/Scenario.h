@@ -77,6 +77,10 @@ struct CduText {
 bool CduRowShows(const std::string& row, const CduText& text);
 // A screen row as a scenario writes it, for messages.
 std::string CduRowForPrinting(const std::string& row);
+// A screen row as the screen shows it, in UTF-8: the page's 'q' and 'w' the
+// left and right arrows, 'm' a boxed M, 'a' and 'y' the at-or-above and
+// at-or-below marks, 0xB0 the degree sign.
+std::string CduRowAsShown(const std::string& row);
 
 struct Condition {
   VariableRef ref;

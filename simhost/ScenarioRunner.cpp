@@ -32,7 +32,7 @@ std::string PrintedCduScreen(int unit, const CduScreen& screen) {
   for (const std::string& row : screen.rows) {
     std::string cells = row;
     cells.resize(CduText::kColumns, ' ');
-    text += "|" + CduRowForPrinting(cells) + "|\n";
+    text += "|" + CduRowAsShown(cells) + "|\n";
   }
   return text + edge;
 }

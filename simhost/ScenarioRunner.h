@@ -21,8 +21,8 @@ struct CduScreen {
 };
 
 // A unit's screen as `cdu UNIT print` writes it and the host's screen file
-// keeps it: a title line, then the 11 rows inside a frame, the arrows as the
-// page's 'q' and 'w', the degree sign in UTF-8.
+// keeps it: a title line, then the 11 rows inside a frame, each character
+// as the screen shows it (CduRowAsShown).
 std::string PrintedCduScreen(int unit, const CduScreen& screen);
 
 // The file of both units' screens at the end of a run, beside the trace:

@@ -97,7 +97,7 @@ const InstalledFace kInstalledFaces[] = {
     {"DejaVu Sans Mono", resources::FontFile::kDejaVuSansMono, resources::FontFile::kDejaVuSansMonoBold,
      std::nullopt},
     {"Arial", resources::FontFile::kLiberationSans, resources::FontFile::kLiberationSansBold, std::nullopt},
-    {"Quartz", resources::FontFile::kDseg7Classic, std::nullopt, kClockFaceCell},
+    {"Quartz", resources::FontFile::kSevenSegment, std::nullopt, kClockFaceCell},
 };
 
 

@@ -122,6 +122,8 @@ Font::Font(const FontFamily* family, float em_size, int32_t style, Unit unit)
   regular_ = family->regular_;
 }
 
+float StringPadding(const Font& font) { return font.GetSize() / 6; }
+
 Status MeasureString(const char16_t* text, int32_t length, const Font& font, const TextBox& layout,
                      const StringFormat*, TextBox* bounds) {
   if (bounds == nullptr || (length != 0 && text == nullptr)) return InvalidParameter;
@@ -129,7 +131,8 @@ Status MeasureString(const char16_t* text, int32_t length, const Font& font, con
   if (!font.IsAvailable()) return font.GetLastStatus();
   const gdi::fonts::TextFont text_font = TextFontOf(font);
   const std::u32string line = gdi::fonts::FromUtf16(text, Length16(text, length));
-  bounds->width = static_cast<float>(gdi::fonts::MeasureAdvance(text_font, line));
+  const double padding = line.empty() ? 0 : 2 * StringPadding(font);
+  bounds->width = static_cast<float>(gdi::fonts::MeasureAdvance(text_font, line) + padding);
   bounds->height = static_cast<float>(gdi::fonts::TextLineHeight(text_font));
   return Ok;
 }
@@ -188,7 +191,8 @@ Status DrawString(gdi::HDC dc, const WorldTransform& world, const char16_t* text
   if (!TargetOf(dc, &target)) return InvalidParameter;
   const agg::rgba8 colour = FromArgb(argb);
   const std::u32string line = gdi::fonts::FromUtf16(text, Length16(text, length));
-  gdi::fonts::DrawTextLine(target, ToDevice(world, target), TextFontOf(font), line, x, y, colour, {});
+  gdi::fonts::DrawTextLine(target, ToDevice(world, target), TextFontOf(font), line, x + StringPadding(font), y, colour,
+                           {});
   return Ok;
 }
 

@@ -124,9 +124,16 @@ struct TextBox {
   float height = 0;
 };
 
+// The string format of every measure and draw here is the default one: it
+// pads a line by a sixth of the em at each end, so a line's box is its
+// advance plus a third of the em, and its glyphs start a sixth of the em in
+// from the point it is drawn at. Only near alignment (the default) is
+// offered. A line of no characters has no padding.
+float StringPadding(const Font& font);
+
 // The box of a line laid out at the layout box's top-left: the advance width
-// and the face's line height, with no padding. length -1 reads up to a
-// terminating zero.
+// with the padding at both ends, and the face's line height. length -1
+// reads up to a terminating zero.
 Status MeasureString(const char16_t* text, int32_t length, const Font& font, const TextBox& layout,
                      const StringFormat* format, TextBox* bounds);
 
@@ -146,8 +153,8 @@ struct TextGraphics {
 // transform and the DC's mapping; the box behind a text.
 Status FillTextBox(const TextGraphics& graphics, float x, float y, float width, float height, uint32_t argb);
 
-// Draws a line with its line box's top-left at (x, y) in world units, glyphs
-// on the baseline one ascent below, through the world transform and the
+// Draws a line with its line box's top-left at (x, y) in world units (the
+// glyphs a padding in from it), glyphs on the baseline one ascent below, through the world transform and the
 // DC's mapping onto the bitmap selected into the DC; no wrapping or clipping.
 // argb's alpha is the opacity: 0 draws nothing.
 Status DrawString(gdi::HDC dc, const WorldTransform& world, const char16_t* text, int32_t length, const Font& font,

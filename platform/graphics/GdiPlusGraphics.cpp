@@ -1563,10 +1563,13 @@ Status Graphics::DrawString(const char16_t* text, int32_t length, const Font* fo
   Call call = MakeCall(*internals_, "DrawString", nullptr, brush, {origin.X, origin.Y, static_cast<double>(count)});
   if (brush == nullptr || font == nullptr || (length != 0 && text == nullptr) || !AreFinite({origin.X, origin.Y}))
     return Keep(Refuse(*internals_, call, InvalidParameter));
-  TextLine line{TextFontOf(*font), gdi::fonts::FromUtf16(text, count), origin.X, origin.Y, nullptr};
+  // The glyphs start a padding in from the origin, as the measure counts them.
+  TextLine line{TextFontOf(*font), gdi::fonts::FromUtf16(text, count), origin.X + StringPadding(*font), origin.Y,
+                nullptr};
   // Filled while drawing; a call that draws nothing still names what it asked for.
   gdi::fonts::TextRecord record;
-  if (internals_->recorder != nullptr) {
+  const bool is_observed = gdi::fonts::HasTextObserver();
+  if (internals_->recorder != nullptr || is_observed) {
     record = {line.font.requested_face, line.font.face.name, {}, line.font.em_size, line.font.is_bold,
               gdi::fonts::ToUtf8(line.text), origin.X, origin.Y};
     line.record = &record;
@@ -1579,6 +1582,20 @@ Status Graphics::DrawString(const char16_t* text, int32_t length, const Font* fo
     primitive.text = &line;
     status = RenderPrimitive(*internals_, primitive, &bounds);
   }
+  // The record names the line box asked for, which the padding lies inside,
+  // and the pixels the glyphs drew.
+  record.x = origin.X;
+  if (bounds.left < bounds.right && bounds.top < bounds.bottom) {
+    record.ink_left = bounds.left;
+    record.ink_top = bounds.top;
+    record.ink_right = bounds.right;
+    record.ink_bottom = bounds.bottom;
+    ObjectTable& table = ObjectTable::Instance();
+    auto lock = table.Lock();
+    DrawTarget target;
+    if (table.DrawTargetOf(internals_->dc.value, &target)) record.surface = target.pixels;
+  }
+  if (is_observed) gdi::fonts::TellTextObserver(record);
   if (internals_->recorder != nullptr) {
     Record(*internals_, call, status, status != Ok, bounds);
     gdi::CallRecord& recorded = internals_->recorder->records.back();

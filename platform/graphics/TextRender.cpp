@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 
 #include "platform/graphics/AggCanvas.h"
@@ -21,6 +22,8 @@ namespace {
 struct Observer {
   std::mutex mutex;
   TextObserver observer;
+  // Read without the lock by every line drawn: an observer is a test's.
+  std::atomic<bool> is_set{false};
 };
 
 Observer& TheObserver() {
@@ -108,6 +111,26 @@ GlyphWalk& ThreadGlyphWalk() {
 }
 
 
+// The pixels the rasterised line covers, inside the target and the clip.
+void InkOf(const agg::rasterizer_scanline_aa<>& rasterizer, const detail::DrawTarget& target, const PixelClip& clip,
+           TextRecord& record) {
+  if (rasterizer.min_x() > rasterizer.max_x()) return;
+  int left = std::max(rasterizer.min_x(), 0), top = std::max(rasterizer.min_y(), 0);
+  int right = std::min(rasterizer.max_x() + 1, target.width), bottom = std::min(rasterizer.max_y() + 1, target.height);
+  if (!clip.IsEmpty()) {
+    left = std::max(left, clip.left);
+    top = std::max(top, clip.top);
+    right = std::min(right, clip.right);
+    bottom = std::min(bottom, clip.bottom);
+  }
+  if (left >= right || top >= bottom) return;
+  record.ink_left = left;
+  record.ink_top = top;
+  record.ink_right = right;
+  record.ink_bottom = bottom;
+  record.surface = target.pixels;
+}
+
 double FaceScale(const TextFont& font) {
   return font.face.regular ? font.em_size / font.face.regular->units_per_em() : 0;
 }
@@ -140,6 +163,19 @@ void SetTextObserver(TextObserver observer) {
   Observer& o = TheObserver();
   std::lock_guard lock(o.mutex);
   o.observer = std::move(observer);
+  o.is_set = static_cast<bool>(o.observer);
+}
+
+bool HasTextObserver() { return TheObserver().is_set.load(std::memory_order_relaxed); }
+
+void TellTextObserver(const TextRecord& record) {
+  TextObserver observer;
+  {
+    Observer& o = TheObserver();
+    std::lock_guard lock(o.mutex);
+    observer = o.observer;
+  }
+  if (observer) observer(record);
 }
 
 double TextAscent(const TextFont& font) {
@@ -273,6 +309,7 @@ void DrawTextLine(const detail::DrawTarget& target, const agg::trans_affine& to_
     // nothing: the rasterizer keeps only what lands on the target.
     rasterizer.clip_box(0, 0, target.width, target.height);
     rasterizer.add_path(outlines);
+    if (observer || out != nullptr) InkOf(rasterizer, target, clip, record);
     DrawInto(target, [&](auto& renderer) {
       if (!clip.IsEmpty()) renderer.clip_box(clip.left, clip.top, clip.right - 1, clip.bottom - 1);
       agg::render_scanlines_aa_solid(rasterizer, tools.scanline, renderer, colour);

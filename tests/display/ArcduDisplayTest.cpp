@@ -21,6 +21,7 @@
 #include "platform/graphics/CallRecorder.h"
 #include "platform/graphics/GdiPlusGraphics.h"
 #include "tests/display/DisplayPictureTest.h"
+#include "tests/display/TextOverlap.h"
 
 namespace {
 
@@ -547,6 +548,19 @@ TEST_F(ArcduDisplayTest, ComAdfAndNavPagesShowTheirOptions) {
   EXPECT_TRUE(HasBox(1, -1, 12, 50, kWhite)) << "the field is always highlighted";
   EXPECT_TRUE(HasBox(101, 1, 12, 48, kWhite)) << "DME label";
   EXPECT_EQ(ColourOf("MKR SENS"), Drawn(kWhite));
+}
+
+TEST_F(ArcduDisplayTest, NoTwoTextsOverlapOnAnyPage) {
+  audio_->VHFReceiver[0].tx_flag = 1;
+  audio_->VHFReceiver[1].rx_flag = 1;
+  nav_->atcTransponders[0].activeCode = 0x1200;
+  std::vector<std::string> overlaps;
+  for (uint8_t page = 1; page <= 10; ++page) {
+    Unit().page = page;
+    const std::string screen = "ARCDU page " + std::to_string(page);
+    for (const std::string& pair : OverlappingTexts(screen, TextsOf([&] { DrawNow(); }))) overlaps.push_back(pair);
+  }
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 TEST_F(ArcduDisplayTest, ChannelPageListsThePresetsOfTheRadioBeingEdited) {

@@ -13,6 +13,7 @@
 #include "blocks/ElectricalSystemData.h"
 #include "platform/graphics/CallRecorder.h"
 #include "tests/display/DisplayPictureTest.h"
+#include "tests/display/TextOverlap.h"
 
 namespace {
 
@@ -111,6 +112,15 @@ TEST_F(CabinScreenTest, NeedlesTurnByTheIndicationsAndTheRateIsHeldToThreeThousa
     EXPECT_NEAR(folded(NeedleRotation(recorder, 99) - c.alt_deg), 0, 1e-3) << c.note;
     EXPECT_NEAR(folded(NeedleRotation(recorder, 165) - c.rate_deg), 0, 1e-3) << c.note;
   }
+}
+
+TEST_F(CabinScreenTest, NoTwoTextsOverlap) {
+  air_->logic.cabinPressureDiffIndication = 1;
+  air_->logic.cabinAltitudeIndication = 8000;
+  air_->logic.cabinRateIndication = -5000;
+  const std::vector<std::string> overlaps =
+      OverlappingTexts("CABIN", TextsOf([&] { Record(DrawCabinScreen, 16); }));
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 TEST_F(CabinScreenTest, LabelsAreWhiteAndUnitsBlueInTheScreensBrightness) {

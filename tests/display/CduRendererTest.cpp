@@ -26,6 +26,7 @@
 #include "platform/graphics/TextRecords.h"
 #include "resources/ModuleResources.h"
 #include "tests/display/DisplayPictureTest.h"
+#include "tests/display/TextOverlap.h"
 #include "tests/support/GoldenPicture.h"
 
 namespace {
@@ -128,23 +129,29 @@ class CduRendererTest : public DisplayPictureTest {
     return value;
   }
 
+  // Every colour in both sizes, reverse video in both, the arrows and the
+  // moved 'i'.
+  void WriteColoursSizesAndReverse() {
+    Write("COLOURS SMALL / LARGE", 0, 0, cs::kWhite, cs::kLarge);
+    const char* names[8] = {"0 TEAL", "1 GREEN", "2 AMBER", "3 YELLOW", "4 GREY", "5 WHITE", "6 MAGENTA", "7 TEAL"};
+    for (uint8_t code = 0; code < 8; ++code) {
+      Write(names[code], 0, static_cast<uint8_t>(code + 1), code, cs::kSmall);
+      Write(names[code], 12, static_cast<uint8_t>(code + 1), code, cs::kLarge);
+    }
+    Write("REV", 0, 9, cs::kGreen, cs::kLarge, cs::kReverse);
+    Write("REV", 4, 9, cs::kAmber, cs::kSmall, cs::kReverse);
+    Write("REV", 8, 9, cs::kMagenta, cs::kLarge, cs::kReverse);
+    Write("qTIMEw iIi", 12, 9, cs::kWhite, cs::kLarge);
+    Write("<INDEX", 0, 10, cs::kWhite, cs::kLarge);
+  }
+
   std::unique_ptr<EFISSystemData> efis_;
   std::unique_ptr<FMCSystemData> fmc_;
   std::vector<DrawnText> texts_;
 };
 
 TEST_F(CduRendererTest, ColoursSizesAndReverseVideoAreTheGoldenPicture) {
-  Write("COLOURS SMALL / LARGE", 0, 0, cs::kWhite, cs::kLarge);
-  const char* names[8] = {"0 TEAL", "1 GREEN", "2 AMBER", "3 YELLOW", "4 GREY", "5 WHITE", "6 MAGENTA", "7 TEAL"};
-  for (uint8_t code = 0; code < 8; ++code) {
-    Write(names[code], 0, static_cast<uint8_t>(code + 1), code, cs::kSmall);
-    Write(names[code], 12, static_cast<uint8_t>(code + 1), code, cs::kLarge);
-  }
-  Write("REV", 0, 9, cs::kGreen, cs::kLarge, cs::kReverse);
-  Write("REV", 4, 9, cs::kAmber, cs::kSmall, cs::kReverse);
-  Write("REV", 8, 9, cs::kMagenta, cs::kLarge, cs::kReverse);
-  Write("qTIMEw iIi", 12, 9, cs::kWhite, cs::kLarge);
-  Write("<INDEX", 0, 10, cs::kWhite, cs::kLarge);
+  WriteColoursSizesAndReverse();
   EXPECT_TRUE(MatchesGolden("cdu_colours_sizes_reverse", DrawNow()));
 
   // The boxes take the box colour, green text is a shade under its box.
@@ -157,6 +164,14 @@ TEST_F(CduRendererTest, ColoursSizesAndReverseVideoAreTheGoldenPicture) {
   const DrawnText* i = Find("i");
   ASSERT_NE(i, nullptr);
   EXPECT_EQ(i->x, 10 * 19 + 8) << "'i' moves right by two";
+}
+
+// Each cell's character is a text of its own: neighbours in a row and rows
+// above each other stay apart, in both sizes.
+TEST_F(CduRendererTest, NoTwoCharactersOverlap) {
+  WriteColoursSizesAndReverse();
+  const std::vector<std::string> overlaps = OverlappingTexts("CDU", TextsOf([&] { DrawNow(); }));
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 TEST_F(CduRendererTest, BlinkingCellsAreBlankWhileTheTriggerIsSetAndKeepThePageRewritten) {

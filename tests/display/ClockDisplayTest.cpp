@@ -12,6 +12,7 @@
 #include "display/DisplayEntries.h"
 #include "platform/graphics/CallRecorder.h"
 #include "tests/display/DisplayPictureTest.h"
+#include "tests/display/TextOverlap.h"
 #include "tests/support/GoldenPicture.h"
 
 namespace {
@@ -146,6 +147,12 @@ TEST_F(ClockDisplayTest, DigitsFillTheirWindowsTopSegmentsIncluded) {
   both.height += lower.height;
   both.rgb.insert(both.rgb.end(), lower.rgb.begin(), lower.rgb.end());
   EXPECT_TRUE(MatchesGolden("clock_windows", both));
+}
+
+TEST_F(ClockDisplayTest, NoTwoTextsOverlapInEitherWindow) {
+  Set(0, 20, 0, 2, 0, 1, 0, 1, 1);  // 20:00 with the dot, 02:00
+  const std::vector<std::string> overlaps = OverlappingTexts("clock", TextsOf([&] { ASSERT_TRUE(Render()); }));
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 TEST_F(ClockDisplayTest, RedrawsOnlyWhenTheOutputsOrTheColourChangeEachPictureOnItsOwn) {

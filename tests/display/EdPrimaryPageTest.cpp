@@ -9,6 +9,7 @@
 #include "platform/graphics/GdiPlusFonts.h"
 #include "display/EngineReadouts.h"
 #include "tests/display/EngineDisplayFixture.h"
+#include "tests/display/TextOverlap.h"
 #include "tests/support/GoldenPicture.h"
 
 namespace {
@@ -52,6 +53,12 @@ TEST_F(EdPrimaryPageTest, CruiseIsItsGoldenPicture) {
   Cruise();
   EXPECT_TRUE(MatchesGolden("ed_primary_cruise", DrawThrough(RenderEd)));
   EXPECT_EQ(uint32_t{Table().ED_interval[2]}, 2u);
+}
+
+TEST_F(EdPrimaryPageTest, NoTwoTextsOverlapInCruise) {
+  Cruise();
+  const std::vector<std::string> overlaps = OverlappingTexts("ED primary", TextsOf([&] { DrawThrough(RenderEd); }));
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 // Engine 1 beyond every limit, engine 2's FADEC failed without a rating, and

@@ -6,6 +6,7 @@
 #include "display/EngineReadouts.h"
 #include "platform/graphics/CallRecorder.h"
 #include "tests/display/EngineDisplayFixture.h"
+#include "tests/display/TextOverlap.h"
 #include "tests/support/GoldenPicture.h"
 
 namespace {
@@ -49,6 +50,14 @@ TEST_F(EnginePageTest, OnMfd1AfterTheEngineDisplayFailedItIsItsGoldenPicture) {
   efis_->ED_.blank = 1;
   EXPECT_TRUE(MatchesGolden("engine_page_reverted_mfd1", DrawThrough(RenderMfd1)));
   EXPECT_EQ(uint32_t{Table().MFD1_interval[2]}, 2u);
+}
+
+TEST_F(EnginePageTest, NoTwoTextsOverlapOnTheEnginePageOfMfd1) {
+  PowerAll(4, 6, 5);
+  efis_->ED_.blank = 1;
+  const std::vector<std::string> overlaps =
+      OverlappingTexts("MFD ENGINE", TextsOf([&] { DrawThrough(RenderMfd1); }));
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 TEST_F(EnginePageTest, ValuesAtTheirBandEdgesAndTheMessagesAreItsGoldenPicture) {

@@ -117,7 +117,7 @@ TEST(FontsSubsystem, FacesRegisteredOnlyInMemoryAreFoundByNameWhateverTheCase) {
   }
   // The radio control unit face is only in its private collection.
   EXPECT_FALSE(registry.Find("KVZARCDUFont").has_value());
-  EXPECT_EQ(registry.Find("KVZFMSfont")->regular->family_name(), "DejaVu Sans Mono");
+  EXPECT_EQ(registry.Find("KVZFMSfont")->regular->family_name(), "KVZFMSfont");
 }
 
 TEST(FontsSubsystem, LoadingTheTableAgainDoesNotGrowTheRegistry) {

@@ -6,6 +6,7 @@
 #include "display/EnginePages.h"
 #include "platform/graphics/CallRecorder.h"
 #include "tests/display/EngineDisplayFixture.h"
+#include "tests/display/TextOverlap.h"
 #include "tests/support/GoldenPicture.h"
 
 namespace {
@@ -18,6 +19,18 @@ class FuelDoorsPagesTest : public EngineDisplayFixture {
     fuel_->systems[1].FuelQuantity_Kgs = 2287.9;
     fuel_->systems[0].FuelTankTemperature = 12;
     fuel_->systems[1].FuelTankTemperature = -30;  // never shown
+  }
+  void SetTransferInKilograms() {
+    efis_->FUEL_KG_UNITS = 1;
+    fuel_->fuelTransferSwitch = 2;
+    fuel_->systems[0].AuxFuelPumpButtonCopy = 1;
+    fuel_->systems[0].AuxFuelPumpOperating = 1;
+    fuel_->systems[0].transferActive = 1;
+  }
+  void OpenAllDoors() {
+    CabinDataInputsType& in = cabin_->inputs;
+    in.DoorFWDPAX_open = in.DoorAFTPAX_open = in.DoorFWDBAGGAGE_open = 1;
+    in.DoorAFTBAGGAGE_open = in.DoorEMERGEXIT_open = in.DoorSERVICE_open = 1;
   }
   void RecordRedraw(uint8_t page) {
     surface_.graphics->AttachRecorder(&recorder_);
@@ -50,11 +63,7 @@ class FuelDoorsPagesTest : public EngineDisplayFixture {
 };
 
 TEST_F(FuelDoorsPagesTest, TheFuelPageInKilogramsIsItsGoldenPicture) {
-  efis_->FUEL_KG_UNITS = 1;
-  fuel_->fuelTransferSwitch = 2;
-  fuel_->systems[0].AuxFuelPumpButtonCopy = 1;
-  fuel_->systems[0].AuxFuelPumpOperating = 1;
-  fuel_->systems[0].transferActive = 1;
+  SetTransferInKilograms();
   PowerAll(2, 6, 6);
   EXPECT_TRUE(MatchesGolden("fuel_page_transfer", DrawThrough(RenderEd)));
   EXPECT_EQ(uint32_t{Table().ED_interval[2]}, 1u);
@@ -101,10 +110,20 @@ TEST_F(FuelDoorsPagesTest, OneOpenDoorAmongClosedOnesIsItsGoldenPicture) {
   EXPECT_EQ(uint32_t{Table().ED_interval[2]}, 8u);
 }
 
+TEST_F(FuelDoorsPagesTest, NoTwoTextsOverlapOnTheFuelOrTheDoorsPage) {
+  SetTransferInKilograms();
+  PowerAll(2, 6, 6);
+  std::vector<std::string> overlaps = OverlappingTexts("FUEL", TextsOf([&] { DrawThrough(RenderEd); }));
+  OpenAllDoors();
+  PowerAll(3, 6, 6);
+  Table() = {};
+  for (const std::string& pair : OverlappingTexts("DOORS", TextsOf([&] { DrawThrough(RenderEd); })))
+    overlaps.push_back(pair);
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
+}
+
 TEST_F(FuelDoorsPagesTest, AllDoorsOpenShowSixRedSymbolsAndSevenTexts) {
-  CabinDataInputsType& in = cabin_->inputs;
-  in.DoorFWDPAX_open = in.DoorAFTPAX_open = in.DoorFWDBAGGAGE_open = 1;
-  in.DoorAFTBAGGAGE_open = in.DoorEMERGEXIT_open = in.DoorSERVICE_open = 1;
+  OpenAllDoors();
   PowerAll(3, 6, 6);
   EXPECT_TRUE(MatchesGolden("doors_page_all_open", DrawThrough(RenderEd)));
   RecordRedraw(3);

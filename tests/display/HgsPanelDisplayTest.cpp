@@ -16,6 +16,7 @@
 #include "display/VectorCanvas.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "resources/ModuleResources.h"
+#include "tests/display/TextOverlap.h"
 #include "tests/support/GoldenPicture.h"
 
 namespace {
@@ -249,37 +250,41 @@ TEST_F(HgsPanelTest, PowerBrightnessAndTheRedrawCount) {
   EXPECT_EQ(hgs_->panelRedraw, 0);
 }
 
+// A few panel states: the primary mode, AIII armed while the runway is
+// keyed in, and the NO T/O annunciation with the elevation while the
+// angle is keyed in.
+struct PanelState {
+  const char* name;
+  void (*set)(HGSSystemData&);
+};
+const PanelState kPanelStates[] = {
+    {"hgs_panel_primary", [](HGSSystemData&) {}},
+    {"hgs_panel_aiii_armed_keying_runway",
+     [](HGSSystemData& h) {
+       h.HUDOutput.HUDActiveMode = 1;
+       h.HUDOutput.aiiiAvailable = 1;
+       h.HUDOutput.editingMode = 1;
+       h.HUDOutput.editLine = 1;
+       std::memcpy(h.editBuffer, "12", 3);
+     }},
+    {"hgs_panel_no_to_elevation_keying_angle",
+     [](HGSSystemData& h) {
+       h.HUDOutput.annunciators[6] = 1;
+       h.HUDOutput.HUDStandbyMode = 0;
+       h.HUDOutput.takeoffArmed = 1;
+       h.HUDOutput.rwyLineElevationMode = 1;
+       h.HUDOutput.forceElevationIndication = 1;
+       h.HUDOutput.RWYElevation = 1234;
+       h.HUDOutput.editingMode = 1;
+       h.HUDOutput.editLine = 2;
+       std::memcpy(h.editBuffer, "3.1", 4);
+     }},
+};
+
 // Pictures of a few panel states, at twice the window's size, for a person
 // to look at (KVZ_UPDATE_GOLDENS=1 rewrites them).
 TEST_F(HgsPanelTest, PanelStatesAsGoldenPictures) {
-  struct State {
-    const char* name;
-    void (*set)(HGSSystemData&);
-  };
-  const State states[] = {
-      {"hgs_panel_primary", [](HGSSystemData&) {}},
-      {"hgs_panel_aiii_armed_keying_runway",
-       [](HGSSystemData& h) {
-         h.HUDOutput.HUDActiveMode = 1;
-         h.HUDOutput.aiiiAvailable = 1;
-         h.HUDOutput.editingMode = 1;
-         h.HUDOutput.editLine = 1;
-         std::memcpy(h.editBuffer, "12", 3);
-       }},
-      {"hgs_panel_no_to_elevation_keying_angle",
-       [](HGSSystemData& h) {
-         h.HUDOutput.annunciators[6] = 1;
-         h.HUDOutput.HUDStandbyMode = 0;
-         h.HUDOutput.takeoffArmed = 1;
-         h.HUDOutput.rwyLineElevationMode = 1;
-         h.HUDOutput.forceElevationIndication = 1;
-         h.HUDOutput.RWYElevation = 1234;
-         h.HUDOutput.editingMode = 1;
-         h.HUDOutput.editLine = 2;
-         std::memcpy(h.editBuffer, "3.1", 4);
-       }},
-  };
-  for (const State& state : states) {
+  for (const PanelState& state : kPanelStates) {
     SetUp();
     state.set(*hgs_);
     std::vector<uint16_t> pixels(264 * 226, 0);
@@ -287,6 +292,23 @@ TEST_F(HgsPanelTest, PanelStatesAsGoldenPictures) {
     RenderHgsPanel(&canvas, 0, 0);
     EXPECT_TRUE(MatchesGolden(state.name, PictureFromRgb555(264, 226, 264 * 2, pixels.data())));
   }
+}
+
+TEST_F(HgsPanelTest, NoTwoTextsOverlapInThePanelStates) {
+  std::vector<std::string> overlaps;
+  for (const PanelState& state : kPanelStates) {
+    SetUp();
+    state.set(*hgs_);
+    std::vector<uint16_t> pixels(264 * 226, 0);
+    VectorCanvas canvas(pixels.data(), 264, 226, 132, 113);
+    CanvasObserver observer;
+    canvas.AttachObserver(&observer);
+    RenderHgsPanel(&canvas, 0, 0);
+    TextPlaces places;
+    places.AddCanvasTexts(observer);
+    for (const std::string& pair : OverlappingTexts(state.name, places.texts)) overlaps.push_back(pair);
+  }
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "display/VectorCanvas.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "resources/ModuleResources.h"
+#include "tests/display/TextOverlap.h"
 
 namespace {
 
@@ -222,6 +223,28 @@ TEST(HudGeometryTest, WrappedDifferenceTakesTheShortWayRound) {
   for (const Case& c : {Case{10, 310, 60}, Case{350, 10, -20}, Case{370, 5, 5}, Case{-10, 10, -20}, Case{90, 90, 0},
                         Case{0, 180, -180}})
     EXPECT_DOUBLE_EQ(hud::WrappedDifference(c.a, c.b), c.expected) << c.a << " - " << c.b;
+}
+
+// The primary mode cruising, the IMC mode on an approach with its
+// minimums, and the VMC mode with the DH value shown.
+TEST_F(HudTest, NoTwoTextsOverlapInThreeFrames) {
+  const auto overlaps_of = [&](const char* screen) {
+    Frame();
+    TextPlaces places;
+    places.AddCanvasTexts(observer_);
+    return OverlappingTexts(screen, places.texts);
+  };
+  air_->ADC[0].outputs.altitude = 4500;
+  afcs_->inputs.selected_altitude = 5000;
+  std::vector<std::string> overlaps = overlaps_of("HUD primary");
+  hgs_->HUDOutput.HUDActiveMode = hud::kModeImc;
+  nav_->RadioAltimeters[0].altitude = 400;
+  efis_->bugs.dh_L = 200;
+  for (const std::string& pair : overlaps_of("HUD IMC")) overlaps.push_back(pair);
+  hgs_->HUDOutput.HUDActiveMode = hud::kModeVmc;
+  hgs_->HUDOutput.HUDFlightRegime = 1;
+  for (const std::string& pair : overlaps_of("HUD VMC")) overlaps.push_back(pair);
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 TEST_F(HudTest, TakenPictureIsNotOverdrawn) {

@@ -15,6 +15,7 @@
 #include "display/NavFormat.h"
 #include "platform/graphics/CallRecorder.h"
 #include "tests/display/EngineDisplayFixture.h"
+#include "tests/display/TextOverlap.h"
 
 namespace {
 
@@ -280,6 +281,48 @@ class MfdSystemPagesTest : public EngineDisplayFixture {
     flight_controls_->ini_params.RudderIndScale = 2;
   }
 
+  // The electrical page's readings, one of them out of its band.
+  void SetElectricalReadings() {
+    electrics_->out.mainBatteryChargeInd = 0.45f;
+    electrics_->out.auxBatteryChargeInd = -1.2f;
+    electrics_->out.mainBattery.Temperature = 64.9;
+    electrics_->out.auxBattery.Temperature = 65;
+    electrics_->out.LeftEssentialBus.Voltage = 28.04;
+    electrics_->CBs.LeftDC[10][7] = {5, 1, 1, 0};
+    electrics_->out.acA.RightACBus.Voltage = 115.4;
+    electrics_->out.LeftTRU.Load = 0.62;
+  }
+  // MFD 2's strip: pressures below, on and above their scales, some not available.
+  void SetPressuresAcrossTheScales() {
+    HydraulicalSystemOuts& o = hydraulics_->outs_;
+    o.PKBRK_ACC_PRESS_PSI = 1000;
+    o.N1_MAIN_HYD_PRESS_PSI = 3000;
+    o.N1_MAIN_HYD_PRESS_avail = 1;
+    o.N2_MAIN_HYD_PRESS_PSI = 3000;  // not available
+    o.N3_MAIN_HYD_PRESS_PSI = 4100;
+    o.N3_MAIN_HYD_PRESS_avail = 1;
+    o.N1_HYD_QTY_PROC = 50;
+    o.N2_HYD_QTY_PROC = 80;  // not available
+    o.N3_HYD_QTY_PROC = 100;
+    flight_controls_->out.FlapsPos_cmd = 25.0f / 35;
+  }
+  // The combined strip's table: values rounded to fives, some not available.
+  void SetPressuresForTheTable() {
+    HydraulicalSystemOuts& o = hydraulics_->outs_;
+    o.PKBRK_ACC_PRESS_PSI = 0;
+    o.N1_STBY_HYD_PRESS_PSI = 0;
+    o.N1_STBY_HYD_PRESS_avail = 1;
+    o.N1_MAIN_HYD_PRESS_PSI = 2997;
+    o.N1_MAIN_HYD_PRESS_avail = 1;
+    o.N2_MAIN_HYD_PRESS_PSI = 2998;
+    o.N2_MAIN_HYD_PRESS_avail = 1;
+    o.N3_MAIN_HYD_PRESS_PSI = 3000;  // not available
+    o.N1_HYD_QTY_PROC = 97;          // not available
+    o.N2_HYD_QTY_PROC = 52;
+    o.N2_HYD_QTY_avail = 1;
+    o.N3_HYD_QTY_PROC = 88;
+  }
+
   // One redraw of a display with the calls recorded.
   void Record(DisplayRenderer renderer, uint8_t variant = kDisplayVariantPopupWindow) {
     recorder_.records.clear();
@@ -325,14 +368,7 @@ class MfdSystemPagesTest : public EngineDisplayFixture {
 constexpr uint8_t kOtherPage = 7;  // no renderer: the page area stays black under line and strip
 
 TEST_F(MfdSystemPagesTest, TheElectricalPageShowsTheNetworkAndAsksForFourTicks) {
-  electrics_->out.mainBatteryChargeInd = 0.45f;
-  electrics_->out.auxBatteryChargeInd = -1.2f;
-  electrics_->out.mainBattery.Temperature = 64.9;
-  electrics_->out.auxBattery.Temperature = 65;
-  electrics_->out.LeftEssentialBus.Voltage = 28.04;
-  electrics_->CBs.LeftDC[10][7] = {5, 1, 1, 0};
-  electrics_->out.acA.RightACBus.Voltage = 115.4;
-  electrics_->out.LeftTRU.Load = 0.62;
+  SetElectricalReadings();
   PowerAll(4, 0, 6);
   Record(RenderMfd1);
   EXPECT_EQ(uint32_t{Table().MFD1_interval[kDisplayVariantPopupWindow]}, 4u);
@@ -401,17 +437,7 @@ TEST_F(MfdSystemPagesTest, GroundPowerIsAnnouncedInGreenAboveTheBoxes) {
 }
 
 TEST_F(MfdSystemPagesTest, MfdTwosStripPutsThePointersOnTheirScales) {
-  HydraulicalSystemOuts& o = hydraulics_->outs_;
-  o.PKBRK_ACC_PRESS_PSI = 1000;
-  o.N1_MAIN_HYD_PRESS_PSI = 3000;
-  o.N1_MAIN_HYD_PRESS_avail = 1;
-  o.N2_MAIN_HYD_PRESS_PSI = 3000;  // not available
-  o.N3_MAIN_HYD_PRESS_PSI = 4100;
-  o.N3_MAIN_HYD_PRESS_avail = 1;
-  o.N1_HYD_QTY_PROC = 50;
-  o.N2_HYD_QTY_PROC = 80;  // not available
-  o.N3_HYD_QTY_PROC = 100;
-  flight_controls_->out.FlapsPos_cmd = 25.0f / 35;
+  SetPressuresAcrossTheScales();
   PowerAll(4, kOtherPage, kOtherPage);
   Record(RenderMfd2);
 
@@ -443,19 +469,7 @@ TEST_F(MfdSystemPagesTest, MfdTwosStripPutsThePointersOnTheirScales) {
 }
 
 TEST_F(MfdSystemPagesTest, TheCombinedStripTabulatesTheHydraulicsBesideAFullHeightPage) {
-  HydraulicalSystemOuts& o = hydraulics_->outs_;
-  o.PKBRK_ACC_PRESS_PSI = 0;
-  o.N1_STBY_HYD_PRESS_PSI = 0;
-  o.N1_STBY_HYD_PRESS_avail = 1;
-  o.N1_MAIN_HYD_PRESS_PSI = 2997;
-  o.N1_MAIN_HYD_PRESS_avail = 1;
-  o.N2_MAIN_HYD_PRESS_PSI = 2998;
-  o.N2_MAIN_HYD_PRESS_avail = 1;
-  o.N3_MAIN_HYD_PRESS_PSI = 3000;  // not available
-  o.N1_HYD_QTY_PROC = 97;          // not available
-  o.N2_HYD_QTY_PROC = 52;
-  o.N2_HYD_QTY_avail = 1;
-  o.N3_HYD_QTY_PROC = 88;
+  SetPressuresForTheTable();
   PowerAll(4, kOtherPage, 4);  // MFD2 on the engine primary page
   Record(RenderMfd1);
 
@@ -473,6 +487,24 @@ TEST_F(MfdSystemPagesTest, TheCombinedStripTabulatesTheHydraulicsBesideAFullHeig
   for (const gdi::CallRecord* r : recorder_.Of("DrawLine")) grey_lines += r->pen.colour == drawing_.ScaleColour(kGrey);
   EXPECT_EQ(grey_lines, 9);
   EXPECT_EQ(ShapesAt(578, 1121).size(), 1u) << "left elevator of the compact picture";
+}
+
+TEST_F(MfdSystemPagesTest, NoTwoTextsOverlapOnTheElectricalPageOrTheLowerStrips) {
+  SetElectricalReadings();
+  PowerAll(4, 0, 6);
+  std::vector<std::string> overlaps = OverlappingTexts("ELEC", TextsOf([&] { DrawThrough(RenderMfd1); }));
+  const auto add = [&](const char* screen, DisplayRenderer renderer) {
+    Table() = {};
+    for (const std::string& pair : OverlappingTexts(screen, TextsOf([&] { DrawThrough(renderer); })))
+      overlaps.push_back(pair);
+  };
+  SetPressuresAcrossTheScales();
+  PowerAll(4, kOtherPage, kOtherPage);
+  add("MFD 2 strip", RenderMfd2);
+  SetPressuresForTheTable();
+  PowerAll(4, kOtherPage, 4);
+  add("combined strip", RenderMfd1);
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 TEST_F(MfdSystemPagesTest, SurfacePointersTurnAboutTheirPivots) {

@@ -23,6 +23,7 @@
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Region.h"
 #include "tests/display/EngineDisplayFixture.h"
+#include "tests/display/TextOverlap.h"
 #include "tests/support/GoldenPicture.h"
 
 namespace {
@@ -98,6 +99,15 @@ class NavFormatTest : public EngineDisplayFixture {
     EngineDisplayFixture::TearDown();
   }
 
+  void SetPlanAtRange80() {
+    efis_->MFD1_.planMode = 1;
+    efis_->MFD1_.range = 80;
+    efis_->MFD1_.NAVSource = 7;
+    std::snprintf(nav_->NavSources[7].ident, sizeof nav_->NavSources[7].ident, "KOMB");
+    nav_->NavSources[7].dme_valid = 1;
+    nav_->NavSources[7].dme_distance = 143.2;
+    for (AHRSUnitType& unit : ahrs_->AHRS) unit.outputs.THDG_rad = 120 * kRadPerDeg;
+  }
   RgbPicture Draw() {
     Table() = {};
     return DrawThrough(RenderMfd1);
@@ -148,14 +158,15 @@ TEST_F(NavFormatTest, TheArcFormatAtAHeadingIsItsGoldenPicture) {
 }
 
 TEST_F(NavFormatTest, ThePlanFormatIsItsGoldenPicture) {
-  efis_->MFD1_.planMode = 1;
-  efis_->MFD1_.range = 80;
-  efis_->MFD1_.NAVSource = 7;
-  std::snprintf(nav_->NavSources[7].ident, sizeof nav_->NavSources[7].ident, "KOMB");
-  nav_->NavSources[7].dme_valid = 1;
-  nav_->NavSources[7].dme_distance = 143.2;
-  for (AHRSUnitType& unit : ahrs_->AHRS) unit.outputs.THDG_rad = 120 * kRadPerDeg;
+  SetPlanAtRange80();
   EXPECT_TRUE(MatchesGolden("nd_plan_range_80", Draw()));
+}
+
+TEST_F(NavFormatTest, NoTwoTextsOverlapInTheArcOrThePlanFormat) {
+  std::vector<std::string> overlaps = OverlappingTexts("ND arc", TextsOf([&] { Draw(); }));
+  SetPlanAtRange80();
+  for (const std::string& pair : OverlappingTexts("ND plan", TextsOf([&] { Draw(); }))) overlaps.push_back(pair);
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 TEST_F(NavFormatTest, TheSnapshotIsTakenOncePerPictureFromTheBlocks) {

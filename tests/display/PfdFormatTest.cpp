@@ -32,6 +32,7 @@
 #include "platform/graphics/Region.h"
 #include "platform/graphics/TextRecords.h"
 #include "resources/ModuleResources.h"
+#include "tests/display/TextOverlap.h"
 #include "tests/support/GoldenPicture.h"
 
 namespace {
@@ -174,6 +175,37 @@ class PfdFormatTest : public ::testing::Test {
     DrawPfdFormat(surface_.memory_dc, surface_.graphics, side, variant);
   }
 
+  // A climbing right turn through 4,500 ft towards 5,000 ft below the
+  // decision height's alert band, with the reversionary-source flags, an
+  // altitude mismatch message, FMS alerts and the outer marker.
+  void SetBankedClimbWithFlags() {
+    SetAttitude(-8, -20);  // nose up 8, right wing down 20
+    for (airdataDataADCType& adc : air_->ADC) {
+      adc.outputs.IAS = 160;
+      adc.outputs.altitude = 4500;
+      adc.outputs.ALTdisagree = 1;
+    }
+    for (AHRSUnitType& unit : ahrs_->AHRS) unit.outputs.accel_Long = 1.5;  // trend +6 kt
+    Settle();
+    nav_->RadioAltimeters[0].altitude = 1187;
+    nav_->RadioAltimeters[0].valid = 1;
+    nav_->MarkerBeaconSource.OM_receiving = 1;
+    efis_->bugs.dh_L = 200;
+    efis_->bugs.ref_bug_L_1_kts = 150;
+    efis_->QNH_HPA_UNITS = 1;
+    efis_->ESCP_controls.EFIS_adc_source_selector = 2;
+    efis_->ESCP_controls.EFIS_atthdg_source_selector = 1;
+    afcs_->inputs.selected_altitude = 5000;
+    FGMType& fgm = afcs_->FGM[0];
+    fgm.current_vert_mode = 3;  // VS +1500
+    fgm.current_vertcmd_vspeed = 1500;
+    fgm.ALTSEL_armed = 1;
+    fgm.FD_lat_cmd = -0.3;
+    fgm.FD_vert_cmd = 0.2;
+    fmc_->FMC[0].interfce.annunciators = 0x01;  // waypoint alert
+    fmc_->FMC[0].nav.positionUncertain = 1;
+  }
+
   // The colour of a logical point of the last picture (RGB555 widened).
   uint32_t ColourAt(const RgbPicture& picture, int32_t logical_x, int32_t logical_y) const {
     const uint8_t* p = picture.At(logical_x * picture.width / 1002, logical_y * picture.height / 1336);
@@ -236,41 +268,21 @@ TEST_F(PfdFormatTest, LevelCruiseIsItsGoldenPicture) {
   EXPECT_EQ(uint32_t{efis_->DisplayRedrawTable.PFD1_interval[2]}, kPfdFormatInterval);
 }
 
-// A climbing right turn through 4,500 ft towards 5,000 ft below the
-// decision height's alert band, with the reversionary-source flags, an
-// altitude mismatch message, FMS alerts and the outer marker.
 TEST_F(PfdFormatTest, BankedClimbWithFlagsIsItsGoldenPicture) {
-  SetAttitude(-8, -20);  // nose up 8, right wing down 20
-  for (airdataDataADCType& adc : air_->ADC) {
-    adc.outputs.IAS = 160;
-    adc.outputs.altitude = 4500;
-    adc.outputs.ALTdisagree = 1;
-  }
-  for (AHRSUnitType& unit : ahrs_->AHRS) unit.outputs.accel_Long = 1.5;  // trend +6 kt
-  Settle();
-  nav_->RadioAltimeters[0].altitude = 1187;
-  nav_->RadioAltimeters[0].valid = 1;
-  nav_->MarkerBeaconSource.OM_receiving = 1;
-  efis_->bugs.dh_L = 200;
-  efis_->bugs.ref_bug_L_1_kts = 150;
-  efis_->QNH_HPA_UNITS = 1;
-  efis_->ESCP_controls.EFIS_adc_source_selector = 2;
-  efis_->ESCP_controls.EFIS_atthdg_source_selector = 1;
-  afcs_->inputs.selected_altitude = 5000;
-  FGMType& fgm = afcs_->FGM[0];
-  fgm.current_vert_mode = 3;  // VS +1500
-  fgm.current_vertcmd_vspeed = 1500;
-  fgm.ALTSEL_armed = 1;
-  fgm.FD_lat_cmd = -0.3;
-  fgm.FD_vert_cmd = 0.2;
-  fmc_->FMC[0].interfce.annunciators = 0x01;  // waypoint alert
-  fmc_->FMC[0].nav.positionUncertain = 1;
-
+  SetBankedClimbWithFlags();
   const RgbPicture picture = DrawThroughThePopup();
   EXPECT_TRUE(MatchesGolden("pfd_banked_climb", picture));
   // Right wing down: the horizon rises to the right of the centre.
   EXPECT_TRUE(IsGround(ColourAt(picture, 300, 640)));
   EXPECT_TRUE(IsSky(ColourAt(picture, 600, 300)));
+}
+
+TEST_F(PfdFormatTest, NoTwoTextsOverlapInLevelCruiseOrTheBankedClimb) {
+  std::vector<std::string> overlaps = OverlappingTexts("PFD level cruise", TextsOf([&] { DrawThroughThePopup(); }));
+  SetBankedClimbWithFlags();
+  for (const std::string& pair : OverlappingTexts("PFD banked climb", TextsOf([&] { DrawThroughThePopup(); })))
+    overlaps.push_back(pair);
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 
 TEST_F(PfdFormatTest, TheSnapshotIsTakenOncePerPictureSoTheReadoutsStepOnce) {

@@ -44,6 +44,7 @@ struct Drawn {
   double dx, dy;     // its translation
   uint32_t colour;   // pen or brush, scaled
   std::string text;
+  gdi::RECT ink{};   // the device pixels it drew
 };
 
 class PfdInstrumentsTest : public DisplayPictureTest {
@@ -132,7 +133,7 @@ class PfdInstrumentsTest : public DisplayPictureTest {
     std::vector<Drawn> calls;
     for (const gdi::CallRecord& r : recorder.records) {
       Drawn d{r.operation, r.arguments, std::atan2(r.world[1], r.world[0]) / kDegToRad, r.world[4], r.world[5],
-              r.has_brush ? r.brush_colour : r.pen.colour, r.has_text ? r.text.text : ""};
+              r.has_brush ? r.brush_colour : r.pen.colour, r.has_text ? r.text.text : "", r.bounds};
       calls.push_back(std::move(d));
     }
     return calls;
@@ -343,6 +344,22 @@ TEST_F(PfdInstrumentsTest, TheSelectedHeadingAndCourseReadWholeDegreesFrom001To3
   }
   efis_->bugs.HDG_L_bug = INT32_MAX;
   EXPECT_FALSE(Texts(Draw(), "999640").empty()) << "a value far out is held, not converted past an int";
+}
+
+// The distance's whole part, point and tenths digit are placed apart: only
+// with the strings' padding does the tenths digit clear the point.
+TEST_F(PfdInstrumentsTest, TheDmeDistanceReadsWithItsPoint) {
+  Nav1().dme_valid = 1;
+  Nav1().dme_distance = 12.34;
+  const std::vector<Drawn> calls = Draw();
+  const std::vector<Drawn> whole = TextsAt(calls, "12", 980), point = TextsAt(calls, ".", 980),
+                           tenths = TextsAt(calls, "3", 982);
+  ASSERT_EQ(whole.size(), 1u);
+  ASSERT_EQ(point.size(), 1u);
+  ASSERT_EQ(tenths.size(), 1u);
+  EXPECT_LE(whole[0].ink.right, point[0].ink.left + 1) << "12 then the point";
+  EXPECT_LE(point[0].ink.right, tenths[0].ink.left + 1) << "the point then 3, not 123";
+  EXPECT_LT(tenths[0].ink.left, tenths[0].ink.right);
 }
 
 TEST_F(PfdInstrumentsTest, TheNavSourceReadoutsTakeTheirColourFromTheSource) {
@@ -619,7 +636,7 @@ TEST_F(PfdInstrumentsTest, AnInvalidVerticalSpeedSpellsVsiFailAndTheTcasLegendSt
   const char* kLetters[] = {"I", "V", "S", "I", "F", "A", "I", "L"};
   std::vector<double> ys;
   for (const Drawn& d : calls)
-    if (d.operation == "DrawString" && d.colour == Scaled(kPfdRed) && d.arguments[0] > 950 && d.text.size() == 1)
+    if (d.operation == "DrawString" && d.colour == Scaled(kPfdRed) && d.arguments[0] > 940 && d.text.size() == 1)
       ys.push_back(d.arguments[1]);
   ASSERT_EQ(ys.size(), 8u);
   for (const char* letter : kLetters) EXPECT_FALSE(Texts(calls, letter).empty()) << letter;

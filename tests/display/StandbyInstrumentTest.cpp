@@ -21,6 +21,7 @@
 #include "platform/graphics/Region.h"
 #include "platform/graphics/TextRecords.h"
 #include "tests/display/DisplayPictureTest.h"
+#include "tests/display/TextOverlap.h"
 
 namespace {
 
@@ -307,10 +308,21 @@ TEST_F(StandbyInstrumentTest, AltitudeReadoutDrums) {
   EXPECT_TRUE(HasAt("\u00A7", 100 + 5000 * 0.002 - 12));
 }
 
+TEST_F(StandbyInstrumentTest, NoTwoTextsOverlapAtTheAltitudesOfTheDrums) {
+  std::vector<std::string> overlaps;
+  for (double feet : {9990.0, 12340.0, 950.0, -700.0}) {
+    SetAltitude(feet);
+    const std::string screen = "standby at " + std::to_string(static_cast<int>(feet)) + " ft";
+    for (const std::string& pair : OverlappingTexts(screen, TextsOf([&] { ASSERT_TRUE(Draw()); })))
+      overlaps.push_back(pair);
+  }
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
+}
+
 TEST_F(StandbyInstrumentTest, NegativeAltitudeShowsMagnitudesWithAmberMarks) {
   SetAltitude(-700);
   ASSERT_TRUE(Draw());
-  EXPECT_TRUE(IsAmber(At(147, 100))) << "the N box in the ten-thousands place";
+  EXPECT_TRUE(IsAmber(At(145, 92))) << "the N box in the ten-thousands place";
   EXPECT_GE(Texts("N").size(), 2u) << "the box's N and the marks of the lines below zero";
   // Lines labelled by magnitude: 500 ft (5) above the pointer, 1000 ft (10) below it.
   const std::vector<DrawnText> five = Texts("    5"), ten = Texts("   10");

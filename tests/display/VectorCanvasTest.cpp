@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/FontFace.h"
+#include "platform/graphics/FontFaces.h"
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -491,6 +494,36 @@ TEST(VectorCanvas, TextIsAlignedByItsAdvancesAndCountsItsGlyphs) {
   canvas.Clear();
   EXPECT_EQ(canvas.DrawText(10, 40, "AB", 0, 0), 2);
   EXPECT_EQ(picture.LitCount(), 0);
+}
+
+// A text height h asks for a font of em h whose average character width is
+// (h / 2.2) truncated: every advance is the face's own times that width over
+// the face's average, whatever the height.
+TEST(VectorCanvas, TextIsNarrowedToAnAverageCharacterWidthOfTheHeightOver2Point2) {
+  Picture picture(400, 80);
+  VectorCanvas canvas(picture.data(), 400, 80);
+  CanvasObserver observer;
+  canvas.AttachObserver(&observer);
+  canvas.AddFont("DejaVu Sans");
+  const gdi::fonts::FontFace& face = *gdi::fonts::FaceRegistry::Process().Find("DejaVu Sans")->regular;
+  const double h_advance = face.Glyph(U'H', false)->advance;
+  const struct {
+    double text_height;
+    double width;  // (text height / 2.2) truncated
+  } kRows[] = {{20, 9}, {22, 10}, {21.9, 9}, {44, 20}, {16.884, 7}};
+  for (const auto& row : kRows) {
+    canvas.Clear();
+    observer.records.clear();
+    canvas.textHeight = row.text_height;
+    ASSERT_EQ(canvas.DrawText(10, 60, "HHHH", kWhite, 0), 4);
+    const CanvasRecord& r = observer.records.at(0);
+    // Hinting rounds each advance to a whole pixel before the narrowing.
+    EXPECT_NEAR(r.advance, 4 * h_advance * row.width / face.average_width(), 4 * 0.5) << row.text_height;
+    // The ink box holds the glyphs' outlines, whose edges may cover a pixel
+    // too little to light it.
+    EXPECT_NEAR(r.ink_left, picture.LeftmostLit(), 1) << row.text_height;
+    EXPECT_NEAR(r.ink_right, picture.RightmostLit() + 1, 1) << row.text_height;
+  }
 }
 
 TEST(VectorCanvas, TextFollowsTheTransformAndTheClip) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -255,6 +256,47 @@ TEST_F(CallRecorderTest, TextKeepsToTheGraphicsClip) {
   for (int32_t x = 20; x < 80; ++x) EXPECT_EQ(surface.LitInColumn(x), 0) << x;
 }
 
+// What the text observer hears of a line: where its glyphs drew, after the
+// clip, on any graphics or context without a recorder attached.
+TEST_F(CallRecorderTest, TheTextObserverHearsWhereEachLineDrew) {
+  std::vector<gdi::fonts::TextRecord> heard;
+  gdi::fonts::SetTextObserver([&](const gdi::fonts::TextRecord& record) { heard.push_back(record); });
+  const FontFamily family(u"DejaVu Sans");
+  const Font font(&family, 30);
+  DrawingSurface surface(80, 80);
+  Graphics graphics(surface.dc());
+  const gdi::HRGN left_half = gdi::CreateRectRgn(0, 0, 20, 80);
+  graphics.SetClip(left_half);
+  gdi::DeleteObject(left_half);
+  SolidBrush brush(kOpaqueWhite);
+  graphics.DrawString(u"HHH", 3, &font, PointF{2, 2}, nullptr, &brush);
+  const gdi::HFONT gdi_font = gdi::CreateFontA(20, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::DEFAULT_CHARSET, 0, 0, 0, 0,
+                                               "DejaVu Sans");
+  const gdi::HGDIOBJ previous = gdi::SelectObject(surface.dc(), gdi_font);
+  gdi::SetBkMode(surface.dc(), gdi::TRANSPARENT);
+  gdi::SetTextColor(surface.dc(), gdi::RGB(0, 255, 0));
+  gdi::TextOutA(surface.dc(), 30, 50, "II", 2);
+  gdi::SelectObject(surface.dc(), previous);
+  gdi::DeleteObject(gdi_font);
+  graphics.DrawString(u"H", 1, &font, PointF{40, 2}, nullptr, &brush);  // all outside the clip
+  gdi::fonts::SetTextObserver({});
+
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_EQ(heard[0].text, "HHH");
+  EXPECT_EQ(heard[0].x, 2) << "the line box asked for, not the padded glyph start";
+  EXPECT_GE(heard[0].ink_left, 2 + 5);
+  EXPECT_EQ(heard[0].ink_right, 20) << "the clip cut it";
+  EXPECT_LT(heard[0].ink_top, heard[0].ink_bottom);
+  EXPECT_EQ(heard[1].text, "II");
+  int32_t lit_left = 80, lit_right = 0;
+  for (int32_t x = 0; x < 80; ++x)
+    for (int32_t y = 48; y < 80; ++y)
+      if (surface.IsLit(x, y)) lit_left = std::min(lit_left, x), lit_right = std::max(lit_right, x + 1);
+  EXPECT_EQ(heard[1].ink_left, lit_left);
+  EXPECT_EQ(heard[1].ink_right, lit_right);
+  EXPECT_EQ(heard[2].ink_right, 0) << "nothing drawn, no ink";
+}
+
 TEST_F(CallRecorderTest, GdiTextOnTheContextIsRecorded) {
   DrawingSurface surface(120, 60);
   gdi::CallRecorder recorder;
@@ -278,7 +320,7 @@ TEST_F(CallRecorderTest, GdiTextOnTheContextIsRecorded) {
   ASSERT_TRUE(out.has_text);
   EXPECT_EQ(out.text.text, "12@");
   EXPECT_EQ(out.text.requested_face, "Quartz");
-  EXPECT_EQ(out.text.used_families, (std::vector<std::string>{"DSEG7 Classic", "DejaVu Sans"}))
+  EXPECT_EQ(out.text.used_families, (std::vector<std::string>{"KVZSevenSegment", "DejaVu Sans"}))
       << "the sign the seven-segment face lacks comes from the fallback";
   const gdi::CallRecord& box = recorder.records[1];
   EXPECT_EQ(box.arguments, (std::vector<double>{0, 24, 60, 60, double(gdi::DT_WORDBREAK)}));

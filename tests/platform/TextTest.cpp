@@ -66,7 +66,7 @@ TEST(FaceRegistry, InstalledFacesAreTheEmbeddedDebianFiles) {
   } kRows[] = {
       {"Arial", "Liberation Sans", true},
       {"arial", "Liberation Sans", true},
-      {"Quartz", "DSEG7 Classic", false},
+      {"Quartz", "KVZSevenSegment", false},
       {"DejaVu Sans", "DejaVu Sans", true},
       {"DEJAVU SANS MONO", "DejaVu Sans Mono", true},
   };
@@ -257,24 +257,26 @@ TEST(GdiText, TheMappingScalesTextLikeEverythingElse) {
   EXPECT_GT(box.bottom - box.top, 20);  // cap height of a 20-unit cell at twice the size
 }
 
-TEST(GdiPlusText, MeasureGivesTheAdvanceAndTheLineHeightWithoutPadding) {
+TEST(GdiPlusText, MeasureGivesTheAdvancePaddedBySixthsOfTheEmAndTheLineHeight) {
   const gdiplus::FontFamily family(u"DejaVu Sans");
   ASSERT_EQ(family.GetLastStatus(), gdiplus::Ok);
   const gdiplus::Font font(&family, 40, gdiplus::FontStyleRegular, gdiplus::UnitWorld);
   const gdiplus::StringFormat format(0, 0);
-  gdiplus::TextBox one{}, four{}, none{};
-  ASSERT_EQ(gdiplus::MeasureString(u"M", 1, font, {0, 0, 1000, 100}, &format, &one), gdiplus::Ok);
-  gdiplus::MeasureString(u"MMMM", -1, font, {0, 0, 1000, 100}, &format, &four);
+  gdiplus::TextBox one{}, two{}, none{};
+  ASSERT_EQ(gdiplus::MeasureString(u"P", 1, font, {0, 0, 1000, 100}, &format, &one), gdiplus::Ok);
+  gdiplus::MeasureString(u"PP", -1, font, {0, 0, 1000, 100}, &format, &two);
   gdiplus::MeasureString(u"", 0, font, {0, 0, 1000, 100}, &format, &none);
-  EXPECT_NEAR(four.width, 4 * one.width, 1e-3);
-  EXPECT_EQ(none.width, 0);
+  // Each line carries a sixth of the em at each end once, however long.
+  EXPECT_NEAR(2 * one.width - two.width, 40.0 / 3, 1e-3);
   const auto& face = *FaceRegistry::Process().Find("DejaVu Sans")->regular;
+  EXPECT_NEAR(one.width, 40 * face.Glyph(U'P', false)->advance / face.units_per_em() + 40.0 / 3, 1e-3);
+  EXPECT_EQ(none.width, 0);
   EXPECT_NEAR(one.height, 40 * (face.ascent() + face.descent()) / face.units_per_em(), 1e-3);
   EXPECT_EQ(one.x, 0);
   EXPECT_EQ(one.y, 0);
 }
 
-TEST(GdiPlusText, DrawStringPutsTheBaselineOneAscentBelowThePoint) {
+TEST(GdiPlusText, DrawStringPutsTheGlyphsAPaddingInAndTheBaselineOneAscentBelowThePoint) {
   TextTestSurface surface(100, 60);
   const gdiplus::FontFamily family(u"DejaVu Sans");
   const gdiplus::Font font(&family, 30);
@@ -283,7 +285,9 @@ TEST(GdiPlusText, DrawStringPutsTheBaselineOneAscentBelowThePoint) {
   const double baseline = 8 + 30 * face.ascent() / face.units_per_em();
   const auto box = surface.InkBox();
   EXPECT_NEAR(box.bottom + 1, baseline, 1.0);
-  EXPECT_GE(box.left, 10);
+  // The stem of the H starts its side bearing after the padding of 5.
+  const double bearing = 30 * face.Glyph(U'H', false)->bounds.x1 / face.units_per_em();
+  EXPECT_NEAR(box.left, 10 + 5 + bearing, 1.0);
 
   // A world transform moves it as it moves every other drawing.
   surface.Clear();
@@ -316,7 +320,7 @@ TEST(GdiPlusText, GlyphsMissingFromTheSevenSegmentFaceComeFromTheFallback) {
   ASSERT_EQ(log.records.size(), 1u);
   EXPECT_EQ(log.records[0].requested_face, "Quartz");
   EXPECT_EQ(log.records[0].text, "12@");
-  EXPECT_EQ(log.records[0].used_families, (std::vector<std::string>{"DSEG7 Classic", "DejaVu Sans"}));
+  EXPECT_EQ(log.records[0].used_families, (std::vector<std::string>{"KVZSevenSegment", "DejaVu Sans"}));
   // The '@' has ink of its own beyond the digits.
   gdiplus::TextBox digits{};
   gdiplus::MeasureString(u"12", 2, font, {0, 0, 1000, 100}, nullptr, &digits);

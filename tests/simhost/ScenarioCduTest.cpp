@@ -146,6 +146,21 @@ TEST(ScenarioCdu, RowsShowTextsAnywhereOrAtTheirColumn) {
   EXPECT_EQ(CduRowForPrinting(fresh), "275\xC2\xB0" + std::string(20, ' '));
 }
 
+TEST(ScenarioCdu, ThePrintedScreenShowsEachSymbolAsTheScreenDraws) {
+  CduScreen screen;
+  screen.rows[0] = "qACCEPT          RETURNw";
+  screen.rows[1] = "NAV LEG 1/2 m  275\xB0";
+  screen.rows[2] = "a5000   y3000";
+  screen.rows[3] = std::string("\x01", 1);
+  const std::string printed = PrintedCduScreen(1, screen);
+  EXPECT_NE(printed.find("|\u2190ACCEPT          RETURN\u2192|"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("|NAV LEG 1/2 \U0001F13C  275\u00B0     |"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("|\u22655000   \u22643000           |"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("|?                       |"), std::string::npos) << printed;
+  // Messages keep the scenario's own spelling.
+  EXPECT_EQ(CduRowForPrinting("RETURNw"), "RETURNw");
+}
+
 // A unit as the key processing runs it, one pass per frame: a key counts
 // when its code appears, the code is released two passes later, and a page
 // change (FPL) drops every key for the three passes after it.
@@ -289,7 +304,7 @@ TEST(ScenarioCdu, BothScreensGoIntoAFileBesideTheTrace) {
   for (int r = 1; r < 11; ++r) want += blank;
   want += edge + "CDU 2\n" + edge;
   for (int r = 0; r < 10; ++r) want += blank;
-  want += "|qACCEPT 275\xC2\xB0" + std::string(12, ' ') + "|\n" + edge;
+  want += "|\u2190ACCEPT 275\u00B0" + std::string(12, ' ') + "|\n" + edge;
   EXPECT_EQ(text.str(), want);
   // A folder in the way: a failure, and nothing left beside it.
   const std::string blocked = (folder / "d.cdu.txt").string();
