@@ -266,8 +266,10 @@ class Recipe:
 DISPLAY_CELL = dict(ascent=1901 / 2048, descent=0.32)
 CONDENSED = "roboto/unhinted/RobotoCondensed-Regular.ttf"
 # The engine displays set a unit a line below a label ("TRQ" over "%"): the
-# Q's tail stays near the baseline.
-EFIS = dict(source=CONDENSED, max_advance=0.54, max_digit_advance=0.50, tail_depth=0.025,
+# Q's tail stays near the baseline. No capital is wider than a digit: the
+# navigation display's light-wind "LGT/VAR" stands a few units from the half
+# range's label.
+EFIS = dict(source=CONDENSED, max_advance=0.50, max_digit_advance=0.50, tail_depth=0.025,
             specials={0xA7: hatched, 0xE8: right_arrow, 0xE9: left_arrow}, **DISPLAY_CELL)
 # The head-up display's canvas sets a text's width by the face's average
 # character width: its capitals stay within 1.2 of it.

@@ -560,6 +560,12 @@ TEST_F(ArcduDisplayTest, NoTwoTextsOverlapOnAnyPage) {
     const std::string screen = "ARCDU page " + std::to_string(page);
     for (const std::string& pair : OverlappingTexts(screen, TextsOf([&] { DrawNow(); }))) overlaps.push_back(pair);
   }
+  // The standby head's "SBY CTL" line over VHF1's channel.
+  audio_->SBYVHF_Mode = 1;
+  Unit(0).presetChannelCOM = 3;
+  Unit().page = 1;
+  for (const std::string& pair : OverlappingTexts("ARCDU main page, SBY CTL", TextsOf([&] { DrawNow(); })))
+    overlaps.push_back(pair);
   EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }
 

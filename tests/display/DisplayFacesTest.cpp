@@ -119,9 +119,10 @@ TEST(DisplayFaces, DisplayCutsFitTheirDigitsAndCapitalsIntoTheScreensFixedPlaces
   for (FontFile file : {FontFile::kEfisTo26, FontFile::kEfis28, FontFile::kEfis30To32, FontFile::kEfis40,
                         FontFile::kEfis}) {
     const Face face(file);
-    // Then no digit is wider than half an em and no capital than 0.54 em
+    // Then no digit and no capital is wider than half an em (the navigation
+    // display's light-wind "LGT/VAR" then clears the half range beside it)
     EXPECT_LE(face.WidestEm(kDigits), 0.50) << face.family();
-    EXPECT_LE(face.WidestEm(kCapitals), 0.54) << face.family();
+    EXPECT_LE(face.WidestEm(kCapitals), 0.50) << face.family();
     // and a label over a unit a line below keeps its Q's tail near the baseline
     EXPECT_LE(-face.BottomEm('Q'), 0.03) << face.family();
     // and in a text asked for by its cell's height (the cabin screen's 9

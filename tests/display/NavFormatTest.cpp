@@ -164,6 +164,10 @@ TEST_F(NavFormatTest, ThePlanFormatIsItsGoldenPicture) {
 
 TEST_F(NavFormatTest, NoTwoTextsOverlapInTheArcOrThePlanFormat) {
   std::vector<std::string> overlaps = OverlappingTexts("ND arc", TextsOf([&] { Draw(); }));
+  // In light wind the wind field's "LGT/VAR" stands beside the half range.
+  fde_->environmentalData.windSpeed_kt = 3.9;
+  for (const std::string& pair : OverlappingTexts("ND arc, light wind", TextsOf([&] { Draw(); })))
+    overlaps.push_back(pair);
   SetPlanAtRange80();
   for (const std::string& pair : OverlappingTexts("ND plan", TextsOf([&] { Draw(); }))) overlaps.push_back(pair);
   EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
