@@ -177,52 +177,25 @@ void WidenInk(CanvasRecord& record, int left, int top, int right, int bottom) {
   record.ink_bottom = std::max(record.ink_bottom, bottom);
 }
 
-// The solid renderer, also keeping every span it blends.
-template <class Solid>
-class RecordingRenderer {
+// The solid renderer, also handing every span it blends (x, y, length as
+// the scanline gives it, covers) to tap: to keep a text's spans, or to widen
+// its ink box by what a clip shape leaves of a glyph.
+template <class Solid, class Tap>
+class TappedRenderer {
  public:
-  RecordingRenderer(Solid& solid, TextSpans& spans) : solid_(solid), spans_(spans) {}
+  TappedRenderer(Solid& solid, Tap tap) : solid_(solid), tap_(std::move(tap)) {}
   void prepare() { solid_.prepare(); }
   template <class Scanline>
   void render(const Scanline& scanline) {
     const int y = scanline.y();
     auto span = scanline.begin();
-    for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
-      spans_.spans.push_back({span->x, y, span->len, static_cast<int32_t>(spans_.covers.size())});
-      spans_.covers.insert(spans_.covers.end(), span->covers, span->covers + (span->len > 0 ? span->len : 1));
-    }
+    for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) tap_(span->x, y, span->len, span->covers);
     solid_.render(scanline);
   }
 
  private:
   Solid& solid_;
-  TextSpans& spans_;
-};
-
-// The solid renderer, also widening a text's ink box by every span it
-// blends inside the clip box: what a clip shape leaves of a glyph.
-template <class Solid>
-class InkRenderer {
- public:
-  InkRenderer(Solid& solid, const agg::rect_i& clip, CanvasRecord& record) : solid_(solid), clip_(clip), record_(record) {}
-  void prepare() { solid_.prepare(); }
-  template <class Scanline>
-  void render(const Scanline& scanline) {
-    const int y = scanline.y();
-    auto span = scanline.begin();
-    for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
-      const int x = span->x, length = std::abs(static_cast<int>(span->len));
-      const int left = std::max(x, clip_.x1);
-      const int right = std::min(x + length, clip_.x2 + 1);
-      if (left < right && y >= clip_.y1 && y <= clip_.y2) WidenInk(record_, left, y, right, y + 1);
-    }
-    solid_.render(scanline);
-  }
-
- private:
-  Solid& solid_;
-  const agg::rect_i& clip_;
-  CanvasRecord& record_;
+  Tap tap_;
 };
 
 // Texts kept per canvas: a few pictures' worth of a head-up display's.
@@ -673,7 +646,10 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   drawn.start_x = pen_x;
   drawn.start_y = pen_y;
   drawn.advance = advance;
-  RecordingRenderer<SolidRenderer> recording(impl_->solid, drawn);
+  TappedRenderer recording(impl_->solid, [&drawn](int x, int y, int length, const agg::int8u* covers) {
+    drawn.spans.push_back({x, y, length, static_cast<int32_t>(drawn.covers.size())});
+    drawn.covers.insert(drawn.covers.end(), covers, covers + (length > 0 ? length : 1));
+  });
   int32_t count = 0;
   for (char32_t c : codes) {
     if (!face.HasGlyph(c)) continue;
@@ -696,7 +672,12 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
       agg::render_scanlines(impl_->rasterizer, impl_->scanline, recording);
       if (observer_ != nullptr) impl_->AddInk(record, *glyph, pen_x, pen_y);
     } else if (paint.a != 0 && observer_ != nullptr) {
-      InkRenderer<SolidRenderer> ink(impl_->solid, impl_->base.clip_box(), record);
+      const agg::rect_i& clip = impl_->base.clip_box();
+      TappedRenderer ink(impl_->solid, [&clip, &record](int x, int y, int length, const agg::int8u*) {
+        const int left = std::max(x, clip.x1);
+        const int right = std::min(x + std::abs(length), clip.x2 + 1);
+        if (left < right && y >= clip.y1 && y <= clip.y2) WidenInk(record, left, y, right, y + 1);
+      });
       impl_->Render(paint, clipRule, ink);
     } else if (paint.a != 0) {
       impl_->Render(paint, clipRule);
