@@ -295,9 +295,12 @@ RECIPES = [
     Recipe("KVZHUDFont_large", specials={ord("@"): hatched}, **HUD),
     Recipe("KVZHUDpanel_font", specials={ord("q"): roman_one, ord("r"): edit_mark, ord("s"): degree}, **HUD),
 ]
-# The seven-segment face the radio displays draw in, with the triangle of
-# their change mark.
-SEGMENT_RECIPE = Recipe("KVZSevenSegment", source="dseg/DSEG7Classic-Regular.ttf",
+# The seven-segment face the radio displays and the clocks draw in, with the
+# triangle of the radio displays' change mark. Its digits are narrowed from
+# 0.816 em to 0.64 em: the clock's hours, a 16-unit pair set right-aligned 23
+# units from the window's left edge with the string padding, then keep their
+# first digit inside the window.
+SEGMENT_RECIPE = Recipe("KVZSevenSegment", source="dseg/DSEG7Classic-Regular.ttf", max_advance=0.64,
                         specials={0x2206: increment}, keep_all_glyphs=True, stem=0.1)
 
 

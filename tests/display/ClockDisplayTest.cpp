@@ -141,6 +141,12 @@ TEST_F(ClockDisplayTest, DigitsFillTheirWindowsTopSegmentsIncluded) {
     EXPECT_GE(top, 0) << "the right pair is drawn";
     EXPECT_GE(bottom, kHeight - 4) << "down to the window's foot";
     EXPECT_GE(widest_top_row, 20) << "the top segments of both digits, not the sides of cut-off digits";
+    // The left pair, set right-aligned near the window's left edge, keeps
+    // its first digit whole inside the window.
+    int left_edge_ink = 0;
+    for (int32_t y = 0; y < s->pixel_height; ++y)
+      left_edge_ink += (s->pixels[static_cast<size_t>(y) * s->row_stride_bytes / 2] & 0x7FFF) != 0;
+    EXPECT_EQ(left_edge_ink, 0) << "the hours' first digit is not cut at the window's edge";
   }
   RgbPicture both = PictureFromRgb555(kWidth, kHeight, surface_.row_stride_bytes, surface_.pixels);
   const RgbPicture lower = PictureFromRgb555(kWidth, kHeight, lower_.row_stride_bytes, lower_.pixels);
