@@ -47,7 +47,13 @@ double DensityTorqueTable::Evaluate(double density_altitude_ft, double torque_pc
 double BladeCommandPitch_deg(double real_prop_beta_rad, double IAS_kt, bool is_either_prop_slow) {
   const double b_deg = real_prop_beta_rad * 57.2958;
   if (IAS_kt >= 75.0) return BladeCommandCurveFlight.Evaluate(b_deg);
-  return (is_either_prop_slow ? BladeCommandCurveGroundLow : BladeCommandCurveGround).Evaluate(b_deg);
+  const double ground = (is_either_prop_slow ? BladeCommandCurveGroundLow : BladeCommandCurveGround).Evaluate(b_deg);
+  // From 65 kt the blade eases over to the flight curve, which lies up to
+  // 7 degrees finer: a step at 75 kt would spin the propeller into its red
+  // before the governor could coarsen the blade.
+  if (IAS_kt <= 65.0) return ground;
+  const double w = (IAS_kt - 65.0) / 10.0;
+  return (1.0 - w) * ground + w * BladeCommandCurveFlight.Evaluate(b_deg);
 }
 
 double PropellerCtFactor(double prop_icing_level, double prop_rpm, double density_altitude_ft, double torque_pct,

@@ -20,6 +20,12 @@ constexpr int16_t kMaxNpRpm = 1020;
 // parked at a fixed angle.
 constexpr int kLowPropRpm = 550;
 constexpr int kPropUnderSpeedRpm = 500;
+// The torque target rises at most 20 % a second (one pass is 32 ms): the
+// speed governor slews the blade about 15 degrees a second, and an engine
+// that reached take-off power in a second would spin the propeller far past
+// its limit before the blade has taken up the power.
+constexpr double kTorqueTargetRisePerPassPct = 20.0 * 0.032;
+constexpr int kTorqueRiseHoldMarginRpm = 10;
 
 double TorqueTarget(double lever_dgr, int8_t rating_pct, const LookupCurve& curve) {
   const double c = curve.Evaluate(lever_dgr);
@@ -34,6 +40,7 @@ double TorqueTarget(double lever_dgr, int8_t rating_pct, const LookupCurve& curv
 
 void SelectModesAndReferences(FADEC_engines_type& e, const LookupCurve& trq_target_curve,
                               const LookupCurve& Np_ref_curve, bool is_on_ground) {
+  const bool was_in_flight_mode = e.int_system_mode == 4;
   e.int_system_mode = 0;
   e.Nh_system_mode = 0;
   e.prop_system_mode = 0;
@@ -67,11 +74,17 @@ void SelectModesAndReferences(FADEC_engines_type& e, const LookupCurve& trq_targ
     } else {
       e.int_system_mode = 4;
       e.Nh_system_mode = 2;
-      e.trq_target = TorqueTarget(pl, e.engine_rating_procent, trq_target_curve);
       e.prop_system_mode = 1;
       e.Np_ref = e.reduced_Np_landing ? kReducedLandingNpRpm
                                       : SaturatingCast<int16_t>(Np_ref_curve.Evaluate(e.CL_in_pos));
       if (pl > kFullTravelDgr) e.Np_ref = kMaxNpRpm;
+      // Entering flight mode the target rises from the torque the shaft has;
+      // it waits while the propeller runs more than 10 rpm over its reference.
+      const double rise_from = was_in_flight_mode ? e.trq_target : e.sensors.prop_trq_raw;
+      const bool is_over_reference = e.sensors.prop_rpm > e.Np_ref + kTorqueRiseHoldMarginRpm;
+      const double rise = is_over_reference ? 0.0 : kTorqueTargetRisePerPassPct;
+      e.trq_target = std::min(TorqueTarget(pl, e.engine_rating_procent, trq_target_curve),
+                              std::max(rise_from, 0.0) + rise);
       // No lower bound: in the air a lever below flight idle gives a negative
       // reference, as the lever itself asks.
       e.blade_ref = std::min(pl - kAirFlightIdleDgr + 16.5, kReverseEndDgr) * kDegToRad;

@@ -71,6 +71,15 @@ TEST(FdeFormulas, PropellerAndEngineCorrections) {
   EXPECT_NEAR(BladeCommandPitch_deg(0.1, 40.0, false), 5.72958 * 8.5 / 12.5 + 4.0, 1e-6);
   EXPECT_NEAR(BladeCommandPitch_deg(0.1, 40.0, true), 5.72958 * 12.0 / 12.5 + 4.0, 1e-6);
   EXPECT_DOUBLE_EQ(BladeCommandPitch_deg(-1.0, 40.0, false), -50.0);
+  // From 65 kt to 75 kt the blade eases from the ground curve to the flight
+  // curve: 16 degrees of beta are 16 degrees on the ground, 9.4737 in flight.
+  const double b16 = 16.0 / 57.2958;
+  const double flight16 = 8.0 + 7.0 / 9.5 * 2.0;
+  EXPECT_NEAR(BladeCommandPitch_deg(b16, 65.0, false), 16.0, 1e-9);
+  EXPECT_NEAR(BladeCommandPitch_deg(b16, 70.0, false), (16.0 + flight16) / 2.0, 1e-9);
+  EXPECT_NEAR(BladeCommandPitch_deg(b16, 72.5, true), 0.25 * (16.0 + 3.5 * 10.5 / 6.0) + 0.75 * flight16, 1e-9)
+      << "from the ground-low curve";
+  EXPECT_NEAR(BladeCommandPitch_deg(b16, 75.0, false), flight16, 1e-9);
 
   EXPECT_NEAR(PropellerCtFactor(0.0, 1000.0, 12000.0, 90.0, 0.25), 1.224, 1e-9);
   EXPECT_NEAR(PropellerCtFactor(0.0, 325.0, 12000.0, 90.0, 0.25), 0.612, 1e-9) << "a slow propeller";

@@ -127,6 +127,7 @@ TEST_F(CFADECSystemTest, ModesAndReferencesFollowTheLevers) {
     Engine(0).engine_rating_procent = r.rating;
     Engine(0).reduced_Np_landing = r.reduced_np;
     fde_->engine_Params[0].propRPM = r.prop_rpm;
+    Engine(0).trq_target = 200;  // the target's rise limit has its own test
     RunPasses(1);
     const FADEC_engines_type& e = Engine(0);
     EXPECT_EQ(+e.int_system_mode, r.mode) << r.note;
@@ -141,6 +142,42 @@ TEST_F(CFADECSystemTest, ModesAndReferencesFollowTheLevers) {
     }
     EXPECT_EQ(+e.PL_flight_idle_ref, r.wow ? 0.0 : 33.5) << r.note;
   }
+}
+
+// Take-off power asked from ground idle: the torque target climbs from the
+// shaft's torque 0.64 % a pass (20 % a second), waits while the propeller runs
+// more than 10 rpm above its reference, and falls with the lever at once.
+TEST_F(CFADECSystemTest, TheTorqueTargetRisesAtMostTwentyPercentASecond) {
+  pseu_->outputs.WOW = 1;
+  Engine(0).CL_in_pos = 4;
+  Engine(0).PL_in_dgr = 26.7;
+  fde_->engine_Params[0].propRPM = 700;
+  fde_->engine_Params[0].torque_pct = 3;
+  RunPasses(1);
+  ASSERT_EQ(+Engine(0).int_system_mode, 3);
+
+  Engine(0).PL_in_dgr = 80;
+  RunPasses(1);
+  EXPECT_NEAR(Engine(0).trq_target, 3.64, 1e-9) << "from the shaft's torque";
+  RunPasses(10);
+  EXPECT_NEAR(Engine(0).trq_target, 3.0 + 11 * 0.64, 1e-9);
+
+  fde_->engine_Params[0].propRPM = 1031;  // Np_ref 1020 + 11
+  RunPasses(5);
+  EXPECT_NEAR(Engine(0).trq_target, 3.0 + 11 * 0.64, 1e-9) << "waits above the reference";
+  fde_->engine_Params[0].propRPM = 1030;
+  RunPasses(1);
+  EXPECT_NEAR(Engine(0).trq_target, 3.0 + 12 * 0.64, 1e-9) << "10 rpm above still rises";
+
+  RunPasses(300);
+  const double take_off = Engine(0).trq_target;
+  EXPECT_GE(take_off, 90.0) << "reaches the lever's target";
+  RunPasses(5);
+  EXPECT_EQ(Engine(0).trq_target, take_off) << "and stays on it";
+
+  Engine(0).PL_in_dgr = 40;
+  RunPasses(1);
+  EXPECT_LT(Engine(0).trq_target, 30.0) << "falls at once";
 }
 
 TEST_F(CFADECSystemTest, UnderSpeedProtectionWaitsOutTheFeatherTimer) {
