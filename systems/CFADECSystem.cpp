@@ -264,7 +264,8 @@ void CFADECSystem::ReadEngineSensors(FADEC_engines_type& e) {
 
 void CFADECSystem::ComputeControlLaws(FADEC_engines_type& e) {
   const bool is_on_ground = pseu_->outputs.WOW != 0;
-  fadec::SelectModesAndReferences(e, block_->trq_target_curve, block_->Np_ref_curve, is_on_ground);
+  fadec::SelectModesAndReferences(e, block_->trq_target_curve, block_->Np_ref_curve, is_on_ground,
+                                  isBladeParked[Index(e)]);
   UpdateEngineRating(e);
   fadec::UpdateUnderSpeedProtection(e);
 }
@@ -362,7 +363,8 @@ void CFADECSystem::UpdatePropPitchCommand(FADEC_engines_type& e) {
   const fadec::GovernedPropeller prop{e.sensors.prop_rpm, FiniteOr(fde_->engine_Params[i].excessTorque, 0.0)};
   const fadec::PropControlUnitInputs pcu{unit.feather_latch != 0, unit.OSG_available != 0, unit.OSG_rpm};
   double blade_cmd = e.out.blade_cmd;
-  fadec::UpdateBladeCommand(blade_cmd, e.prop_system_mode, e.blade_ref, e.Np_ref, prop, pcu);
+  fadec::UpdateBladeCommand(blade_cmd, e.prop_system_mode, e.blade_ref, e.Np_ref, prop, pcu,
+                            e.int_system_mode == 3);
   e.out.blade_cmd = blade_cmd;
 }
 

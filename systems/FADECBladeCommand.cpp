@@ -31,8 +31,14 @@ double GovernBladeAngle(double& blade_cmd, double speed_target_rpm, double min_a
   return sign * a;
 }
 
+double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedPropeller& prop) {
+  const double v = GovernorErrorCurve.Evaluate(kOverSpeedRpm - prop.prop_rpm) - prop.excess_torque;
+  const double r = std::clamp(v / kSignalPerStep, -kStepLimit, kStepLimit) * kDegreesPerStep;
+  return std::clamp(blade_cmd - r * kDegToRad, lever_blade, std::max(lever_blade, k18_5Dgr));
+}
+
 void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blade_ref, int16_t Np_ref,
-                        const GovernedPropeller& prop, const PropControlUnitInputs& pcu) {
+                        const GovernedPropeller& prop, const PropControlUnitInputs& pcu, bool is_beta_range) {
   double p = blade_cmd;
   if (prop_system_mode == 0) {
     p = blade_ref;
@@ -42,7 +48,14 @@ void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blad
     p = std::max(p, g);
   }
 
-  if (prop_system_mode == 0 && std::abs(prop.prop_rpm) > kOverSpeedRpm) {
+  if (prop_system_mode == 0 && is_beta_range) {
+    // In the beta range a blade snapped to 18.5 degrees at 720 rpm took up
+    // several times the idle power, the propeller fell back below 720 and
+    // the blade snapped back: a limit cycle of 3-5 a second. Coarsened at
+    // the governor's rate from the lever's angle instead, the blade holds
+    // the propeller at 720 rpm.
+    p = LimitBetaRangeSpeed(blade_cmd, p, prop);
+  } else if (prop_system_mode == 0 && std::abs(prop.prop_rpm) > kOverSpeedRpm) {
     const double r = GovernBladeAngle(blade_cmd, kOverSpeedTargetRpm, k18_5Dgr, p > 0.0 ? 1.0 : -1.0, prop);
     if (std::fabs(r) > std::fabs(p)) p = r;
   }

@@ -34,9 +34,15 @@ struct PropControlUnitInputs {
   int32_t OSG_rpm;
 };
 
+// Over-speed limit of the beta range: from the present command one governor
+// step toward 720 rpm, never finer than the lever's angle `lever_blade` nor
+// coarser than 18.5 degrees (or the lever's angle, when that is coarser).
+double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedPropeller& prop);
+
 // The command of one pass for blade governing mode `prop_system_mode`,
-// written into `blade_cmd`.
+// written into `blade_cmd`. `is_beta_range` is set in the ground-idle mode,
+// where the lever sets the blade.
 void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blade_ref, int16_t Np_ref,
-                        const GovernedPropeller& prop, const PropControlUnitInputs& pcu);
+                        const GovernedPropeller& prop, const PropControlUnitInputs& pcu, bool is_beta_range);
 
 }  // namespace fadec

@@ -17,8 +17,12 @@ constexpr int16_t kGroundIdleNpRpm = 660;
 constexpr int16_t kReducedLandingNpRpm = 850;
 constexpr int16_t kMaxNpRpm = 1020;
 // Below this propeller speed the governor cannot hold the blade, so it is
-// parked at a fixed angle.
+// parked at a fixed angle. Once the lever's blade has taken over, it parks
+// again only below the under-speed floor: the lever's blade loads the
+// propeller more than the parked one, and without the band it fell back
+// below 550 rpm at once and was parked again, several times a second.
 constexpr int kLowPropRpm = 550;
+constexpr int kLowPropReparkRpm = 500;
 constexpr int kPropUnderSpeedRpm = 500;
 // The torque target rises at most 20 % a second (one pass is 32 ms): the
 // speed governor slews the blade about 15 degrees a second, and an engine
@@ -39,7 +43,7 @@ double TorqueTarget(double lever_dgr, int8_t rating_pct, const LookupCurve& curv
 }  // namespace
 
 void SelectModesAndReferences(FADEC_engines_type& e, const LookupCurve& trq_target_curve,
-                              const LookupCurve& Np_ref_curve, bool is_on_ground) {
+                              const LookupCurve& Np_ref_curve, bool is_on_ground, bool& is_blade_parked) {
   const bool was_in_flight_mode = e.int_system_mode == 4;
   e.int_system_mode = 0;
   e.Nh_system_mode = 0;
@@ -92,7 +96,9 @@ void SelectModesAndReferences(FADEC_engines_type& e, const LookupCurve& trq_targ
   }
 
   const int mode = e.int_system_mode;
-  if (e.sensors.prop_rpm < kLowPropRpm && mode >= 2 && mode <= 4) {
+  const int rpm = e.sensors.prop_rpm;
+  is_blade_parked = is_blade_parked ? rpm < kLowPropRpm : rpm < kLowPropReparkRpm;
+  if (is_blade_parked && mode >= 2 && mode <= 4) {
     e.blade_ref = is_on_ground ? 0.0 : 30.0 * kDegToRad;
     e.prop_system_mode = 0;
   }

@@ -13,8 +13,10 @@ inline constexpr int32_t kFeatherPasses = 160;
 
 // Modes, fuel and blade governing, under-speed flags and the torque target,
 // propeller speed and blade-angle references of one pass, before the rating.
+// `is_blade_parked` carries the low propeller-speed park from pass to pass
+// (true at start).
 void SelectModesAndReferences(FADEC_engines_type& e, const LookupCurve& trq_target_curve,
-                              const LookupCurve& Np_ref_curve, bool is_on_ground);
+                              const LookupCurve& Np_ref_curve, bool is_on_ground, bool& is_blade_parked);
 
 // After the rating: propeller under-speed protection waits out the feather
 // timer, which then counts down.

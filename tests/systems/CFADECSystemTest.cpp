@@ -114,8 +114,8 @@ TEST_F(CFADECSystemTest, ModesAndReferencesFollowTheLevers) {
       {false, 2, 90, 1000, 90, 0, 4, 2, 1, 1020, 18.5, 120, "beyond 85: maximum propeller speed"},
       {false, 4, 60, 1000, 0, 1, 4, 2, 1, 850, 18.5, -1, "reduced propeller speed for landing"},
       {false, 7, 60, 1000, 0, 0, 4, 2, 1, 1020, 18.5, -1, "positions above 4 work as 2..4"},
-      {true, 4, 60, 549, 0, 0, 4, 2, 0, -1, 0, -1, "slow propeller on the ground"},
-      {false, 4, 60, 549, 0, 0, 4, 2, 0, -1, 30, -1, "slow propeller in the air"},
+      {true, 4, 60, 499, 0, 0, 4, 2, 0, -1, 0, -1, "slow propeller on the ground"},
+      {false, 4, 60, 499, 0, 0, 4, 2, 0, -1, 30, -1, "slow propeller in the air"},
       {true, 4, 30, 549, 0, 0, 3, 1, 0, 660, 0, -1, "slow propeller in ground idle"},
       {true, 1, 60, 1000, 0, 0, 1, 0, 0, -1, 90, -1, "start / feather"},
       {false, 0, 60, 1000, 0, 0, 0, 0, 0, -1, 90, -1, "fuel off"},
@@ -178,6 +178,33 @@ TEST_F(CFADECSystemTest, TheTorqueTargetRisesAtMostTwentyPercentASecond) {
   Engine(0).PL_in_dgr = 40;
   RunPasses(1);
   EXPECT_LT(Engine(0).trq_target, 30.0) << "falls at once";
+}
+
+// The blade parks flat below 550 rpm; once the lever's blade has taken over it
+// parks again only below 500 rpm, so a start with the lever in reverse does
+// not toggle the blade between reverse and flat on each side of 550.
+TEST_F(CFADECSystemTest, TheLowSpeedParkHasABandFrom500To550Rpm) {
+  pseu_->outputs.WOW = 1;
+  Engine(0).CL_in_pos = 4;
+  Engine(0).PL_in_dgr = 0;  // full reverse: -24.944 degrees
+  const struct {
+    double rpm;
+    double blade_ref_dgr;
+    const char* note;
+  } steps[] = {
+      {300, 0, "parked at start"},
+      {549, 0, "still parked"},
+      {550, -24.944, "the lever's blade from 550"},
+      {520, -24.944, "kept in the band"},
+      {500, -24.944, "kept at 500"},
+      {499, 0, "parked again below 500"},
+      {549, 0, "parked until 550 again"},
+  };
+  for (const auto& s : steps) {
+    fde_->engine_Params[0].propRPM = s.rpm;
+    RunPasses(1);
+    EXPECT_NEAR(Engine(0).blade_ref, s.blade_ref_dgr * kDeg, 1e-6) << s.note;
+  }
 }
 
 TEST_F(CFADECSystemTest, UnderSpeedProtectionWaitsOutTheFeatherTimer) {

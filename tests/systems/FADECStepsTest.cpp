@@ -138,6 +138,31 @@ TEST(FADECGovernBladeAngle, MovesAtMostAFixedStepAPassWithinItsBounds) {
   }
 }
 
+// In the beta range (ground idle) the over-speed limit coarsens the blade
+// from the lever's angle at the governor's rate toward 720 rpm, between the
+// lever's angle and 18.5 degrees, in place of a jump to 18.5 degrees.
+TEST(FADECBladeCommand, BetaRangeHoldsTheSpeedAt720RpmByGoverning) {
+  struct Row {
+    double ref_dgr;
+    int rpm;
+    double cmd_dgr, expected_dgr;
+    const char* note;
+  };
+  const Row rows[] = {
+      {-4.71, 800, -4.71, -4.71 + 0.46875, "80 rpm over at DISC: one full step coarser, not -18.5"},
+      {5, 800, 18.3, 18.5, "never coarser than 18.5"},
+      {5, 700, 10, 10 - 2800.0 / 750 * 0.075, "20 rpm under: back toward the lever"},
+      {5, 600, 5.1, 5, "never finer than the lever"},
+      {5, 700, -20, 5, "from reverse: the lever's angle at once"},
+      {5, 720, 12, 12, "on 720: held"},
+  };
+  for (const Row& r : rows) {
+    double cmd = r.cmd_dgr * kDeg;
+    fadec::UpdateBladeCommand(cmd, 0, r.ref_dgr * kDeg, 660, {r.rpm, 0.0}, {false, false, 0}, true);
+    EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
+  }
+}
+
 TEST(FADECBladeCommand, CombinesReferenceGovernorAndOverSpeedLimits) {
   struct Row {
     uint8_t mode;
@@ -167,7 +192,7 @@ TEST(FADECBladeCommand, CombinesReferenceGovernorAndOverSpeedLimits) {
   for (const Row& r : rows) {
     double cmd = r.cmd_dgr * kDeg;
     fadec::UpdateBladeCommand(cmd, r.mode, r.ref_dgr * kDeg, r.np_ref, {r.rpm, 0.0},
-                              {r.latched, r.osg, r.osg_rpm});
+                              {r.latched, r.osg, r.osg_rpm}, false);
     EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
   }
 }
