@@ -355,10 +355,13 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     return ParseCduText(w, i + 2, w.size(), step.cdu, "expect cdu UNIT ROW [COLUMN] \"TEXT\"");
   }
   if (verb == "expect") {
-    if (n != 6 || w[i + 2] != "between" || w[i + 4] != "and") return "expect REF between A and B";
+    const bool is_held = n == 8 && w[i + 6] == "for";
+    if ((n != 6 && !is_held) || w[i + 2] != "between" || w[i + 4] != "and")
+      return "expect REF between A and B [for SECONDS]";
     if (!ParseVariableRef(w[i + 1], step.target)) return "a variable after expect";
     if (!Number(w[i + 3], &step.low) || !Number(w[i + 5], &step.high) || step.low > step.high)
       return "two numbers, the lower first, after between";
+    if (is_held && (!Number(w[i + 7], &step.hold_s) || !(step.hold_s > 0))) return "a time in seconds after for";
     step.action = ActionKind::kExpect;
     return {};
   }

@@ -127,8 +127,18 @@ bool ScenarioRunner::Due(const ScenarioStep& step, double t_s) {
   return false;
 }
 
+void ScenarioRunner::CheckWatches(double t_s) {
+  std::erase_if(watches_, [&](const Watch& w) {
+    if (!InRange(*w.step, t_s)) return true;
+    if (t_s + 1e-9 < w.end_s) return false;
+    ++met_;
+    return true;
+  });
+}
+
 void ScenarioRunner::Frame(double t_s, double dt_s) {
-  while (!Done()) {
+  if (!stopped_) CheckWatches(t_s);
+  while (!Done() && next_ < scenario_.steps.size()) {
     const ScenarioStep& step = scenario_.steps[next_];
     if (!step_started_) {
       if (!Due(step, t_s)) break;
@@ -148,7 +158,7 @@ void ScenarioRunner::Frame(double t_s, double dt_s) {
   // most at about four times real time, so that the popup's pictures keep up
   // with the screen text the steps read. (The unit itself takes no key while
   // its screen lags, however fast the host runs.)
-  if (!Done()) {
+  if (!stopped_ && next_ < scenario_.steps.size()) {
     const ScenarioStep& step = scenario_.steps[next_];
     const bool cdu_keys = step_started_ && step.action == ActionKind::kCduKeys;
     const bool cdu_wait = !step_started_ && step.trigger == TriggerKind::kWhen && step.condition.is_cdu;
@@ -212,6 +222,9 @@ bool ScenarioRunner::PressCduKeys(const ScenarioStep& step, double t_s) {
 void ScenarioRunner::Finish(double t_s) {
   if (!stopped_ && next_ < scenario_.steps.size())
     Fail(scenario_.steps[next_], t_s, "the run ended before this step was reached");
+  if (!stopped_)
+    for (const Watch& w : watches_) Fail(*w.step, t_s, "the run ended before this check's time was up");
+  watches_.clear();
 }
 
 bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
@@ -279,20 +292,32 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       std::fflush(stdout);
       break;
     }
-    case ActionKind::kExpect: {
-      double value = 0;
-      if (!host_.Read(step.target, &value)) {
-        Fail(step, t_s, "no " + DescribeRef(step.target));
-      } else if (!(value >= step.low && value <= step.high)) {
-        Fail(step, t_s, "expected " + DescribeRef(step.target) + " between " + Number(step.low) + " and " +
-                            Number(step.high) + ", was " + Number(value));
-      } else {
-        ++met_;
+    case ActionKind::kExpect:
+      // A held check goes on beside the steps after it.
+      if (InRange(step, t_s)) {
+        if (step.hold_s > 0) {
+          watches_.push_back({&step, t_s + step.hold_s});
+        } else {
+          ++met_;
+        }
       }
       break;
-    }
   }
   return true;
+}
+
+// An expect step's variable within its range at t_s; a failure (with the
+// value seen) otherwise.
+bool ScenarioRunner::InRange(const ScenarioStep& step, double t_s) {
+  double value = 0;
+  if (!host_.Read(step.target, &value)) {
+    Fail(step, t_s, "no " + DescribeRef(step.target));
+    return false;
+  }
+  if (value >= step.low && value <= step.high) return true;
+  Fail(step, t_s, "expected " + DescribeRef(step.target) + " between " + Number(step.low) + " and " + Number(step.high) +
+                      (step.hold_s > 0 ? " for " + Number(step.hold_s) + " s" : "") + ", was " + Number(value));
+  return false;
 }
 
 void ScenarioRunner::FlyPilot(double dt_s) {

@@ -79,7 +79,7 @@ class ScenarioRunner {
   // The run ended at t_s: a step not yet reached is a failure.
   void Finish(double t_s);
 
-  bool Done() const { return next_ >= scenario_.steps.size() || stopped_; }
+  bool Done() const { return (next_ >= scenario_.steps.size() && watches_.empty()) || stopped_; }
   bool Failed() const { return !failures_.empty(); }
   // Every failure with its file, line, time and the value seen.
   const std::vector<std::string>& Failures() const { return failures_; }
@@ -98,6 +98,8 @@ class ScenarioRunner {
   bool PressCduKeys(const ScenarioStep& step, double t_s);
   bool ReadCdu(const ScenarioStep& step, int unit, double t_s, CduScreen& screen);
   void Fail(const ScenarioStep& step, double t_s, const std::string& what);
+  void CheckWatches(double t_s);
+  bool InRange(const ScenarioStep& step, double t_s);
   void FlyPilot(double dt_s);
 
   Scenario scenario_;
@@ -115,6 +117,12 @@ class ScenarioRunner {
   bool click_sent_ = false;
   bool stopped_ = false;
   int met_ = 0;
+  // Held checks (expect ... for S) read on every frame until their end.
+  struct Watch {
+    const ScenarioStep* step;
+    double end_s;
+  };
+  std::vector<Watch> watches_;
   std::vector<std::string> failures_;
   std::function<void()> before_print_;
 };

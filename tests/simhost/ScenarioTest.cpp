@@ -348,6 +348,50 @@ TEST(ScenarioRunner, TrafficIsPlacedWhenItsStepIsReached) {
   EXPECT_EQ(host.log, (std::vector<std::string>{"traffic 4711 -30 6.5 -500 150 280 1000", "traffic 4711 0 4 0 180 250 0"}));
 }
 
+// A held check reads its variable on every frame for its time while the
+// steps after it go on, and counts as met at its end; the first frame outside
+// fails it and ends it. The run waits for it, and one cut short fails.
+TEST(ScenarioRunner, AHeldExpectationIsCheckedOnEveryFrameOfItsTime) {
+  {
+    FakeHost host;
+    host.values["A"] = 1;
+    ScenarioRunner runner(Parse("expect A between 0 and 2 for 1\nrate 2\n"), host);
+    Play(runner, 0.55);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"rate 2"})) << "the next step does not wait";
+    host.values["A"] = 1.5;
+    Play(runner, 1.05);
+    EXPECT_FALSE(runner.Done());
+    runner.Frame(1.1, 0.1);
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(runner.ExpectationsMet(), 1);
+    EXPECT_TRUE(runner.Failures().empty());
+  }
+  {
+    FakeHost host;
+    host.values["A"] = 1;
+    ScenarioRunner runner(Parse("expect A between 0 and 2 for 5\nexpect A between 0 and 2 for 0.5\n"), host);
+    Play(runner, 0.35);
+    host.values["A"] = 2.5;  // one frame outside
+    runner.Frame(0.4, 0.1);
+    host.values["A"] = 1;
+    Play(runner, 1);
+    EXPECT_EQ(runner.Failures(),
+              (std::vector<std::string>{"s:1: at t=0.40 s: expected variable A between 0 and 2 for 5 s, was 2.5",
+                                        "s:2: at t=0.40 s: expected variable A between 0 and 2 for 0.5 s, was 2.5"}));
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(runner.ExpectationsMet(), 0);
+  }
+  {
+    FakeHost host;
+    host.values["A"] = 1;
+    ScenarioRunner runner(Parse("expect A between 0 and 2 for 5\n"), host);
+    Play(runner, 1);
+    runner.Finish(1);
+    EXPECT_EQ(runner.Failures(),
+              (std::vector<std::string>{"s:1: at t=1.00 s: the run ended before this check's time was up"}));
+  }
+}
+
 TEST(ScenarioRunner, FailuresGiveLineTimeAndValue) {
   {
     FakeHost host;
