@@ -173,11 +173,11 @@ TEST_F(CFADECSystemTest, TheTorqueTargetRisesAtMostTwentyPercentASecond) {
   const double take_off = Engine(0).trq_target;
   EXPECT_GE(take_off, 90.0) << "reaches the lever's target";
   RunPasses(5);
-  EXPECT_EQ(Engine(0).trq_target, take_off) << "and stays on it";
+  EXPECT_EQ(+Engine(0).trq_target, take_off) << "and stays on it";
 
   Engine(0).PL_in_dgr = 40;
   RunPasses(1);
-  EXPECT_LT(Engine(0).trq_target, 30.0) << "falls at once";
+  EXPECT_LT(+Engine(0).trq_target, 30.0) << "falls at once";
 }
 
 // The blade parks flat below 550 rpm; once the lever's blade has taken over it
