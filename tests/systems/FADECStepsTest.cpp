@@ -160,9 +160,11 @@ TEST(FADECBladeCommand, CombinesReferenceGovernorAndOverSpeedLimits) {
       {1, 18.5, 1020, 920, true, false, 0, 40, 18.5, "feather latch: reference"},
       {2, 18.5, 1020, 920, false, false, 0, 33, 33, "other modes keep the command"},
       {0, 10, 1020, 650, false, true, 800, 30, 29.53125, "overspeed governor within 200 rpm"},
-      {0, -10, 1020, 650, false, true, 800, -30, -29.53125, "overspeed governor in reverse"},
+      {0, -10, 1020, 650, false, true, 800, -20, -19.53125, "overspeed governor in reverse"},
       {0, 10, 1020, 650, false, false, 800, 30, 10, "overspeed governor not available"},
       {0, 10, 1020, 600, false, true, 800, 30, 10, "200 rpm below it: not yet"},
+      {0, -24.944, 854, 1300, false, false, 0, -24.944, -24.944, "over-speed rule stops at full reverse"},
+      {0, -20, 854, 1200, false, true, 1060, -40, -24.944, "overspeed governor stops at full reverse"},
   };
   for (const Row& r : rows) {
     double cmd = r.cmd_dgr * kDeg;
