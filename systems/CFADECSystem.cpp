@@ -363,6 +363,9 @@ void CFADECSystem::UpdatePropPitchCommand(FADEC_engines_type& e) {
   const fadec::PropControlUnitInputs pcu{unit.feather_latch != 0, unit.OSG_available != 0, unit.OSG_rpm};
   double blade_cmd = e.out.blade_cmd;
   fadec::UpdateBladeCommand(blade_cmd, e.prop_system_mode, e.blade_ref, e.Np_ref, prop, pcu);
+  bool is_unfeathering = unfeathering[i] != 0;
+  fadec::SlewUnfeather(blade_cmd, e.out.blade_cmd, pseu_->outputs.WOW == 0, is_unfeathering);
+  unfeathering[i] = is_unfeathering;
   e.out.blade_cmd = blade_cmd;
 }
 

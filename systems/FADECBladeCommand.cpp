@@ -67,4 +67,19 @@ void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blad
   blade_cmd = std::max(p, kFullReverse);
 }
 
+void SlewUnfeather(double& blade_cmd, double previous_cmd, bool is_in_flight, bool& is_unfeathering) {
+  if (!is_in_flight) {
+    is_unfeathering = false;
+    return;
+  }
+  if (previous_cmd > k80Dgr) is_unfeathering = true;
+  if (!is_unfeathering) return;
+  const double slewed = previous_cmd - kStepLimit * kDegreesPerStep / 4.0 * kDegToRad;
+  if (blade_cmd < slewed) {
+    blade_cmd = slewed;
+  } else {
+    is_unfeathering = false;  // the command has met its governors
+  }
+}
+
 }  // namespace fadec

@@ -174,4 +174,29 @@ TEST(FADECBladeCommand, CombinesReferenceGovernorAndOverSpeedLimits) {
   }
 }
 
+TEST(FADECSlewUnfeather, InFlightTheBladeComesOutOfFeatherAQuarterGovernorStepAPass) {
+  constexpr double kSlewDgr = 0.1171875;
+  struct Row {
+    bool in_flight, unfeathering;
+    double previous_dgr, cmd_dgr, expected_dgr;
+    bool expected_unfeathering;
+    const char* note;
+  };
+  const Row rows[] = {
+      {true, false, 87, 30, 87 - kSlewDgr, true, "starts from a feathered command"},
+      {true, true, 60, 18.5, 60 - kSlewDgr, true, "keeps on below 80 degrees"},
+      {true, true, 40, 40.2, 40.2, false, "ends where the governors ask for more"},
+      {true, false, 40, 18.5, 18.5, false, "a governed blade is left alone"},
+      {false, false, 87, 0, 0, false, "on the ground the command is left alone"},
+      {false, true, 60, 0, 0, false, "landing ends it"},
+  };
+  for (const Row& r : rows) {
+    double cmd = r.cmd_dgr * kDeg;
+    bool unfeathering = r.unfeathering;
+    fadec::SlewUnfeather(cmd, r.previous_dgr * kDeg, r.in_flight, unfeathering);
+    EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
+    EXPECT_EQ(unfeathering, r.expected_unfeathering) << r.note;
+  }
+}
+
 }  // namespace
