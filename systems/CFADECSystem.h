@@ -82,8 +82,8 @@ class CFADECSystem : public BlockSystem<FADECSystemData, GetFADECSystemData, Rel
   double leverAngle_dgr[2] = {};  // per engine, this seat's or the master's lever before taxi thrust and lock
   uint16_t ittOverCount[2] = {};
   uint8_t ittShutdown[2] = {};
-  uint8_t unfeathering[2] = {};  // a blade coming out of feather in flight
   fadec::EngineRatingState ratingState[2];  // MTOP timer, reduced-NP landing count, reduction delay and step
   uint8_t overrideClearCountdown = 0;
   uint8_t lastGlobalOverride = 0;
+  uint8_t unfeathering[2] = {};  // per engine, a blade coming out of feather in flight
 };
