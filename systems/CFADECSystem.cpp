@@ -365,9 +365,11 @@ void CFADECSystem::UpdatePropPitchCommand(FADEC_engines_type& e) {
   double blade_cmd = e.out.blade_cmd;
   fadec::UpdateBladeCommand(blade_cmd, e.prop_system_mode, e.blade_ref, e.Np_ref, prop, pcu);
   e.out.blade_cmd = blade_cmd;
+  // The record is byte-packed: the slew works on the local copy.
   bool is_unfeathering = unfeathering[i] != 0;
-  fadec::SlewUnfeather(e.out.blade_cmd, previous_cmd, pseu_->outputs.WOW == 0, is_unfeathering);
+  fadec::SlewUnfeather(blade_cmd, previous_cmd, pseu_->outputs.WOW == 0, is_unfeathering);
   unfeathering[i] = is_unfeathering;
+  e.out.blade_cmd = blade_cmd;
 }
 
 void CFADECSystem::UpdateStartLogic(FADEC_engines_type& e) {
