@@ -201,9 +201,13 @@ void CPCUSystem::UpdateUptrim(SinglePCUType& u) {
   const double other_pl = other_engine.PL_in_dgr;
   const double own_excess_torque = fde_->engine_Params[Own(u)].excessTorque;
 
-  // Armed by the failing engine: its propeller is being driven by the air.
+  // Armed by the failing engine: its propeller is being driven by the air,
+  // or its autofeather has seen its torque fall. A governed propeller whose
+  // engine fails keeps its speed by fining its blade, so the excess torque
+  // alone stays small until the blade feathers, and by then the arming ends.
+  const bool is_failing = own_excess_torque < kUptrimArmExcessTorque || u.autofeather_timer != 0;
   if (own_pl > kAutofeatherLeverDgr && other_pl > kAutofeatherLeverDgr &&
-      u.other_trq_count > kUptrimOtherTorquePasses && own_excess_torque < kUptrimArmExcessTorque &&
+      u.other_trq_count > kUptrimOtherTorquePasses && is_failing &&
       own_engine.engine_rating_mode != fadec::kRatingMTOP)
     u.uptrim_armed = 1;
   if (own_pl < kAutofeatherLeverDgr || other_pl < kAutofeatherLeverDgr || u.aux_feather_timer != 0)

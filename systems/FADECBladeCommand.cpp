@@ -18,6 +18,8 @@ constexpr double kDegreesPerStep = 0.075;
 constexpr double kOverSpeedRpm = 720.0;
 constexpr double kOverSpeedTargetRpm = 1020.0;
 constexpr double kOSGMarginRpm = 200.0;
+// The blade angle the power lever gives at its full-reverse stop (0 degrees).
+constexpr double kFullReverse = -(18.5 * 1.024 + 6.0) * kDegToRad;
 
 }  // namespace
 
@@ -71,7 +73,26 @@ void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blad
       p = std::min(p, -GovernBladeAngle(blade_cmd, osg_rpm, -p, 1.0, prop));
     }
   }
-  blade_cmd = p;
+  // Neither over-speed rule takes the blade past the lever's full-reverse
+  // angle. Turning further into reverse loads a propeller at rest, but on the
+  // landing roll it only lets the blade run on toward 75 degrees, with a
+  // reverse thrust that stops the aircraft at more than a g.
+  blade_cmd = std::max(p, kFullReverse);
+}
+
+void SlewUnfeather(double& blade_cmd, double previous_cmd, bool is_in_flight, bool& is_unfeathering) {
+  if (!is_in_flight) {
+    is_unfeathering = false;
+    return;
+  }
+  if (previous_cmd > k80Dgr) is_unfeathering = true;
+  if (!is_unfeathering) return;
+  const double slewed = previous_cmd - kStepLimit * kDegreesPerStep / 4.0 * kDegToRad;
+  if (blade_cmd < slewed) {
+    blade_cmd = slewed;
+  } else {
+    is_unfeathering = false;  // the command has met its governors
+  }
 }
 
 }  // namespace fadec

@@ -45,4 +45,14 @@ double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedP
 void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blade_ref, int16_t Np_ref,
                         const GovernedPropeller& prop, const PropControlUnitInputs& pcu, bool is_beta_range);
 
+// Out of feather in flight the command comes down a quarter of the
+// governor's largest step a pass (about 3.7 degrees a second) until it meets
+// what the governors ask for, so that the propeller's speed follows the
+// blade and the governors take it on the way down. Sent flat at once (the
+// low-speed rule's 30 degrees, then the flight reference), the blade lets the
+// air run the propeller far past its limit before their steps can take it
+// back. Starts on a pass that begins feathered (`previous_cmd` past 80
+// degrees); on the ground the command is left alone.
+void SlewUnfeather(double& blade_cmd, double previous_cmd, bool is_in_flight, bool& is_unfeathering);
+
 }  // namespace fadec

@@ -248,6 +248,22 @@ TEST_F(CPCUAutofeatherTest, TheFailingEngineUptrimsTheOtherUntilItsFeatherPumpSt
   EXPECT_EQ(+Unit(1).outs_.uptrim, 0);
 }
 
+TEST_F(CPCUAutofeatherTest, AGovernedEngineThatLosesItsTorqueUptrimsTheOtherOnceTheAutofeatherSeesIt) {
+  RunPasses(129);
+  fde_->engine_Params[0].excessTorque = -100;  // the governor holds its speed
+  Engine(0).sensors.prop_trq = 30;
+  RunPasses(1);
+  EXPECT_EQ(+Unit(0).uptrim_armed, 0);  // above the autofeather's 25 %
+  Engine(0).sensors.prop_trq = 20;
+  RunPasses(1);
+  EXPECT_EQ(+Unit(0).uptrim_armed, 1);
+  EXPECT_EQ(+Unit(1).outs_.uptrim, 1);
+  RunPasses(85);  // the autofeather triggers and starts the pump
+  ASSERT_NE(+Unit(0).aux_feather_timer, 0);
+  RunPasses(1);
+  EXPECT_EQ(+Unit(0).uptrim_armed, 0);
+}
+
 TEST_F(CPCUAutofeatherTest, NoUptrimWhileTheFailingEngineIsInMtopOrTheLeversAreBack) {
   RunPasses(129);
   fde_->engine_Params[0].excessTorque = -1001;

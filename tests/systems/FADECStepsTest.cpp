@@ -185,15 +185,42 @@ TEST(FADECBladeCommand, CombinesReferenceGovernorAndOverSpeedLimits) {
       {1, 18.5, 1020, 920, true, false, 0, 40, 18.5, "feather latch: reference"},
       {2, 18.5, 1020, 920, false, false, 0, 33, 33, "other modes keep the command"},
       {0, 10, 1020, 650, false, true, 800, 30, 29.53125, "overspeed governor within 200 rpm"},
-      {0, -10, 1020, 650, false, true, 800, -30, -29.53125, "overspeed governor in reverse"},
+      {0, -10, 1020, 650, false, true, 800, -20, -19.53125, "overspeed governor in reverse"},
       {0, 10, 1020, 650, false, false, 800, 30, 10, "overspeed governor not available"},
       {0, 10, 1020, 600, false, true, 800, 30, 10, "200 rpm below it: not yet"},
+      {0, -24.944, 854, 1300, false, false, 0, -24.944, -24.944, "over-speed rule stops at full reverse"},
+      {0, -20, 854, 1200, false, true, 1060, -40, -24.944, "overspeed governor stops at full reverse"},
   };
   for (const Row& r : rows) {
     double cmd = r.cmd_dgr * kDeg;
     fadec::UpdateBladeCommand(cmd, r.mode, r.ref_dgr * kDeg, r.np_ref, {r.rpm, 0.0},
                               {r.latched, r.osg, r.osg_rpm}, false);
     EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
+  }
+}
+
+TEST(FADECSlewUnfeather, InFlightTheBladeComesOutOfFeatherAQuarterGovernorStepAPass) {
+  constexpr double kSlewDgr = 0.1171875;
+  struct Row {
+    bool in_flight, unfeathering;
+    double previous_dgr, cmd_dgr, expected_dgr;
+    bool expected_unfeathering;
+    const char* note;
+  };
+  const Row rows[] = {
+      {true, false, 87, 30, 87 - kSlewDgr, true, "starts from a feathered command"},
+      {true, true, 60, 18.5, 60 - kSlewDgr, true, "keeps on below 80 degrees"},
+      {true, true, 40, 40.2, 40.2, false, "ends where the governors ask for more"},
+      {true, false, 40, 18.5, 18.5, false, "a governed blade is left alone"},
+      {false, false, 87, 0, 0, false, "on the ground the command is left alone"},
+      {false, true, 60, 0, 0, false, "landing ends it"},
+  };
+  for (const Row& r : rows) {
+    double cmd = r.cmd_dgr * kDeg;
+    bool unfeathering = r.unfeathering;
+    fadec::SlewUnfeather(cmd, r.previous_dgr * kDeg, r.in_flight, unfeathering);
+    EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
+    EXPECT_EQ(unfeathering, r.expected_unfeathering) << r.note;
   }
 }
 
