@@ -19,12 +19,22 @@ struct OilNodeRow {
 
 // Drive, leak, pressure, temperature and flow start at 0 in every node; the
 // oil system's constructor sets its own starting quantities afterwards.
+//
+// The lubrication line runs tank, pump, pressure-regulating valve, sensor,
+// turbine and back to the tank. The sensor's link to the turbine (0.05) is the
+// bearings' oil jets, the restriction that holds the pressure the gauge reads;
+// the turbine's return (1.0) is the scavenge back to the tank, which keeps the
+// bearing sumps near tank pressure. With a narrow scavenge the turbine's 10 l
+// became a pressurised store that took half a minute to fill at light-off and
+// minutes to empty after a stop, and the sensor waited on it both ways; now
+// the pressure follows the pump within a second or two, at about the same
+// idle value.
 constexpr OilNodeRow kOilNodeRows[OilSystemComponents::kNodeCount] = {
     {"Main Oil Tank", 1, 0, 22.2, 0.15, 0, 18.2},
     {"EDP", 3, 200, 1, 0.15, 0, 0.7},
     {"Press Reg Valve", 2, 0, 0.25, 0.15, 0, 0.15},
-    {"Sensor", 2, 0, 0.25, 0.15, 0, 0.15},
-    {"Turbine", 2, 0, 10, 0.05, 0.05, 6},
+    {"Sensor", 2, 0, 0.25, 0.05, 0, 0.15},
+    {"Turbine", 2, 0, 10, 0.05, 1.0, 6},
     {"RGB Oil Tank", 3, 0, 5, 0.1, 0, 3},
     {"Aux feath. Pump", 3, 100, 0.5, 0.1, 0, 0.35},
     {"PCU Pump", 3, 3300, 0.25, 0.01, 0, 0.15},

@@ -178,6 +178,10 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   double timeSinceFrame_s = 0.0;  // for the visual-state prediction, not the measured delay
   uint16_t sunCounter = 0;
   double lastHostOAT = 0.0;
+  // Set once the late inputs of a pass that a host packet placed have given
+  // the atmosphere the host's temperature; until then the parked default
+  // start's standard-day temperature is not handed out.
+  bool isAtmosphereSetByHost = false;
   double buffetLeft = 0.0;
   double buffetRight = 0.0;
   double sunHeading = 0.0;

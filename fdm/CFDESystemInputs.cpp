@@ -332,6 +332,8 @@ void CFDESystem::ApplyLateInputs() {
     atmosphere->SetDeltaT(CelsiusToRankine(env.hostOAT_C) - std_R);
     lastHostOAT = env.hostOAT_C;
   }
+  // State 2 is the parked default start no host packet has placed yet.
+  if (AtomicLoad(d.commendReposition) != 2) isAtmosphereSetByHost = true;
 
   // A slave seat flies in the master's pressure; a master hands its own on.
   if (IsSharedCockpitSlave()) {

@@ -190,7 +190,9 @@ void CFDESystem::WriteAirDataOutputs() {
   if (mag < 0.0) mag += kTwoPi;
   if (mag > kTwoPi) mag -= kTwoPi;
   air.magHeading_rad = mag;
-  d.environmentalData.OAT_C = (atmosphere->GetTemperature() - 491.67) / 1.8;
+  // A fresh block's 0 tells the readers that no temperature has come yet: the
+  // oil system takes the first one as the temperature of a cold engine.
+  if (isAtmosphereSetByHost) d.environmentalData.OAT_C = (atmosphere->GetTemperature() - 491.67) / 1.8;
   d.aircraftWeight_lbs = exec_->GetMassBalance()->GetWeight();
 }
 

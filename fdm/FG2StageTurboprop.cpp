@@ -253,15 +253,17 @@ double FG2StageTurboprop::Spool() {
 
   if (!Cutoff) ConsumeFuel();
 
-  double itt_target;
   if (Combustion && FuelFlow_pph > 130.0) {
     // NL anticipated by 30 steps of its present change.
-    itt_target = ITT_NL->GetValue(NL + 30.0 * (NL - NLprev), 1.0);
+    double itt_target = ITT_NL->GetValue(NL + 30.0 * (NL - NLprev), 1.0);
     if (TAT > itt_target) itt_target = ExpSeek(ITT, TAT, 1e-6, 10.0 * ITTDelay);
+    ITT = ExpSeek(ITT, itt_target, ITTDelay, 1.2 * ITTDelay);
   } else {
-    itt_target = ExpSeek(ITT, TAT, 1e-6, 10.0 * ITTDelay);
+    // Without a flame the turbine cools toward the air with ten times the ITT
+    // time constant. Seeking a target that itself only crept toward the air
+    // cooled it with a constant of minutes.
+    ITT = ExpSeek(ITT, TAT, 1e-6, 10.0 * ITTDelay);
   }
-  ITT = ExpSeek(ITT, itt_target, ITTDelay, 1.2 * ITTDelay);
 
   return power;
 }

@@ -94,6 +94,24 @@ TEST(CFDESystemOutputs, AParkedAircraftStandsOnItsGearWithItsAirspeedsNearZero) 
   EXPECT_GE(+d.engine_Params[0].ITT_C, 0.0);
 }
 
+// The parked default start's standard day is not the host's: the first outside
+// temperature handed out is the one the host's packet gave the atmosphere.
+TEST(CFDESystemOutputs, TheOutsideTemperatureWaitsForTheHostsAtmosphere) {
+  OutputsBed bed;
+  ASSERT_EQ(+bed.d->commendReposition, 2);
+  bed.Passes(10);
+  EXPECT_EQ(+bed.d->environmentalData.OAT_C, 0.0) << "no host packet yet";
+
+  bed.d->environmentalData.hostOAT_C = 25.0;
+  bed.PlaceAt(0.83, 0.22, 503.0, 500.0, 1.0, 0.0);
+  double first_C = bed.d->environmentalData.OAT_C;
+  for (int i = 0; i < 10 && first_C == 0.0; ++i) {
+    bed.Passes(1);
+    first_C = bed.d->environmentalData.OAT_C;
+  }
+  EXPECT_NEAR(first_C, 25.0, 0.1);
+}
+
 TEST(CFDESystemOutputs, TheSettleScalesThePilotsForeAndAftAndSidewaysAccelerationsOnly) {
   OutputsBed bed;
   bed.PlaceInFlight();

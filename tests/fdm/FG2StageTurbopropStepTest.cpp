@@ -169,11 +169,13 @@ TEST_F(TurbopropEngine, WithoutCombustionTheFuelFlowFallsAt100000PerSecond) {
 // ITT follows the NL table, NL anticipated by 30 steps of its change, while
 // burning above 130 lbs/hr; otherwise it cools toward the air temperature.
 TEST_F(TurbopropEngine, ITTFollowsItsTableWhileBurningAndCoolsOtherwise) {
+  // One step toward the air at 14.98889 deg C with a constant of 10 x 0.5 s.
+  const double kCooledFrom300 = 14.98889 + std::exp(-kDt / 5.0) * (300 - 14.98889);
   const struct {
     double throttle, fuel_flow_factor, itt, expected;
     const char* note;
   } rows[] = {
-      {0, 0, 300, 299.993965, "burning at exactly 130 lbs/hr: cools"},
+      {0, 0, 300, kCooledFrom300, "burning at exactly 130 lbs/hr: cools"},
       {0, 1, 300, 303.174536, "burning at 138 lbs/hr: toward ITT_NL(30) = 500"},
       {1, 1, 500, 500.337408, "NL rising 0.16 a step: toward ITT_NL(30.16 + 4.8)"},
   };
@@ -187,11 +189,17 @@ TEST_F(TurbopropEngine, ITTFollowsItsTableWhileBurningAndCoolsOtherwise) {
     Steps(1);
     EXPECT_NEAR(engine->ITT, row.expected, 1e-6);
   }
-  // Not burning it cools too, at ten times the ITT time constant.
+  // Not burning it cools too, at ten times the ITT time constant: from idle's
+  // 500 deg C below 250 within 5 s, within a degree of the air after 40 s.
   engine->Combustion = false;
   engine->ITT = 300;
   Steps(1);
-  EXPECT_NEAR(engine->ITT, 299.993965, 1e-6);
+  EXPECT_NEAR(engine->ITT, kCooledFrom300, 1e-4);
+  engine->ITT = 500;
+  Steps(125 * 5);
+  EXPECT_LT(engine->ITT, 250);
+  Steps(125 * 35);
+  EXPECT_NEAR(engine->ITT, 14.98889, 1.0);
 }
 
 TEST_F(TurbopropEngine, TheFuelOfEachStepLeavesTheFeedTankButNotWhenCutOffOrTrimming) {

@@ -70,6 +70,30 @@ TEST_F(COilSystemTest, AStoppedEngineHasNoPumpDriveAndNoOilPressure) {
   EXPECT_DOUBLE_EQ(Node(0, kOilAuxFeatherPump).DrivePercent, 0.0);
 }
 
+// One oil pass is 16 ms of simulated time.
+constexpr int kPassesPerSecond = 63;
+
+TEST_F(COilSystemTest, TheOilPressureFollowsTheEngineUpAndDown) {
+  // GIVEN engine 1 turned by its starter long enough for the oil to settle
+  fde_->environmentalData.OAT_C = 15;
+  SetEngine(0, 20, 4, 130);
+  RunPasses(60 * kPassesPerSecond);
+
+  // WHEN it reaches idle, THEN within 3 s the pressure is at its idle value,
+  // above the 55 psi the fuel control asks for
+  SetEngine(0, 60, 30, 550);
+  RunPasses(3 * kPassesPerSecond);
+  const double early_idle_psi = oil_->outs_.oil_pressure_psi[0];
+  EXPECT_GE(early_idle_psi, 55.0);
+  RunPasses(60 * kPassesPerSecond);
+  EXPECT_NEAR(oil_->outs_.oil_pressure_psi[0], early_idle_psi, 2.0);
+
+  // WHEN it stops, THEN the pressure is gone within 10 s
+  SetEngine(0, 0, 0, 0);
+  RunPasses(10 * kPassesPerSecond);
+  EXPECT_LE(oil_->outs_.oil_pressure_psi[0], 5.0);
+}
+
 TEST_F(COilSystemTest, ThePcuPumpDriveFollowsThePropellerSlowly) {
   SetEngine(0, 0, 0, 1020);
   RunPasses(101);
