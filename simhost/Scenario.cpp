@@ -355,10 +355,13 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     return ParseCduText(w, i + 2, w.size(), step.cdu, "expect cdu UNIT ROW [COLUMN] \"TEXT\"");
   }
   if (verb == "expect") {
-    if (n != 6 || w[i + 2] != "between" || w[i + 4] != "and") return "expect REF between A and B";
+    constexpr const char* kForm = "expect REF between A and B [for S]";
+    if ((n != 6 && n != 8) || w[i + 2] != "between" || w[i + 4] != "and") return kForm;
     if (!ParseVariableRef(w[i + 1], step.target)) return "a variable after expect";
     if (!Number(w[i + 3], &step.low) || !Number(w[i + 5], &step.high) || step.low > step.high)
       return "two numbers, the lower first, after between";
+    if (n == 8 && (w[i + 6] != "for" || !Number(w[i + 7], &step.hold_s) || !(step.hold_s > 0) || step.hold_s > 3600))
+      return std::string(kForm) + " (S from above 0 to 3600 seconds)";
     step.action = ActionKind::kExpect;
     return {};
   }

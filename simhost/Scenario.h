@@ -21,7 +21,7 @@
 // module.
 // Actions: lvar NAME V | set NAME V (described variable) | click
 // GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
-// pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B |
+// pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B [for S] |
 // traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM |
 // autopilot SWITCH on|off (a switch of the host's own autopilot panel) |
 // cdu UNIT KEY... (keys of CDU 1 or 2 by name, a word in quotes typing its
@@ -114,6 +114,7 @@ struct ScenarioStep {
   VariableRef target;     // lvar, set, expect; axis (as the host's variable)
   double value = 0;       // lvar, set, axis, rate, pause (1 on), pilot target, clock (seconds of the day)
   double low = 0, high = 0;  // expect
+  double hold_s = 0;      // expect ... for S: checked on every frame for S seconds
   MouseAction click;
   PilotMode pilot = PilotMode::kOff;
   TrafficPlacement traffic;

@@ -128,7 +128,8 @@ bool ScenarioRunner::Due(const ScenarioStep& step, double t_s) {
 }
 
 void ScenarioRunner::Frame(double t_s, double dt_s) {
-  while (!Done()) {
+  CheckHeld(t_s);
+  while (!stopped_ && next_ < scenario_.steps.size()) {
     const ScenarioStep& step = scenario_.steps[next_];
     if (!step_started_) {
       if (!Due(step, t_s)) break;
@@ -148,7 +149,7 @@ void ScenarioRunner::Frame(double t_s, double dt_s) {
   // most at about four times real time, so that the popup's pictures keep up
   // with the screen text the steps read. (The unit itself takes no key while
   // its screen lags, however fast the host runs.)
-  if (!Done()) {
+  if (!stopped_ && next_ < scenario_.steps.size()) {
     const ScenarioStep& step = scenario_.steps[next_];
     const bool cdu_keys = step_started_ && step.action == ActionKind::kCduKeys;
     const bool cdu_wait = !step_started_ && step.trigger == TriggerKind::kWhen && step.condition.is_cdu;
@@ -212,6 +213,8 @@ bool ScenarioRunner::PressCduKeys(const ScenarioStep& step, double t_s) {
 void ScenarioRunner::Finish(double t_s) {
   if (!stopped_ && next_ < scenario_.steps.size())
     Fail(scenario_.steps[next_], t_s, "the run ended before this step was reached");
+  if (!stopped_)
+    for (const Held& held : held_) Fail(*held.step, t_s, "the run ended before this expectation's time was over");
 }
 
 bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
@@ -279,20 +282,45 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       std::fflush(stdout);
       break;
     }
-    case ActionKind::kExpect: {
-      double value = 0;
-      if (!host_.Read(step.target, &value)) {
-        Fail(step, t_s, "no " + DescribeRef(step.target));
-      } else if (!(value >= step.low && value <= step.high)) {
-        Fail(step, t_s, "expected " + DescribeRef(step.target) + " between " + Number(step.low) + " and " +
-                            Number(step.high) + ", was " + Number(value));
-      } else {
+    case ActionKind::kExpect:
+      if (step.hold_s > 0) {
+        // Checked from this frame on, while the steps after it run.
+        if (CheckExpectation(step, t_s)) held_.push_back({&step, t_s + step.hold_s});
+      } else if (CheckExpectation(step, t_s)) {
         ++met_;
       }
       break;
-    }
   }
   return true;
+}
+
+bool ScenarioRunner::CheckExpectation(const ScenarioStep& step, double t_s) {
+  double value = 0;
+  if (!host_.Read(step.target, &value)) {
+    Fail(step, t_s, "no " + DescribeRef(step.target));
+    return false;
+  }
+  if (value >= step.low && value <= step.high) return true;
+  Fail(step, t_s, "expected " + DescribeRef(step.target) + " between " + Number(step.low) + " and " +
+                      Number(step.high) + (step.hold_s > 0 ? " for " + Number(step.hold_s) + " s" : "") + ", was " +
+                      Number(value));
+  return false;
+}
+
+// A held expectation fails once, at the first frame outside its range, and
+// is met when its time has passed without one.
+void ScenarioRunner::CheckHeld(double t_s) {
+  if (stopped_) return;
+  std::vector<Held> still;
+  for (const Held& held : held_) {
+    if (!CheckExpectation(*held.step, t_s)) continue;
+    if (t_s >= held.until_s) {
+      ++met_;
+      continue;
+    }
+    still.push_back(held);
+  }
+  held_ = std::move(still);
 }
 
 void ScenarioRunner::FlyPilot(double dt_s) {

@@ -79,7 +79,8 @@ class ScenarioRunner {
   // The run ended at t_s: a step not yet reached is a failure.
   void Finish(double t_s);
 
-  bool Done() const { return next_ >= scenario_.steps.size() || stopped_; }
+  // Done once every step ran and every held expectation has had its time.
+  bool Done() const { return (next_ >= scenario_.steps.size() && held_.empty()) || stopped_; }
   bool Failed() const { return !failures_.empty(); }
   // Every failure with its file, line, time and the value seen.
   const std::vector<std::string>& Failures() const { return failures_; }
@@ -99,6 +100,8 @@ class ScenarioRunner {
   bool ReadCdu(const ScenarioStep& step, int unit, double t_s, CduScreen& screen);
   void Fail(const ScenarioStep& step, double t_s, const std::string& what);
   void FlyPilot(double dt_s);
+  bool CheckExpectation(const ScenarioStep& step, double t_s);
+  void CheckHeld(double t_s);
 
   Scenario scenario_;
   ScenarioHost& host_;
@@ -114,6 +117,13 @@ class ScenarioRunner {
   // A click step's action is sent; a drag's step lasts until its release.
   bool click_sent_ = false;
   bool stopped_ = false;
+  // Expectations held over a time: the step and when it ends. They are
+  // checked on every frame beside the steps that follow them.
+  struct Held {
+    const ScenarioStep* step;
+    double until_s;
+  };
+  std::vector<Held> held_;
   int met_ = 0;
   std::vector<std::string> failures_;
   std::function<void()> before_print_;
