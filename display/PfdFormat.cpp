@@ -63,7 +63,10 @@ constexpr double kRadToDegDrift = 57.29577951308232;
 // The readouts follow a step of air data smoothly, but take a jump of 50 or
 // more (a source switched, a reposition) at once.
 constexpr float kFilterJump = 50;
-constexpr float kSpeedStepPerPicture_kts = 1;
+// The speed readout moves 1 kt per 8-ms tick: 1 kt per picture of a PFD
+// drawn on every tick, as it is designed to be. Counted in ticks rather than
+// pictures, it keeps up with a braking aircraft however seldom it is drawn.
+constexpr float kSpeedStepPerTick_kts = 1;
 constexpr float kAltitudeStepPerPicture_ft = 5;
 // The minimums alerts flash with a 32-tick half period for 3 s, then stay on.
 constexpr uint32_t kAlertSteadyAfterTicks = 375;
@@ -170,7 +173,11 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
   const FDESystemData* fde = blocks.fdeData_;
   const FMCUnitType* fms = blocks.FMC_ ? &blocks.FMC_->FMC[fms_unit] : nullptr;
 
-  if (adc) f.IAS_kts = RateLimited(f.IAS_kts, adc->outputs.IAS, kSpeedStepPerPicture_kts);
+  if (adc) {
+    const uint32_t ticks = tick - f.IasTick;
+    f.IAS_kts = RateLimited(f.IAS_kts, adc->outputs.IAS, kSpeedStepPerTick_kts * static_cast<float>(ticks));
+    f.IasTick = tick;
+  }
   s.IAS_kts = f.IAS_kts;
 
   if (ahrs) {

@@ -122,6 +122,7 @@ PfdSnapshot& PfdSnapshotData();
 // What one side's pictures carry over to its next picture.
 struct PfdSideFilters {
   float IAS_kts = 0;
+  uint32_t IasTick = 0;  // tick of the picture that last moved IAS_kts
   float Altitude_ft = 0;
   double SlipFilter = 0;
   uint8_t DhAlert = 0;

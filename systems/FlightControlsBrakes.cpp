@@ -10,8 +10,14 @@ constexpr double kParkBrakeApplyReturn = 0.00065;   // fluid the brake takes as 
 constexpr double kParkBrakeReturnDecay = 5e-6;      // per pass
 constexpr double kBrakeHeatPerPass = 0.008 * 0.2;   // at full command and wheel speed
 constexpr double kBrakeHeatFullSpeedFps = 50.0;
-constexpr double kBrakeCooling = 0.99968;           // per pass
+// Per pass, the part of the brake's heat above ambient that it keeps: a time
+// constant of 25 s, 2500 s for an overheated brake.
+constexpr double kBrakeCooling = 0.99968;
 constexpr double kOverheatedBrakeCooling = 0.9999968;
+// A brake cools toward the air around it, at the nominal temperature, where it
+// grips fully: cooling toward 0 would leave every brake at half grip after a
+// flight, and the first seconds of each landing roll at half braking.
+constexpr double kBrakeAmbientTemp = 1.0;
 constexpr double kBrakeTempLimit = 2.5;
 constexpr double kOverheatTemp = 1.5;
 constexpr double kOverheatResetKt = 60.0;           // latched overheats clear above this
@@ -25,13 +31,13 @@ struct BrakeWheel {
   double temp;
   uint8_t gear_failure;
   uint8_t overheat;
-  double k;  // temperature factor: a cold brake grips half, a warm one fully
+  double k;  // grip by temperature: half at 0, full from 0.625 up
 };
 
 BrakeWheel StepBrakeTemperature(BrakeWheel b, double wheel_speed_fps) {
   if (!(b.gear_failure & kGearBrakeLost))
     b.temp += b.cmd * kBrakeHeatPerPass * std::clamp(wheel_speed_fps / kBrakeHeatFullSpeedFps, 0.0, 1.0);
-  b.temp *= b.overheat ? kOverheatedBrakeCooling : kBrakeCooling;
+  b.temp = kBrakeAmbientTemp + (b.temp - kBrakeAmbientTemp) * (b.overheat ? kOverheatedBrakeCooling : kBrakeCooling);
   b.overheat = (b.gear_failure & kGearBrakeOverheat) && b.temp >= kOverheatTemp ? 1 : 0;
   b.temp = std::min(b.temp, kBrakeTempLimit);
   b.k = std::clamp(b.temp / 1.25 + 0.5, 0.0, 1.0);

@@ -13,10 +13,20 @@ namespace flightdynamics {
 namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
-// Slip speed (ft/s) below which friction grows in proportion to the slip.
-// Small enough to hold an aircraft still on a slope of its friction angle,
-// large enough that the proportional band stays stable at 120 steps per second.
+// Slip speed (ft/s) below which friction grows in proportion to the slip,
+// small enough to bring a braked aircraft to rest, large enough that the
+// proportional band stays stable at 125 steps per second. Below it a wheel
+// whose contact point has come to rest sticks (below).
 constexpr double kSlipRamp_fps = 0.5;
+// A sticking tyre is held at its footprint by the sidewall and tread, a stiff
+// spring that gives up to the friction limit: it deflects 0.05 ft under a
+// force equal to its load (about 0.5 in at full braking grip) and is damped
+// at 0.7 of critical for the load it carries. So a set brake holds against
+// any force below its grip instead of creeping at the speed that balances
+// the proportional band.
+constexpr double kStickDeflectionPerLoad_ft = 0.05;
+constexpr double kStickDampingRatio = 0.7;
+constexpr double kGravity_fps2 = 32.174;
 // Spin-down of a wheel off the ground, ft/s per second.
 constexpr double kSpinDown_fps2 = 10.0;
 
@@ -106,6 +116,8 @@ void FGLGear::ReadDamping(FGXMLElement& element, const char* name, double& coeff
 void FGLGear::Reset() {
   WOW = false;
   was_in_contact_ = false;
+  is_sticking_ = false;
+  stick_roll_ft_ = stick_side_ft_ = 0.0;
   compress_length_ft_ = 0.0;
   compress_speed_fps_ = 0.0;
   normal_force_lbs_ = 0.0;
@@ -182,14 +194,31 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
     double brake = std::clamp(in.BrakePos[static_cast<int>(brake_group_)], 0.0, 1.0);
     if (brake_group_ == BrakeGroup::kNone) brake = 0.0;
     double mu_roll = rolling_friction_ * (1.0 - brake) + static_friction_ * brake;
+    // Static friction while the tyre grips, falling to dynamic once it slides.
+    double blend = std::clamp((std::abs(v_side) - kSlipRamp_fps) / kSlipRamp_fps, 0.0, 1.0);
+    double mu_side = castering ? 0.0 : static_friction_ + (dynamic_friction_ - static_friction_) * blend;
     double f_roll = -Ramp(v_roll) * mu_roll * N;
-    double f_side = 0.0;
-    if (!castering) {
-      // Static friction while the tyre grips, falling to dynamic once it slides.
-      double slip = std::abs(v_side);
-      double blend = std::clamp((slip - kSlipRamp_fps) / kSlipRamp_fps, 0.0, 1.0);
-      double mu_side = static_friction_ + (dynamic_friction_ - static_friction_) * blend;
-      f_side = -Ramp(v_side) * mu_side * N;
+    double f_side = -Ramp(v_side) * mu_side * N;
+    // The footprint sticks once the contact point has come to rest and lets
+    // go once it moves faster than the proportional band again, where the
+    // friction is whole: the two laws meet at the friction limit.
+    double ground_speed = std::hypot(v_roll, v_side);
+    if (!is_sticking_ && ground_speed < kSlipRamp_fps) {
+      is_sticking_ = true;
+      stick_roll_ft_ = stick_side_ft_ = 0.0;
+    } else if (is_sticking_ && ground_speed >= kSlipRamp_fps) {
+      is_sticking_ = false;
+    }
+    if (is_sticking_ && N > 0.0) {
+      double k = N / kStickDeflectionPerLoad_ft;
+      double c = 2.0 * kStickDampingRatio * std::sqrt(k * N / kGravity_fps2);
+      // A footprint pulled past its grip slides: its anchor drags along.
+      auto stick = [&](double& deflection_ft, double v, double limit) {
+        deflection_ft = std::clamp(deflection_ft + v * in.dt, -limit / k, limit / k);
+        return std::clamp(-(k * deflection_ft + c * v), -limit, limit);
+      };
+      f_roll = stick(stick_roll_ft_, v_roll, mu_roll * N);
+      f_side = stick(stick_side_ft_, v_side, mu_side * N);
     }
     friction = roll * f_roll + side * f_side;
   } else {

@@ -39,7 +39,9 @@ class FGXMLElement;
 // with friction that saturates at the static coefficient at low slip and
 // falls to the dynamic one beyond it. Near standstill friction is taken in
 // proportion to the slip speed so that a braked aircraft comes to rest
-// instead of chattering about zero. A steerable unit (max_steer not 0) turns
+// instead of chattering about zero; once at rest the tyre's footprint sticks
+// and holds like a stiff spring up to the friction limit, so a braked wheel
+// holds against any force below its grip. A steerable unit (max_steer not 0) turns
 // its wheel by the steering position times max_steer; 360 makes it castering
 // (free to swivel: no side force). A structure point has dynamic friction in
 // every direction and no brake or steering.
@@ -126,6 +128,8 @@ class FGLGear {
   double spring_ = 0.0, damping_ = 0.0, damping_rebound_ = 0.0;
   bool is_square_damping_ = false, is_square_rebound_ = false;
   bool was_in_contact_ = false;
+  bool is_sticking_ = false;  // the footprint holds its place on the ground
+  double stick_roll_ft_ = 0.0, stick_side_ft_ = 0.0;  // the tyre's deflection from it
   double max_steer_deg_ = 0.0;
   bool retractable_ = false;
 

@@ -150,6 +150,7 @@ class PfdFormatTest : public ::testing::Test {
   void Settle() {
     for (int side : {0, 1}) {
       PfdFilters(side).IAS_kts = static_cast<float>(air_->ADC[side].outputs.IAS);
+      PfdFilters(side).IasTick = g_now;
       PfdFilters(side).Altitude_ft = static_cast<float>(air_->ADC[side].outputs.altitude);
     }
   }
@@ -286,13 +287,16 @@ TEST_F(PfdFormatTest, NoTwoTextsOverlapInLevelCruiseOrTheBankedClimb) {
 }
 
 TEST_F(PfdFormatTest, TheSnapshotIsTakenOncePerPictureSoTheReadoutsStepOnce) {
-  // A 30 kt and 30 ft step moves the readouts 1 kt and 5 ft per picture,
-  // whichever elements read them; a step of 50 or more is taken at once.
+  // Drawn on every tick, a 30 kt and 30 ft step moves the readouts 1 kt and
+  // 5 ft per picture, whichever elements read them; a step of 50 or more is
+  // taken at once.
   air_->ADC[0].outputs.IAS = 240;
   air_->ADC[0].outputs.altitude = 18030;
+  ++g_now;
   DrawDirect();
   EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 211);
   EXPECT_FLOAT_EQ(PfdSnapshotData().Altitude_ft, 18005);
+  ++g_now;
   DrawDirect();
   EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 212);
   air_->ADC[0].outputs.IAS = 262;
@@ -303,6 +307,37 @@ TEST_F(PfdFormatTest, TheSnapshotIsTakenOncePerPictureSoTheReadoutsStepOnce) {
   air_->ADC[0].outputs.IAS = std::nan("");
   DrawDirect();
   EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 262) << "a value that is not finite is not taken";
+}
+
+TEST_F(PfdFormatTest, TheSpeedReadoutMovesByTheTicksSinceItsLastPictureSoItKeepsUpWhenDrawnSeldom) {
+  // Braking from 120 kt at 0.3 g (about 5.7 kt/s) with the PFD drawn at
+  // 2 pictures a second, 62 ticks apart: the readout stays on the air data.
+  air_->ADC[0].outputs.IAS = 120;
+  Settle();
+  for (int picture = 1; picture <= 16; ++picture) {
+    g_now += 62;
+    air_->ADC[0].outputs.IAS = 120 - 5.7 * 62 * 0.008 * picture;
+    TakePfdSnapshot(efis_->PFD1_, 0);
+    EXPECT_NEAR(PfdSnapshotData().IAS_kts, air_->ADC[0].outputs.IAS, 1e-3) << picture;
+  }
+  // A 30-kt step seen 10 ticks after the last picture moves it 10 kt; a
+  // second picture in the same tick does not move it again.
+  air_->ADC[0].outputs.IAS = 100;
+  Settle();
+  air_->ADC[0].outputs.IAS = 70;
+  g_now += 10;
+  TakePfdSnapshot(efis_->PFD1_, 0);
+  EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 90);
+  TakePfdSnapshot(efis_->PFD1_, 0);
+  EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 90);
+  // Across the tick counter's wrap.
+  g_now = 0xFFFFFFFCu;
+  air_->ADC[0].outputs.IAS = 100;
+  Settle();
+  air_->ADC[0].outputs.IAS = 70;
+  g_now += 8;
+  TakePfdSnapshot(efis_->PFD1_, 0);
+  EXPECT_FLOAT_EQ(PfdSnapshotData().IAS_kts, 92);
 }
 
 TEST_F(PfdFormatTest, EachSideFiltersItsOwnAirData) {

@@ -114,6 +114,28 @@ TEST_F(OnTheGround, RollsUnderAnExternalForceAndStopsOnItsBrakes) {
   EXPECT_NEAR(exec.GetPropagate()->GetVel().Magnitude(), 0.0, 0.05);
 }
 
+TEST_F(OnTheGround, BrakesHoldTheAircraftStillAgainstAForceBelowTheirGripAndSlideAbove) {
+  // GIVEN both brakes set and a push along the body of 0.3 of the weight,
+  // well below the braked mains' grip of 0.8 of their load
+  const double weight = exec.GetMassBalance()->GetWeight();
+  exec.GetFCS()->SetLBrake(1.0);
+  pm.SetDouble("fcs/right-brake-cmd-norm", 1.0);
+  Seconds(1);
+  const FGColumnVector3 start = exec.GetPropagate()->GetLocation().GetECEF();
+  pm.SetDouble("KVZ/ExternalForce", 0.3 * weight);
+  // THEN it stands still: no creep, only the tyres' deflection
+  Seconds(10);
+  EXPECT_NEAR(u(), 0.0, 0.01);
+  EXPECT_NEAR(exec.GetPropagate()->GetVel().Magnitude(), 0.0, 0.01);
+  EXPECT_LT((exec.GetPropagate()->GetLocation().GetECEF() - start).Magnitude(), 0.1);
+  EXPECT_NEAR(exec.GetPropagate()->GetPQR().Magnitude(), 0.0, 1e-4);
+
+  // WHEN the push grows past the grip of all the wheels, the aircraft slides
+  pm.SetDouble("KVZ/ExternalForce", 1.2 * weight);
+  Seconds(3);
+  EXPECT_GT(u(), 5.0);
+}
+
 TEST_F(OnTheGround, AWheelWithoutBrakesRollsOutSlowly) {
   pm.SetDouble("KVZ/ExternalForce", 6000);
   Seconds(5);

@@ -387,12 +387,13 @@ TEST_F(FlightControlsBed, ToeBrakesOfBothSeatsAreAveragedAndScaledByTemperature)
   EXPECT_NEAR(+fc.out.BrakeL_cmd, 0.25, 1e-4);
   EXPECT_EQ(+fc.out.BrakeR_cmd, 0.0f);
 
-  // Cold brakes grip half.
+  // Cold brakes grip half: at 0, warmed by one pass's cooling toward ambient
+  // to 0.00032, k = 0.00032 / 1.25 + 0.5.
   fc.out.brake_L_temp_dgr = 0.0f;
   fc.sensors.BrakeL1_ADC = 65535;
   RunPasses(1);
-  EXPECT_NEAR(+fc.out.BrakeL_cmd, 0.5, 1e-4);
-  EXPECT_NEAR(+fc.out.BrakeEffectivenessL, 0.5, 1e-4);
+  EXPECT_NEAR(+fc.out.BrakeL_cmd, 0.500256, 1e-6);
+  EXPECT_NEAR(+fc.out.BrakeEffectivenessL, 0.500256, 1e-6);
 
   // An ON calibration of 0 reads no brake.
   fc.ini_params.BRAKER0_ON = 0.0;
@@ -415,7 +416,7 @@ TEST_F(FlightControlsBed, ParkingBrakeSetsOnlyWithAccumulatorPressureAndHoldsAft
   EXPECT_DOUBLE_EQ(+node.ConductanceReturn, 0.00065);
   EXPECT_FLOAT_EQ(+fc.out.BrakeL_cmd, 1.0f);
   EXPECT_FLOAT_EQ(+fc.out.BrakeR_cmd, 1.0f);
-  EXPECT_FLOAT_EQ(+fc.out.brake_L_temp_dgr, static_cast<float>(1.0 * 0.99968));
+  EXPECT_FLOAT_EQ(+fc.out.brake_L_temp_dgr, 1.0f);  // held at ambient
 
   node.Pressure = 0.0;
   RunPasses(10);
@@ -432,16 +433,43 @@ TEST_F(FlightControlsBed, BrakesHeatWhileBrakingARollingWheelAndCool) {
   fde.wheelSpeed_fps[1] = 100.0;
   fc.sensors.BrakeL0_ADC = fc.sensors.BrakeL1_ADC = 65535;
   RunPasses(1);
-  EXPECT_NEAR(+fc.out.brake_L_temp_dgr, (1.5 + 0.0016) * 0.99968, 1e-6);
-  EXPECT_NEAR(+fc.out.brake_R_temp_dgr, 1.5 * 0.99968, 1e-6);
+  EXPECT_NEAR(+fc.out.brake_L_temp_dgr, 1.0 + (0.5 + 0.0016) * 0.99968, 1e-6);
+  EXPECT_NEAR(+fc.out.brake_R_temp_dgr, 1.0 + 0.5 * 0.99968, 1e-6);
   RunPasses(2000);
   EXPECT_FLOAT_EQ(+fc.out.brake_L_temp_dgr, 2.5f);  // limited
 
   // A lost brake neither heats nor brakes.
   fc.failures.gear_failureL = 0x04;
   RunPasses(1);
-  EXPECT_NEAR(+fc.out.brake_L_temp_dgr, 2.5 * 0.99968, 1e-5);
+  EXPECT_NEAR(+fc.out.brake_L_temp_dgr, 1.0 + 1.5 * 0.99968, 1e-5);
   EXPECT_EQ(+fc.out.BrakeL_cmd, 0.0f);
+}
+
+TEST_F(FlightControlsBed, BrakesCoolToAmbientInFlightAndBrakeFullyAtTheFirstPedal) {
+  // GIVEN hot brakes after a take-off, the right one overheated
+  fc.out.brake_L_temp_dgr = 2.5f;
+  fc.out.brake_R_temp_dgr = 2.5f;
+  fc.failures.gear_failureR = 0x08;
+  fc.failures.brakeR_overheat = 1;
+  // WHEN ten minutes of flight pass
+  RunPasses(125 * 600);
+  // THEN the normal brake has settled at ambient (not below it); the
+  // overheated one is still hot
+  EXPECT_NEAR(+fc.out.brake_L_temp_dgr, 1.0, 1e-3);
+  EXPECT_GE(+fc.out.brake_L_temp_dgr, 1.0f);
+  EXPECT_GT(+fc.out.brake_R_temp_dgr, 1.5);
+
+  // WHEN both seats press full pedal at touchdown
+  fc.failures.gear_failureR = 0;
+  fc.failures.brakeR_overheat = 0;
+  fde.wheelSpeed_fps[1] = fde.wheelSpeed_fps[2] = 190.0;
+  fc.sensors.BrakeL0_ADC = fc.sensors.BrakeL1_ADC = 65535;
+  fc.sensors.BrakeR0_ADC = fc.sensors.BrakeR1_ADC = 65535;
+  RunPasses(1);
+  // THEN the first pass brakes fully
+  EXPECT_FLOAT_EQ(+fc.out.BrakeL_cmd, 1.0f);
+  EXPECT_FLOAT_EQ(+fc.out.BrakeR_cmd, 1.0f);
+  EXPECT_FLOAT_EQ(+fc.out.BrakeEffectivenessL, 1.0);
 }
 
 TEST_F(FlightControlsBed, AnOverheatedBrakeSeizesOnTheGroundUntilTheAircraftIsFast) {
