@@ -28,10 +28,6 @@ int32_t IntegerPartDegC(double value, int32_t previous) {
   return static_cast<int32_t>(value);
 }
 
-bool IsOutsideTankLimits(double quantity_kg) {
-  return quantity_kg < kTankMinimumKg || quantity_kg > kTankMaximumKg;
-}
-
 }  // namespace
 
 CFuelSystem::CFuelSystem(CProp* registry)
@@ -137,7 +133,11 @@ double CFuelSystem::TransferAmountKg(const Inputs& in) const {
   if (in.transfer_switch == 1 && right.transferActive) x = kTransferPerPassKg;
   if (in.transfer_switch == 2 && left.transferActive) x = -kTransferPerPassKg;
   if (left.AuxFuelPumpOperating && right.AuxFuelPumpOperating) x /= kBothPumpsDivisor;
-  if (x != 0.0 && (IsOutsideTankLimits(left.FuelQuantity_Kgs + x) || IsOutsideTankLimits(right.FuelQuantity_Kgs - x)))
-    x = 0.0;
+  // The lower limit keeps the giving tank from being drawn dry, the upper one
+  // the receiving tank from overfilling: a tank that ran dry can be refilled.
+  const double left_after_kg = left.FuelQuantity_Kgs + x, right_after_kg = right.FuelQuantity_Kgs - x;
+  const double giving_after_kg = x > 0.0 ? right_after_kg : left_after_kg;
+  const double receiving_after_kg = x > 0.0 ? left_after_kg : right_after_kg;
+  if (x != 0.0 && (giving_after_kg < kTankMinimumKg || receiving_after_kg > kTankMaximumKg)) x = 0.0;
   return x;
 }

@@ -19,12 +19,13 @@ void Enable(NetworkGraph& graph, const ElectricalElement& e, bool enabled) {
 }
 
 // Each DC generator's line contactor: on line while the switch is on and the
-// generator is above its bus (no reverse current) and DC ground power is not
-// selected; forced closed while the bus cranks the starter-generator.
+// generator is above its bus (no reverse current: a dead generator gives 0 V
+// and opens it at once) and DC ground power is not selected; forced closed
+// while the bus cranks the starter-generator.
 int32_t LineContactor(uint8_t sw, const ElectricalElement& bus, const ElectricalElement& gen, bool ground_power,
                       bool cranking, bool lasting_bus_fault, uint16_t gen_fault) {
   int32_t s = sw ? 1 : 0;
-  if (bus.Voltage + 0.001 > gen.SourceVoltage) s = 0;
+  if (bus.Voltage + 0.001 > GivenVoltage(gen.SourceVoltage, gen.extFailure)) s = 0;
   if (ground_power) s = 0;
   if (cranking) s = 1;
   if (lasting_bus_fault || (gen_fault & kOverCurrent)) s = 0;

@@ -8,6 +8,15 @@ inline constexpr uint16_t kOverCurrent = 2;
 inline constexpr double kAcLiveVolts = 102.0;
 inline constexpr double kAcGenMinVolts = kAcLiveVolts;
 
+// The dead bit of an element's failure word. The solver pins a dead element's
+// Voltage at 0 but leaves its SourceVoltage (what its drive would give), so
+// the generator protection, like a control unit that senses the generator's
+// output, asks what the source really gives.
+inline constexpr uint16_t kDeadFailure = 1;
+inline double GivenVoltage(double source_volts, uint16_t ext_failure) {
+  return (ext_failure & kDeadFailure) ? 0.0 : source_volts;
+}
+
 // What the full electrical pass takes from other systems' blocks, gathered
 // once at its start so the steps see one consistent picture.
 struct ElectricalInputs {

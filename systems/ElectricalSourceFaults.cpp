@@ -41,7 +41,7 @@ void TakeSwitch(GeneratorProtection& p, uint8_t sw) {
 GeneratorProtection StepDcGenerator(const ElectricalElement& gen, uint8_t sw, GeneratorProtection p, bool cranking) {
   p.overload_count = CountWhile(gen.Load > kOverCurrentLoad, p.overload_count, kOverloadCountMax);
   if (p.overload_count > kOverloadLatchAbove) p.fault |= kOverCurrent;
-  if (gen.SourceVoltage < kDcGenMinVolts || !sw) p.fault |= kUnderVoltage;
+  if (GivenVoltage(gen.SourceVoltage, gen.extFailure) < kDcGenMinVolts || !sw) p.fault |= kUnderVoltage;
   TakeSwitch(p, sw);
   if (cranking) p.fault = 0;
   return p;

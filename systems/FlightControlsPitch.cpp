@@ -10,6 +10,13 @@ constexpr double kActuatorMinPsi = 350.0;      // below this an actuator cannot 
 constexpr double kSurfaceDecaySpeedKt = 50.0;  // below this an unpowered elevator sags toward neutral
 constexpr double kPusherNoseDown = 0.25;
 constexpr double kN3InboardMinReturn = 0.00015;  // the N3 actuator's standing leak
+// Travel of an elevator half's actuators per pass (full travel, -1 to 1, in
+// about 1 s). A half that jumped to its command drew the whole travel's fluid
+// in one pass, which emptied its actuators' pressure; the halves' actuator
+// nodes regain pressure one hydraulic step apart after such a dip (or a flap
+// retraction), so the first half back jumped away from the other and the
+// asymmetry monitor tripped on a healthy aircraft.
+constexpr double kElevatorTravelPerPass = 0.016;
 
 bool IsManualPitch(const FlightControlsInputs& in) {
   return !in.is_ap_engaged || in.is_servo_released || in.is_pitch_channel_disconnected;
@@ -22,11 +29,13 @@ double StepElevatorSurface(double pos, double seat, uint8_t failure, const doubl
     case 0: {
       const bool has_pressure = std::any_of(std::begin(psi), std::end(psi), [](double p) { return p > kActuatorMinPsi; });
       if (has_pressure) {
+        const double from = pos;
         pos = seat;
         // The trim moves the surface with the control; a surface without
         // pressure does not follow it, or the trim would be added again in
         // every pass.
         if (fc.ini_params.ElevatorInFSXmode) pos += fc.out.ElevatorTrim_cmd;
+        pos = from + std::clamp(pos - from, -kElevatorTravelPerPass, kElevatorTravelPerPass);
       } else if (in.adc0_ias_kt < kSurfaceDecaySpeedKt) {
         pos = pos * 100.0 / 101.0;
       }
@@ -108,7 +117,13 @@ void StepPitch(FlightControlsSystemData& fc, FlightControlsState& st, const Flig
   fc.out.ElevatorR_pos = static_cast<float>(right);
   const double b = std::fabs((fc.out.ElevatorR_pos - fc.out.ElevatorR_prev) * k);
   fc.out.ElevatorR_prev = fc.out.ElevatorR_pos;
-  for (double& r : w.rh_elevator_return) r = b;
+  // The right half's actuators share its fluid demand as the left's do: taken
+  // whole by each, they drew twice the fluid for the same travel and their
+  // pressure dipped deeper and longer than the left's. The standing leak of
+  // the third system stays the left actuator's alone.
+  w.rh_elevator_return[0] = b / 2.0;
+  w.rh_elevator_return[1] = b / 2.0;
+  w.rh_elevator_return[2] = b / 4.0;
 
   double cmd = (static_cast<double>(fc.out.ElevatorL_pos) + fc.out.ElevatorR_pos) / 2.0;
   if (in.icing_elevator_left != 0.0 || in.icing_elevator_right != 0.0)

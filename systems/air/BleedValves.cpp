@@ -9,6 +9,10 @@ constexpr float kHpValveOpenBelow_pct = 69.6f;
 constexpr float kHpValveCloseAbove_pct = 73.34f;
 constexpr float kBleedOverheat_degc = 349.0f;
 constexpr double kOverPressure = 820.0;  // 82 psi
+// Compression heating at full core speed [degrees C]: with the outside air of
+// a standard day it gives the ports' air at take-off power that two thirds of
+// the turbine temperature gives there, about 525.
+constexpr double kFullSpeedHeating_degc = 510.0;
 constexpr double kDescentInhibit_ftmin = -450.0;
 constexpr float kNacelleValveStep = 0.005f;
 // The packflow valve's flow during a network step, scaled to the demand's units.
@@ -34,6 +38,18 @@ float HpValveOpening(float previous, float nominal, const HpValveInputs& in) {
       in.compressor_over_ambient > kOverPressure)
     opening = 0;
   return opening;
+}
+
+// The ports' air was taken as two thirds of the ITT. At flight idle the
+// turbine stays hot (about 560) while the compressor turns slowly, so that air
+// came out near 370, above the HP valve's overheat closing, and after a power
+// reduction the ITT takes seconds more to fall: the HP port stayed shut just
+// when it has to take over from the LP port, and the cabin climbed in every
+// idle descent. The compressor's work follows its speed at once: at flight
+// idle the ports give about 160-200, at take-off power what they gave before.
+double BleedPortTemperatureDegC(double nh_pct, double outside_air_degc) {
+  const double speed = std::isfinite(nh_pct) ? std::clamp(nh_pct / 100.0, 0.0, 1.5) : 0.0;
+  return outside_air_degc + kFullSpeedHeating_degc * speed * speed;
 }
 
 double EngineBleedDemand(float hp_drive_pct, float lp_drive_pct) {

@@ -17,6 +17,10 @@ struct HpValveInputs {
 // over-pressure, unless a boot step runs or the aircraft descends fast.
 float HpValveOpening(float previous, float nominal, const HpValveInputs& inputs);
 
+// The air an engine's compressor ports give the bleed ducts: the outside air
+// heated by the compression, which grows with the square of the core speed.
+double BleedPortTemperatureDegC(double nh_pct, double outside_air_degc);
+
 // Bleed taken from one engine for the flight model, 0..0.03.
 double EngineBleedDemand(float hp_drive_pct, float lp_drive_pct);
 

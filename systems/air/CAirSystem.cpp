@@ -289,14 +289,17 @@ void CAirSystem::UpdateBleedValves() {
   };
 
   constexpr double kCompressorRunningNh_pct = 60;
+  const double oat_degc = fdeData_->environmentalData.OAT_C;
+  const double outside_air_degc = std::isfinite(oat_degc) ? oat_degc : 15.0;
   for (int e = 0; e < 2; ++e) {
     const auto& sensors = FADEC_->FADEC_engines[e].sensors;
     AirNode& hp = node(engines[e].hp);
     AirNode& lp = node(engines[e].lp);
+    const float port_degc = static_cast<float>(BleedPortTemperatureDegC(sensors.Nh, outside_air_degc));
     hp.drive = static_cast<float>(sensors.Nh);
-    hp.temperature = static_cast<float>(sensors.ITT / 1.5);
+    hp.temperature = port_degc;
     lp.drive = static_cast<float>(sensors.NL / 1.5);
-    lp.temperature = static_cast<float>(sensors.ITT / 1.5);
+    lp.temperature = port_degc;
     if (sensors.Nh < kCompressorRunningNh_pct) hp.drive = lp.drive = 0;
   }
   for (int e = 0; e < 2; ++e) {

@@ -434,7 +434,7 @@ TEST_F(GearBed, ElevatorMonitorFlagsAsymmetryAndLostChannelsAndLogsTheirTexts) {
   fc.sensors.ElevatorDisconnect_switch = 1;
   fc.sensors.Elevator0_ADC = Word(0.04);
   air_data.ADC[0].outputs.IAS = air_data.ADC[1].outputs.IAS = 200.0;
-  RunPasses(1);
+  RunPasses(kElevatorTravelPasses);
   EXPECT_EQ(+fc.FCECU.failure_flags, 0) << "a 0.04 split is allowed slow";
   air_data.ADC[0].outputs.IAS = air_data.ADC[1].outputs.IAS = 220.0;
   RunPasses(1);
@@ -516,7 +516,7 @@ TEST_F(GearBed, SurfaceIndicationsLeaveTheTrimOutOfTheElevator) {
   fc.sensors.Elevator0_ADC = fc.sensors.Elevator1_ADC = Word(0.5);
   fc.sensors.Rudder0_ADC = fc.sensors.Rudder1_ADC = Word(-0.4);
   fc.out.ElevatorTrim_cmd = 0.25f;
-  RunPasses(1);
+  RunPasses(kElevatorTravelPasses);
   EXPECT_EQ(+fc.FCECU.Elevator0_ind, static_cast<int>(127 * (0.5 - 0.66 * 0.25)));
   EXPECT_EQ(+fc.FCECU.Elevator1_ind, +fc.FCECU.Elevator0_ind);
   EXPECT_EQ(+fc.FCECU.Rudder_ind, static_cast<int>(127 * fc.out.Rudder_cmd));

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "blocks/AFCSSystemData.h"
@@ -56,7 +58,7 @@ TEST_F(FlightControlsBed, ConstructionSetsIndicationScalesAndStartValues) {
 TEST_F(FlightControlsBed, SeatsAreCoupledUnlessTheDisconnectHandlesArePulled) {
   fc.sensors.Elevator0_ADC = Word(0.6);
   fc.sensors.Aileron1_ADC = Word(-0.4);
-  RunPasses(1);
+  RunPasses(kElevatorTravelPasses);
   EXPECT_NEAR(+fc.sensors.Elevator0, 0.3, 1e-4);
   EXPECT_NEAR(+fc.sensors.Elevator1, 0.3, 1e-4);
   EXPECT_NEAR(+fc.sensors.Aileron0, -0.2, 1e-4);
@@ -65,7 +67,7 @@ TEST_F(FlightControlsBed, SeatsAreCoupledUnlessTheDisconnectHandlesArePulled) {
 
   fc.sensors.ElevatorDisconnect_switch = 1;
   fc.sensors.AileronDisconnect_switch = 1;
-  RunPasses(1);
+  RunPasses(kElevatorTravelPasses);
   EXPECT_NEAR(+fc.sensors.Elevator0, 0.6, 1e-4);
   EXPECT_NEAR(+fc.sensors.Elevator1, 0.0, 1e-4);
   EXPECT_NEAR(+fc.sensors.Aileron0, 0.0, 1e-4);
@@ -85,7 +87,7 @@ TEST_F(FlightControlsBed, ASeatWithoutCalibrationFollowsTheOther) {
   fc.ini_params.ELEVATOR0_DEFLECTION = 0.0;  // neither calibrated
   fc.sensors.Elevator0_ADC = Word(0.9);
   fc.sensors.Elevator1_ADC = Word(0.9);
-  RunPasses(1);
+  RunPasses(kElevatorTravelPasses);
   EXPECT_EQ(+fc.sensors.Elevator0, 0.0);
   EXPECT_EQ(+fc.out.Elevator_cmd, 0.0f);
 }
@@ -96,7 +98,7 @@ TEST_F(FlightControlsBed, AnUnchangedRawWordKeepsAnOverrideValueUntilTheWordMove
   fc.QTGFlightControls = 0x02;
   RunPasses(1);
   fc.QTGFlightControls = 0;
-  RunPasses(3);
+  RunPasses(kElevatorTravelPasses);
   EXPECT_NEAR(+fc.sensors.Elevator0_dmd, 0.7, 1e-9);
   EXPECT_NEAR(+fc.out.Elevator_cmd, 0.7, 1e-6);
   fc.sensors.Elevator0_ADC = Word(0.1);
@@ -166,11 +168,11 @@ TEST_F(FlightControlsBed, ThePusherPushesNoseDownFromTheSixtyFourthPassOfItsSign
 
 TEST_F(FlightControlsBed, ElevatorsHoldWithoutPressureInFlightAndSagOnTheGround) {
   fc.sensors.Elevator0_ADC = fc.sensors.Elevator1_ADC = Word(0.4);
-  RunPasses(1);
+  RunPasses(kElevatorTravelPasses);
   SetLeftElevatorPressures(350.0);  // not above the threshold
   air_data.ADC[0].outputs.IAS = 120.0;
   fc.sensors.Elevator0_ADC = fc.sensors.Elevator1_ADC = Word(-0.4);
-  RunPasses(10);
+  RunPasses(kElevatorTravelPasses);
   EXPECT_NEAR(+fc.out.ElevatorL_pos, 0.4, 1e-4);
   EXPECT_NEAR(+fc.out.ElevatorR_pos, -0.4, 1e-4);
   EXPECT_NEAR(+fc.out.Elevator_cmd, 0.0, 1e-4);
@@ -181,7 +183,7 @@ TEST_F(FlightControlsBed, ElevatorsHoldWithoutPressureInFlightAndSagOnTheGround)
 
   // One actuator with pressure is enough.
   hyd.systemN3.LH_ELEVATOR_INBD_ACT.Pressure = 351.0;
-  RunPasses(1);
+  RunPasses(kElevatorTravelPasses);
   EXPECT_NEAR(+fc.out.ElevatorL_pos, -0.4, 1e-4);
 }
 
@@ -191,26 +193,61 @@ TEST_F(FlightControlsBed, SurfaceMovementReachesTheActuatorNodesAsFluidDemand) {
   fc.sensors.Elevator1_ADC = Word(0.2);
   fc.sensors.Rudder0_ADC = fc.sensors.Rudder1_ADC = Word(0.4);
   RunPasses(1);
-  const double a = 0.2 * 0.03;
-  EXPECT_NEAR(+hyd.systemN1.LH_ELEVATOR_OUTBD_ACT.ConductanceReturn, a / 2, 1e-6);
-  EXPECT_NEAR(+hyd.systemN2.LH_ELEVATOR_INBD_ACT.ConductanceReturn, a / 2, 1e-6);
-  EXPECT_NEAR(+hyd.systemN3.LH_ELEVATOR_INBD_ACT.ConductanceReturn, a / 4, 1e-6);
-  for (double r : {hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn,
-                   hyd.systemN2.RH_ELEVATOR_INBD_ACT.ConductanceReturn,
-                   hyd.systemN3.RH_ELEVATOR_INBD_ACT.ConductanceReturn})
-    EXPECT_NEAR(r, a, 1e-6);
+  // Each half travels 0.016 a pass; both share their demand alike.
+  EXPECT_NEAR(+fc.out.ElevatorL_pos, 0.016, 1e-6);
+  const double a = 0.016 * 0.03;
+  for (const auto& [left, right] : {std::pair{+hyd.systemN1.LH_ELEVATOR_OUTBD_ACT.ConductanceReturn,
+                                              +hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn},
+                                    std::pair{+hyd.systemN2.LH_ELEVATOR_INBD_ACT.ConductanceReturn,
+                                              +hyd.systemN2.RH_ELEVATOR_INBD_ACT.ConductanceReturn}}) {
+    EXPECT_NEAR(left, a / 2, 1e-6);
+    EXPECT_NEAR(right, a / 2, 1e-6);
+  }
+  EXPECT_NEAR(+hyd.systemN3.LH_ELEVATOR_INBD_ACT.ConductanceReturn, 0.00015, 1e-9) << "a / 4 is below the leak";
+  EXPECT_NEAR(+hyd.systemN3.RH_ELEVATOR_INBD_ACT.ConductanceReturn, a / 4, 1e-9);
   EXPECT_NEAR(+hyd.systemN2.RUDDER_UPPER_ACT.ConductanceReturn, 0.4 * 0.0015, 1e-6);
   EXPECT_NEAR(+hyd.systemN1.RUDDER_LOWER_ACT.ConductanceReturn, 0.4 * 0.0015, 1e-6);
 
   // At rest the right side uses nothing; the left N3 actuator keeps its leak.
+  RunPasses(kElevatorTravelPasses);
   hyd.outs_.N3_FSW_CLOSED_SIGNAL = 1;
   RunPasses(1);
   EXPECT_EQ(+hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn, 0.0);
+  EXPECT_EQ(+hyd.systemN3.RH_ELEVATOR_INBD_ACT.ConductanceReturn, 0.0);
   EXPECT_DOUBLE_EQ(+hyd.systemN3.LH_ELEVATOR_INBD_ACT.ConductanceReturn, 0.00015);
   EXPECT_EQ(+hyd.systemN2.RUDDER_UPPER_ACT.ConductanceReturn, 0.0);
   fc.sensors.Elevator0_ADC = fc.sensors.Elevator1_ADC = Word(0.0);
   RunPasses(1);
-  EXPECT_NEAR(+hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn, 0.2 * 0.3, 1e-6);
+  EXPECT_NEAR(+hyd.systemN1.RH_ELEVATOR_OUTBD_ACT.ConductanceReturn, 0.016 * 0.3 / 2, 1e-6);
+}
+
+// A dip in the actuators' pressure (a flap retraction, a brisk input) holds
+// both halves; their nodes regain pressure a hydraulic step apart, and the
+// halves catch up at their actuators' rate, so they stay together and the
+// asymmetry monitor keeps quiet. A half that cannot move parts for real.
+TEST_F(FlightControlsBed, ElevatorHalvesTrackAfterAPressureDipAndOnlyARealSplitTripsTheMonitor) {
+  PowerFcecu();
+  air_data.ADC[0].outputs.IAS = 190.0;
+  RunPasses(2);
+  SetAllActuatorPressures(80.0);
+  fc.sensors.Elevator0_ADC = fc.sensors.Elevator1_ADC = Word(-0.8);
+  RunPasses(4);
+  SetLeftElevatorPressures(3000.0);
+  double widest = 0.0;
+  for (int pass = 0; pass < kElevatorTravelPasses; ++pass) {
+    if (pass == 2) SetAllActuatorPressures(3000.0);
+    RunPasses(1);
+    widest = std::max(widest, std::fabs(static_cast<double>(fc.out.ElevatorL_pos) - fc.out.ElevatorR_pos));
+    ASSERT_EQ(fc.FCECU.failure_flags & 1, 0) << "pass " << pass << " split " << widest;
+  }
+  EXPECT_NEAR(+fc.out.ElevatorL_pos, -0.8, 1e-4);
+  EXPECT_NEAR(+fc.out.ElevatorR_pos, -0.8, 1e-4);
+
+  // The right half jammed: the left one moves away from it.
+  fc.failures.induced_elevator1_failure = 3;
+  fc.sensors.Elevator0_ADC = fc.sensors.Elevator1_ADC = Word(0.0);
+  RunPasses(kElevatorTravelPasses);
+  EXPECT_EQ(fc.FCECU.failure_flags & 1, 1);
 }
 
 TEST_F(FlightControlsBed, HandFlownRollCommandHasADeadBandAndTheSpoilersShare) {

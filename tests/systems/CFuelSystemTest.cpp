@@ -90,6 +90,7 @@ TEST_F(CFuelSystemTest, TransferRightToLeftRunsTheRightPumpAndStopsAtTheTankLimi
       {2629.99, 1000, 0.0, "left would exceed 2630"},
       {1000, 16.02, 0.02, "right reaches exactly 16"},
       {1000, 16.01, 0.0, "right would fall below 16"},
+      {4.98, 1000, 0.02, "a left tank run dry is refilled"},
   };
   for (const Row& row : rows) {
     SetTanksKg(row.left_kg, row.right_kg);
@@ -103,6 +104,26 @@ TEST_F(CFuelSystemTest, TransferRightToLeftRunsTheRightPumpAndStopsAtTheTankLimi
   RunPasses(1);
   EXPECT_DOUBLE_EQ(fuel_->fuel_to_transfer, 0.0);
   EXPECT_EQ(fuel_->systems[1].AuxFuelPumpOperating, 1);
+}
+
+TEST_F(CFuelSystemTest, TransferLeftToRightGuardsTheLeftTankAndRefillsADryRightOne) {
+  PowerPump(0, true, true);
+  PowerTransfer(true);
+  fuel_->fuelTransferSwitch = 2;
+  struct Row {
+    double left_kg, right_kg, expected;
+    const char* note;
+  };
+  const Row rows[] = {
+      {1000, 4.98, -0.02, "a right tank run dry is refilled"},
+      {16.01, 1000, 0.0, "left would fall below 16"},
+      {1000, 2629.99, 0.0, "right would exceed 2630"},
+  };
+  for (const Row& row : rows) {
+    SetTanksKg(row.left_kg, row.right_kg);
+    RunPasses(1);
+    EXPECT_NEAR(fuel_->fuel_to_transfer, row.expected, 1e-12) << row.note;
+  }
 }
 
 TEST_F(CFuelSystemTest, BothPumpsRunningCutTheTransferToASixth) {

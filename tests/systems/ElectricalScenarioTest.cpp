@@ -226,6 +226,41 @@ TEST_F(ElectricalScenarioTest, CrankingAnEngineRunsItsStarterGeneratorFromTheMai
   EXPECT_EQ(+o.K21.State, 0);
 }
 
+// A generator that fails dead trips its own line contactor within a pass or
+// two and latches its fault, which closes the tie: the other generator carries
+// both main buses and no battery is drawn down into the dead one. With both
+// dead the batteries hold the buses.
+TEST_F(ElectricalScenarioTest, ADeadDcGeneratorIsTrippedAndTheTieCarriesItsBus) {
+  BatteryOnly();
+  for (FADEC_engines_type& eng : fadec->FADEC_engines) eng.sensors.Nh = 70;
+  RunFullPasses(2);
+  // The switches cycled clear the latches of the engines' standstill.
+  d->control.dcGen1 = d->control.dcGen2 = 0;
+  RunFullPasses(1);
+  d->control.dcGen1 = d->control.dcGen2 = 1;
+  RunFullPasses(40);
+  const electricTypeOutputs& o = d->out;
+  ASSERT_EQ(+o.K1.State, 1);
+  ASSERT_EQ(+o.K21.State, 0);
+
+  d->out.dcGen1.extFailure = 1;
+  RunFullPasses(3);
+  EXPECT_EQ(d->logic.DCGen1_fault & 1, 1) << "under-voltage latched";
+  EXPECT_EQ(+o.K1.State, 0) << "reverse current opens the line contactor";
+  EXPECT_EQ(+o.K21.State, 1);
+  RunFullPasses(60);
+  EXPECT_GT(+o.LeftMainBus.Voltage, 25.0);
+  EXPECT_GT(+o.auxBattery.Voltage, 24.0);
+  EXPECT_GT(+o.auxBattery.Load, -1.0) << "not discharging into the dead generator";
+
+  d->out.dcGen2.extFailure = 1;
+  RunFullPasses(60);
+  EXPECT_EQ(+o.K2.State, 0);
+  EXPECT_NE(+d->logic.DCGen2_fault, 0);
+  for (const ElectricalElement* e : {&o.LeftMainBus, &o.RightMainBus, &o.mainBattery, &o.auxBattery})
+    EXPECT_GT(+e->Voltage, 22.0) << e->Name;
+}
+
 TEST_F(ElectricalScenarioTest, AcGeneratorsComeOnWithPropellerSpeedAndTheBusesReRouteWhenOneFails) {
   BatteryOnly();
   fadec->FADEC_engines[0].sensors.prop_rpm = fadec->FADEC_engines[1].sensors.prop_rpm = 1020;

@@ -18,6 +18,8 @@ inline constexpr uint8_t kBright = 128;
 
 // A word for a control position -1..1 with the host connector's scaling.
 inline uint16_t Word(double position) { return static_cast<uint16_t>(position * kDeflection + kCentre); }
+// Passes an elevator half needs for its full travel, -1 to 1, and a few more.
+constexpr int kElevatorTravelPasses = 130;
 
 // The flight controls with the host connector's calibration on every axis,
 // full hydraulic pressure at every actuator, the trim breakers powered and the

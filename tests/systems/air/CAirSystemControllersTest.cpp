@@ -103,6 +103,26 @@ TEST(CAirSystemControllers, RunningEnginesTakeBleedAndTheSelectorsSetTheirModes)
   EXPECT_DOUBLE_EQ(bed.fde->bleedDemand[0], 0);
 }
 
+// At flight idle the turbine is hot while the core turns slowly: the ports'
+// air follows the core and stays below the overheat closing, so the HP port
+// takes over from the LP port and the packs keep their flow.
+TEST(CAirSystemControllers, AtFlightIdleTheHpPortsOpenWithTheirAirBelowTheOverheatLimit) {
+  AirSystemTestBed bed;
+  bed.SetFlight(20000, -25, false);
+  bed.RunEngines(60, -2000);
+  for (auto& engine : bed.fadec->FADEC_engines) {
+    engine.sensors.NL = 30;
+    engine.sensors.ITT = 575;
+  }
+  bed.RunFor(120);
+  for (int node : {kEngine1NacelleValveNode, kEngine2NacelleValveNode}) {
+    EXPECT_GT(+bed.Node(node).temperature, 100.0f) << node;
+    EXPECT_LT(+bed.Node(node).temperature, 250.0f) << node;
+  }
+  EXPECT_EQ(+bed.Node(kEngine1HpValveNode).opening, 1.0f);
+  EXPECT_EQ(+bed.Node(kEngine2HpValveNode).opening, 1.0f);
+}
+
 TEST(CAirSystemControllers, DoorsAndTheReliefSetTheOutflowTerms) {
   AirSystemTestBed bed;
   bed.SetFlight(0, 15, true);
