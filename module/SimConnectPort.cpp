@@ -48,6 +48,12 @@ ServerHooks HooksFor(const SimConnectWorld& world) {
   hooks.call_observer = [w = world](const Call& call) {
     const auto* write = std::get_if<SetDataOnSimObjectCall>(&call.args);
     if (write && Succeeded(call.result) && g_server) DeliverWrite(w, *write);
+    // An event reaches the world under the host's name the client mapped it to.
+    const auto* event = std::get_if<TransmitClientEventCall>(&call.args);
+    if (event && Succeeded(call.result) && w.client_event && !event->event_name.empty()) {
+      const uint32_t object_id = event->object_id == kObjectIdUser ? kUserAircraftObjectId : event->object_id;
+      w.client_event(w.context, object_id, event->event_name.c_str(), event->data);
+    }
   };
   hooks.system_state = [w = world](const std::string& state) -> std::optional<SystemStateAnswer> {
     std::vector<char> text(kTextCapacity, '\0');

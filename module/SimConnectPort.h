@@ -34,6 +34,9 @@ struct SimConnectWorld {
   // one); false when there is none. May be null (none).
   bool (*weather_observation)(void* context, const char* icao, float latitude_deg, float longitude_deg,
                               float altitude_ft, char* text, uint32_t capacity);
+  // An event the client sent to an object under the host's event name, with
+  // its data word. May be null (events change nothing).
+  void (*client_event)(void* context, uint32_t object_id, const char* event_name, uint32_t data);
 };
 
 struct SimConnectPort {

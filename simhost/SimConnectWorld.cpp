@@ -150,7 +150,7 @@ void CivilFromDays(int64_t days_since_year_1, int* year, int* month, int* day) {
 }  // namespace
 
 SimConnectWorld::SimConnectWorld() {
-  callbacks_ = {this, ReadDatum, WriteDatum, SystemState, ObjectsInRadius, WeatherObservation};
+  callbacks_ = {this, ReadDatum, WriteDatum, SystemState, ObjectsInRadius, WeatherObservation, ClientEvent};
   // A parked aircraft, brakes set, half its fuel aboard.
   Set("Plane Latitude", "Degrees", 48.0);
   Set("Plane Longitude", "Degrees", 11.0);
@@ -509,6 +509,18 @@ void SimConnectWorld::SetLocalTimeOfDay_s(double local_s) {
   const double local_now_s = absolute_time_s_ - offset_s;
   const double local_day_s = std::floor(local_now_s / kSecondsPerDay) * kSecondsPerDay;
   absolute_time_s_ = local_day_s + local_s + offset_s;
+}
+
+void SimConnectWorld::ClientEvent(void* context, uint32_t object_id, const char* event_name, uint32_t data) {
+  auto* w = static_cast<SimConnectWorld*>(context);
+  if (object_id != simconnect::kUserAircraftObjectId || !event_name) return;
+  // The pitch trim set from a signed word, full nose up to full nose down
+  // over -16383..16383; the aircraft keeps it, so it reads back as sent.
+  constexpr double kTrimSetFullScale = 16383.0;
+  if (UpperName(event_name).view() == "ELEVATOR_TRIM_SET") {
+    const double word = static_cast<int32_t>(data);
+    w->Set("ELEVATOR TRIM PCT", "Percent", std::clamp(word / kTrimSetFullScale * 100.0, -100.0, 100.0));
+  }
 }
 
 void SimConnectWorld::StepTrim(const char* name, double step_pct) {

@@ -70,7 +70,8 @@ class SimConnectWorld {
   // gear-up and gear-down events move its gear handle, the lever events the
   // throttle and propeller levers, the aileron and rudder trim events (66276
   // to 66279) step their trim by half a percent; other events change nothing
-  // here.
+  // here. Of the events the client sends through SimConnect, the pitch trim's
+  // set event ("ELEVATOR_TRIM_SET") sets the aircraft's elevator trim.
   void ApplyKeyEvent(uint32_t event_id, int32_t parameter);
   // The throttle levers' reverse end, in percent of forward travel.
   static constexpr double kThrottleReverseLimitPct = -25.0;
@@ -135,6 +136,7 @@ class SimConnectWorld {
                                   uint32_t capacity);
   static bool WeatherObservation(void* context, const char* icao, float latitude_deg, float longitude_deg,
                                  float altitude_ft, char* text, uint32_t capacity);
+  static void ClientEvent(void* context, uint32_t object_id, const char* event_name, uint32_t data);
 
   // A value of the user aircraft in its base unit, derived ones included.
   double BaseValue(std::string_view key) const;

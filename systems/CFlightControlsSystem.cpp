@@ -214,7 +214,10 @@ void CFlightControlsSystem::WriteForeignOutputs(const FlightControlsSharedCockpi
   // The spoiler flight/taxi switch is on the pedestal's left.
   if (w.is_click_requested) PostSwitchSoundRequest(*Sound_, 2, {-2.3, -0.9, -2.7});
 
-  AFCS_->outputs.pitch_trim_cmd = 0.0;  // consumed
+  // The autopilot sets its trim and roll increments once a run of its own,
+  // which comes on every fourth pass of ours: each is taken once.
+  AFCS_->outputs.pitch_trim_cmd = 0.0;
+  AFCS_->outputs.roll_servo_cmd = 0.0;
   if (w.is_ap_disconnect_requested) AFCS_->inputs.AP_disengage = 1;
 
   // A slave seat takes the master's values and writes only its brakes.

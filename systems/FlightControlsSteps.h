@@ -26,7 +26,7 @@ struct FlightControlsInputs {
   bool is_pitch_channel_disconnected = false;
   bool is_roll_channel_disconnected = false;
   double pitch_servo_cmd = 0.0;  // elevator increment per pass
-  double roll_servo_cmd = 0.0;   // aileron increment per pass
+  double roll_servo_cmd = 0.0;   // aileron increment, consumed in this pass
   double yaw_damper_cmd = 0.0;
   double pitch_trim_cmd = 0.0;  // pitch-trim increment, consumed in this pass
 

@@ -102,11 +102,13 @@ void FSXConnector::ApplyReceivedData() {
   }
 
   // 6. Trims. With the autopilot on (or a slave seat flying) the module trims
-  // the host; otherwise the host's trim wheel drives the module.
+  // the host, and so do the cockpit's trim switches while they move the trim;
+  // otherwise the host's trim wheel drives the module.
   FlightControlsOutType& out = FlightControlsData_->out;
-  if (AFCSData_->outputs.AP_engaged != 0 || (shared_slave && !repositioning)) {
+  const bool module_trimmed = out.ElevatorTrim_cmd != a.moduleElevatorTrim;
+  if (AFCSData_->outputs.AP_engaged != 0 || (shared_slave && !repositioning) || module_trimmed) {
     const double trim = out.ElevatorTrim_cmd;
-    if (trim != a.moduleElevatorTrim) {
+    if (module_trimmed) {
       simconnect::SimConnect_TransmitClientEvent(handle_, simconnect::kObjectIdUser, kElevatorTrimClientEvent,
                                                  static_cast<uint32_t>(Int32Of(trim * kTrimEventScale)),
                                                  kHighestPriorityGroup, simconnect::kEventFlagGroupIdIsPriority);

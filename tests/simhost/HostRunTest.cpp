@@ -362,13 +362,16 @@ TEST_F(HostRunTest, ThePitchTrimSwitchesRunAtTheUnitsRateOncePowered) {
   EXPECT_TRUE(rate == 0.0009375 || rate == 0.000571875) << rate;
   EXPECT_EQ(Read(fc.out.ElevatorTrimByte), 127);
 
-  // The trim runs while the switch is held. With the autopilot off the host's
-  // trim drives the module's again on every data packet, so the indicator
-  // shows the few passes of one frame's travel.
+  // The trim runs while the switch is held and stays where it was left, the
+  // host's trim with it, though the autopilot is off.
   Press(fc.sensors.ElevatorTrimUp, 1);
-  EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) < 127; }, 1.0));
+  EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) < 126; }, 1.0));
   Press(fc.sensors.ElevatorTrimUp, 0);
-  EXPECT_TRUE(FramesUntil([&] { return Read(fc.out.ElevatorTrimByte) == 127; }, 1.0));
+  for (int i = 0; i < 30; ++i) Frame();
+  const float trim = fc.out.ElevatorTrim_cmd;
+  EXPECT_GT(trim, 0.0f);
+  EXPECT_LT(Read(fc.out.ElevatorTrimByte), 127);
+  EXPECT_NEAR(world.Get("ELEVATOR TRIM PCT", "Percent"), trim * 100.0, 0.01);
 }
 
 namespace {

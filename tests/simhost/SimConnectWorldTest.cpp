@@ -149,6 +149,32 @@ TEST_F(SimConnectWorldTest, WritesSplitIntoTheirItemsAndReadBackInOtherUnits) {
   SimConnect_Close(handle);
 }
 
+TEST_F(SimConnectWorldTest, TheAircraftKeepsThePitchTrimItsSetEventGives) {
+  using namespace simconnect;
+  HANDLE handle = nullptr;
+  ASSERT_TRUE(Succeeded(SimConnect_Open(&handle, "trimmer", nullptr, 0, nullptr, 0)));
+  ASSERT_TRUE(Succeeded(SimConnect_MapClientEventToSimEvent(handle, 3, "ELEVATOR_TRIM_SET")));
+  ASSERT_TRUE(Succeeded(SimConnect_MapClientEventToSimEvent(handle, 4, "AP_MASTER")));
+  struct Row {
+    uint32_t event_id;
+    int32_t word;
+    double trim_pct;
+    const char* note;
+  };
+  const Row rows[] = {
+      {3, -4914, -4914.0 / 16383.0 * 100.0, "nose down, read back as set"},
+      {3, 16383, 100.0, "full scale"},
+      {3, 40000, 100.0, "beyond it, held at the stop"},
+      {4, 0, 100.0, "another event leaves the trim"},
+      {5, 0, 100.0, "an unmapped one too"},
+  };
+  for (const Row& r : rows) {
+    SimConnect_TransmitClientEvent(handle, kObjectIdUser, r.event_id, static_cast<uint32_t>(r.word), 10000000, 16);
+    EXPECT_NEAR(world.Get("ELEVATOR TRIM PCT", "Percent"), r.trim_pct, 1e-9) << r.note;
+  }
+  SimConnect_Close(handle);
+}
+
 TEST(SimConnectWorld, TimeRunsAtTheSimulationRateAndStopsWhilePaused) {
   SimConnectWorld world;
   const double t0 = world.AbsoluteTime_s();

@@ -109,10 +109,17 @@ TEST_F(FlightControlsBed, AnUnchangedRawWordKeepsAnOverrideValueUntilTheWordMove
 TEST_F(FlightControlsBed, TheAutopilotServosMoveBothColumnsAndWheelsByTheirIncrements) {
   EngageAutopilot();
   afcs.outputs.pitch_servo_cmd = 0.01;
-  afcs.outputs.roll_servo_cmd = -0.02;
   RunPasses(10);
   EXPECT_NEAR(+fc.sensors.Elevator0, 0.1, 1e-9);
   EXPECT_NEAR(+fc.sensors.Elevator1, 0.1, 1e-9);
+
+  // The autopilot runs on every fourth pass and sets a new roll increment
+  // each time; the wheels take each one once, whatever passes lie between.
+  for (int run = 0; run < 10; ++run) {
+    afcs.outputs.roll_servo_cmd = -0.02;
+    RunPasses(run % 2 == 0 ? 4 : 1);
+    EXPECT_EQ(+afcs.outputs.roll_servo_cmd, 0.0) << "consumed";
+  }
   EXPECT_NEAR(+fc.sensors.Aileron0, -0.2, 1e-9);
   EXPECT_NEAR(+fc.sensors.Aileron1, -0.2, 1e-9);
   EXPECT_NEAR(+fc.out.Aileron_cmd, -0.2, 1e-6);  // no dead band with the autopilot flying
@@ -126,9 +133,12 @@ TEST_F(FlightControlsBed, TheAutopilotServosMoveBothColumnsAndWheelsByTheirIncre
 
 TEST_F(FlightControlsBed, WithTheAutopilotOnTheAileronDisconnectFreezesTheLeftWheelAndZeroesTheRight) {
   EngageAutopilot();
-  afcs.outputs.roll_servo_cmd = 0.05;
-  RunPasses(4);
+  for (int run = 0; run < 4; ++run) {
+    afcs.outputs.roll_servo_cmd = 0.05;
+    RunPasses(4);
+  }
   fc.sensors.AileronDisconnect_switch = 1;
+  afcs.outputs.roll_servo_cmd = 0.05;
   RunPasses(5);
   EXPECT_NEAR(+fc.sensors.Aileron0, 0.2, 1e-9);
   EXPECT_EQ(+fc.sensors.Aileron1, 0.0);

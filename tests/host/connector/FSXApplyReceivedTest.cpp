@@ -199,6 +199,24 @@ TEST_F(FSXApplyReceivedTest, TheAutopilotTrimsTheHostOtherwiseTheHostTrimsTheMod
   EXPECT_EQ(static_cast<int32_t>(TrimEvents()[1].data), -4095);
 }
 
+TEST_F(FSXApplyReceivedTest, TheCockpitTrimSwitchesTrimTheHostWithTheAutopilotOff) {
+  A({{"ELEVATOR TRIM PCT", D(-25.0)}});
+  ASSERT_FLOAT_EQ(+fc->out.ElevatorTrim_cmd, -0.25f);
+  // The switches move the module's trim between two packets: the host's
+  // value, not yet the new one, does not take it back.
+  fc->out.ElevatorTrim_cmd = -0.3f;
+  A({{"ELEVATOR TRIM PCT", D(-25.0)}});
+  EXPECT_FLOAT_EQ(+fc->out.ElevatorTrim_cmd, -0.3f);
+  ASSERT_EQ(TrimEvents().size(), 1u);
+  EXPECT_EQ(static_cast<int32_t>(TrimEvents()[0].data), -4914);
+  A({{"ELEVATOR TRIM PCT", D(-30.0)}});  // the host's echo
+  EXPECT_NEAR(+fc->out.ElevatorTrim_cmd, -0.3f, 1e-6);
+  // The host's own trim wheel still drives the module.
+  A({{"ELEVATOR TRIM PCT", D(10.0)}});
+  EXPECT_FLOAT_EQ(+fc->out.ElevatorTrim_cmd, 0.1f);
+  EXPECT_EQ(TrimEvents().size(), 1u);
+}
+
 TEST_F(FSXApplyReceivedTest, ParkingBrakeFollowsEitherSideWithAHoldOff) {
   A({{"BRAKE PARKING POSITION", D(1.0)}});
   EXPECT_EQ(+fc->sensors.PBrake_handle, 255);
