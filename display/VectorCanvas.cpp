@@ -209,11 +209,14 @@ constexpr size_t kTextMemoEntries = 2048;
 // stays in place (a readout, a scale's label) then blends the spans of its
 // glyphs without rasterising them.
 //
-// That holds while the arithmetic stays exact: the pen's fractions lie on
-// a grid of 1/65536 pixel (the outlines' own coordinates are in 1/64), and
-// every vertex lies inside the rasterizer's clip box at positive
-// coordinates, where rounding to the rasteriser's subpixels moves with the
-// glyph. A glyph reaching the edge is rasterised in place.
+// The fraction is the pen's own, whatever it is: a narrowed face's advances
+// are no round numbers, so the pens after a text's first glyph fall anywhere
+// in the pixel, and the same text at the same place gives the same fractions
+// again. At kGlyphBase the fraction keeps 2^-39 of a pixel, far below the
+// rasteriser's 1/256 subpixel, so the cells are those of the glyph at the
+// pen. Every vertex lies inside the rasterizer's clip box at positive
+// coordinates, where rounding to the subpixels moves with the glyph; a glyph
+// reaching the edge is rasterised in place.
 struct GlyphSpans {
   std::vector<TextSpans::Span> spans;  // x and y from the placement's whole pixels
   std::vector<agg::int8u> covers;
@@ -222,14 +225,8 @@ struct GlyphSpans {
   size_t Bytes() const { return sizeof *this + spans.size() * sizeof(TextSpans::Span) + covers.size(); }
 };
 constexpr double kGlyphBase = 8192;  // past any glyph of an em of kMaxDeviceEm
-constexpr double kGlyphGrid = 65536;
 constexpr size_t kGlyphMemoBytes = size_t{4} << 20;
 constexpr size_t kGlyphMemoEntries = 4096;
-
-bool IsOnGlyphGrid(double fraction) {
-  const double steps = fraction * kGlyphGrid;
-  return steps == std::floor(steps);
-}
 
 // A vertex source keeping the bounds of the vertices it passes on.
 template <class Source>
@@ -350,6 +347,7 @@ struct VectorCanvas::Impl {
   gdi::detail::RasterKey key;
   gdi::detail::RasterCache<GlyphSpans> glyph_memo{kGlyphMemoBytes, kGlyphMemoEntries};
   gdi::detail::RasterKey glyph_key;
+  gdi::detail::RepeatFilter glyph_repeats;  // which missed glyphs are memoised
   Rasterizer glyph_rasterizer;  // unclipped: glyphs at kGlyphBase
   double world_width = 0;
   double world_height = 0;
@@ -363,14 +361,17 @@ struct VectorCanvas::Impl {
     const double whole_y = std::floor(pen_y);
     const double fraction_x = pen_x - whole_x;
     const double fraction_y = pen_y - whole_y;
-    if (!IsOnGlyphGrid(fraction_x) || !IsOnGlyphGrid(fraction_y)) return false;
     if (rasterizer_clip[0] < 0 || rasterizer_clip[1] < 0) return false;
     glyph_key.Clear();
     glyph_key.Add(&font).Add(font.face.regular.get()).Add(state.hinting).Add(state.height);
     for (double m : state.linear) glyph_key.Add(m);
     glyph_key.Add(static_cast<uint32_t>(code)).Add(fraction_x).Add(fraction_y);
-    const GlyphSpans* made = glyph_memo.Find(glyph_key.View());
+    const gdi::detail::HashedKey hashed = glyph_key.Hashed();
+    const GlyphSpans* made = glyph_memo.Find(hashed);
     if (made == nullptr) {
+      // A glyph at a fraction seen once (a text moving by a fraction of a
+      // pixel each frame) is rasterised in place and costs no entry.
+      if (!glyph_repeats.IsRepeat(hashed)) return false;
       GlyphSpans spans;
       font.cache->init_embedded_adaptors(glyph, kGlyphBase + fraction_x, kGlyphBase + fraction_y);
       agg::conv_curve<FontCache::path_adaptor_type> curves(font.cache->path_adaptor());

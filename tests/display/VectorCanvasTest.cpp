@@ -657,9 +657,11 @@ TEST(VectorCanvas, ADrawingIsClippedByTheClipShapeInForceNow) {
 // Glyphs are blended from what they gave at the same fraction of a pixel
 // elsewhere: a number that changes and moves by whole pixels draws the
 // pixels of a glyph rasterised in place; a text past the picture's edge is
-// cut there as a fresh one is. The reference canvas draws each text a
-// billionth of a pixel further, off the memo's grid, so it rasterises every
-// glyph where it stands; so small a step moves no subpixel.
+// cut there as a fresh one is. The narrowed face's advances put every pen
+// after a text's first glyph off any round fraction. Each text is drawn
+// twice, the second time from what the canvas kept; the reference canvas
+// draws it with a clip shape in force that cuts none of it (a pixel in the
+// corner, subtracted), so every glyph is rasterised where it stands.
 TEST(VectorCanvas, ChangingNumbersDrawAsGlyphsRasterisedInPlace) {
   struct Case {
     double x, y;
@@ -668,23 +670,28 @@ TEST(VectorCanvas, ChangingNumbersDrawAsGlyphsRasterisedInPlace) {
   const Case cases[] = {
       {10.25, 30.5, "1234"}, {57.25, 61.5, "4321"}, {3.25, 33.5, "1000"}, {-6.25, 30.5, "4214"}, {140.25, 95.5, "31"},
       {10.25, 60.75, "1234"},  // the first glyphs again, at another fraction of a pixel down
+      {11.3, 40.7, "2341"},    {60.3, 70.7, "3412"},  // pens off every round fraction, the same fractions again
   };
+  const double corner[] = {0, 0, 1, 0, 1, 1, 0, 1};
   Picture kept_picture(160, 100);
   VectorCanvas kept(kept_picture.data(), 160, 100);
   kept.AddFont("DejaVu Sans");
   kept.textHeight = 24;
   for (const Case& c : cases) {
-    kept.Clear();
-    EXPECT_EQ(kept.DrawText(c.x, c.y, c.text, kGreen, 0), static_cast<int32_t>(std::strlen(c.text)));
     Picture fresh_picture(160, 100);
     VectorCanvas fresh(fresh_picture.data(), 160, 100);
     fresh.AddFont("DejaVu Sans");
     fresh.textHeight = 24;
-    fresh.DrawText(c.x + std::ldexp(1.0, -30), c.y + std::ldexp(1.0, -30), c.text, kGreen, 0);
+    fresh.SetClipPolygon(corner, sizeof corner);
+    fresh.DrawText(c.x, c.y, c.text, kGreen, 0);
     EXPECT_GT(fresh_picture.LitCount(), 0) << c.text;
-    bool same = true;
-    for (int32_t y = 0; y < 100; ++y)
-      for (int32_t x = 0; x < 160; ++x) same = same && kept_picture.At(x, y) == fresh_picture.At(x, y);
-    EXPECT_TRUE(same) << c.text;
+    for (int round = 0; round < 2; ++round) {
+      kept.Clear();
+      EXPECT_EQ(kept.DrawText(c.x, c.y, c.text, kGreen, 0), static_cast<int32_t>(std::strlen(c.text)));
+      bool same = true;
+      for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 160; ++x) same = same && kept_picture.At(x, y) == fresh_picture.At(x, y);
+      EXPECT_TRUE(same) << c.text << " at " << c.x << ", round " << round;
+    }
   }
 }
