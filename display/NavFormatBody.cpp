@@ -245,7 +245,7 @@ void DrawWind(const Canvas& c, const NdSnapshot& s) {
   const PSEUSystemData* pseu = DisplayBlocks().PSEU_;
   if (pseu == nullptr || pseu->outputs.WOW != 0) return;
   if (s.WindSpeed_kts < 4) {
-    c.Text(kFont30, "LGT/VAR", 3, 700, kGreen);
+    c.Text(kFont30, "LGT/VAR", 0, 700, kGreen);
     return;
   }
   char text[16];
