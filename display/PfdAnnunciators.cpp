@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -221,11 +222,21 @@ void PostMessages(const AFCSSystemData& afcs, FmaState& state) {
 // DME 2's readout is DME 1's moved 690 units to the right.
 constexpr float kDme2Shift = 690;
 
+}  // namespace
+
+bool DmeReadsTenths(float distance_nm) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(distance_nm));
+  return std::strtod(text, nullptr) < 100;
+}
+
+namespace {
+
 void DrawDme(GraphicalSubsystem& d, gdiplus::Graphics* g, const char* name, bool is_valid, float distance_nm,
              bool is_held, float dx) {
   Text(d, g, kPfdFont22, name, 20 + dx, 1286, kPfdWhite, kAlignLeft);
   Text(d, g, kPfdFont24, "NM", 208 + dx, 1284, kPfdWhite, kAlignLeft);
-  if (is_valid && distance_nm < 100) {
+  if (is_valid && DmeReadsTenths(distance_nm)) {
     char text[32];
     std::snprintf(text, sizeof text, "%2.1f", std::max(distance_nm, -99.9f));
     const size_t n = std::max<size_t>(std::strlen(text), 2);
@@ -236,7 +247,9 @@ void DrawDme(GraphicalSubsystem& d, gdiplus::Graphics* g, const char* name, bool
     Text(d, g, kPfdFont22, tenth, 172 + dx, 1287, kPfdWhite, kAlignLeft);
   } else if (is_valid) {
     char text[32];
-    std::snprintf(text, sizeof text, "%4lld", static_cast<long long>(std::trunc(std::min(distance_nm, 1.0e9f))));
+    // 99.95 and more: rounded to 100 like its tenths.
+    const float miles = std::clamp(distance_nm, 100.0f, 1.0e9f);
+    std::snprintf(text, sizeof text, "%4lld", static_cast<long long>(std::trunc(miles)));
     Text(d, g, kPfdFont24, text, 200 + dx, 1284, kPfdWhite, kAlignRight);
   } else {
     Text(d, g, kPfdFont24, "---", 200 + dx, 1284, kPfdWhite, kAlignRight);
