@@ -283,8 +283,10 @@ void DrawSourceAnnunciations(gdi::HDC, gdiplus::Graphics* graphics) {
   GraphicalSubsystem* d = Drawing();
   if (!d) return;
   const PfdSnapshot& s = PfdSnapshotData();
+  // Six units above the other annunciations' line, so that it clears the
+  // glide-slope scale's "G" below its end.
   if (s.AdcSourceSelector != 0)
-    Text(*d, graphics, kPfdFont28, s.AdcSourceSelector == 1 ? "ADC1" : "ADC2", 618, 210, kPfdYellow, kAlignLeft);
+    Text(*d, graphics, kPfdFont28, s.AdcSourceSelector == 1 ? "ADC1" : "ADC2", 618, 204, kPfdYellow, kAlignLeft);
   if (s.AttHdgSourceSelector != 0) {
     const bool is_one = s.AttHdgSourceSelector == 1;
     Text(*d, graphics, kPfdFont28, is_one ? "ATT1" : "ATT2", 164, 210, kPfdYellow, kAlignLeft);
