@@ -17,6 +17,8 @@
 #include "display/GraphicalSubsystem.h"
 #include "display/PfdFormat.h"
 #include "display/PfdLook.h"
+#include "platform/graphics/GdiPlusFonts.h"
+#include "platform/graphics/GdiPlusGraphics.h"
 
 namespace {
 
@@ -60,13 +62,33 @@ void WideText(GraphicalSubsystem& d, gdiplus::Graphics* g, int pair, const char1
 
 uint8_t Side(uint8_t side) { return side != 0 ? 1 : 0; }
 
+// The modes' line and the armed modes' line below it.
+constexpr float kModeLineY = 4;
+constexpr float kArmedLineY = 50;
+
 // A mode in green, or black on a green box while it is shown highlighted.
+// The box is the text's measured width; it ends at the armed modes' line,
+// since the face's cell reaches further below the baseline than the modes'
+// capitals and digits do, and would cover the top of an armed mode.
 void ModeText(GraphicalSubsystem& d, gdiplus::Graphics* g, const char* text, float x, uint8_t alignment,
               bool is_inverse) {
-  if (is_inverse)
-    Text(d, g, kPfdFont30, text, x, 4, kPfdBlack, alignment, kPfdGreen);
-  else
-    Text(d, g, kPfdFont30, text, x, 4, kPfdGreen, alignment);
+  if (!is_inverse) {
+    Text(d, g, kPfdFont30, text, x, kModeLineY, kPfdGreen, alignment);
+    return;
+  }
+  if (g == nullptr) return;
+  std::u16string wide;
+  for (const char* c = text; *c != 0; ++c) wide += static_cast<char16_t>(static_cast<unsigned char>(*c));
+  gdiplus::TextBox box{};
+  g->MeasureString(wide.data(), static_cast<int32_t>(wide.size()), PfdFont(kPfdFont30), {0, 0, 1000, 100},
+                   d.stringFormat.get(), &box);
+  float left = x;
+  if (alignment == kAlignRight) left -= box.width;
+  else if (alignment == kAlignCentre) left -= box.width / 2;
+  const float height = std::min(box.height, kArmedLineY - kModeLineY);
+  d.FillRect(g, static_cast<int32_t>(left), static_cast<int32_t>(kModeLineY), static_cast<int32_t>(box.width),
+             static_cast<int32_t>(height), kPfdGreen);
+  Text(d, g, kPfdFont30, text, x, kModeLineY, kPfdBlack, alignment);
 }
 
 void DrawAutopilotStatus(GraphicalSubsystem& d, gdiplus::Graphics* g, const AFCSSystemData& afcs, const FGMType& fgm) {

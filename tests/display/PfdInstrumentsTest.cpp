@@ -615,6 +615,29 @@ TEST_F(PfdInstrumentsTest, AResolutionAdvisoryPaintsItsBandAndTurnsThePointerRed
   EXPECT_EQ(Texts(calls, "7.0").at(0).colour, Scaled(kPfdRed));
 }
 
+// A highlighted mode's box stops above the armed modes' line, so that the
+// armed "ALT SEL" below it is drawn whole.
+TEST_F(PfdInstrumentsTest, AHighlightedModesBoxLeavesTheArmedLineBelowWhole) {
+  FGMType& fgm = afcs_->FGM[0];
+  fgm.valid = 1;
+  fgm.current_vert_mode = 2;  // ALT
+  fgm.vert_mode_highlight = 1;
+  fgm.ALTSEL_armed = 1;
+  const std::vector<Drawn> calls = Draw();
+  std::vector<Drawn> boxes;
+  for (const Drawn& d : calls)
+    if (d.operation == "FillRectangle" && d.arguments.size() == 4 && d.arguments[1] == 4) boxes.push_back(d);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].colour, Scaled(kPfdGreen));
+  const std::vector<Drawn> mode = TextsAt(calls, "ALT", 4), armed = TextsAt(calls, "ALT SEL", 50);
+  ASSERT_EQ(mode.size(), 1u);
+  ASSERT_EQ(armed.size(), 1u);
+  EXPECT_LE(boxes[0].ink.bottom, armed[0].ink.top) << "the box reaches into ALT SEL";
+  EXPECT_LE(mode[0].ink.bottom, boxes[0].ink.bottom) << "the mode's text stands in its box";
+  EXPECT_LE(boxes[0].ink.left, mode[0].ink.left);
+  EXPECT_GE(boxes[0].ink.right, mode[0].ink.right);
+}
+
 TEST_F(PfdInstrumentsTest, TheSelectedVerticalSpeedBugStaysOnTheScale) {
   FGMType& fgm = afcs_->FGM[0];
   fgm.current_vert_mode = 3;
