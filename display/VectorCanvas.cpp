@@ -519,6 +519,86 @@ int32_t VectorCanvas::AddFont(const char* face_name) {
   return impl_->font_count - 1;
 }
 
+namespace {
+
+// The face binds when it is first drawn or measured: a face registered
+// after AddFont is found; an unknown name draws in the fallback face.
+void BindFace(FontRecord& font) {
+  if (font.face_loaded || font.face_failed) return;
+  font.face = gdi::fonts::FaceRegistry::Process().Resolve(font.name.data());
+  font.face_loaded = font.face.regular &&
+                     font.engine->load_font(font.name.data(), 0, agg::glyph_ren_outline,
+                                            reinterpret_cast<const char*>(font.face.regular->bytes().data()),
+                                            static_cast<long>(font.face.regular->bytes().size()));
+  font.face_failed = !font.face_loaded;
+}
+
+// Gives the font's engine the state, its glyph cache holding that state's glyphs.
+void SetEngineState(FontRecord& font, const EngineState& state, const agg::trans_affine& linear) {
+  const double height = state.height;
+  FontEngine& engine = *font.engine;
+  if (!(font.engine_state == state)) {
+    // Only what changed is given again: every setter formats the engine's
+    // signature anew, and two heights drawn in turn would pay for five
+    // formattings a text.
+    const EngineState& was = font.engine_state;
+    if (!was.is_set || was.hinting != state.hinting) engine.hinting(state.hinting);
+    if (!was.is_set || was.height != state.height) engine.height(height);
+    if (!was.is_set) {
+      engine.width(0);  // square: the width rule is in the transform
+      engine.flip_y(true);
+    }
+    if (!was.is_set || !std::equal(std::begin(was.linear), std::end(was.linear), std::begin(state.linear)))
+      engine.transform(linear);
+    // A state the cache already holds finds its glyphs there again; only a
+    // new one takes a place (two heights drawn in turn must not fill the
+    // cache and start it afresh every few texts).
+    if (std::find(font.cached_states.begin(), font.cached_states.end(), state) == font.cached_states.end()) {
+      if (font.cached_states.size() + 1 >= kFontCacheStates) {
+        font.cache = std::make_unique<FontCache>(engine, kFontCacheStates);
+        font.cached_states.clear();
+      }
+      // The printable codes are loaded at a fresh cache's first text; a
+      // later state (a rotated label's) loads only the glyphs it draws, as
+      // each costs a hinted outline.
+      const bool is_fresh = font.cached_states.empty();
+      font.cached_states.push_back(state);
+      if (is_fresh)
+        for (unsigned code = 32; code < 128; ++code) font.cache->glyph(code);
+    }
+    font.engine_state = state;
+  }
+}
+
+}  // namespace
+
+double VectorCanvas::TextAdvance(const char* text) {
+  if (text == nullptr || text[0] == 0 || fontIndex < 0 || fontIndex >= impl_->font_count) return 0;
+  if (!std::isfinite(textHeight)) return 0;
+  FontRecord& font = impl_->fonts[static_cast<size_t>(fontIndex)];
+  const agg::trans_affine matrix = impl_->ToDevice();
+  const double height = std::trunc(std::clamp(textHeight, 0.0, kMaxDeviceEm));
+  const double x_scale = std::hypot(matrix.sx, matrix.shy);
+  const double device_scale = std::max(x_scale, std::hypot(matrix.shx, matrix.sy));
+  if (!(height > 0) || !(height * device_scale <= kMaxDeviceEm) || !(x_scale > 0)) return 0;
+  BindFace(font);
+  if (!font.face_loaded) return 0;
+  // The state DrawText gives the engine, so the advances are those it draws with.
+  agg::trans_affine linear = agg::trans_affine_scaling(AverageWidthScale(*font.face.regular, textHeight, height), 1);
+  linear *= matrix;
+  linear.tx = linear.ty = 0;
+  SetEngineState(font, {true, hinting != 0, height, {linear.sx, linear.shy, linear.shx, linear.sy}}, linear);
+  double advance_x = 0, advance_y = 0;
+  for (char32_t c : gdi::fonts::DecodeWindows1252(text, std::strlen(text))) {
+    if (!font.face.regular->HasGlyph(c)) continue;
+    if (const agg::glyph_cache* glyph = font.cache->glyph(c)) {
+      advance_x += glyph->advance_x;
+      advance_y += glyph->advance_y;
+    }
+  }
+  return std::hypot(advance_x, advance_y) / x_scale;
+}
+
 int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t colour, int32_t alignment) {
   if (text == nullptr || text[0] == 0 || fontIndex < 0 || fontIndex >= impl_->font_count) return 0;
   if (!AreFinite({x, y, textHeight})) return 0;
@@ -528,16 +608,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   const double device_scale = std::max(std::hypot(matrix.sx, matrix.shy), std::hypot(matrix.shx, matrix.sy));
   if (!(height > 0) || !(height * device_scale <= kMaxDeviceEm)) return 0;
 
-  // The face binds when it is first drawn: a face registered after AddFont
-  // is found; an unknown name draws in the fallback face.
-  if (!font.face_loaded && !font.face_failed) {
-    font.face = gdi::fonts::FaceRegistry::Process().Resolve(font.name.data());
-    font.face_loaded = font.face.regular &&
-                       font.engine->load_font(font.name.data(), 0, agg::glyph_ren_outline,
-                                              reinterpret_cast<const char*>(font.face.regular->bytes().data()),
-                                              static_cast<long>(font.face.regular->bytes().size()));
-    font.face_failed = !font.face_loaded;
-  }
+  BindFace(font);
   if (!font.face_loaded) return 0;
 
   // The engine takes the linear part; the pen carries the translation in
@@ -598,38 +669,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     is_kept = impl_->text_repeats.IsRepeat(key.View());
   }
 
-  FontEngine& engine = *font.engine;
-  if (!(font.engine_state == state)) {
-    // Only what changed is given again: every setter formats the engine's
-    // signature anew, and two heights drawn in turn would pay for five
-    // formattings a text.
-    const EngineState& was = font.engine_state;
-    if (!was.is_set || was.hinting != state.hinting) engine.hinting(state.hinting);
-    if (!was.is_set || was.height != state.height) engine.height(height);
-    if (!was.is_set) {
-      engine.width(0);  // square: the width rule is in the transform
-      engine.flip_y(true);
-    }
-    if (!was.is_set || !std::equal(std::begin(was.linear), std::end(was.linear), std::begin(state.linear)))
-      engine.transform(linear);
-    // A state the cache already holds finds its glyphs there again; only a
-    // new one takes a place (two heights drawn in turn must not fill the
-    // cache and start it afresh every few texts).
-    if (std::find(font.cached_states.begin(), font.cached_states.end(), state) == font.cached_states.end()) {
-      if (font.cached_states.size() + 1 >= kFontCacheStates) {
-        font.cache = std::make_unique<FontCache>(engine, kFontCacheStates);
-        font.cached_states.clear();
-      }
-      // The printable codes are loaded at a fresh cache's first text; a
-      // later state (a rotated label's) loads only the glyphs it draws, as
-      // each costs a hinted outline.
-      const bool is_fresh = font.cached_states.empty();
-      font.cached_states.push_back(state);
-      if (is_fresh)
-        for (unsigned code = 32; code < 128; ++code) font.cache->glyph(code);
-    }
-    font.engine_state = state;
-  }
+  SetEngineState(font, state, linear);
   const std::u32string codes = gdi::fonts::DecodeWindows1252(text, length);
   const gdi::fonts::FontFace& face = *font.face.regular;
   double advance = 0;

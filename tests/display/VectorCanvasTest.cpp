@@ -486,6 +486,16 @@ TEST(VectorCanvas, TextIsAlignedByItsAdvancesAndCountsItsGlyphs) {
     EXPECT_GT(picture.LitCount(0, 30, 200, 40), 0);
   }
 
+  // The measured advance is the drawn one, in world units: one a pixel,
+  // then two a pixel.
+  EXPECT_EQ(canvas.TextAdvance("ABC"), observer.records[0].advance);
+  canvas.SetWorldWindow(0, 0, 0.5, 0.5);
+  observer.records.clear();
+  canvas.DrawText(0, 0, "ABC", kWhite, 0);
+  EXPECT_NEAR(canvas.TextAdvance("ABC"), 2 * observer.records.at(0).advance, 1e-9);
+  canvas.SetWorldWindow(0, 0, 1, 1);
+  EXPECT_EQ(canvas.TextAdvance(""), 0);
+
   // Characters the face has no glyph for are skipped; colour 0 draws none
   // but the glyphs still count.
   canvas.Clear();
