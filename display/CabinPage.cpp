@@ -184,7 +184,9 @@ void DrawCautionGridLabels(GraphicalSubsystem& d, gdi::HDC dc, const uint8_t* la
   for (int i = 0; i < kLampRows - 1; ++i)
     for (int j = 0; j < kLampColumns; ++j) {
       if (lamps[kLampColumns * i + j] == 0) continue;
-      gdi::RECT cell{64 * j + 4, 35 * i + 1, 64 * j + 64, 35 * i + 30};
+      // The text may run down to the next row: a label broken into three
+      // lines ("#1 FUEL FLTR BYPASS") needs the cell's full 35 units.
+      gdi::RECT cell{64 * j + 4, 35 * i + 1, 64 * j + 64, 35 * i + 35};
       gdi::DrawTextA(dc, kLampLabels[i][j], -1, &cell, kFormat);
     }
   UseGdiText(dc, d, kLabelFontSlot, is_bright ? kWarningBright : kWarningDim);
