@@ -558,6 +558,15 @@ TEST(VectorCanvas, TextFollowsTheTransformAndTheClip) {
   EXPECT_GT(picture.LitCount(), 0);
   EXPECT_EQ(picture.LitCount(101, 0, 200, 100), 0);
   EXPECT_TRUE(observer.records.back().is_clipped);
+
+  // Under the clip shape and a clip box cutting the glyphs, the ink ends at
+  // the box's last row.
+  canvas.Clear();
+  ASSERT_TRUE(canvas.SetClipBox(0, 0, 100, 27));  // rows 0 to 53
+  canvas.DrawText(10, 30, "HH", kWhite, 0);
+  EXPECT_GT(picture.LitCount(0, 53, 200, 54), 0);
+  EXPECT_EQ(picture.LitCount(0, 54, 200, 100), 0);
+  EXPECT_EQ(observer.records.back().ink_bottom, 54);
 }
 
 }  // namespace
