@@ -225,8 +225,16 @@ struct GlyphSpans {
   size_t Bytes() const { return sizeof *this + spans.size() * sizeof(TextSpans::Span) + covers.size(); }
 };
 constexpr double kGlyphBase = 8192;  // past any glyph of an em of kMaxDeviceEm
+// Places on this grid of a pixel are round ones: a layout's places in world
+// units mapped to the picture land on it, a moving element's seldom.
+constexpr double kGlyphGrid = 65536;
 constexpr size_t kGlyphMemoBytes = size_t{4} << 20;
 constexpr size_t kGlyphMemoEntries = 4096;
+
+bool IsOnGlyphGrid(double fraction) {
+  const double steps = fraction * kGlyphGrid;
+  return steps == std::floor(steps);
+}
 
 // A vertex source keeping the bounds of the vertices it passes on.
 template <class Source>
@@ -624,6 +632,11 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   double pen_x = x, pen_y = y;
   matrix.transform(&pen_x, &pen_y);
   const size_t length = std::strlen(text);
+  // A text anchored at a round place (a layout's readout or label) draws its
+  // glyphs from the glyph memo; one anchored anywhere in a pixel (a scale
+  // moving with the aircraft) finds its fractions seldom again, and its
+  // glyphs are rasterised in place.
+  const bool is_anchored = IsOnGlyphGrid(pen_x - std::floor(pen_x)) && IsOnGlyphGrid(pen_y - std::floor(pen_y));
 
   CanvasRecord record;
   record.kind = CanvasRecord::Kind::kText;
@@ -696,7 +709,8 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (!face.HasGlyph(c)) continue;
     const agg::glyph_cache* glyph = font.cache->glyph(c);
     if (glyph == nullptr) continue;
-    if (is_memo_used && impl_->BlendGlyph(font, state, c, glyph, pen_x, pen_y, paint, is_kept ? &drawn : nullptr)) {
+    if (is_memo_used && is_anchored &&
+        impl_->BlendGlyph(font, state, c, glyph, pen_x, pen_y, paint, is_kept ? &drawn : nullptr)) {
       if (observer_ != nullptr) impl_->AddInk(record, *glyph, pen_x, pen_y);
       pen_x += glyph->advance_x;
       pen_y += glyph->advance_y;

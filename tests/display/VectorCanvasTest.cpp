@@ -689,7 +689,7 @@ TEST(VectorCanvas, ChangingNumbersDrawAsGlyphsRasterisedInPlace) {
   const Case cases[] = {
       {10.25, 30.5, "1234"}, {57.25, 61.5, "4321"}, {3.25, 33.5, "1000"}, {-6.25, 30.5, "4214"}, {140.25, 95.5, "31"},
       {10.25, 60.75, "1234"},  // the first glyphs again, at another fraction of a pixel down
-      {11.3, 40.7, "2341"},    {60.3, 70.7, "3412"},  // pens off every round fraction, the same fractions again
+      {11.3, 40.7, "2341"},    {60.3, 70.7, "3412"},  // anchored off the round places, rasterised in place
   };
   const double corner[] = {0, 0, 1, 0, 1, 1, 0, 1};
   Picture kept_picture(160, 100);
