@@ -110,11 +110,11 @@ constexpr ScaleLabel kScaleLabels[] = {
     {32, 15, "0"},  {99, 15, "0"},  {32, 57, "4"},  {12, 36, "6"},   {99, 59, "12"}, {53, 36, "2"},  {88, 18, "-2"},
     {110, 18, "2"}, {110, 54, "10"}, {88, 54, "14"}, {81, 42, "20"},  {81, 30, "27"}, {117, 26, "4"}, {117, 46, "8"},
     {120, 36, "6"}, {46, 21, "1"},  {46, 51, "3"},  {17, 51, "5"},   {166, 19, "2"}, {166, 53, "2"}, {178, 23, "3"},
-    {178, 49, "3"}, {154, 23, "1"}, {154, 49, "1"}, {148, 36, "0"},
+    {179, 49, "3"}, {154, 23, "1"}, {153, 49, "1"}, {148, 36, "0"},
 };
 
 constexpr ScaleLabel kUnitLabels[] = {
-    {20, 10, "OFF"}, {76, 10, "OFF"}, {50, 71, "PSI"}, {120, 67, "FT X"}, {120, 73, "1000"}, {160, 28, "UP"},
+    {20, 10, "OFF"}, {75, 10, "OFF"}, {50, 71, "PSI"}, {120, 67, "FT X"}, {120, 73, "1000"}, {160, 28, "UP"},
     {165, 43, "DOWN"},
 };
 
@@ -184,7 +184,9 @@ void DrawCautionGridLabels(GraphicalSubsystem& d, gdi::HDC dc, const uint8_t* la
   for (int i = 0; i < kLampRows - 1; ++i)
     for (int j = 0; j < kLampColumns; ++j) {
       if (lamps[kLampColumns * i + j] == 0) continue;
-      gdi::RECT cell{64 * j + 4, 35 * i + 1, 64 * j + 64, 35 * i + 30};
+      // The text may run down to the next row: a label broken into three
+      // lines ("#1 FUEL FLTR BYPASS") needs the cell's full 35 units.
+      gdi::RECT cell{64 * j + 4, 35 * i + 1, 64 * j + 64, 35 * i + 35};
       gdi::DrawTextA(dc, kLampLabels[i][j], -1, &cell, kFormat);
     }
   UseGdiText(dc, d, kLabelFontSlot, is_bright ? kWarningBright : kWarningDim);

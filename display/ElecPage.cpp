@@ -224,14 +224,18 @@ void PairedLoads(const MfdDrawing& m, const char* title, int32_t box_y, const do
   DrawReadout(m, LoadReadout(664, y, loads[1], true));
 }
 
+// "PWR ON" stands 44 units under its source's name, a line of the face's
+// capitals and a gap: 38 units would put their ink on each other.
+constexpr float kExtPowerOnY = 65;
+
 void ExternalPower(const MfdDrawing& m, const ElecPageValues& v) {
   if (v.is_dc_ext_power_on) {
     m.Text(96, 21, kAlignLeft, k32, "DC EXT", kGreen);
-    m.Text(96, 59, kAlignLeft, k32, "PWR ON", kGreen);
+    m.Text(96, kExtPowerOnY, kAlignLeft, k32, "PWR ON", kGreen);
   }
   if (v.is_ac_ext_power_on) {
     m.Text(771, 21, kAlignLeft, k32, "AC EXT", kGreen);
-    m.Text(771, 59, kAlignLeft, k32, "PWR ON", kGreen);
+    m.Text(771, kExtPowerOnY, kAlignLeft, k32, "PWR ON", kGreen);
   }
 }
 

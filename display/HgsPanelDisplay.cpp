@@ -34,7 +34,8 @@ using namespace hgs_panel;
 // Texts are formatted into a buffer of this size and cut there.
 constexpr size_t kTextBuffer = 32;
 constexpr int kEntryChars = sizeof(HGSSystemData::editBuffer);
-constexpr int kCursorBlanks = 7;
+// The cursor stops under the eighth character of an entry.
+constexpr int kCursorLastPlace = 7;
 constexpr uint16_t kBlinkBit = 8;
 
 const char* ActiveModeText(uint8_t mode) {
@@ -105,6 +106,7 @@ void RenderHgsPanel(VectorCanvas* canvas, int32_t, int32_t) {
 
   // Line 3: runway length or elevation.
   const bool keying_runway = editing && out.editLine == 1;
+  const char* runway_prefix = out.rwyLineElevationMode == 0 ? "LNr" : "ELr";
   if (out.rwyLineElevationMode == 0) {
     Line line;
     if (keying_runway) line = Format("LNr%s", shown_entry.c_str());
@@ -128,14 +130,15 @@ void RenderHgsPanel(VectorCanvas* canvas, int32_t, int32_t) {
   else angle_line = Format("%-1.2fs", angle);
   canvas->DrawText(10, 109, angle_line.text, colour, 0);
 
-  // The cursor under the next character to key.
+  // The cursor under the next character to key (the eighth stays under the
+  // last place), set after the line's text up to it as the face draws it:
+  // the face's blanks, signs and points are narrower than its digits.
   if (keying_runway || keying_angle) {
-    const int position = std::min(static_cast<int>(entry.size()), kCursorBlanks);
-    std::string cursor(kCursorBlanks, ' ');
-    if (position < kCursorBlanks) cursor[static_cast<size_t>(position)] = '_';
-    else cursor += '_';
-    if (keying_runway) canvas->DrawText(52, 84, cursor.c_str(), colour, 0);
-    else canvas->DrawText(22, 111, cursor.c_str(), colour, 0);
+    const size_t position = std::min(entry.size(), static_cast<size_t>(kCursorLastPlace));
+    const std::string keyed = (keying_runway ? runway_prefix : "r-") + entry.substr(0, position);
+    const double x = 10 + canvas->TextAdvance(keyed.c_str());
+    if (keying_runway) canvas->DrawText(x, 84, "_", colour, 0);
+    else canvas->DrawText(x, 111, "_", colour, 0);
   }
 
   if (hgs->panelRedraw != 0) --hgs->panelRedraw;

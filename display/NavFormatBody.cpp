@@ -245,7 +245,7 @@ void DrawWind(const Canvas& c, const NdSnapshot& s) {
   const PSEUSystemData* pseu = DisplayBlocks().PSEU_;
   if (pseu == nullptr || pseu->outputs.WOW != 0) return;
   if (s.WindSpeed_kts < 4) {
-    c.Text(kFont30, "LGT/VAR", 3, 700, kGreen);
+    c.Text(kFont30, "LGT/VAR", 0, 700, kGreen);
     return;
   }
   char text[16];
@@ -390,11 +390,15 @@ void DrawOverlayStatus(const Canvas& c, const NdSnapshot& s, uint8_t side) {
     const size_t n = std::max<size_t>(std::strlen(tilt), 2);
     char whole[16] = {};
     std::memcpy(whole, tilt, n - 2);
-    c.Text(kFont32, whole, 78, 35, kBlue, 1);
-    c.Text(kFont32, ".", 76, 34, kBlue, 2);
+    // The whole degrees end at 78, which leaves the sign room for one digit:
+    // a tilt of 10 degrees and more sets the number 14 units further right,
+    // so that its first digit stays clear of the sign.
+    const int dx = n > 3 ? 14 : 0;
+    c.Text(kFont32, whole, 78 + dx, 35, kBlue, 1);
+    c.Text(kFont32, ".", 76 + dx, 34, kBlue, 2);
     const char tenth[2] = {tilt[n - 1], 0};
-    c.Text(kFont24, tenth, 72, 45, kBlue);
-    c.drawing.DrawText(c.graphics, c.Font(kFont32), u"\u00B0", 1, 105, 40, kBlue, 2, 0);
+    c.Text(kFont24, tenth, 72 + dx, 45, kBlue);
+    c.drawing.DrawText(c.graphics, c.Font(kFont32), u"\u00B0", 1, 105 + dx, 40, kBlue, 2, 0);
   }
   if (s.WxTerrStatus == 5) {
     c.Text(kFont24, "GAIN", 5, 101, kWhite);

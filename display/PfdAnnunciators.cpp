@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "display/GraphicalSubsystem.h"
 #include "display/PfdFormat.h"
 #include "display/PfdLook.h"
+#include "platform/graphics/GdiPlusFonts.h"
+#include "platform/graphics/GdiPlusGraphics.h"
 
 namespace {
 
@@ -59,13 +62,33 @@ void WideText(GraphicalSubsystem& d, gdiplus::Graphics* g, int pair, const char1
 
 uint8_t Side(uint8_t side) { return side != 0 ? 1 : 0; }
 
+// The modes' line and the armed modes' line below it.
+constexpr float kModeLineY = 4;
+constexpr float kArmedLineY = 50;
+
 // A mode in green, or black on a green box while it is shown highlighted.
+// The box is the text's measured width; it ends at the armed modes' line,
+// since the face's cell reaches further below the baseline than the modes'
+// capitals and digits do, and would cover the top of an armed mode.
 void ModeText(GraphicalSubsystem& d, gdiplus::Graphics* g, const char* text, float x, uint8_t alignment,
               bool is_inverse) {
-  if (is_inverse)
-    Text(d, g, kPfdFont30, text, x, 4, kPfdBlack, alignment, kPfdGreen);
-  else
-    Text(d, g, kPfdFont30, text, x, 4, kPfdGreen, alignment);
+  if (!is_inverse) {
+    Text(d, g, kPfdFont30, text, x, kModeLineY, kPfdGreen, alignment);
+    return;
+  }
+  if (g == nullptr) return;
+  std::u16string wide;
+  for (const char* c = text; *c != 0; ++c) wide += static_cast<char16_t>(static_cast<unsigned char>(*c));
+  gdiplus::TextBox box{};
+  g->MeasureString(wide.data(), static_cast<int32_t>(wide.size()), PfdFont(kPfdFont30), {0, 0, 1000, 100},
+                   d.stringFormat.get(), &box);
+  float left = x;
+  if (alignment == kAlignRight) left -= box.width;
+  else if (alignment == kAlignCentre) left -= box.width / 2;
+  const float height = std::min(box.height, kArmedLineY - kModeLineY);
+  d.FillRect(g, static_cast<int32_t>(left), static_cast<int32_t>(kModeLineY), static_cast<int32_t>(box.width),
+             static_cast<int32_t>(height), kPfdGreen);
+  Text(d, g, kPfdFont30, text, x, kModeLineY, kPfdBlack, alignment);
 }
 
 void DrawAutopilotStatus(GraphicalSubsystem& d, gdiplus::Graphics* g, const AFCSSystemData& afcs, const FGMType& fgm) {
@@ -221,11 +244,21 @@ void PostMessages(const AFCSSystemData& afcs, FmaState& state) {
 // DME 2's readout is DME 1's moved 690 units to the right.
 constexpr float kDme2Shift = 690;
 
+}  // namespace
+
+bool DmeReadsTenths(float distance_nm) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(distance_nm));
+  return std::strtod(text, nullptr) < 100;
+}
+
+namespace {
+
 void DrawDme(GraphicalSubsystem& d, gdiplus::Graphics* g, const char* name, bool is_valid, float distance_nm,
              bool is_held, float dx) {
   Text(d, g, kPfdFont22, name, 20 + dx, 1286, kPfdWhite, kAlignLeft);
   Text(d, g, kPfdFont24, "NM", 208 + dx, 1284, kPfdWhite, kAlignLeft);
-  if (is_valid && distance_nm < 100) {
+  if (is_valid && DmeReadsTenths(distance_nm)) {
     char text[32];
     std::snprintf(text, sizeof text, "%2.1f", std::max(distance_nm, -99.9f));
     const size_t n = std::max<size_t>(std::strlen(text), 2);
@@ -236,7 +269,9 @@ void DrawDme(GraphicalSubsystem& d, gdiplus::Graphics* g, const char* name, bool
     Text(d, g, kPfdFont22, tenth, 172 + dx, 1287, kPfdWhite, kAlignLeft);
   } else if (is_valid) {
     char text[32];
-    std::snprintf(text, sizeof text, "%4lld", static_cast<long long>(std::trunc(std::min(distance_nm, 1.0e9f))));
+    // 99.95 and more: rounded to 100 like its tenths.
+    const float miles = std::clamp(distance_nm, 100.0f, 1.0e9f);
+    std::snprintf(text, sizeof text, "%4lld", static_cast<long long>(std::trunc(miles)));
     Text(d, g, kPfdFont24, text, 200 + dx, 1284, kPfdWhite, kAlignRight);
   } else {
     Text(d, g, kPfdFont24, "---", 200 + dx, 1284, kPfdWhite, kAlignRight);
@@ -270,8 +305,10 @@ void DrawSourceAnnunciations(gdi::HDC, gdiplus::Graphics* graphics) {
   GraphicalSubsystem* d = Drawing();
   if (!d) return;
   const PfdSnapshot& s = PfdSnapshotData();
+  // Six units above the other annunciations' line, so that it clears the
+  // glide-slope scale's "G" below its end.
   if (s.AdcSourceSelector != 0)
-    Text(*d, graphics, kPfdFont28, s.AdcSourceSelector == 1 ? "ADC1" : "ADC2", 618, 210, kPfdYellow, kAlignLeft);
+    Text(*d, graphics, kPfdFont28, s.AdcSourceSelector == 1 ? "ADC1" : "ADC2", 618, 204, kPfdYellow, kAlignLeft);
   if (s.AttHdgSourceSelector != 0) {
     const bool is_one = s.AttHdgSourceSelector == 1;
     Text(*d, graphics, kPfdFont28, is_one ? "ATT1" : "ATT2", 164, 210, kPfdYellow, kAlignLeft);

@@ -14,4 +14,8 @@ void DrawSourceAnnunciations(gdi::HDC dc, gdiplus::Graphics* graphics);
 void DrawFlightModeAnnunciator(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side);
 void DrawMarkerBeacon(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side);
 void DrawDmeReadouts(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side);
+// Whether a DME distance reads in tenths: below 100 NM once rounded to the
+// tenth the readout prints, so that 99.95 NM and more read in whole miles
+// (100) and never as tenths with three whole digits.
+bool DmeReadsTenths(float distance_nm);
 void DrawFmsAlerts(gdi::HDC dc, gdiplus::Graphics* graphics, uint8_t side);

@@ -8,6 +8,7 @@
 
 #include "display/DisplayBlockPointers.h"
 #include "display/GraphicalSubsystem.h"
+#include "display/PfdAnnunciators.h"
 #include "display/PfdFormat.h"
 #include "display/PfdLook.h"
 #include "platform/graphics/GdiPlusGraphics.h"
@@ -228,7 +229,7 @@ void DrawPfdNavReadouts(gdi::HDC, gdiplus::Graphics* graphics, uint8_t) {
   }
 
   const float distance = s.NavDmeDistance_nm;
-  if (s.NavDmeValid && distance < 100) {
+  if (s.NavDmeValid && DmeReadsTenths(distance)) {
     // Whole miles, the point and the tenths digit in the smaller face; the
     // buffer holds the longest float.
     std::snprintf(text, sizeof text, "%2.1f", static_cast<double>(distance));
@@ -239,7 +240,8 @@ void DrawPfdNavReadouts(gdi::HDC, gdiplus::Graphics* graphics, uint8_t) {
     const char tenth[2] = {text[n - 1], 0};
     Text(d, g, kPfdFont28, tenth, 822, 982, colour, kAlignLeft);
   } else if (s.NavDmeValid) {
-    std::snprintf(text, sizeof text, "%4d", static_cast<int32_t>(std::trunc(std::min(distance, 1.0e9f))));
+    // 99.95 and more: rounded to 100 like its tenths.
+    std::snprintf(text, sizeof text, "%4d", static_cast<int32_t>(std::trunc(std::clamp(distance, 100.0f, 1.0e9f))));
     Text(d, g, kPfdFont30, text, 870, 980, colour, kAlignRight);
   } else {
     Text(d, g, kPfdFont30, "---", 870, 980, colour, kAlignRight);

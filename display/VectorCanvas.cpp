@@ -209,11 +209,14 @@ constexpr size_t kTextMemoEntries = 2048;
 // stays in place (a readout, a scale's label) then blends the spans of its
 // glyphs without rasterising them.
 //
-// That holds while the arithmetic stays exact: the pen's fractions lie on
-// a grid of 1/65536 pixel (the outlines' own coordinates are in 1/64), and
-// every vertex lies inside the rasterizer's clip box at positive
-// coordinates, where rounding to the rasteriser's subpixels moves with the
-// glyph. A glyph reaching the edge is rasterised in place.
+// The fraction is the pen's own, whatever it is: a narrowed face's advances
+// are no round numbers, so the pens after a text's first glyph fall anywhere
+// in the pixel, and the same text at the same place gives the same fractions
+// again. At kGlyphBase the fraction keeps 2^-39 of a pixel, far below the
+// rasteriser's 1/256 subpixel, so the cells are those of the glyph at the
+// pen. Every vertex lies inside the rasterizer's clip box at positive
+// coordinates, where rounding to the subpixels moves with the glyph; a glyph
+// reaching the edge is rasterised in place.
 struct GlyphSpans {
   std::vector<TextSpans::Span> spans;  // x and y from the placement's whole pixels
   std::vector<agg::int8u> covers;
@@ -222,6 +225,8 @@ struct GlyphSpans {
   size_t Bytes() const { return sizeof *this + spans.size() * sizeof(TextSpans::Span) + covers.size(); }
 };
 constexpr double kGlyphBase = 8192;  // past any glyph of an em of kMaxDeviceEm
+// Places on this grid of a pixel are round ones: a layout's places in world
+// units mapped to the picture land on it, a moving element's seldom.
 constexpr double kGlyphGrid = 65536;
 constexpr size_t kGlyphMemoBytes = size_t{4} << 20;
 constexpr size_t kGlyphMemoEntries = 4096;
@@ -350,6 +355,7 @@ struct VectorCanvas::Impl {
   gdi::detail::RasterKey key;
   gdi::detail::RasterCache<GlyphSpans> glyph_memo{kGlyphMemoBytes, kGlyphMemoEntries};
   gdi::detail::RasterKey glyph_key;
+  gdi::detail::RepeatFilter glyph_repeats;  // which missed glyphs are memoised
   Rasterizer glyph_rasterizer;  // unclipped: glyphs at kGlyphBase
   double world_width = 0;
   double world_height = 0;
@@ -363,14 +369,17 @@ struct VectorCanvas::Impl {
     const double whole_y = std::floor(pen_y);
     const double fraction_x = pen_x - whole_x;
     const double fraction_y = pen_y - whole_y;
-    if (!IsOnGlyphGrid(fraction_x) || !IsOnGlyphGrid(fraction_y)) return false;
     if (rasterizer_clip[0] < 0 || rasterizer_clip[1] < 0) return false;
     glyph_key.Clear();
     glyph_key.Add(&font).Add(font.face.regular.get()).Add(state.hinting).Add(state.height);
     for (double m : state.linear) glyph_key.Add(m);
     glyph_key.Add(static_cast<uint32_t>(code)).Add(fraction_x).Add(fraction_y);
-    const GlyphSpans* made = glyph_memo.Find(glyph_key.View());
+    const gdi::detail::HashedKey hashed = glyph_key.Hashed();
+    const GlyphSpans* made = glyph_memo.Find(hashed);
     if (made == nullptr) {
+      // A glyph at a fraction seen once (a text moving by a fraction of a
+      // pixel each frame) is rasterised in place and costs no entry.
+      if (!glyph_repeats.IsRepeat(hashed)) return false;
       GlyphSpans spans;
       font.cache->init_embedded_adaptors(glyph, kGlyphBase + fraction_x, kGlyphBase + fraction_y);
       agg::conv_curve<FontCache::path_adaptor_type> curves(font.cache->path_adaptor());
@@ -518,6 +527,86 @@ int32_t VectorCanvas::AddFont(const char* face_name) {
   return impl_->font_count - 1;
 }
 
+namespace {
+
+// The face binds when it is first drawn or measured: a face registered
+// after AddFont is found; an unknown name draws in the fallback face.
+void BindFace(FontRecord& font) {
+  if (font.face_loaded || font.face_failed) return;
+  font.face = gdi::fonts::FaceRegistry::Process().Resolve(font.name.data());
+  font.face_loaded = font.face.regular &&
+                     font.engine->load_font(font.name.data(), 0, agg::glyph_ren_outline,
+                                            reinterpret_cast<const char*>(font.face.regular->bytes().data()),
+                                            static_cast<long>(font.face.regular->bytes().size()));
+  font.face_failed = !font.face_loaded;
+}
+
+// Gives the font's engine the state, its glyph cache holding that state's glyphs.
+void SetEngineState(FontRecord& font, const EngineState& state, const agg::trans_affine& linear) {
+  const double height = state.height;
+  FontEngine& engine = *font.engine;
+  if (!(font.engine_state == state)) {
+    // Only what changed is given again: every setter formats the engine's
+    // signature anew, and two heights drawn in turn would pay for five
+    // formattings a text.
+    const EngineState& was = font.engine_state;
+    if (!was.is_set || was.hinting != state.hinting) engine.hinting(state.hinting);
+    if (!was.is_set || was.height != state.height) engine.height(height);
+    if (!was.is_set) {
+      engine.width(0);  // square: the width rule is in the transform
+      engine.flip_y(true);
+    }
+    if (!was.is_set || !std::equal(std::begin(was.linear), std::end(was.linear), std::begin(state.linear)))
+      engine.transform(linear);
+    // A state the cache already holds finds its glyphs there again; only a
+    // new one takes a place (two heights drawn in turn must not fill the
+    // cache and start it afresh every few texts).
+    if (std::find(font.cached_states.begin(), font.cached_states.end(), state) == font.cached_states.end()) {
+      if (font.cached_states.size() + 1 >= kFontCacheStates) {
+        font.cache = std::make_unique<FontCache>(engine, kFontCacheStates);
+        font.cached_states.clear();
+      }
+      // The printable codes are loaded at a fresh cache's first text; a
+      // later state (a rotated label's) loads only the glyphs it draws, as
+      // each costs a hinted outline.
+      const bool is_fresh = font.cached_states.empty();
+      font.cached_states.push_back(state);
+      if (is_fresh)
+        for (unsigned code = 32; code < 128; ++code) font.cache->glyph(code);
+    }
+    font.engine_state = state;
+  }
+}
+
+}  // namespace
+
+double VectorCanvas::TextAdvance(const char* text) {
+  if (text == nullptr || text[0] == 0 || fontIndex < 0 || fontIndex >= impl_->font_count) return 0;
+  if (!std::isfinite(textHeight)) return 0;
+  FontRecord& font = impl_->fonts[static_cast<size_t>(fontIndex)];
+  const agg::trans_affine matrix = impl_->ToDevice();
+  const double height = std::trunc(std::clamp(textHeight, 0.0, kMaxDeviceEm));
+  const double x_scale = std::hypot(matrix.sx, matrix.shy);
+  const double device_scale = std::max(x_scale, std::hypot(matrix.shx, matrix.sy));
+  if (!(height > 0) || !(height * device_scale <= kMaxDeviceEm) || !(x_scale > 0)) return 0;
+  BindFace(font);
+  if (!font.face_loaded) return 0;
+  // The state DrawText gives the engine, so the advances are those it draws with.
+  agg::trans_affine linear = agg::trans_affine_scaling(AverageWidthScale(*font.face.regular, textHeight, height), 1);
+  linear *= matrix;
+  linear.tx = linear.ty = 0;
+  SetEngineState(font, {true, hinting != 0, height, {linear.sx, linear.shy, linear.shx, linear.sy}}, linear);
+  double advance_x = 0, advance_y = 0;
+  for (char32_t c : gdi::fonts::DecodeWindows1252(text, std::strlen(text))) {
+    if (!font.face.regular->HasGlyph(c)) continue;
+    if (const agg::glyph_cache* glyph = font.cache->glyph(c)) {
+      advance_x += glyph->advance_x;
+      advance_y += glyph->advance_y;
+    }
+  }
+  return std::hypot(advance_x, advance_y) / x_scale;
+}
+
 int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t colour, int32_t alignment) {
   if (text == nullptr || text[0] == 0 || fontIndex < 0 || fontIndex >= impl_->font_count) return 0;
   if (!AreFinite({x, y, textHeight})) return 0;
@@ -527,16 +616,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   const double device_scale = std::max(std::hypot(matrix.sx, matrix.shy), std::hypot(matrix.shx, matrix.sy));
   if (!(height > 0) || !(height * device_scale <= kMaxDeviceEm)) return 0;
 
-  // The face binds when it is first drawn: a face registered after AddFont
-  // is found; an unknown name draws in the fallback face.
-  if (!font.face_loaded && !font.face_failed) {
-    font.face = gdi::fonts::FaceRegistry::Process().Resolve(font.name.data());
-    font.face_loaded = font.face.regular &&
-                       font.engine->load_font(font.name.data(), 0, agg::glyph_ren_outline,
-                                              reinterpret_cast<const char*>(font.face.regular->bytes().data()),
-                                              static_cast<long>(font.face.regular->bytes().size()));
-    font.face_failed = !font.face_loaded;
-  }
+  BindFace(font);
   if (!font.face_loaded) return 0;
 
   // The engine takes the linear part; the pen carries the translation in
@@ -552,6 +632,11 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
   double pen_x = x, pen_y = y;
   matrix.transform(&pen_x, &pen_y);
   const size_t length = std::strlen(text);
+  // A text anchored at a round place (a layout's readout or label) draws its
+  // glyphs from the glyph memo; one anchored anywhere in a pixel (a scale
+  // moving with the aircraft) finds its fractions seldom again, and its
+  // glyphs are rasterised in place.
+  const bool is_anchored = IsOnGlyphGrid(pen_x - std::floor(pen_x)) && IsOnGlyphGrid(pen_y - std::floor(pen_y));
 
   CanvasRecord record;
   record.kind = CanvasRecord::Kind::kText;
@@ -597,38 +682,7 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     is_kept = impl_->text_repeats.IsRepeat(key.View());
   }
 
-  FontEngine& engine = *font.engine;
-  if (!(font.engine_state == state)) {
-    // Only what changed is given again: every setter formats the engine's
-    // signature anew, and two heights drawn in turn would pay for five
-    // formattings a text.
-    const EngineState& was = font.engine_state;
-    if (!was.is_set || was.hinting != state.hinting) engine.hinting(state.hinting);
-    if (!was.is_set || was.height != state.height) engine.height(height);
-    if (!was.is_set) {
-      engine.width(0);  // square: the width rule is in the transform
-      engine.flip_y(true);
-    }
-    if (!was.is_set || !std::equal(std::begin(was.linear), std::end(was.linear), std::begin(state.linear)))
-      engine.transform(linear);
-    // A state the cache already holds finds its glyphs there again; only a
-    // new one takes a place (two heights drawn in turn must not fill the
-    // cache and start it afresh every few texts).
-    if (std::find(font.cached_states.begin(), font.cached_states.end(), state) == font.cached_states.end()) {
-      if (font.cached_states.size() + 1 >= kFontCacheStates) {
-        font.cache = std::make_unique<FontCache>(engine, kFontCacheStates);
-        font.cached_states.clear();
-      }
-      // The printable codes are loaded at a fresh cache's first text; a
-      // later state (a rotated label's) loads only the glyphs it draws, as
-      // each costs a hinted outline.
-      const bool is_fresh = font.cached_states.empty();
-      font.cached_states.push_back(state);
-      if (is_fresh)
-        for (unsigned code = 32; code < 128; ++code) font.cache->glyph(code);
-    }
-    font.engine_state = state;
-  }
+  SetEngineState(font, state, linear);
   const std::u32string codes = gdi::fonts::DecodeWindows1252(text, length);
   const gdi::fonts::FontFace& face = *font.face.regular;
   double advance = 0;
@@ -655,7 +709,8 @@ int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t co
     if (!face.HasGlyph(c)) continue;
     const agg::glyph_cache* glyph = font.cache->glyph(c);
     if (glyph == nullptr) continue;
-    if (is_memo_used && impl_->BlendGlyph(font, state, c, glyph, pen_x, pen_y, paint, is_kept ? &drawn : nullptr)) {
+    if (is_memo_used && is_anchored &&
+        impl_->BlendGlyph(font, state, c, glyph, pen_x, pen_y, paint, is_kept ? &drawn : nullptr)) {
       if (observer_ != nullptr) impl_->AddInk(record, *glyph, pen_x, pen_y);
       pen_x += glyph->advance_x;
       pen_y += glyph->advance_y;

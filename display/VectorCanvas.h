@@ -74,6 +74,10 @@ class VectorCanvas {
   // 1 centred, 2 right (ending at x); the number of glyphs drawn.
   int32_t DrawText(double x, double y, const char* text, uint32_t colour, int32_t alignment);
 
+  // How far DrawText's pen moves over the text in the current font and
+  // height, in world units along the text's line; 0 when it would draw nothing.
+  double TextAdvance(const char* text);
+
   static uint32_t ScaleColour(uint32_t colour, uint8_t brightness);
 
   // Un-batched, each empties the path first and draws at once; batched,

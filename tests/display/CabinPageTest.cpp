@@ -271,3 +271,38 @@ TEST(CautionLampWeightedSum, WeighsRowsByNineAndColumnsByFour) {
 }
 
 }  // namespace
+
+// With every lamp lit, each label's lines stand whole in its cell: the
+// words drawn are the labels' words, every line as tall as a line of
+// capitals (none cut at the foot of its cell), and no two texts touch.
+TEST_F(CautionScreenTest, EveryLabelFitsItsCellWithEveryLampLit) {
+  std::fill(std::begin(caution_->outs_.light_outputs), std::begin(caution_->outs_.light_outputs) + 14 * 7, 1);
+  const std::vector<PlacedText> texts = TextsOf([&] { Record(DrawCautionPanelScreen, 1); });
+  std::vector<std::string> drawn_words;
+  for (const PlacedText& t : texts) {
+    const int column = t.left / 64;
+    // A whole line of capitals is 7 rows or more at this size ("FLTR" 7, "SMOKE" 9).
+    if (t.text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
+      EXPECT_GE(t.bottom - t.top, 7) << t.text << " cut at its cell's foot";
+    }
+    EXPECT_LE(t.right, 64 * column + 64) << t.text << " past its cell";
+    for (size_t start = 0; start < t.text.size();) {
+      const size_t end = std::min(t.text.find(' ', start), t.text.size());
+      if (end > start) drawn_words.push_back(t.text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  const std::vector<std::string> labels = {"#1 FUEL FLTR BYPASS", "#2 FUEL FLTR BYPASS", "FLT COMPT DUCT HOT",
+                                           "ROLL SPLR OUTBD GND", "#1 STBY HYD PUMP HOT"};
+  for (const std::string& label : labels)
+    for (size_t start = 0; start < label.size();) {
+      const size_t end = std::min(label.find(' ', start), label.size());
+      const std::string word = label.substr(start, end - start);
+      EXPECT_NE(std::find(drawn_words.begin(), drawn_words.end(), word), drawn_words.end())
+          << word << " of " << label << " was not drawn";
+      start = end + 1;
+    }
+  EXPECT_EQ(drawn_words.size(), 286u) << "every word of the 98 labels";
+  const std::vector<std::string> overlaps = OverlappingTexts("CAUTION", texts);
+  EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
+}

@@ -162,23 +162,23 @@ TEST_F(HgsPanelTest, RunwayAndGlidePathLinesWithTheEntryTheCursorAndTheBlink) {
     uint16_t blink;
     std::vector<DrawnText> runway;  // at 81 (length) or 82 (elevation)
     std::vector<DrawnText> angle;   // at 109
-    std::vector<DrawnText> cursor;  // at 84 (runway) or 111 (angle)
+    std::vector<DrawnText> cursor;  // at 84 (runway) or 111 (angle), its place left out
   };
   const Case cases[] = {
       {"plain", 0, 0, 0, 0, "", 0, {{"L 7500'", 10}}, {{"-3.00s", 10}}, {}},
       {"runway selected", 0, 1, 0, 0, "", 0, {{"LNr7500", 10}}, {{"-3.00s", 10}}, {}},
-      {"keying 12", 1, 1, 0, 0, "12", 0, {{"LNr12", 10}}, {{"-3.00s", 10}}, {{"  _    ", 52}}},
-      {"keying 12, blink", 1, 1, 0, 0, "12", 8 | 64, {{"LNr", 10}}, {{"-3.00s", 10}}, {{"  _    ", 52}}},
-      {"blink bit clear", 1, 1, 0, 0, "12", 7, {{"LNr12", 10}}, {{"-3.00s", 10}}, {{"  _    ", 52}}},
+      {"keying 12", 1, 1, 0, 0, "12", 0, {{"LNr12", 10}}, {{"-3.00s", 10}}, {{"_", 0}}},
+      {"keying 12, blink", 1, 1, 0, 0, "12", 8 | 64, {{"LNr", 10}}, {{"-3.00s", 10}}, {{"_", 0}}},
+      {"blink bit clear", 1, 1, 0, 0, "12", 7, {{"LNr12", 10}}, {{"-3.00s", 10}}, {{"_", 0}}},
       {"elevation", 0, 0, 1, 0, "", 0, {{"ELr-40", 10}}, {{"-3.00s", 10}}, {}},
       {"elevation forced", 0, 1, 1, 1, "", 0, {{"E -40'", 10}}, {{"-3.00s", 10}}, {}},
-      {"keying elevation", 1, 1, 1, 1, "5", 0, {{"ELr5", 10}}, {{"-3.00s", 10}}, {{" _     ", 52}}},
+      {"keying elevation", 1, 1, 1, 1, "5", 0, {{"ELr5", 10}}, {{"-3.00s", 10}}, {{"_", 0}}},
       {"angle selected", 0, 2, 0, 0, "", 0, {{"L 7500'", 10}}, {{"r-3.00", 10}}, {}},
-      {"keying 3.1", 1, 2, 0, 0, "3.1", 0, {{"L 7500'", 10}}, {{"r-3.1", 10}}, {{"   _   ", 22}}},
-      {"keying 3.1, blink", 1, 2, 0, 0, "3.1", 8, {{"L 7500'", 10}}, {{"r", 10}}, {{"   _   ", 22}}},
-      {"seven keyed", 1, 1, 0, 0, "1234567", 0, {{"LNr1234567", 10}}, {{"-3.00s", 10}}, {{"       _", 52}}},
+      {"keying 3.1", 1, 2, 0, 0, "3.1", 0, {{"L 7500'", 10}}, {{"r-3.1", 10}}, {{"_", 0}}},
+      {"keying 3.1, blink", 1, 2, 0, 0, "3.1", 8, {{"L 7500'", 10}}, {{"r", 10}}, {{"_", 0}}},
+      {"seven keyed", 1, 1, 0, 0, "1234567", 0, {{"LNr1234567", 10}}, {{"-3.00s", 10}}, {{"_", 0}}},
       {"eight, no terminator", 1, 1, 0, 0, "12345678", 0, {{"LNr12345678", 10}}, {{"-3.00s", 10}},
-       {{"       _", 52}}},
+       {{"_", 0}}},
       {"editing, no line", 1, 0, 0, 0, "9", 0, {{"L 7500'", 10}}, {{"-3.00s", 10}}, {}},
   };
   for (const Case& c : cases) {
@@ -193,7 +193,42 @@ TEST_F(HgsPanelTest, RunwayAndGlidePathLinesWithTheEntryTheCursorAndTheBlink) {
     hgs_->errorBlink = c.blink;
     EXPECT_EQ(Draw(c.elevation_mode != 0 ? 82 : 81), c.runway) << c.what;
     EXPECT_EQ(At(109), c.angle) << c.what;
-    EXPECT_EQ(At(c.line == 2 ? 111 : 84), c.cursor) << c.what;
+    // The cursor's place is measured (TheCursorStandsAfterTheEntry).
+    std::vector<DrawnText> cursor = At(c.line == 2 ? 111 : 84);
+    for (DrawnText& t : cursor) t.x = 0;
+    EXPECT_EQ(cursor, c.cursor) << c.what;
+  }
+}
+
+// The cursor stands after the last character keyed, whatever the entry's
+// characters: its underscore starts at the entry's ink and within a digit of it.
+TEST_F(HgsPanelTest, TheCursorStandsAfterTheEntry) {
+  struct Case {
+    uint8_t line, elevation_mode;
+    const char* entry;
+    double entry_baseline, cursor_baseline;
+  };
+  const Case cases[] = {
+      {1, 0, "12", 81, 84},   {1, 0, "1234567", 81, 84}, {1, 1, "5", 82, 84},
+      {2, 0, "3.1", 109, 111}, {2, 0, "3.", 109, 111},    {2, 0, "2.75", 109, 111},
+  };
+  for (const Case& c : cases) {
+    HUDOutputType& out = hgs_->HUDOutput;
+    out.editingMode = 1;
+    out.editLine = c.line;
+    out.rwyLineElevationMode = c.elevation_mode;
+    std::memset(hgs_->editBuffer, 0, sizeof hgs_->editBuffer);
+    std::memcpy(hgs_->editBuffer, c.entry, std::strlen(c.entry));
+    Draw(0);
+    const CanvasRecord* entry = nullptr;
+    const CanvasRecord* cursor = nullptr;
+    for (const CanvasRecord& r : observer_.records) {
+      if (r.start_y == c.entry_baseline) entry = &r;
+      if (r.start_y == c.cursor_baseline) cursor = &r;
+    }
+    ASSERT_TRUE(entry != nullptr && cursor != nullptr) << c.entry;
+    EXPECT_GE(cursor->ink_left, entry->ink_right) << c.entry << ": the cursor under the entry";
+    EXPECT_LE(cursor->ink_left, entry->ink_right + 6) << c.entry << ": the cursor a place too far";
   }
 }
 

@@ -493,6 +493,14 @@ TEST_F(MfdSystemPagesTest, NoTwoTextsOverlapOnTheElectricalPageOrTheLowerStrips)
   SetElectricalReadings();
   PowerAll(4, 0, 6);
   std::vector<std::string> overlaps = OverlappingTexts("ELEC", TextsOf([&] { DrawThrough(RenderMfd1); }));
+  // External power on both sides, as on the ground before start.
+  electrics_->control.dcExtPower = 1;
+  electrics_->out.DCextPower.SourceVoltage = 28;
+  electrics_->control.acExtPower = 1;
+  electrics_->out.acA.ACExtPower.SourceVoltage = 115;
+  Table() = {};
+  for (const std::string& pair : OverlappingTexts("ELEC, external power", TextsOf([&] { DrawThrough(RenderMfd1); })))
+    overlaps.push_back(pair);
   const auto add = [&](const char* screen, DisplayRenderer renderer) {
     Table() = {};
     for (const std::string& pair : OverlappingTexts(screen, TextsOf([&] { DrawThrough(renderer); })))

@@ -168,6 +168,10 @@ TEST_F(NavFormatTest, NoTwoTextsOverlapInTheArcOrThePlanFormat) {
   fde_->environmentalData.windSpeed_kt = 3.9;
   for (const std::string& pair : OverlappingTexts("ND arc, light wind", TextsOf([&] { Draw(); })))
     overlaps.push_back(pair);
+  // A tilt of two whole digits beside its sign.
+  wxr_->ant_tilt_dgr = 12.5;
+  for (const std::string& pair : OverlappingTexts("ND arc, tilt up 12.5", TextsOf([&] { Draw(); })))
+    overlaps.push_back(pair);
   SetPlanAtRange80();
   for (const std::string& pair : OverlappingTexts("ND plan", TextsOf([&] { Draw(); }))) overlaps.push_back(pair);
   EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);

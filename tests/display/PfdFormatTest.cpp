@@ -278,10 +278,22 @@ TEST_F(PfdFormatTest, BankedClimbWithFlagsIsItsGoldenPicture) {
   EXPECT_TRUE(IsSky(ColourAt(picture, 600, 300)));
 }
 
-TEST_F(PfdFormatTest, NoTwoTextsOverlapInLevelCruiseOrTheBankedClimb) {
+TEST_F(PfdFormatTest, NoTwoTextsOverlapInLevelCruiseTheBankedClimbOrOnAnIls) {
   std::vector<std::string> overlaps = OverlappingTexts("PFD level cruise", TextsOf([&] { DrawThroughThePopup(); }));
   SetBankedClimbWithFlags();
   for (const std::string& pair : OverlappingTexts("PFD banked climb", TextsOf([&] { DrawThroughThePopup(); })))
+    overlaps.push_back(pair);
+  // On an ILS with its glide-slope scale, air data from ADC 1, the NAV and
+  // DME 1 distances held at 99.96 NM.
+  NavSourceType& nav1 = nav_->NavSources[NavSystem_NAVSOURCE_NAV1];
+  nav1.freq_value = 110.3;
+  efis_->ESCP_controls.EFIS_adc_source_selector = 1;
+  for (NavSourceType* source : {&nav1, &nav_->NavSources[NavSystem_NAVSOURCE_DME1]}) {
+    source->dme_valid = 1;
+    source->dme_hold = 1;
+    source->dme_distance = 99.96;
+  }
+  for (const std::string& pair : OverlappingTexts("PFD ILS, ADC1, DME held", TextsOf([&] { DrawThroughThePopup(); })))
     overlaps.push_back(pair);
   EXPECT_TRUE(overlaps.empty()) << OneToALine(overlaps);
 }

@@ -371,10 +371,9 @@ TEST_F(PfdInstrumentsTest, TheNavSourceReadoutsTakeTheirColourFromTheSource) {
   ASSERT_FALSE(TextsAt(calls, "ILS1", 888).empty());
   ASSERT_FALSE(TextsAt(calls, "110.30", 937).empty());
   EXPECT_EQ(TextsAt(calls, "ILS1", 888)[0].colour, Scaled(kPfdCyan));
-  // 99.96 NM rounds up to 100.0 in the tenths' branch.
-  EXPECT_FALSE(TextsAt(calls, "100", 980).empty());
-  EXPECT_FALSE(TextsAt(calls, ".", 980).empty());
-  EXPECT_FALSE(TextsAt(calls, "0", 982).empty());
+  // 99.96 NM rounds up to 100, which reads in whole miles beside the hold mark.
+  EXPECT_EQ(TextsAt(calls, " 100", 980).size(), 1u);
+  EXPECT_TRUE(TextsAt(calls, ".", 980).empty());
   EXPECT_EQ(TextsAt(calls, "H", 984).at(0).colour, Scaled(kPfdAmber)) << "DME hold";
   EXPECT_TRUE(TextsAt(calls, "---", 980).empty());
 
@@ -384,6 +383,7 @@ TEST_F(PfdInstrumentsTest, TheNavSourceReadoutsTakeTheirColourFromTheSource) {
     std::vector<std::string> shown;
     double tenth_y;
   } kDistances[] = {{12.34, 1, {"12", ".", "3"}, 982}, {0.04, 1, {"0", ".", "0"}, 982}, {150.7, 1, {" 150"}, 0},
+                    {99.94, 1, {"99", ".", "9"}, 982}, {99.96, 1, {" 100"}, 0}, {99.99, 1, {" 100"}, 0},
                     {5, 0, {"---"}, 0}};
   for (const auto& row : kDistances) {
     Nav1().dme_distance = row.distance;
@@ -394,6 +394,16 @@ TEST_F(PfdInstrumentsTest, TheNavSourceReadoutsTakeTheirColourFromTheSource) {
       EXPECT_EQ(TextsAt(calls, row.shown[i], y).size(), 1u) << row.distance << " " << row.shown[i];
     }
   }
+
+  // The DME readouts below the instrument read the same way.
+  NavSourceType& dme1 = nav_->NavSources[NavSystem_NAVSOURCE_DME1];
+  dme1.dme_valid = 1;
+  dme1.dme_hold = 1;
+  dme1.dme_distance = 99.97;
+  calls = Draw();
+  EXPECT_EQ(TextsAt(calls, " 100", 1284).size(), 1u) << "DME1";
+  EXPECT_TRUE(TextsAt(calls, ".", 1284).empty()) << "DME1";
+  EXPECT_EQ(TextsAt(calls, "H", 1286).size(), 1u) << "DME1 hold";
 
   efis_->PFD2_.NAVSource = NavSystem_NAVSOURCE_NAV1;  // both PFDs on NAV 1
   calls = Draw();
@@ -603,6 +613,29 @@ TEST_F(PfdInstrumentsTest, AResolutionAdvisoryPaintsItsBandAndTurnsThePointerRed
   const double top = 8.95 * 77.0 / 3;
   EXPECT_EQ(Lines(calls, 950, 464 - top, 1001, 464 - top * 168 / 215).at(0).colour, Scaled(kPfdRed));
   EXPECT_EQ(Texts(calls, "7.0").at(0).colour, Scaled(kPfdRed));
+}
+
+// A highlighted mode's box stops above the armed modes' line, so that the
+// armed "ALT SEL" below it is drawn whole.
+TEST_F(PfdInstrumentsTest, AHighlightedModesBoxLeavesTheArmedLineBelowWhole) {
+  FGMType& fgm = afcs_->FGM[0];
+  fgm.valid = 1;
+  fgm.current_vert_mode = 2;  // ALT
+  fgm.vert_mode_highlight = 1;
+  fgm.ALTSEL_armed = 1;
+  const std::vector<Drawn> calls = Draw();
+  std::vector<Drawn> boxes;
+  for (const Drawn& d : calls)
+    if (d.operation == "FillRectangle" && d.arguments.size() == 4 && d.arguments[1] == 4) boxes.push_back(d);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].colour, Scaled(kPfdGreen));
+  const std::vector<Drawn> mode = TextsAt(calls, "ALT", 4), armed = TextsAt(calls, "ALT SEL", 50);
+  ASSERT_EQ(mode.size(), 1u);
+  ASSERT_EQ(armed.size(), 1u);
+  EXPECT_LE(boxes[0].ink.bottom, armed[0].ink.top) << "the box reaches into ALT SEL";
+  EXPECT_LE(mode[0].ink.bottom, boxes[0].ink.bottom) << "the mode's text stands in its box";
+  EXPECT_LE(boxes[0].ink.left, mode[0].ink.left);
+  EXPECT_GE(boxes[0].ink.right, mode[0].ink.right);
 }
 
 TEST_F(PfdInstrumentsTest, TheSelectedVerticalSpeedBugStaysOnTheScale) {

@@ -1,8 +1,9 @@
 #pragma once
 // Whether a screen's texts stand clear of each other: every text item a
 // picture draws is collected with the pixels its glyphs drew, and any two
-// placed apart that overlap by more than a pixel either way are named,
-// unless the table of overlaps the screens draw on purpose lists them.
+// placed apart whose ink overlaps, touches or stands less than a pixel apart
+// (side by side or corner to corner) are named, unless the table of overlaps
+// the screens draw on purpose lists them.
 #include <algorithm>
 #include <cstdio>
 #include <regex>
@@ -36,8 +37,9 @@ class TextPlaces {
 };
 
 // "screen: "A" (l,t)-(r,b) and "B" (l,t)-(r,b) overlap W x H px" for each pair
-// of the screen's texts that overlap by more than a pixel in both
-// directions and that the table of intended overlaps below does not hold.
+// of the screen's texts whose ink boxes overlap or touch (no whole pixel
+// between them either way; "touch" for a width or height of 0) and that the
+// table of intended overlaps below does not hold.
 inline std::vector<std::string> OverlappingTexts(std::string_view screen, const std::vector<PlacedText>& texts);
 
 // The texts one drawing call puts on the screen (earlier ones left out).
@@ -76,6 +78,11 @@ inline constexpr IntendedOverlap kIntendedOverlaps[] = {
     {"standby", ".*", ".*", 286, 174, 400, 226,
      "the altitude readout's box is filled over the tape's labels and marks, and its drums roll digits in under one "
      "clip"},
+    // The ND pictures are MFD1's at its own size.
+    {"ND", "\\d+", "\\.", 0, 20, 64, 48,
+     "the radar tilt is set piece by piece, its whole degrees, point, tenth and degree sign abutting as one number"},
+    {"ND", "\\d", "\u00B0", 0, 20, 64, 48,
+     "the radar tilt is set piece by piece, its whole degrees, point, tenth and degree sign abutting as one number"},
     {"clock", "\\.", "\\d\\d", 0, 0, 0, 0,
      "the point sits in the gap at the foot of a pair of seven-segment digits, inside their box but clear of their "
      "segments"},
@@ -135,11 +142,17 @@ inline std::vector<std::string> OverlappingTexts(std::string_view screen, const 
       // moving it a little) is one item.
       const int smaller = std::min((a.right - a.left) * (a.bottom - a.top), (b.right - b.left) * (b.bottom - b.top));
       const bool is_redrawn = a.text == b.text && 5 * across * down >= 4 * smaller;
-      if (a.surface != b.surface || across <= 1 || down <= 1 || is_redrawn ||
+      // Lines stacked one above the other at their layout's pitch meet by
+      // a row at most (the cell of a line is its ink's height).
+      const bool is_stacked = down <= 1 && across > 1;
+      if (a.surface != b.surface || across < 0 || down < 0 || is_stacked || is_redrawn ||
           text_overlap::IsIntended(screen, a, b))
         continue;
-      found.push_back(std::string(screen) + ": \"" + a.text + "\" " + text_overlap::Box(a) + " and \"" + b.text + "\" " + text_overlap::Box(b) +
-                      " overlap " + std::to_string(across) + " x " + std::to_string(down) + " px");
+      const std::string how = across == 0 || down == 0
+                                  ? "touch"
+                                  : "overlap " + std::to_string(across) + " x " + std::to_string(down) + " px";
+      found.push_back(std::string(screen) + ": \"" + a.text + "\" " + text_overlap::Box(a) + " and \"" + b.text +
+                      "\" " + text_overlap::Box(b) + " " + how);
     }
   }
   return found;

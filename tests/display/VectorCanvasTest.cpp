@@ -486,6 +486,16 @@ TEST(VectorCanvas, TextIsAlignedByItsAdvancesAndCountsItsGlyphs) {
     EXPECT_GT(picture.LitCount(0, 30, 200, 40), 0);
   }
 
+  // The measured advance is the drawn one, in world units: one a pixel,
+  // then two a pixel.
+  EXPECT_EQ(canvas.TextAdvance("ABC"), observer.records[0].advance);
+  canvas.SetWorldWindow(0, 0, 0.5, 0.5);
+  observer.records.clear();
+  canvas.DrawText(0, 0, "ABC", kWhite, 0);
+  EXPECT_NEAR(canvas.TextAdvance("ABC"), 2 * observer.records.at(0).advance, 1e-9);
+  canvas.SetWorldWindow(0, 0, 1, 1);
+  EXPECT_EQ(canvas.TextAdvance(""), 0);
+
   // Characters the face has no glyph for are skipped; colour 0 draws none
   // but the glyphs still count.
   canvas.Clear();
@@ -548,6 +558,15 @@ TEST(VectorCanvas, TextFollowsTheTransformAndTheClip) {
   EXPECT_GT(picture.LitCount(), 0);
   EXPECT_EQ(picture.LitCount(101, 0, 200, 100), 0);
   EXPECT_TRUE(observer.records.back().is_clipped);
+
+  // Under the clip shape and a clip box cutting the glyphs, the ink ends at
+  // the box's last row.
+  canvas.Clear();
+  ASSERT_TRUE(canvas.SetClipBox(0, 0, 100, 27));  // rows 0 to 53
+  canvas.DrawText(10, 30, "HH", kWhite, 0);
+  EXPECT_GT(picture.LitCount(0, 53, 200, 54), 0);
+  EXPECT_EQ(picture.LitCount(0, 54, 200, 100), 0);
+  EXPECT_EQ(observer.records.back().ink_bottom, 54);
 }
 
 }  // namespace
@@ -657,9 +676,11 @@ TEST(VectorCanvas, ADrawingIsClippedByTheClipShapeInForceNow) {
 // Glyphs are blended from what they gave at the same fraction of a pixel
 // elsewhere: a number that changes and moves by whole pixels draws the
 // pixels of a glyph rasterised in place; a text past the picture's edge is
-// cut there as a fresh one is. The reference canvas draws each text a
-// billionth of a pixel further, off the memo's grid, so it rasterises every
-// glyph where it stands; so small a step moves no subpixel.
+// cut there as a fresh one is. The narrowed face's advances put every pen
+// after a text's first glyph off any round fraction. Each text is drawn
+// twice, the second time from what the canvas kept; the reference canvas
+// draws it with a clip shape in force that cuts none of it (a pixel in the
+// corner, subtracted), so every glyph is rasterised where it stands.
 TEST(VectorCanvas, ChangingNumbersDrawAsGlyphsRasterisedInPlace) {
   struct Case {
     double x, y;
@@ -668,23 +689,28 @@ TEST(VectorCanvas, ChangingNumbersDrawAsGlyphsRasterisedInPlace) {
   const Case cases[] = {
       {10.25, 30.5, "1234"}, {57.25, 61.5, "4321"}, {3.25, 33.5, "1000"}, {-6.25, 30.5, "4214"}, {140.25, 95.5, "31"},
       {10.25, 60.75, "1234"},  // the first glyphs again, at another fraction of a pixel down
+      {11.3, 40.7, "2341"},    {60.3, 70.7, "3412"},  // anchored off the round places, rasterised in place
   };
+  const double corner[] = {0, 0, 1, 0, 1, 1, 0, 1};
   Picture kept_picture(160, 100);
   VectorCanvas kept(kept_picture.data(), 160, 100);
   kept.AddFont("DejaVu Sans");
   kept.textHeight = 24;
   for (const Case& c : cases) {
-    kept.Clear();
-    EXPECT_EQ(kept.DrawText(c.x, c.y, c.text, kGreen, 0), static_cast<int32_t>(std::strlen(c.text)));
     Picture fresh_picture(160, 100);
     VectorCanvas fresh(fresh_picture.data(), 160, 100);
     fresh.AddFont("DejaVu Sans");
     fresh.textHeight = 24;
-    fresh.DrawText(c.x + std::ldexp(1.0, -30), c.y + std::ldexp(1.0, -30), c.text, kGreen, 0);
+    fresh.SetClipPolygon(corner, sizeof corner);
+    fresh.DrawText(c.x, c.y, c.text, kGreen, 0);
     EXPECT_GT(fresh_picture.LitCount(), 0) << c.text;
-    bool same = true;
-    for (int32_t y = 0; y < 100; ++y)
-      for (int32_t x = 0; x < 160; ++x) same = same && kept_picture.At(x, y) == fresh_picture.At(x, y);
-    EXPECT_TRUE(same) << c.text;
+    for (int round = 0; round < 2; ++round) {
+      kept.Clear();
+      EXPECT_EQ(kept.DrawText(c.x, c.y, c.text, kGreen, 0), static_cast<int32_t>(std::strlen(c.text)));
+      bool same = true;
+      for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 160; ++x) same = same && kept_picture.At(x, y) == fresh_picture.At(x, y);
+      EXPECT_TRUE(same) << c.text << " at " << c.x << ", round " << round;
+    }
   }
 }

@@ -297,6 +297,29 @@ TEST_F(CallRecorderTest, TheTextObserverHearsWhereEachLineDrew) {
   EXPECT_EQ(heard[2].ink_right, 0) << "nothing drawn, no ink";
 }
 
+// A GDI DrawText line wider than its rectangle is cut at the rectangle's
+// right edge, and so is the ink the observer hears.
+TEST_F(CallRecorderTest, TheInkOfADrawTextLineEndsAtItsRectangle) {
+  std::vector<gdi::fonts::TextRecord> heard;
+  gdi::fonts::SetTextObserver([&](const gdi::fonts::TextRecord& record) { heard.push_back(record); });
+  DrawingSurface surface(80, 40);
+  const gdi::HFONT gdi_font = gdi::CreateFontA(20, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::DEFAULT_CHARSET, 0, 0, 0, 0,
+                                               "DejaVu Sans");
+  const gdi::HGDIOBJ previous = gdi::SelectObject(surface.dc(), gdi_font);
+  gdi::SetBkMode(surface.dc(), gdi::TRANSPARENT);
+  gdi::SetTextColor(surface.dc(), gdi::RGB(0, 255, 0));
+  gdi::RECT box{5, 5, 33, 35};
+  gdi::DrawTextA(surface.dc(), "HHHHH", -1, &box, gdi::DT_SINGLELINE);
+  gdi::SelectObject(surface.dc(), previous);
+  gdi::DeleteObject(gdi_font);
+  gdi::fonts::SetTextObserver({});
+
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_GT(surface.LitInColumn(32), 0) << "the line reaches the edge";
+  EXPECT_EQ(surface.LitInColumn(33), 0);
+  EXPECT_EQ(heard[0].ink_right, 33);
+}
+
 TEST_F(CallRecorderTest, GdiTextOnTheContextIsRecorded) {
   DrawingSurface surface(120, 60);
   gdi::CallRecorder recorder;
