@@ -207,8 +207,12 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   // Both keys in one writing: the file never names the save without its kind.
   if (!win32::WritePrivateProfileStringsA({{"Kneeboard", KneeboardKey("radiomsg", slot), base},
                                            {"Kneeboard", KneeboardKey("radiomsgkind", slot), "0"}},
-                                          flt.c_str()))
-    return LogSaveFailure(flt, std::string("cannot write: ") + std::strerror(errno));
+                                          flt.c_str())) {
+    const int error = errno;
+    const bool unreadable = error != EFBIG && win32::IsUnreadableFileError(error);
+    return LogSaveFailure(flt, std::string(unreadable ? "cannot read, not written over: " : "cannot write: ") +
+                                   std::strerror(error));
+  }
   return true;
 }
 

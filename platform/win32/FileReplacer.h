@@ -57,8 +57,10 @@ class FileReplacer {
 // whole files takes, with the path as the writer was given it (for a rename,
 // the file renamed over); it returns 0 to go on or an errno value the step
 // then fails with, and may throw to stop the writer where it stands, as a
-// killed process would. An empty hook (the default) injects nothing.
-enum class FileStep { kCreate, kWrite, kClose, kRename };
+// killed process would. An empty hook (the default) injects nothing. kRead is
+// asked before ReadRegularFile opens a file: a fault there makes a file that
+// is there fail to read, whoever the tests run as.
+enum class FileStep { kCreate, kWrite, kClose, kRename, kRead };
 using FileFaultHook = std::function<int(FileStep step, const std::string& path)>;
 void SetFileFaultHook(FileFaultHook hook);
 int FileFaultAt(FileStep step, const std::string& path);

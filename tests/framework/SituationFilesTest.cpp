@@ -452,3 +452,28 @@ TEST(RecordFloats, EveryRegisteredMemberIsCheckedAndOtherTypesPass) {
   EXPECT_TRUE(FloatValuesAreSound("struct NobodyRegistered", &nan, sizeof nan));
   EXPECT_TRUE(FloatValuesAreSound("__int64", &nan, sizeof nan));
 }
+
+// A flight file that is there and cannot be read (through the file layer's
+// fault hook, whoever the tests run as) keeps every byte, the user's own
+// sections with them; the pair is saved and one line says why the flight
+// file was not written.
+TEST_F(SituationFilesTest, AFlightFileThatCannotBeReadIsNotWrittenOver) {
+  const std::string flt = base + ".FLT", bytes = "[Kneeboard]\r\nradiomsg0=elsewhere\r\n\r\n[Weather]\r\nmine=1\r\n";
+  for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + e).c_str());
+  std::ofstream(flt, std::ios::binary) << bytes;
+  win32::SetFileFaultHook([&](win32::FileStep step, const std::string& path) {
+    return step == win32::FileStep::kRead && path == flt ? EACCES : 0;
+  });
+  SetValues(1, 1.0, 0, "", 0x11);
+  LogCapture log;
+  testing::internal::CaptureStderr();
+  Request(base, 1);
+  testing::internal::GetCapturedStderr();
+  win32::SetFileFaultHook({});
+  EXPECT_EQ(Slurp(flt), bytes);
+  EXPECT_FALSE(Slurp(base + ".kz1").empty());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find(flt + ": cannot read, not written over: Permission denied"), std::string::npos)
+      << log.lines()[0];
+  for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + e).c_str());
+}
