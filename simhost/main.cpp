@@ -32,6 +32,7 @@
 #include "simhost/Scenario.h"
 #include "simhost/ScenarioRunner.h"
 #include "simhost/SimConnectWorld.h"
+#include "simhost/StandardStreams.h"
 #include "simhost/TracePlot.h"
 
 namespace {
@@ -59,6 +60,7 @@ void CallGauges(const std::vector<gauge::GaugeHeader*>& gauges, int32_t service)
 }  // namespace
 
 int main(int argc, char** argv) {
+  simhost::OpenClosedStandardDescriptors();
   simhost::HostOptions options;
   if (!simhost::ParseHostOptions(argc, argv, options)) {
     simhost::PrintHostUsage();

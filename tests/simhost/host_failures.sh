@@ -81,6 +81,19 @@ expect "traced variable unknown" 1 "no variable no.such.value to trace" "" -- \
 expect "plot that cannot be written" 1 "no plot of the trace: the path holds control characters" "plot written" -- \
   --time 0.1 --trace "$work/t$(printf '\001').csv" --var "host:PLANE_ALTITUDE"
 
+# With stdout and stderr closed, the trace is no descriptor the host's own
+# lines go to: it holds the header and the rows, nothing else.
+timeout 60 "$host" --install "$work/run" --time 2 --verbose 2 --trace "$work/closed.csv" \
+  --var "host:PLANE_ALTITUDE" >&- 2>&-
+if [ "$(head -1 "$work/closed.csv")" != "time_s,host:PLANE_ALTITUDE" ] ||
+   [ "$(tail -n +2 "$work/closed.csv" | grep -cvE '^[0-9.e+-]+,[0-9.e+-]*$')" -ne 0 ] ||
+   [ "$(tail -n +2 "$work/closed.csv" | wc -l)" -ne 60 ]; then
+  echo "FAIL: the trace written with stdout and stderr closed is no clean CSV:"; head -5 "$work/closed.csv"
+  failures=$((failures + 1))
+else
+  echo "ok: trace with stdout and stderr closed"
+fi
+
 # Both CDUs' screens land beside the trace; where they cannot be written (a
 # folder stands at the path) the run fails and leaves no temporary file.
 expect "CDU screens beside the trace" 0 "" "cannot write the CDU screens" -- --time 0.1 --trace "$work/c.csv"
