@@ -70,9 +70,9 @@ constexpr size_t kSidecarHeadBytes = 2 + 8 + 8;
 constexpr size_t kMaxSituationBytes = 64u << 20;
 
 // One line naming the file and the error; the save is then not done.
-bool LogSaveFailure(const std::string& path, const std::string& error) {
+uint8_t LogSaveFailure(const std::string& path, const std::string& error) {
   LogBaseError(("InterfaceSystem: situation not saved, " + path + ": " + error).c_str());
-  return false;
+  return kSituationNotSaved;
 }
 
 // A save waits this long for another saver of its name; the host waits for a
@@ -186,8 +186,8 @@ const char* SavedBytes(const IcpDescriptor& d, const StatesTimeType* live, const
 
 }  // namespace
 
-bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
-  if (!data_ || !name || !*name) return false;
+uint8_t InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
+  if (!data_ || !name || !*name) return kSituationNotSaved;
   const std::string base = name;
   // Both files are written in full before either replaces its old one, so a
   // failed save leaves the previous pair as it was.
@@ -263,10 +263,14 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
                                           flt.c_str())) {
     const int error = errno;
     const bool unreadable = error != EFBIG && win32::IsUnreadableFileError(error);
-    return LogSaveFailure(flt, std::string(unreadable ? "cannot read, not written over: " : "cannot write: ") +
-                                   std::strerror(error));
+    // The pair is in place and loads by its name: only the flight file's
+    // pointer to it is missing.
+    LogBaseError(("InterfaceSystem: situation saved to " + base + ".kz1 and .kz2, its flight file not, " + flt +
+                  ": " + (unreadable ? "cannot read, not written over: " : "cannot write: ") + std::strerror(error))
+                     .c_str());
+    return kSituationSavedWithoutFlightFile;
   }
-  return true;
+  return kSituationSaved;
 }
 
 void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {

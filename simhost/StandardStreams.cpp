@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+
 namespace simhost {
 
 void OpenClosedStandardDescriptors() {
@@ -15,6 +18,13 @@ void OpenClosedStandardDescriptors() {
       ::close(opened);
     }
   }
+}
+
+void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+void ReportLostStdout() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  std::fprintf(stderr, "kvz27-host: stdout closed during the run: its lines from then on are lost\n");
 }
 
 }  // namespace simhost

@@ -277,7 +277,8 @@ TEST_F(SituationFilesTest, SaveOnAFullDiskKeepsThePreviousFilesAndReportsTheFail
     FillDiskFor(base + full);
     LogCapture log;
     Request(base, 1);
-    EXPECT_EQ(+data->situationResult, 2);
+    const bool is_flt = std::string(full) == ".FLT";
+    EXPECT_EQ(+data->situationResult, is_flt ? kSituationSavedWithoutFlightFile : kSituationNotSaved);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find(base + full), std::string::npos) << log.lines()[0];
     EXPECT_NE(log.lines()[0].find("No space left on device"), std::string::npos) << log.lines()[0];
@@ -301,9 +302,12 @@ TEST_F(SituationFilesTest, SaveOverAFifoIsRefusedWithOneLogLine) {
     SetValues(1, 1.0, 0, "", 0x11);
     LogCapture log;
     Request(base, 1);
-    EXPECT_EQ(+data->situationResult, 2);
+    const bool is_flt = std::string(ext) == ".FLT";
+    EXPECT_EQ(+data->situationResult, is_flt ? kSituationSavedWithoutFlightFile : kSituationNotSaved);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("situation not saved, " + base + ext + ": "), std::string::npos) << log.lines()[0];
+    const std::string said = is_flt ? "situation saved to " + base + ".kz1 and .kz2, its flight file not, " + base + ext
+                                    : "situation not saved, " + base + ext;
+    EXPECT_NE(log.lines()[0].find(said + ": "), std::string::npos) << log.lines()[0];
     struct stat st {};
     EXPECT_TRUE(::lstat((base + ext).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO stays";
     for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) EXPECT_EQ(TemporariesOf(base + e), 0) << e;
@@ -333,9 +337,10 @@ TEST_F(SituationFilesTest, AFlightFileLargerThanTheBoundIsALoadErrorAndIsNotWrit
 
   LogCapture log;
   Request(base, 1);
-  EXPECT_EQ(+data->situationResult, 2);
+  EXPECT_EQ(+data->situationResult, kSituationSavedWithoutFlightFile);
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(log.lines()[0], "InterfaceSystem: situation not saved, " + flt + ": cannot write: File too large ");
+  EXPECT_EQ(log.lines()[0], "InterfaceSystem: situation saved to " + base + ".kz1 and .kz2, its flight file not, " + flt +
+                                ": cannot write: File too large ");
   EXPECT_EQ(std::filesystem::file_size(flt), size);
   EXPECT_EQ(Slurp(flt).substr(0, 64), head);
   EXPECT_EQ(TemporariesOf(flt), 0);
@@ -473,6 +478,7 @@ TEST_F(SituationFilesTest, AFlightFileThatCannotBeReadIsNotWrittenOver) {
   Request(base, 1);
   testing::internal::GetCapturedStderr();
   win32::SetFileFaultHook({});
+  EXPECT_EQ(+data->situationResult, kSituationSavedWithoutFlightFile);
   EXPECT_EQ(Slurp(flt), bytes);
   EXPECT_FALSE(Slurp(base + ".kz1").empty());
   ASSERT_EQ(log.lines().size(), 1u);
@@ -511,7 +517,7 @@ TEST_F(SituationFilesTest, TwoSaversOfOneNameAtOnceLeaveOneWholeSave) {
       char byte;
       if (::read(go[0], &byte, 1) != 1) ::_exit(2);
     }
-    const bool saved = exchange->SaveSituation(base.c_str(), kSituationTag);
+    const bool saved = exchange->SaveSituation(base.c_str(), kSituationTag) == kSituationSaved;
     win32::SetFileFaultHook({});
     if (!first) ::_exit(saved ? 0 : 1);
     ::close(go[0]);
