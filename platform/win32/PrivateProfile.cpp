@@ -233,6 +233,14 @@ bool WritePrivateProfileStringsA(const std::vector<ProfileEntry>& entries, const
     return false;
   }
   for (const ProfileEntry& entry : entries) SetKey(lines, entry.section, entry.key, entry.value);
+  // Every line is written with its end, a last one that had none too: a file
+  // the reader would then refuse is not written.
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + (how.crlf ? 2 : 1);
+  if (size > kMaxProfileFileBytes) {
+    errno = EFBIG;
+    return false;
+  }
   FileReplacer out(file_name);
   for (const std::string& line : lines) {
     out.Write(line.data(), line.size());

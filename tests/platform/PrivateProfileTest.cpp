@@ -122,22 +122,32 @@ TEST(PrivateProfile, SectionReadGivesTrimmedNonBlankLinesAndCutsAtTheBuffer) {
   std::remove(file.c_str());
 }
 
-// A profile file near the bound is read and written; one past it, or far past
-// it (sparse, so it costs no disk), reads as missing with errno EFBIG and is
-// never written over: the bytes it holds stay as they were.
+// A profile file up to the bound is read and written, one of exactly the
+// bound too; one past it, or far past it (sparse, so it costs no disk),
+// reads as missing with errno EFBIG and is never written over: the bytes it
+// holds stay as they were. Nor is a write done that would take the file past
+// the bound, as one whose last line gets the end it lacked would.
 TEST(PrivateProfile, AFileLargerThanTheBoundReadsAsMissingAndIsNeverWrittenOver) {
   const std::string file = "profile_large.FLT", head = "[Kneeboard]\r\nradiomsg0=old\r\n";
   struct Row {
     uintmax_t size;
+    bool ends_line;  // the last line has its end
     bool fits;
+    bool writes;
   };
-  for (const Row& row : {Row{win32::kMaxProfileFileBytes - 64, true}, Row{win32::kMaxProfileFileBytes + 1, false},
-                         Row{uintmax_t{1} << 30, false}}) {
+  const uintmax_t bound = win32::kMaxProfileFileBytes;
+  for (const Row& row : {Row{bound - 64, false, true, true}, Row{bound, true, true, true},
+                         Row{bound - 1, false, true, false}, Row{bound + 1, false, false, false},
+                         Row{uintmax_t{1} << 30, false, false, false}}) {
     SCOPED_TRACE(row.size);
     {
       std::ofstream(file, std::ios::binary | std::ios::trunc) << head;
     }
-    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(row.size)), 0);
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(row.size - (row.ends_line ? 2 : 0))), 0);
+    if (row.ends_line) {
+      std::ofstream(file, std::ios::binary | std::ios::app) << "\r\n";
+    }
+    ASSERT_EQ(std::filesystem::file_size(file), row.size);
     EXPECT_EQ(win32::ProfileFileFits(file.c_str()), row.fits);
     errno = 0;
     EXPECT_EQ(Get("Kneeboard", "radiomsg0", file), row.fits ? "old" : "dflt");
@@ -146,8 +156,8 @@ TEST(PrivateProfile, AFileLargerThanTheBoundReadsAsMissingAndIsNeverWrittenOver)
     }
     char section[64] = {};
     EXPECT_EQ(win32::GetPrivateProfileSectionA("Kneeboard", section, sizeof section, file.c_str()) != 0, row.fits);
-    EXPECT_EQ(win32::WritePrivateProfileStringA("Kneeboard", "radiomsg0", "new", file.c_str()), row.fits);
-    if (row.fits) {
+    EXPECT_EQ(win32::WritePrivateProfileStringA("Kneeboard", "radiomsg0", "new", file.c_str()), row.writes);
+    if (row.writes) {
       EXPECT_EQ(Get("Kneeboard", "radiomsg0", file), "new");
     } else {
       EXPECT_EQ(errno, EFBIG);
