@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -37,6 +38,10 @@ using units::kFeetPerNm;
 constexpr double kSweepStep = 1.5625;
 constexpr uint8_t kWxrBreakerLoad = 19;
 constexpr const char* kStationFile = "\\..\\..\\..\\weather\\wxmapping.bin";
+// A record is 17 bytes and its skipped bytes; the world's reporting stations
+// are some tens of thousands, well under a megabyte. 16 MiB is far above any
+// list, and its table (36 bytes a station) stays small.
+constexpr size_t kMaxStationFileBytes = size_t{16} << 20;
 // The start value of a picture cell's nearest squared distance [(cell / 10)^2].
 constexpr int64_t kPictureStart = 999'999'999;
 // Cells of a tile of the station field.
@@ -201,7 +206,16 @@ void CWXRSystem::LoadWeatherMapping() {
   // Read once, then counted and copied from memory: a FIFO or a folder at the
   // name reads as missing, and a file that changes meanwhile adds nothing.
   std::string bytes;
-  if (win32::ReadRegularFile(path, win32::kAnyFileSize, &bytes) != win32::RegularFileRead::kOk) {
+  const win32::RegularFileRead read = win32::ReadRegularFile(path, kMaxStationFileBytes, &bytes);
+  if (read == win32::RegularFileRead::kTooLarge) {
+    std::error_code ignored;
+    LogBaseError(("WXR: the station file " + path + " holds " + std::to_string(std::filesystem::file_size(path, ignored)) +
+                  " bytes, more than the " + std::to_string(kMaxStationFileBytes >> 20) +
+                  " MiB a station file holds; no station weather is shown")
+                     .c_str());
+    return;
+  }
+  if (read != win32::RegularFileRead::kOk) {
     LogBaseError(("WXR: cannot open the station file " + path + ": " + std::strerror(errno) +
                   "; no station weather is shown")
                      .c_str());

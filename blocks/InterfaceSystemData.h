@@ -32,7 +32,8 @@ struct InterfaceSystemData {
   char situationFileName[kSituationNameChars];  // host flight path without extension
   uint8_t situationControl;  // 1 save, other non-zero load, 0 nothing
   uint16_t situationTag;
-  uint8_t situationResult;  // of the last request: 0 not taken yet, 1 done, 2 save failed, 3 being served
+  uint8_t situationResult;  // of the last request: 0 not taken yet, 1 done, 2 save failed, 3 being served,
+                            // 4 saved without its flight file
 };
 #pragma pack(pop)
 

@@ -117,7 +117,7 @@ void InterfaceSystem::Update() {
       name[sizeof name - 1] = '\0';
       uint8_t result = 1;
       if (request == 1)
-        result = SaveSituation(name, data_->situationTag) ? 1 : 2;
+        result = SaveSituation(name, data_->situationTag);
       else
         LoadSituation(name, data_->situationTag);
       std::atomic_ref<uint8_t>(data_->situationResult).store(result);

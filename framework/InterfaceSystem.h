@@ -46,9 +46,10 @@ class InterfaceSystem : public CSystem {
 
   // Receive operation; connector is null for values from a situation file.
   void ApplyVariable(const IcpVariableMessage* message, IcpConnector* connector);
-  // False, with one log line naming the file and the error, when any file of
-  // the save could not be written; the previous files then stay as they were.
-  bool SaveSituation(const char* name, uint16_t tag);
+  // The situation result of the save (kSituationSaved and the others below),
+  // with one log line naming the file and the error for a file that could
+  // not be written; the previous files then stay as they were.
+  uint8_t SaveSituation(const char* name, uint16_t tag);
   void LoadSituation(const char* name, uint16_t tag);
 
   uint8_t passCount8 = 0;
@@ -74,8 +75,13 @@ class InterfaceSystem : public CSystem {
 // IcpRecordFloats.h), is not finite or lies beyond the float range.
 bool FloatValuesAreSound(const char* type_name, const void* bytes, size_t size);
 
-// The situation result while a request is being served.
+// The situation result of a request: done; a save that wrote nothing (a file
+// of the pair could not be written); being served; and a save whose pair was
+// written while its flight file was not (the pair loads by its own name).
+inline constexpr uint8_t kSituationSaved = 1;
+inline constexpr uint8_t kSituationNotSaved = 2;
 inline constexpr uint8_t kSituationBeingServed = 3;
+inline constexpr uint8_t kSituationSavedWithoutFlightFile = 4;
 
 // True while an exchange exists; its receive operation ignores messages otherwise.
 bool IsExchangeActive();

@@ -9,12 +9,24 @@
 // state bytes from the sidecar when the ".kz1" is the one it names, and from
 // ".kz2" otherwise: a save stopped at any point loads as the old pair or as
 // the new one.
+//
+// Two savers of one name (two hosts saving the same flight) would still
+// interleave their renames and leave one's ".kz1" with the other's ".kz2"
+// and sidecar. A saver holds an flock on "<name>.kzl" from its first rename
+// to the end of its flight file's update: a second waits for it, at most
+// kSituationLockWait_s, then reports the situation in use. The lock file
+// holds nothing and stays; removing it would race with the next saver.
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "blocks/InterfaceSystemData.h"
@@ -58,10 +70,48 @@ constexpr size_t kSidecarHeadBytes = 2 + 8 + 8;
 constexpr size_t kMaxSituationBytes = 64u << 20;
 
 // One line naming the file and the error; the save is then not done.
-bool LogSaveFailure(const std::string& path, const std::string& error) {
+uint8_t LogSaveFailure(const std::string& path, const std::string& error) {
   LogBaseError(("InterfaceSystem: situation not saved, " + path + ": " + error).c_str());
-  return false;
+  return kSituationNotSaved;
 }
+
+// A save waits this long for another saver of its name; the host waits for a
+// save being served to its end, and another save takes well under this.
+constexpr double kSituationLockWait_s = 5.0;
+
+// The lock on a situation name while it is held; error() empty when taken.
+class SituationLock {
+ public:
+  explicit SituationLock(const std::string& path) : path_(path) {
+    fd_ = win32::OpenRegularDescriptor(path, O_RDWR | O_CREAT | O_NOFOLLOW);
+    if (fd_ < 0) {
+      error_ = std::string("cannot lock: ") + std::strerror(errno);
+      return;
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSituationLockWait_s);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= give_up) {
+        error_ = errno == EWOULDBLOCK ? "situation in use: another save of this name holds it"
+                                      : std::string("cannot lock: ") + std::strerror(errno);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  ~SituationLock() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+  }
+  SituationLock(const SituationLock&) = delete;
+  SituationLock& operator=(const SituationLock&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::string error_;
+};
 
 // Reads a little-endian word at *at of bytes and moves past it.
 bool Get16(const std::string& bytes, size_t* at, uint16_t& v) {
@@ -136,8 +186,8 @@ const char* SavedBytes(const IcpDescriptor& d, const StatesTimeType* live, const
 
 }  // namespace
 
-bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
-  if (!data_ || !name || !*name) return false;
+uint8_t InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
+  if (!data_ || !name || !*name) return kSituationNotSaved;
   const std::string base = name;
   // Both files are written in full before either replaces its old one, so a
   // failed save leaves the previous pair as it was.
@@ -189,6 +239,9 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   for (win32::FileReplacer* file : {&kz1, &kz2, &sidecar}) {
     if (!file->Close()) return LogSaveFailure(file->path(), file->error());
   }
+  // One saver of the name at a time, from the first rename to the flight file.
+  const SituationLock lock(base + ".kzl");
+  if (!lock.error().empty()) return LogSaveFailure(lock.path(), lock.error());
   // The sidecar first: from then on a ".kz1" of this save finds its state
   // there, whether or not the ".kz2" was replaced too.
   for (win32::FileReplacer* file : {&sidecar, &kz1, &kz2}) {
@@ -207,9 +260,17 @@ bool InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   // Both keys in one writing: the file never names the save without its kind.
   if (!win32::WritePrivateProfileStringsA({{"Kneeboard", KneeboardKey("radiomsg", slot), base},
                                            {"Kneeboard", KneeboardKey("radiomsgkind", slot), "0"}},
-                                          flt.c_str()))
-    return LogSaveFailure(flt, std::string("cannot write: ") + std::strerror(errno));
-  return true;
+                                          flt.c_str())) {
+    const int error = errno;
+    const bool unreadable = error != EFBIG && win32::IsUnreadableFileError(error);
+    // The pair is in place and loads by its name: only the flight file's
+    // pointer to it is missing.
+    LogBaseError(("InterfaceSystem: situation saved to " + base + ".kz1 and .kz2, its flight file not, " + flt +
+                  ": " + (unreadable ? "cannot read, not written over: " : "cannot write: ") + std::strerror(error))
+                     .c_str());
+    return kSituationSavedWithoutFlightFile;
+  }
+  return kSituationSaved;
 }
 
 void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {

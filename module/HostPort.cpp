@@ -593,6 +593,7 @@ bool RequestSituation(const char* name, bool save) {
 }
 
 static_assert(gauge::kSituationResultBeingServed == kSituationBeingServed);
+static_assert(gauge::kSituationResultFlightFileNotWritten == kSituationSavedWithoutFlightFile);
 
 int32_t SituationResult() {
   InterfaceSystemData* data = Interface();

@@ -45,7 +45,8 @@ struct HostPort {
   bool (*request_situation)(const char* name, bool save);
   // The outcome of the last request: 0 not taken yet, 1 done, 2 the save
   // failed (the module's error log names the file and the error), 3 taken
-  // and being served (a slow disk can make that last seconds).
+  // and being served (a slow disk can make that last seconds), 4 the pair
+  // was saved and the flight file was not (the log says why).
   int32_t (*situation_result)();
   // Writes a described variable by its descriptor name, between ticks:
   // 0 done, 1 no such variable or not a number, 2 the value is outside what
@@ -87,6 +88,8 @@ struct HostPort {
 
 // situation_result's answer while the module serves the request.
 inline constexpr int32_t kSituationResultBeingServed = 3;
+// situation_result's answer for a save whose flight file was not written.
+inline constexpr int32_t kSituationResultFlightFileNotWritten = 4;
 
 inline constexpr uint32_t kHostPortVersion = 7;
 inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";

@@ -32,6 +32,7 @@
 #include "simhost/Scenario.h"
 #include "simhost/ScenarioRunner.h"
 #include "simhost/SimConnectWorld.h"
+#include "simhost/StandardStreams.h"
 #include "simhost/TracePlot.h"
 
 namespace {
@@ -59,6 +60,8 @@ void CallGauges(const std::vector<gauge::GaugeHeader*>& gauges, int32_t service)
 }  // namespace
 
 int main(int argc, char** argv) {
+  simhost::OpenClosedStandardDescriptors();
+  simhost::IgnoreBrokenPipe();
   simhost::HostOptions options;
   if (!simhost::ParseHostOptions(argc, argv, options)) {
     simhost::PrintHostUsage();
@@ -372,8 +375,15 @@ int main(int argc, char** argv) {
                            (result == 0 && std::chrono::steady_clock::now() < give_up);)
         std::this_thread::sleep_for(result == 0 ? std::chrono::microseconds(500) : std::chrono::microseconds(100));
     }
-    saved = has_result && port->situation_result() == 1;
-    if (!saved) {
+    const int32_t result = has_result ? port->situation_result() : 0;
+    saved = result == 1;
+    if (result == gauge::kSituationResultFlightFileNotWritten) {
+      std::fprintf(stderr,
+                   "kvz27-host: situation saved to %s.kz1 and .kz2, but not its flight file %s.FLT (the module's "
+                   "error log says why)\n",
+                   situation.c_str(), situation.c_str());
+      failed = true;
+    } else if (!saved) {
       std::fprintf(stderr, "kvz27-host: situation not saved to %s.kz1 and .kz2 (the module's error log says why)\n",
                    situation.c_str());
       failed = true;
@@ -451,6 +461,7 @@ int main(int argc, char** argv) {
                   scenario_pictures.c_str());
     std::printf("kvz27-host: module unloaded\n");
   }
+  simhost::ReportLostStdout();
   // Something asked for was not written: the run did not do its job.
   return failed ? 1 : 0;
 }

@@ -2,7 +2,11 @@
 
 #include <expat.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "flightdynamics/input_output/FGLoadError.h"
@@ -16,6 +20,30 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // Free text for readers of the file, which may hold markup of its own: no
 // model reads it, so the reader leaves it out of the tree wherever it stands.
 constexpr std::string_view kDocumentation = "documentation";
+
+// What a file that failed looked like, and why it failed.
+struct FileFailure {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec changed;
+  FGLoadError error;
+};
+
+struct FailedFiles {
+  std::mutex mutex;
+  std::map<std::string, FileFailure> by_path;
+};
+
+FailedFiles& TheFailedFiles() {
+  static FailedFiles failed;
+  return failed;
+}
+
+bool IsSameFile(const FileFailure& failure, const struct stat& st) {
+  return failure.device == st.st_dev && failure.inode == st.st_ino && failure.size == st.st_size &&
+         failure.changed.tv_sec == st.st_mtim.tv_sec && failure.changed.tv_nsec == st.st_mtim.tv_nsec;
+}
 
 }  // namespace
 
@@ -136,11 +164,39 @@ class FGXMLReaderBuilder {
 };
 
 std::unique_ptr<FGXMLElement> FGXMLReader::ReadFile(const std::filesystem::path& path) {
-  // A FIFO or a folder at the name cannot be opened, as a missing file.
-  std::string text;
-  if (win32::ReadRegularFile(path.string(), win32::kAnyFileSize, &text) != win32::RegularFileRead::kOk)
-    throw FGLoadError("cannot open " + path.string());
-  return FGXMLReaderBuilder(path.string()).Parse(text);
+  const std::string name = path.string();
+  struct stat st {};
+  const bool is_there = ::stat(name.c_str(), &st) == 0;
+  FailedFiles& failed = TheFailedFiles();
+  if (is_there) {
+    std::lock_guard lock(failed.mutex);
+    const auto found = failed.by_path.find(name);
+    if (found != failed.by_path.end() && IsSameFile(found->second, st)) throw found->second.error;
+  }
+  try {
+    // A FIFO or a folder at the name cannot be opened, as a missing file.
+    std::string text;
+    switch (win32::ReadRegularFile(name, kMaxFileBytes, &text)) {
+      case win32::RegularFileRead::kOk:
+        break;
+      case win32::RegularFileRead::kMissing:
+        throw FGLoadError("cannot open " + name);
+      case win32::RegularFileRead::kTooLarge:
+        throw FGLoadError(name + ": " + std::to_string(st.st_size) + " bytes, more than the " +
+                          std::to_string(kMaxFileBytes >> 20) + " MiB a definition file may hold");
+    }
+    std::unique_ptr<FGXMLElement> root = FGXMLReaderBuilder(name).Parse(text);
+    std::lock_guard lock(failed.mutex);
+    failed.by_path.erase(name);
+    return root;
+  } catch (const FGLoadError& error) {
+    // A missing file is looked for again: it may yet be made.
+    if (is_there) {
+      std::lock_guard lock(failed.mutex);
+      failed.by_path.insert_or_assign(name, FileFailure{st.st_dev, st.st_ino, st.st_size, st.st_mtim, error});
+    }
+    throw;
+  }
 }
 
 std::unique_ptr<FGXMLElement> FGXMLReader::ReadString(std::string_view text, const std::string& file_name) {

@@ -14,9 +14,16 @@ namespace flightdynamics {
 // throws FGLoadError with the file and line, and so does one whose elements
 // nest deeper than kMaxDepth (every reader of the tree walks it recursively).
 // <documentation> elements are left out of the tree, wherever they stand.
+// A file larger than kMaxFileBytes is refused unread. A file that failed
+// once fails again with the same error, unread, until it changes (its size,
+// its time of change or the file at the name): a load retried every pass
+// costs one look at the file, not a reading and parse of it.
 class FGXMLReader {
  public:
   static constexpr std::size_t kMaxDepth = 256;
+  // Aircraft, engine and system files hold from a few to some hundreds of
+  // kilobytes, tables and all; 16 MiB is far above any of them.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
   static std::unique_ptr<FGXMLElement> ReadFile(const std::filesystem::path& path);
   // `file_name` stands for the file in element locations and messages.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/LibraryLines.h"
 
 namespace audio {
 
@@ -26,48 +27,6 @@ constexpr int kBufferCount = 4;
 constexpr uint32_t kBufferFrames = 1024;
 
 std::atomic<OutputState> g_output_state{OutputState::kNotTried};
-
-// Runs open with the process's standard error going to a temporary file and
-// returns what was written there meanwhile: the ALSA library and OpenAL
-// print a dozen lines when they find no card, and the caller decides
-// whether anyone needs them.
-template <class Open>
-std::string WithStandardErrorCaught(Open open) {
-  std::fflush(stderr);
-  std::FILE* caught = std::tmpfile();
-  const int saved = caught ? ::dup(STDERR_FILENO) : -1;
-  if (saved < 0 || ::dup2(::fileno(caught), STDERR_FILENO) < 0) {
-    if (saved >= 0) ::close(saved);
-    if (caught) std::fclose(caught);
-    open();
-    return {};
-  }
-  open();
-  std::fflush(stderr);
-  ::dup2(saved, STDERR_FILENO);
-  ::close(saved);
-  std::string text;
-  std::rewind(caught);
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, caught)) > 0;) text.append(chunk, n);
-  std::fclose(caught);
-  return text;
-}
-
-// Writes the caught text back to standard error, less the sound libraries'
-// own lines when drop_library_lines is set: any other thread's lines of the
-// moment go on as they were written.
-void PassOn(const std::string& text, bool drop_library_lines) {
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
-    const std::string_view line(text.data() + at, end - at);
-    const bool is_library_line = line.starts_with("ALSA lib ") || line.starts_with("AL lib: ");
-    if (!(drop_library_lines && is_library_line)) std::fwrite(line.data(), 1, line.size(), stderr);
-    at = end;
-  }
-  std::fflush(stderr);
-}
 
 // One streaming source that plays the finished mix.
 class OpenAlOutput : public OutputDevice {
@@ -140,9 +99,12 @@ std::unique_ptr<OutputDevice> OpenOpenAlOutput() {
     return nullptr;
   }
   ALCdevice* device = nullptr;
-  const std::string said = WithStandardErrorCaught([&device] { device = alcOpenDevice(nullptr); });
-  // With a device everything said goes on as it would have.
-  PassOn(said, !device && !std::getenv("ALSOFT_LOGLEVEL"));
+  const std::string said = WithLibraryLinesCaught([&device] { device = alcOpenDevice(nullptr); });
+  // With a device, or a log level asked for, the libraries' lines go on too.
+  if (device || std::getenv("ALSOFT_LOGLEVEL")) {
+    std::fwrite(said.data(), 1, said.size(), stderr);
+    std::fflush(stderr);
+  }
   if (!device) {
     g_output_state = OutputState::kNoDevice;
     return nullptr;

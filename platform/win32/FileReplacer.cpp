@@ -19,9 +19,6 @@ namespace win32 {
 
 namespace {
 
-std::mutex g_fault_mutex;
-FileFaultHook g_fault_hook;
-
 constexpr size_t kUniqueDigits = 12;  // hex digits after "<pid>-"
 constexpr std::string_view kTemporaryEnd = ".tmp";
 
@@ -118,21 +115,6 @@ std::FILE* CreateTemporary(const std::string& target, std::string* temp, int* lo
 }
 
 }  // namespace
-
-void SetFileFaultHook(FileFaultHook hook) {
-  std::lock_guard lock(g_fault_mutex);
-  g_fault_hook = std::move(hook);
-}
-
-int FileFaultAt(FileStep step, const std::string& path) {
-  FileFaultHook hook;
-  {
-    std::lock_guard lock(g_fault_mutex);
-    if (!g_fault_hook) return 0;
-    hook = g_fault_hook;
-  }
-  return hook(step, path);
-}
 
 FileReplacer::FileReplacer(std::string path) : path_(std::move(path)) {
   if (path_.empty()) {

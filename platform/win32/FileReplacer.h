@@ -2,7 +2,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 
 // Writes a whole file so that a failed or interrupted save never damages the
 // file already there: the bytes go to a temporary file of a unique name in the
@@ -57,10 +59,38 @@ class FileReplacer {
 // whole files takes, with the path as the writer was given it (for a rename,
 // the file renamed over); it returns 0 to go on or an errno value the step
 // then fails with, and may throw to stop the writer where it stands, as a
-// killed process would. An empty hook (the default) injects nothing.
-enum class FileStep { kCreate, kWrite, kClose, kRename };
+// killed process would. An empty hook (the default) injects nothing. kRead is
+// asked before ReadRegularFile opens a file: a fault there makes a file that
+// is there fail to read, whoever the tests run as.
+enum class FileStep { kCreate, kWrite, kClose, kRename, kRead };
 using FileFaultHook = std::function<int(FileStep step, const std::string& path)>;
-void SetFileFaultHook(FileFaultHook hook);
-int FileFaultAt(FileStep step, const std::string& path);
+
+// Here rather than beside the writer: every reader of files asks it too,
+// the flight-dynamics library's among them.
+struct FileFaults {
+  std::mutex mutex;
+  FileFaultHook hook;
+};
+inline FileFaults& TheFileFaults() {
+  static FileFaults faults;
+  return faults;
+}
+
+inline void SetFileFaultHook(FileFaultHook hook) {
+  FileFaults& faults = TheFileFaults();
+  std::lock_guard lock(faults.mutex);
+  faults.hook = std::move(hook);
+}
+
+inline int FileFaultAt(FileStep step, const std::string& path) {
+  FileFaults& faults = TheFileFaults();
+  FileFaultHook hook;
+  {
+    std::lock_guard lock(faults.mutex);
+    if (!faults.hook) return 0;
+    hook = faults.hook;
+  }
+  return hook(step, path);
+}
 
 }  // namespace win32

@@ -6,7 +6,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -31,28 +34,50 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
          });
 }
 
-// Reads the file's lines; crlf tells whether it used carriage returns (a new
-// file gets them, as the host's flight files have). Anything but a regular
-// file reads as missing, and so does a file larger than kMaxProfileFileBytes,
-// with errno EFBIG and is_too_large set.
-std::vector<std::string> ReadLines(const char* file_name, bool* crlf = nullptr, bool* is_too_large = nullptr) {
+// How a reading of the file went.
+struct LinesRead {
+  bool crlf = false;  // it used carriage returns (a new file gets them, as the host's flight files have)
+  bool is_too_large = false;  // larger than kMaxProfileFileBytes
+  int unreadable_error = 0;   // the file is there and could not be read: why
+};
+
+// Reads the file's lines. Anything but a regular file reads as missing, and
+// so does a file larger than kMaxProfileFileBytes (errno EFBIG) or one that
+// is there and cannot be read (errno telling why).
+std::vector<std::string> ReadLines(const char* file_name, LinesRead* how = nullptr) {
   std::vector<std::string> lines;
   std::string text;
   const RegularFileRead read = ReadRegularFile(file_name, kMaxProfileFileBytes, &text);
-  if (is_too_large) *is_too_large = read == RegularFileRead::kTooLarge;
-  if (read == RegularFileRead::kTooLarge) errno = EFBIG;
+  const int read_error = errno;
+  LinesRead got;
+  got.is_too_large = read == RegularFileRead::kTooLarge;
+  if (read == RegularFileRead::kMissing && IsUnreadableFileError(read_error)) got.unreadable_error = read_error;
   const bool found = read == RegularFileRead::kOk;
-  if (crlf) *crlf = !found;
+  got.crlf = !found;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
-      if (crlf) *crlf = true;
+      got.crlf = true;
     }
     lines.push_back(line);
   }
+  if (how) *how = got;
+  if (got.is_too_large) errno = EFBIG;
+  if (read == RegularFileRead::kMissing) errno = read_error;
   return lines;
+}
+
+// Says once a run on stderr that a file is left as it is because it could
+// not be read; the caller's log line says it each time.
+void ReportUnreadableOnce(const char* file_name, int error) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard lock(mutex);
+  if (!reported.insert(file_name).second) return;
+  std::fprintf(stderr, "kvz27: %s cannot be read (%s): not written over, its lines kept as they are\n", file_name,
+               std::strerror(error));
 }
 
 // Section name of a "[name]" line, or false.
@@ -193,19 +218,33 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
 }
 
 bool WritePrivateProfileStringsA(const std::vector<ProfileEntry>& entries, const char* file_name) {
-  bool crlf = false, is_too_large = false;
-  std::vector<std::string> lines = ReadLines(file_name, &crlf, &is_too_large);
+  LinesRead how;
+  std::vector<std::string> lines = ReadLines(file_name, &how);
   // Written back from what was read, a file cut at the bound would lose the
   // rest: it is left as it is.
-  if (is_too_large) {
+  if (how.is_too_large) {
     errno = EFBIG;
     return false;
   }
+  // One that is there and could not be read would be rewritten from nothing.
+  if (how.unreadable_error != 0) {
+    ReportUnreadableOnce(file_name, how.unreadable_error);
+    errno = how.unreadable_error;
+    return false;
+  }
   for (const ProfileEntry& entry : entries) SetKey(lines, entry.section, entry.key, entry.value);
+  // Every line is written with its end, a last one that had none too: a file
+  // the reader would then refuse is not written.
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + (how.crlf ? 2 : 1);
+  if (size > kMaxProfileFileBytes) {
+    errno = EFBIG;
+    return false;
+  }
   FileReplacer out(file_name);
   for (const std::string& line : lines) {
     out.Write(line.data(), line.size());
-    out.Write(crlf ? "\r\n" : "\n", crlf ? 2 : 1);
+    out.Write(how.crlf ? "\r\n" : "\n", how.crlf ? 2 : 1);
   }
   return out.Commit();
 }

@@ -35,7 +35,11 @@ unsigned GetPrivateProfileSectionA(const char* section, char* buffer, unsigned s
 // Sets section/key to value, creating the file, section or key as needed.
 // The file is replaced whole (see FileReplacer): false, with errno telling
 // why (EFBIG for a file too large to read) and the file as it was, when it
-// could not be written.
+// could not be written. A file that is there and cannot be read (permission
+// denied, an input/output error) is never rewritten from nothing: false with
+// the read's errno, said once a run on stderr with the file's name. Nor is
+// a file written that would come out larger than kMaxProfileFileBytes
+// (EFBIG): the reader would refuse it.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file_name);
 

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/win32/FileReplacer.h"
+
 // Opening a file named from outside. Only a regular file is opened: a FIFO,
 // a device or a folder reads as a missing file and is refused as a file to
 // append to. The open does not wait for a FIFO's other end, and the type is
@@ -63,15 +65,22 @@ enum class RegularFileRead { kOk, kMissing, kTooLarge };
 constexpr size_t kAnyFileSize = SIZE_MAX;
 
 // Up to max_bytes from the start of the file into bytes; kTooLarge (bytes
-// then empty) when whole is set and the file holds more.
+// then empty) when whole is set and the file holds more. On kMissing errno
+// tells why: see IsUnreadableFileError.
 inline RegularFileRead ReadRegularFile(const std::string& path, size_t max_bytes, std::string* bytes,
                                        bool whole = true) {
   bytes->clear();
+  if (const int fault = FileFaultAt(FileStep::kRead, path)) {
+    errno = fault;
+    return RegularFileRead::kMissing;
+  }
   const int fd = OpenRegularDescriptor(path, O_RDONLY);
   if (fd < 0) return RegularFileRead::kMissing;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return RegularFileRead::kMissing;
   }
   if (whole && static_cast<uintmax_t>(st.st_size) > max_bytes) {
@@ -80,11 +89,13 @@ inline RegularFileRead ReadRegularFile(const std::string& path, size_t max_bytes
   }
   char chunk[65536];
   RegularFileRead result = RegularFileRead::kOk;
+  int error = 0;
   while (bytes->size() < max_bytes) {
     const size_t want = std::min(sizeof chunk, max_bytes - bytes->size());
     const ssize_t got = ::read(fd, chunk, want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
+      error = errno;
       result = RegularFileRead::kMissing;
       break;
     }
@@ -98,7 +109,17 @@ inline RegularFileRead ReadRegularFile(const std::string& path, size_t max_bytes
   }
   ::close(fd);
   if (result != RegularFileRead::kOk) bytes->clear();
+  if (result == RegularFileRead::kMissing) errno = error;
   return result;
+}
+
+// For errno after a kMissing read: true when a file is there and could not
+// be read (permission denied, an input/output error), false when there is
+// none (ENOENT, ENOTDIR) or it is no regular file (EISDIR, EINVAL). A writer
+// that rewrites a file from what it read must not replace an unreadable one:
+// what it holds would be lost.
+inline bool IsUnreadableFileError(int error) {
+  return error != 0 && error != ENOENT && error != ENOTDIR && error != EISDIR && error != EINVAL;
 }
 
 }  // namespace win32

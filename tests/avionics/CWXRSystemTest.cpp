@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,11 +263,16 @@ TEST_F(WXRTest, CutOrMissingStationFileIsLoggedAndLeftOut) {
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.Contains("cut record")) << cut;
   }
-  for (const bool fifo : {false, true}) {  // no file, then a FIFO nobody writes
-    SCOPED_TRACE(fifo ? "FIFO" : "missing");
+  // No file, a FIFO nobody writes, and a file far larger than any station
+  // list (sparse, so it costs no disk), refused unread with its size.
+  for (const char* kind : {"missing", "FIFO", "too large"}) {
+    SCOPED_TRACE(kind);
     fs::remove(StationFile());
-    if (fifo) {
+    if (std::string(kind) == "FIFO") {
       ASSERT_EQ(::mkfifo(StationFile().c_str(), 0600), 0);
+    } else if (std::string(kind) == "too large") {
+      std::ofstream(StationFile(), std::ios::binary).put('A');
+      ASSERT_EQ(::truncate(StationFile().c_str(), off_t{1} << 30), 0);
     }
     log.Clear();
     wxr.Reset();
@@ -273,7 +280,11 @@ TEST_F(WXRTest, CutOrMissingStationFileIsLoggedAndLeftOut) {
     EXPECT_EQ(wxr.stations, nullptr);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.Contains("wxmapping.bin"));
+    if (std::string(kind) == "too large") {
+      EXPECT_TRUE(log.Contains("1073741824 bytes, more than the 16 MiB")) << log.lines()[0];
+    }
   }
+  fs::remove(StationFile());
   // The radar scans without stations.
   w.controls.mode_cntrl = 3;
   wxr.warmUpCounter = 960;

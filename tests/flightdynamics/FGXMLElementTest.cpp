@@ -1,13 +1,17 @@
 #include "flightdynamics/input_output/FGXMLElement.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "flightdynamics/input_output/FGLoadError.h"
 #include "flightdynamics/input_output/FGXMLReader.h"
+#include "platform/win32/FileReplacer.h"
 #include "tests/support/SourcePaths.h"
 
 using namespace flightdynamics;
@@ -201,6 +205,40 @@ TEST(FGXMLReader, MalformedOrMissingFilesAreLoadErrors) {
   EXPECT_EQ(LoadErrorOf([] { FGXMLReader::ReadString("", "empty.xml"); }).rfind("empty.xml:1: XML error: ", 0), 0u);
   std::string missing = std::string(TestFixturesDir()) + "/flightdynamics/no_such_file.xml";
   EXPECT_EQ(LoadErrorOf([&] { FGXMLReader::ReadFile(missing); }), "cannot open " + missing);
+}
+
+// A load retried every pass reads a file that failed once only again when it
+// has changed; a file past the size bound (sparse, no disk) is refused unread
+// with its size. Each gives the same error every time.
+TEST(FGXMLReader, AFileThatFailedIsNotReadAgainUntilItChanges) {
+  const std::string path = "reader_failing.xml";
+  struct Row {
+    const char* note;
+    const char* text;
+    off_t size;  // 0: as written
+    const char* error;
+  };
+  for (const Row& row : {Row{"malformed", "<a>\n<b>\n</a>", 0, "reader_failing.xml:3: XML error: mismatched tag"},
+                         Row{"too large", "<a/>", static_cast<off_t>(FGXMLReader::kMaxFileBytes + 1),
+                             "reader_failing.xml: 16777217 bytes, more than the 16 MiB a definition file may hold"}}) {
+    SCOPED_TRACE(row.note);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << row.text;
+    if (row.size != 0) {
+      ASSERT_EQ(::truncate(path.c_str(), row.size), 0);
+    }
+    int reads = 0;
+    win32::SetFileFaultHook([&](win32::FileStep step, const std::string& at) {
+      if (step == win32::FileStep::kRead && at == path) ++reads;
+      return 0;
+    });
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(LoadErrorOf([&] { FGXMLReader::ReadFile(path); }), row.error);
+    EXPECT_EQ(reads, 1);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "<a><b/></a>";
+    EXPECT_EQ(FGXMLReader::ReadFile(path)->GetName(), "a") << "a changed file is read again";
+    EXPECT_EQ(reads, 2);
+    win32::SetFileFaultHook({});
+  }
+  std::remove(path.c_str());
 }
 
 // Every reader of the tree walks it recursively, so nesting is bounded; the

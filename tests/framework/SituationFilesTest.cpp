@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "blocks/InterfaceSystemData.h"
@@ -274,7 +277,8 @@ TEST_F(SituationFilesTest, SaveOnAFullDiskKeepsThePreviousFilesAndReportsTheFail
     FillDiskFor(base + full);
     LogCapture log;
     Request(base, 1);
-    EXPECT_EQ(+data->situationResult, 2);
+    const bool is_flt = std::string(full) == ".FLT";
+    EXPECT_EQ(+data->situationResult, is_flt ? kSituationSavedWithoutFlightFile : kSituationNotSaved);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find(base + full), std::string::npos) << log.lines()[0];
     EXPECT_NE(log.lines()[0].find("No space left on device"), std::string::npos) << log.lines()[0];
@@ -298,9 +302,12 @@ TEST_F(SituationFilesTest, SaveOverAFifoIsRefusedWithOneLogLine) {
     SetValues(1, 1.0, 0, "", 0x11);
     LogCapture log;
     Request(base, 1);
-    EXPECT_EQ(+data->situationResult, 2);
+    const bool is_flt = std::string(ext) == ".FLT";
+    EXPECT_EQ(+data->situationResult, is_flt ? kSituationSavedWithoutFlightFile : kSituationNotSaved);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("situation not saved, " + base + ext + ": "), std::string::npos) << log.lines()[0];
+    const std::string said = is_flt ? "situation saved to " + base + ".kz1 and .kz2, its flight file not, " + base + ext
+                                    : "situation not saved, " + base + ext;
+    EXPECT_NE(log.lines()[0].find(said + ": "), std::string::npos) << log.lines()[0];
     struct stat st {};
     EXPECT_TRUE(::lstat((base + ext).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO stays";
     for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) EXPECT_EQ(TemporariesOf(base + e), 0) << e;
@@ -330,9 +337,10 @@ TEST_F(SituationFilesTest, AFlightFileLargerThanTheBoundIsALoadErrorAndIsNotWrit
 
   LogCapture log;
   Request(base, 1);
-  EXPECT_EQ(+data->situationResult, 2);
+  EXPECT_EQ(+data->situationResult, kSituationSavedWithoutFlightFile);
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(log.lines()[0], "InterfaceSystem: situation not saved, " + flt + ": cannot write: File too large ");
+  EXPECT_EQ(log.lines()[0], "InterfaceSystem: situation saved to " + base + ".kz1 and .kz2, its flight file not, " + flt +
+                                ": cannot write: File too large ");
   EXPECT_EQ(std::filesystem::file_size(flt), size);
   EXPECT_EQ(Slurp(flt).substr(0, 64), head);
   EXPECT_EQ(TemporariesOf(flt), 0);
@@ -451,4 +459,79 @@ TEST(RecordFloats, EveryRegisteredMemberIsCheckedAndOtherTypesPass) {
   EXPECT_FALSE(FloatValuesAreSound("float [2]", huge, sizeof huge));
   EXPECT_TRUE(FloatValuesAreSound("struct NobodyRegistered", &nan, sizeof nan));
   EXPECT_TRUE(FloatValuesAreSound("__int64", &nan, sizeof nan));
+}
+
+// A flight file that is there and cannot be read (through the file layer's
+// fault hook, whoever the tests run as) keeps every byte, the user's own
+// sections with them; the pair is saved and one line says why the flight
+// file was not written.
+TEST_F(SituationFilesTest, AFlightFileThatCannotBeReadIsNotWrittenOver) {
+  const std::string flt = base + ".FLT", bytes = "[Kneeboard]\r\nradiomsg0=elsewhere\r\n\r\n[Weather]\r\nmine=1\r\n";
+  for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + e).c_str());
+  std::ofstream(flt, std::ios::binary) << bytes;
+  win32::SetFileFaultHook([&](win32::FileStep step, const std::string& path) {
+    return step == win32::FileStep::kRead && path == flt ? EACCES : 0;
+  });
+  SetValues(1, 1.0, 0, "", 0x11);
+  LogCapture log;
+  testing::internal::CaptureStderr();
+  Request(base, 1);
+  testing::internal::GetCapturedStderr();
+  win32::SetFileFaultHook({});
+  EXPECT_EQ(+data->situationResult, kSituationSavedWithoutFlightFile);
+  EXPECT_EQ(Slurp(flt), bytes);
+  EXPECT_FALSE(Slurp(base + ".kz1").empty());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find(flt + ": cannot read, not written over: Permission denied"), std::string::npos)
+      << log.lines()[0];
+  for (const char* e : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + e).c_str());
+}
+
+// Two savers of one name at once, each in its own process, their renames
+// paced (through the file layer's hook) so that unlocked they would cross:
+// the second's sidecar and ".kz1" between the first's sidecar and ".kz1",
+// its ".kz2" last. Every round loads as one whole save, whichever won.
+TEST_F(SituationFilesTest, TwoSaversOfOneNameAtOnceLeaveOneWholeSave) {
+  using std::chrono::milliseconds;
+  Request(base, 1);  // the module's variables are collected on its first pass
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    const bool first = child != 0;
+    // First: its ".kz1" late. Second: starts later, its ".kz2" last of all.
+    win32::SetFileFaultHook([&](win32::FileStep step, const std::string& path) {
+      if (step != win32::FileStep::kRename) return 0;
+      const bool kz1 = path == base + ".kz1", kz2 = path == base + ".kz2", kzp = path == base + ".kzp";
+      if (first && kz1) std::this_thread::sleep_for(milliseconds(100));
+      if (!first && kzp) std::this_thread::sleep_for(milliseconds(40));
+      if (!first && kz2) std::this_thread::sleep_for(milliseconds(160));
+      return 0;
+    });
+    SetValues(first ? 1 : 2, first ? 1.0 : 2.0, 0, "", first ? 0x11 : 0x22);
+    if (first) {
+      ASSERT_EQ(::write(go[1], "g", 1), 1);
+    } else {
+      char byte;
+      if (::read(go[0], &byte, 1) != 1) ::_exit(2);
+    }
+    const bool saved = exchange->SaveSituation(base.c_str(), kSituationTag) == kSituationSaved;
+    win32::SetFileFaultHook({});
+    if (!first) ::_exit(saved ? 0 : 1);
+    ::close(go[0]);
+    ::close(go[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second save failed";
+
+    SetValues(0, 0.0, 0, "", 0);
+    Request(base, 2);
+    const bool is_first = block->word == 1 && block->value == 1.0 && g_state[0] == 0x11;
+    const bool is_second = block->word == 2 && block->value == 2.0 && g_state[0] == 0x22;
+    EXPECT_TRUE(is_first || is_second) << "word " << block->word << ", state " << +g_state[0];
+  }
+  for (const char* e : {".kz1", ".kz2", ".kzp", ".kzl", ".FLT"}) std::remove((base + e).c_str());
 }

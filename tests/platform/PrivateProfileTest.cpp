@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/win32/FileReplacer.h"
 
 namespace {
 
@@ -117,22 +122,32 @@ TEST(PrivateProfile, SectionReadGivesTrimmedNonBlankLinesAndCutsAtTheBuffer) {
   std::remove(file.c_str());
 }
 
-// A profile file near the bound is read and written; one past it, or far past
-// it (sparse, so it costs no disk), reads as missing with errno EFBIG and is
-// never written over: the bytes it holds stay as they were.
+// A profile file up to the bound is read and written, one of exactly the
+// bound too; one past it, or far past it (sparse, so it costs no disk),
+// reads as missing with errno EFBIG and is never written over: the bytes it
+// holds stay as they were. Nor is a write done that would take the file past
+// the bound, as one whose last line gets the end it lacked would.
 TEST(PrivateProfile, AFileLargerThanTheBoundReadsAsMissingAndIsNeverWrittenOver) {
   const std::string file = "profile_large.FLT", head = "[Kneeboard]\r\nradiomsg0=old\r\n";
   struct Row {
     uintmax_t size;
+    bool ends_line;  // the last line has its end
     bool fits;
+    bool writes;
   };
-  for (const Row& row : {Row{win32::kMaxProfileFileBytes - 64, true}, Row{win32::kMaxProfileFileBytes + 1, false},
-                         Row{uintmax_t{1} << 30, false}}) {
+  const uintmax_t bound = win32::kMaxProfileFileBytes;
+  for (const Row& row : {Row{bound - 64, false, true, true}, Row{bound, true, true, true},
+                         Row{bound - 1, false, true, false}, Row{bound + 1, false, false, false},
+                         Row{uintmax_t{1} << 30, false, false, false}}) {
     SCOPED_TRACE(row.size);
     {
       std::ofstream(file, std::ios::binary | std::ios::trunc) << head;
     }
-    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(row.size)), 0);
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(row.size - (row.ends_line ? 2 : 0))), 0);
+    if (row.ends_line) {
+      std::ofstream(file, std::ios::binary | std::ios::app) << "\r\n";
+    }
+    ASSERT_EQ(std::filesystem::file_size(file), row.size);
     EXPECT_EQ(win32::ProfileFileFits(file.c_str()), row.fits);
     errno = 0;
     EXPECT_EQ(Get("Kneeboard", "radiomsg0", file), row.fits ? "old" : "dflt");
@@ -141,8 +156,8 @@ TEST(PrivateProfile, AFileLargerThanTheBoundReadsAsMissingAndIsNeverWrittenOver)
     }
     char section[64] = {};
     EXPECT_EQ(win32::GetPrivateProfileSectionA("Kneeboard", section, sizeof section, file.c_str()) != 0, row.fits);
-    EXPECT_EQ(win32::WritePrivateProfileStringA("Kneeboard", "radiomsg0", "new", file.c_str()), row.fits);
-    if (row.fits) {
+    EXPECT_EQ(win32::WritePrivateProfileStringA("Kneeboard", "radiomsg0", "new", file.c_str()), row.writes);
+    if (row.writes) {
       EXPECT_EQ(Get("Kneeboard", "radiomsg0", file), "new");
     } else {
       EXPECT_EQ(errno, EFBIG);
@@ -155,4 +170,62 @@ TEST(PrivateProfile, AFileLargerThanTheBoundReadsAsMissingAndIsNeverWrittenOver)
   }
   EXPECT_TRUE(win32::ProfileFileFits("no-such.FLT"));
   std::remove(file.c_str());
+}
+
+// A write rewrites the file from what it read: a file that is there and
+// cannot be read (the read fails through the file layer's fault hook, as it
+// would for a user without the right to read it, whoever the tests run as) is
+// refused with the read's errno and kept byte for byte, and stderr names it
+// once however often it is refused. A missing file is made; one too large, a
+// folder or a FIFO are refused as before.
+TEST(PrivateProfile, AFileThatCannotBeReadIsNeverRewrittenFromNothing) {
+  const std::string bytes = "[Kneeboard]\r\nradiomsg0=a\r\n[Weather]\r\nmine=1\r\n";
+  enum class Kind { kUnreadable, kBroken, kMissing, kTooLarge, kFolder, kFifo };
+  struct Row {
+    Kind kind;
+    bool written;
+    int error;
+  };
+  for (const Row& row : {Row{Kind::kUnreadable, false, EACCES}, Row{Kind::kBroken, false, EIO},
+                         Row{Kind::kMissing, true, 0}, Row{Kind::kTooLarge, false, EFBIG},
+                         Row{Kind::kFolder, false, 0}, Row{Kind::kFifo, false, 0}}) {
+    SCOPED_TRACE(static_cast<int>(row.kind));
+    const std::string file = "profile_unreadable" + std::to_string(static_cast<int>(row.kind)) + ".FLT";
+    std::filesystem::remove_all(file);
+    if (row.kind == Kind::kFolder) {
+      std::filesystem::create_directory(file);
+    } else if (row.kind == Kind::kFifo) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else if (row.kind != Kind::kMissing) {
+      std::ofstream(file, std::ios::binary) << bytes;
+      if (row.kind == Kind::kTooLarge) {
+        ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(win32::kMaxProfileFileBytes + 1)), 0);
+      }
+    }
+    const int fault = row.kind == Kind::kUnreadable || row.kind == Kind::kBroken ? row.error : 0;
+    win32::SetFileFaultHook([&](win32::FileStep step, const std::string& path) {
+      return step == win32::FileStep::kRead && path == file ? fault : 0;
+    });
+    testing::internal::CaptureStderr();
+    errno = 0;
+    const bool first = win32::WritePrivateProfileStringA("Kneeboard", "radiomsg0", "new", file.c_str());
+    const int first_error = errno;
+    const bool second = win32::WritePrivateProfileStringsA({{"Kneeboard", "radiomsg1", "x"}}, file.c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Get("Kneeboard", "radiomsg0", file), row.written ? "new" : "dflt");
+    win32::SetFileFaultHook({});
+    EXPECT_EQ(first, row.written);
+    EXPECT_EQ(second, row.written);
+    if (row.error != 0) {
+      EXPECT_EQ(first_error, row.error);
+    }
+    if (row.kind == Kind::kUnreadable || row.kind == Kind::kBroken) {
+      EXPECT_EQ(Slurp(file), bytes) << "every byte kept";
+      EXPECT_EQ(said, "kvz27: " + file + " cannot be read (" + std::strerror(row.error) +
+                          "): not written over, its lines kept as they are\n");
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    std::filesystem::remove_all(file);
+  }
 }

@@ -81,6 +81,60 @@ expect "traced variable unknown" 1 "no variable no.such.value to trace" "" -- \
 expect "plot that cannot be written" 1 "no plot of the trace: the path holds control characters" "plot written" -- \
   --time 0.1 --trace "$work/t$(printf '\001').csv" --var "host:PLANE_ALTITUDE"
 
+# With stdout and stderr closed, the trace is no descriptor the host's own
+# lines go to: it holds the header and the rows, nothing else.
+timeout 60 "$host" --install "$work/run" --time 2 --verbose 2 --trace "$work/closed.csv" \
+  --var "host:PLANE_ALTITUDE" >&- 2>&-
+if [ "$(head -1 "$work/closed.csv")" != "time_s,host:PLANE_ALTITUDE" ] ||
+   [ "$(tail -n +2 "$work/closed.csv" | grep -cvE '^[0-9.e+-]+,[0-9.e+-]*$')" -ne 0 ] ||
+   [ "$(tail -n +2 "$work/closed.csv" | wc -l)" -ne 60 ]; then
+  echo "FAIL: the trace written with stdout and stderr closed is no clean CSV:"; head -5 "$work/closed.csv"
+  failures=$((failures + 1))
+else
+  echo "ok: trace with stdout and stderr closed"
+fi
+
+# Into a pipe whose reader has gone (as head does after its lines): the run
+# goes on to save the situation and commit the trace, and says once on
+# stderr that stdout closed.
+rm -f "$work/run/kvz27-run.kz1" "$work/piped.csv" "$work/status"
+{ sleep 0.5; timeout 60 "$host" --install "$work/run" --time 2 --verbose 2 --trace "$work/piped.csv" \
+  --var "host:PLANE_ALTITUDE" 2>"$work/err"; echo $? >"$work/status"; } | true
+if [ "$(cat "$work/status")" != 0 ] || [ ! -s "$work/run/kvz27-run.kz1" ] ||
+   [ "$(wc -l <"$work/piped.csv")" -ne 61 ] || [ "$(grep -c 'stdout closed' "$work/err")" -ne 1 ]; then
+  echo "FAIL: a run into a pipe without a reader: status $(cat "$work/status"), stderr:"; cat "$work/err"
+  failures=$((failures + 1))
+else
+  echo "ok: stdout into a pipe without a reader"
+fi
+
+# A flight file that is there and cannot be read (mode 000, the host run as a
+# user without the right to read it: nobody when the tests run as root, in a
+# folder of its own that nobody may enter) keeps every byte; the pair is
+# saved, and the run says why the flight file was not written.
+own=$(mktemp -d /tmp/kvz27-unreadable.XXXXXX) && chmod 755 "$own" && mkdir "$own/run" &&
+  cp "$host" "$own/" && cp -r "$install/ini" "$install/gauges" "$own/run/" || exit 1
+flt="$own/run/kvz27-run.FLT"
+printf '[Kneeboard]\r\nradiomsg0=elsewhere\r\n\r\n[Weather]\r\nmine=1\r\n' >"$flt" && cp "$flt" "$own/flt.before"
+chmod 000 "$flt"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R 65534:65534 "$own/run"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+timeout 60 "${as_user[@]}" "$own/kvz27-host" --install "$own/run" --time 0.1 >"$work/out" 2>"$work/err"
+got=$?
+if [ "$got" -ne 1 ] || ! cmp -s "$flt" "$own/flt.before" || [ ! -s "$own/run/kvz27-run.kz1" ] ||
+   ! grep -qF "kvz27: $flt cannot be read (Permission denied): not written over" "$work/err" ||
+   ! grep -qF "situation saved to $own/run/kvz27-run.kz1 and .kz2, but not its flight file $flt" "$work/err" ||
+   grep -qF "situation not saved" "$work/err"; then
+  echo "FAIL: an unreadable flight file: exit $got (want 1), stderr:"; cat "$work/err"
+  failures=$((failures + 1))
+else
+  echo "ok: an unreadable flight file is kept"
+fi
+rm -rf "$own"
+
 # Both CDUs' screens land beside the trace; where they cannot be written (a
 # folder stands at the path) the run fails and leaves no temporary file.
 expect "CDU screens beside the trace" 0 "" "cannot write the CDU screens" -- --time 0.1 --trace "$work/c.csv"

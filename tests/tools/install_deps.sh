@@ -1,7 +1,9 @@
 #!/bin/bash
 # tools/install-deps over stand-ins for dpkg-query and apt-get (nothing is
-# installed): one line names what it installs and apt's own lines go to a
-# log, named when the installation failed and removed when it did not.
+# installed): one line names what it installs and the log apt's own lines go
+# to, named again when the installation failed and removed when it did not.
+# Run as a user, sudo asks for its password first, before the quiet part,
+# and neither apt nor dpkg is left to ask anything there.
 # usage: install_deps.sh SOURCE_DIR WORK_FOLDER
 set -u
 source_dir=$1 work=$2
@@ -13,14 +15,28 @@ echo "unknown ok not-installed"
 STUB
 cat >"$work/bin/apt-get" <<'STUB'
 #!/bin/sh
+echo "apt-get $* DEBIAN_FRONTEND=${DEBIAN_FRONTEND:-}" >>"$CALLS"
 for i in 1 2 3 4 5 6 7 8 9; do echo "Unpacking package $i ..."; echo "Setting up package $i ..."; done
 exit "${APT_STATUS:-0}"
 STUB
-printf '#!/bin/sh\necho 0\n' >"$work/bin/id"
+# sudo as a real one: asked to validate (-v) it would prompt; it runs the
+# rest with a cleared environment.
+cat >"$work/bin/sudo" <<'STUB'
+#!/bin/sh
+echo "sudo $*" >>"$CALLS"
+[ "$1" = -v ] && exit 0
+exec env -i PATH="$PATH" CALLS="$CALLS" "$@"
+STUB
+printf '#!/bin/sh\necho "${ID_U:-0}"\n' >"$work/bin/id"
 printf '#!/bin/sh\n' >"$work/bin/npm"
 chmod +x "$work/bin/"*
 
-run() { PATH="$work/bin:$PATH" TMPDIR="$work/tmp" APT_STATUS=$1 bash "$source_dir/tools/install-deps" >"$work/out" 2>&1; }
+calls=$work/calls
+run() {
+  rm -f "$calls"
+  PATH="$work/bin:$PATH" TMPDIR="$work/tmp" APT_STATUS=$1 ID_U=${2:-0} CALLS=$calls \
+    bash "$source_dir/tools/install-deps" >"$work/out" 2>&1
+}
 fail() {
   echo "FAIL: $1; it printed:"
   cat "$work/out"
@@ -36,6 +52,15 @@ run 100 && fail "a failed installation went unnoticed"
 log=$(sed -n 's/^install-deps: the installation failed; apt-get.s output is in //p' "$work/out")
 [ "$(wc -l <"$work/out")" -eq 2 ] || fail "more than the line of what and the line of the failure"
 [ -n "$log" ] && grep -q "Setting up package 9" "$log" || fail "no log named with apt's lines"
+grep -qF "(apt-get's lines go to $log)" "$work/out" || fail "the log not named when the installation starts"
+
+run 0 1000 || fail "a good installation as a user failed"
+[ "$(head -1 "$calls")" = "sudo -v" ] || fail "sudo not asked for its password before the quiet part"
+install=$(grep '^apt-get install' "$calls")
+case $install in
+  *--force-confdef*--force-confold*DEBIAN_FRONTEND=noninteractive) ;;
+  *) fail "apt-get install may ask: $install" ;;
+esac
 
 echo "install_deps: $failures failures"
 [ "$failures" -eq 0 ]
