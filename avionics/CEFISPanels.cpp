@@ -275,12 +275,16 @@ void CEFISSystem::UpdateDisplaySelectPanel() {
     if (powered) {
       d.PFD1_.adcSource = d.MFD1_.adcSource = 0;
       d.PFD2_.adcSource = d.MFD2_.adcSource = 1;
+      // A reversion takes each side's navigation display with its PFD, so
+      // that both draw the same unit's data under the same source label.
       if (escp.EFIS_adc_source_selector >= 1 && escp.EFIS_adc_source_selector <= 2)
-        d.PFD1_.adcSource = d.PFD2_.adcSource = static_cast<uint8_t>(escp.EFIS_adc_source_selector - 1);
+        d.PFD1_.adcSource = d.PFD2_.adcSource = d.MFD1_.adcSource = d.MFD2_.adcSource =
+            static_cast<uint8_t>(escp.EFIS_adc_source_selector - 1);
       d.PFD1_.ahrsSource = d.MFD1_.ahrsSource = 0;
       d.PFD2_.ahrsSource = d.MFD2_.ahrsSource = 1;
       if (escp.EFIS_atthdg_source_selector >= 1 && escp.EFIS_atthdg_source_selector <= 2)
-        d.PFD1_.ahrsSource = d.PFD2_.ahrsSource = static_cast<uint8_t>(escp.EFIS_atthdg_source_selector - 1);
+        d.PFD1_.ahrsSource = d.PFD2_.ahrsSource = d.MFD1_.ahrsSource = d.MFD2_.ahrsSource =
+            static_cast<uint8_t>(escp.EFIS_atthdg_source_selector - 1);
 
       uint8_t* buttons[4] = {&escp.ELECSYS_button_pressed, &escp.ENGSYS_button_pressed,
                              &escp.FUELSYS_button_pressed, &escp.DOORSSYS_button_pressed};

@@ -22,7 +22,6 @@ constexpr float kUnitsPerDegree = 9;  // pitch scale
 constexpr float kCx = kSphereCentreX;
 constexpr float kCy = kSphereCentreY;
 // Above this radio altitude the ladder may run over the radio-altitude box.
-constexpr float kRadioReadoutCeiling_ft = 2500;
 // The sky band under the roll scale covers the ladder's top while the
 // attitude is near level; the sky pointer and slip indicator leave the roll
 // scale at steep bank.
@@ -80,8 +79,7 @@ int32_t RadioAltitudeReadout(float radio_ft) {
 }
 
 void DrawSphere(GraphicalSubsystem& d, gdi::HDC dc, gdiplus::Graphics* g, const PfdSnapshot& s, int slot) {
-  const PfdClipRegion ladder_clip =
-      s.RadioAltitude_ft > kRadioReadoutCeiling_ft ? ClipLadder : ClipLadderLowAltitude;
+  const PfdClipRegion ladder_clip = RadioAltitudeBoxInUse(s) ? ClipLadderLowAltitude : ClipLadder;
 
   ClipPfd(g, slot, ClipSphere);
   ClearFrame(d, g);
@@ -179,7 +177,12 @@ void DrawSphere(GraphicalSubsystem& d, gdi::HDC dc, gdiplus::Graphics* g, const 
     d.DrawRect(g, 535, 338, 84, 42, kPfdYellow);
     Text(d, g, kPfdFont32, "MDA", 581, 328, kPfdYellow, kAlignCentre);
   }
-  if (s.RadioAltitude_ft <= kRadioReadoutCeiling_ft) {
+  if (!s.RadioAltitudeValid) {
+    // A radio altimeter without power or in its test gives no height: its
+    // box shows the failure flag at any altitude, never a reading of 0.
+    d.ClearRect(dc, 354, 673, 124, 68);
+    Text(d, g, kPfdFont30, "RA", 418, 667, kPfdRed, kAlignCentre);
+  } else if (s.RadioAltitude_ft <= kRadioReadoutCeiling_ft) {
     d.ClearRect(dc, 354, 673, 124, 68);
     char value[16];
     std::snprintf(value, sizeof value, "%d", RadioAltitudeReadout(s.RadioAltitude_ft));

@@ -204,7 +204,9 @@ void TakeNdSnapshot(const EFIS_MFD_DataType& record, uint8_t side) {
   const DisplayBlockPointers& b = DisplayBlocks();
   NdSnapshot& s = NdSnap;
   const size_t unit = side == 0 ? 0 : 1;
-  const AHRSUnitType& own_ahrs = b.AHRS_->AHRS[unit];
+  // The heading's validity and the nearest stations' bearings come from the
+  // AHRS the side shows, as its PFD does, so a reversion takes them along.
+  const AHRSUnitType& own_ahrs = b.AHRS_->AHRS[record.ahrsSource < 2 ? record.ahrsSource : unit];
   s.MfdRecord = &record;
   s.NdFormat = record.planMode == 0 ? kNdFormatArc : kNdFormatPlan;
   s.ShowNearestNavaids = (record.dataMode & 1) != 0 && PfdSnapshotData().HdgValid != 0;
@@ -261,7 +263,12 @@ void TakeNdSnapshot(const EFIS_MFD_DataType& record, uint8_t side) {
     s.WindArrow_dgr = arrow;
   }
   TakeFinite(s.GS_kts, static_cast<float>(+fde.GS));
-  if (record.adcSource < 2) TakeFinite(s.TAS_kts, static_cast<float>(+b.airData_->ADC[record.adcSource].outputs.TAS));
+  s.TasValid = false;
+  if (record.adcSource < 2) {
+    const airdataDataOutputType& adc = b.airData_->ADC[record.adcSource].outputs;
+    TakeFinite(s.TAS_kts, static_cast<float>(+adc.TAS));
+    s.TasValid = adc.invalid == 0;
+  }
   TakeOverlayStatus(s, record, *b.WXR_);
   TakeBearing(nav, record.brg1Source, s.Brg1Valid, s.Brg1Bearing_dgr, s.Brg1Kind);
   TakeBearing(nav, record.brg2Source, s.Brg2Valid, s.Brg2Bearing_dgr, s.Brg2Kind);

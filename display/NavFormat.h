@@ -61,6 +61,7 @@ struct NdSnapshot {
   float WindArrow_dgr = 0;
   float GS_kts = 0;
   float TAS_kts = 0;
+  bool TasValid = false;  // the side's air-data computer is not failed
   int WxTerrStatus = 10;  // text index of the overlay status; 10 none
   float AntennaTilt_dgr = 0;
   bool StabOff = false;

@@ -260,17 +260,26 @@ void DrawWind(const Canvas& c, const NdSnapshot& s) {
 void DrawArcFormat(const Canvas& c, gdi::HDC dc, const NdClipRegions& clips, const NdSnapshot& s, uint8_t side,
                    int slot) {
   DrawWxTerrainPicture(dc, c.graphics, side, slot);
-  DrawMapNavaids(c.graphics, side, slot);
-  DrawFmsRoute(c.graphics, side, slot);
-  DrawCompassLabelsAndTicks(c, clips, s.MagHeading_dgr);
-  DrawHeadingReadout(c, s.MagHeading_dgr);
+  // Without a valid heading the card and everything turned with it (the
+  // heading-up map, the bug, the bearing and course pointers) would stand
+  // on a heading the aircraft no longer flies: the card is flagged instead,
+  // as the PFD flags its own.
+  const bool heading_valid = !s.HeadingFailed;
+  if (heading_valid) {
+    DrawMapNavaids(c.graphics, side, slot);
+    DrawFmsRoute(c.graphics, side, slot);
+    DrawCompassLabelsAndTicks(c, clips, s.MagHeading_dgr);
+    DrawHeadingReadout(c, s.MagHeading_dgr);
+  } else {
+    c.Text(kFont30, "HDG FAIL", 501, 31, kRed, 2);
+  }
   DrawTcasTraffic(c.graphics, side, slot);
-  DrawSelectedHeadingLine(c, clips, s, side);
+  if (heading_valid) DrawSelectedHeadingLine(c, clips, s, side);
 
   float bug = s.HeadingBug_dgr - s.MagHeading_dgr;
   if (bug < -180) bug += 360;
   else if (bug > 180) bug -= 360;
-  if (std::fabs(bug) < 44) {
+  if (heading_valid && std::fabs(bug) < 44) {
     c.Rotate(bug);
     c.drawing.FillPolygon(c.graphics, kHeadingBug, std::size(kHeadingBug), kCyan);
   }
@@ -283,8 +292,10 @@ void DrawArcFormat(const Canvas& c, gdi::HDC dc, const NdClipRegions& clips, con
   c.drawing.DrawArcF(c.graphics, -137, 111, 1268, 1268, 226, 88, kWhite);
 
   c.Clip(clips.ClipMapArc);
-  DrawBearingPointers(c, s);
-  DrawCoursePointer(c, s);
+  if (heading_valid) {
+    DrawBearingPointers(c, s);
+    DrawCoursePointer(c, s);
+  }
   c.NoClip();
   c.NoRotation();
   DrawBearingLabels(c, s);
@@ -341,8 +352,12 @@ void DrawSpeeds(const Canvas& c, const NdSnapshot& s, uint8_t side) {
   c.Text(kFont24, "TAS", 1, 752, kWhite);
   c.Text(kFont24, "GS", 1, 787, kWhite);
   char text[16];
-  std::snprintf(text, sizeof text, "%3d", Truncated(s.TAS_kts));
-  c.Text(kFont28, text, 88, 748, kWhite);
+  if (s.TasValid) {
+    std::snprintf(text, sizeof text, "%3d", Truncated(s.TAS_kts));
+    c.Text(kFont28, text, 88, 748, kWhite);
+  } else {
+    c.Text(kFont28, "---", 88, 748, kWhite);
+  }
   if (HasValidPositionSensor(side)) {
     std::snprintf(text, sizeof text, "%3d", Truncated(s.GS_kts));
     c.Text(kFont28, text, 88, 784, kMagenta);

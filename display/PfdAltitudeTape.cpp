@@ -120,7 +120,8 @@ void DrawDrum(GraphicalSubsystem& d, gdiplus::Graphics* g, double altitude) {
 void DrawTape(GraphicalSubsystem& d, gdiplus::Graphics* g, const PfdSnapshot& s, double altitude, int slot,
               bool is_mismatch, bool is_hpa) {
   d.FillRect(g, 768, 199, 107, 523, kPfdGrey);
-  if (s.RadioAltitude_ft < kGroundBandRadioCeiling_ft) {
+  // The ground band comes from the radio height, so a failed radio altimeter draws none.
+  if (s.RadioAltitudeValid && s.RadioAltitude_ft < kGroundBandRadioCeiling_ft) {
     const double h = std::clamp(s.RadioAltitude_ft * kUnitsPerFoot, 0.0, kGroundBandDepth);
     d.FillRect(g, 767, static_cast<int32_t>(kCurrentAltitudeY + h), 107, static_cast<int32_t>(kGroundBandDepth - h),
                kPfdGround);

@@ -25,7 +25,6 @@ namespace {
 constexpr double kBarUnitsPerCommand = 184.72;
 constexpr float kBarHalfLength = 154;      // the roll bar, above and below the centre
 constexpr float kBarHalfWidth = 195;       // the pitch bar, left and right of the centre
-constexpr float kRadioReadoutCeiling_ft = 2500;
 // Losing dual coupling flashes its alert for 5 s (625 ticks), then holds it.
 constexpr uint32_t kDualAlertFlashTicks = 625;
 constexpr uint32_t kFlashBit = 0x10;        // 16 ticks or pictures on, 16 off
@@ -289,7 +288,7 @@ void DrawFlightDirector(gdi::HDC, gdiplus::Graphics* graphics, uint8_t side, int
   const FGMType& fgm = afcs->FGM[Side(side)];
   if (!fgm.valid || (fgm.current_lat_mode == 0 && fgm.current_vert_mode == 0)) return;
   if (!std::isfinite(fgm.FD_lat_cmd) || !std::isfinite(fgm.FD_vert_cmd)) return;
-  ClipPfd(graphics, slot, s.RadioAltitude_ft > kRadioReadoutCeiling_ft ? ClipLadder : ClipLadderLowAltitude);
+  ClipPfd(graphics, slot, RadioAltitudeBoxInUse(s) ? ClipLadderLowAltitude : ClipLadder);
   d->Translate(graphics, static_cast<float>(fgm.FD_lat_cmd * kBarUnitsPerCommand), 0);
   d->DrawLineF(graphics, kSphereCentreX, kSphereCentreY - kBarHalfLength, kSphereCentreX,
                kSphereCentreY + kBarHalfLength, kPfdMagenta);

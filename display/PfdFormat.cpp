@@ -196,12 +196,13 @@ void TakePfdSnapshot(const EFIS_PFD_DataType& record, uint8_t side) {
 
   const RadioAltimeterType* radio = nav ? &nav->RadioAltimeters[unit] : nullptr;
   if (radio) Take(s.RadioAltitude_ft, radio->altitude + 0.001);
+  s.RadioAltitudeValid = radio && radio->valid != 0;
   if (efis) {
     const EFISBugsPositionsType& bugs = efis->bugs;
     s.DH_ft = unit == 0 ? bugs.dh_L : bugs.dh_R;
     s.MDA_ft = unit == 0 ? bugs.mda_L : bugs.mda_R;
   }
-  StepMinimumsAlert(radio && radio->valid != 0, s.RadioAltitude_ft, s.DH_ft, tick, f.DhAlert, f.DhAlertStart);
+  StepMinimumsAlert(s.RadioAltitudeValid != 0, s.RadioAltitude_ft, s.DH_ft, tick, f.DhAlert, f.DhAlertStart);
   const double baro_altitude = adc ? adc->outputs.altitude : 0.0;
   StepMinimumsAlert(baro_altitude != 0.0, baro_altitude, s.MDA_ft, tick, f.MdaAlert, f.MdaAlertStart);
   s.DhAlert = f.DhAlert;

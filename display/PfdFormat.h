@@ -42,6 +42,7 @@ struct PfdSnapshot {
   float VSpeed = 0;          // ft/min
   double SlipFilter = 0;     // filtered lateral acceleration, -20..20
   float RadioAltitude_ft = 0;
+  uint8_t RadioAltitudeValid = 0;  // the side's radio altimeter is powered and out of test
   int32_t DH_ft = 0;
   int32_t MDA_ft = 0;
   uint8_t DhAlert = 0;
@@ -155,6 +156,14 @@ enum PfdClipRegion : int {
   ClipAltitudeDrum,
   kPfdClipRegionCount
 };
+// The radio-altitude box under the sphere holds the readout below 2,500 ft and
+// the failure flag whenever the radio altimeter is not valid; the ladder and
+// the flight director are clipped out of it while it is in use.
+inline constexpr float kRadioReadoutCeiling_ft = 2500;
+inline bool RadioAltitudeBoxInUse(const PfdSnapshot& s) {
+  return !s.RadioAltitudeValid || s.RadioAltitude_ft <= kRadioReadoutCeiling_ft;
+}
+
 inline constexpr int32_t kPfdClipBuilt = 12345;
 inline constexpr int kPfdClipSlotTableSize = 8;
 

@@ -150,7 +150,8 @@ void DrawTape(GraphicalSubsystem& d, gdiplus::Graphics* g, const PfdSnapshot& s,
 
   const bool is_low_valid = stall && stall->valid != 0 && std::isfinite(stall->shaker_speed_out);
   const double low_kts = is_low_valid ? stall->shaker_speed_out : 0.0;
-  if (s.RadioAltitude_ft > kLowBandRadioFloor_ft) {
+  // Without a valid radio height the aircraft is taken to be flying: the band stays.
+  if (!s.RadioAltitudeValid || s.RadioAltitude_ft > kLowBandRadioFloor_ft) {
     if (is_low_valid) {
       const double dk = s.IAS_kts - low_kts;
       if (dk > -kBandReach_kts) {

@@ -523,8 +523,11 @@ TEST_F(EfisTest, SelectPanelPagesSourcesAndSystemsButtons) {
   Panels(2);
   EXPECT_EQ(efis().PFD1_.adcSource, 1);
   EXPECT_EQ(efis().PFD2_.adcSource, 1);
-  EXPECT_EQ(efis().MFD1_.adcSource, 0);
+  // Each side's navigation display follows its PFD's reversion.
+  EXPECT_EQ(efis().MFD1_.adcSource, 1);
+  EXPECT_EQ(efis().MFD2_.adcSource, 1);
   EXPECT_EQ(efis().PFD2_.ahrsSource, 0);
+  EXPECT_EQ(efis().MFD2_.ahrsSource, 0);
   EXPECT_EQ(efis().MFD2_.system_page, 2);  // MFD 2 is at systems
   Panels(62);
   EXPECT_EQ(escp.FUELSYS_button_pressed, 0);  // let go after 64 runs

@@ -199,8 +199,8 @@ TEST_F(NavFormatTest, TheSnapshotIsTakenOncePerPictureFromTheBlocks) {
   EXPECT_EQ(NdSnap.TcasStatus, 1);
   EXPECT_EQ(NdSnap.WxTerrStatus, 3);
   EXPECT_FLOAT_EQ(NavFormatRange, 40);
-  // The relative bearing is against the side's own AHRS, not the selected one.
-  EXPECT_FLOAT_EQ(+nav_->_10Nearest_Navaids[3].rel_bearing, static_cast<float>(1.0 - 358 * kRadPerDeg));
+  // The relative bearing is against the AHRS the side shows.
+  EXPECT_FLOAT_EQ(+nav_->_10Nearest_Navaids[3].rel_bearing, static_cast<float>(1.0 - 10 * kRadPerDeg));
 
   // Changing a block after the picture changes nothing until the next one.
   ahrs_->AHRS[1].outputs.MHDG_rad = 90 * kRadPerDeg;
@@ -337,6 +337,41 @@ TEST_F(NavFormatTest, AnInvalidHeadingHidesThePlanAircraftSymbol) {
   ahrs_->AHRS[0].outputs.hdg_Valid = 1;
   efis_->FMCPathDataCenter_latrad[0] = 0.5;  // the map is centred elsewhere
   EXPECT_EQ(wide_lines(), 0);
+}
+
+// The side's own AHRS and ADC fail; the crew may have reverted to the other
+// side's units. The card shows the heading of the unit the side shows or is
+// flagged, and the TAS is that unit's or dashed.
+TEST_F(NavFormatTest, FailedSensorsAreFlaggedAndAReversionIsFollowed) {
+  ahrs_->AHRS[1].outputs.MHDG_rad = 150 * kRadPerDeg;
+  air_data_->ADC[1].outputs.TAS = 263.4;
+  const struct {
+    const char* note;
+    uint8_t heading_valid, ahrs_source, adc_invalid, adc_source;
+    const char* heading;  // the readout, or nullptr for the flag
+    const char* tas;  // the readout, or nullptr for dashes
+  } kRows[] = {
+      {"both healthy", 1, 0, 0, 0, "355", "230"},
+      {"own heading failed", 0, 0, 0, 0, nullptr, "230"},
+      {"own heading failed, the other AHRS selected", 0, 1, 0, 1, "150", "263"},
+      {"own air data failed", 1, 0, 1, 0, "355", nullptr},
+      {"own air data failed, the other ADC selected", 1, 0, 1, 1, "355", "263"},
+  };
+  for (const auto& row : kRows) {
+    ahrs_->AHRS[0].outputs.hdg_Valid = row.heading_valid;
+    efis_->MFD1_.ahrsSource = row.ahrs_source;
+    air_data_->ADC[0].outputs.invalid = row.adc_invalid;
+    efis_->MFD1_.adcSource = row.adc_source;
+    const std::vector<std::string> texts = TextsOfOnePicture();
+    const auto has = [&](const char* text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    EXPECT_EQ(has("HDG FAIL"), row.heading == nullptr) << row.note;
+    if (row.heading) {
+      EXPECT_TRUE(has(row.heading)) << row.note;
+    } else {
+      EXPECT_FALSE(has("33") || has("355")) << row.note << ": no card under the flag";
+    }
+    EXPECT_TRUE(row.tas ? has(row.tas) : has("---") && !has("230")) << row.note;
+  }
 }
 
 TEST_F(NavFormatTest, ClipRegionsAreBuiltPerPlaceAndRebuiltAfterTheyAreFreed) {

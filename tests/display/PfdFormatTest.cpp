@@ -128,7 +128,10 @@ class PfdFormatTest : public ::testing::Test {
       unit.outputs.Bank_rad = 0;
       unit.outputs.MHDG_rad = 90 * kDegToRad;
     }
-    nav_->RadioAltimeters[0].altitude = 3000;
+    for (RadioAltimeterType& radio : nav_->RadioAltimeters) {
+      radio.altitude = 3000;
+      radio.valid = 1;
+    }
     afcs_->inputs.selected_altitude = 18000;
     afcs_->outputs.AP_engaged = 1;
     afcs_->outputs.HSISEL_side_indicator = 1;
@@ -481,6 +484,41 @@ TEST_F(PfdFormatTest, TheLadderStaysOutOfTheRadioAltitudeBoxUpTo2500Feet) {
   for (const auto& row : kReadouts) {
     nav_->RadioAltimeters[0].altitude = row.radio_ft;
     EXPECT_TRUE(Has(TextsOfOnePicture(), row.shown)) << row.radio_ft;
+  }
+}
+
+// A radio altimeter without power reads 0 ft: the PFD must not take that for
+// the ground under the aircraft, nor for the aircraft being on it.
+TEST_F(PfdFormatTest, AFailedRadioAltimeterShowsItsFlagAndNoHeightOrGroundBand) {
+  for (airdataDataADCType& adc : air_->ADC) adc.outputs.IAS = 125;  // the low-speed band in view
+  Settle();
+  const struct {
+    const char* note;
+    double radio_ft;
+    uint8_t valid;
+    const char* readout;  // nullptr: no readout
+    bool flag, band, low_speed_band;
+  } kRows[] = {
+      {"valid near the ground", 400, 1, "400", false, true, true},
+      {"valid on the ground", 0, 1, "0", false, true, false},
+      {"unpowered, its height still running down", 400, 0, nullptr, true, false, true},
+      {"unpowered, its height run down to 0", 0, 0, nullptr, true, false, true},
+      {"unpowered high above the ground", 3000, 0, nullptr, true, false, true},
+      {"valid high above the ground", 3000, 1, nullptr, false, false, true},
+  };
+  for (const auto& row : kRows) {
+    nav_->RadioAltimeters[0].altitude = row.radio_ft;
+    nav_->RadioAltimeters[0].valid = row.valid;
+    const std::vector<std::string> texts = TextsOfOnePicture();
+    const RgbPicture picture = DrawThroughThePopup();
+    EXPECT_EQ(Has(texts, "RA"), row.flag) << row.note;
+    if (row.readout) {
+      EXPECT_TRUE(Has(texts, row.readout)) << row.note;
+    } else {
+      EXPECT_FALSE(Has(texts, "400")) << row.note;
+    }
+    EXPECT_EQ(CountIn(picture, 768, 462, 874, 720, IsGround) > 1000, row.band) << row.note;
+    EXPECT_EQ(CountIn(picture, 135, 300, 140, 727, IsRed) > 0, row.low_speed_band) << row.note;
   }
 }
 
