@@ -399,8 +399,14 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     return {};
   }
   if (verb == "window") return ParseWindowAction(w, i, step);
+  if (verb == "weather") {
+    const std::string error = ParseWeatherChange(std::vector<std::string>(w.begin() + i + 1, w.end()), step.weather);
+    if (!error.empty()) return "weather " + error;
+    step.action = ActionKind::kWeather;
+    return {};
+  }
   return "an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
-         "window), not \"" + verb + "\"";
+         "window, weather), not \"" + verb + "\"";
 }
 
 // "setting SECTION KEY VALUE": a row of the settings file's form, each text

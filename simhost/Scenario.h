@@ -30,7 +30,8 @@
 // unit's screen on the standard output). "when cdu UNIT ROW
 // [COLUMN] "TEXT" within S" waits for a text on the screen.
 // clock HH:MM (the host's local time of day) | window IDENT show|hide (a
-// panel window of the host's panel configuration).
+// panel window of the host's panel configuration) | weather wind DIR SPEED |
+// weather pressure HPA | weather temperature DEV (the host's weather).
 // Before the first step, "setting SECTION KEY VALUE" lines give settings
 // rows the module reads in place of its settings file's when it starts.
 #include <cstdint>
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include "simhost/GaugeMouse.h"
+#include "simhost/HostWeather.h"
 
 namespace simhost {
 
@@ -92,7 +94,7 @@ struct Condition {
 
 enum class ActionKind {
   kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot, kCduKeys,
-  kExpectCdu, kClock, kWindow, kPrintCdu
+  kExpectCdu, kClock, kWindow, kPrintCdu, kWeather
 };
 
 // An aircraft put into the world, placed from the user aircraft: bearing
@@ -121,6 +123,7 @@ struct ScenarioStep {
   std::string text;       // png tag; the axis name as written
   CduText cdu;            // expect cdu; cdu: the unit
   std::vector<std::string> cdu_keys;  // cdu: key names in the order pressed
+  WeatherChange weather;  // weather
   std::string origin;     // where the step came from when not a line of the file ("--set ...")
 };
 

@@ -265,6 +265,7 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       break;
     }
     case ActionKind::kClock: host_.SetLocalTimeOfDay(step.value); break;
+    case ActionKind::kWeather: host_.ChangeWeather(step.weather); break;
     case ActionKind::kWindow:
       if (!host_.SetWindowShown(step.token, step.value != 0)) {
         Fail(step, t_s, "no window " + std::to_string(step.token) + " in the host's panel configuration");
