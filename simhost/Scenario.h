@@ -21,7 +21,7 @@
 // module.
 // Actions: lvar NAME V | set NAME V (described variable) | click
 // GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
-// pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B |
+// pilot pitch|bank|vs|heading TARGET | pilot off | expect REF between A and B |
 // traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM |
 // autopilot SWITCH on|off (a switch of the host's own autopilot panel) |
 // cdu UNIT KEY... (keys of CDU 1 or 2 by name, a word in quotes typing its
@@ -105,7 +105,7 @@ struct TrafficPlacement {
   double relative_bearing_deg = 0, range_nm = 0, relative_altitude_ft = 0, relative_heading_deg = 0;
   double ground_speed_kt = 0, vertical_speed_fpm = 0;
 };
-enum class PilotMode { kOff, kPitch, kBank, kVerticalSpeed };
+enum class PilotMode { kOff, kPitch, kBank, kVerticalSpeed, kHeading };
 
 struct ScenarioStep {
   int line = 0;
