@@ -149,12 +149,20 @@ void RefreshInputs(const StbyContext& c, StbyDerivedValues& v) {
     if (!(v.airspeed_kt > kMinimumAirspeed_kt)) v.airspeed_kt = kMinimumAirspeed_kt;
   }
 
-  // The needle of the setting knob moves smoothly to a new value.
+  // The needle of the setting knob moves smoothly to a new value: a tenth
+  // of the way at each picture of the instrument's own rate (one every
+  // kStbyRedrawInterval), so at any other rate by the ticks since the last step.
   const float setting = efis.STBY_QNH;
+  const uint32_t now = DisplayTickCount();
   if (std::isfinite(setting) && v.baro_setting_hpa != setting) {
-    v.baro_setting_hpa = (v.baro_setting_hpa * 9.0f + setting) / 10.0f;
+    const uint32_t ticks = v.baro_setting_stepped ? now - v.baro_setting_tick : kStbyRedrawInterval;
+    const double pictures = std::min(static_cast<double>(ticks) / kStbyRedrawInterval, 1000.0);
+    const double kept = std::pow(0.9, pictures);
+    v.baro_setting_hpa = static_cast<float>(v.baro_setting_hpa * kept + setting * (1.0 - kept));
     if (std::fabs(v.baro_setting_hpa - setting) < 0.05f) v.baro_setting_hpa = setting;
   }
+  v.baro_setting_tick = now;
+  v.baro_setting_stepped = true;
 
   if (c.fde) {
     const FDESystemData& fde = *c.fde;

@@ -134,6 +134,13 @@ constexpr BlockTraceValue<FDESystemData> kBridgeTraceValues[] = {
     {"fdeData_->flightInstrumentData.TAS_kt",
      [](const FDESystemData& d) { return double{d.flightInstrumentData.TAS_kt}; }},
     {"fdeData_->environmentalData.OAT_C", [](const FDESystemData& d) { return double{d.environmentalData.OAT_C}; }},
+    // The wind and sea-level pressure the module took from the host.
+    {"fdeData_->environmentalData.windSpeed_kt",
+     [](const FDESystemData& d) { return double{d.environmentalData.windSpeed_kt}; }},
+    {"fdeData_->environmentalData.windDirection_dgr",
+     [](const FDESystemData& d) { return double{d.environmentalData.windDirection_dgr}; }},
+    {"fdeData_->environmentalData.QNH_hPa",
+     [](const FDESystemData& d) { return double{d.environmentalData.QNH_hPa}; }},
     {"fdeData_->aircraftWeight_lbs", [](const FDESystemData& d) { return double{d.aircraftWeight_lbs}; }},
     {"fdeData_->gearContactC", [](const FDESystemData& d) { return static_cast<double>(d.gearContactC); }},
     {"fdeData_->gearContactL", [](const FDESystemData& d) { return static_cast<double>(d.gearContactL); }},

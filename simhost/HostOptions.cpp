@@ -46,6 +46,10 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
        "the weather a station reports, in the extended observation groups\n"
        "(\"8CB020&CB350FNHR000N\"); other stations report the global weather (repeatable)",
        "KVZA=8CB020&CB350FNHR000N"},
+      {"--weather", "WHAT=VALUE",
+       "the host's weather from the start (repeatable): wind=DIR/SPEED (degrees true it\n"
+       "comes from, knots), pressure=HPA (sea level), temperature=DEV (degrees C from standard)",
+       "wind=270/15"},
       {"--vc-sheet4", "", "also install the fourth cockpit sheet (VC_sheet4_gauges), which the module\n"
        "builds but does not export: the HUD picture, the pulled breakers and the HGS lamps", ""},
       {"--help", "", "print this text and exit", ""},
@@ -213,6 +217,16 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
         return false;
       }
       o.observations.push_back(v);
+    } else if (!std::strcmp(arg, "--weather")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      WeatherChange change;
+      const std::string error = ParseWeatherOption(v, change);
+      if (!error.empty()) {
+        std::fprintf(stderr, "kvz27-host: --weather needs %s\n", error.c_str());
+        return false;
+      }
+      o.weather.push_back(change);
     } else if (!std::strcmp(arg, "--vc-sheet4")) {
       o.vc_sheet4 = true;
     } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "simhost/GaugeMouse.h"
+#include "simhost/HostWeather.h"
 
 namespace simhost {
 
@@ -29,6 +30,7 @@ struct HostOptions {
   std::string scenario_path;     // --scenario: the steps to play
   std::vector<std::string> set_options;  // --set REF=VALUE, applied at the start in the order given
   std::vector<std::string> observations;  // --observation STATION=GROUPS, that station's weather
+  std::vector<WeatherChange> weather;     // --weather WHAT=VALUE, the host's weather from the start
   bool vc_sheet4 = false;        // --vc-sheet4: install the fourth cockpit sheet the module does not export
   double draw_rate_hz = 0;       // --draw-rate: visual frames per simulated second (0: every frame)
 };

@@ -19,7 +19,7 @@ constexpr size_t kMaxGaugesPerWindow = 64;
 constexpr int32_t kMaxIdent = 999999;
 constexpr int32_t kMaxPlace = 100000;  // pixels either side of the window's corner
 
-bool WholeNumber(const std::string& word, int32_t low, int32_t high, int32_t* value) {
+bool WholeNumberWithin(const std::string& word, int32_t low, int32_t high, int32_t* value) {
   char* end = nullptr;
   const long v = std::strtol(word.c_str(), &end, 10);
   if (word.empty() || *end || v < low || v > high) return false;
@@ -34,7 +34,7 @@ std::string ParseLine(const std::vector<std::string>& w, int line, PanelGaugeLoo
     PanelWindowConfig::Window window;
     window.line = line;
     if (w.size() != 4 || (w[3] != "shown" && w[3] != "hidden")) return "window IDENT \"NAME\" shown|hidden";
-    if (!WholeNumber(w[1], 1, kMaxIdent, &window.ident)) return "a window ident from 1 to 999999";
+    if (!WholeNumberWithin(w[1], 1, kMaxIdent, &window.ident)) return "a window ident from 1 to 999999";
     for (const PanelWindowConfig::Window& other : config.windows)
       if (other.ident == window.ident)
         return "a window not given before (window " + w[1] + " is at line " + std::to_string(other.line) + ")";
@@ -51,7 +51,7 @@ std::string ParseLine(const std::vector<std::string>& w, int line, PanelGaugeLoo
     g.line = line;
     g.name = w[1];
     if (!lookup || !lookup(g.name.c_str())) return "a panel gauge of the module, not \"" + g.name + "\"";
-    if (!WholeNumber(w[2], -kMaxPlace, kMaxPlace, &g.x) || !WholeNumber(w[3], -kMaxPlace, kMaxPlace, &g.y))
+    if (!WholeNumberWithin(w[2], -kMaxPlace, kMaxPlace, &g.x) || !WholeNumberWithin(w[3], -kMaxPlace, kMaxPlace, &g.y))
       return "the gauge's place X Y in pixels (within 100000)";
     if (w.size() == 5) {
       g.has_parameters = true;
@@ -178,7 +178,7 @@ gauge::GaugeHeader* HostWindows::Find(const std::string& reference) const {
   int32_t window = -1;
   std::string name = reference;
   if (const size_t slash = reference.find('/'); slash != std::string::npos) {
-    if (!WholeNumber(reference.substr(0, slash), 1, kMaxIdent, &window)) return nullptr;
+    if (!WholeNumberWithin(reference.substr(0, slash), 1, kMaxIdent, &window)) return nullptr;
     name = reference.substr(slash + 1);
   }
   gauge::GaugeHeader* first = nullptr;

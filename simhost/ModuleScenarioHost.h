@@ -47,6 +47,7 @@ class ModuleScenarioHost : public ScenarioHost {
   bool ReadCdu(int unit, CduScreen* screen) override;
   bool PressCduKey(int unit, const std::string& key, bool press) override;
   void SetLocalTimeOfDay(double seconds) override { world_.SetLocalTimeOfDay_s(seconds); }
+  void ChangeWeather(const WeatherChange& change) override { ApplyWeatherChange(world_.Weather(), change); }
   bool SetWindowShown(int32_t ident, bool shown) override { return windows_ && windows_->SetShown(ident, shown); }
   // The host's panel windows, for window steps, panel references and clicks.
   void SetWindows(HostWindows* windows) { windows_ = windows; }

@@ -16,6 +16,9 @@ constexpr Gains kPitchGains{0.06, 0.03, 0.04, 20.0};
 constexpr Gains kVsGains{0.004, 0.001, 0.0, 10000.0};
 // Aileron per degree of bank error.
 constexpr Gains kBankGains{0.03, 0.01, 0.02, 60.0};
+// Rudder per degree of heading error; the rate term damps the yaw, the
+// integral holds the pedal a crosswind or an engine asks for.
+constexpr Gains kHeadingGains{0.15, 0.05, 0.3, 20.0};
 // The pitch the vertical-speed hold may ask for.
 constexpr double kMinPitch_deg = -10.0, kMaxPitch_deg = 18.0;
 
@@ -47,15 +50,24 @@ void PilotStandIn::HoldBank(double bank_deg) {
   bank_target_deg_ = bank_deg;
 }
 
+void PilotStandIn::HoldHeading(double heading_deg) {
+  if (!heading_held_) heading_loop_.Reset();
+  heading_held_ = true;
+  heading_target_deg_ = heading_deg;
+}
+
 void PilotStandIn::Release() {
   pitch_mode_ = PitchMode::kOff;
   bank_held_ = false;
+  heading_held_ = false;
 }
 
 PilotControls PilotStandIn::Step(const PilotSenses& s, double dt_s) {
   PilotControls out;
   // A sense that is not a number leaves the controls where they were.
-  if (!std::isfinite(s.pitch_deg) || !std::isfinite(s.bank_deg) || !std::isfinite(s.vertical_speed_fpm)) return out;
+  if (!std::isfinite(s.pitch_deg) || !std::isfinite(s.bank_deg) || !std::isfinite(s.vertical_speed_fpm) ||
+      !std::isfinite(s.heading_deg))
+    return out;
   if (pitch_mode_ != PitchMode::kOff) {
     double pitch_target = pitch_target_deg_;
     if (pitch_mode_ == PitchMode::kVerticalSpeed)
@@ -64,6 +76,11 @@ PilotControls PilotStandIn::Step(const PilotSenses& s, double dt_s) {
     out.elevator = std::clamp(Pid(kPitchGains, pitch_target - s.pitch_deg, dt_s, pitch_loop_), -1.0, 1.0);
   }
   if (bank_held_) out.aileron = std::clamp(Pid(kBankGains, bank_target_deg_ - s.bank_deg, dt_s, bank_loop_), -1.0, 1.0);
+  if (heading_held_) {
+    // The short way round: an error of -180 to 180 degrees.
+    const double error = std::remainder(heading_target_deg_ - s.heading_deg, 360.0);
+    out.rudder = std::clamp(Pid(kHeadingGains, error, dt_s, heading_loop_), -1.0, 1.0);
+  }
   return out;
 }
 

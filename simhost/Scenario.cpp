@@ -318,11 +318,12 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
   if (verb == "pilot") {
     step.action = ActionKind::kPilot;
     if (n == 2 && w[i + 1] == "off") return {};
-    if (n != 3) return "pilot pitch|bank|vs TARGET or pilot off";
+    if (n != 3) return "pilot pitch|bank|vs|heading TARGET or pilot off";
     if (w[i + 1] == "pitch") step.pilot = PilotMode::kPitch;
     else if (w[i + 1] == "bank") step.pilot = PilotMode::kBank;
     else if (w[i + 1] == "vs") step.pilot = PilotMode::kVerticalSpeed;
-    else return "pilot pitch|bank|vs TARGET or pilot off";
+    else if (w[i + 1] == "heading") step.pilot = PilotMode::kHeading;
+    else return "pilot pitch|bank|vs|heading TARGET or pilot off";
     if (!value_at(i + 2)) return "a target after pilot " + w[i + 1];
     return {};
   }
@@ -402,8 +403,14 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     return {};
   }
   if (verb == "window") return ParseWindowAction(w, i, step);
+  if (verb == "weather") {
+    const std::string error = ParseWeatherChange(std::vector<std::string>(w.begin() + i + 1, w.end()), step.weather);
+    if (!error.empty()) return "weather " + error;
+    step.action = ActionKind::kWeather;
+    return {};
+  }
   return "an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
-         "window), not \"" + verb + "\"";
+         "window, weather), not \"" + verb + "\"";
 }
 
 // "setting SECTION KEY VALUE": a row of the settings file's form, each text

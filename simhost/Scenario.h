@@ -21,7 +21,7 @@
 // module.
 // Actions: lvar NAME V | set NAME V (described variable) | click
 // GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
-// pilot pitch|bank|vs TARGET | pilot off | expect REF between A and B [for S] (for S:
+// pilot pitch|bank|vs|heading TARGET | pilot off | expect REF between A and B [for S] (for S:
 // on every frame for S seconds, beside the steps after it) |
 // traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM |
 // autopilot SWITCH on|off (a switch of the host's own autopilot panel) |
@@ -31,7 +31,8 @@
 // unit's screen on the standard output). "when cdu UNIT ROW
 // [COLUMN] "TEXT" within S" waits for a text on the screen.
 // clock HH:MM (the host's local time of day) | window IDENT show|hide (a
-// panel window of the host's panel configuration).
+// panel window of the host's panel configuration) | weather wind DIR SPEED |
+// weather pressure HPA | weather temperature DEV (the host's weather).
 // Before the first step, "setting SECTION KEY VALUE" lines give settings
 // rows the module reads in place of its settings file's when it starts.
 #include <cstdint>
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "simhost/GaugeMouse.h"
+#include "simhost/HostWeather.h"
 
 namespace simhost {
 
@@ -93,7 +95,7 @@ struct Condition {
 
 enum class ActionKind {
   kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot, kCduKeys,
-  kExpectCdu, kClock, kWindow, kPrintCdu
+  kExpectCdu, kClock, kWindow, kPrintCdu, kWeather
 };
 
 // An aircraft put into the world, placed from the user aircraft: bearing
@@ -104,7 +106,7 @@ struct TrafficPlacement {
   double relative_bearing_deg = 0, range_nm = 0, relative_altitude_ft = 0, relative_heading_deg = 0;
   double ground_speed_kt = 0, vertical_speed_fpm = 0;
 };
-enum class PilotMode { kOff, kPitch, kBank, kVerticalSpeed };
+enum class PilotMode { kOff, kPitch, kBank, kVerticalSpeed, kHeading };
 
 struct ScenarioStep {
   int line = 0;
@@ -123,6 +125,7 @@ struct ScenarioStep {
   std::string text;       // png tag; the axis name as written
   CduText cdu;            // expect cdu; cdu: the unit
   std::vector<std::string> cdu_keys;  // cdu: key names in the order pressed
+  WeatherChange weather;  // weather
   std::string origin;     // where the step came from when not a line of the file ("--set ...")
 };
 

@@ -17,6 +17,8 @@ const VariableRef kBank{VariableRef::Kind::kHost, "PLANE BANK DEGREES", "Degrees
 const VariableRef kVerticalSpeed{VariableRef::Kind::kHost, "VERTICAL SPEED", "Feet per minute"};
 const VariableRef kElevator{VariableRef::Kind::kHost, "ELEVATOR POSITION", "Position"};
 const VariableRef kAileron{VariableRef::Kind::kHost, "AILERON POSITION", "Position"};
+const VariableRef kRudder{VariableRef::Kind::kHost, "RUDDER POSITION", "Position"};
+const VariableRef kTrueHeading{VariableRef::Kind::kHost, "PLANE HEADING DEGREES TRUE", "Degrees"};
 
 std::string Number(double v) {
   char text[32];
@@ -259,6 +261,7 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
         case PilotMode::kPitch: pilot_.HoldPitch(step.value); break;
         case PilotMode::kVerticalSpeed: pilot_.HoldVerticalSpeed(step.value); break;
         case PilotMode::kBank: pilot_.HoldBank(step.value); break;
+        case PilotMode::kHeading: pilot_.HoldHeading(step.value); break;
       }
       break;
     case ActionKind::kTraffic: host_.PlaceTraffic(step.traffic); break;
@@ -278,6 +281,7 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       break;
     }
     case ActionKind::kClock: host_.SetLocalTimeOfDay(step.value); break;
+    case ActionKind::kWeather: host_.ChangeWeather(step.weather); break;
     case ActionKind::kWindow:
       if (!host_.SetWindowShown(step.token, step.value != 0)) {
         Fail(step, t_s, "no window " + std::to_string(step.token) + " in the host's panel configuration");
@@ -327,11 +331,13 @@ void ScenarioRunner::FlyPilot(double dt_s) {
   host_.Read(kPitch, &pitch_down);
   host_.Read(kBank, &bank_left);
   host_.Read(kVerticalSpeed, &senses.vertical_speed_fpm);
+  host_.Read(kTrueHeading, &senses.heading_deg);
   senses.pitch_deg = -pitch_down;
   senses.bank_deg = -bank_left;
   const PilotControls controls = pilot_.Step(senses, dt_s);
   if (controls.elevator) host_.Write(kElevator, *controls.elevator);
   if (controls.aileron) host_.Write(kAileron, *controls.aileron);
+  if (controls.rudder) host_.Write(kRudder, *controls.rudder);
 }
 
 void ScenarioRunner::Fail(const ScenarioStep& step, double t_s, const std::string& what) {

@@ -62,6 +62,8 @@ class ScenarioHost {
   virtual bool PressCduKey(int /*unit*/, const std::string& /*key*/, bool /*press*/) { return false; }
   // Sets the host's local time of day (seconds after midnight), the date kept.
   virtual void SetLocalTimeOfDay(double /*seconds*/) {}
+  // Changes the host's weather: its wind, sea-level pressure or temperature.
+  virtual void ChangeWeather(const WeatherChange& /*change*/) {}
   // Shows or hides a window of the host's panel configuration; false when
   // there is no such window.
   virtual bool SetWindowShown(int32_t /*ident*/, bool /*shown*/) { return false; }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/simconnect/SimConnect.h"
+#include "simhost/HostWeather.h"
 
 namespace simhost {
 
@@ -283,7 +284,10 @@ double SimConnectWorld::BaseValue(std::string_view key) const {
     return h >= 5.0 && h < 7.0 ? 0.0 : h >= 7.0 && h < 18.0 ? 1.0 : h >= 18.0 && h < 20.0 ? 2.0 : 3.0;
   }
   if (key == "SIMULATION RATE") return simulation_rate_;
-  if (key == "AMBIENT TEMPERATURE") return weather_.temperature_c;
+  // The outside air at the aircraft's height, so that the temperature the
+  // module reads gives the same deviation from standard at every height.
+  if (key == "AMBIENT TEMPERATURE")
+    return StandardTemperature_c(stored("PLANE ALTITUDE")) + weather_.temperature_deviation_c;
   if (key == "SEA LEVEL PRESSURE") return weather_.sea_level_pressure_hpa;
   if (key == "AMBIENT WIND DIRECTION") return weather_.wind_direction_deg * kPi / 180.0;
   if (key == "AMBIENT WIND VELOCITY") return weather_.wind_speed_kt * kFpsPerKnot;
@@ -466,10 +470,13 @@ std::string SimConnectWorld::Observation(const std::string& station) const {
   int year = 0, month = 0, day = 0;
   CivilFromDays(days, &year, &month, &day);
   const int minutes = static_cast<int>(std::fmod(absolute_time_s_, kSecondsPerDay) / 60.0);
-  const int wind_dir = static_cast<int>(std::lround(weather_.wind_direction_deg / 10.0) * 10) % 360;
   const int wind_kt = static_cast<int>(std::lround(std::clamp(weather_.wind_speed_kt, 0.0, 99.0)));
+  // A report gives a wind from the north as 360 and a calm as 00000KT.
+  int wind_dir = static_cast<int>(std::lround(weather_.wind_direction_deg / 10.0) * 10) % 360;
+  if (wind_kt == 0) wind_dir = 0;
+  else if (wind_dir == 0) wind_dir = 360;
   const int visibility = static_cast<int>(std::lround(std::clamp(weather_.visibility_m, 0.0, 9999.0)));
-  const int temperature = static_cast<int>(std::lround(weather_.temperature_c));
+  const int temperature = static_cast<int>(std::lround(StandardTemperature_c(0.0) + weather_.temperature_deviation_c));
   const int dew_point = temperature - 5;
   auto celsius = [](int t) {
     char s[8];

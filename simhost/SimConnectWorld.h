@@ -22,11 +22,15 @@
 
 namespace simhost {
 
+// The one weather of the world, the same at every place: a standard
+// atmosphere moved by the temperature deviation and the sea-level pressure,
+// and one wind at every height. Calm and standard unless a scenario or the
+// command line sets it.
 struct WorldWeather {
-  double temperature_c = 15.0;
+  double temperature_deviation_c = 0.0;  // from the standard atmosphere, at every height
   double sea_level_pressure_hpa = 1013.25;
   double wind_direction_deg = 270.0;  // from, true
-  double wind_speed_kt = 8.0;
+  double wind_speed_kt = 0.0;
   double visibility_m = 20000.0;
 };
 

@@ -25,6 +25,7 @@
 #include "simhost/HostAutopilot.h"
 #include "simhost/HostOptions.h"
 #include "simhost/HostPanelServices.h"
+#include "simhost/HostWeather.h"
 #include "simhost/HostWindows.h"
 #include "simhost/ModuleScenarioHost.h"
 #include "simhost/OffsetLinkHost.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
     const size_t eq = observation.find('=');
     world.SetStationObservation(observation.substr(0, eq), observation.substr(eq + 1));
   }
+  for (const simhost::WeatherChange& change : options.weather) simhost::ApplyWeatherChange(world.Weather(), change);
   if (!world.Attach(module)) std::fprintf(stderr, "kvz27-host: the module offers no SimConnect server\n");
   // Build number and camera kit are read once, by the connectors' construction.
   if (options.host_build >= 0) {
@@ -315,6 +317,7 @@ int main(int argc, char** argv) {
       simhost::ApplyAutopilotKeyEvent(panel, event.event_id, event.parameter);
     }
     world.Frame(1.0 / kFrameRateHz);
+    simhost::AnswerWeatherTokens(panel, world.Weather());
     if (progress && world.ConnectedThisFrame()) run_progress.Break();
     if (progress && world.ConnectedThisFrame())
       std::printf("kvz27-host: SimConnect client \"%s\" connected at t=%.2f s\n", world.ClientName().c_str(), t);

@@ -90,10 +90,10 @@ class StandbyInstrumentTest : public DisplayPictureTest {
 
   // One redraw through the popup's entry, whatever the schedule says, with
   // its drawing calls and texts.
-  bool Draw(uint8_t variant = kDisplayVariantPopupWindow) {
+  bool Draw(uint8_t variant = kDisplayVariantPopupWindow, uint32_t ticks = 1000) {
     texts_.clear();
     recorder_.records.clear();
-    g_now += 1000;
+    g_now += ticks;
     surface_.graphics->AttachRecorder(&recorder_);
     const bool drawn = RenderStby(surface_.memory_dc, surface_.graphics, &surface_, variant);
     surface_.graphics->AttachRecorder(nullptr);
@@ -261,7 +261,7 @@ TEST_F(StandbyInstrumentTest, BaroSettingIsPrintedAtOnceAndTheAltitudeFollowsIts
   ASSERT_TRUE(Draw());
   EXPECT_NEAR(StbyDerived().altitude_ft, 3000, 0.01);
   efis_->STBY_QNH = 1000.0f;
-  ASSERT_TRUE(Draw());
+  ASSERT_TRUE(Draw(kDisplayVariantPopupWindow, kStbyRedrawInterval));  // at the instrument's own picture rate
   EXPECT_TRUE(Has("1000")) << "the printed setting is the block's";
   EXPECT_TRUE(Has("29.53"));
   EXPECT_NEAR(StbyDerived().baro_setting_hpa, 1011.7f, 1e-3) << "one tenth of the way";
@@ -270,12 +270,39 @@ TEST_F(StandbyInstrumentTest, BaroSettingIsPrintedAtOnceAndTheAltitudeFollowsIts
   EXPECT_NEAR(StbyDerived().altitude_ft, 3000 - expected_correction, 0.05);
   int redraws = 1;
   while (StbyDerived().baro_setting_hpa != 1000.0f && redraws < 100) {
-    ASSERT_TRUE(Draw());
+    ASSERT_TRUE(Draw(kDisplayVariantPopupWindow, kStbyRedrawInterval));
     ++redraws;
   }
   EXPECT_EQ(StbyDerived().baro_setting_hpa, 1000.0f) << "snaps within 0.05";
   EXPECT_LT(redraws, 60);
   EXPECT_NEAR(StbyDerived().altitude_ft, 3000 - 13 * 27.6, 30) << "about 27 ft per hPa";
+}
+
+// The setting follows the knob in time: 4 s after a change it stands where
+// it would at the instrument's own rate, however often it is drawn.
+TEST_F(StandbyInstrumentTest, TheSettingFollowsTheKnobAtTheSameRateAtAnyPictureRate) {
+  constexpr uint32_t kTicksPerSecond = 125;  // 8 ms ticks
+  const auto setting_after_4_s = [&](uint32_t ticks_per_picture) {
+    efis_->STBY_QNH = 1013.0f;
+    for (int i = 0; i < 3 && StbyDerived().baro_setting_hpa != 1013.0f; ++i) Draw();  // settled on 1013
+    EXPECT_EQ(StbyDerived().baro_setting_hpa, 1013.0f);
+    efis_->STBY_QNH = 1030.0f;
+    for (uint32_t t = 0; t < 4 * kTicksPerSecond; t += ticks_per_picture) Draw(kDisplayVariantPopupWindow, ticks_per_picture);
+    return StbyDerived().baro_setting_hpa;
+  };
+  // 31.25 pictures a second, 5 a second and 1 a second.
+  const float designed = setting_after_4_s(kStbyRedrawInterval);
+  EXPECT_EQ(designed, 1030.0f) << "settled within 4 s at the designed rate";
+  for (const uint32_t ticks : {kStbyRedrawInterval, 25u, 125u}) {
+    EXPECT_EQ(setting_after_4_s(ticks), designed) << ticks << " ticks a picture";
+  }
+  // Half a second after a change at one picture a second: one step of half a
+  // second's worth, not a tenth of the way.
+  efis_->STBY_QNH = 1013.0f;
+  Draw();
+  efis_->STBY_QNH = 1030.0f;
+  Draw(kDisplayVariantPopupWindow, kTicksPerSecond / 2);
+  EXPECT_NEAR(StbyDerived().baro_setting_hpa, 1013.0 + 17.0 * (1 - std::pow(0.9, 62.0 / 4)), 0.01);
 }
 
 TEST_F(StandbyInstrumentTest, AltitudeReadoutDrums) {

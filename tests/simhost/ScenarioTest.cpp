@@ -72,11 +72,12 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
       {"at 5 rate 2\nat 4 rate 1\n", "f:2: expected a time not before the earlier \"at\" (time goes backwards)"},
       {"jump 3\n",
        "f:1: expected an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
-       "window), not \"jump\""},
+       "window, weather), not \"jump\""},
       {"expect A between 1 and 2 for 0\n", "f:1: expected expect REF between A and B [for S] (S from above 0 to 3600 seconds)"},
       {"expect A between 1 and 2 during 3\n",
        "f:1: expected expect REF between A and B [for S] (S from above 0 to 3600 seconds)"},
       {"expect A between 1 and 2 for\n", "f:1: expected expect REF between A and B [for S]"},
+      {"weather wind 270\n", "f:1: expected weather wind DIR SPEED (0 to 360 degrees true, 0 to 200 kt)"},
       {"drag G:1,2 3\n", "f:1: expected drag GAUGE:X,Y DX,DY [right] (DX,DY whole pixels, at most 1024)"},
       {"drag G:1,2 3,4 left\n", "f:1: expected drag GAUGE:X,Y DX,DY [right]"},
       {"drag G:1,2:press 3,4\n", "f:1: expected drag GAUGE:X,Y DX,DY [right]"},

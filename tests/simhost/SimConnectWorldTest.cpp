@@ -271,12 +271,21 @@ TEST(SimConnectWorld, TheLocalTimeOfDayIsSetOnTheLocalClocksDay) {
 
 TEST(SimConnectWorld, WeatherAndTrafficAreAnsweredFromTheWorld) {
   SimConnectWorld world;
-  world.Weather().temperature_c = -3.0;
-  world.Weather().wind_direction_deg = 234.0;
   const simconnect::SimConnectWorld& cb = world.Callbacks();
   char text[64];
   ASSERT_TRUE(cb.weather_observation(cb.context, "edxx", 0, 0, 0, text, sizeof text));
+  EXPECT_STREQ(text, "EDXX 151200Z 00000KT 9999 15/10 Q1013") << "calm and standard by default";
+  world.Weather().temperature_deviation_c = -18.0;
+  world.Weather().wind_direction_deg = 234.0;
+  world.Weather().wind_speed_kt = 8.0;
+  ASSERT_TRUE(cb.weather_observation(cb.context, "edxx", 0, 0, 0, text, sizeof text));
   EXPECT_STREQ(text, "EDXX 151200Z 23008KT 9999 M03/M08 Q1013");
+  world.Weather().wind_direction_deg = 2.0;
+  ASSERT_TRUE(cb.weather_observation(cb.context, "edxx", 0, 0, 0, text, sizeof text));
+  EXPECT_STREQ(text, "EDXX 151200Z 36008KT 9999 M03/M08 Q1013") << "a wind from the north reads 360";
+  // The outside air is the standard atmosphere's at the aircraft's height, moved by the deviation.
+  world.Set("PLANE ALTITUDE", "Feet", 10000.0);
+  EXPECT_NEAR(world.Get("AMBIENT TEMPERATURE", "Celsius"), 15.0 - 19.81 - 18.0, 0.01);
   ASSERT_TRUE(cb.weather_observation(cb.context, "", 0, 0, 0, text, 10));
   EXPECT_STREQ(text, "GLOB 1512");  // bounded to the field
 
