@@ -392,6 +392,10 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void MakeDirectToEntry(FMCUnitType& unit, NavSearchResult& facility, tFMS_waypoint& entry, bool new_id);
   // The "(PPOS)" FROM of a direct-to: a copy of TO, with the turn chosen on the page.
   void MakePposFromEntry(FMCUnitType& unit);
+  // The active leg becomes a leg from the present position to the TO.
+  void FlyDirectFromPresentPosition(FMCUnitType& unit);
+  // After a new plan replaced the unit's: FROM, TO and NEXT found again in it.
+  void RelinkActiveLeg(FMCUnitType& unit);
   // An id for a FROM or TO entry a page makes: none of the plan's, nor other_id.
   void GivePathEntryId(FMCUnitType& unit, tFMS_waypoint& entry, int32_t other_id);
   // The unit's search result at index (a pick of ACCEPT or LIST), null outside the list.
