@@ -571,6 +571,17 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   // course (degrees true) begins; a following chunk, when given, limits it.
   double ComputeTurnAnticipation(FMCUnitType& unit, double nextCourse, double inboundCourse, double minChange,
                                  const FMCPathChunk* following);
+  // The course (radians true) onto which the path turns at the end of a
+  // chunk, and the chunk that limits the anticipation of that turn.
+  struct TurnAtChunkEnd {
+    double next_rad;
+    const FMCPathChunk* guide;
+  };
+  TurnAtChunkEnd TurnAfterChunk(const FMCUnitType& unit, int index) const;
+  // nm before the end of a chunk at which its leg is sequenced when the
+  // aircraft flies it on its course; 0 for the last chunk and for a leg
+  // that is not anticipated.
+  double FlyByTurnLead(FMCUnitType& unit, int index);
   void CheckIntercept(FMCUnitType& unit);
   void UpdateApproachMode(FMCUnitType& unit);
   // Called by the navigation step after the path rebuild: the first chunks
@@ -638,6 +649,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint8_t vnavPointPassed[2] = {};    // the active point was reached: the points move up
   uint8_t vnavDistanceHeld[2] = {};   // the distance to the active point is dead-reckoned
   double vnavDistance[2] = {};        // nm from the aircraft to the active point
+  double vnavTurnLead[2] = {};        // nm before the active point at which its leg is sequenced
   int32_t vnavLastPointId[2] = {};    // active point and lateral "to" ids at the last re-anchoring
   int32_t vnavLastToId[2] = {};
   uint16_t vnavRefreshCount[2] = {};  // runs since the segment angles were computed
