@@ -114,6 +114,7 @@ void CFMSSystem::ResetVnav(int unit) {
   vnavPointPassed[unit] = 0;
   vnavDistanceHeld[unit] = 0;
   vnavDistance[unit] = 0.0;
+  vnavTurnLead[unit] = 0.0;
   vnavLastPointId[unit] = 0;
   vnavLastToId[unit] = 0;
   vnavRefreshCount[unit] = 0;

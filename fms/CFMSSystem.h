@@ -392,6 +392,10 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void MakeDirectToEntry(FMCUnitType& unit, NavSearchResult& facility, tFMS_waypoint& entry, bool new_id);
   // The "(PPOS)" FROM of a direct-to: a copy of TO, with the turn chosen on the page.
   void MakePposFromEntry(FMCUnitType& unit);
+  // The active leg becomes a leg from the present position to the TO.
+  void FlyDirectFromPresentPosition(FMCUnitType& unit);
+  // After a new plan replaced the unit's: FROM, TO and NEXT found again in it.
+  void RelinkActiveLeg(FMCUnitType& unit);
   // An id for a FROM or TO entry a page makes: none of the plan's, nor other_id.
   void GivePathEntryId(FMCUnitType& unit, tFMS_waypoint& entry, int32_t other_id);
   // The unit's search result at index (a pick of ACCEPT or LIST), null outside the list.
@@ -567,6 +571,17 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   // course (degrees true) begins; a following chunk, when given, limits it.
   double ComputeTurnAnticipation(FMCUnitType& unit, double nextCourse, double inboundCourse, double minChange,
                                  const FMCPathChunk* following);
+  // The course (radians true) onto which the path turns at the end of a
+  // chunk, and the chunk that limits the anticipation of that turn.
+  struct TurnAtChunkEnd {
+    double next_rad;
+    const FMCPathChunk* guide;
+  };
+  TurnAtChunkEnd TurnAfterChunk(const FMCUnitType& unit, int index) const;
+  // nm before the end of a chunk at which its leg is sequenced when the
+  // aircraft flies it on its course; 0 for the last chunk and for a leg
+  // that is not anticipated.
+  double FlyByTurnLead(FMCUnitType& unit, int index);
   void CheckIntercept(FMCUnitType& unit);
   void UpdateApproachMode(FMCUnitType& unit);
   // Called by the navigation step after the path rebuild: the first chunks
@@ -634,6 +649,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint8_t vnavPointPassed[2] = {};    // the active point was reached: the points move up
   uint8_t vnavDistanceHeld[2] = {};   // the distance to the active point is dead-reckoned
   double vnavDistance[2] = {};        // nm from the aircraft to the active point
+  double vnavTurnLead[2] = {};        // nm before the active point at which its leg is sequenced
   int32_t vnavLastPointId[2] = {};    // active point and lateral "to" ids at the last re-anchoring
   int32_t vnavLastToId[2] = {};
   uint16_t vnavRefreshCount[2] = {};  // runs since the segment angles were computed

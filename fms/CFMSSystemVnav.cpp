@@ -45,6 +45,14 @@ void DropFurtherPoint(tFMS_vnav_type& vnav, int k) {
 // assigned, never bound to references.)
 float FiniteFloat(double value, float held) { return std::isfinite(value) ? ToFloat(value) : held; }
 
+// The last of the chunks built from the same plan entry as the given one:
+// the chunk that ends at the entry's fix.
+int LastChunkOfPoint(const FMCNavType& nav, int chunk) {
+  const int count = PathChunkCount(nav);
+  while (chunk + 1 < count && nav.FMCPathChunks[chunk + 1].waypoint == nav.FMCPathChunks[chunk].waypoint) ++chunk;
+  return chunk;
+}
+
 }  // namespace
 
 const char* CFMSSystem::VnavMessageText(uint8_t code) {
@@ -195,6 +203,10 @@ void CFMSSystem::UpdateVnavDistance(FMCUnitType& unit) {
   uint8_t ok = 1;
   if (!vnavDistanceHeld[u]) q = GetDistanceToVnavPoint(unit, active, &ok);
   if (q == 0.0) q = vnavDistance[u];
+  // A fly-by point is reached where its leg is sequenced, at the start of
+  // the turn: the path ends there. Kept while the distance is dead-reckoned
+  // past the sequencing, so that the path stays ended through the turn.
+  if (!vnavDistanceHeld[u]) vnavTurnLead[u] = chunk < 0 ? 0.0 : FlyByTurnLead(unit, LastChunkOfPoint(nav, chunk));
 
   double track_factor = 1.0;
   if (vnav.path_state != 0) {
@@ -480,7 +492,7 @@ void CFMSSystem::ComputeVnavGuidance(FMCUnitType& unit) {
 
   if (mode != 0) {
     if (vnavPointPassed[u]) vnav.recompute = 1;
-    active.distance = ToFloat(vnavDistance[u]);
+    active.distance = ToFloat(std::max(0.0, vnavDistance[u] - vnavTurnLead[u]));
     const double dh = static_cast<double>(vnavConstraintAltitude[u]) - altitude;
     vnavTargetAltitude[u] = vnavConstraintAltitude[u];
     double d_ft = active.distance * kFeetPerNm;
@@ -573,7 +585,7 @@ void CFMSSystem::ComputeVnavGuidance(FMCUnitType& unit) {
     }
     vnav.recompute = 1;
     vnav.vto_offset = 0;
-    active.distance = ToFloat(vnavDistance[u]);
+    active.distance = ToFloat(std::max(0.0, vnavDistance[u] - vnavTurnLead[u]));
   }
   vnav.VNAV_mode = mode;
   vnav.path_state = ps;

@@ -80,6 +80,51 @@ double CFMSSystem::ComputeTurnAnticipation(FMCUnitType& unit, double nextCourse,
   return t;
 }
 
+CFMSSystem::TurnAtChunkEnd CFMSSystem::TurnAfterChunk(const FMCUnitType& unit, int index) const {
+  const FMCNavType& nav = unit.nav;
+  const int chunks = PathChunkCount(nav);
+  const FMCPathChunk& a = nav.FMCPathChunks[index];
+  TurnAtChunkEnd turn{0.0, &a};
+  if (index + 1 >= chunks) return turn;
+  // An initial-fix chunk is passed over: the turn is onto the leg after it.
+  const FMCPathChunk& f = nav.FMCPathChunks[index + 1];
+  if (f.type == kChunkStraight) {
+    turn.next_rad = a.course + 30.0 / kDegreesPerRadian;
+    if (turn.next_rad >= kTwoPi) turn.next_rad -= kTwoPi;
+    if (const tFMS_waypoint* fe = f.waypoint ? PathChunkSource(f, unit) : nullptr) {
+      if (fe->leg_code[0] != 'I') {
+        turn = {f.course, &f};
+      } else if (index + 2 < chunks) {
+        const FMCPathChunk& after = nav.FMCPathChunks[index + 2];
+        const tFMS_waypoint* ae = after.waypoint ? PathChunkSource(after, unit) : nullptr;
+        if (ae && ae->leg_code[0] != 'I') turn = {after.course, &after};
+      }
+    }
+  }
+  return turn;
+}
+
+double CFMSSystem::FlyByTurnLead(FMCUnitType& unit, int index) {
+  const FMCNavType& nav = unit.nav;
+  if (index < 0 || index + 1 >= PathChunkCount(nav)) return 0.0;
+  const FMCPathChunk& a = nav.FMCPathChunks[index];
+  if (a.type != kChunkStraight && a.type != kChunkArc) return 0.0;
+  if (a.flags & (ChunkNoAnticipation | ChunkManual)) return 0.0;
+  auto [next_rad, guide] = TurnAfterChunk(unit, index);
+  const bool straight = a.type == kChunkStraight;
+  // Onto an arc: its tangent where it is joined.
+  const FMCPathChunk& f = nav.FMCPathChunks[index + 1];
+  if (f.type == kChunkArc) {
+    next_rad = ArcTangentCourse(f, {f.startLat, f.startLon});
+    if (straight) guide = &f;
+  }
+  const double inbound_rad = straight ? a.course : ArcTangentCourse(a, {a.endLat, a.endLon});
+  // No turn: the point is flown over.
+  if (std::fabs(AngleDifference_rad(next_rad, inbound_rad)) * kDegreesPerRadian < 1.0) return 0.0;
+  return ComputeTurnAnticipation(unit, next_rad * kDegreesPerRadian, inbound_rad * kDegreesPerRadian,
+                                 straight ? 0.0 : 10.0, guide);
+}
+
 void CFMSSystem::SequenceLegs(FMCUnitType& unit) {
   FMCNavType& nav = unit.nav;
   const FMCSensorDataType& sensors = unit.sensorData;
@@ -131,26 +176,7 @@ void CFMSSystem::SequenceLegs(FMCUnitType& unit) {
   const double next_arc_entry_rad = f.type == kChunkArc ? ArcTangentCourse(f, {f.startLat, f.startLon}) : 0.0;
 
   // The course after the turn and the chunk that limits the anticipation.
-  // An initial-fix chunk is passed over: the turn is onto the leg after it.
-  double next_rad = 0.0;
-  const FMCPathChunk* guide = &a;
-  if (f.type == kChunkStraight) {
-    next_rad = a.course + 30.0 / kDegreesPerRadian;
-    if (next_rad >= kTwoPi) next_rad -= kTwoPi;
-    if (const tFMS_waypoint* fe = f.waypoint ? PathChunkSource(f, unit) : nullptr) {
-      if (fe->leg_code[0] != 'I') {
-        next_rad = f.course;
-        guide = &f;
-      } else if (active + 2 < chunks) {
-        const FMCPathChunk& after = nav.FMCPathChunks[active + 2];
-        const tFMS_waypoint* ae = after.waypoint ? PathChunkSource(after, unit) : nullptr;
-        if (ae && ae->leg_code[0] != 'I') {
-          next_rad = after.course;
-          guide = &after;
-        }
-      }
-    }
-  }
+  auto [next_rad, guide] = TurnAfterChunk(unit, active);
 
   const GeoPosition here{sensors.latitude, sensors.longitude};
   if (a.type == kChunkStraight) {

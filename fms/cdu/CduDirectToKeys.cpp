@@ -185,8 +185,12 @@ void CFMSSystem::HandleManeuverKeys(FMCUnitType& unit) {
 
 void CFMSSystem::MakePposFromEntry(FMCUnitType& unit) {
   CduUnitState& s = cduState[UnitIndex(unit)];
+  unit.nav.active_to.turn_direction = static_cast<uint8_t>(s.dto_turn_direction);
+  FlyDirectFromPresentPosition(unit);
+}
+
+void CFMSSystem::FlyDirectFromPresentPosition(FMCUnitType& unit) {
   FMCNavType& nav = unit.nav;
-  nav.active_to.turn_direction = static_cast<uint8_t>(s.dto_turn_direction);
   nav.active_from = nav.active_to;
   nav.active_from.id = -1;
   GivePathEntryId(unit, nav.active_from, nav.active_to.id);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "fms/CFMSSystem.h"
@@ -186,10 +187,51 @@ void CFMSSystem::CrossFillFlightPlan(FMCUnitType& unit) {
   const FMCUnitType& other = block_->FMC[1 - UnitIndex(unit)];
   if (!unit.eventState.init_accepted || !other.eventState.init_accepted) return;
   // The whole record, as the other unit holds it; the leg this unit flies
-  // (FROM, TO and the path) stays until the plan is sequenced.
+  // (FROM and TO) stays, found again in the new plan so that the unit
+  // sequences on through it.
   unit.mainFlightPlan = other.mainFlightPlan;
   unit.nav.direct_to_entry_id = -1;
   unit.mainFlightPlan.changed = 1;
+  RelinkActiveLeg(unit);
+}
+
+namespace {
+
+// The plan entry that ends at the same fix as the given one: the same ident
+// at the same place. -1 when the plan has none.
+int FindSameFix(const tFMS_flight_plan& plan, const tFMS_waypoint& w) {
+  constexpr double kSamePlace_rad = 1e-6;  // about 6 m
+  if (w.entry_kind == 0 || w.fix.ident[0] == 0) return -1;
+  for (int i = 0; i < PlanCount(plan); ++i) {
+    const NavSearchResult& f = plan.entries[i].fix;
+    if (std::strncmp(f.ident, w.fix.ident, sizeof f.ident) == 0 && std::fabs(f.lat - w.fix.lat) < kSamePlace_rad &&
+        std::fabs(f.lon - w.fix.lon) < kSamePlace_rad)
+      return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// A new plan took the place of the one the active leg came from: its ids
+// are the other unit's. The TO keeps its place in the new plan and the NEXT
+// is the entry after it; a FROM that is not the entry before the TO there
+// (deleted, or other entries put between) leaves the unit flying direct to
+// its TO from the present position, as after a direct-to.
+void CFMSSystem::RelinkActiveLeg(FMCUnitType& unit) {
+  FMCNavType& nav = unit.nav;
+  const tFMS_flight_plan& plan = unit.mainFlightPlan;
+  const int to = FindSameFix(plan, nav.active_to);
+  if (to < 0) return;
+  nav.active_to.id = plan.entries[to].id;
+  nav.direct_to_entry_id = to + 1 < PlanCount(plan) ? plan.entries[to + 1].id : -1;
+  const int from = FindSameFix(plan, nav.active_from);
+  if (from >= 0 && from == to - 1) {
+    nav.active_from.id = plan.entries[from].id;
+  } else {
+    FlyDirectFromPresentPosition(unit);
+  }
+  nav.load_flag = 1;
 }
 
 void CFMSSystem::HandleFplWindKeys(FMCUnitType& unit) {

@@ -15,6 +15,7 @@ class FmsUnderTest : public CFMSSystem {
  public:
   using CFMSSystem::CFMSSystem;
   using CFMSSystem::CheckVnavAlerter;
+  using CFMSSystem::ComputeTurnAnticipation;
   using CFMSSystem::ComputeVnavGuidance;
   using CFMSSystem::UpdateFuelFlows;
   using CFMSSystem::UpdateFmsSensors;

@@ -314,6 +314,49 @@ TEST_F(VnavTest, ThePointsFollowThePlanAsEntriesArePassedOrLeaveIt) {
   EXPECT_EQ(Message(), CFMSSystem::kVnavNoVwptAlt);
 }
 
+// A fly-by point is reached where its leg is sequenced, at the start of the
+// turn: the path meets the constraint there and stays at it through the turn.
+TEST_F(VnavTest, TheDescentMeetsAFlyByConstraintWhereItsLegIsSequenced) {
+  const struct {
+    const char* what;
+    double turn_deg;
+    bool lead;
+  } cases[] = {{"straight on: flown over", 0.0, false}, {"80-degree fly-by", 80.0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StandardPlan();
+    FMCPathChunk* chunks = Unit().nav.FMCPathChunks;
+    chunks[1].course = 90.0 * kDegToRad;
+    chunks[2].course = (90.0 + c.turn_deg) * kDegToRad;
+    const double lead =
+        c.lead ? system_->ComputeTurnAnticipation(Unit(), 90.0 + c.turn_deg, 90.0, 0.0, &chunks[2]) : 0.0;
+    if (c.lead) {
+      ASSERT_GT(lead, 1.0);
+    }
+    FlyTo(1, 20.0);
+    Unit().sensorData.altitude = 7000.0;
+    Vnav().VNAV_mode = 0;
+    Engage(-1800.0f);
+    Vnav().VNAV_mode = 2;
+    RunVnav();
+    EXPECT_NEAR(+Vnav().active_point.distance, 20.0 - lead, 1e-3);
+    // On the path, it reaches 5000 ft as the leg is sequenced.
+    FlyTo(1, lead + 0.01);
+    Unit().sensorData.altitude = 5000.0;
+    RunVnav();
+    EXPECT_NEAR(+Vnav().vertical_deviation, 0.0, 5.0);
+    if (!c.lead) continue;
+    // Sequenced onto the next leg: the distance to the point is dead-reckoned
+    // and the path stays at the constraint until the point is passed.
+    FlyTo(2, 19.0);
+    Unit().nav.vnav_leg_restart = 1;
+    RunVnav(10);
+    EXPECT_EQ(+Vnav().active_point.id, 102);
+    EXPECT_EQ(system_->vnavDistanceHeld[0], 1);
+    EXPECT_NEAR(+Vnav().vertical_deviation, 0.0, 1.0);
+  }
+}
+
 TEST_F(VnavTest, ADeadReckonedDistanceIsFrozenWhileTheAircraftIsRepositioned) {
   StandardPlan();
   FlyTo(1, 10.0);

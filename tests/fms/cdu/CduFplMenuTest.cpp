@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -331,10 +332,47 @@ TEST_F(CduFplMenuTest, CrossFillCopiesTheOtherPlanOnlyWhenBothUnitsAcceptedInit)
   Press(kR2);
   EXPECT_EQ(std::memcmp(&Plan(0), &Plan(1), sizeof(tFMS_flight_plan)), 0) << "byte for byte";
   EXPECT_EQ(Plan(0).changed, 1);
-  EXPECT_EQ(+Unit(0).nav.direct_to_entry_id, -1);
   EXPECT_EQ(+Unit(0).nav.active_to.id, 1001) << "the leg flown stays";
+  EXPECT_EQ(+Unit(0).nav.direct_to_entry_id, 1002) << "and goes on to the entry after it";
   EXPECT_EQ(Cdu(0).xfill_highlight, 2);
   EXPECT_EQ(Cdu(1).xfill_highlight, 0);
+}
+
+// A unit flying a leg of its old plan takes the other's: it finds its TO
+// again there (by its fix, the ids being the other unit's) and sequences on
+// to the entry after it; without its FROM before the TO it flies direct to
+// the TO from where it is.
+TEST_F(CduFplMenuTest, CrossFillFindsTheLegFlownInTheNewPlan) {
+  const struct {
+    const char* note;
+    std::vector<const char*> other;  // the other unit's plan
+    const char* from;
+    const char* to;
+    int32_t to_id, next_id;  // in the new plan; -1 none
+    const char* from_shown;  // the FROM's ident after the cross-fill
+  } kRows[] = {
+      {"the same leg in both plans", {"A", "B", "C", "D"}, "B", "C", 2002, 2003, "B"},
+      {"the FROM deleted on the other unit", {"A", "C", "D"}, "B", "C", 2001, 2002, "(PPOS)"},
+      {"a waypoint put between FROM and TO", {"A", "B", "X", "C", "D"}, "B", "C", 2003, 2004, "(PPOS)"},
+      {"the TO is the new plan's last", {"A", "B", "C"}, "B", "C", 2002, -1, "B"},
+      {"the TO is not in the new plan", {"A", "D"}, "B", "C", 1002, -1, "B"},
+  };
+  Events(0).init_accepted = 1;
+  Events(1).init_accepted = 1;
+  for (const auto& row : kRows) {
+    Plan(1).count = 0;
+    for (size_t i = 0; i < row.other.size(); ++i)
+      Plan(1).entries[Plan(1).count++] = Entry(row.other[i], 2000 + static_cast<int32_t>(i));
+    FMCNavType& nav = Unit(0).nav;
+    nav.active_from = Entry(row.from, 1001);
+    nav.active_to = Entry(row.to, 1002);
+    nav.direct_to_entry_id = 1003;
+    system_->CrossFillFlightPlan(Unit(0));
+    EXPECT_EQ(+nav.active_to.id, row.to_id) << row.note;
+    EXPECT_STREQ(nav.active_to.fix.ident, row.to) << row.note;
+    EXPECT_EQ(+nav.direct_to_entry_id, row.next_id) << row.note;
+    EXPECT_STREQ(nav.active_from.fix.ident, row.from_shown) << row.note;
+  }
 }
 
 TEST_F(CduFplMenuTest, ACountAboveThePlanFromASituationIsHeldToIt) {
