@@ -32,6 +32,7 @@
 #include "simhost/Scenario.h"
 #include "simhost/ScenarioRunner.h"
 #include "simhost/SimConnectWorld.h"
+#include "simhost/Situation.h"
 #include "simhost/TracePlot.h"
 
 namespace {
@@ -350,7 +351,7 @@ int main(int argc, char** argv) {
   }
 
   // Save the situation as the host does when the pilot saves a flight.
-  const std::string situation = options.install_folder + "/kvz27-run";
+  const std::string situation = simhost::SituationPath(options.install_folder);
   bool saved = false;
   // Through the host's flight-saved notification; straight to the module only
   // when no SimConnect client is there to receive it.
