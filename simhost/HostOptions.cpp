@@ -46,6 +46,11 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
        "the weather a station reports, in the extended observation groups\n"
        "(\"8CB020&CB350FNHR000N\"); other stations report the global weather (repeatable)",
        "KVZA=8CB020&CB350FNHR000N"},
+      {"--load", "NAME",
+       "start from the situation NAME (a run's saved I/kvz27-run, or a copy of its\n"
+       "files under another name): the host's aircraft and clock as saved, and the\n"
+       "module told the flight's name, so it loads its own state",
+       "saved/level-7000"},
       {"--vc-sheet4", "", "also install the fourth cockpit sheet (VC_sheet4_gauges), which the module\n"
        "builds but does not export: the HUD picture, the pulled breakers and the HGS lamps", ""},
       {"--help", "", "print this text and exit", ""},
@@ -213,6 +218,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
         return false;
       }
       o.observations.push_back(v);
+    } else if (!std::strcmp(arg, "--load")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      o.load_situation = v;
     } else if (!std::strcmp(arg, "--vc-sheet4")) {
       o.vc_sheet4 = true;
     } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {

@@ -29,6 +29,7 @@ struct HostOptions {
   std::string scenario_path;     // --scenario: the steps to play
   std::vector<std::string> set_options;  // --set REF=VALUE, applied at the start in the order given
   std::vector<std::string> observations;  // --observation STATION=GROUPS, that station's weather
+  std::string load_situation;    // --load NAME: the saved situation to start from (path without extension)
   bool vc_sheet4 = false;        // --vc-sheet4: install the fourth cockpit sheet the module does not export
   double draw_rate_hz = 0;       // --draw-rate: visual frames per simulated second (0: every frame)
 };

@@ -87,6 +87,17 @@ int main(int argc, char** argv) {
     }
     scenario.steps.insert(scenario.steps.begin(), step);
   }
+  // A situation to load that cannot be read stops the run before anything is loaded.
+  simhost::HostAircraft loaded_aircraft;
+  const std::string loaded_flight =
+      options.load_situation.empty() ? std::string() : simhost::AbsoluteName(options.load_situation) + ".FLT";
+  if (!loaded_flight.empty()) {
+    std::string error;
+    if (!simhost::ReadHostAircraft(loaded_flight, &loaded_aircraft, &error)) {
+      std::fprintf(stderr, "kvz27-host: cannot load %s: %s\n", loaded_flight.c_str(), error.c_str());
+      return 2;
+    }
+  }
   if (scripted && !options.run_time_given) options.run_time_s = simhost::kScenarioRunTime_s;
   // A scenario with a trace and no variables named traces what a flight shows.
   if (scripted && !options.trace_path.empty() && options.trace_variables.empty())
@@ -206,6 +217,12 @@ int main(int argc, char** argv) {
     world.SetStationObservation(observation.substr(0, eq), observation.substr(eq + 1));
   }
   if (!world.Attach(module)) std::fprintf(stderr, "kvz27-host: the module offers no SimConnect server\n");
+  // A loaded flight: the host's own aircraft and clock as saved, and the
+  // flight's name for the module's question which flight was loaded.
+  if (!loaded_flight.empty()) {
+    simhost::RestoreHostAircraft(loaded_aircraft, world);
+    world.SetLoadedFlight(loaded_flight);
+  }
   // Build number and camera kit are read once, by the connectors' construction.
   if (options.host_build >= 0) {
     if (auto set_build = Symbol<HostBuildPortEntry>(module, kHostBuildPortSymbol))
@@ -377,6 +394,16 @@ int main(int argc, char** argv) {
     if (!saved) {
       std::fprintf(stderr, "kvz27-host: situation not saved to %s.kz1 and .kz2 (the module's error log says why)\n",
                    situation.c_str());
+      failed = true;
+    }
+  }
+
+  // The host's own aircraft goes into the flight file beside the module's
+  // kneeboard entries, as a simulator keeps it there.
+  if (saved) {
+    std::string error;
+    if (!simhost::SaveHostAircraft(world, situation + ".FLT", &error)) {
+      std::fprintf(stderr, "kvz27-host: the host's aircraft not saved to %s.FLT: %s\n", situation.c_str(), error.c_str());
       failed = true;
     }
   }
