@@ -50,6 +50,11 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
        "the host's weather from the start (repeatable): wind=DIR/SPEED (degrees true it\n"
        "comes from, knots), pressure=HPA (sea level), temperature=DEV (degrees C from standard)",
        "wind=270/15"},
+      {"--load", "NAME",
+       "start from the situation NAME (a run's saved I/kvz27-run, or a copy of its\n"
+       "files under another name): the host's aircraft and clock as saved, and the\n"
+       "module told the flight's name, so it loads its own state",
+       "saved/level-7000"},
       {"--vc-sheet4", "", "also install the fourth cockpit sheet (VC_sheet4_gauges), which the module\n"
        "builds but does not export: the HUD picture, the pulled breakers and the HGS lamps", ""},
       {"--help", "", "print this text and exit", ""},
@@ -227,6 +232,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
         return false;
       }
       o.weather.push_back(change);
+    } else if (!std::strcmp(arg, "--load")) {
+      const char* v = value(arg);
+      if (!v) return false;
+      o.load_situation = v;
     } else if (!std::strcmp(arg, "--vc-sheet4")) {
       o.vc_sheet4 = true;
     } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {

@@ -31,6 +31,7 @@ struct HostOptions {
   std::vector<std::string> set_options;  // --set REF=VALUE, applied at the start in the order given
   std::vector<std::string> observations;  // --observation STATION=GROUPS, that station's weather
   std::vector<WeatherChange> weather;     // --weather WHAT=VALUE, the host's weather from the start
+  std::string load_situation;    // --load NAME: the saved situation to start from (path without extension)
   bool vc_sheet4 = false;        // --vc-sheet4: install the fourth cockpit sheet the module does not export
   double draw_rate_hz = 0;       // --draw-rate: visual frames per simulated second (0: every frame)
 };

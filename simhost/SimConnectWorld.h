@@ -104,6 +104,8 @@ class SimConnectWorld {
   void Set(std::string_view name, const char* units, double value);
   std::string GetText(std::string_view name) const;
   void SetText(std::string_view name, const std::string& text);
+  // Every variable kept, by upper-case name, in its base unit.
+  const std::map<std::string, double, std::less<>>& Values() const { return values_; }
   // Three-double variables (eye point, positions) by upper-case name, in the base unit.
   std::map<std::string, std::vector<double>, std::less<>>& Vectors() { return vectors_; }
   uint32_t WritesReceived() const { return writes_received_; }

@@ -34,6 +34,7 @@
 #include "simhost/ScenarioRunner.h"
 #include "simhost/SimConnectWorld.h"
 #include "simhost/StandardStreams.h"
+#include "simhost/Situation.h"
 #include "simhost/TracePlot.h"
 
 namespace {
@@ -89,6 +90,17 @@ int main(int argc, char** argv) {
       return 2;
     }
     scenario.steps.insert(scenario.steps.begin(), step);
+  }
+  // A situation to load that cannot be read stops the run before anything is loaded.
+  simhost::HostAircraft loaded_aircraft;
+  const std::string loaded_flight =
+      options.load_situation.empty() ? std::string() : simhost::AbsoluteName(options.load_situation) + ".FLT";
+  if (!loaded_flight.empty()) {
+    std::string error;
+    if (!simhost::ReadHostAircraft(loaded_flight, &loaded_aircraft, &error)) {
+      std::fprintf(stderr, "kvz27-host: cannot load %s: %s\n", loaded_flight.c_str(), error.c_str());
+      return 2;
+    }
   }
   if (scripted && !options.run_time_given) options.run_time_s = simhost::kScenarioRunTime_s;
   // A scenario with a trace and no variables named traces what a flight shows.
@@ -210,6 +222,12 @@ int main(int argc, char** argv) {
   }
   for (const simhost::WeatherChange& change : options.weather) simhost::ApplyWeatherChange(world.Weather(), change);
   if (!world.Attach(module)) std::fprintf(stderr, "kvz27-host: the module offers no SimConnect server\n");
+  // A loaded flight: the host's own aircraft and clock as saved, and the
+  // flight's name for the module's question which flight was loaded.
+  if (!loaded_flight.empty()) {
+    simhost::RestoreHostAircraft(loaded_aircraft, world);
+    world.SetLoadedFlight(loaded_flight);
+  }
   // Build number and camera kit are read once, by the connectors' construction.
   if (options.host_build >= 0) {
     if (auto set_build = Symbol<HostBuildPortEntry>(module, kHostBuildPortSymbol))
@@ -356,7 +374,7 @@ int main(int argc, char** argv) {
   }
 
   // Save the situation as the host does when the pilot saves a flight.
-  const std::string situation = options.install_folder + "/kvz27-run";
+  const std::string situation = simhost::SituationPath(options.install_folder);
   bool saved = false;
   // Through the host's flight-saved notification; straight to the module only
   // when no SimConnect client is there to receive it.
@@ -389,6 +407,16 @@ int main(int argc, char** argv) {
     } else if (!saved) {
       std::fprintf(stderr, "kvz27-host: situation not saved to %s.kz1 and .kz2 (the module's error log says why)\n",
                    situation.c_str());
+      failed = true;
+    }
+  }
+
+  // The host's own aircraft goes into the flight file beside the module's
+  // kneeboard entries, as a simulator keeps it there.
+  if (saved) {
+    std::string error;
+    if (!simhost::SaveHostAircraft(world, situation + ".FLT", &error)) {
+      std::fprintf(stderr, "kvz27-host: the host's aircraft not saved to %s.FLT: %s\n", situation.c_str(), error.c_str());
       failed = true;
     }
   }

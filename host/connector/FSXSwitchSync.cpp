@@ -138,17 +138,21 @@ void FSXConnector::SyncHostSwitches() {
   const bool repositioning = RepositionState() != 0;
   switch_cache_.Restart();
 
-  // 2. The module's trims go out through the write list.
+  // 2. The module's trims go out through the write list. The write values
+  // always hold the trims the module holds, also those it took from the host:
+  // filled only on the module's own changes they would keep their start value
+  // 0 after a start in flight, and the first write after the reposition would
+  // take the host's trim away.
   if (s.moduleAileronTrim != fc.aileronTrim_effect) {
-    write_.aileronTrim_pct = fc.aileronTrim_effect * 100.0;
     s.moduleAileronTrim = fc.aileronTrim_effect;
     applied_.hostAileronTrim_pct = received_.aileronTrim_pct;
   }
   if (s.moduleRudderTrim != fc.out.rudderTrim_cmd) {
-    write_.rudderTrim_pct = fc.out.rudderTrim_cmd * 100.0;
     s.moduleRudderTrim = fc.out.rudderTrim_cmd;
     applied_.hostRudderTrim_pct = received_.rudderTrim_pct;
   }
+  write_.aileronTrim_pct = fc.aileronTrim_effect * 100.0;
+  write_.rudderTrim_pct = fc.out.rudderTrim_cmd * 100.0;
 
   // 3-4. Handles, for a partner seat whose host must show them.
   if (connected && fc.sensors.FlapsInput != s.flapIndexSent && applied_.flapHoldOff == 0) {

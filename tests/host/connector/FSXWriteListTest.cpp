@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "blocks/FDESystemData.h"
+#include "blocks/FlightControlsSystemData.h"
 #include "tests/host/connector/FSXHostTestFixture.h"
 
 using namespace fsx_test;
@@ -95,6 +97,46 @@ TEST_F(FSXWriteListTest, DisabledValuesWaitAndGoOutWhenEnabledAgain) {
   connector->WriteValues().positionWriteEnable = 1;
   connector->SendWriteList();
   EXPECT_EQ(Defines(), (std::set<uint32_t>{5, 14}));
+}
+
+// A host that starts (or loads) in flight with its trims set: the module takes
+// them, and the first write after the reposition carries them back unchanged,
+// not the write list's start value of 0, which the host would take as a trim
+// change.
+TEST_F(FSXWriteListTest, TheFirstWriteCarriesTheTrimsTheModuleTookFromTheHost) {
+  constexpr uint32_t kRudderTrimDefine = 5 + 15;
+  struct Row {
+    double rudder_pct, aileron_pct;
+  };
+  for (const Row row : {Row{-46.7, 12.5}, Row{80.0, -3.0}}) {
+    SCOPED_TRACE(row.rudder_pct);
+    TearDown();
+    SetUp();
+    GetFDESystemData(&reg)->commendReposition = 1;
+    Packet(FSXConnector::kRequestListA, {{"RUDDER TRIM PCT", D(row.rudder_pct)}, {"AILERON TRIM PCT", D(row.aileron_pct)}});
+    Frame();
+    EXPECT_TRUE(Writes().empty()) << "nothing goes out while the aircraft is being placed";
+
+    GetFDESystemData(&reg)->commendReposition = 0;
+    Frame();
+    std::map<uint32_t, double> sent;
+    for (const auto& w : Writes()) {
+      double v = 0.0;
+      if (w.data.size() == sizeof v) std::memcpy(&v, w.data.data(), sizeof v);
+      sent[w.define_id] = v;
+    }
+    ASSERT_TRUE(sent.count(kRudderTrimDefine) && sent.count(kAileronTrimDefine));
+    EXPECT_NEAR(sent[kRudderTrimDefine], row.rudder_pct, 1e-4);
+    EXPECT_NEAR(sent[kAileronTrimDefine], row.aileron_pct, 1e-9);
+
+    // Its echo is no trim change: the module's trims stand and nothing more goes out.
+    server.ClearCalls();
+    Packet(FSXConnector::kRequestListA, {{"RUDDER TRIM PCT", D(sent[kRudderTrimDefine])},
+                                         {"AILERON TRIM PCT", D(sent[kAileronTrimDefine])}});
+    Frame();
+    EXPECT_NEAR(+GetFlightControlsSystemData(&reg)->out.rudderTrim_cmd, row.rudder_pct / 100.0, 1e-6);
+    EXPECT_EQ(Defines().count(kRudderTrimDefine) + Defines().count(kAileronTrimDefine), 0u);
+  }
 }
 
 TEST_F(FSXWriteListTest, ARefusedWriteIsTriedAgainOnTheNextPass) {

@@ -1,0 +1,103 @@
+#include "simhost/Situation.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/win32/PrivateProfile.h"
+#include "simhost/SimConnectWorld.h"
+
+namespace simhost {
+
+namespace {
+
+std::string ProfileNumber(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+bool TakeProfileNumber(const std::string& text, double* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+std::string AbsoluteName(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+  // Without a working folder to resolve against, the name as given is the
+  // best there is.
+  return (error ? std::filesystem::path(name) : absolute).lexically_normal().string();
+}
+
+std::string SituationPath(const std::string& install_folder) {
+  return AbsoluteName((std::filesystem::path(install_folder) / "kvz27-run").string());
+}
+
+bool SaveHostAircraft(const SimConnectWorld& world, const std::string& flight_file, std::string* error) {
+  std::vector<win32::ProfileEntry> entries;
+  for (const auto& [name, value] : world.Values()) entries.push_back({kHostAircraftSection, name, ProfileNumber(value)});
+  entries.push_back({kHostAircraftSection, kAbsoluteTimeKey, ProfileNumber(world.AbsoluteTime_s())});
+  if (win32::WritePrivateProfileStringsA(entries, flight_file.c_str())) return true;
+  *error = std::strerror(errno);
+  return false;
+}
+
+bool ReadHostAircraft(const std::string& flight_file, HostAircraft* aircraft, std::string* error) {
+  if (!win32::ProfileFileFits(flight_file.c_str())) {
+    *error = "larger than 1 MiB";
+    return false;
+  }
+  std::vector<char> section(win32::kMaxProfileFileBytes);
+  const unsigned n = win32::GetPrivateProfileSectionA(kHostAircraftSection, section.data(),
+                                                      static_cast<unsigned>(section.size()), flight_file.c_str());
+  if (n == 0) {
+    *error = std::string("no [") + kHostAircraftSection + "] section (not a flight this host saved, or missing)";
+    return false;
+  }
+  HostAircraft read;
+  bool has_time = false;
+  for (const char* line = section.data(); *line; line += std::strlen(line) + 1) {
+    const std::string text = line;
+    if (text[0] == ';') continue;
+    const size_t eq = text.find('=');
+    double value = 0.0;
+    if (eq == std::string::npos || eq == 0 || !TakeProfileNumber(text.substr(eq + 1), &value)) {
+      *error = "bad line \"" + text + "\"";
+      return false;
+    }
+    std::string key = text.substr(0, eq);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    if (key == kAbsoluteTimeKey) {
+      read.absolute_time_s = value;
+      has_time = true;
+    } else {
+      read.values[key] = value;
+    }
+  }
+  if (!has_time) {
+    *error = std::string("no ") + kAbsoluteTimeKey;
+    return false;
+  }
+  *aircraft = std::move(read);
+  return true;
+}
+
+void RestoreHostAircraft(const HostAircraft& aircraft, SimConnectWorld& world) {
+  for (const auto& [name, value] : aircraft.values) world.Set(name, nullptr, value);
+  world.SetAbsoluteTime_s(aircraft.absolute_time_s);
+}
+
+}  // namespace simhost
