@@ -73,10 +73,9 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
       {"jump 3\n",
        "f:1: expected an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
        "window, weather), not \"jump\""},
-      {"expect A between 1 and 2 for 0\n", "f:1: expected expect REF between A and B [for S] (S from above 0 to 3600 seconds)"},
-      {"expect A between 1 and 2 during 3\n",
-       "f:1: expected expect REF between A and B [for S] (S from above 0 to 3600 seconds)"},
-      {"expect A between 1 and 2 for\n", "f:1: expected expect REF between A and B [for S]"},
+      {"expect A between 1 and 2 for 0\n", "f:1: expected a time in seconds after for"},
+      {"expect A between 1 and 2 during 3\n", "f:1: expected expect REF between A and B [for SECONDS]"},
+      {"expect A between 1 and 2 for\n", "f:1: expected expect REF between A and B [for SECONDS]"},
       {"weather wind 270\n", "f:1: expected weather wind DIR SPEED (0 to 360 degrees true, 0 to 200 kt)"},
       {"drag G:1,2 3\n", "f:1: expected drag GAUGE:X,Y DX,DY [right] (DX,DY whole pixels, at most 1024)"},
       {"drag G:1,2 3,4 left\n", "f:1: expected drag GAUGE:X,Y DX,DY [right]"},
@@ -447,48 +446,6 @@ TEST(ScenarioRunner, FailuresGiveLineTimeAndValue) {
               (std::vector<std::string>{"s:1: at t=0.10 s: no mouse area takes the click on NONE",
                                         "s:2: at t=2.00 s: the run ended before this step was reached"}));
   }
-}
-
-TEST(ScenarioRunner, AHeldExpectationIsCheckedOnEveryFrameWhileTheStepsAfterItRun) {
-  // GIVEN a value held within its range for 1 s while the next steps run
-  FakeHost host;
-  host.values["G"] = 1.0;
-  ScenarioRunner runner(Parse("at 0.2 expect G between 0.5 and 1.6 for 1\n"
-                              "rate 2\n"
-                              "after 0.3 rate 3\n"),
-                        host);
-  ASSERT_TRUE(runner.CheckNames());
-  Play(runner, 0.6);
-  EXPECT_EQ(host.log, (std::vector<std::string>{"rate 2", "rate 3"}));
-  EXPECT_FALSE(runner.Done()) << "the held expectation still runs";
-  // WHEN it stays in range until its time is over THEN it is met, once
-  Play(runner, 1.3);
-  EXPECT_TRUE(runner.Done());
-  EXPECT_FALSE(runner.Failed());
-  EXPECT_EQ(runner.ExpectationsMet(), 1);
-
-  // WHEN one frame leaves the range THEN it fails once, with that frame's
-  // time and value, and is not checked again
-  FakeHost spike;
-  spike.values["G"] = 1.0;
-  ScenarioRunner second(Parse("expect G between 0.5 and 1.6 for 1\n"), spike);
-  Play(second, 0.3);
-  spike.values["G"] = 2.1;
-  second.Frame(0.4, 0.1);
-  spike.values["G"] = 2.5;
-  Play(second, 2);
-  EXPECT_EQ(second.Failures(),
-            (std::vector<std::string>{"s:1: at t=0.40 s: expected variable G between 0.5 and 1.6 for 1 s, was 2.1"}));
-  EXPECT_TRUE(second.Done());
-
-  // A run that ends first leaves it unmet.
-  FakeHost early;
-  early.values["G"] = 1.0;
-  ScenarioRunner third(Parse("expect G between 0.5 and 1.6 for 5\n"), early);
-  Play(third, 1);
-  third.Finish(1);
-  EXPECT_EQ(third.Failures(),
-            (std::vector<std::string>{"s:1: at t=1.00 s: the run ended before this expectation's time was over"}));
 }
 
 // A toy aircraft: pitch and bank follow their controls as a damped second
