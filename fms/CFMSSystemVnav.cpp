@@ -195,7 +195,11 @@ void CFMSSystem::UpdateVnavDistance(FMCUnitType& unit) {
   // path to it is not measured until the hold below ends, so the distance is
   // dead-reckoned meanwhile.
   if (nav.vnav_leg_restart) {
-    if (vnav.glidepath_mode == 0 && chunk != active_chunk) vnavDistanceHeld[u] = 1;
+    if (vnav.glidepath_mode == 0 && chunk != active_chunk) {
+      vnavDistanceHeld[u] = 1;
+      // Sequenced: the point is reached, whatever was left of the path.
+      vnavTurnLead[u] = std::max(vnavTurnLead[u], vnavDistance[u]);
+    }
     nav.vnav_leg_restart = 0;
   }
 

@@ -346,14 +346,21 @@ TEST_F(VnavTest, TheDescentMeetsAFlyByConstraintWhereItsLegIsSequenced) {
     RunVnav();
     EXPECT_NEAR(+Vnav().vertical_deviation, 0.0, 5.0);
     if (!c.lead) continue;
-    // Sequenced onto the next leg: the distance to the point is dead-reckoned
-    // and the path stays at the constraint until the point is passed.
+    // Sequenced onto the next leg a little early and 150 ft high: the
+    // distance to the point is dead-reckoned and the path stays ended, at the
+    // constraint, until the point is passed; no steep last bit of path.
+    FlyTo(1, lead + 0.3);
+    Unit().sensorData.altitude = 5150.0;
+    RunVnav();
+    system_->vnavMessage[0] = 0;
     FlyTo(2, 19.0);
     Unit().nav.vnav_leg_restart = 1;
     RunVnav(10);
     EXPECT_EQ(+Vnav().active_point.id, 102);
     EXPECT_EQ(system_->vnavDistanceHeld[0], 1);
-    EXPECT_NEAR(+Vnav().vertical_deviation, 0.0, 1.0);
+    EXPECT_NEAR(+Vnav().vertical_deviation, 150.0, 1.0);
+    EXPECT_EQ(+Vnav().VNAV_mode, 2);
+    EXPECT_NE(Message(), CFMSSystem::kVnavFpaTooSteep);
   }
 }
 
