@@ -33,14 +33,18 @@ double GovernBladeAngle(double& blade_cmd, double speed_target_rpm, double min_a
   return sign * a;
 }
 
-double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedPropeller& prop) {
+double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedPropeller& prop, bool is_at_speed) {
   const double v = GovernorErrorCurve.Evaluate(kOverSpeedRpm - prop.prop_rpm) - prop.excess_torque;
   const double r = std::clamp(v / kSignalPerStep, -kStepLimit, kStepLimit) * kDegreesPerStep;
+  // At rest a coarser blade takes up the idle power. Rolling fast, the air
+  // drives the propeller: a coarser blade would only stop its drag, while a
+  // finer one, past flat pitch, brakes it with the air and the aircraft too.
+  if (is_at_speed) return std::clamp(blade_cmd + r * kDegToRad, std::min(lever_blade, -k18_5Dgr), lever_blade);
   return std::clamp(blade_cmd - r * kDegToRad, lever_blade, std::max(lever_blade, k18_5Dgr));
 }
 
 void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blade_ref, int16_t Np_ref,
-                        const GovernedPropeller& prop, const PropControlUnitInputs& pcu, bool is_beta_range) {
+                        const GovernedPropeller& prop, const PropControlUnitInputs& pcu, bool is_beta_range, bool is_at_speed) {
   double p = blade_cmd;
   if (prop_system_mode == 0) {
     p = blade_ref;
@@ -56,7 +60,7 @@ void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blad
     // the blade snapped back: a limit cycle of 3-5 a second. Coarsened at
     // the governor's rate from the lever's angle instead, the blade holds
     // the propeller at 720 rpm.
-    p = LimitBetaRangeSpeed(blade_cmd, p, prop);
+    p = LimitBetaRangeSpeed(blade_cmd, p, prop, is_at_speed);
   } else if (prop_system_mode == 0 && std::abs(prop.prop_rpm) > kOverSpeedRpm) {
     const double r = GovernBladeAngle(blade_cmd, kOverSpeedTargetRpm, k18_5Dgr, p > 0.0 ? 1.0 : -1.0, prop);
     if (std::fabs(r) > std::fabs(p)) p = r;

@@ -37,13 +37,17 @@ struct PropControlUnitInputs {
 // Over-speed limit of the beta range: from the present command one governor
 // step toward 720 rpm, never finer than the lever's angle `lever_blade` nor
 // coarser than 18.5 degrees (or the lever's angle, when that is coarser).
-double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedPropeller& prop);
+// `is_at_speed` (rolling fast): the step goes the other way, never coarser
+// than the lever's angle nor finer than -18.5 degrees.
+double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedPropeller& prop,
+                           bool is_at_speed = false);
 
 // The command of one pass for blade governing mode `prop_system_mode`,
 // written into `blade_cmd`. `is_beta_range` is set in the ground-idle mode,
 // where the lever sets the blade.
 void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blade_ref, int16_t Np_ref,
-                        const GovernedPropeller& prop, const PropControlUnitInputs& pcu, bool is_beta_range);
+                        const GovernedPropeller& prop, const PropControlUnitInputs& pcu, bool is_beta_range,
+                        bool is_at_speed = false);
 
 // Out of feather in flight the command comes down a quarter of the
 // governor's largest step a pass (about 3.7 degrees a second) until it meets

@@ -147,6 +147,7 @@ TEST(FADECBladeCommand, BetaRangeHoldsTheSpeedAt720RpmByGoverning) {
     int rpm;
     double cmd_dgr, expected_dgr;
     const char* note;
+    bool at_speed = false;
   };
   const Row rows[] = {
       {-4.71, 800, -4.71, -4.71 + 0.46875, "80 rpm over at DISC: one full step coarser, not -18.5"},
@@ -155,10 +156,15 @@ TEST(FADECBladeCommand, BetaRangeHoldsTheSpeedAt720RpmByGoverning) {
       {5, 600, 5.1, 5, "never finer than the lever"},
       {5, 700, -20, 5, "from reverse: the lever's angle at once"},
       {5, 720, 12, 12, "on 720: held"},
+      // Rolling fast the air drives the propeller: past flat pitch it brakes it.
+      {2.5, 800, 2.5, 2.5 - 0.46875, "rolling, 80 rpm over: one full step finer", true},
+      {2.5, 800, -18.3, -18.5, "rolling: never finer than -18.5", true},
+      {2.5, 700, -10, -10 + 2800.0 / 750 * 0.075, "rolling, 20 rpm under: back toward the lever", true},
+      {2.5, 600, 2.4, 2.5, "rolling: never coarser than the lever", true},
   };
   for (const Row& r : rows) {
     double cmd = r.cmd_dgr * kDeg;
-    fadec::UpdateBladeCommand(cmd, 0, r.ref_dgr * kDeg, 660, {r.rpm, 0.0}, {false, false, 0}, true);
+    fadec::UpdateBladeCommand(cmd, 0, r.ref_dgr * kDeg, 660, {r.rpm, 0.0}, {false, false, 0}, true, r.at_speed);
     EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
   }
 }
