@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -206,10 +205,10 @@ void CWXRSystem::LoadWeatherMapping() {
   // Read once, then counted and copied from memory: a FIFO or a folder at the
   // name reads as missing, and a file that changes meanwhile adds nothing.
   std::string bytes;
-  const win32::RegularFileRead read = win32::ReadRegularFile(path, kMaxStationFileBytes, &bytes);
+  uintmax_t file_bytes = 0;
+  const win32::RegularFileRead read = win32::ReadRegularFile(path, kMaxStationFileBytes, &bytes, true, &file_bytes);
   if (read == win32::RegularFileRead::kTooLarge) {
-    std::error_code ignored;
-    LogBaseError(("WXR: the station file " + path + " holds " + std::to_string(std::filesystem::file_size(path, ignored)) +
+    LogBaseError(("WXR: the station file " + path + " holds " + std::to_string(file_bytes) +
                   " bytes, more than the " + std::to_string(kMaxStationFileBytes >> 20) +
                   " MiB a station file holds; no station weather is shown")
                      .c_str());

@@ -258,11 +258,11 @@ uint8_t InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
     }
   }
   // Both keys in one writing: the file never names the save without its kind.
+  bool unreadable = false;
   if (!win32::WritePrivateProfileStringsA({{"Kneeboard", KneeboardKey("radiomsg", slot), base},
                                            {"Kneeboard", KneeboardKey("radiomsgkind", slot), "0"}},
-                                          flt.c_str())) {
+                                          flt.c_str(), &unreadable)) {
     const int error = errno;
-    const bool unreadable = error != EFBIG && win32::IsUnreadableFileError(error);
     // The pair is in place and loads by its name: only the flight file's
     // pointer to it is missing.
     LogBaseError(("InterfaceSystem: situation saved to " + base + ".kz1 and .kz2, its flight file not, " + flt +

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/SaturatingCast.h"
 #include "platform/simconnect/SimConnect.h"
 #include "simhost/HostWeather.h"
 
@@ -103,8 +104,9 @@ void PutNumber(uint32_t type, double v, uint8_t* value, uint32_t size) {
     if (sizeof x <= size) std::memcpy(value, &x, sizeof x);
   };
   switch (type) {
-    case simconnect::kDataTypeInt32: put(static_cast<int32_t>(std::lround(v))); break;
-    case simconnect::kDataTypeInt64: put(static_cast<int64_t>(std::llround(v))); break;
+    // Held in range: a loaded situation may give any finite value.
+    case simconnect::kDataTypeInt32: put(SaturatingCast<int32_t>(std::round(v))); break;
+    case simconnect::kDataTypeInt64: put(SaturatingCast<int64_t>(std::round(v))); break;
     case simconnect::kDataTypeFloat32: put(static_cast<float>(v)); break;
     case simconnect::kDataTypeFloat64: put(v); break;
     default: break;

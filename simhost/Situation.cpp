@@ -81,6 +81,12 @@ bool ReadHostAircraft(const std::string& flight_file, HostAircraft* aircraft, st
     std::string key = text.substr(0, eq);
     while (!key.empty() && key.back() == ' ') key.pop_back();
     if (key == kAbsoluteTimeKey) {
+      // The clock turns into whole days and dates: held to years 0 to about 30,000.
+      constexpr double kLatestAbsoluteTime_s = 1e12;
+      if (value < 0.0 || value > kLatestAbsoluteTime_s) {
+        *error = "bad line \"" + text + "\"";
+        return false;
+      }
       read.absolute_time_s = value;
       has_time = true;
     } else {

@@ -217,7 +217,8 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
   return WritePrivateProfileStringsA({{section, key, value}}, file_name);
 }
 
-bool WritePrivateProfileStringsA(const std::vector<ProfileEntry>& entries, const char* file_name) {
+bool WritePrivateProfileStringsA(const std::vector<ProfileEntry>& entries, const char* file_name, bool* unreadable) {
+  if (unreadable) *unreadable = false;
   LinesRead how;
   std::vector<std::string> lines = ReadLines(file_name, &how);
   // Written back from what was read, a file cut at the bound would lose the
@@ -228,6 +229,7 @@ bool WritePrivateProfileStringsA(const std::vector<ProfileEntry>& entries, const
   }
   // One that is there and could not be read would be rewritten from nothing.
   if (how.unreadable_error != 0) {
+    if (unreadable) *unreadable = true;
     ReportUnreadableOnce(file_name, how.unreadable_error);
     errno = how.unreadable_error;
     return false;

@@ -51,7 +51,10 @@ struct ProfileEntry {
 };
 // Sets every entry in order and writes the file once, whole: a save that
 // fails or is cut short leaves the file as it was, never with only some of
-// its keys new. False, with errno telling why, when it could not be written.
-bool WritePrivateProfileStringsA(const std::vector<ProfileEntry>& entries, const char* file_name);
+// its keys new. False, with errno telling why, when it could not be written;
+// unreadable, when given, tells a file that is there but could not be read
+// (and so was not written over) from a write that failed.
+bool WritePrivateProfileStringsA(const std::vector<ProfileEntry>& entries, const char* file_name,
+                                 bool* unreadable = nullptr);
 
 }  // namespace win32

@@ -65,10 +65,11 @@ enum class RegularFileRead { kOk, kMissing, kTooLarge };
 constexpr size_t kAnyFileSize = SIZE_MAX;
 
 // Up to max_bytes from the start of the file into bytes; kTooLarge (bytes
-// then empty) when whole is set and the file holds more. On kMissing errno
-// tells why: see IsUnreadableFileError.
+// then empty, and file_bytes, when given, the size found) when whole is set
+// and the file holds more. On kMissing errno tells why: see
+// IsUnreadableFileError.
 inline RegularFileRead ReadRegularFile(const std::string& path, size_t max_bytes, std::string* bytes,
-                                       bool whole = true) {
+                                       bool whole = true, uintmax_t* file_bytes = nullptr) {
   bytes->clear();
   if (const int fault = FileFaultAt(FileStep::kRead, path)) {
     errno = fault;
@@ -84,6 +85,7 @@ inline RegularFileRead ReadRegularFile(const std::string& path, size_t max_bytes
     return RegularFileRead::kMissing;
   }
   if (whole && static_cast<uintmax_t>(st.st_size) > max_bytes) {
+    if (file_bytes) *file_bytes = static_cast<uintmax_t>(st.st_size);
     ::close(fd);
     return RegularFileRead::kTooLarge;
   }

@@ -81,7 +81,9 @@ TEST(HostAircraft, AFlightWithoutTheHostsAircraftOrWithABadValueIsRefusedAndNoth
                          Row{"[KVZ27 host aircraft]\nPLANE ALTITUDE=nan\nABSOLUTE TIME=1\n", "bad line"},
                          Row{"[KVZ27 host aircraft]\nPLANE ALTITUDE=1e999\nABSOLUTE TIME=1\n", "bad line"},
                          Row{"[KVZ27 host aircraft]\nPLANE ALTITUDE=70x\nABSOLUTE TIME=1\n", "bad line"},
-                         Row{"[KVZ27 host aircraft]\nPLANE ALTITUDE\nABSOLUTE TIME=1\n", "bad line"}}) {
+                         Row{"[KVZ27 host aircraft]\nPLANE ALTITUDE\nABSOLUTE TIME=1\n", "bad line"},
+                         Row{"[KVZ27 host aircraft]\nPLANE ALTITUDE=7000\nABSOLUTE TIME=1e300\n", "bad line"},
+                         Row{"[KVZ27 host aircraft]\nPLANE ALTITUDE=7000\nABSOLUTE TIME=-5\n", "bad line"}}) {
     const std::string flt = "refused.FLT";
     std::filesystem::remove(flt);
     if (row.text) std::ofstream(flt) << row.text;
