@@ -21,7 +21,6 @@ using gdiplus::Point;
 constexpr float kUnitsPerDegree = 9;  // pitch scale
 constexpr float kCx = kSphereCentreX;
 constexpr float kCy = kSphereCentreY;
-// Above this radio altitude the ladder may run over the radio-altitude box.
 // The sky band under the roll scale covers the ladder's top while the
 // attitude is near level; the sky pointer and slip indicator leave the roll
 // scale at steep bank.

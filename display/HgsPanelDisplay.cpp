@@ -109,13 +109,13 @@ void RenderHgsPanel(VectorCanvas* canvas, int32_t, int32_t) {
   const char* runway_prefix = out.rwyLineElevationMode == 0 ? "LNr" : "ELr";
   if (out.rwyLineElevationMode == 0) {
     Line line;
-    if (keying_runway) line = Format("LNr%s", shown_entry.c_str());
+    if (keying_runway) line = Format("%s%s", runway_prefix, shown_entry.c_str());
     else if (out.editLine == 1) line = Format("LNr%d", static_cast<int>(out.RWYLength));
     else line = Format("L %d'", static_cast<int>(out.RWYLength));
     canvas->DrawText(10, 81, line.text, colour, 0);
   } else {
     Line line;
-    if (keying_runway) line = Format("ELr%s", shown_entry.c_str());
+    if (keying_runway) line = Format("%s%s", runway_prefix, shown_entry.c_str());
     else if (out.forceElevationIndication != 0) line = Format("E %d'", static_cast<int>(out.RWYElevation));
     else line = Format("ELr%d", static_cast<int>(out.RWYElevation));
     canvas->DrawText(10, 82, line.text, colour, 0);

@@ -245,12 +245,11 @@ void TakeNdSnapshot(const EFIS_MFD_DataType& record, uint8_t side) {
   // The headings come from the AHRS the side selected; sources beyond the
   // two units change nothing.
   if (record.ahrsSource < 2) {
-    const AHRSUnitType& ahrs = b.AHRS_->AHRS[record.ahrsSource];
     float magnetic = s.MagHeading_dgr;
-    if (TakeFinite(magnetic, static_cast<float>(ahrs.outputs.MHDG_rad * kDegreesPerRadian))) {
+    if (TakeFinite(magnetic, static_cast<float>(own_ahrs.outputs.MHDG_rad * kDegreesPerRadian))) {
       s.MagHeading_dgr = magnetic <= 0 ? magnetic + 360 : magnetic;
     }
-    TakeFinite(s.TrueHeading_dgr, static_cast<float>(ahrs.outputs.THDG_rad * kDegreesPerRadian));
+    TakeFinite(s.TrueHeading_dgr, static_cast<float>(own_ahrs.outputs.THDG_rad * kDegreesPerRadian));
   }
   s.HeadingBug_dgr = static_cast<float>(side == 0 ? +b.EFISdata_->bugs.HDG_L_bug : +b.EFISdata_->bugs.HDG_R_bug);
   const FDESystemData& fde = *b.fdeData_;

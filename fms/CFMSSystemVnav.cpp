@@ -494,9 +494,10 @@ void CFMSSystem::ComputeVnavGuidance(FMCUnitType& unit) {
   if (ps == 2 && active.vertical_speed < -5000.0f) ps = 1;
   if (p0 == 2 && ps < 2) PostFmsMessage(unit, kVnavDisconnect);
 
+  // The distance to where the path ends: at a fly-by point, its sequencing.
+  active.distance = ToFloat(std::max(0.0, vnavDistance[u] - vnavTurnLead[u]));
   if (mode != 0) {
     if (vnavPointPassed[u]) vnav.recompute = 1;
-    active.distance = ToFloat(std::max(0.0, vnavDistance[u] - vnavTurnLead[u]));
     const double dh = static_cast<double>(vnavConstraintAltitude[u]) - altitude;
     vnavTargetAltitude[u] = vnavConstraintAltitude[u];
     double d_ft = active.distance * kFeetPerNm;
@@ -589,7 +590,6 @@ void CFMSSystem::ComputeVnavGuidance(FMCUnitType& unit) {
     }
     vnav.recompute = 1;
     vnav.vto_offset = 0;
-    active.distance = ToFloat(std::max(0.0, vnavDistance[u] - vnavTurnLead[u]));
   }
   vnav.VNAV_mode = mode;
   vnav.path_state = ps;

@@ -115,7 +115,7 @@ void InterfaceSystem::Update() {
       char name[InterfaceSystemData::kSituationNameChars];
       std::memcpy(name, data_->situationFileName, sizeof name);
       name[sizeof name - 1] = '\0';
-      uint8_t result = 1;
+      uint8_t result = kSituationSaved;
       if (request == 1)
         result = SaveSituation(name, data_->situationTag);
       else

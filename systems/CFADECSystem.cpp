@@ -363,17 +363,13 @@ void CFADECSystem::UpdatePropPitchCommand(FADEC_engines_type& e) {
   const fadec::GovernedPropeller prop{e.sensors.prop_rpm, FiniteOr(fde_->engine_Params[i].excessTorque, 0.0)};
   const fadec::PropControlUnitInputs pcu{unit.feather_latch != 0, unit.OSG_available != 0, unit.OSG_rpm};
   const double previous_cmd = e.out.blade_cmd;
-  double blade_cmd = e.out.blade_cmd;
+  double blade_cmd = previous_cmd;
   // Rolling fast enough for the air to drive the propeller.
   constexpr double kBetaAtSpeedKt = 40.0;
   const bool is_at_speed = FiniteOr(airdata_->ADC[i].sensors.IAS, 0.0) > kBetaAtSpeedKt;
   fadec::UpdateBladeCommand(blade_cmd, e.prop_system_mode, e.blade_ref, e.Np_ref, prop, pcu,
                             e.int_system_mode == 3, is_at_speed);
-  e.out.blade_cmd = blade_cmd;
-  // The record is byte-packed: the slew works on the local copy.
-  bool is_unfeathering = unfeathering[i] != 0;
-  fadec::SlewUnfeather(blade_cmd, previous_cmd, pseu_->outputs.WOW == 0, is_unfeathering);
-  unfeathering[i] = is_unfeathering;
+  fadec::SlewUnfeather(blade_cmd, previous_cmd, pseu_->outputs.WOW == 0, unfeathering[i]);
   e.out.blade_cmd = blade_cmd;
 }
 

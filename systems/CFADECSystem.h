@@ -86,5 +86,5 @@ class CFADECSystem : public BlockSystem<FADECSystemData, GetFADECSystemData, Rel
   fadec::EngineRatingState ratingState[2];  // MTOP timer, reduced-NP landing count, reduction delay and step
   uint8_t overrideClearCountdown = 0;
   uint8_t lastGlobalOverride = 0;
-  uint8_t unfeathering[2] = {};  // per engine, a blade coming out of feather in flight
+  bool unfeathering[2] = {};  // per engine, a blade coming out of feather in flight
 };

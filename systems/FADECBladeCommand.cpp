@@ -21,21 +21,26 @@ constexpr double kOSGMarginRpm = 200.0;
 // The blade angle the power lever gives at its full-reverse stop (0 degrees).
 constexpr double kFullReverse = -(18.5 * 1.024 + 6.0) * kDegToRad;
 
+// One governor step toward `target_rpm`, degrees: positive when the
+// propeller is slow (the blade fines), negative when it is fast.
+double GovernorStepDeg(double target_rpm, const GovernedPropeller& prop) {
+  const double v = GovernorErrorCurve.Evaluate(target_rpm - prop.prop_rpm) - prop.excess_torque;
+  return std::clamp(v / kSignalPerStep, -kStepLimit, kStepLimit) * kDegreesPerStep;
+}
+
 }  // namespace
 
 double GovernBladeAngle(double& blade_cmd, double speed_target_rpm, double min_angle, double sign,
                         const GovernedPropeller& prop) {
   if (blade_cmd > k80Dgr) blade_cmd = k16_5Dgr;
-  const double v = GovernorErrorCurve.Evaluate(speed_target_rpm - prop.prop_rpm) - prop.excess_torque;
-  const double r = std::clamp(v / kSignalPerStep, -kStepLimit, kStepLimit) * kDegreesPerStep;
+  const double r = GovernorStepDeg(speed_target_rpm, prop);
   double a = std::clamp(std::fabs(blade_cmd) - r * kDegToRad, 0.0, k75Dgr);
   a = std::max(a, min_angle);
   return sign * a;
 }
 
 double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedPropeller& prop, bool is_at_speed) {
-  const double v = GovernorErrorCurve.Evaluate(kOverSpeedRpm - prop.prop_rpm) - prop.excess_torque;
-  const double r = std::clamp(v / kSignalPerStep, -kStepLimit, kStepLimit) * kDegreesPerStep;
+  const double r = GovernorStepDeg(kOverSpeedRpm, prop);
   // At rest a coarser blade takes up the idle power. Rolling fast, the air
   // drives the propeller: a coarser blade would only stop its drag, while a
   // finer one, past flat pitch, brakes it with the air and the aircraft too.

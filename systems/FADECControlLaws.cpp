@@ -22,7 +22,6 @@ constexpr int16_t kMaxNpRpm = 1020;
 // propeller more than the parked one, and without the band it fell back
 // below 550 rpm at once and was parked again, several times a second.
 constexpr int kLowPropRpm = 550;
-constexpr int kLowPropReparkRpm = 500;
 constexpr int kPropUnderSpeedRpm = 500;
 // The torque target rises at most 20 % a second (one pass is 32 ms): the
 // speed governor slews the blade about 15 degrees a second, and an engine
@@ -97,7 +96,7 @@ void SelectModesAndReferences(FADEC_engines_type& e, const LookupCurve& trq_targ
 
   const int mode = e.int_system_mode;
   const int rpm = e.sensors.prop_rpm;
-  is_blade_parked = is_blade_parked ? rpm < kLowPropRpm : rpm < kLowPropReparkRpm;
+  is_blade_parked = is_blade_parked ? rpm < kLowPropRpm : rpm < kPropUnderSpeedRpm;
   if (is_blade_parked && mode >= 2 && mode <= 4) {
     e.blade_ref = is_on_ground ? 0.0 : 30.0 * kDegToRad;
     e.prop_system_mode = 0;

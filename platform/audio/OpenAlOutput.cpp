@@ -1,15 +1,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/audio/AudioEngine.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/SaturatingCast.h"
+
 namespace {
 
 constexpr float kHpValveOpenBelow_pct = 69.6f;
@@ -48,7 +50,7 @@ float HpValveOpening(float previous, float nominal, const HpValveInputs& in) {
 // idle descent. The compressor's work follows its speed at once: at flight
 // idle the ports give about 160-200, at take-off power what they gave before.
 double BleedPortTemperatureDegC(double nh_pct, double outside_air_degc) {
-  const double speed = std::isfinite(nh_pct) ? std::clamp(nh_pct / 100.0, 0.0, 1.5) : 0.0;
+  const double speed = std::clamp(FiniteOr(nh_pct, 0.0) / 100.0, 0.0, 1.5);
   return outside_air_degc + kFullSpeedHeating_degc * speed * speed;
 }
 

@@ -14,6 +14,7 @@
 #include "blocks/FADECSystemData.h"
 #include "blocks/FDESystemData.h"
 #include "blocks/PSEUSystemData.h"
+#include "framework/SaturatingCast.h"
 #include "systems/air/AirCurves.h"
 #include "systems/air/BleedValves.h"
 #include "systems/air/AirNode.h"
@@ -289,8 +290,7 @@ void CAirSystem::UpdateBleedValves() {
   };
 
   constexpr double kCompressorRunningNh_pct = 60;
-  const double oat_degc = fdeData_->environmentalData.OAT_C;
-  const double outside_air_degc = std::isfinite(oat_degc) ? oat_degc : 15.0;
+  const double outside_air_degc = FiniteOr(fdeData_->environmentalData.OAT_C, 15.0);
   for (int e = 0; e < 2; ++e) {
     const auto& sensors = FADEC_->FADEC_engines[e].sensors;
     AirNode& hp = node(engines[e].hp);
