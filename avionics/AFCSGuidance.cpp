@@ -26,6 +26,16 @@ constexpr double kFpmPerKnot = 101.2685915;
 // The fade-in after a reposition: 0 just after it, 1 once settled.
 double SettlingFactor(uint16_t count) { return (255.0 - std::min<uint16_t>(count, 255)) / 255.0; }
 
+// The nose-up pitch (deg) that keeps the lift's upward part in a bank: the
+// angle of attack grows by 1/cos(bank) - 1 of its part above zero lift, about
+// 5 degrees in cruise. Held at the 45-degree bank limit, beyond which the
+// autopilot lets go.
+constexpr double kBankCompensationPitch = 5.0;
+double BankCompensation(double bank_deg) {
+  const double bank = std::min(std::fabs(bank_deg), 45.0) / kDegreesPerRadian;
+  return kBankCompensationPitch * (1.0 / std::cos(bank) - 1.0);
+}
+
 }  // namespace
 
 bool CAFCSSystem::Coupled() const { return block_->outputs.AP_engaged != 0 && block_->outputs.TCS_active == 0; }
@@ -246,19 +256,26 @@ void CAFCSSystem::ComputeCommands(int i, FGMType& fgm, const AHRSUnitType& ahrs,
 
   // Vertical inner loop.
   const double inner_gain = coupled ? 0.025 : 0.0125;
+  // The lift a bank takes away, as the nose-up pitch that gives it back.
+  const double compensation = BankCompensation(bank);
   switch (fgm.vert_cmd_kind) {
     case kNoCommand: fgm.valid = 0; break;
     case kBankOrPitch: fgm.pitch_cmd = fgm.current_vertcmd_pitch_dgr; break;
     default: {
       const double error = fgm.current_vertcmd_vspeed - (-60.0 * fdeData_->position.vDown_fps);
-      double w = SignedLookup(kPitchRateDemand, error);
-      if (coupled) w *= 0.5;
+      // The whole pitch-rate demand with the autopilot too: at the AFCS's
+      // pass rate half of it lagged so far behind the vertical speed that a
+      // roll into a 25-degree turn cost 100 ft before the pitch caught up.
+      const double w = SignedLookup(kPitchRateDemand, error);
       const double v = std::clamp((w - ahrs.outputs.speed_Pitch * 60.0 * kDegreesPerRadian) * inner_gain, -3.0, 3.0);
       const double gain = kPitchGain.Evaluate(airspeed);
       // A climb demand moves the command nose up (negative).
       double pitch_cmd;
       if (coupled) {
-        pitch_cmd = fgm.pitch_cmd - v / 32.0 * gain;
+        // The change of the bank's compensation goes in at once, so the
+        // pitch leads the lift lost in a roll-in instead of waiting for the
+        // sink it would bring.
+        pitch_cmd = fgm.pitch_cmd - v / 32.0 * gain - (compensation - bankCompensation[i]);
       } else {
         pitch_cmd = std::clamp(fgm.pitch_cmd - w * 6.5 * 7.8125e-05 * 0.75 * gain, pitch - 5.0, pitch + 5.0);
       }
@@ -266,6 +283,7 @@ void CAFCSSystem::ComputeCommands(int i, FGMType& fgm, const AHRSUnitType& ahrs,
       break;
     }
   }
+  TakeFinite(bankCompensation[i], compensation);
 
   // Touch-control steering: everything follows the aircraft.
   if (d.outputs.TCS_active != 0) {

@@ -110,6 +110,7 @@ void CAFCSSystem::Init() {
     rollGain[i] = 0.0;
     turnRateError[i] = 0.0;
     filteredAirspeed[i] = 0.0;
+    bankCompensation[i] = 0.0;
   }
   // The selected altitude is the EFIS's to write, its start value too.
 }

@@ -108,6 +108,8 @@ class CAFCSSystem : public BlockSystem<AFCSSystemData, GetAFCSSystemData, Releas
   uint16_t hdgSelBoostTimer[2] = {};
   double rollGain[2] = {};
   double turnRateError[2] = {};
+  // The nose-up pitch the vertical-speed loop last added for the bank (deg).
+  double bankCompensation[2] = {};
   double rollServoGain = 0.0;
   uint16_t blinkCount = 0;
   uint8_t warningClearArmed = 0;

@@ -2,6 +2,7 @@
 // lamps and the shared-cockpit exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -165,6 +166,52 @@ TEST_F(AFCSLawsTest, ReferenceLimitsAndTheirRemoval) {
     EXPECT_EQ(+b.fgm(0).current_latcmd_bank_dgr, c.bank) << "LNAV by bank flies the negated FMS bank";
     EXPECT_EQ(+b.fgm(0).bank_cmd, c.bank);
   }
+}
+
+TEST_F(AFCSLawsTest, VerticalSpeedLoopWithTheAutopilotTakesTheWholeRateDemand) {
+  // In ALT on the target altitude with the pitch still: the vertical speed is
+  // the whole error, the pitch command's step per pass follows from it.
+  struct Case {
+    double sink_fpm;
+    double rate_demand;  // deg/min
+  } cases[] = {{0.0, 0.0}, {500.0, 25.0}, {-100.0, -12.0}, {2000.0, 90.0}};
+  for (const Case& c : cases) {
+    AFCSBench b;
+    b.Engage();
+    b.Press(kAlt);
+    ASSERT_EQ(+b.fgm(0).current_vert_mode, 2);
+    b.bed.fde->position.vDown_fps = c.sink_fpm / 60.0;
+    const double before = b.fgm(0).pitch_cmd;
+    b.Pass();
+    const double step = std::clamp(c.rate_demand * 0.025, -3.0, 3.0) / 32.0 * afcs::kPitchGain.Evaluate(180.0);
+    EXPECT_NEAR(+b.fgm(0).pitch_cmd - before, -step, 1e-9) << c.sink_fpm << " ft/min down: nose up";
+  }
+}
+
+TEST_F(AFCSLawsTest, VerticalSpeedLoopRaisesTheNoseWithTheBankAndLowersItAfter) {
+  Engage();
+  Press(kAlt);
+  bed.fde->position.vDown_fps = 0.0;
+  const double level = fgm(0).pitch_cmd;
+  struct Case {
+    double bank;
+    double nose_up;  // 5 degrees times 1/cos(bank) - 1
+  } cases[] = {{25.0, 0.5168896}, {-25.0, 0.5168896}, {40.0, 1.5270364}, {0.0, 0.0}};
+  for (const Case& c : cases) {
+    SetAttitude(0.0, c.bank);
+    Pass();
+    EXPECT_NEAR(level - fgm(0).pitch_cmd, c.nose_up, 1e-6) << c.bank;
+  }
+  // A bank taken before ALT is already in the pitch ALT starts from.
+  AFCSBench b;
+  b.Engage();
+  b.SetAttitude(0.0, 25.0);
+  b.Pass(2);
+  b.Press(kAlt);
+  ASSERT_EQ(+b.fgm(0).current_vert_mode, 2);
+  const double start = b.fgm(0).pitch_cmd;
+  b.Pass(4);
+  EXPECT_NEAR(+b.fgm(0).pitch_cmd, start, 1e-9);
 }
 
 TEST_F(AFCSLawsTest, HeadingSelectTurnsTheShortWayOrTheForcedWay) {
