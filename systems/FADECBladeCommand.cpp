@@ -34,6 +34,11 @@ double GovernorStepDeg(double target_rpm, const GovernedPropeller& prop) {
 
 }  // namespace
 
+double GovernorExcessTorque(double fdm_excess_torque) {
+  constexpr double kRealPerModuleTorque = 5070.0 * 550.0 / 450000.0;
+  return fdm_excess_torque * kRealPerModuleTorque;
+}
+
 double GovernBladeAngle(double& blade_cmd, double speed_target_rpm, double min_angle, double sign,
                         const GovernedPropeller& prop) {
   if (blade_cmd > k80Dgr) blade_cmd = k16_5Dgr;

@@ -205,6 +205,16 @@ TEST(FADECBladeCommand, CombinesReferenceGovernorAndOverSpeedLimits) {
   }
 }
 
+// The flight model's torques are on the module's scale, a sixth of the real
+// propeller's: 452 ft*lbf of its excess torque weighs as the 2,800 of the
+// governor's signal that a 20-rpm error gives, and so holds the blade.
+TEST(FADECGovernBladeAngle, WeighsTheFlightModelsExcessTorqueAtTheRealPropellersSize) {
+  EXPECT_NEAR(fadec::GovernorExcessTorque(451.85), 2800.0, 0.1);
+  double cmd = 20 * kDeg;
+  const double a = fadec::GovernBladeAngle(cmd, 1020, 16.5 * kDeg, 1, {1000, fadec::GovernorExcessTorque(451.85)});
+  EXPECT_NEAR(a / kDeg, 20, 1e-3);
+}
+
 // Rolling fast, a propeller above 900 rpm on the forward side is slowed by a
 // coarser blade before the command turns into reverse: through flat pitch the
 // air drives it on by a further 100-150 rpm.
