@@ -360,7 +360,8 @@ void CFADECSystem::SelectFuelDemand(FADEC_engines_type& e) {
 void CFADECSystem::UpdatePropPitchCommand(FADEC_engines_type& e) {
   const int i = Index(e);
   const SinglePCUType& unit = pcu_->PCUs[i];
-  const fadec::GovernedPropeller prop{e.sensors.prop_rpm, FiniteOr(fde_->engine_Params[i].excessTorque, 0.0)};
+  const fadec::GovernedPropeller prop{e.sensors.prop_rpm,
+                                      fadec::GovernorExcessTorque(FiniteOr(fde_->engine_Params[i].excessTorque, 0.0))};
   const fadec::PropControlUnitInputs pcu{unit.feather_latch != 0, unit.OSG_available != 0, unit.OSG_rpm};
   const double previous_cmd = e.out.blade_cmd;
   double blade_cmd = previous_cmd;

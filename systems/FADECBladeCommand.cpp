@@ -18,6 +18,10 @@ constexpr double kDegreesPerStep = 0.075;
 constexpr double kOverSpeedRpm = 720.0;
 constexpr double kOverSpeedTargetRpm = 1020.0;
 constexpr double kOSGMarginRpm = 200.0;
+// Rolling fast, the blade crosses flat pitch into reverse only below this
+// speed: on its way through, the air drives the propeller by a further
+// 100-150 rpm.
+constexpr double kFlatPitchCrossingRpm = 900.0;
 // The blade angle the power lever gives at its full-reverse stop (0 degrees).
 constexpr double kFullReverse = -(18.5 * 1.024 + 6.0) * kDegToRad;
 
@@ -29,6 +33,11 @@ double GovernorStepDeg(double target_rpm, const GovernedPropeller& prop) {
 }
 
 }  // namespace
+
+double GovernorExcessTorque(double fdm_excess_torque) {
+  constexpr double kRealPerModuleTorque = 5070.0 * 550.0 / 450000.0;
+  return fdm_excess_torque * kRealPerModuleTorque;
+}
 
 double GovernBladeAngle(double& blade_cmd, double speed_target_rpm, double min_angle, double sign,
                         const GovernedPropeller& prop) {
@@ -50,6 +59,7 @@ double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedP
 
 void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blade_ref, int16_t Np_ref,
                         const GovernedPropeller& prop, const PropControlUnitInputs& pcu, bool is_beta_range, bool is_at_speed) {
+  const bool is_forward = blade_cmd > 0.0;
   double p = blade_cmd;
   if (prop_system_mode == 0) {
     p = blade_ref;
@@ -82,6 +92,11 @@ void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blad
       p = std::min(p, -GovernBladeAngle(blade_cmd, osg_rpm, -p, 1.0, prop));
     }
   }
+  // At speed a propeller already fast on the forward side is slowed first:
+  // the blade coarsens toward the crossing speed and turns into reverse
+  // from there, so that the run through flat pitch stays within the red line.
+  if (is_at_speed && prop_system_mode == 0 && is_forward && p < 0.0 && prop.prop_rpm > kFlatPitchCrossingRpm)
+    p = GovernBladeAngle(blade_cmd, kFlatPitchCrossingRpm, k0_05Dgr, 1.0, prop);
   // Neither over-speed rule takes the blade past the lever's full-reverse
   // angle. Turning further into reverse loads a propeller at rest, but on the
   // landing roll it only lets the blade run on toward 75 degrees, with a

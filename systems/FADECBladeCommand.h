@@ -20,6 +20,15 @@ struct GovernedPropeller {
   double excess_torque;
 };
 
+// The flight model's excess torque of the propeller [ft*lbf] as the blade
+// governor weighs it against its speed error. The flight model's propeller
+// powers and inertia are the real propeller's on the module's torque scale,
+// a sixth of them (450000 / (5070 * 550)), so its excess torque is a sixth of
+// the real one for the same acceleration. Taken at that size, the governor
+// saw a propeller that the air speeds up only when its speed error had grown,
+// and on a power cut at take-off speed ran it 60-100 rpm past its reference.
+double GovernorExcessTorque(double fdm_excess_torque);
+
 // One governor step from the present command `blade_cmd` toward the speed
 // `speed_target_rpm`: at most 0.46875 degrees a pass, held to 0..75 degrees
 // and not below `min_angle`, with the sign `sign`. A command past 80 degrees
@@ -44,7 +53,9 @@ double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedP
 
 // The command of one pass for blade governing mode `prop_system_mode`,
 // written into `blade_cmd`. `is_beta_range` is set in the ground-idle mode,
-// where the lever sets the blade.
+// where the lever sets the blade. Rolling fast (`is_at_speed`), a command on
+// the forward side turns into reverse only once the propeller runs below
+// 900 rpm; until then the blade coarsens toward that speed.
 void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blade_ref, int16_t Np_ref,
                         const GovernedPropeller& prop, const PropControlUnitInputs& pcu, bool is_beta_range,
                         bool is_at_speed = false);

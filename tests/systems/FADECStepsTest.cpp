@@ -205,6 +205,42 @@ TEST(FADECBladeCommand, CombinesReferenceGovernorAndOverSpeedLimits) {
   }
 }
 
+// The flight model's torques are on the module's scale, a sixth of the real
+// propeller's: 452 ft*lbf of its excess torque weighs as the 2,800 of the
+// governor's signal that a 20-rpm error gives, and so holds the blade.
+TEST(FADECGovernBladeAngle, WeighsTheFlightModelsExcessTorqueAtTheRealPropellersSize) {
+  EXPECT_NEAR(fadec::GovernorExcessTorque(451.85), 2800.0, 0.1);
+  double cmd = 20 * kDeg;
+  const double a = fadec::GovernBladeAngle(cmd, 1020, 16.5 * kDeg, 1, {1000, fadec::GovernorExcessTorque(451.85)});
+  EXPECT_NEAR(a / kDeg, 20, 1e-3);
+}
+
+// Rolling fast, a propeller above 900 rpm on the forward side is slowed by a
+// coarser blade before the command turns into reverse: through flat pitch the
+// air drives it on by a further 100-150 rpm.
+TEST(FADECBladeCommand, AtSpeedTheBladeTurnsIntoReverseOnlyBelow900Rpm) {
+  struct Row {
+    double ref_dgr;
+    bool beta, at_speed;
+    int rpm;
+    double cmd_dgr, expected_dgr;
+    const char* note;
+  };
+  const Row rows[] = {
+      {-24.944, false, true, 1000, 20, 20.46875, "full reverse at speed, 100 rpm over: one step coarser"},
+      {-4.71, true, true, 1000, 20, 20.46875, "ground idle at speed: the same"},
+      {-24.944, false, true, 950, 0.05, 0.05 + 0.46875, "from flat pitch too"},
+      {-24.944, false, true, 900, 20, -24.944, "at 900 rpm: into reverse"},
+      {-24.944, false, false, 1000, 20, -24.944, "at rest: into reverse at once"},
+      {-24.944, false, true, 1000, -10, -24.944, "already in reverse: on to full reverse"},
+  };
+  for (const Row& r : rows) {
+    double cmd = r.cmd_dgr * kDeg;
+    fadec::UpdateBladeCommand(cmd, 0, r.ref_dgr * kDeg, 854, {r.rpm, 0.0}, {false, false, 0}, r.beta, r.at_speed);
+    EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
+  }
+}
+
 TEST(FADECSlewUnfeather, InFlightTheBladeComesOutOfFeatherAQuarterGovernorStepAPass) {
   constexpr double kSlewDgr = 0.1171875;
   struct Row {
