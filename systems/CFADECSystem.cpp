@@ -56,6 +56,7 @@ constexpr double kControlLockMaxDgr = 46.5;
 constexpr double kIdleNhTargetPct = 64.1;
 constexpr int kNhUnderSpeedPropRpm = 600;
 constexpr double kPropUnderSpeedTargetRpm = 660.0;
+constexpr double kSpeedTargetRisePerPassRpm = 200.0 * 0.032;  // 200 rpm a second
 constexpr double kEngineAtIdleNhPct = 59.8;
 constexpr double kFuelOnMinNhPct = 15.0;
 constexpr double kMinOilPressurePsi = 55.0;
@@ -317,7 +318,17 @@ void CFADECSystem::SelectFuelDemand(FADEC_engines_type& e) {
   double d = 0.0;
   switch (e.Nh_system_mode) {
     case 0: d = ScaleDemand(kIdleNhTargetPct, e); break;
-    case 1: d = PropSpeedDemand(e.Np_ref, e); break;
+    case 1: {
+      // The integrating governor winds the fuel up by its full rate for as
+      // long as the propeller lags far behind its reference: from a blade
+      // unparked at 550 rpm into full reverse (854 rpm) the engine ran to
+      // 80 % NH and the propeller to 1,100 rpm before the fuel came back.
+      // Led up from the propeller's own speed, the error stays small.
+      speedTarget_rpm[i] = fadec::RiseLimitedSpeedTarget(speedTarget_rpm[i], e.Np_ref, e.sensors.prop_rpm,
+                                                         kSpeedTargetRisePerPassRpm);
+      d = PropSpeedDemand(speedTarget_rpm[i], e);
+      break;
+    }
     case 2: d = TorqueDemand(e.trq_target, e); break;
     default: break;
   }

@@ -87,4 +87,5 @@ class CFADECSystem : public BlockSystem<FADECSystemData, GetFADECSystemData, Rel
   uint8_t overrideClearCountdown = 0;
   uint8_t lastGlobalOverride = 0;
   bool unfeathering[2] = {};  // per engine, a blade coming out of feather in flight
+  double speedTarget_rpm[2] = {};  // per engine, the propeller-speed governor's rise-limited target
 };

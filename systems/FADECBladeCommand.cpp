@@ -54,7 +54,12 @@ double LimitBetaRangeSpeed(double blade_cmd, double lever_blade, const GovernedP
   // drives the propeller: a coarser blade would only stop its drag, while a
   // finer one, past flat pitch, brakes it with the air and the aircraft too.
   if (is_at_speed) return std::clamp(blade_cmd + r * kDegToRad, std::min(lever_blade, -k18_5Dgr), lever_blade);
-  return std::clamp(blade_cmd - r * kDegToRad, lever_blade, std::max(lever_blade, k18_5Dgr));
+  // Coarsened only while the propeller still gains speed: one that already
+  // slows (the air that drove it on the roll falls away, the light-off's
+  // surge has passed) comes back below the limit by itself, and a blade
+  // coarsened further would only push against the brakes.
+  const double coarsen = r < 0.0 && prop.excess_torque < 0.0 ? 0.0 : r;
+  return std::clamp(blade_cmd - coarsen * kDegToRad, lever_blade, std::max(lever_blade, k18_5Dgr));
 }
 
 void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blade_ref, int16_t Np_ref,

@@ -15,6 +15,7 @@ constexpr double kSpeedSignalLimit = 20000.0;
 constexpr double kSpeedGovernorGain = 0.05;
 constexpr double kOverSpeedMarginRpm = 100.0;
 constexpr int kGovernorMinRpm = 240;
+constexpr int kSpeedGovernorMinRpm = 500;
 constexpr double kTorqueErrorBandPct = 1.5;
 constexpr double kMaxTorqueTargetPct = 140.0;
 constexpr double kMaxNhTargetPct = 110.0;
@@ -35,7 +36,7 @@ int16_t ScaleDemandCounts(double nh_target_pct, double idle_nh_pct, double nh_sp
 
 double PropSpeedDemandCounts(double speed_target_rpm, int prop_rpm, double excess_torque,
                              double present_demand) {
-  if (prop_rpm < 500) return 0.0;
+  if (prop_rpm < kSpeedGovernorMinRpm) return 0.0;
   double g = PropSpeedDemandCurve.Evaluate(speed_target_rpm - prop_rpm) - excess_torque;
   g = std::clamp(g, -kSpeedSignalLimit, kSpeedSignalLimit);
   if (prop_rpm > speed_target_rpm + kOverSpeedMarginRpm) g = std::min(g, 0.0);
@@ -43,6 +44,13 @@ double PropSpeedDemandCounts(double speed_target_rpm, int prop_rpm, double exces
   const double d = present_demand + kSpeedGovernorGain * g;
   if (!(d > 0.0)) return 0.0;
   return std::trunc(std::min(d, kMaxDemand));
+}
+
+double RiseLimitedSpeedTarget(double previous_target_rpm, double reference_rpm, double prop_rpm, double rise_rpm) {
+  // Below the governor's least speed there is nothing to lead: the target
+  // waits at the propeller's speed.
+  if (prop_rpm < kSpeedGovernorMinRpm) return std::min(reference_rpm, prop_rpm);
+  return std::min(reference_rpm, std::max(previous_target_rpm, prop_rpm) + rise_rpm);
 }
 
 double ShaftTorquePct(double aero_torque_pct, double excess_torque, double prop_rpm, double gear_ratio,

@@ -26,6 +26,12 @@ int16_t ScaleDemandCounts(double nh_target_pct, double idle_nh_pct, double nh_sp
 double PropSpeedDemandCounts(double speed_target_rpm, int prop_rpm, double excess_torque,
                              double present_demand);
 
+// The speed the propeller-speed governor steers to: the reference, reached
+// from the propeller's own speed (or the last target, if higher) by at most
+// `rise_rpm` a pass; a lower reference is taken at once. Below 500 rpm, where
+// the governor gives no demand, the propeller's speed.
+double RiseLimitedSpeedTarget(double previous_target_rpm, double reference_rpm, double prop_rpm, double rise_rpm);
+
 // What the torque governor takes from the engine model of its engine.
 struct TorqueEngineTerms {
   double IdleNH;                // percent

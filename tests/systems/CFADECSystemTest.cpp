@@ -256,9 +256,12 @@ TEST_F(CFADECSystemTest, UnderSpeedFloorsAndTheNhLimitBoundTheDemand) {
 
 TEST_F(CFADECSystemTest, TheSpeedGovernorIntegratesThroughThePresentDemand) {
   // Reverse at 0 degrees governs 854 rpm; 150 rpm below it g = 8055.6, so the
-  // demand rises by 402.8 counts a pass.
+  // demand rises by 402.8 counts a pass. The propeller has been at the
+  // reference, so the governor's target stands there.
   pseu_->outputs.WOW = 1;
   Engine(0).PL_in_dgr = 0;
+  fde_->engine_Params[0].propRPM = 854;
+  RunPasses(1);
   fde_->engine_Params[0].propRPM = 704;
   Engine(0).out.fuel_demand = 1000;
   RunPasses(1);
@@ -271,6 +274,26 @@ TEST_F(CFADECSystemTest, TheSpeedGovernorIntegratesThroughThePresentDemand) {
   fde_->engine_Params[0].excessTorque = -10000;
   RunPasses(1);
   EXPECT_EQ(+Engine(0).out.fuel_demand, 1804);
+}
+
+TEST_F(CFADECSystemTest, ComingUpToSpeedTheGovernorsTargetLeadsThePropellerBy200RpmASecond) {
+  // Reverse at 0 degrees governs 854 rpm. Below 500 rpm the target waits at
+  // the propeller's speed; from there it leads the propeller by 6.4 rpm a
+  // pass, so the demand rises by about 0.05 x 960 = 48 counts a pass in place
+  // of the 402.8 that the whole 150 rpm would give, however fast the
+  // propeller gains.
+  pseu_->outputs.WOW = 1;
+  Engine(0).PL_in_dgr = 0;
+  Engine(0).out.fuel_demand = 1000;
+  fde_->engine_Params[0].propRPM = 450;
+  RunPasses(1);
+  fde_->engine_Params[0].propRPM = 704;
+  Engine(0).out.fuel_demand = 1000;
+  RunPasses(1);
+  EXPECT_NEAR(Engine(0).out.fuel_demand, 1048, 1.0);
+  fde_->engine_Params[0].propRPM = 750;
+  RunPasses(1);
+  EXPECT_NEAR(Engine(0).out.fuel_demand, 1096, 2.0);  // each step truncated
 }
 
 TEST_F(CFADECSystemTest, TheDemandIsZeroUntilTheFlightModelGivesItsEngineValues) {

@@ -49,12 +49,15 @@ struct FADECBridgeLoop : ::testing::Test {
     OilSystemData* oil = GetOilSystemData(&bed.reg);
     FuelSystemData* fuel = GetFuelSystemData(&bed.reg);
     for (int i = 0; i < 2; ++i) {
-      // Both engines lit at idle, fed and with oil pressure.
+      // Both engines lit at idle, fed and with oil pressure, the propellers
+      // turning at ground idle's speed: the torque governor acts only above
+      // 500 rpm, and the idle power alone does not spin up a coarse blade.
       flightdynamics::FG2StageTurboprop& e = engine(i);
       e.NH = e.NHfast = 62;
       e.NL = e.NLfast = 30;
       e.Combustion = true;
       e.SetRunning(true);
+      e.GetThruster()->SetRPM(660);
       electrics->CBs.LeftDC[4][9 + i].powered = 1;
       oil->outs_.oil_pressure_psi[i] = 60;
       fuel->systems[i].FuelQuantity_Kgs = 1000;
@@ -83,10 +86,14 @@ struct FADECBridgeLoop : ::testing::Test {
 TEST_F(FADECBridgeLoop, TheAircraftsEnginesHoldTheTorqueTargetAndTheNhReference) {
   // Engine 1 at 60 degrees, condition lever at 1020: torque governed to 90 %
   // of the lever's torque. Engine 2 at START/FEATHER: NH governed to its
-  // reference. A fine blade held on both (18 degrees of command).
+  // reference. The blades are held: engine 1's at 25 degrees, coarse enough
+  // that its propeller stays below its reference at both torques (over it
+  // the target's rise would wait), engine 2's fine, so that it keeps
+  // turning and the flight model keeps both on the ground blade curve.
   SetLevers(0, 4, 60);
   SetLevers(1, 1, 60);
-  pcu->PCUs[0].outs_.real_prop_beta = pcu->PCUs[1].outs_.real_prop_beta = 0.3141592653589793;
+  pcu->PCUs[0].outs_.real_prop_beta = 25.0 * 0.017453292519943295;
+  pcu->PCUs[1].outs_.real_prop_beta = 3.0 * 0.017453292519943295;
   Run(20.0);
 
   const FADEC_engines_type& e1 = fadec->FADEC_engines[0];

@@ -148,9 +148,12 @@ TEST(FADECBladeCommand, BetaRangeHoldsTheSpeedAt720RpmByGoverning) {
     double cmd_dgr, expected_dgr;
     const char* note;
     bool at_speed = false;
+    double excess = 0.0;
   };
   const Row rows[] = {
       {-4.71, 800, -4.71, -4.71 + 0.46875, "80 rpm over at DISC: one full step coarser, not -18.5"},
+      {5, 800, 10, 10, "80 rpm over but already slowing: held, no coarser", false, -50.0},
+      {5, 700, 10, 10 - 2850.0 / 750 * 0.075, "slowing 20 rpm under: back toward the lever", false, -50.0},
       {5, 800, 18.3, 18.5, "never coarser than 18.5"},
       {5, 700, 10, 10 - 2800.0 / 750 * 0.075, "20 rpm under: back toward the lever"},
       {5, 600, 5.1, 5, "never finer than the lever"},
@@ -164,7 +167,8 @@ TEST(FADECBladeCommand, BetaRangeHoldsTheSpeedAt720RpmByGoverning) {
   };
   for (const Row& r : rows) {
     double cmd = r.cmd_dgr * kDeg;
-    fadec::UpdateBladeCommand(cmd, 0, r.ref_dgr * kDeg, 660, {r.rpm, 0.0}, {false, false, 0}, true, r.at_speed);
+    fadec::UpdateBladeCommand(cmd, 0, r.ref_dgr * kDeg, 660, {r.rpm, r.excess}, {false, false, 0}, true,
+                              r.at_speed);
     EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
   }
 }
