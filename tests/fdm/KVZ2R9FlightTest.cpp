@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "flightdynamics/FGState.h"
 #include "flightdynamics/initialization/FGInitialCondition.h"
@@ -342,4 +343,44 @@ TEST_F(KVZ2R9Flight, StallsAt100To110KcasAtLandingWeightWithLandingFlaps) {
   std::printf("CLmax %.2f at %.0f lb: stall %.1f KCAS\n", cl_max, weight_lbs, vs_kcas);
   EXPECT_GE(vs_kcas, 100.0);
   EXPECT_LE(vs_kcas, 110.0);
+}
+
+// The pedals' sense as the bridge hands it on: the right pedal gives a
+// positive rudder command and a positive steering command, and either turns
+// the nose to the right, in the air through the rudder and on the ground
+// through the nose wheels. Half right pedal for 2 s: 0.5 of the flight
+// controls' rudder command, 0.6 of that to the flight model.
+struct KVZ2R9Pedals : KVZ2R9Flight {
+  double turned_deg = 0.0, yaw_rate_change = 0.0;
+  void RightPedal(double steering) {
+    const double psi0 = exec.GetPropagate()->GetEuler(3), r0 = exec.GetPropagate()->GetPQR(3);
+    exec.GetFCS()->SetDrCmd(0.3);
+    exec.GetFCS()->SetDsCmd(steering);
+    Seconds(2.0);
+    turned_deg = std::remainder(exec.GetPropagate()->GetEuler(3) - psi0, 2 * std::numbers::pi) / kDegToRad;
+    yaw_rate_change = exec.GetPropagate()->GetPQR(3) - r0;
+    std::printf("%.1f deg in 2 s, yaw rate up %.3f rad/s\n", turned_deg, yaw_rate_change);
+  }
+};
+
+TEST_F(KVZ2R9Pedals, RightPedalTurnsTheNoseRightOnTheGroundAndInTheAir) {
+  OnTheRunway();
+  SetBrakes(0.0);
+  bridge.values[7] = 6000.0;  // pushed forward to a walking pace
+  Seconds(6.0);
+  RightPedal(0.5);
+  EXPECT_GT(yaw_rate_change, 0.02) << "on the ground";
+  EXPECT_GT(turned_deg, 2.0) << "on the ground";
+
+  bridge.values[7] = 0.0;
+  exec.GetFCS()->SetDrCmd(0.0);
+  InTheAir(4000.0, 180.0, 2.0);
+  EnginesRunning(80.0, 900.0, 30.0);
+  torque_target_pct = 40.0;
+  rpm_target = 900.0;
+  min_blade_deg = 10.0;
+  Seconds(2.0);
+  RightPedal(0.0);  // the nose wheels are up
+  EXPECT_GT(yaw_rate_change, 0.02) << "in the air";
+  EXPECT_GT(turned_deg, 2.0) << "in the air";
 }
