@@ -286,8 +286,6 @@ double SimConnectWorld::BaseValue(std::string_view key) const {
     return h >= 5.0 && h < 7.0 ? 0.0 : h >= 7.0 && h < 18.0 ? 1.0 : h >= 18.0 && h < 20.0 ? 2.0 : 3.0;
   }
   if (key == "SIMULATION RATE") return simulation_rate_;
-  // The outside air at the aircraft's height, so that the temperature the
-  // module reads gives the same deviation from standard at every height.
   // Over the ground the aircraft moves at its speed less the vertical part:
   // the module reads it to tell a flying host aircraft from one that stands.
   if (key == "GROUND VELOCITY") {
@@ -295,6 +293,8 @@ double SimConnectWorld::BaseValue(std::string_view key) const {
     const double vs = stored("VERTICAL SPEED");
     return std::sqrt(std::max(0.0, x * x + y * y + z * z - vs * vs));
   }
+  // The outside air at the aircraft's height, so that the temperature the
+  // module reads gives the same deviation from standard at every height.
   if (key == "AMBIENT TEMPERATURE")
     return StandardTemperature_c(stored("PLANE ALTITUDE")) + weather_.temperature_deviation_c;
   if (key == "SEA LEVEL PRESSURE") return weather_.sea_level_pressure_hpa;
