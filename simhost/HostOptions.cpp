@@ -51,9 +51,9 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
        "comes from, knots), pressure=HPA (sea level), temperature=DEV (degrees C from standard)",
        "wind=270/15"},
       {"--load", "NAME",
-       "start from the situation NAME (a run's saved I/kvz27-run, or a copy of its\n"
-       "files under another name): the host's aircraft and clock as saved, and the\n"
-       "module told the flight's name, so it loads its own state",
+       "start from the situation NAME (a run's saved I/kvz27-run, a save step's I/NAME,\n"
+       "or a copy of its files under another name): the host's aircraft and clock as\n"
+       "saved, and the module told the flight's name, so it loads its own state",
        "saved/level-7000"},
       {"--vc-sheet4", "", "also install the fourth cockpit sheet (VC_sheet4_gauges), which the module\n"
        "builds but does not export: the HUD picture, the pulled breakers and the HGS lamps", ""},

@@ -1,5 +1,7 @@
 #include "simhost/ModuleScenarioHost.h"
 
+#include <filesystem>
+
 #include "simhost/GaugePictures.h"
 
 namespace simhost {
@@ -53,6 +55,39 @@ bool ModuleScenarioHost::PressCduKey(int unit, const std::string& key, bool pres
     return mouse_.Apply(gauges_, action) > 0;
   }
   return false;
+}
+
+ScenarioHost::SaveProgress ModuleScenarioHost::SaveSituation(const std::string& name, bool start, std::string* error) {
+  if (start) {
+    saving_ = AbsoluteName((std::filesystem::path(situation_folder_) / name).string());
+    // The host's aircraft as the module's state is saved, not as it flew on
+    // while the module wrote its files.
+    saving_aircraft_ = TakeHostAircraft(world_);
+    // Through the host's flight-saved notification, as the end of a run saves.
+    const bool requested = world_.SaveFlight(saving_ + ".FLT") ||
+                           (port_ && port_->request_situation && port_->request_situation(saving_.c_str(), true));
+    if (!requested) {
+      *error = "the module takes no situation request";
+      return SaveProgress::kFailed;
+    }
+    return SaveProgress::kSaving;
+  }
+  const int32_t result = port_ && port_->version >= 2 && port_->situation_result ? port_->situation_result() : 1;
+  if (result == 0 || result == gauge::kSituationResultBeingServed) return SaveProgress::kSaving;
+  if (result == gauge::kSituationResultFlightFileNotWritten) {
+    *error = "its .kz1 and .kz2 were written, its flight file was not (the module's error log says why)";
+    return SaveProgress::kFailed;
+  }
+  if (result != 1) {
+    *error = "the module could not write it (its error log says why)";
+    return SaveProgress::kFailed;
+  }
+  // The host's own aircraft goes beside the module's kneeboard entries.
+  if (!SaveHostAircraft(saving_aircraft_, saving_ + ".FLT", error)) {
+    *error = "the host's aircraft not written to " + saving_ + ".FLT: " + *error;
+    return SaveProgress::kFailed;
+  }
+  return SaveProgress::kSaved;
 }
 
 int ModuleScenarioHost::Click(const MouseAction& action) { return ApplyMouseAction(mouse_, windows_, gauges_, action); }

@@ -14,6 +14,7 @@
 #include "simhost/HostWindows.h"
 #include "simhost/ScenarioRunner.h"
 #include "simhost/SimConnectWorld.h"
+#include "simhost/Situation.h"
 
 namespace simhost {
 
@@ -49,6 +50,9 @@ class ModuleScenarioHost : public ScenarioHost {
   void SetLocalTimeOfDay(double seconds) override { world_.SetLocalTimeOfDay_s(seconds); }
   void ChangeWeather(const WeatherChange& change) override { ApplyWeatherChange(world_.Weather(), change); }
   bool SetWindowShown(int32_t ident, bool shown) override { return windows_ && windows_->SetShown(ident, shown); }
+  SaveProgress SaveSituation(const std::string& name, bool start, std::string* error) override;
+  // The folder a save step's situation goes to: the install folder.
+  void SetSituationFolder(std::string folder) { situation_folder_ = std::move(folder); }
   // The host's panel windows, for window steps, panel references and clicks.
   void SetWindows(HostWindows* windows) { windows_ = windows; }
   int PicturesWritten() const { return pictures_written_; }
@@ -69,6 +73,11 @@ class ModuleScenarioHost : public ScenarioHost {
   HostWindows* windows_ = nullptr;
   GaugeDrawing* drawing_ = nullptr;
   int pictures_written_ = 0;
+  std::string situation_folder_;
+  // A save step's situation (path without extension) and the host's
+  // aircraft as it was when the step asked for it.
+  std::string saving_;
+  HostAircraft saving_aircraft_;
   bool picture_elements_ = false;
 };
 

@@ -85,6 +85,13 @@ bool WholeNumber(const std::string& word, int low, int high, int* value) {
   return true;
 }
 
+// A word that can stand as a file name in a folder: letters, digits, - and _.
+bool IsFileWord(const std::string& word) {
+  for (char c : word)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  return true;
+}
+
 constexpr unsigned char kDegreeSign = 0xB0;  // the CDU's degree sign
 constexpr const char kUtf8DegreeSign[] = "\xC2\xB0";
 
@@ -310,9 +317,15 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     if (n == 2) {
       step.text = w[i + 1];
       // The tag is part of a file name in the picture folder.
-      for (char c : step.text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return "a tag of letters, digits, - and _";
+      if (!IsFileWord(step.text)) return "a tag of letters, digits, - and _";
     }
+    return {};
+  }
+  if (verb == "save") {
+    // The name is a file name in the install folder, beside the run's own save.
+    if (n != 2 || w[i + 1].empty() || !IsFileWord(w[i + 1])) return "save NAME (letters, digits, - and _)";
+    step.action = ActionKind::kSave;
+    step.text = w[i + 1];
     return {};
   }
   if (verb == "pilot") {
@@ -410,7 +423,7 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     return {};
   }
   return "an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
-         "window, weather), not \"" + verb + "\"";
+         "window, weather, save), not \"" + verb + "\"";
 }
 
 // "setting SECTION KEY VALUE": a row of the settings file's form, each text

@@ -32,7 +32,9 @@
 // [COLUMN] "TEXT" within S" waits for a text on the screen.
 // clock HH:MM (the host's local time of day) | window IDENT show|hide (a
 // panel window of the host's panel configuration) | weather wind DIR SPEED |
-// weather pressure HPA | weather temperature DEV (the host's weather).
+// weather pressure HPA | weather temperature DEV (the host's weather) |
+// save NAME (the situation saved as the install folder's NAME, as a pilot
+// saves a flight; the next step follows once it is written).
 // Before the first step, "setting SECTION KEY VALUE" lines give settings
 // rows the module reads in place of its settings file's when it starts.
 #include <cstdint>
@@ -95,7 +97,7 @@ struct Condition {
 
 enum class ActionKind {
   kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot, kCduKeys,
-  kExpectCdu, kClock, kWindow, kPrintCdu, kWeather
+  kExpectCdu, kClock, kWindow, kPrintCdu, kWeather, kSave
 };
 
 // An aircraft put into the world, placed from the user aircraft: bearing
@@ -122,7 +124,7 @@ struct ScenarioStep {
   PilotMode pilot = PilotMode::kOff;
   TrafficPlacement traffic;
   int32_t token = 0;      // autopilot: the host's token of the switch; window: its ident; value 1 on (shown), 0 off
-  std::string text;       // png tag; the axis name as written
+  std::string text;       // png tag; the axis name as written; save: the situation's name
   CduText cdu;            // expect cdu; cdu: the unit
   std::vector<std::string> cdu_keys;  // cdu: key names in the order pressed
   WeatherChange weather;  // weather

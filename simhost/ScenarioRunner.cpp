@@ -149,6 +149,8 @@ void ScenarioRunner::Frame(double t_s, double dt_s) {
       cdu_key_down_ = false;
       cdu_progress_s_ = t_s;
       click_sent_ = false;
+      save_sent_ = false;
+      save_started_s_ = t_s;
     }
     if (!Run(step, t_s)) break;
     step_started_ = false;
@@ -282,6 +284,18 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
     }
     case ActionKind::kClock: host_.SetLocalTimeOfDay(step.value); break;
     case ActionKind::kWeather: host_.ChangeWeather(step.weather); break;
+    case ActionKind::kSave: {
+      // The module writes its files on its next low-thread pass, a frame or
+      // two on; one that takes far longer is not saving.
+      constexpr double kSaveTimeout_s = 5.0;
+      std::string error;
+      const ScenarioHost::SaveProgress progress = host_.SaveSituation(step.text, !save_sent_, &error);
+      save_sent_ = true;
+      if (progress == ScenarioHost::SaveProgress::kSaving && t_s - save_started_s_ < kSaveTimeout_s) return false;
+      if (progress == ScenarioHost::SaveProgress::kSaving) error = "the module did not save it within 5 s";
+      if (progress != ScenarioHost::SaveProgress::kSaved) Fail(step, t_s, "situation " + step.text + " not saved: " + error);
+      break;
+    }
     case ActionKind::kWindow:
       if (!host_.SetWindowShown(step.token, step.value != 0)) {
         Fail(step, t_s, "no window " + std::to_string(step.token) + " in the host's panel configuration");

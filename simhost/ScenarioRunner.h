@@ -67,6 +67,14 @@ class ScenarioHost {
   // Shows or hides a window of the host's panel configuration; false when
   // there is no such window.
   virtual bool SetWindowShown(int32_t /*ident*/, bool /*shown*/) { return false; }
+  // Saves the situation under name, as a pilot saves a flight: started with
+  // start set, then asked on every frame until it is no longer kSaving; a
+  // failure says why.
+  enum class SaveProgress { kSaving, kSaved, kFailed };
+  virtual SaveProgress SaveSituation(const std::string& /*name*/, bool /*start*/, std::string* error) {
+    *error = "this host saves no situations";
+    return SaveProgress::kFailed;
+  }
 };
 
 class ScenarioRunner {
@@ -117,6 +125,9 @@ class ScenarioRunner {
   double cdu_progress_s_ = 0;
   // A click step's action is sent; a drag's step lasts until its release.
   bool click_sent_ = false;
+  // A save step: whether it asked for the save, and when.
+  bool save_sent_ = false;
+  double save_started_s_ = 0;
   bool stopped_ = false;
   int met_ = 0;
   // Held checks (expect ... for S) read on every frame until their end.

@@ -286,6 +286,13 @@ double SimConnectWorld::BaseValue(std::string_view key) const {
     return h >= 5.0 && h < 7.0 ? 0.0 : h >= 7.0 && h < 18.0 ? 1.0 : h >= 18.0 && h < 20.0 ? 2.0 : 3.0;
   }
   if (key == "SIMULATION RATE") return simulation_rate_;
+  // Over the ground the aircraft moves at its speed less the vertical part:
+  // the module reads it to tell a flying host aircraft from one that stands.
+  if (key == "GROUND VELOCITY") {
+    const double x = stored("VELOCITY BODY X"), y = stored("VELOCITY BODY Y"), z = stored("VELOCITY BODY Z");
+    const double vs = stored("VERTICAL SPEED");
+    return std::sqrt(std::max(0.0, x * x + y * y + z * z - vs * vs));
+  }
   // The outside air at the aircraft's height, so that the temperature the
   // module reads gives the same deviation from standard at every height.
   if (key == "AMBIENT TEMPERATURE")

@@ -46,13 +46,24 @@ std::string SituationPath(const std::string& install_folder) {
   return AbsoluteName((std::filesystem::path(install_folder) / "kvz27-run").string());
 }
 
-bool SaveHostAircraft(const SimConnectWorld& world, const std::string& flight_file, std::string* error) {
+HostAircraft TakeHostAircraft(const SimConnectWorld& world) {
+  HostAircraft aircraft;
+  aircraft.values.insert(world.Values().begin(), world.Values().end());
+  aircraft.absolute_time_s = world.AbsoluteTime_s();
+  return aircraft;
+}
+
+bool SaveHostAircraft(const HostAircraft& aircraft, const std::string& flight_file, std::string* error) {
   std::vector<win32::ProfileEntry> entries;
-  for (const auto& [name, value] : world.Values()) entries.push_back({kHostAircraftSection, name, ProfileNumber(value)});
-  entries.push_back({kHostAircraftSection, kAbsoluteTimeKey, ProfileNumber(world.AbsoluteTime_s())});
+  for (const auto& [name, value] : aircraft.values) entries.push_back({kHostAircraftSection, name, ProfileNumber(value)});
+  entries.push_back({kHostAircraftSection, kAbsoluteTimeKey, ProfileNumber(aircraft.absolute_time_s)});
   if (win32::WritePrivateProfileStringsA(entries, flight_file.c_str())) return true;
   *error = std::strerror(errno);
   return false;
+}
+
+bool SaveHostAircraft(const SimConnectWorld& world, const std::string& flight_file, std::string* error) {
+  return SaveHostAircraft(TakeHostAircraft(world), flight_file, error);
 }
 
 bool ReadHostAircraft(const std::string& flight_file, HostAircraft* aircraft, std::string* error) {

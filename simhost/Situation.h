@@ -26,9 +26,12 @@ struct HostAircraft {
   double absolute_time_s = 0.0;
 };
 
-// Writes the world's aircraft into the flight file's section; the file's
-// other sections (the module's kneeboard entries) stay as they are. False,
-// with the reason, when it could not be written.
+// The world's aircraft and clock as they are now.
+HostAircraft TakeHostAircraft(const SimConnectWorld& world);
+// Writes the aircraft into the flight file's section; the file's other
+// sections (the module's kneeboard entries) stay as they are. False, with
+// the reason, when it could not be written.
+bool SaveHostAircraft(const HostAircraft& aircraft, const std::string& flight_file, std::string* error);
 bool SaveHostAircraft(const SimConnectWorld& world, const std::string& flight_file, std::string* error);
 // Reads it back; false, with the reason, when the file or its section is
 // missing or a value is not a finite number (nothing is then taken).

@@ -276,6 +276,7 @@ int main(int argc, char** argv) {
   const std::string scenario_pictures =
       options.png_folder.empty() ? options.install_folder + "/pictures" : options.png_folder;
   simhost::ModuleScenarioHost scenario_host(port, panel, world, gauges, mouse, scenario_pictures);
+  scenario_host.SetSituationFolder(options.install_folder);
   scenario_host.SetPictureElements(options.png_elements);
   scenario_host.SetWindows(&windows);
   scenario_host.SetDrawing(&drawing);

@@ -72,7 +72,7 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
       {"at 5 rate 2\nat 4 rate 1\n", "f:2: expected a time not before the earlier \"at\" (time goes backwards)"},
       {"jump 3\n",
        "f:1: expected an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
-       "window, weather), not \"jump\""},
+       "window, weather, save), not \"jump\""},
       {"expect A between 1 and 2 for 0\n", "f:1: expected a time in seconds after for"},
       {"expect A between 1 and 2 during 3\n", "f:1: expected expect REF between A and B [for SECONDS]"},
       {"expect A between 1 and 2 for\n", "f:1: expected expect REF between A and B [for SECONDS]"},
@@ -111,6 +111,9 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
       {"expect X between 5 and 1\n", "f:1: expected two numbers, the lower first, after between"},
       {"expect \"X between 1 and 2\n", "f:1: expected a closing quote"},
       {"png ../../etc/x\n", "f:1: expected a tag of letters, digits, - and _"},
+      {"save\n", "f:1: expected save NAME (letters, digits, - and _)"},
+      {"save ../kvz27-run\n", "f:1: expected save NAME (letters, digits, - and _)"},
+      {"save a b\n", "f:1: expected save NAME (letters, digits, - and _)"},
       {"rate 0\n", "f:1: expected rate R (above 0, at most 128)"},
       {"click OVHD\n", "f:1: expected click GAUGE:X,Y[:ACTION] (missing GAUGE:)"},
       {"at 3\n", "f:1: expected an action"},
@@ -261,6 +264,15 @@ class FakeHost : public ScenarioHost {
   void SetLocalTimeOfDay(double seconds) override {
     log.push_back("clock " + std::to_string(static_cast<int>(seconds)));
   }
+  // A save is written after this many more frames, or fails with this text.
+  int save_frames = 0;
+  std::string save_error;
+  SaveProgress SaveSituation(const std::string& name, bool start, std::string* error) override {
+    if (start) log.push_back("save " + name);
+    if (save_frames-- > 0) return SaveProgress::kSaving;
+    *error = save_error;
+    return save_error.empty() ? SaveProgress::kSaved : SaveProgress::kFailed;
+  }
   void PlaceTraffic(const TrafficPlacement& t) override {
     char text[96];
     std::snprintf(text, sizeof text, "traffic %u %g %g %g %g %g %g", t.object_id, t.relative_bearing_deg, t.range_nm,
@@ -317,6 +329,35 @@ TEST(ScenarioRunner, TheStepAfterADragFollowsItsRelease) {
   runner.Frame(0.6, 0.1);
   EXPECT_EQ(host.log, (std::vector<std::string>{"click G", "A=1"}));
   EXPECT_FALSE(runner.Failed());
+}
+
+// The module writes a situation on a later pass: the step after a save
+// follows once it is written; one that fails or never ends fails the run.
+TEST(ScenarioRunner, TheStepAfterASaveFollowsOnceItIsWritten) {
+  FakeHost host;
+  host.values["A"] = 0;
+  host.save_frames = 2;
+  ScenarioRunner runner(Parse("at 0.1 save here\nset A 1\n"), host);
+  ASSERT_TRUE(runner.CheckNames());
+  for (int frame = 1; frame <= 2; ++frame) runner.Frame(frame * 0.1, 0.1);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"save here"})) << "asked once, still being written";
+  runner.Frame(0.3, 0.1);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"save here", "A=1"}));
+  EXPECT_FALSE(runner.Failed());
+
+  FakeHost failing;
+  failing.save_error = "disk full";
+  ScenarioRunner failed(Parse("save here\n"), failing);
+  Play(failed, 1.0);
+  ASSERT_EQ(failed.Failures().size(), 1u);
+  EXPECT_EQ(failed.Failures()[0], "s:1: at t=0.10 s: situation here not saved: disk full");
+
+  FakeHost stuck;
+  stuck.save_frames = 1000;
+  ScenarioRunner never(Parse("save here\n"), stuck);
+  Play(never, 6.0);
+  ASSERT_EQ(never.Failures().size(), 1u);
+  EXPECT_EQ(never.Failures()[0], "s:1: at t=5.10 s: situation here not saved: the module did not save it within 5 s");
 }
 
 TEST(ScenarioRunner, AnAutopilotSwitchSetsTheHostsToken) {

@@ -121,6 +121,33 @@ TEST_F(SimConnectWorldTest, SavedAndLoadedFlightsBecomeSituationRequests) {
   EXPECT_EQ(+interface_->situationControl, 1);
 }
 
+// The module repositions its flight model from the host's aircraft and takes
+// a host aircraft that reports no ground speed high over the ground as one
+// standing still, starting it at a fixed airborne speed: a loaded flight at
+// 300 kt would lose a third of its speed and roll as the model caught up.
+TEST_F(SimConnectWorldTest, TheAircraftsGroundVelocityFollowsItsBodyVelocities) {
+  struct Row {
+    double x_fps, y_fps, z_fps, vs_fps, ground_kt;
+    const char* note;
+  } const rows[] = {
+      {0.0, 0.0, 0.0, 0.0, 0.0, "parked"},
+      {-18.55, -8.69, 467.03, -0.12, 277.0, "level with a little slip: the whole speed"},
+      {0.0, 30.0, 300.0, 30.0, 177.7, "climbing: the vertical part left out"},
+      {0.0, 0.0, 10.0, 20.0, 0.0, "a vertical speed above the speed counts as none"},
+  };
+  world.Set("PLANE ALTITUDE", "Feet", 7000.0);
+  Connect();
+  for (const Row& row : rows) {
+    world.Set("VELOCITY BODY X", "Feet per second", row.x_fps);
+    world.Set("VELOCITY BODY Y", "Feet per second", row.y_fps);
+    world.Set("VELOCITY BODY Z", "Feet per second", row.z_fps);
+    world.Set("VERTICAL SPEED", "Feet per second", row.vs_fps);
+    world.Frame(kFrame_s);
+    world.Frame(kFrame_s);
+    EXPECT_NEAR(+GetFDESystemData(&reg)->vision_GS, row.ground_kt, 0.5) << row.note;
+  }
+}
+
 TEST_F(SimConnectWorldTest, WritesSplitIntoTheirItemsAndReadBackInOtherUnits) {
   using namespace simconnect;
   HANDLE handle = nullptr;
