@@ -38,7 +38,8 @@ class FGXMLElement;
 // spring is soft where it meets the runway and stiffens steeply toward the
 // end of its stroke, which no single coefficient gives. The table's force
 // rises with the compression; past its last row it goes on with the slope
-// of its last two rows (the strut bottomed on its tyre and structure). The damper is linear, or square-law with type="SQUARE" (or a
+// of its last two rows (the strut bottomed on its tyre and structure). The
+// damper is linear, or square-law with type="SQUARE" (or a
 // square-law unit); the rebound damping, when given, acts while the strut
 // extends. On the first step of a contact the damper uses at most the speed
 // that reaches the present compression within one step, and on every step it
