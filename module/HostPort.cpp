@@ -33,6 +33,7 @@
 #include "flightdynamics/input_output/FGPropertyManager.h"
 #include "platform/audio/AudioEngine.h"
 #include "flightdynamics/models/FGPropulsion.h"
+#include "display/PfdFormat.h"
 #include "fms/CFMSSystem.h"
 #include "fms/PlanEntries.h"
 #include "host/gauges/CduPopupGauge.h"
@@ -322,6 +323,14 @@ bool ArcduSelectedLine(const ModuleBlockPointers& b, double* v) {
   return true;
 }
 
+// The speed a side's PFD shows: its readout's filter, which the PFD's
+// pictures move toward the air data, kept beside the display, not in a block.
+template <int kSide>
+bool PfdDisplayedSpeed(const ModuleBlockPointers&, double* v) {
+  *v = std::atomic_ref<float>(PfdFilters(kSide).IAS_kts).load(std::memory_order_relaxed);
+  return true;
+}
+
 // Members of other blocks' records the trace may name: what the checks of
 // the avionics read that no descriptor covers one by one.
 struct RecordTraceValue {
@@ -352,6 +361,8 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"EFISdata_->panelActivityFlag", EfisPanelActivityFlag},
     {"EFISdata_->ARCDUs[0].selectedLine", ArcduSelectedLine<0>},
     {"EFISdata_->ARCDUs[1].selectedLine", ArcduSelectedLine<1>},
+    {"display:PFD1.IAS_kts", PfdDisplayedSpeed<0>},
+    {"display:PFD2.IAS_kts", PfdDisplayedSpeed<1>},
 };
 
 // A caution or warning panel light's output byte, "...light_outputs[N]":

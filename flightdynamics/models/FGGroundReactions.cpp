@@ -45,14 +45,15 @@ bool FGGroundReactions::GetWOW() const {
 bool FGGroundReactions::FindStaticRest(double weight_lbs, const FGColumnVector3& cg_in, double& height_ft,
                                        double& pitch_rad) const {
   struct Spring {
-    double x_ft, z_ft, k_lbs_ft;  // body axes: forward and down from the centre of gravity
+    double x_ft, z_ft;  // body axes: forward and down from the centre of gravity
+    const FGLGear* unit;
     bool is_wheel;
   };
   std::vector<Spring> springs;
   for (const auto& unit : units_) {
     if (unit->IsRetractable() && !unit->GetGearUnitDown()) continue;
     FGColumnVector3 r = FGMassBalance::StructuralToBody(unit->GetLocation(), cg_in);
-    springs.push_back({r(1), r(3), unit->GetSpringCoeff(), unit->GetContactType() == FGLGear::ContactType::kBogey});
+    springs.push_back({r(1), r(3), unit.get(), unit->GetContactType() == FGLGear::ContactType::kBogey});
   }
   if (springs.empty() || !(weight_lbs > 0.0) || !std::isfinite(weight_lbs)) return false;
 
@@ -68,7 +69,7 @@ bool FGGroundReactions::FindStaticRest(double weight_lbs, const FGColumnVector3&
     for (const Spring& u : springs) {
       const double depth_ft = u.z_ft * c - u.x_ft * s - h;
       if (depth_ft <= 0.0) continue;
-      const double lift_lbs = u.k_lbs_ft * depth_ft;
+      const double lift_lbs = u.unit->GetSpringForce(depth_ft);
       out.force_lbs += lift_lbs;
       out.moment_lbsft += lift_lbs * (u.x_ft * c + u.z_ft * s);
     }
@@ -76,14 +77,17 @@ bool FGGroundReactions::FindStaticRest(double weight_lbs, const FGColumnVector3&
   };
 
   // Newton's method from level with the wheels (the structure's hard points
-  // where there are none) pressed in alike; the forces are linear in the
-  // height and nearly so in the pitch, so it takes a few steps.
+  // where there are none) pressed in alike, each taken as its spring's mean
+  // stiffness over the first foot; the forces are linear in the height, or
+  // piecewise so with a spring table, and nearly so in the pitch, so it takes
+  // a few steps.
   const bool has_wheels = std::any_of(springs.begin(), springs.end(), [](const Spring& u) { return u.is_wheel; });
   double k_sum = 0.0, kz_sum = 0.0;
   for (const Spring& u : springs) {
     if (has_wheels && !u.is_wheel) continue;
-    k_sum += u.k_lbs_ft;
-    kz_sum += u.k_lbs_ft * u.z_ft;
+    const double k_lbs_ft = u.unit->GetSpringForce(1.0);
+    k_sum += k_lbs_ft;
+    kz_sum += k_lbs_ft * u.z_ft;
   }
   double h = (kz_sum - weight_lbs) / k_sum, theta = 0.0;
   constexpr double kDh_ft = 1e-4, kDtheta_rad = 1e-6;

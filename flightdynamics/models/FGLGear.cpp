@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "flightdynamics/input_output/FGGroundCallback.h"
 #include "flightdynamics/input_output/FGXMLElement.h"
@@ -45,7 +47,8 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
     element.ThrowError("unknown contact type \"" + type + "\" of contact \"" + name_ + "\"");
   }
   element.CheckChildren({"location", "static_friction", "dynamic_friction", "rolling_friction", "spring_coeff",
-                         "damping_coeff", "damping_coeff_rebound", "max_steer", "brake_group", "retractable"},
+                         "spring_table", "damping_coeff", "damping_coeff_rebound", "max_steer", "brake_group",
+                         "retractable"},
                         "contact \"" + name_ + "\"");
   FGXMLElement* location = element.FindElement("location");
   if (!location) element.ThrowError("contact \"" + name_ + "\" has no <location>");
@@ -57,10 +60,17 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   read("static_friction", nullptr, static_friction_);
   read("dynamic_friction", nullptr, dynamic_friction_);
   read("rolling_friction", nullptr, rolling_friction_);
-  if (!element.FindElement("spring_coeff")) element.ThrowError("contact \"" + name_ + "\" has no <spring_coeff>");
-  read("spring_coeff", "LBS/FT", spring_);
-  if (!(spring_ > 0.0)) {
-    element.FindElement("spring_coeff")->ThrowError("the spring of contact \"" + name_ + "\" must be above 0");
+  if (FGXMLElement* table = element.FindElement("spring_table")) {
+    if (element.FindElement("spring_coeff")) {
+      table->ThrowError("contact \"" + name_ + "\" has both <spring_coeff> and <spring_table>");
+    }
+    ReadSpringTable(*table);
+  } else {
+    if (!element.FindElement("spring_coeff")) element.ThrowError("contact \"" + name_ + "\" has no <spring_coeff>");
+    read("spring_coeff", "LBS/FT", spring_);
+    if (!(spring_ > 0.0)) {
+      element.FindElement("spring_coeff")->ThrowError("the spring of contact \"" + name_ + "\" must be above 0");
+    }
   }
   ReadDamping(element, "damping_coeff", damping_, is_square_damping_);
   damping_rebound_ = damping_;
@@ -111,6 +121,42 @@ void FGLGear::ReadDamping(FGXMLElement& element, const char* name, double& coeff
               damping->GetAttributeValue("unit") == "N/M2/SEC2";
   coefficient = damping->GetDataAsNumberConvertTo(is_square ? "LBS/FT2/SEC2" : "LBS/FT/SEC");
   if (coefficient < 0.0) damping->ThrowError("the damping of contact \"" + name_ + "\" cannot be negative");
+}
+
+void FGLGear::ReadSpringTable(FGXMLElement& table) {
+  constexpr unsigned kMaxRows = 64;
+  const unsigned rows = table.GetNumDataLines();
+  if (rows < 2 || rows > kMaxRows) {
+    table.ThrowError("the spring table of contact \"" + name_ + "\" needs 2 to " + std::to_string(kMaxRows) + " rows");
+  }
+  for (unsigned i = 0; i < rows; ++i) {
+    const int line = table.GetDataLineSourceLine(i);
+    const std::vector<double> row = table.GetDataLineAsNumbers(i);
+    if (row.size() != 2 || !std::isfinite(row[0]) || !std::isfinite(row[1])) {
+      table.ThrowErrorAtLine(line, "a spring table row is a compression (in) and a force (lbs)");
+    }
+    const double compression_ft = row[0] / 12.0, force_lbs = row[1];
+    if (i == 0 && (compression_ft != 0.0 || force_lbs < 0.0)) {
+      table.ThrowErrorAtLine(line, "the spring table starts at no compression with a force of 0 or more");
+    }
+    // The force rises with the compression, so the strut has one rest for a load.
+    if (i > 0 && (compression_ft <= spring_table_ft_.back() || force_lbs <= spring_table_lbs_.back())) {
+      table.ThrowErrorAtLine(line, "the spring table's compression and force must rise from row to row");
+    }
+    spring_table_ft_.push_back(compression_ft);
+    spring_table_lbs_.push_back(force_lbs);
+  }
+}
+
+double FGLGear::GetSpringForce(double compression_ft) const {
+  if (!(compression_ft > 0.0)) return 0.0;
+  if (spring_table_ft_.empty()) return spring_ * compression_ft;
+  // The segment holding the compression, or the last one beyond the table.
+  size_t i = 1;
+  while (i + 1 < spring_table_ft_.size() && compression_ft > spring_table_ft_[i]) ++i;
+  const double x0 = spring_table_ft_[i - 1], x1 = spring_table_ft_[i];
+  const double f0 = spring_table_lbs_[i - 1], f1 = spring_table_lbs_[i];
+  return f0 + (f1 - f0) * (compression_ft - x0) / (x1 - x0);
 }
 
 void FGLGear::Reset() {
@@ -178,7 +224,7 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
     double stopping_lbs = in.Mass * std::abs(speed) / in.dt;
     damper_lbs = std::clamp(damper_lbs, -stopping_lbs, stopping_lbs);
   }
-  normal_force_lbs_ = std::max(spring_ * compress_length_ft_ + damper_lbs, 0.0);
+  normal_force_lbs_ = std::max(GetSpringForce(compress_length_ft_) + damper_lbs, 0.0);
   double N = normal_force_lbs_;
 
   FGColumnVector3 v_ground = v - down * DotProduct(v, down);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "flightdynamics/input_output/FGPropertyTies.h"
 #include "flightdynamics/math/FGColumnVector3.h"
@@ -20,6 +21,11 @@ class FGXMLElement;
 //     <dynamic_friction> 0.5 </dynamic_friction>
 //     <rolling_friction> 0.02 </rolling_friction>
 //     <spring_coeff unit="LBS/FT"> 120000 </spring_coeff>
+//     <spring_table>   <!-- compression (in), force (lbs); instead of spring_coeff -->
+//        0      0
+//        8   6000
+//       12  15000
+//     </spring_table>
 //     <damping_coeff unit="LBS/FT/SEC"> 12000 </damping_coeff>
 //     <damping_coeff_rebound type="SQUARE" unit="LBS/FT2/SEC2"> 900 </damping_coeff_rebound>
 //     <max_steer unit="DEG"> 0 </max_steer>
@@ -28,7 +34,12 @@ class FGXMLElement;
 //   </contact>
 //
 // The strut is a spring and a damper along the ground normal (it pushes, it
-// never pulls). The damper is linear, or square-law with type="SQUARE" (or a
+// never pulls). The spring is linear, or follows spring_table: an oleo's air
+// spring is soft where it meets the runway and stiffens steeply toward the
+// end of its stroke, which no single coefficient gives. The table's force
+// rises with the compression; past its last row it goes on with the slope
+// of its last two rows (the strut bottomed on its tyre and structure). The
+// damper is linear, or square-law with type="SQUARE" (or a
 // square-law unit); the rebound damping, when given, acts while the strut
 // extends. On the first step of a contact the damper uses at most the speed
 // that reaches the present compression within one step, and on every step it
@@ -87,7 +98,8 @@ class FGLGear {
   double GetNormalForce() const { return normal_force_lbs_; }
   double GetSteerAngleDeg() const { return steer_angle_deg_; }
   double GetMaxSteerDeg() const { return max_steer_deg_; }
-  double GetSpringCoeff() const { return spring_; }  // lbs/ft
+  // The spring's force (lbs) at a compression (ft); 0 off the ground.
+  double GetSpringForce(double compression_ft) const;
   bool IsRetractable() const { return retractable_; }
 
   bool GetGearUnitUp() const { return GearUp; }
@@ -119,6 +131,7 @@ class FGLGear {
  private:
   void Reset();
   void ReadDamping(FGXMLElement& element, const char* name, double& coefficient, bool& is_square);
+  void ReadSpringTable(FGXMLElement& table);
 
   std::string name_;
   ContactType type_ = ContactType::kBogey;
@@ -126,6 +139,7 @@ class FGLGear {
   FGColumnVector3 location_in_;
   double static_friction_ = 0.8, dynamic_friction_ = 0.5, rolling_friction_ = 0.02;
   double spring_ = 0.0, damping_ = 0.0, damping_rebound_ = 0.0;
+  std::vector<double> spring_table_ft_, spring_table_lbs_;  // empty: the linear spring
   bool is_square_damping_ = false, is_square_rebound_ = false;
   bool was_in_contact_ = false;
   bool is_sticking_ = false;  // the footprint holds its place on the ground

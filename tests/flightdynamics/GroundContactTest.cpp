@@ -45,7 +45,8 @@ TEST(GroundContact, ADroppedStiffUnitReboundsBelowItsDropHeight) {
 }
 
 // One strut pressed into the ground at a given compression and speed: the
-// spring and the damper of its side of the stroke, and never a pull.
+// spring (linear, or an oleo's table stiffening toward its end) and the
+// damper of its side of the stroke, and never a pull.
 TEST(GroundContact, TheStrutUsesItsCompressionOrReboundDampingAndNeverPulls) {
   FGFDMExec exec;
   auto definition = FGXMLReader::ReadString(R"(<ground_reactions>
@@ -61,9 +62,19 @@ TEST(GroundContact, TheStrutUsesItsCompressionOrReboundDampingAndNeverPulls) {
         <damping_coeff unit="LBS/FT/SEC"> 1000 </damping_coeff>
         <damping_coeff_rebound type="SQUARE" unit="LBS/FT2/SEC2"> 500 </damping_coeff_rebound>
       </contact>
+      <contact type="STRUCTURE" name="OLEO">
+        <location unit="IN"> <x> 0 </x> <y> 0 </y> <z> 0 </z> </location>
+        <spring_table>
+           0     0
+           8  4000
+          12 10000
+        </spring_table>
+        <damping_coeff unit="LBS/FT/SEC"> 1000 </damping_coeff>
+      </contact>
     </ground_reactions>)");
   FGLGear linear(*exec.GetPropertyManager(), *definition->FindElement("contact"), 0);
   FGLGear square(*exec.GetPropertyManager(), *definition->FindNextElement("contact"), 1);
+  FGLGear oleo(*exec.GetPropertyManager(), *definition->FindNextElement("contact"), 2);
 
   const FGGroundCallback& ground = *exec.GetGroundCallback();
   FGLocation probe(0.0, 0.0, 2.0e7), contact;
@@ -84,6 +95,10 @@ TEST(GroundContact, TheStrutUsesItsCompressionOrReboundDampingAndNeverPulls) {
       {&square, 0.5, 2.0, 0.0, false, 5000 + 1000 * 2.0, "linear compression beside a square-law rebound"},
       {&linear, 0.05, 20.0, 0.0, true, 500 + 1000 * 5.0, "first contact: the speed reaching 0.05 ft in 0.01 s"},
       {&linear, 0.5, 2.0, 1.0, false, 5000 + 1.0 * 2.0 / 0.01, "at most the force that stops 1 slug in a step"},
+      {&oleo, 0.5, 0.0, 0.0, false, 3000, "table: 6 in, within the soft first rows"},
+      {&oleo, 0.75, 0.0, 0.0, false, 4000 + 6000 * 1.0 / 4.0, "table: 9 in, on the steep end"},
+      {&oleo, 1.25, 0.0, 0.0, false, 10000 + 1500 * 3.0, "table: 15 in, past it on its last slope"},
+      {&oleo, 0.75, 1.0, 0.0, false, 5500 + 1000, "table spring and the damper"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.note);
