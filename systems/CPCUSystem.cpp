@@ -205,7 +205,11 @@ void CPCUSystem::UpdateUptrim(SinglePCUType& u) {
   // or its autofeather has seen its torque fall. A governed propeller whose
   // engine fails keeps its speed by fining its blade, so the excess torque
   // alone stays small until the blade feathers, and by then the arming ends.
-  const bool is_failing = own_excess_torque < kUptrimArmExcessTorque || u.autofeather_timer != 0;
+  // Once the autofeather has triggered, its timer runs on until the levers
+  // come back: it arms no more, or the uptrim would come back when the
+  // feather pump's run ends.
+  const bool is_losing_torque = u.autofeather_timer != 0 && !u.Autofeather_fail_flag;
+  const bool is_failing = own_excess_torque < kUptrimArmExcessTorque || is_losing_torque;
   if (own_pl > kAutofeatherLeverDgr && other_pl > kAutofeatherLeverDgr &&
       u.other_trq_count > kUptrimOtherTorquePasses && is_failing &&
       own_engine.engine_rating_mode != fadec::kRatingMTOP)

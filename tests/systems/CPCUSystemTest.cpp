@@ -262,6 +262,12 @@ TEST_F(CPCUAutofeatherTest, AGovernedEngineThatLosesItsTorqueUptrimsTheOtherOnce
   ASSERT_NE(+Unit(0).aux_feather_timer, 0);
   RunPasses(1);
   EXPECT_EQ(+Unit(0).uptrim_armed, 0);
+  EXPECT_EQ(+Unit(1).outs_.uptrim, 0);
+  // The pump's run ends with the levers still forward: the uptrim stays off.
+  RunPasses(480);
+  ASSERT_EQ(+Unit(0).aux_feather_timer, 0);
+  EXPECT_EQ(+Unit(0).uptrim_armed, 0);
+  EXPECT_EQ(+Unit(1).outs_.uptrim, 0);
 }
 
 TEST_F(CPCUAutofeatherTest, NoUptrimWhileTheFailingEngineIsInMtopOrTheLeversAreBack) {
