@@ -31,6 +31,12 @@ constexpr double kStickDampingRatio = 0.7;
 constexpr double kGravity_fps2 = 32.174;
 // Spin-down of a wheel off the ground, ft/s per second.
 constexpr double kSpinDown_fps2 = 10.0;
+// A brake applies as fast as its command rises, but lets go only as its
+// pressure vents back through the brake valve: the braking follows a falling
+// command with this time constant. Released at the instant the propellers
+// come out of reverse, a brake that let go in no time let the reverse thrust
+// left over roll the aircraft back.
+constexpr double kBrakeReleaseTC_s = 0.25;
 
 double Ramp(double slip_fps) { return std::clamp(slip_fps / kSlipRamp_fps, -1.0, 1.0); }
 
@@ -175,6 +181,14 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
   bool bogey = type_ == ContactType::kBogey;
   bool castering = bogey && max_steer_deg_ >= 360.0;
   steer_angle_deg_ = bogey && !castering ? in.SteerPosNorm * max_steer_deg_ : 0.0;
+  double command = brake_group_ == BrakeGroup::kNone ? 0.0 : in.BrakePos[static_cast<int>(brake_group_)];
+  // A command that is not a number lets the brake go.
+  command = command > 0.0 ? std::min(command, 1.0) : 0.0;
+  if (command >= brake_ || !(in.dt > 0.0)) {
+    brake_ = std::max(command, brake_);
+  } else {
+    brake_ = command + (brake_ - command) * std::exp(-in.dt / kBrakeReleaseTC_s);
+  }
 
   auto spin_down = [&] {
     double slower = std::max(std::abs(wheel_speed_fps_) - kSpinDown_fps2 * in.dt, 0.0);
@@ -237,9 +251,7 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
     double v_roll = DotProduct(v_ground, roll);
     double v_side = DotProduct(v_ground, side);
     wheel_speed_fps_ = v_roll;
-    double brake = std::clamp(in.BrakePos[static_cast<int>(brake_group_)], 0.0, 1.0);
-    if (brake_group_ == BrakeGroup::kNone) brake = 0.0;
-    double mu_roll = rolling_friction_ * (1.0 - brake) + static_friction_ * brake;
+    double mu_roll = rolling_friction_ * (1.0 - brake_) + static_friction_ * brake_;
     // Static friction while the tyre grips, falling to dynamic once it slides.
     double blend = std::clamp((std::abs(v_side) - kSlipRamp_fps) / kSlipRamp_fps, 0.0, 1.0);
     double mu_side = castering ? 0.0 : static_friction_ + (dynamic_friction_ - static_friction_) * blend;

@@ -149,6 +149,7 @@ class FGLGear {
 
   double compress_length_ft_ = 0.0, compress_speed_fps_ = 0.0, wheel_speed_fps_ = 0.0;
   double normal_force_lbs_ = 0.0, steer_angle_deg_ = 0.0;
+  double brake_ = 0.0;  // the braking applied, 0..1: the command, its release lagged
   FGColumnVector3 body_force_, moment_;
   FGPropertyTies ties_;
 };

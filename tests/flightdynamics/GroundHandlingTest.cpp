@@ -136,6 +136,32 @@ TEST_F(OnTheGround, BrakesHoldTheAircraftStillAgainstAForceBelowTheirGripAndSlid
   EXPECT_GT(u(), 5.0);
 }
 
+TEST_F(OnTheGround, ReleasedBrakesLetGoOverAFewTenthsOfASecondAndApplyAtOnce) {
+  // GIVEN both brakes set against a push of 0.3 of the weight
+  const double weight = exec.GetMassBalance()->GetWeight();
+  exec.GetFCS()->SetLBrake(1.0);
+  pm.SetDouble("fcs/right-brake-cmd-norm", 1.0);
+  Seconds(1);
+  pm.SetDouble("KVZ/ExternalForce", 0.3 * weight);
+  Seconds(2);
+  // WHEN the brakes are let go, the pressure still holds the aircraft for a
+  // tenth of a second, where the push alone would give it 1 ft/s
+  exec.GetFCS()->SetLBrake(0.0);
+  pm.SetDouble("fcs/right-brake-cmd-norm", 0.0);
+  Seconds(0.1);
+  EXPECT_NEAR(u(), 0.0, 0.05);
+  // THEN the brakes are off within a second or two and it rolls freely
+  Seconds(1.9);
+  EXPECT_GT(u(), 9.0);
+  // AND set again they brake at once
+  pm.SetDouble("KVZ/ExternalForce", 0.0);
+  const double rolling = u();
+  exec.GetFCS()->SetLBrake(1.0);
+  pm.SetDouble("fcs/right-brake-cmd-norm", 1.0);
+  Seconds(0.1);
+  EXPECT_LT(u(), rolling - 1.5);
+}
+
 TEST_F(OnTheGround, AWheelWithoutBrakesRollsOutSlowly) {
   pm.SetDouble("KVZ/ExternalForce", 6000);
   Seconds(5);
