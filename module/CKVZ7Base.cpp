@@ -40,6 +40,7 @@
 #include "host/connector/FDEFlightModelLink.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/P3DConnector.h"
+#include "host/gauges/DisplayRenderThread.h"
 #include "platform/win32/MultimediaTimer.h"
 #include "platform/win32/ProcessorIdentity.h"
 #include "platform/win32/Threads.h"
@@ -67,6 +68,14 @@ namespace {
 std::atomic<CKVZ7Base*> g_base{nullptr};
 std::atomic<SystemTeardownObserver> g_teardown_observer{nullptr};
 std::atomic<WorkerStartObserver> g_worker_start_observer{nullptr};
+// A render pass takes milliseconds; one that hangs does not stop the clock.
+constexpr uint32_t kRenderIdleWait_ms = 1000;
+
+int64_t StandingCounter() { return 0; }
+bool StandingCounterSource(int64_t* count) {
+  *count = StandingCounter();
+  return true;
+}
 
 using Factory = CSystem* (*)(CProp*);
 template <class T>
@@ -153,6 +162,7 @@ CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_
   // generator the states system seeded from the time of day starts fixed.
   if (options_.manual_ticks) ModuleRandom().Seed(1);
   ConstructSystems();
+  if (options_.manual_ticks) StandStillCounters();
   context_ = {registry_, &tick_, slots_[38], slots_[39]};
   PublishModuleContext(&context_);
   if (options_.before_workers_start) options_.before_workers_start(registry_);
@@ -173,6 +183,7 @@ CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_
 
 CKVZ7Base::~CKVZ7Base() {
   StopTickSource();
+  if (options_.manual_ticks) FSXConnector::SetCounterSource(nullptr);
   tick_.stop.store(1);
   WaitForPendingCounts();
   low_thread_->Stop();
@@ -218,6 +229,18 @@ void CKVZ7Base::ComputeThreadMasks() {
     if (s->systemThreadsCPUMask != 0) s->systemThreadsMask = s->systemThreadsCPUMask;
     if (s->graphicsThreadCPUMask != 0) s->graphicsThreadsMask = s->graphicsThreadCPUMask;
   }
+}
+
+void CKVZ7Base::StandStillCounters() {
+  // Under the hand-driven clock no real time passes that the module should
+  // see: the host's frames come as fast as the machine allows, so a frame
+  // time measured on the performance counter would move the connector's
+  // prediction (and with it the model) by whatever the machine was doing.
+  // With the counter standing still the connector takes the frame rate the
+  // host reports, and the terrain picture's fill never runs out of its time.
+  tick_.read_counter = StandingCounter;
+  FSXConnector::SetCounterSource(StandingCounterSource);
+  if (auto* egpws = dynamic_cast<CEGPWSSystem*>(slots_[29])) egpws->read_counter = StandingCounter;
 }
 
 void CKVZ7Base::ConstructSystems() {
@@ -325,6 +348,10 @@ void CKVZ7Base::Tick() {
 
 int32_t CKVZ7Base::RunTicks(int32_t count) {
   if (!options_.manual_ticks) return TickCount();
+  // The pictures the host's last drawing services asked for are finished
+  // first: a pass that met a render pass half-way (the CDU's page build waits
+  // for its renderer) would make the run depend on the threads' timing.
+  DisplayRenderThread::WaitForRenderThreadsIdle(kRenderIdleWait_ms);
   const auto no_suspend = [] {};
   for (int32_t i = 0; i < count; ++i) {
     tick_.Tick(States(), [&](WorkerKind kind) {

@@ -87,6 +87,7 @@ class CKVZ7Base {
  private:
   void ComputeThreadMasks();
   void ConstructSystems();
+  void StandStillCounters();
   void DestroySystems();
   void StartTickSource();
   void StopTickSource();

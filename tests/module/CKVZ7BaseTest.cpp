@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "avionics/CEGPWSSystem.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "display/FontsSubsystem.h"
@@ -200,6 +201,22 @@ TEST_F(CKVZ7BaseTest, ManualTicksRunThePassesOnTheCallingThread) {
   const auto* exchange = base.registry()->get<InterfaceSystemData>(kInterfaceBlockKey);
   EXPECT_EQ(+exchange->recordCount, 40);
   EXPECT_STREQ(FindVariableById(exchange, 0xFFFE)->name, "ASN_->data_avail");
+}
+
+// A hand-driven run is to repeat exactly, so however long the machine takes
+// between two ticks, the module's counter shows none of it: the tick's start
+// and the terrain fill's budget clock stand still together.
+TEST_F(CKVZ7BaseTest, AHandDrivenClockShowsTheModuleNoWallTime) {
+  CKVZ7Base base(MakeInstall("manual_counter", "[SYSTEM]\nTimingSource=0\n"), Fast());
+  base.RunTicks(1);
+  const int64_t first = States(base)->counterAtLastTick;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  base.RunTicks(1);
+  const int64_t second = States(base)->counterAtLastTick;  // the packed field takes no reference
+  EXPECT_EQ(second, first);
+  auto* egpws = dynamic_cast<CEGPWSSystem*>(base.slot(29));
+  ASSERT_NE(egpws, nullptr);
+  EXPECT_EQ(egpws->read_counter(), first) << "no fill runs out of its tick's time";
 }
 
 TEST_F(CKVZ7BaseTest, MissingSettingsFileIsReportedAndEverythingRunsOnDefaults) {
