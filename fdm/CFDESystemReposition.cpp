@@ -123,6 +123,14 @@ void CFDESystem::PlaceAtHost() {
     FlightControls_->sensors.GearHandlePos = 1;
   }
 
+  // The initial state carries the velocity placed below: the propellers run
+  // before the auxiliary model in the executive's step, and took their
+  // airstream from a model initialised standing still. At 300 kt they were
+  // loaded as if at rest, and the FADEC flattened their blades through the
+  // hold, so they overspeeded as the model took over.
+  ic->SetUBodyFpsIC(host.u_fps);
+  ic->SetVBodyFpsIC(host.v_fps);
+  ic->SetWBodyFpsIC(host.w_fps);
   exec_->SuspendIntegration();
   exec_->Initialize(ic);
   propagate->SetUVW(FGColumnVector3(host.u_fps, host.v_fps, host.w_fps));

@@ -12,6 +12,9 @@
 #include "flightdynamics/FGFDMExec.h"
 #include "flightdynamics/math/FGQuaternion.h"
 #include "flightdynamics/models/FGPropagate.h"
+#include "flightdynamics/models/FGPropulsion.h"
+#include "flightdynamics/models/propulsion/FGEngine.h"
+#include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "framework/IcpChecksum.h"
 #include "tests/fdm/BridgeBed.h"
 
@@ -185,6 +188,22 @@ TEST(CFDESystemReposition, AirborneAndGroundStarts) {
   EXPECT_EQ(+bed.fc->out.GearPosR, 1.0f);
   EXPECT_EQ(+bed.fc->out.GearPosC, 1.0f);
   EXPECT_EQ(+bed.fc->sensors.GearHandlePos, 1);
+}
+
+TEST(CFDESystemReposition, ThePropellersTurnInTheAirstreamTheModelIsPlacedIn) {
+  // Placed at 400 ft/s in the air, a propeller at 1020 rpm sees that
+  // airstream on the placement's own step, not the still air of a model at
+  // rest: its advance ratio and the power it takes are those of the flight.
+  RepositionBed bed;
+  auto* prop = dynamic_cast<flightdynamics::FGPropeller*>(
+      bed.fde->FlightModel()->GetPropulsion()->GetEngine(0)->GetThruster());
+  ASSERT_NE(prop, nullptr);
+  bed.d->vision_GS = 240.0;
+  bed.d->flightInstrumentData.TAS_kt = 240.0;
+  prop->SetRPM(1020.0);
+  bed.PlaceAt(3000.0, 500.0, 400.0, 0.0, 0.0);
+  const double expected_J = 400.0 / (prop->GetDiameter() * prop->GetRPM() / 60.0);
+  EXPECT_NEAR(prop->GetAdvanceRatio(), expected_J, 0.02 * expected_J);
 }
 
 TEST(CFDESystemReposition, AModelAtOrBelowTheHostsGroundTriggersAPlacement) {
