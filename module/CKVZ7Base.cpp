@@ -40,7 +40,6 @@
 #include "host/connector/FDEFlightModelLink.h"
 #include "host/connector/FSXConnector.h"
 #include "host/connector/P3DConnector.h"
-#include "host/gauges/DisplayRenderThread.h"
 #include "platform/win32/MultimediaTimer.h"
 #include "platform/win32/ProcessorIdentity.h"
 #include "platform/win32/Threads.h"
@@ -68,8 +67,6 @@ namespace {
 std::atomic<CKVZ7Base*> g_base{nullptr};
 std::atomic<SystemTeardownObserver> g_teardown_observer{nullptr};
 std::atomic<WorkerStartObserver> g_worker_start_observer{nullptr};
-// A render pass takes milliseconds; one that hangs does not stop the clock.
-constexpr uint32_t kRenderIdleWait_ms = 1000;
 
 int64_t StandingCounter() { return 0; }
 bool StandingCounterSource(int64_t* count) {
@@ -348,10 +345,6 @@ void CKVZ7Base::Tick() {
 
 int32_t CKVZ7Base::RunTicks(int32_t count) {
   if (!options_.manual_ticks) return TickCount();
-  // The pictures the host's last drawing services asked for are finished
-  // first: a pass that met a render pass half-way (the CDU's page build waits
-  // for its renderer) would make the run depend on the threads' timing.
-  DisplayRenderThread::WaitForRenderThreadsIdle(kRenderIdleWait_ms);
   const auto no_suspend = [] {};
   for (int32_t i = 0; i < count; ++i) {
     tick_.Tick(States(), [&](WorkerKind kind) {

@@ -1,7 +1,9 @@
 #include "simhost/ScenarioRunner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "platform/win32/FileReplacer.h"
 
@@ -154,6 +156,17 @@ void ScenarioRunner::Frame(double t_s, double dt_s) {
     step_started_ = false;
     ++next_;
     previous_done_s_ = t_s;
+  }
+  // The CDU popup's picture is drawn by the render thread, beside the
+  // passes: while keys go in or a screen text is awaited the host runs at
+  // most at about four times real time, so that the popup's pictures keep up
+  // with the screen text the steps read. (The unit itself takes no key while
+  // its screen lags, however fast the host runs.)
+  if (!stopped_ && next_ < scenario_.steps.size()) {
+    const ScenarioStep& step = scenario_.steps[next_];
+    const bool cdu_keys = step_started_ && step.action == ActionKind::kCduKeys;
+    const bool cdu_wait = !step_started_ && step.trigger == TriggerKind::kWhen && step.condition.is_cdu;
+    if (cdu_keys || cdu_wait) std::this_thread::sleep_for(std::chrono::duration<double>(dt_s / 4));
   }
   FlyPilot(dt_s);
 }

@@ -1,8 +1,5 @@
 #include "host/gauges/DisplayRenderThread.h"
 
-#include <chrono>
-#include <thread>
-
 #include "blocks/FDESystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "display/DisplayBlockPointers.h"
@@ -73,13 +70,6 @@ void Stop(RenderThreadState& s) {
   delete thread;
 }
 
-bool IsSuspendedBetweenTurns(RenderThreadState& s) {
-  CWorkerThread* thread = ThreadOf(s);
-  if (!thread || !thread->Handle()) return true;
-  const win32::ThreadRecord r = win32::InspectThread(thread->Handle());
-  return r.has_left || (r.suspend_count > 0 && r.is_waiting_suspended);
-}
-
 void Resume(RenderThreadState& s) {
   if (CWorkerThread* thread = ThreadOf(s); thread && thread->Handle()) win32::ResumeThread(thread->Handle());
 }
@@ -137,14 +127,6 @@ void WaitWhileRenderBusy() {
 
 bool IsRenderBusy() { return AtomicLoad(g_render.busy) != 0; }
 bool IsRenderRunning() { return AtomicLoad(g_render.running) != 0; }
-
-void WaitForRenderThreadsIdle(uint32_t timeout_ms) {
-  if (IsContinuous()) return;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!(IsSuspendedBetweenTurns(g_render) && IsSuspendedBetweenTurns(g_aux)) &&
-         std::chrono::steady_clock::now() < give_up)
-    std::this_thread::yield();
-}
 
 RenderCallback RenderSlot(int slot) {
   return slot >= 0 && slot < kRenderSlotCount ? AtomicLoad(g_render.slots[slot]) : nullptr;

@@ -68,12 +68,6 @@ void EmptyAuxRenderSlot();
 void WaitWhileRenderBusy();
 bool IsRenderBusy();
 bool IsRenderRunning();
-// Waits, at most timeout_ms, until each render thread is suspended between its
-// turns, so that whatever the last wake asked for is drawn. A hand-driven
-// clock calls it before its passes: they then never overlap a render pass and
-// the next wake finds the thread suspended, not lost on one about to suspend,
-// so a run repeats exactly. A continuous loop is not waited for.
-void WaitForRenderThreadsIdle(uint32_t timeout_ms);
 RenderCallback RenderSlot(int slot);
 
 // The thread bodies, one turn each (the worker's run loop repeats them).

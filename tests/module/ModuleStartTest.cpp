@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "blocks/AFCSSystemData.h"
@@ -294,40 +293,4 @@ TEST_F(ModuleStartTest, TheHostPortOffersTheFourthSheetAndTheBreakersClosedBytes
     EXPECT_FALSE(port->read_variable(name, &v)) << name;
     EXPECT_EQ(port->write_variable(name, 0), 1) << name;
   }
-}
-
-namespace {
-
-// A render pass that takes far longer than a tick's passes.
-std::atomic<int> g_slow_passes_done{0};
-void SlowDrawing() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  g_slow_passes_done.fetch_add(1);
-}
-
-}  // namespace
-
-// Under the hand-driven clock the passes never run beside a render pass: each
-// tick first lets the pass the last wake began finish, so every wake finds the
-// thread suspended and none is lost. On demand a pass takes two wakes, so
-// three wakes, each followed by a tick, draw exactly twice, and each tick
-// returns with its pass drawn.
-TEST_F(ModuleStartTest, HandDrivenTicksWaitForTheRenderPassTheLastWakeBegan) {
-  Install("module_render_wait", "[SYSTEM]\nTimingSource=0\n[GRAPHICS]\nEnable=1\nLoadEqualization=0\n");
-  GaugeModuleStart();
-  ASSERT_TRUE(IsModuleStarted());
-  ASSERT_NE(DisplayBlocks().graphics, nullptr);
-  std::atomic_ref<uint8_t>(ModuleBlocks().fdeData_->commendReposition).store(0);  // flying: pictures drawn
-  const gauge::HostPort* port = kvz27_HostPort();
-  port->run_ticks(1);
-
-  g_slow_passes_done = 0;
-  DisplayRenderThread::FillRenderSlot(kRenderSlotPfdPopup, SlowDrawing);
-  const int expected[] = {1, 1, 2};
-  for (int wake = 0; wake < 3; ++wake) {
-    DisplayRenderThread::ResumeRenderThread();
-    port->run_ticks(1);
-    EXPECT_EQ(g_slow_passes_done.load(), expected[wake]) << "after wake " << wake;
-  }
-  DisplayRenderThread::EmptyRenderSlot(kRenderSlotPfdPopup);
 }
