@@ -27,7 +27,7 @@ constexpr int kPropUnderSpeedRpm = 500;
 // speed governor slews the blade about 15 degrees a second, and an engine
 // that reached take-off power in a second would spin the propeller far past
 // its limit before the blade has taken up the power.
-constexpr double kTorqueTargetRisePerPassPct = 20.0 * 0.032;
+constexpr double kTorqueTargetRisePerPassPct = 20.0 * kPass_s;
 constexpr int kTorqueRiseHoldMarginRpm = 10;
 
 double TorqueTarget(double lever_dgr, int8_t rating_pct, const LookupCurve& curve) {

@@ -10,6 +10,7 @@ inline constexpr double kDegToRad = 0.017453292519943295;
 inline constexpr double kAirFlightIdleDgr = 33.5;  // lowest effective lever angle in the air
 inline constexpr double kReverseEndDgr = 18.5;     // reverse range ends here
 inline constexpr int32_t kFeatherPasses = 160;
+inline constexpr double kPass_s = 0.032;  // one FADEC pass
 
 // Modes, fuel and blade governing, under-speed flags and the torque target,
 // propeller speed and blade-angle references of one pass, before the rating.

@@ -173,6 +173,7 @@ void FGLGear::Reset() {
   compress_length_ft_ = 0.0;
   compress_speed_fps_ = 0.0;
   normal_force_lbs_ = 0.0;
+  brake_ = 0.0;
   body_force_ = FGColumnVector3();
   moment_ = FGColumnVector3();
 }
