@@ -119,14 +119,14 @@ void FSXConnector::ApplyReceivedData() {
     out.ElevatorTrim_cmd = static_cast<float>(std::clamp(r.elevatorTrim_pct / 100.0, -1.0, 1.0));
   }
   a.moduleElevatorTrim = out.ElevatorTrim_cmd;
-  if (r.rudderTrim_pct != a.hostRudderTrim_pct) {
+  // The rudder and aileron trims go to the host through the write list; a
+  // value still on its way back is not the host's.
+  if (switch_sync_.rudderTrimEcho.IsHostChange(r.rudderTrim_pct, a.hostRudderTrim_pct)) {
     out.rudderTrim_cmd = static_cast<float>(r.rudderTrim_pct / 100.0);
-    a.hostRudderTrim_pct = r.rudderTrim_pct;
     switch_sync_.moduleRudderTrim = out.rudderTrim_cmd;
   }
-  if (r.aileronTrim_pct != a.hostAileronTrim_pct) {
+  if (switch_sync_.aileronTrimEcho.IsHostChange(r.aileronTrim_pct, a.hostAileronTrim_pct)) {
     FlightControlsData_->aileronTrim_effect = r.aileronTrim_pct / 100.0;
-    a.hostAileronTrim_pct = r.aileronTrim_pct;
     switch_sync_.moduleAileronTrim = FlightControlsData_->aileronTrim_effect;
   }
 

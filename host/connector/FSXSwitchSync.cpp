@@ -143,16 +143,18 @@ void FSXConnector::SyncHostSwitches() {
   // filled only on the module's own changes they would keep their start value
   // 0 after a start in flight, and the first write after the reposition would
   // take the host's trim away.
+  write_.aileronTrim_pct = fc.aileronTrim_effect * 100.0;
+  write_.rudderTrim_pct = fc.out.rudderTrim_cmd * 100.0;
   if (s.moduleAileronTrim != fc.aileronTrim_effect) {
     s.moduleAileronTrim = fc.aileronTrim_effect;
     applied_.hostAileronTrim_pct = received_.aileronTrim_pct;
+    s.aileronTrimEcho.Sent(write_.aileronTrim_pct);
   }
   if (s.moduleRudderTrim != fc.out.rudderTrim_cmd) {
     s.moduleRudderTrim = fc.out.rudderTrim_cmd;
     applied_.hostRudderTrim_pct = received_.rudderTrim_pct;
+    s.rudderTrimEcho.Sent(write_.rudderTrim_pct);
   }
-  write_.aileronTrim_pct = fc.aileronTrim_effect * 100.0;
-  write_.rudderTrim_pct = fc.out.rudderTrim_cmd * 100.0;
 
   // 3-4. Handles, for a partner seat whose host must show them.
   if (connected && fc.sensors.FlapsInput != s.flapIndexSent && applied_.flapHoldOff == 0) {

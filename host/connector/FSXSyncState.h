@@ -24,6 +24,31 @@ struct FSXChangeCache {
   }
 };
 
+// A trim the module wrote to the host: until the host's packets bring that
+// value back, what they carry is an older write of the module's own, not a
+// change the host made. A host that never echoes it is believed again after a
+// number of packets.
+struct FSXTrimEcho {
+  static constexpr uint8_t kPacketsToWait = 30;
+  double sent_pct = 0.0;
+  uint8_t packets_left = 0;
+
+  void Sent(double pct) {
+    sent_pct = pct;
+    packets_left = kPacketsToWait;
+  }
+  // Whether a received value is the host's own trim change; `applied` is the
+  // host's value last seen.
+  bool IsHostChange(double received_pct, double& applied_pct) {
+    const bool changed = received_pct != applied_pct;
+    applied_pct = received_pct;
+    if (packets_left == 0) return changed;
+    if (received_pct == sent_pct) packets_left = 0;
+    else --packets_left;
+    return false;
+  }
+};
+
 // Host controls as last applied to the blocks.
 struct FSXAppliedInputs {
   double propellerLever_pct[2] = {};
@@ -48,6 +73,8 @@ struct FSXAppliedInputs {
 struct FSXSwitchSyncState {
   double moduleAileronTrim = 0.0;
   double moduleRudderTrim = 0.0;
+  FSXTrimEcho aileronTrimEcho;
+  FSXTrimEcho rudderTrimEcho;
   uint8_t flapIndexSent = 0;
   uint8_t gearHandleSent = 0;
   uint8_t gearHoldOff = 0;

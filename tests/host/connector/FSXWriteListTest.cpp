@@ -139,6 +139,63 @@ TEST_F(FSXWriteListTest, TheFirstWriteCarriesTheTrimsTheModuleTookFromTheHost) {
   }
 }
 
+// The trim switches move the module's trims over several frames while the
+// host's packets bring each write back some frames late: those older values
+// are the module's own, so its trims never step back, and once the host has
+// caught up both hold the last value. A trim the host then makes is taken.
+TEST_F(FSXWriteListTest, TheHostsLateEchoesOfTheTrimsDoNotTakeThemBack) {
+  constexpr uint32_t kRudderTrimDefine = 5 + 15;
+  FlightControlsSystemData& fc = *GetFlightControlsSystemData(&reg);
+  std::vector<std::map<uint32_t, double>> host_frames = {{{kRudderTrimDefine, 0.0}, {kAileronTrimDefine, 0.0}}};
+  const auto host_packet = [&](size_t lag) {
+    const auto& host = host_frames[host_frames.size() > lag ? host_frames.size() - 1 - lag : 0];
+    Packet(FSXConnector::kRequestListA, {{"RUDDER TRIM PCT", D(host.at(kRudderTrimDefine))},
+                                         {"AILERON TRIM PCT", D(host.at(kAileronTrimDefine))}});
+  };
+  const auto frame = [&] {
+    server.ClearCalls();
+    GetFDESystemData(&reg)->commendReposition = 0;  // placed: the write list goes out
+    Frame();
+    auto host = host_frames.back();
+    for (const auto& w : Writes()) {
+      double v = 0.0;
+      if (w.data.size() == sizeof v) std::memcpy(&v, w.data.data(), sizeof v);
+      if (host.count(w.define_id)) host[w.define_id] = v;
+    }
+    host_frames.push_back(host);
+  };
+  for (const size_t lag : {1u, 2u, 3u}) {
+    SCOPED_TRACE(lag);
+    fc.out.rudderTrim_cmd = 0.0f;
+    fc.aileronTrim_effect = 0.0;
+    for (int i = 0; i < 40; ++i) frame();
+    float rudder = 0.0f;
+    double aileron = 0.0;
+    for (int i = 0; i < 60; ++i) {
+      if (i < 20) {  // the switches held for 20 frames, then let go
+        fc.out.rudderTrim_cmd += 0.004f;
+        fc.aileronTrim_effect -= 0.002;
+      }
+      host_packet(lag);
+      ASSERT_GE(+fc.out.rudderTrim_cmd, rudder) << "frame " << i;
+      ASSERT_LE(+fc.aileronTrim_effect, aileron) << "frame " << i;
+      rudder = fc.out.rudderTrim_cmd;
+      aileron = fc.aileronTrim_effect;
+      frame();
+    }
+    EXPECT_NEAR(rudder, 0.08f, 1e-6);
+    EXPECT_NEAR(aileron, -0.04, 1e-9);
+    EXPECT_NEAR(host_frames.back().at(kRudderTrimDefine), 8.0, 1e-4);
+    EXPECT_NEAR(host_frames.back().at(kAileronTrimDefine), -4.0, 1e-9);
+
+    Packet(FSXConnector::kRequestListA, {{"RUDDER TRIM PCT", D(-20.0)}, {"AILERON TRIM PCT", D(5.0)}});
+    EXPECT_FLOAT_EQ(+fc.out.rudderTrim_cmd, -0.2f);
+    EXPECT_DOUBLE_EQ(+fc.aileronTrim_effect, 0.05);
+    host_frames.push_back({{kRudderTrimDefine, -20.0}, {kAileronTrimDefine, 5.0}});
+    frame();
+  }
+}
+
 TEST_F(FSXWriteListTest, ARefusedWriteIsTriedAgainOnTheNextPass) {
   bool refuse = true;
   simconnect::ServerHooks hooks;
