@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 
 #include "blocks/FMCUnitType.h"
@@ -33,6 +35,16 @@ inline bool TryBeginCduBuild(FMCInterfaceType& screen) {
   if (std::atomic_ref<uint8_t>(screen.vector_in_redraw).load() == 0) return true;
   std::atomic_ref<uint8_t>(screen.writer_busy).store(0);
   return false;
+}
+// Tries until the renderer has left the screen or the time is up; a renderer
+// holds it only while it draws one picture.
+inline bool BeginCduBuildWithin(FMCInterfaceType& screen, std::chrono::milliseconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (!TryBeginCduBuild(screen)) {
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::yield();
+  }
+  return true;
 }
 inline void EndCduBuild(FMCInterfaceType& screen) { std::atomic_ref<uint8_t>(screen.writer_busy).store(0); }
 

@@ -88,6 +88,12 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   // key is released, its release seen, and the hold-off of a page change is
   // over. Set at the end of each unit's pass, read from the host's thread.
   bool CduTakesKey(int unit) const { return cduTakesKey[unit != 0 ? 1 : 0].load(std::memory_order_acquire) != 0; }
+  // Whether a page build waits for the CDU renderer to leave the screen
+  // instead of holding back to a later pass. Under the host's hand-driven
+  // clock it waits, so that when a key counts does not depend on how far the
+  // render thread has got.
+  void WaitForCduRenderer(bool wait) { waitsForCduRenderer_ = wait; }
+  bool WaitsForCduRenderer() const { return waitsForCduRenderer_; }
 
  protected:
   // The steps of a unit's chain, in the order a pass calls them. They are
@@ -699,6 +705,7 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   uint32_t fmsPrevPassCount = 0;
   uint32_t fmsChangedBits = 0;
   Random15* random_ = &ModuleRandom();
+  bool waitsForCduRenderer_ = false;
 
  private:
   void RunUnit(FMCUnitType& unit);

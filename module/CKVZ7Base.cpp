@@ -159,7 +159,10 @@ CKVZ7Base::CKVZ7Base(std::string install_folder, BaseOptions options) : options_
   // generator the states system seeded from the time of day starts fixed.
   if (options_.manual_ticks) ModuleRandom().Seed(1);
   ConstructSystems();
-  if (options_.manual_ticks) StandStillCounters();
+  if (options_.manual_ticks) {
+    StandStillCounters();
+    if (auto* fms = dynamic_cast<CFMSSystem*>(slots_[14])) fms->WaitForCduRenderer(true);
+  }
   context_ = {registry_, &tick_, slots_[38], slots_[39]};
   PublishModuleContext(&context_);
   if (options_.before_workers_start) options_.before_workers_start(registry_);

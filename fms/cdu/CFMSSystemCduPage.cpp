@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 
 #include "fms/CFMSSystem.h"
 #include "fms/cdu/CduEntryEditor.h"
@@ -29,7 +30,10 @@ void CFMSSystem::RefreshCduPage(FMCUnitType& unit) {
   bool held_back = false;
   bool first_drawing = false;
   const bool wanted = screen.redraw && e.page_call_request == 0;
-  if (wanted && !TryBeginCduBuild(screen)) {
+  constexpr std::chrono::milliseconds kRendererWait{1000};
+  const bool begun = wanted && (waitsForCduRenderer_ ? BeginCduBuildWithin(screen, kRendererWait)
+                                                     : TryBeginCduBuild(screen));
+  if (wanted && !begun) {
     held_back = true;
   } else if (wanted) {
     if (e.POWER_avail) {

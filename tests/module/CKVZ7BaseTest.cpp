@@ -15,6 +15,7 @@
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "display/FontsSubsystem.h"
+#include "fms/CFMSSystem.h"
 #include "framework/CProp.h"
 #include "framework/InterfaceSystem.h"
 #include "platform/graphics/GdiPlusFonts.h"
@@ -217,6 +218,9 @@ TEST_F(CKVZ7BaseTest, AHandDrivenClockShowsTheModuleNoWallTime) {
   auto* egpws = dynamic_cast<CEGPWSSystem*>(base.slot(29));
   ASSERT_NE(egpws, nullptr);
   EXPECT_EQ(egpws->read_counter(), first) << "no fill runs out of its tick's time";
+  auto* fms = dynamic_cast<CFMSSystem*>(base.slot(14));
+  ASSERT_NE(fms, nullptr);
+  EXPECT_TRUE(fms->WaitsForCduRenderer()) << "no page build is held back by the render thread's timing";
 }
 
 TEST_F(CKVZ7BaseTest, MissingSettingsFileIsReportedAndEverythingRunsOnDefaults) {

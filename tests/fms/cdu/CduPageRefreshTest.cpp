@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "fms/cdu/CduScreen.h"
 #include "tests/fms/cdu/CduTestBed.h"
@@ -97,6 +100,25 @@ TEST_F(CduPageRefreshTest, TheWriterWaitsWhileTheRendererDraws) {
   EXPECT_EQ(CountBuilds(1), 1);
   EXPECT_EQ(Cdu().last_drawn_page, 18);
   EXPECT_EQ(Screen().redraw, 0);
+}
+
+// Under the hand-driven clock the pass waits for the renderer's picture to
+// end, so the page is built on the pass that wanted it.
+TEST_F(CduPageRefreshTest, AWaitingWriterBuildsOnceTheRendererHasDrawn) {
+  system_->WaitForCduRenderer(true);
+  Operate();
+  RunPasses(40);
+  Screen().vector_in_redraw = 1;
+  std::thread renderer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::atomic_ref<uint8_t>(Screen().vector_in_redraw).store(0);
+  });
+  Events().page_call_request = 18;
+  const int builds = CountBuilds(1);
+  renderer.join();
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(Cdu().last_drawn_page, 18);
+  EXPECT_EQ(Screen().writer_busy, 0);
 }
 
 TEST_F(CduPageRefreshTest, APendingPageCallHoldsTheBuild) {
