@@ -4,6 +4,7 @@
 #include "blocks/FADECSystemData.h"
 #include "framework/BlockSystem.h"
 #include "framework/Random.h"
+#include "systems/FADECControlLaws.h"
 #include "systems/FADECRatings.h"
 
 struct StatesSystemData;
@@ -27,7 +28,7 @@ struct SharedCockpitSystemData;
 class CFADECSystem : public BlockSystem<FADECSystemData, GetFADECSystemData, ReleaseFADECSystemData> {
  public:
   // Engine-model power at 100 % torque [ft*lbf/s].
-  static constexpr double kFullTorquePower = 450000.0;
+  static constexpr double kFullTorquePower = fadec::kFullTorquePower;
 
   explicit CFADECSystem(CProp* registry, Random15& random = ModuleRandom());
   void Update() override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "systems/FADECControlLaws.h"
+
 namespace fadec {
 namespace {
 
@@ -11,7 +13,6 @@ constexpr double k18_5Dgr = 0.32288591161895097;
 constexpr double k75Dgr = 1.3089969389957472;
 constexpr double k80Dgr = 1.3962634015954636;
 constexpr double k0_05Dgr = 0.0008726646259971648;
-constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kSignalPerStep = 750.0;
 constexpr double kStepLimit = 6.25;
 constexpr double kDegreesPerStep = 0.075;
@@ -35,7 +36,8 @@ double GovernorStepDeg(double target_rpm, const GovernedPropeller& prop) {
 }  // namespace
 
 double GovernorExcessTorque(double fdm_excess_torque) {
-  constexpr double kRealPerModuleTorque = 5070.0 * 550.0 / 450000.0;
+  constexpr double kRealShaftPower = 5070.0 * 550.0;  // ft*lbf/s
+  constexpr double kRealPerModuleTorque = kRealShaftPower / kFullTorquePower;
   return fdm_excess_torque * kRealPerModuleTorque;
 }
 

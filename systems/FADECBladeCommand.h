@@ -23,8 +23,8 @@ struct GovernedPropeller {
 // The flight model's excess torque of the propeller [ft*lbf] as the blade
 // governor weighs it against its speed error. The flight model's propeller
 // powers and inertia are the real propeller's on the module's torque scale,
-// a sixth of them (450000 / (5070 * 550)), so its excess torque is a sixth of
-// the real one for the same acceleration. Taken at that size, the governor
+// a sixth of them (kFullTorquePower / (5070 * 550)), so its excess torque is
+// a sixth of the real one for the same acceleration. Taken at that size, the governor
 // saw a propeller that the air speeds up only when its speed error had grown,
 // and on a power cut at take-off speed ran it 60-100 rpm past its reference.
 double GovernorExcessTorque(double fdm_excess_torque);

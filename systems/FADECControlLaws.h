@@ -11,6 +11,9 @@ inline constexpr double kAirFlightIdleDgr = 33.5;  // lowest effective lever ang
 inline constexpr double kReverseEndDgr = 18.5;     // reverse range ends here
 inline constexpr int32_t kFeatherPasses = 160;
 inline constexpr double kPass_s = 0.032;  // one FADEC pass
+// Engine-model power at 100 % torque [ft*lbf/s]: the real engine's on the
+// module's torque scale, a sixth of its shaft power of about 5070 shp.
+inline constexpr double kFullTorquePower = 450000.0;
 
 // Modes, fuel and blade governing, under-speed flags and the torque target,
 // propeller speed and blade-angle references of one pass, before the rating.

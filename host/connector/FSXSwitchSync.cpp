@@ -147,12 +147,10 @@ void FSXConnector::SyncHostSwitches() {
   write_.rudderTrim_pct = fc.out.rudderTrim_cmd * 100.0;
   if (s.moduleAileronTrim != fc.aileronTrim_effect) {
     s.moduleAileronTrim = fc.aileronTrim_effect;
-    applied_.hostAileronTrim_pct = received_.aileronTrim_pct;
     s.aileronTrimEcho.Sent(write_.aileronTrim_pct);
   }
   if (s.moduleRudderTrim != fc.out.rudderTrim_cmd) {
     s.moduleRudderTrim = fc.out.rudderTrim_cmd;
-    applied_.hostRudderTrim_pct = received_.rudderTrim_pct;
     s.rudderTrimEcho.Sent(write_.rudderTrim_pct);
   }
 
