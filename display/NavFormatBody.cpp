@@ -241,7 +241,9 @@ void DrawBearingLabels(const Canvas& c, const NdSnapshot& s) {
   }
 }
 
-void DrawWind(const Canvas& c, const NdSnapshot& s) {
+// The arrow points relative to the heading card, so it goes with the card when
+// the heading fails; the wind's speed stays, as it does not depend on it.
+void DrawWind(const Canvas& c, const NdSnapshot& s, bool heading_valid) {
   const PSEUSystemData* pseu = DisplayBlocks().PSEU_;
   if (pseu == nullptr || pseu->outputs.WOW != 0) return;
   if (s.WindSpeed_kts < 4) {
@@ -251,6 +253,7 @@ void DrawWind(const Canvas& c, const NdSnapshot& s) {
   char text[16];
   std::snprintf(text, sizeof text, "%3d", Truncated(s.WindSpeed_kts));
   c.Text(kFont30, text, 77, 700, kWhite);
+  if (!heading_valid) return;
   c.Rotate(s.WindArrow_dgr, 43, 734);
   const Line arrow[] = {{43, 752, 43, 716}, {43, 716, 33, 726}, {43, 716, 53, 726}};
   c.Lines(arrow, std::size(arrow), kGreen);
@@ -299,7 +302,7 @@ void DrawArcFormat(const Canvas& c, gdi::HDC dc, const NdClipRegions& clips, con
   c.NoClip();
   c.NoRotation();
   DrawBearingLabels(c, s);
-  DrawWind(c, s);
+  DrawWind(c, s, heading_valid);
   char text[16];
   std::snprintf(text, sizeof text, "%3d", Truncated(s.Range_nm / 2));
   c.Text(kFont24, text, 160, 719, kCyan);

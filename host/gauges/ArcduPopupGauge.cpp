@@ -72,7 +72,6 @@ constexpr ElementDefinition kElements[kElementCount] = {
     {13872, 26, 10, 75, 279},   {13872, 26, 10, 145, 279},  {13888, 26, 10, 179, 279}, // PA, CALL, EMER lamps
     {29344, 144, 149, 72, 35},                                                         // screen
 };
-constexpr int32_t kScreenWindowX = 6, kScreenWindowY = 6, kScreenWindowWidth = 132, kScreenWindowHeight = 137;
 
 // Volume knobs in the order of their elements (29..42) and mouse areas.
 struct VolumeKnob {
@@ -300,8 +299,7 @@ void LoadElements() {
     e.next = n + 1 < kElementCount ? &g_elements[n + 1] : nullptr;
     LoadElementBitmap(e, s.resource, s.width, s.height);
   }
-  PaintElementRect(g_elements[kScreenElement], kScreenWindowX, kScreenWindowY, kScreenWindowWidth,
-                   kScreenWindowHeight, kPopupScreenWindowColour);
+  OpenPopupScreenWindow(g_elements[kScreenElement]);
 }
 
 void BuildLayer(gauge::GaugeHeader* g) {

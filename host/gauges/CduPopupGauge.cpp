@@ -54,8 +54,6 @@ constexpr ElementDefinition kElements[kElementCount] = {
     {kIconElement, 28697, 265, 146, 11, 170, 0x20000011}, // keyboard
     {kIconElement, 28928, 203, 133, 42, 24, 0x20000013},  // screen
 };
-// The see-through window of the screen bitmap (0x8421), inside its bezel.
-constexpr int32_t kScreenWindowX = 6, kScreenWindowY = 6, kScreenWindowWidth = 191, kScreenWindowHeight = 121;
 
 gauge::ElementHeader g_elements[kElementCount] = {};
 gauge::ElementHeader* g_element_list = &g_elements[0];
@@ -124,8 +122,7 @@ void LoadElements() {
     e.next = n + 1 < kElementCount ? &g_elements[n + 1] : nullptr;
     LoadElementBitmap(e, s.resource, s.width, s.height);
   }
-  PaintElementRect(g_elements[kScreenElement], kScreenWindowX, kScreenWindowY, kScreenWindowWidth,
-                   kScreenWindowHeight, kPopupScreenWindowColour);
+  OpenPopupScreenWindow(g_elements[kScreenElement]);
 }
 
 void BuildLayer(gauge::GaugeHeader* gauge_header) {
@@ -278,6 +275,10 @@ bool CopyPopupDisplaySurface(DisplaySurface* surface) {
   if (is_valid) AtomicStore(surface->shown, 1);
   DisplayRenderThread::ResumeRenderThread();
   return copied;
+}
+
+void OpenPopupScreenWindow(gauge::ElementHeader& screen) {
+  PaintElementRect(screen, 0, 0, screen.image.width, screen.image.height, kPopupScreenWindowColour);
 }
 
 void PostPopupClickSound(SoundSystemData* sound, uint16_t sound_id, PopupClickPosition position) {

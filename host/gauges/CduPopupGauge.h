@@ -60,6 +60,11 @@ void RenderCduPopupDisplay();
 inline constexpr uint16_t kPopupScreenWindowColour = 0x8421;
 bool CopyPopupDisplaySurface(DisplaySurface* surface);
 
+// Opens the screen window of a popup's placeholder screen bitmap: see-through
+// over the whole element, since the screen's picture is scaled to all of it
+// and a bezel inset would cut its outer rows and columns.
+void OpenPopupScreenWindow(gauge::ElementHeader& screen);
+
 // Asks the sound system for a click: the position first, the id last, so the
 // sound system never takes up an id with the position of an older request.
 struct PopupClickPosition {

@@ -339,6 +339,26 @@ TEST_F(NavFormatTest, AnInvalidHeadingHidesThePlanAircraftSymbol) {
   EXPECT_EQ(wide_lines(), 0);
 }
 
+// The wind arrow points relative to the card: with the heading flagged it is
+// left out while the wind's speed stays.
+TEST_F(NavFormatTest, AFailedHeadingTakesTheWindArrowWithTheCard) {
+  auto arrow_shaft_drawn = [&] {
+    gdi::CallRecorder recorder;
+    surface_.graphics->AttachRecorder(&recorder);
+    Draw();
+    surface_.graphics->AttachRecorder(nullptr);
+    for (const gdi::CallRecord* r : recorder.Of("DrawLine"))
+      if (r->arguments.size() == 4 && r->arguments[0] == 43 && r->arguments[1] == 752 && r->arguments[2] == 43 &&
+          r->arguments[3] == 716)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(arrow_shaft_drawn());
+  ahrs_->AHRS[0].outputs.hdg_Valid = 0;
+  EXPECT_FALSE(arrow_shaft_drawn()) << "no arrow from a failed heading";
+  EXPECT_TRUE(Shows(" 25")) << "the wind's speed stays";
+}
+
 // The side's own AHRS and ADC fail; the crew may have reverted to the other
 // side's units. The card shows the heading of the unit the side shows or is
 // flagged, and the TAS is that unit's or dashed.

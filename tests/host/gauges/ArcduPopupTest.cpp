@@ -298,6 +298,10 @@ TEST_F(ArcduPopupTest, KnobAnglesFollowTheVolumesWhenTheirSumChanges) {
   EXPECT_NEAR(angle[3], ArcduKnobAngle(36864), 1e-6);
 }
 
+bool DrawArcdu1(gdi::HDC, DisplayGraphics*, DisplaySurface* s, uint8_t, uint8_t) {
+  ClearDisplaySurface(s, 0x0222);
+  return true;
+}
 bool DrawArcdu(gdi::HDC, DisplayGraphics*, DisplaySurface* s, uint8_t instance, uint8_t variant) {
   EXPECT_EQ(instance, 3);
   EXPECT_EQ(variant, kDisplayVariantPopupWindow);
@@ -317,7 +321,29 @@ TEST_F(ArcduPopupTest, ScreenPictureReachesItsElementMaskedAfterTheHandshake) {
   rt::RunRenderPass();                  // drawn
   Call(gauge::PANEL_SERVICE_PRE_DRAW);  // copied
   EXPECT_EQ(image.pixels[70 * image.stride_bytes / 2 + 70], 0x0333 | 0x8000);
-  EXPECT_EQ(image.pixels[0], 0);
+  SetArcduPopupRenderers(nullptr, nullptr);
+}
+
+// The screen's picture is scaled to the whole element; every edge row and
+// column of it shows, for the picture of each unit.
+TEST_F(ArcduPopupTest, TheWholeScreenPictureShowsForEachUnit) {
+  SetArcduPopupRenderers(DrawArcdu1, DrawArcdu);
+  for (uint8_t side = 0; side < 2; ++side) {
+    ArcduPopupSide = side;
+    Call(gauge::PANEL_SERVICE_POST_INSTALL);
+    Call(gauge::PANEL_SERVICE_PRE_DRAW);
+    rt::RunRenderPass();
+    Call(gauge::PANEL_SERVICE_PRE_DRAW);
+    const gauge::ImageBuffer& image = Element(46)->image;
+    const uint16_t expected = (side ? 0x0333 : 0x0222) | 0x8000;
+    for (int x = 0; x < image.width; ++x)
+      for (int y : {0, image.height - 1})
+        ASSERT_EQ(image.pixels[y * image.stride_bytes / 2 + x], expected) << "side " << +side << " at " << x << "," << y;
+    for (int y = 0; y < image.height; ++y)
+      for (int x : {0, image.width - 1})
+        ASSERT_EQ(image.pixels[y * image.stride_bytes / 2 + x], expected) << "side " << +side << " at " << x << "," << y;
+    Call(gauge::PANEL_SERVICE_PRE_KILL);
+  }
   SetArcduPopupRenderers(nullptr, nullptr);
 }
 

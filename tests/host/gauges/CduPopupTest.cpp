@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -211,8 +214,8 @@ TEST_F(CduPopupTest, ScreenPictureIsMaskedByTheWindowAndShowsAfterTheFirstCopy) 
   CduPopupSide = 1;  // the picture drawn for CDU 1 is still the one copied
   Call(gauge::PANEL_SERVICE_PRE_DRAW);
   EXPECT_EQ(pixel(100, 60), 0x1111 | 0x8000) << "inside the window: opaque";
-  EXPECT_EQ(pixel(0, 0), 0) << "the bezel: transparent";
-  EXPECT_EQ(pixel(image.width - 1, image.height - 1), 0);
+  EXPECT_EQ(pixel(0, 0), 0x1111 | 0x8000) << "the window reaches the element's corners";
+  EXPECT_EQ(pixel(image.width - 1, image.height - 1), 0x1111 | 0x8000);
   EXPECT_EQ(screen->image_flags & (gauge::IMAGE_HIDDEN_UNTIL_PICTURE | gauge::IMAGE_PIXELS_CURRENT), 0u);
 
   rt::RunRenderPass();
@@ -251,6 +254,68 @@ TEST_F(CduPopupTest, TheScreenOfTheSelectedUnitIsDrawnByTheCduRenderer) {
   Call(gauge::PANEL_SERVICE_PRE_DRAW);
   EXPECT_EQ(pixel(88, 65), 0x8000) << "CDU 1's screen is empty";
   Call(gauge::PANEL_SERVICE_PRE_KILL);
+  DisplayBlocks() = {};
+}
+
+// Reverse-video cells in the four corners of the screen and one in the
+// middle, each in its own colour: every corner cell shows as whole a box as
+// the middle one, on each unit, so no row or column of the screen is cut.
+TEST_F(CduPopupTest, EveryRowAndColumnOfEachUnitsScreenShowsWhole) {
+  GraphicalSubsystem drawing;
+  DisplayBlocks().graphics = &drawing;
+  DisplayBlocks().EFISdata_ = efis.get();
+  DisplayBlocks().FMC_ = fmc.get();
+  efis->CDU1_.brightness = 255;
+  efis->CDU2_.brightness = 255;
+  constexpr int kLastRow = cdu_screen::kDrawnRows - 1;
+  const struct {
+    int column, row;
+    uint8_t colour;
+  } kCells[] = {{10, 5, cdu_screen::kWhite},
+                {0, 0, cdu_screen::kGreen},
+                {23, 0, cdu_screen::kAmber},
+                {0, kLastRow, cdu_screen::kMagenta},
+                {23, kLastRow, cdu_screen::kYellow}};
+  for (FMCUnitType& unit : fmc->FMC) {
+    ClearCduScreen(unit.interfce);
+    for (const auto& cell : kCells)
+      WriteCduText(unit.interfce, " ", cell.column, cell.row, cell.colour, cdu_screen::kLarge, cdu_screen::kReverse);
+    unit.interfce.frame_ready = 1;
+  }
+  for (int side = 0; side < 2; ++side) {
+    CduPopupSide = side;
+    Call(gauge::PANEL_SERVICE_POST_INSTALL);
+    for (int pass = 0; pass < 2; ++pass) {
+      rt::RunRenderPass();
+      Call(gauge::PANEL_SERVICE_PRE_DRAW);
+    }
+    // The box of each opaque colour other than black, in element pixels.
+    struct Box {
+      int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    };
+    std::map<uint16_t, Box> boxes;
+    const gauge::ImageBuffer& image = Element(7)->image;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const uint16_t p = image.pixels[y * image.stride_bytes / 2 + x];
+        if (!(p & 0x8000) || p == 0x8000) continue;
+        Box& b = boxes[p];
+        b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+      }
+    ASSERT_EQ(boxes.size(), std::size(kCells)) << "side " << side;
+    // The middle cell is the one nearest the element's centre.
+    const Box* middle = nullptr;
+    auto distance = [&](const Box& b) {
+      return std::abs(b.x0 + b.x1 - image.width) + std::abs(b.y0 + b.y1 - image.height);
+    };
+    for (const auto& [colour, box] : boxes)
+      if (!middle || distance(box) < distance(*middle)) middle = &box;
+    for (const auto& [colour, box] : boxes) {
+      EXPECT_NEAR(box.x1 - box.x0, middle->x1 - middle->x0, 1) << "side " << side << " colour " << colour;
+      EXPECT_NEAR(box.y1 - box.y0, middle->y1 - middle->y0, 1) << "side " << side << " colour " << colour;
+    }
+    Call(gauge::PANEL_SERVICE_PRE_KILL);
+  }
   DisplayBlocks() = {};
 }
 
