@@ -129,6 +129,14 @@ int32_t TruncateToInt(double value) {
 
 void RefreshInputs(const StbyContext& c, StbyDerivedValues& v) {
   const EFISSystemData& efis = *c.efis;
+  // The smoothed values step by the time since the last step, counted in
+  // pictures of the instrument's own rate (one every kStbyRedrawInterval), so
+  // they follow at the same rate however often the instrument is drawn.
+  const uint32_t now = DisplayTickCount();
+  const uint32_t ticks = v.baro_setting_stepped ? now - v.baro_setting_tick : kStbyRedrawInterval;
+  const double pictures = std::min(static_cast<double>(ticks) / kStbyRedrawInterval, 1000.0);
+  v.baro_setting_tick = now;
+  v.baro_setting_stepped = true;
   if (c.fde) {
     const FDESystemData& fde = *c.fde;
     // The block holds nose-down and right-wing-down angles positive.
@@ -142,7 +150,8 @@ void RefreshInputs(const StbyContext& c, StbyDerivedValues& v) {
     const double icing = c.antiice ? Finite(c.antiice->outputs.icingLevelPitotTubeSby, 0) : 0;
     if (icing != 0) {
       const double weight = std::max(icing * 50.0, 1.0);
-      v.airspeed_kt = static_cast<float>((v.airspeed_kt * weight + ias) / (weight + 1.0));
+      const double kept = std::pow(weight / (weight + 1.0), pictures);
+      v.airspeed_kt = static_cast<float>(v.airspeed_kt * kept + ias * (1.0 - kept));
     } else {
       v.airspeed_kt = static_cast<float>(ias);
     }
@@ -150,19 +159,13 @@ void RefreshInputs(const StbyContext& c, StbyDerivedValues& v) {
   }
 
   // The needle of the setting knob moves smoothly to a new value: a tenth
-  // of the way at each picture of the instrument's own rate (one every
-  // kStbyRedrawInterval), so at any other rate by the ticks since the last step.
+  // of the way at each picture of the instrument's own rate.
   const float setting = efis.STBY_QNH;
-  const uint32_t now = DisplayTickCount();
   if (std::isfinite(setting) && v.baro_setting_hpa != setting) {
-    const uint32_t ticks = v.baro_setting_stepped ? now - v.baro_setting_tick : kStbyRedrawInterval;
-    const double pictures = std::min(static_cast<double>(ticks) / kStbyRedrawInterval, 1000.0);
     const double kept = std::pow(0.9, pictures);
     v.baro_setting_hpa = static_cast<float>(v.baro_setting_hpa * kept + setting * (1.0 - kept));
     if (std::fabs(v.baro_setting_hpa - setting) < 0.05f) v.baro_setting_hpa = setting;
   }
-  v.baro_setting_tick = now;
-  v.baro_setting_stepped = true;
 
   if (c.fde) {
     const FDESystemData& fde = *c.fde;

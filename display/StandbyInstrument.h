@@ -31,7 +31,7 @@ struct StbyDerivedValues {
   float altitude_ft = 0.0f;        // barometric, corrected for the standby setting
   float slip = 0.0f;               // smoothed lateral acceleration, scaled
   float baro_setting_hpa = 1013.0f;  // smoothed towards the standby setting
-  uint32_t baro_setting_tick = 0;    // tick of the last smoothing step
+  uint32_t baro_setting_tick = 0;    // tick of the last smoothing step (airspeed and setting)
   bool baro_setting_stepped = false;  // a smoothing step has been taken since the load
   double baro_correction_ft = 0.0;
   double correction_setting_hpa = 0.0;  // the smoothed setting the correction was computed for

@@ -34,6 +34,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "flightdynamics/models/FGPropulsion.h"
 #include "display/PfdFormat.h"
+#include "display/StandbyInstrument.h"
 #include "fms/CFMSSystem.h"
 #include "fms/PlanEntries.h"
 #include "host/gauges/CduPopupGauge.h"
@@ -331,6 +332,12 @@ bool PfdDisplayedSpeed(const ModuleBlockPointers&, double* v) {
   return true;
 }
 
+// The speed the standby instrument shows, as of its last picture.
+bool StbyDisplayedSpeed(const ModuleBlockPointers&, double* v) {
+  *v = std::atomic_ref<float>(StbyDerived().airspeed_kt).load(std::memory_order_relaxed);
+  return true;
+}
+
 // Members of other blocks' records the trace may name: what the checks of
 // the avionics read that no descriptor covers one by one.
 struct RecordTraceValue {
@@ -363,6 +370,7 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"EFISdata_->ARCDUs[1].selectedLine", ArcduSelectedLine<1>},
     {"display:PFD1.IAS_kts", PfdDisplayedSpeed<0>},
     {"display:PFD2.IAS_kts", PfdDisplayedSpeed<1>},
+    {"display:STBY.IAS_kts", StbyDisplayedSpeed},
 };
 
 // A caution or warning panel light's output byte, "...light_outputs[N]":

@@ -10,7 +10,12 @@ constexpr double kLowAndSlow = 50.0;            // [ft] radio altitude and [kt] 
 constexpr double kPushAoA_dgr = 11.0;
 constexpr double kPushMinRadioAltitude_ft = 200.0;
 constexpr double kPushMaxIas_kt = 215.0;
-constexpr double kShakeAoA_dgr = 11.5;
+// The shaker's angle sits 1.5 degrees below the pusher's. The speed rule knows
+// no ice, so on an iced wing, which flies faster at a given angle, the angle
+// is what warns, and it must warn before the push: 1.5 degrees is about 1.5 s
+// of a slowdown with flaps 15, where the angle rises fastest, and about the
+// margin the speed rule gives a clean wing with flaps out.
+constexpr double kShakeAoA_dgr = kPushAoA_dgr - 1.5;
 constexpr double kIceDetectedLevel = 0.1;
 constexpr uint8_t kPusherSignalStart = 144;
 

@@ -237,12 +237,41 @@ TEST_F(StandbyInstrumentTest, AirspeedIsHeldAt30AndLagsUnderPitotIcing) {
   for (const Case& c : cases) {
     antiice_->outputs.icingLevelPitotTubeSby = c.icing;
     fde_->flightInstrumentData.IAS_kt = c.ias;
-    ASSERT_TRUE(Draw());
+    ASSERT_TRUE(Draw(kDisplayVariantPopupWindow, kStbyRedrawInterval));  // one picture at the instrument's rate
     EXPECT_NEAR(StbyDerived().airspeed_kt, c.expected, 1e-3) << c.note;
   }
   // At 180 kt the 180 label is centred on the pointer, 200 is 32 units above.
   EXPECT_TRUE(HasAt("180", 92)) << "label of the speed at the pointer";
   EXPECT_TRUE(HasAt("200", 60));
+}
+
+// The iced pitot's lag is one of time: 1.6 s after a step of the airspeed the
+// shown speed stands where it would at the instrument's own rate, however
+// often it is drawn; a heated probe has nearly caught up, an unheated one not.
+TEST_F(StandbyInstrumentTest, TheIcedAirspeedLagsByTimeAtAnyPictureRate) {
+  constexpr uint32_t kTicksPerSecond = 125;  // 8 ms ticks
+  const auto shown_after_a_step = [&](double icing, uint32_t ticks_per_picture) {
+    antiice_->outputs.icingLevelPitotTubeSby = 0;
+    fde_->flightInstrumentData.IAS_kt = 150;
+    Draw();
+    antiice_->outputs.icingLevelPitotTubeSby = icing;
+    fde_->flightInstrumentData.IAS_kt = 200;
+    for (uint32_t t = 0; t < kTicksPerSecond * 8 / 5; t += ticks_per_picture)
+      Draw(kDisplayVariantPopupWindow, ticks_per_picture);
+    return StbyDerived().airspeed_kt;
+  };
+  const struct {
+    double icing;
+    float low, high;
+    const char* note;
+  } kRows[] = {{0.38, 195.0f, 200.0f, "heated probe: within 5 kt"}, {1.0, 175.0f, 185.0f, "unheated: 15-25 kt low"}};
+  for (const auto& row : kRows) {
+    const float designed = shown_after_a_step(row.icing, kStbyRedrawInterval);
+    EXPECT_GE(designed, row.low) << row.note;
+    EXPECT_LE(designed, row.high) << row.note;
+    for (const uint32_t ticks : {20u, 100u})
+      EXPECT_NEAR(shown_after_a_step(row.icing, ticks), designed, 0.01) << row.note << ", " << ticks << " ticks a picture";
+  }
 }
 
 TEST_F(StandbyInstrumentTest, AirspeedBoxTurnsRedAboveAMaximumSpeedOver100) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "systems/StallShakerSpeed.h"
+
 #include <memory>
 
 #include "blocks/AirdataSystemData.h"
@@ -13,6 +15,7 @@
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StatesSystemData.h"
 #include "framework/CProp.h"
+#include "systems/StallShakerSpeed.h"
 #include "tests/support/BlockCleanup.h"
 
 namespace {
@@ -137,8 +140,8 @@ TEST_F(StallBed, ShakersAtTheirSpeedsAndAnglesOfAttack) {
       {150, 0, 1000, 0, 0, 0, 150, 0, "normal flight"},
       {speed + 4.9, 0, 1000, 0, 0, 0, speed + 4.9, 1, "just below shaker speed + 5"},
       {speed + 5.1, 0, 1000, 0, 0, 0, speed + 5.1, 0, "just above shaker speed + 5"},
-      {150, 11.6, 1000, 0, 0, 0, 150, 1, "angle of attack above 11.5"},
-      {150, 11.4, 1000, 0, 0, 0, 150, 0, "angle of attack below 11.5"},
+      {150, 9.6, 1000, 0, 0, 0, 150, 1, "angle of attack above 9.5, 1.5 degrees below the pusher's"},
+      {150, 9.4, 1000, 0, 0, 0, 150, 0, "angle of attack below 9.5"},
       {100, 12, 49, 0, 0, 0, 100, 0, "radio altitude below 50: low and slow"},
       {49, 12, 1000, 0, 0, 0, 49, 0, "below 50 kt"},
       {100, 12, 1000, 1, 0, 0, 100, 0, "repositioning"},
@@ -224,6 +227,37 @@ TEST_F(StallBed, PusherNeedsAShakerInThePassBeforeAndItsConditions) {
     EXPECT_EQ(stall->SPM[0].stick_pusher_signal, r.pusher1) << r.note;
     EXPECT_EQ(stall->SPM[1].stick_pusher_signal, r.pusher2) << r.note;
     EXPECT_EQ(stall->StickPusherOFF, r.off_switch1 | r.off_switch2) << r.note;
+  }
+}
+
+// Slowdowns at 1.5 kt a second, clean and iced, flaps 0 and 15: ice takes
+// lift away, so at a given speed the wing flies at a higher angle, which the
+// shaker speed does not know. Whatever the ice, the shaker starts at least
+// 1.5 s before the pusher. The angle follows the lift a weight needs: it is
+// 9.5 degrees at the clean shaker speed + 5 kt, and each ice level takes 10 %
+// of the lift away.
+TEST_F(StallBed, TheShakerWarnsWellBeforeThePusherAtEveryIceLevel) {
+  constexpr double kPassSeconds = 0.01;
+  for (const uint8_t flaps : {uint8_t{0}, uint8_t{15}}) {
+    for (int ice = 0; ice <= 4; ++ice) {
+      Restart();
+      controls->FCU.FlapAngleR_dgr = flaps;
+      nav->RadioAltimeters[0].altitude = 8000;
+      const double warning_kt = ShakerSpeed_kt(flaps, 44000, false, 0, 0) + 5.0;
+      const double lift = 1.0 - 0.1 * ice;
+      int shaker_pass = -1, pusher_pass = -1;
+      for (int pass = 0; pass < 9000 && pusher_pass < 0; ++pass) {
+        const double ias = 190.0 - 1.5 * kPassSeconds * pass;
+        SetIas(ias);
+        SetAoA(9.5 * (warning_kt / ias) * (warning_kt / ias) / lift);
+        RunPasses(1);
+        if (shaker_pass < 0 && stall->SPM[0].stick_shaker_signal != 0) shaker_pass = pass;
+        if (stall->SPM[0].stick_pusher_signal != 0) pusher_pass = pass;
+      }
+      ASSERT_GE(shaker_pass, 0) << "flaps " << +flaps << ", ice " << ice;
+      ASSERT_GE(pusher_pass, 0) << "flaps " << +flaps << ", ice " << ice;
+      EXPECT_GE((pusher_pass - shaker_pass) * kPassSeconds, 1.5) << "flaps " << +flaps << ", ice " << ice;
+    }
   }
 }
 
