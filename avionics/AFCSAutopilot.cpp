@@ -48,11 +48,15 @@ void CAFCSSystem::UpdateAutopilot() {
     return;
   }
 
-  // 2. The yaw damper button; the autopilot needs the yaw damper.
+  // 2. The yaw damper button; the autopilot needs the yaw damper. Neither
+  // engages on a unit whose attitude is invalid.
+  const bool unit_valid = IsMasterUnitValid();
   if (event == kYdEngage) {
     if (out.YD_engaged == 0) {
-      out.YD_engaged = 3;
-      inhibitCounter = 0;
+      if (unit_valid) {
+        out.YD_engaged = 3;
+        inhibitCounter = 0;
+      }
     } else {
       out.YD_engaged = out.AP_engaged = 0;
     }
@@ -68,7 +72,7 @@ void CAFCSSystem::UpdateAutopilot() {
   }
 
   // 4. Engagement at the present attitude.
-  if (event == kApEngage && out.AP_engaged == 0 && out.AP_diseng_warning == 0) {
+  if (event == kApEngage && out.AP_engaged == 0 && out.AP_diseng_warning == 0 && unit_valid) {
     out.AP_engaged = out.YD_engaged = 3;
     const AHRSUnitType& unit = MasterUnit();
     fgm1.pitch_cmd = FiniteOr(unit.outputs.Pitch_rad * kDegreesPerRadian, fgm1.pitch_cmd);
@@ -95,13 +99,16 @@ void CAFCSSystem::UpdateAutopilot() {
   const RadioAltimeterType& radio_altimeter = Nav_->RadioAltimeters[0];
   const bool low = radio_altimeter.valid != 0 && radio_altimeter.altitude < 15.0;
   const bool servos_unpowered = electricsData_->CBs.LeftDC[8][5].powered == 0;
-  if (out.AP_engaged != 0 &&
-      (event == kApEngage || cancel_held || fgm1.pitch_limit != 0 || fgm1.bank_limit != 0 || low || servos_unpowered)) {
+  if (out.AP_engaged != 0 && (event == kApEngage || cancel_held || fgm1.pitch_limit != 0 || fgm1.bank_limit != 0 ||
+                              low || servos_unpowered || !unit_valid)) {
     if (event != kApEngage) out.AP_diseng_warning = 1;
     out.AP_engaged = 0;
     event = kNone;
     warningClearArmed = 0;
   }
+  // The yaw damper lets go of a unit that has lost its attitude rather than
+  // hold the rudder on its frozen acceleration.
+  if (!unit_valid) out.YD_engaged = 0;
 
   // 8-9. Lamp brightness; side 0 means the left.
   if (out.AP_diseng_indicator != 0 || electricsData_->out.adv_test != 0) {
@@ -213,7 +220,7 @@ void CAFCSSystem::AutoTrim() {
 
 void CAFCSSystem::YawDamper() {
   AFCSOutputsType& out = block_->outputs;
-  const double lateral = AHRS_->AHRS[0].outputs.accel_Lat;
+  const double lateral = MasterUnit().outputs.accel_Lat;
   const double gain = kYawDamperGain.Evaluate(fdeData_->flightInstrumentData.IAS_kt);
   double cmd = std::clamp((2.0 * out.yaw_damper_cmd + lateral * yawDamperGain * gain) / 3.0, -0.2, 0.2);
   const double sideslip = std::fabs(fdeData_->flightInstrumentData.beta_rad);

@@ -105,6 +105,7 @@ void CAFCSSystem::Init() {
     fgm.index = static_cast<uint8_t>(i);
     // No mode has this value, so the first mode of each axis is highlighted.
     fgm.prev_lat_mode = fgm.prev_vert_mode = 25;
+    moduleAhrsIndex[i] = static_cast<uint8_t>(i);
     altitudeCaptured[i] = 0;
     hdgSelBoostTimer[i] = 0;
     rollGain[i] = 0.0;
@@ -155,6 +156,7 @@ void CAFCSSystem::UpdateFGM(int i) {
   const uint8_t ahrs_index = pfd.ahrsSource < 2 ? pfd.ahrsSource : side;
   const uint8_t adc_index = pfd.adcSource < 2 ? pfd.adcSource : side;
   const AHRSUnitType& ahrs = AHRS_->AHRS[ahrs_index];
+  moduleAhrsIndex[i] = ahrs_index;
   const airdataDataADCType& adc = airData_->ADC[adc_index];
   const NavSourceType& source = PfdSource(side);
   const int32_t heading_bug = side == 0 ? EFISdata_->bugs.HDG_L_bug : EFISdata_->bugs.HDG_R_bug;
@@ -195,7 +197,12 @@ const NavSourceType& CAFCSSystem::PfdSource(int side) const {
   return Nav_->NavSources[pfd.NAVSource < NavSystemData::kSourceCount ? pfd.NAVSource : own_slot];
 }
 
+// The servos and the yaw damper close their loops on the unit the master
+// module flies on, which is its side's selection: after a reversion to the
+// other AHRS that is not the unit numbered like the module.
 const AHRSUnitType& CAFCSSystem::MasterUnit() const {
   const uint8_t master = block_->outputs.FGMMaster;
-  return AHRS_->AHRS[master < 2 ? master : 0];
+  return AHRS_->AHRS[moduleAhrsIndex[master < 2 ? master : 0]];
 }
+
+bool CAFCSSystem::IsMasterUnitValid() const { return MasterUnit().outputs.att_Valid != 0; }

@@ -79,6 +79,8 @@ class CAFCSSystem : public BlockSystem<AFCSSystemData, GetAFCSSystemData, Releas
   bool Coupled() const;
   // The attitude unit FGMMaster names (the own side's for a value out of range).
   const AHRSUnitType& MasterUnit() const;
+  // Its attitude valid: an unpowered, failed or aligning unit is not.
+  bool IsMasterUnitValid() const;
   // The nav source a PFD selects, NAV 1 or NAV 2 for a slot out of range.
   const NavSourceType& PfdSource(int side) const;
 
@@ -101,6 +103,8 @@ class CAFCSSystem : public BlockSystem<AFCSSystemData, GetAFCSSystemData, Releas
   uint16_t vertHighlightTimer[2] = {};
   uint16_t inhibitCounter = 0;
   uint8_t altitudeCaptured[2] = {};
+  // The AHRS unit each module flew on in its last pass (its side's selection).
+  uint8_t moduleAhrsIndex[2] = {0, 1};
   uint8_t backCourseSource[2] = {};
   double prevFilteredAirspeed[2] = {};
   double prevTrackTarget[2] = {};

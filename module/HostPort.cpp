@@ -296,6 +296,12 @@ template <EFISDisplayDataType EFISSystemData::*record>
 bool CduBrightness(const ModuleBlockPointers& b, double* v) {
   return ReadByte(b.EFISdata_, record, &EFISDisplayDataType::brightness, v);
 }
+bool YawDamperCommand(const ModuleBlockPointers& b, double* v) {
+  if (!b.AFCS_) return false;
+  *v = b.AFCS_->outputs.yaw_damper_cmd;
+  return true;
+}
+
 bool Ahrs1MagneticHeading(const ModuleBlockPointers& b, double* v) {
   if (!b.AHRS_) return false;
   *v = b.AHRS_->AHRS[0].outputs.MHDG_rad;
@@ -346,6 +352,7 @@ struct RecordTraceValue {
 };
 constexpr RecordTraceValue kRecordTraceValues[] = {
     {"AHRS_->AHRS[0].outputs.MHDG_rad", Ahrs1MagneticHeading},
+    {"AFCS_->outputs.yaw_damper_cmd", YawDamperCommand},
     {"Sound_->EGPWS_sequence_code", SoundEgpwsSequenceCode},
     {"Sound_->TCAS_voice_code", SoundTcasVoiceCode},
     {"EFISdata_->PFD1_.powered", Pfd1Byte<&EFIS_PFD_DataType::powered>},

@@ -165,7 +165,11 @@ void FSXConnector::PrepareWriteValues() {
   write_.positionWriteEnable = RepositionState() == 0 ? 1 : 0;
   write_.tankLevel[0] = std::clamp(fuelData_->systems[0].FuelQuantity_Kgs / kFullTank_kg, 0.0, 1.0);
   write_.tankLevel[1] = std::clamp(fuelData_->systems[1].FuelQuantity_Kgs / kFullTank_kg, 0.0, 1.0);
-  write_.verticalSpeed_fps = AHRSData_->AHRS[0].outputs.vSpeed / 60.0;
+  // AHRS 1's vertical speed while it has one; an unpowered or failed unit's
+  // reading is frozen, so the host then gets the flight model's own.
+  const AHRSOutputsType& ahrs1 = AHRSData_->AHRS[0].outputs;
+  const double model_vs_fps = std::isfinite(fdeData_->position.vDown_fps) ? -fdeData_->position.vDown_fps : 0.0;
+  write_.verticalSpeed_fps = ahrs1.vSpeed_Valid != 0 ? ahrs1.vSpeed / 60.0 : model_vs_fps;
 
   if (first_packets_count_ != 0) --first_packets_count_;
   if (RepositionState() != 0 || paused_) first_packets_count_ = kFirstPacketsHold;

@@ -535,6 +535,57 @@ TEST_F(AFCSLawsTest, ServoCommandsFromTheMasterUnit) {
   }
 }
 
+// The servos and the yaw damper close their loops on the unit the master
+// module flies on: after AHRS 1 loses its power and PFD 1 is reverted to
+// AHRS 2, that is AHRS 2, never the frozen AHRS 1. On a unit whose attitude
+// is invalid neither the autopilot nor the yaw damper engages, and an
+// engaged yaw damper lets go. Each unit's pitch-acceleration term drives the
+// pitch servo to its opposite stop and its lateral acceleration the yaw
+// damper to the opposite side, so the commands tell which unit they read.
+TEST_F(AFCSLawsTest, ServosAndYawDamperReadTheUnitTheMasterModuleFliesOn) {
+  struct Row {
+    const char* note;
+    uint8_t pfd1_ahrs_source;
+    uint8_t ahrs1_valid;
+    uint8_t hsi_side;  // 1 the left, 2 the right
+    int expected_unit;  // -1: nothing engages
+  };
+  const Row rows[] = {
+      {"both units good", 0, 1, 1, 0},
+      {"AHRS 1 unpowered, PFD 1 reverted to AHRS 2", 1, 0, 1, 1},
+      {"AHRS 1 unpowered, the right side coupled", 0, 0, 2, 1},
+      {"AHRS 1 unpowered and still selected", 0, 0, 1, -1},
+  };
+  for (const Row& r : rows) {
+    AFCSBench b;
+    b.bed.fde->flightInstrumentData.IAS_kt = 180.0;
+    AHRSUnitType* units = b.bed.ahrs->AHRS;
+    units[0].outputs.aux[1] = 2.0;
+    units[1].outputs.aux[1] = -2.0;
+    units[0].outputs.accel_Lat = 1.0;
+    units[1].outputs.accel_Lat = -1.0;
+    b.bed.efis->PFD1_.ahrsSource = r.pfd1_ahrs_source;
+    if (r.hsi_side == 2) b.Press(kHsiSelect);
+    b.Press(kYdEngage);
+    // AHRS 1 loses its power with the yaw damper engaged: its outputs freeze
+    // and are flagged.
+    units[0].outputs.att_Valid = units[0].outputs.hdg_Valid = units[0].outputs.vSpeed_Valid = r.ahrs1_valid;
+    b.Pass(2);
+    b.Press(kApEngage);
+    b.Pass(50);
+    const AFCSOutputsType& out = b.afcs().outputs;
+    if (r.expected_unit < 0) {
+      EXPECT_EQ(+out.AP_engaged, 0) << r.note;
+      EXPECT_EQ(+out.YD_engaged, 0) << r.note;
+      continue;
+    }
+    EXPECT_EQ(+out.AP_engaged, 3) << r.note;
+    EXPECT_EQ(+out.YD_engaged, 3) << r.note;
+    EXPECT_EQ(+out.pitch_servo_cmd, r.expected_unit == 0 ? -0.15 : 0.15) << r.note;
+    EXPECT_EQ(out.yaw_damper_cmd < 0, r.expected_unit == 0) << r.note << ": " << out.yaw_damper_cmd;
+  }
+}
+
 TEST_F(AFCSLawsTest, AutoTrimOnlyEngagedAndWithTheElevatorOffNeutral) {
   struct Case {
     bool engaged;

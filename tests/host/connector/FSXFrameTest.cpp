@@ -348,6 +348,26 @@ TEST_F(FSXFrameTest, FreezeEventsKeepTheHostFrozenOutsideSlew) {
   }
 }
 
+// The host is told the aircraft's vertical speed: AHRS 1's while it has a
+// valid one, the flight model's own once the unit's reading is frozen.
+TEST_F(FSXFrameTest, TheVerticalSpeedIsTheFlightModelsWhileAhrs1HasNone) {
+  AttachModel();
+  model.location_rate_y = 0.0;
+  fde->commendReposition = 0;
+  AHRSOutputsType& ahrs1 = GetAHRSSystemData(&reg)->AHRS[0].outputs;
+  ahrs1.vSpeed = -257.7;  // frozen at its last value
+  fde->position.vDown_fps = 18.0;  // 1,080 ft/min down
+  const struct {
+    uint8_t valid;
+    double expected_fps;
+  } kRows[] = {{1, -257.7 / 60.0}, {0, -18.0}};
+  for (const auto& row : kRows) {
+    ahrs1.vSpeed_Valid = row.valid;
+    Frame();
+    EXPECT_DOUBLE_EQ(connector->WriteValues().verticalSpeed_fps, row.expected_fps) << +row.valid;
+  }
+}
+
 TEST_F(FSXFrameTest, WriteValuesAreTakenFromTheModelAndTheSystems) {
   AttachModel();
   model.masses_lbs = {170.0, 180.0};
@@ -358,6 +378,7 @@ TEST_F(FSXFrameTest, WriteValuesAreTakenFromTheModelAndTheSystems) {
   GetFuelSystemData(&reg)->systems[0].FuelQuantity_Kgs = 1329.478152;
   GetFuelSystemData(&reg)->systems[1].FuelQuantity_Kgs = 4000.0;
   GetAHRSSystemData(&reg)->AHRS[0].outputs.vSpeed = 1200.0;
+  GetAHRSSystemData(&reg)->AHRS[0].outputs.vSpeed_Valid = 1;
   Frame();
   const FSXWriteValues& w = connector->WriteValues();
   EXPECT_EQ(+w.positionWriteEnable, 1);
