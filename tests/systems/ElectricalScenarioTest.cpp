@@ -281,6 +281,25 @@ TEST_F(ElectricalScenarioTest, ADeadDcGeneratorIsTrippedAndTheTieCarriesItsBus) 
     EXPECT_GT(+e->Voltage, 22.0) << e->Name;
 }
 
+// A dead bus has failed open: its battery is not drawn down into it, and the
+// essential buses stay on the other side's feeds.
+TEST_F(ElectricalScenarioTest, ADeadMainBusDrawsNoBatteryDown) {
+  BatteryOnly();
+  for (FADEC_engines_type& eng : fadec->FADEC_engines) eng.sensors.Nh = 70;
+  RunFullPasses(2);
+  d->control.dcGen1 = d->control.dcGen2 = 0;
+  RunFullPasses(1);
+  d->control.dcGen1 = d->control.dcGen2 = 1;
+  RunFullPasses(40);
+  const electricTypeOutputs& o = d->out;
+  d->out.LeftMainBus.extFailure = 1;
+  RunFullPasses(3750);  // two minutes
+  EXPECT_EQ(+o.LeftMainBus.Voltage, 0.0);
+  for (const ElectricalElement* e : {&o.auxBattery, &o.mainBattery, &o.stbyBattery, &o.LeftEssentialBus})
+    EXPECT_GT(+e->Voltage, 24.0) << e->Name;
+  EXPECT_GT(+o.RightMainBus.Voltage, 26.0);
+}
+
 TEST_F(ElectricalScenarioTest, AcGeneratorsComeOnWithPropellerSpeedAndTheBusesReRouteWhenOneFails) {
   BatteryOnly();
   fadec->FADEC_engines[0].sensors.prop_rpm = fadec->FADEC_engines[1].sensors.prop_rpm = 1020;
