@@ -21,6 +21,7 @@ namespace {
 // Above these source voltages a connected ground power unit is annunciated.
 constexpr double kDcExtPowerMin_v = 15;
 constexpr double kAcExtPowerMin_v = 102;
+constexpr uint16_t kDeadCart = 1;
 
 // The readouts hold their values to what their digits can show.
 constexpr double kMaxLoad = 9.99;
@@ -148,8 +149,12 @@ ElecPageValues TakeElecPageValues(const ElectricalSystemData& e) {
   v.tru_load[0] = NotNegative(out.LeftTRU.Load);
   v.tru_load[1] = NotNegative(out.RightTRU.Load);
 
-  v.is_dc_ext_power_on = e.control.dcExtPower != 0 && out.DCextPower.SourceVoltage > kDcExtPowerMin_v;
-  v.is_ac_ext_power_on = out.acA.ACExtPower.SourceVoltage > kAcExtPowerMin_v && e.control.acExtPower != 0;
+  // A cart failed dead (failure bit 1) gives nothing, whatever its source
+  // voltage says.
+  v.is_dc_ext_power_on = e.control.dcExtPower != 0 && out.DCextPower.SourceVoltage > kDcExtPowerMin_v &&
+                         !(out.DCextPower.extFailure & kDeadCart);
+  v.is_ac_ext_power_on = out.acA.ACExtPower.SourceVoltage > kAcExtPowerMin_v && e.control.acExtPower != 0 &&
+                         !(out.acA.ACExtPower.extFailure & kDeadCart);
   return v;
 }
 

@@ -252,6 +252,10 @@ template <uint8_t EFIS_PFD_DataType::*member>
 bool Pfd1Byte(const ModuleBlockPointers& b, double* v) {
   return ReadByte(b.EFISdata_, &EFISSystemData::PFD1_, member, v);
 }
+template <uint8_t EFIS_PFD_DataType::*member>
+bool Pfd2Byte(const ModuleBlockPointers& b, double* v) {
+  return ReadByte(b.EFISdata_, &EFISSystemData::PFD2_, member, v);
+}
 template <uint8_t EFIS_MFD_DataType::*member>
 bool Mfd1Byte(const ModuleBlockPointers& b, double* v) {
   return ReadByte(b.EFISdata_, &EFISSystemData::MFD1_, member, v);
@@ -358,6 +362,8 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"EFISdata_->PFD1_.powered", Pfd1Byte<&EFIS_PFD_DataType::powered>},
     {"EFISdata_->PFD1_.brightness", Pfd1Byte<&EFIS_PFD_DataType::brightness>},
     {"EFISdata_->PFD1_.blank", Pfd1Byte<&EFIS_PFD_DataType::blank>},
+    {"EFISdata_->PFD2_.powered", Pfd2Byte<&EFIS_PFD_DataType::powered>},
+    {"EFISdata_->PFD2_.blank", Pfd2Byte<&EFIS_PFD_DataType::blank>},
     {"EFISdata_->MFD1_.system_page", Mfd1Byte<&EFIS_MFD_DataType::system_page>},
     {"EFISdata_->MFD1_.wxrDisplay", Mfd1Byte<&EFIS_MFD_DataType::wxrDisplay>},
     {"EFISdata_->PFD1_.ahrsSource", Pfd1Byte<&EFIS_PFD_DataType::ahrsSource>},

@@ -50,8 +50,12 @@ void StepDcContactors(ElectricalSystemData& d, double airspeed_kt, bool apu_on_l
   const bool battery_feed = cb.RightDC[8][10].closed && c.batMaster;
   const bool shed_batteries = airspeed_kt > kBatteryShedAirspeedKt && both_gen_faults && both_tru_failed;
 
+  // The ground-power tests sense what the cart gives: a dead cart gives 0 V,
+  // so its contactor drops out and the batteries carry the buses.
+  const double cart_volts = GivenVoltage(o.DCextPower.SourceVoltage, o.DCextPower.extFailure);
+
   int32_t tie = (c.mainBusTie || gen1_fault || gen2_fault) ? 1 : 0;
-  if (o.K9.State != 0 && o.DCextPower.SourceVoltage > kLiveVolts) tie = 1;
+  if (o.K9.State != 0 && cart_volts > kLiveVolts) tie = 1;
   if (l.LMainBus_fault || l.RMainBus_fault) tie = 0;
   if (any_gen_overcurrent) tie = 0;
   o.K21.State = tie;
@@ -59,7 +63,7 @@ void StepDcContactors(ElectricalSystemData& d, double airspeed_kt, bool apu_on_l
   o.K22.State = ltru_failed != rtru_failed ? 1 : 0;
 
   cb.RightDC[8][6].load = o.K9.State != 0 ? kGroundPowerControlLoad : 0;
-  o.K9.State = (cb.RightDC[8][6].powered && c.dcExtPower && o.DCextPower.SourceVoltage > kGroundPowerVolts &&
+  o.K9.State = (cb.RightDC[8][6].powered && c.dcExtPower && cart_volts > kGroundPowerVolts &&
                 !any_gen_overcurrent)
                    ? 1
                    : 0;
@@ -86,12 +90,12 @@ void StepDcContactors(ElectricalSystemData& d, double airspeed_kt, bool apu_on_l
   int32_t k5 = 0;
   if (!ltru_failed && !rtru_failed && both_gen_faults && !starter) k5 = 1;
   if (!gen1_fault && !gen2_fault && both_tru_failed && !starter) k5 = 1;
-  if (o.K9.State != 0 && o.DCextPower.SourceVoltage > kLiveVolts && both_tru_failed) k5 = 1;
+  if (o.K9.State != 0 && cart_volts > kLiveVolts && both_tru_failed) k5 = 1;
   if (apu_on_line && o.APU.SourceVoltage > kLiveVolts && !starter) k5 = 1;
   o.K5.State = (l.LMainBus_fault || l.LSecBus_fault) ? 0 : k5;
   o.K6.State = (l.RMainBus_fault || l.RSecBus_fault) ? 0 : k5;
 
-  const bool ground_power = c.dcExtPower && o.DCextPower.SourceVoltage > kLiveVolts;
+  const bool ground_power = c.dcExtPower && cart_volts > kLiveVolts;
   o.K1.State = LineContactor(c.dcGen1, o.LeftMainBus, o.dcGen1, ground_power, d.sensors.eng1_starter != 0,
                              lasting_left_fault, l.DCGen1_fault);
   o.K2.State = LineContactor(c.dcGen2, o.RightMainBus, o.dcGen2, ground_power, d.sensors.eng2_starter != 0,
@@ -129,7 +133,8 @@ void StepAcContactors(ElectricalSystemData& d, NetworkGraph& graph) {
     a.K2a.State = 1;
   }
 
-  if (control_live && c.acExtPower && a.ACExtPower.SourceVoltage > kAcGroundPowerVolts) {
+  if (control_live && c.acExtPower &&
+      GivenVoltage(a.ACExtPower.SourceVoltage, a.ACExtPower.extFailure) > kAcGroundPowerVolts) {
     a.K3a.State = a.K4a.State = 1;
     a.K1a.State = a.K2a.State = 2;
   } else {

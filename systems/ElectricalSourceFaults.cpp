@@ -52,14 +52,15 @@ bool IsDisabled(const NetworkGraph& graph, const ElectricalElement& e) {
   return node && !node->enabled;
 }
 
-// The under-voltage bit of an AC generator follows its present state; its
-// over-current bit latches.
+// The under-voltage bit of an AC generator follows its present state (a
+// generator failed dead gives nothing, as one switched off); its over-current
+// bit latches.
 GeneratorProtection StepAcGenerator(const NetworkGraph& graph, const ElectricalElement* const (&phases)[3],
                                     uint8_t sw, GeneratorProtection p) {
   bool over = false, under = false;
   for (const ElectricalElement* e : phases) {
     over = over || e->Load > kOverCurrentLoad;
-    under = under || e->SourceVoltage < kAcGenMinVolts || IsDisabled(graph, *e);
+    under = under || GivenVoltage(e->SourceVoltage, e->extFailure) < kAcGenMinVolts || IsDisabled(graph, *e);
   }
   p.overload_count = CountWhile(over, p.overload_count, kOverloadCountMax);
   if (p.overload_count > kOverloadLatchAbove) p.fault |= kOverCurrent;

@@ -14,6 +14,12 @@ bool ContactorJoins(const NetworkGraph& graph, const ElectricalElement& c, const
   return graph.IsPredecessor(&other, &c);
 }
 
+// A dead element (failure bit 1) has failed open: it conducts nothing, so
+// the rest of the network carries on without it. A shorted one (bit 2) still
+// conducts and pulls its neighbours down, which the protection detects.
+constexpr uint16_t kFailedOpen = 1;
+bool IsDead(const ElectricalElement& e) { return (e.extFailure & kFailedOpen) != 0; }
+
 bool IsDisabled(const NetworkGraph& graph, const ElectricalElement& e) {
   const NetworkNode* node = graph.NodeOf(&e);
   return node && node->enabled == 0;
@@ -30,6 +36,7 @@ LinkRule RuleOfLink(const NetworkGraph& graph, const ElectricalElement& up, cons
     else if (up.State == 1) rule.conduction = LinkRule::kDownAboveUp;
   }
   if (down.Kind == ElectricalElement::kContactor && !ContactorJoins(graph, down, up)) rule.conduction = LinkRule::kOpen;
+  if (IsDead(up) || IsDead(down)) rule.conduction = LinkRule::kOpen;
   rule.zeroes_down = IsDisabled(graph, down);
   rule.zeroes_up = IsDisabled(graph, up);
   return rule;

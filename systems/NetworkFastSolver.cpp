@@ -149,7 +149,9 @@ void NetworkFastSolver::Solve(NetworkGraph& graph) {
     }
     // Field by field, straight from the element: a copy gathered on the stack
     // first and compared as a whole stalls on reading back its parts.
-    is_rewired |= (e.Kind != was.kind) | (e.State != was.state) | (e.NodeIndex != was.node_index);
+    // A dead element's links are open, so its dead bit moving rewires too.
+    is_rewired |= (e.Kind != was.kind) | (e.State != was.state) | (e.NodeIndex != was.node_index) |
+                  (((e.extFailure ^ was.ext_failure) & kDead) != 0);
     reweighted[slot] = (e.extFailure != was.ext_failure) | !SameBits(e.SourceWeight, was.source_weight) |
                        !SameBits(e.LinkGain, was.link_gain);
     changed[slot] = 1;

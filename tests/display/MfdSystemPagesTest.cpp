@@ -145,6 +145,11 @@ TEST(ElecPageValuesRule, BreakersGateTheDcColumnsAndExternalPowerNeedsItsVoltage
   e->out.acA.ACExtPower.SourceVoltage = 115;
   e->control.acExtPower = 0;
   EXPECT_FALSE(TakeElecPageValues(*e).is_ac_ext_power_on) << "switched off";
+  e->control.acExtPower = 1;
+  e->out.DCextPower.extFailure = e->out.acA.ACExtPower.extFailure = 1;
+  v = TakeElecPageValues(*e);
+  EXPECT_FALSE(v.is_dc_ext_power_on) << "a dead cart gives nothing";
+  EXPECT_FALSE(v.is_ac_ext_power_on) << "a dead cart gives nothing";
 }
 
 TEST(BarRowRule, BarsRunFromOneHundredAndStopAtNineHundredFifty) {

@@ -99,20 +99,55 @@ TEST_F(NetworkSolverTest, ABatteryAloneOnALoadedBusDischarges) {
   EXPECT_LT(+battery.Load, 0.0) << "a discharging battery shows a negative load";
 }
 
-TEST_F(NetworkSolverTest, ADeadElementEndsAtZeroAndPullsItsNeighboursDown) {
+// A dead element has failed open: it ends at 0 V and 0 load, and the bus it
+// hangs on takes what the live source gives, as if it were not wired at all.
+TEST_F(NetworkSolverTest, ADeadElementConductsNothingAndTheBusTakesTheLiveSource) {
   E gen = MakeGenerator(28.5), bus = MakeBus(0.05), dead = MakeBattery(25.5);
   g->AddNode(&gen, {&bus});
   g->AddNode(&bus, {&dead});
   g->AddNode(&dead, {});
   g->BuildPredecessors();
-  Solve(10);
-  const double healthy_bus = bus.Voltage;
+  Solve(200);
+  ASSERT_LT(+bus.Voltage, 28.1) << "the healthy battery charges from the bus";
+
+  E alone_gen = MakeGenerator(28.5), alone_bus = MakeBus(0.05);
+  auto g1 = MakeGraph();
+  g1->AddNode(&alone_gen, {&alone_bus});
+  g1->AddNode(&alone_bus, {});
+  g1->BuildPredecessors();
+  for (int i = 0; i < 200; ++i) solver.Solve(*g1);
 
   dead.extFailure = 1;
-  Solve(10);
+  Solve(200);
   EXPECT_EQ(+dead.Voltage, 0.0);
   EXPECT_EQ(+dead.Load, 0.0);
-  EXPECT_LT(+bus.Voltage, healthy_bus - 1.0) << "the bus feeds into the dead element";
+  EXPECT_NEAR(bus.Voltage, alone_bus.Voltage, 1e-6) << "the bus no longer feeds the dead element";
+  EXPECT_NEAR(gen.Load, alone_gen.Load, 1e-6);
+}
+
+// Two rectifiers each on their own bus, the buses tied: with one dead the
+// other carries both buses near its own voltage, at a load still far from
+// an overload.
+TEST_F(NetworkSolverTest, ADeadRectifierBehindAClosedTieLeavesTheOtherCarryingBothBuses) {
+  E left = MakeGenerator(28.3), right = MakeGenerator(28.3);
+  left.Kind = right.Kind = E::kTRU;
+  left.LoadDivisor = right.LoadDivisor = -85;
+  E left_bus = MakeBus(0.005), right_bus = MakeBus(0.005), tie = MakeSwitch(E::kContactor, 1);
+  g->AddNode(&left, {&left_bus});
+  g->AddNode(&right, {&right_bus});
+  g->AddNode(&left_bus, {&tie});
+  g->AddNode(&tie, {&right_bus});
+  g->AddNode(&right_bus, {});
+  g->BuildPredecessors();
+  Solve(200);
+  const double shared_load = right.Load;
+
+  left.extFailure = 1;
+  Solve(200);
+  for (const E* bus : {&left_bus, &right_bus}) EXPECT_GT(+bus->Voltage, 28.0);
+  EXPECT_EQ(+left.Load, 0.0);
+  EXPECT_GT(+right.Load, shared_load) << "the live unit takes the dead one's bus";
+  EXPECT_LT(+right.Load, 1.0);
 }
 
 TEST_F(NetworkSolverTest, AShortedBusCollapsesWithAVeryLargeLoad) {

@@ -72,6 +72,26 @@ TEST_F(ElectricalScenarioTest, GroundPowerConnectsAfterItsTimerAndDropsForAPushB
   EXPECT_LT(+o.LeftMainBus.Voltage, 25.3);
 }
 
+// A dead ground-power cart gives nothing: its contactor drops out and the
+// batteries carry the buses, and it comes back on line once it recovers.
+TEST_F(ElectricalScenarioTest, ADeadGroundPowerCartDropsOutAndTheBatteriesCarryTheBuses) {
+  RunFullPasses(600);
+  const electricTypeOutputs& o = d->out;
+  ASSERT_EQ(+o.K9.State, 1);
+  d->out.DCextPower.extFailure = 1;
+  RunFullPasses(2);
+  EXPECT_EQ(+o.K9.State, 0);
+  RunFullPasses(300);
+  for (const ElectricalElement* e : {&o.LeftMainBus, &o.RightMainBus, &o.LeftEssentialBus, &o.RightEssentialBus,
+                                     &o.auxBattery, &o.mainBattery})
+    EXPECT_GT(+e->Voltage, 22.0) << e->Name;
+
+  d->out.DCextPower.extFailure = 0;
+  RunFullPasses(60);
+  EXPECT_EQ(+o.K9.State, 1);
+  EXPECT_GT(+o.LeftMainBus.Voltage, 26.0);
+}
+
 TEST_F(ElectricalScenarioTest, GroundPowerLeavesWhenTheAircraftMovesOrAPropellerTurns) {
   RunFullPasses(600);
   ASSERT_EQ(+d->out.gpuConnected, 1);
@@ -261,6 +281,25 @@ TEST_F(ElectricalScenarioTest, ADeadDcGeneratorIsTrippedAndTheTieCarriesItsBus) 
     EXPECT_GT(+e->Voltage, 22.0) << e->Name;
 }
 
+// A dead bus has failed open: its battery is not drawn down into it, and the
+// essential buses stay on the other side's feeds.
+TEST_F(ElectricalScenarioTest, ADeadMainBusDrawsNoBatteryDown) {
+  BatteryOnly();
+  for (FADEC_engines_type& eng : fadec->FADEC_engines) eng.sensors.Nh = 70;
+  RunFullPasses(2);
+  d->control.dcGen1 = d->control.dcGen2 = 0;
+  RunFullPasses(1);
+  d->control.dcGen1 = d->control.dcGen2 = 1;
+  RunFullPasses(40);
+  const electricTypeOutputs& o = d->out;
+  d->out.LeftMainBus.extFailure = 1;
+  RunFullPasses(3750);  // two minutes
+  EXPECT_EQ(+o.LeftMainBus.Voltage, 0.0);
+  for (const ElectricalElement* e : {&o.auxBattery, &o.mainBattery, &o.stbyBattery, &o.LeftEssentialBus})
+    EXPECT_GT(+e->Voltage, 24.0) << e->Name;
+  EXPECT_GT(+o.RightMainBus.Voltage, 26.0);
+}
+
 TEST_F(ElectricalScenarioTest, AcGeneratorsComeOnWithPropellerSpeedAndTheBusesReRouteWhenOneFails) {
   BatteryOnly();
   fadec->FADEC_engines[0].sensors.prop_rpm = fadec->FADEC_engines[1].sensors.prop_rpm = 1020;
@@ -288,6 +327,40 @@ TEST_F(ElectricalScenarioTest, AcGeneratorsComeOnWithPropellerSpeedAndTheBusesRe
   EXPECT_EQ(+o.acA.K3a.State, 2) << "the tie is fed by generator 2";
   EXPECT_GT(+o.acB.LeftACBus.Voltage, 110.0);
   EXPECT_GT(+o.acA.acGen2.Load, 0.0);
+}
+
+// An AC generator failed dead is seen as one switched off: its under-voltage
+// bit is set, the galley buses are shed and its AC bus goes onto the
+// cross-tie, fed by the other generator.
+TEST_F(ElectricalScenarioTest, ADeadAcGeneratorIsTakenOffLineAsOneSwitchedOff) {
+  const struct {
+    const char* note;
+    void (*fail)(ElectricalSystemData&);
+  } rows[] = {
+      {"switched off", [](ElectricalSystemData& e) { e.control.acGen1 = 0; }},
+      {"failed dead", [](ElectricalSystemData& e) { e.logic.LACGen_ext_failure = 1; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.note);
+    ElectricalTestAircraft a;
+    auto run = [&a](int n) {
+      for (int i = 0; i < 4 * n; ++i) a.system->Update();
+    };
+    a.d->gpuRequested = 0;
+    a.fadec->FADEC_engines[0].sensors.prop_rpm = a.fadec->FADEC_engines[1].sensors.prop_rpm = 1020;
+    run(40);
+    const electricTypeOutputs& o = a.d->out;
+    ASSERT_EQ(+o.acA.K1a.State, 1);
+    row.fail(*a.d);
+    run(3);
+    EXPECT_NE(a.d->logic.LACGen_fault & 1, 0);
+    EXPECT_EQ(+o.acA.K5a.State, 0) << "galley buses are shed";
+    run(200);
+    EXPECT_EQ(+o.acA.K1a.State, 2) << "the left AC bus goes onto the cross-tie";
+    EXPECT_EQ(+o.acC.K1a.State, 2);
+    for (const electricTypeACPhase* p : {&o.acA, &o.acB, &o.acC}) EXPECT_GT(+p->LeftACBus.Voltage, 110.0);
+    EXPECT_GT(+o.LeftSecondaryBus.Voltage, 26.0);
+  }
 }
 
 TEST_F(ElectricalScenarioTest, AShortedBusLatchesItsProtection) {

@@ -83,4 +83,24 @@ TEST(NetworkConduction, ADisabledEndStopsTheLinkAndDropsToZeroVolts) {
   EXPECT_EQ(+n.k.Voltage, 27.0);
 }
 
+// A dead element has failed open, at either end of a link and whatever a
+// contactor or relay beside it says; a shorted one still conducts.
+TEST(NetworkConduction, ADeadEndOpensTheLinkAShortedOneDoesNot) {
+  Network n;
+  n.k.State = 1;
+  n.up.Voltage = n.k.Voltage = n.first.Voltage = n.left.Voltage = n.r.Voltage = n.right.Voltage = 27;
+  n.first.extFailure = 1;
+  EXPECT_FALSE(Conducts(*n.g, n.k, n.first));
+  EXPECT_TRUE(Conducts(*n.g, n.up, n.k));
+  n.k.extFailure = 1;
+  EXPECT_FALSE(Conducts(*n.g, n.up, n.k)) << "a dead contactor, closed, joins nothing";
+  n.left.extFailure = 1;
+  EXPECT_FALSE(Conducts(*n.g, n.left, n.r));
+  EXPECT_EQ(+n.left.Voltage, 27.0) << "unlike a disabled node, its voltage is left to the solve's end";
+  n.right.extFailure = 2;
+  EXPECT_TRUE(Conducts(*n.g, n.r, n.right)) << "shorted";
+  n.right.extFailure = 3;
+  EXPECT_FALSE(Conducts(*n.g, n.r, n.right)) << "dead and shorted";
+}
+
 }  // namespace
