@@ -450,9 +450,11 @@ bool CEGPWSSystem::PrepareModes(ModeInputs& in) {
   in.takeoff_x = {100, 100, 667, 1000, 1250, 1250, 100};
   in.takeoff_y = {30, 70, 500, top, top, 30, 30};
 
-  // The selector names the flap the crew plans to land with; flaps at or
+  // The selector names the flap the crew plans to land with (lever 2, 3 or
+  // 4; a selector byte out of its range asks for full flap); flaps at or
   // beyond it are as good for landing as the selected one.
-  const bool is_landing = flaps >= 4 - b.GPWS_flaps_selector;
+  const int landing_lever = b.GPWS_flaps_selector <= 2 ? 4 - b.GPWS_flaps_selector : 4;
+  const bool is_landing = flaps >= landing_lever;
   const NavSourceType& nav1 = Nav_->NavSources[NavSystem_NAVSOURCE_NAV1];
   const bool is_gs_valid = nav1.gs_avail && nav1.gs_in_range;
   // The deviation enters the sink values whether the receiver is valid or not.

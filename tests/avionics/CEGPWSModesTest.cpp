@@ -263,6 +263,7 @@ TEST_F(EGPWSModesTest, FlapsAtOrBeyondTheSelectedLandingFlapOrTheOverrideSilence
                       {1, 4, 0, 150, 0, "flaps 35 with 15 selected"},
                       {0, 3, 0, 150, 8, "flaps 15 with 35 selected"},
                       {0, 4, 0, 150, 0, "flaps 35 with 35 selected"},
+                      {7, 3, 0, 150, 8, "a selector byte out of range asks for full flap"},
                       {2, 0, 1, 150, 0, "a flapless landing with the override"},
                       {1, 4, 0, 100, 15, "the height call-out is not lost under the alert"}};
   for (const Row& r : rows) {
