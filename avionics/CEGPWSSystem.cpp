@@ -450,7 +450,11 @@ bool CEGPWSSystem::PrepareModes(ModeInputs& in) {
   in.takeoff_x = {100, 100, 667, 1000, 1250, 1250, 100};
   in.takeoff_y = {30, 70, 500, top, top, 30, 30};
 
-  const bool is_landing = flaps == 4 - b.GPWS_flaps_selector;
+  // The selector names the flap the crew plans to land with (lever 2, 3 or
+  // 4; a selector byte out of its range asks for full flap); flaps at or
+  // beyond it are as good for landing as the selected one.
+  const int landing_lever = b.GPWS_flaps_selector <= 2 ? 4 - b.GPWS_flaps_selector : 4;
+  const bool is_landing = flaps >= landing_lever;
   const NavSourceType& nav1 = Nav_->NavSources[NavSystem_NAVSOURCE_NAV1];
   const bool is_gs_valid = nav1.gs_avail && nav1.gs_in_range;
   // The deviation enters the sink values whether the receiver is valid or not.
@@ -535,7 +539,10 @@ void CEGPWSSystem::RequestAlerts(const ModeInputs& in) {
     const int32_t sink = EnvelopeSample(verticalSpeed + 250.0 - g * 400.0);
     if (Inside(kMode1SinkX, kMode1SinkY, sink, ra)) request(2);
   }
-  if (is_cruise && is_power_low && !in.is_landing && !is_gear_up && Inside(kMode4FlapsX, kMode4FlapsY, ias, ra)) {
+  // The override is the crew's word that the flaps are where they want them
+  // for this landing (a flapless one, say): it silences the flap alert.
+  if (is_cruise && is_power_low && !in.is_landing && !is_override && !is_gear_up &&
+      Inside(kMode4FlapsX, kMode4FlapsY, ias, ra)) {
     request(8);
   }
   if (is_cruise && is_power_low && is_gear_up && Inside(kMode4GearX, kMode4GearY, ias, ra)) request(7);

@@ -129,6 +129,8 @@ FlightControlsInputs CFlightControlsSystem::GatherInputs() const {
   in.rudder_lower_psi = n1.RUDDER_LOWER_ACT.Pressure;
   in.park_brake_psi = n2.PARK_BRAKES_ACT.Pressure;
   in.park_brake_conductance = n2.PARK_BRAKES_ACT.ConductanceReturn;
+  in.norm_brakes_psi = n1.NORM_BRAKES_ACT.Pressure;
+  in.nose_steering_psi = n2.NOSE_STEERING_ACT.Pressure;
   in.is_n3_fsw_closed = Hydraulical_->outs_.N3_FSW_CLOSED_SIGNAL != 0;
 
   in.adc0_ias_kt = airData_->ADC[0].outputs.IAS;

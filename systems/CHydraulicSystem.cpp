@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FADECSystemData.h"
@@ -61,6 +62,10 @@ constexpr double kParkBrakeChargeDiffPsi = 250.0;
 constexpr double kParkBrakeCheckOpen = 0.02;
 constexpr double kAltGearValveOpen = 0.01;
 constexpr double kN3ValveOpen = 0.02;
+// A shut isolation or priority valve ports its consumers' line to the
+// return: an actuator node behind it falls from 3000 psi below the 800 psi
+// at which actuators stop within half a second, to about 250 psi in 2 s.
+constexpr double kShutValveBleed = 0.004;
 
 constexpr uint8_t kStandbyControlLoad = 2;
 constexpr uint8_t kDcmpFullLoad = 64;
@@ -151,14 +156,24 @@ struct Link {
   FluidNode* upstream;
   FluidNode* node;
 };
+// A consumer behind a valve: while the valve is shut the consumer's line is
+// ported to the return, so no actuator works on the fluid trapped in it.
+struct ValveConsumer {
+  const FluidNode* valve;
+  FluidNode* node;
+};
+bool IsShut(const FluidNode& valve) { return valve.ConductanceNext == 0.0; }
+
 template <class Network, size_t N>
 void FlowNetwork([[maybe_unused]] Network& network, FluidNode& reservoir, FluidNode& leakage, const Link (&links)[N],
-                 const FluidNetworkScales& scales) {
+                 std::span<const ValveConsumer> consumers, const FluidNetworkScales& scales) {
 #ifndef NDEBUG
   const double quantity_before = NodeArray<Network>(network).Quantity();
 #endif
   ConnectNodes(nullptr, &reservoir, nullptr, &leakage, scales);
   for (const Link& link : links) ConnectNodes(link.upstream, link.node, &reservoir, &leakage, scales);
+  for (const ValveConsumer& c : consumers)
+    if (IsShut(*c.valve)) ComputeNodeFlow(*c.node, reservoir, kShutValveBleed, scales);
 #ifndef NDEBUG
   const NodeArray<Network> after(network);
   assert(FluidNetworkIsSound(after.nodes, after.kCount, quantity_before));
@@ -465,7 +480,13 @@ void CHydraulicSystem::FlowSystem1() {
       {&n.PRIO_VLV, &n.FLAPS_ACT},
       {&n.PRIO_VLV, &n.PTU_MOTOR},
   };
-  FlowNetwork(n, n.Reservoir, n.LEAKAGE, links, scales_);
+  const ValveConsumer consumers[] = {
+      {&n.ISOL_VLV, &n.INBD_ROLL_SPOILERS_ACT},
+      {&n.ISOL_VLV, &n.NORM_BRAKES_ACT},
+      {&n.PRIO_VLV, &n.FLAPS_ACT},
+      {&n.PRIO_VLV, &n.PTU_MOTOR},
+  };
+  FlowNetwork(n, n.Reservoir, n.LEAKAGE, links, consumers, scales_);
 }
 
 // N2: the engine-driven pump into the relief valve and the transfer unit's
@@ -494,7 +515,14 @@ void CHydraulicSystem::FlowSystem2() {
       {&n.ISOL_VLV, &n.ALT_LDG_SHUTOFF_VLV},
       {&n.ALT_LDG_SHUTOFF_VLV, &n.LDG_GEAR_ACT},
   };
-  FlowNetwork(n, n.Reservoir, n.LEAKAGE, links, scales_);
+  // The parking-brake accumulator keeps its charge behind its check valve.
+  const ValveConsumer consumers[] = {
+      {&n.ISOL_VLV, &n.OUTBD_ROLL_SPOILERS_ACT},
+      {&n.ISOL_VLV, &n.NOSE_STEERING_ACT},
+      {&n.ISOL_VLV, &n.ALT_LDG_SHUTOFF_VLV},
+      {&n.ISOL_VLV, &n.LDG_GEAR_ACT},
+  };
+  FlowNetwork(n, n.Reservoir, n.LEAKAGE, links, consumers, scales_);
 }
 
 // N3: the DC motor pump through its check valve into the accumulator at the
@@ -508,7 +536,8 @@ void CHydraulicSystem::FlowSystem3() {
       {&n.ISOL_VLV, &n.LH_ELEVATOR_INBD_ACT},
       {&n.ISOL_VLV, &n.RH_ELEVATOR_INBD_ACT},
   };
-  FlowNetwork(n, n.Reservoir, n.LEAKAGE, links, scales_);
+  // N3's isolation valve holds its accumulator's charge for the elevators.
+  FlowNetwork(n, n.Reservoir, n.LEAKAGE, links, {}, scales_);
 }
 
 // A reset request refills the reservoirs at once; the request byte is held

@@ -21,6 +21,10 @@ constexpr double kBrakeAmbientTemp = 1.0;
 constexpr double kBrakeTempLimit = 2.5;
 constexpr double kOverheatTemp = 1.5;
 constexpr double kOverheatResetKt = 60.0;           // latched overheats clear above this
+// The toe brakes' supply: nothing at or below the pressure at which the
+// system's other actuators stop, full from 2000 psi (as the gear's range).
+constexpr double kNormalBrakeMinPsi = 800.0;
+constexpr double kNormalBrakeRangePsi = 1200.0;
 
 constexpr uint8_t kGearBrakeSeized = 0x02;
 constexpr uint8_t kGearBrakeLost = 0x04;
@@ -33,6 +37,9 @@ struct BrakeWheel {
   uint8_t overheat;
   double k;  // grip by temperature: half at 0, full from 0.625 up
 };
+
+// The share of full braking the normal-brake line's pressure can give.
+double NormalBrakeSupply(double psi) { return std::clamp((psi - kNormalBrakeMinPsi) / kNormalBrakeRangePsi, 0.0, 1.0); }
 
 BrakeWheel StepBrakeTemperature(BrakeWheel b, double wheel_speed_fps) {
   if (!(b.gear_failure & kGearBrakeLost))
@@ -89,6 +96,14 @@ void StepBrakes(FlightControlsSystemData& fc, FlightControlsState& st, const Fli
     sc.fcs.brake_left = sc.slave.brake_left = static_cast<float>(left);
     sc.fcs.brake_right = sc.slave.brake_right = static_cast<float>(right);
   }
+
+  // The pedals meter the normal-brake line of N1 to the pistons: a pedal
+  // brakes no harder than that line's pressure allows, and a dead system's
+  // pedals brake nothing. The parking brake, on its own accumulator, is the
+  // crew's backup.
+  const double supply = NormalBrakeSupply(in.norm_brakes_psi);
+  left = std::min(left, supply);
+  right = std::min(right, supply);
 
   // The parking brake sets only with pressure in its accumulator; once set it
   // holds without pressure until the handle is released.

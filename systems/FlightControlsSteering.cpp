@@ -10,6 +10,9 @@ constexpr double kTillerMaxSpeedKt = 40.0;  // the tiller steers only at taxi sp
 constexpr double kTillerMaxLeverDgr = 60.0;  // aileron-axis steering only with the levers back
 constexpr double kPedalSteeringRatio = 1.0 / 4.7;
 constexpr double kCollapsedGearPull = 0.5;
+// The steering actuator works only above the pressure at which the
+// system's other actuators stop; below it the nose wheel is not steered.
+constexpr double kSteeringMinPsi = 800.0;
 
 }  // namespace
 
@@ -45,8 +48,12 @@ void StepNoseSteering(FlightControlsSystemData& fc, FlightControlsState& st, con
   else
     sc.fcs.tiller = static_cast<float>(s.Tiller);
 
+  // Without pressure at its actuator the steering is off, as with its switch
+  // off: the nose wheel trails behind the aircraft, whatever the pedals and
+  // the tiller ask.
+  const bool has_steering_pressure = in.nose_steering_psi > kSteeringMinPsi;
   double demand = 0.0;
-  if (s.steeringSwitch) {
+  if (s.steeringSwitch && has_steering_pressure) {
     demand = st.pedal_steering_demand * in.pedals_steering_effectiveness * kPedalSteeringRatio;
     if (is_taxi_speed) demand += s.Tiller;
   }

@@ -43,9 +43,11 @@ struct FlightControlsInputs {
   // Hydraulic actuator nodes [psi]: N1 outboard, N2 inboard, N3 inboard.
   double lh_elevator_psi[3] = {};
   double rh_elevator_psi[3] = {};
-  double rudder_upper_psi = 0.0;  // N2
-  double rudder_lower_psi = 0.0;  // N1
-  double park_brake_psi = 0.0;    // N2
+  double rudder_upper_psi = 0.0;   // N2
+  double rudder_lower_psi = 0.0;   // N1
+  double park_brake_psi = 0.0;     // N2
+  double norm_brakes_psi = 0.0;    // N1, behind its isolation valve
+  double nose_steering_psi = 0.0;  // N2, behind its isolation valve
   double park_brake_conductance = 0.0;
   bool is_n3_fsw_closed = false;
 

@@ -249,6 +249,34 @@ TEST_F(EGPWSModesTest, ModeOneSwitchFlapsOverrideStallAndLostRadioAltimetersSile
   EXPECT_EQ(Request(sink), 0);
 }
 
+TEST_F(EGPWSModesTest, FlapsAtOrBeyondTheSelectedLandingFlapOrTheOverrideSilenceTooLowFlaps) {
+  struct Row {
+    uint8_t selector, flaps, override_on;
+    int32_t ra, code;
+    const char* note;
+  };
+  // Selector 2, 1, 0: flaps 10, 15, 35, the lever's positions 2, 3 and 4.
+  const Row rows[] = {{2, 0, 0, 150, 8, "flaps up, flaps 10 selected"},
+                      {2, 2, 0, 150, 0, "the selected flap"},
+                      {2, 4, 0, 150, 0, "beyond the selected flap"},
+                      {1, 2, 0, 150, 8, "short of the selected flap"},
+                      {1, 4, 0, 150, 0, "flaps 35 with 15 selected"},
+                      {0, 3, 0, 150, 8, "flaps 15 with 35 selected"},
+                      {0, 4, 0, 150, 0, "flaps 35 with 35 selected"},
+                      {7, 3, 0, 150, 8, "a selector byte out of range asks for full flap"},
+                      {2, 0, 1, 150, 0, "a flapless landing with the override"},
+                      {1, 4, 0, 100, 15, "the height call-out is not lost under the alert"}};
+  for (const Row& r : rows) {
+    block.GPWS_flaps_selector = r.selector;
+    block.GPWS_flaps_override = r.override_on;
+    Sample s;
+    s.ra = r.ra;
+    s.power_lever = 50;
+    s.flaps = r.flaps;
+    EXPECT_EQ(Request(s), r.code) << r.note;
+  }
+}
+
 TEST_F(EGPWSModesTest, CalloutsGiveTheLowestCrossedAndNeverRepeat) {
   Sample s;  // landing: power low (else low down is a go-around), landing flaps
   s.power_lever = 50;

@@ -476,6 +476,35 @@ TEST_F(FlightControlsBed, ParkingBrakeSetsOnlyWithAccumulatorPressureAndHoldsAft
   EXPECT_EQ(+fc.out.BrakeL_cmd, 0.0f);
 }
 
+TEST_F(FlightControlsBed, ToeBrakesBrakeNoHarderThanTheNormalBrakePressureAllows) {
+  struct Row {
+    double psi, pedal, cmd;
+    const char* note;
+  };
+  // A warm brake grips fully: the command is the metered pedal squared.
+  const Row rows[] = {{3000.0, 1.0, 1.0, "full pressure, full pedal"},
+                      {2000.0, 1.0, 1.0, "full from 2000 psi"},
+                      {1400.0, 1.0, 0.25, "half the pressure range: at most half a pedal"},
+                      {1400.0, 0.4, 0.16, "a light pedal within what the line gives"},
+                      {800.0, 1.0, 0.0, "none where the other actuators stop"},
+                      {76.0, 1.0, 0.0, "a dead system"}};
+  for (const Row& r : rows) {
+    hyd.systemN1.NORM_BRAKES_ACT.Pressure = r.psi;
+    const auto word = static_cast<uint16_t>(r.pedal * 65535.0);
+    fc.sensors.BrakeL0_ADC = fc.sensors.BrakeL1_ADC = fc.sensors.BrakeR0_ADC = fc.sensors.BrakeR1_ADC = word;
+    RunPasses(1);
+    EXPECT_NEAR(+fc.out.BrakeL_cmd, r.cmd, 1e-3) << r.note;
+    EXPECT_NEAR(+fc.out.BrakeR_cmd, r.cmd, 1e-3) << r.note;
+  }
+
+  // The parking brake on its own accumulator brakes fully without N1.
+  hyd.systemN2.PARK_BRAKES_ACT.Pressure = 3000.0;
+  fc.sensors.PBrake_handle = 255;
+  RunPasses(1);
+  EXPECT_FLOAT_EQ(+fc.out.BrakeL_cmd, 1.0f);
+  EXPECT_FLOAT_EQ(+fc.out.BrakeR_cmd, 1.0f);
+}
+
 TEST_F(FlightControlsBed, BrakesHeatWhileBrakingARollingWheelAndCool) {
   fde.wheelSpeed_fps[1] = 100.0;
   fc.sensors.BrakeL0_ADC = fc.sensors.BrakeL1_ADC = 65535;
@@ -553,6 +582,31 @@ TEST_F(FlightControlsBed, SteeringFromFullLeftToFullRightTakesFiveHundredPasses)
   fc.sensors.steeringSwitch = 0;
   RunPasses(10);
   EXPECT_NEAR(+fc.out.Steering_cmd, 1.0 - 10 * 0.004, 1e-3);
+}
+
+TEST_F(FlightControlsBed, WithoutPressureAtItsActuatorTheNoseWheelIsNotSteered) {
+  // GIVEN full right pedal and tiller at taxi speed, the wheel steered right
+  fc.ini_params.TillerInput = 2;
+  for (int i = 0; i < 9; ++i) {  // past the tiller's start-up guard
+    fc.sensors.Tiller_ADC = static_cast<uint16_t>(Word(1.0) - i);
+    RunPasses(1);
+  }
+  fc.sensors.Rudder0_ADC = fc.sensors.Rudder1_ADC = Word(1.0);
+  RunPasses(300);
+  ASSERT_GT(+fc.out.Steering_cmd, 0.9f);
+
+  // WHEN the steering actuator's pressure is down to where actuators stop,
+  // THEN the wheel comes back straight at its rate and stays there
+  hyd.systemN2.NOSE_STEERING_ACT.Pressure = 800.0;
+  RunPasses(10);
+  EXPECT_NEAR(+fc.out.Steering_cmd, 1.0 - 10 * 0.004, 1e-3);
+  RunPasses(300);
+  EXPECT_EQ(+fc.out.Steering_cmd, 0.0f);
+
+  // WHEN the pressure returns, THEN the pedals and tiller steer again
+  hyd.systemN2.NOSE_STEERING_ACT.Pressure = 801.0;
+  RunPasses(10);
+  EXPECT_NEAR(+fc.out.Steering_cmd, 10 * 0.004, 1e-3);
 }
 
 TEST_F(FlightControlsBed, PedalsSteerAFractionOfTheRudderAndTheTillerOnlyAtTaxiSpeed) {

@@ -309,6 +309,32 @@ TEST_F(CHydraulicSystemTest, IsolationValveFailuresDifferWithoutPower) {
   EXPECT_EQ(+hyd_->systemN1.PRIO_VLV.ConductanceNext, 0.0);
 }
 
+TEST_F(CHydraulicSystemTest, ConsumersBehindAShutValveBleedToTheReturnWithinASecond) {
+  // GIVEN both systems at pressure, every actuator charged
+  SetEngines(1020, 80);
+  RunPasses(300);
+  auto& n1 = hyd_->systemN1;
+  auto& n2 = hyd_->systemN2;
+  const FluidNode* consumers[] = {&n1.INBD_ROLL_SPOILERS_ACT, &n1.NORM_BRAKES_ACT, &n1.FLAPS_ACT,
+                                  &n2.OUTBD_ROLL_SPOILERS_ACT, &n2.NOSE_STEERING_ACT, &n2.LDG_GEAR_ACT};
+  for (const FluidNode* node : consumers) EXPECT_GT(+node->Pressure, 2000.0) << node->Name;
+
+  // WHEN the isolation and priority valves shut (failed), for a second of passes
+  fail_.N1ISOValveFail = fail_.N2ISOValveFail = fail_.N1PRIOValveFail = 2;
+  RunPasses(63);
+  // THEN nothing behind them holds the pressure actuators need; the systems
+  // themselves and the parking-brake accumulator behind its check valve keep theirs
+  for (const FluidNode* node : consumers) EXPECT_LT(+node->Pressure, 800.0) << node->Name;
+  EXPECT_GT(+out_.N1_MAIN_HYD_PRESS_PSI, 2500);
+  EXPECT_GT(+out_.N2_MAIN_HYD_PRESS_PSI, 2500);
+  EXPECT_GT(+out_.PKBRK_ACC_PRESS_PSI, 2500);
+
+  // WHEN the valves open again, THEN the consumers charge again
+  fail_.N1ISOValveFail = fail_.N2ISOValveFail = fail_.N1PRIOValveFail = 0;
+  RunPasses(300);
+  for (const FluidNode* node : consumers) EXPECT_GT(+node->Pressure, 2000.0) << node->Name;
+}
+
 TEST_F(CHydraulicSystemTest, PowerTransferUnitPressurisesN2FromN1) {
   // GIVEN engine 2's pump failed in flight.
   SetEngines(1020, 80);

@@ -65,6 +65,8 @@ class FlightControlsBed : public SystemTestBed<CFlightControlsSystem> {
     hyd.systemN1.INBD_ROLL_SPOILERS_ACT.Pressure = psi;
     hyd.systemN2.OUTBD_ROLL_SPOILERS_ACT.Pressure = psi;
     hyd.systemN1.FLAPS_ACT.Pressure = psi;
+    hyd.systemN1.NORM_BRAKES_ACT.Pressure = psi;
+    hyd.systemN2.NOSE_STEERING_ACT.Pressure = psi;
   }
   void SetLeftElevatorPressures(double psi) {
     hyd.systemN1.LH_ELEVATOR_OUTBD_ACT.Pressure = psi;
