@@ -17,8 +17,11 @@ constexpr Gains kVsGains{0.004, 0.001, 0.0, 10000.0};
 // Aileron per degree of bank error.
 constexpr Gains kBankGains{0.03, 0.01, 0.02, 60.0};
 // Rudder per degree of heading error; the rate term damps the yaw, the
-// integral holds the pedal a crosswind or an engine asks for.
-constexpr Gains kHeadingGains{0.15, 0.05, 0.3, 20.0};
+// integral holds the pedal a crosswind or an engine asks for. Firm enough to
+// have the pedal in within a second or two of an engine cut on the runway,
+// as a pilot keeping the centre line does; a larger rate term beats against
+// the rudder actuator's lag in the air.
+constexpr Gains kHeadingGains{0.3, 0.15, 0.2, 6.0};
 // The pitch the vertical-speed hold may ask for.
 constexpr double kMinPitch_deg = -10.0, kMaxPitch_deg = 18.0;
 
