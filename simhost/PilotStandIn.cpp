@@ -17,8 +17,15 @@ constexpr Gains kVsGains{0.004, 0.001, 0.0, 10000.0};
 // Aileron per degree of bank error.
 constexpr Gains kBankGains{0.03, 0.01, 0.02, 60.0};
 // Rudder per degree of heading error; the rate term damps the yaw, the
-// integral holds the pedal a crosswind or an engine asks for.
-constexpr Gains kHeadingGains{0.15, 0.05, 0.3, 20.0};
+// integral holds the pedal a crosswind or an engine asks for. Firm enough to
+// have the pedal in within a second or two of an engine cut on the runway,
+// as a pilot keeping the centre line does; a larger rate term beats against
+// the rudder actuator's lag in the air.
+constexpr Gains kHeadingGains{0.3, 0.15, 0.2, 6.0};
+// Above this speed the pedal moves less per degree, as the rudder's power
+// grows with the dynamic pressure (a pilot feels it through the pedals'
+// feel spring): the loop's gain stays that of the take-off.
+constexpr double kPedalFullGainSpeed_kt = 130.0;
 // The pitch the vertical-speed hold may ask for.
 constexpr double kMinPitch_deg = -10.0, kMaxPitch_deg = 18.0;
 
@@ -66,7 +73,7 @@ PilotControls PilotStandIn::Step(const PilotSenses& s, double dt_s) {
   PilotControls out;
   // A sense that is not a number leaves the controls where they were.
   if (!std::isfinite(s.pitch_deg) || !std::isfinite(s.bank_deg) || !std::isfinite(s.vertical_speed_fpm) ||
-      !std::isfinite(s.heading_deg))
+      !std::isfinite(s.heading_deg) || !std::isfinite(s.airspeed_kt))
     return out;
   if (pitch_mode_ != PitchMode::kOff) {
     double pitch_target = pitch_target_deg_;
@@ -79,7 +86,9 @@ PilotControls PilotStandIn::Step(const PilotSenses& s, double dt_s) {
   if (heading_held_) {
     // The short way round: an error of -180 to 180 degrees.
     const double error = std::remainder(heading_target_deg_ - s.heading_deg, 360.0);
-    out.rudder = std::clamp(Pid(kHeadingGains, error, dt_s, heading_loop_), -1.0, 1.0);
+    const double v_kt = std::max(s.airspeed_kt, kPedalFullGainSpeed_kt);
+    const double pedal_gain = kPedalFullGainSpeed_kt * kPedalFullGainSpeed_kt / (v_kt * v_kt);
+    out.rudder = std::clamp(pedal_gain * Pid(kHeadingGains, error, dt_s, heading_loop_), -1.0, 1.0);
   }
   return out;
 }

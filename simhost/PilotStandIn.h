@@ -14,6 +14,7 @@ struct PilotSenses {
   double bank_deg = 0;   // right wing down positive
   double vertical_speed_fpm = 0;
   double heading_deg = 0;  // true
+  double airspeed_kt = 0;  // indicated; 0 when not known
 };
 
 struct PilotControls {

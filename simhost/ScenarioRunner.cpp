@@ -19,6 +19,7 @@ const VariableRef kElevator{VariableRef::Kind::kHost, "ELEVATOR POSITION", "Posi
 const VariableRef kAileron{VariableRef::Kind::kHost, "AILERON POSITION", "Position"};
 const VariableRef kRudder{VariableRef::Kind::kHost, "RUDDER POSITION", "Position"};
 const VariableRef kTrueHeading{VariableRef::Kind::kHost, "PLANE HEADING DEGREES TRUE", "Degrees"};
+const VariableRef kIndicatedAirspeed{VariableRef::Kind::kDescribed, "fdeData_->flightInstrumentData.IAS_kt", ""};
 
 std::string Number(double v) {
   char text[32];
@@ -346,6 +347,7 @@ void ScenarioRunner::FlyPilot(double dt_s) {
   host_.Read(kBank, &bank_left);
   host_.Read(kVerticalSpeed, &senses.vertical_speed_fpm);
   host_.Read(kTrueHeading, &senses.heading_deg);
+  host_.Read(kIndicatedAirspeed, &senses.airspeed_kt);
   senses.pitch_deg = -pitch_down;
   senses.bank_deg = -bank_left;
   const PilotControls controls = pilot_.Step(senses, dt_s);

@@ -539,6 +539,22 @@ TEST(PilotStandIn, HoldsPitchBankAndVerticalSpeedOnAToyAircraft) {
   }
   // A sense that is not a number moves nothing.
   PilotStandIn pilot;
+  {
+    // The pedals ease with the dynamic pressure above 130 kt: the first
+    // frame's answer to a heading error of 1 degree, by airspeed.
+    struct Row {
+      double airspeed_kt, share_of_take_off;
+    };
+    auto first_rudder = [](double airspeed_kt) {
+      PilotStandIn p;
+      p.HoldHeading(91.0);
+      return p.Step({0, 0, 0, 90.0, airspeed_kt}, 1.0 / 30).rudder.value_or(NAN);
+    };
+    const double take_off = first_rudder(130.0);
+    EXPECT_GT(take_off, 0.0);
+    for (const Row r : {Row{0.0, 1.0}, Row{100.0, 1.0}, Row{260.0, 0.25}})
+      EXPECT_NEAR(first_rudder(r.airspeed_kt), take_off * r.share_of_take_off, 1e-9) << r.airspeed_kt << " kt";
+  }
   pilot.HoldPitch(5);
   const PilotControls none = pilot.Step({NAN, 0, 0}, 0.1);
   EXPECT_FALSE(none.elevator.has_value());
