@@ -282,6 +282,46 @@ TEST_F(GearBed, TheAlternateExtensionLowersAndLocksTheGearWithoutPressure) {
   EXPECT_EQ(fc.out.gearL_alt_ind + fc.out.gearC_alt_ind + fc.out.gearR_alt_ind, 0);
 }
 
+TEST_F(GearBed, TheAlternateLampsLightInTheLampTestAndAfterItOnlyForLockedLegsBeingVerified) {
+  // Given the gear down and locked and the verification switch off.
+  auto alternate_lamps = [&] {
+    return std::vector<int>{fc.out.gearL_alt_ind, fc.out.gearC_alt_ind, fc.out.gearR_alt_ind};
+  };
+  const std::vector<int> dark{0, 0, 0}, lit{kBright, kBright, kBright};
+  RunPasses(kGearStep);
+  EXPECT_EQ(alternate_lamps(), dark);
+
+  // The lamp test lights them; its end leaves them dark from the next pass on.
+  electrics.out.adv_test = 1;
+  RunPasses(1);
+  EXPECT_EQ(alternate_lamps(), lit);
+  electrics.out.adv_test = 0;
+  RunPasses(1);
+  EXPECT_EQ(alternate_lamps(), dark);
+  RunPasses(20 * kGearStep);
+  EXPECT_EQ(alternate_lamps(), dark);
+  EXPECT_EQ(+fc.out.gearL_locked_ind, kBright) << "the gear lights keep theirs";
+
+  // A situation loaded with them lit: dark on the first pass.
+  fc.out.gearL_alt_ind = fc.out.gearC_alt_ind = fc.out.gearR_alt_ind = 255;
+  RunPasses(1);
+  EXPECT_EQ(alternate_lamps(), dark);
+
+  // The verification switch lights those of the legs locked down, through
+  // the lamp test and after it.
+  fc.failures.gear_failureC = 0x01;
+  SetHeightFt(5.0);  // the nose leg collapses
+  fc.sensors.alt_BTM_ver_switch_on = 1;
+  RunPasses(kGearStep);
+  EXPECT_EQ(alternate_lamps(), (std::vector<int>{kBright, 0, kBright}));
+  electrics.out.adv_test = 1;
+  RunPasses(1);
+  EXPECT_EQ(alternate_lamps(), lit);
+  electrics.out.adv_test = 0;
+  RunPasses(1);
+  EXPECT_EQ(alternate_lamps(), (std::vector<int>{kBright, 0, kBright}));
+}
+
 TEST_F(GearBed, TheGearWarningSoundsOnEachOfItsConditions) {
   struct Row {
     double pl0, pl1;
