@@ -23,6 +23,7 @@
 #include "simhost/GaugeMouse.h"
 #include "simhost/GaugePictures.h"
 #include "simhost/HostAutopilot.h"
+#include "simhost/HostLights.h"
 #include "simhost/HostOptions.h"
 #include "simhost/HostPanelServices.h"
 #include "simhost/HostWeather.h"
@@ -328,12 +329,13 @@ int main(int argc, char** argv) {
       if (frame == 1) runner.CheckNames();
       runner.Frame(t, 1.0 / kFrameRateHz);
     }
-    // Key events the module sent since the last frame reach the world and
-    // the host's autopilot first.
+    // Key events the module sent since the last frame reach the world, the
+    // host's autopilot and its lights first.
     for (; applied_key_events < panel.key_events().size(); ++applied_key_events) {
       const simhost::KeyEvent& event = panel.key_events()[applied_key_events];
       world.ApplyKeyEvent(event.event_id, event.parameter);
       simhost::ApplyAutopilotKeyEvent(panel, event.event_id, event.parameter);
+      simhost::ApplyLightKeyEvent(panel, event.event_id);
     }
     world.Frame(1.0 / kFrameRateHz);
     simhost::AnswerWeatherTokens(panel, world.Weather());

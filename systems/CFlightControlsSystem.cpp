@@ -294,7 +294,10 @@ void CFlightControlsSystem::UpdateSpoilers() { StepSpoilers(*block_, inputs_, wr
 
 void CFlightControlsSystem::UpdateFlaps() { StepFlaps(*block_, inputs_, writes_); }
 
-void CFlightControlsSystem::UpdateLandingGear() { StepLandingGear(*block_, state_, inputs_, writes_); }
+void CFlightControlsSystem::UpdateLandingGear() {
+  StepLandingGear(*block_, state_, inputs_, writes_);
+  StepAlternateGearLamps(*block_, inputs_);
+}
 
 void CFlightControlsSystem::UpdateGearWarning() { StepGearWarning(*block_, state_, inputs_); }
 

@@ -23,7 +23,7 @@ constexpr int kTrimRateFlapDgr = 5;
 constexpr double kAdcDisagreeKt = 5.0;
 constexpr double kPcuPushPedal = 0.2;      // pedal that shows a failed PCU fighting it
 constexpr double kSpoilerPushWheel = 0.1;  // roll command that shows a jammed spoiler
-constexpr double kOutboardMaxSpeedKt = 170.0;
+constexpr double kOutboardJamShownBelowKt = 170.0;  // where the spoiler step locks the pair down
 constexpr double kFlightPowerLeverDgr = 47.0;
 constexpr double kGroundSpoilerDisarmKt = 40.0;
 constexpr double kRollAdvisorySpoiler = 0.65;
@@ -110,7 +110,7 @@ void StepSpoilerPairs(FlightControlsSystemData& fc, const FlightControlsInputs& 
   g.spoiler_1_off_light = u.spoiler_1_off;
   // The outboard pair is locked down at speed, so a jam there shows only below it.
   if (((f.induced_spoilerLO_failure | f.induced_spoilerRO_failure) & kSpoilerJam) && is_rolling && !u.spoiler_2_off &&
-      !(in.adc1_ias_kt > kOutboardMaxSpeedKt))
+      !(in.adc1_ias_kt > kOutboardJamShownBelowKt))
     g.spoiler_2_push_light = 1;
   g.spoiler_2_off_light = u.spoiler_2_off;
   if ((f.induced_spoilerLI_failure | f.induced_spoilerRI_failure) & kSpoilerPairOff) u.spoiler_1_off = 1;

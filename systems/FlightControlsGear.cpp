@@ -150,6 +150,8 @@ void StepLandingGear(FlightControlsSystemData& fc, FlightControlsState& st, cons
     }
   }
 
+  StepAlternateGearExtension(fc, st, in);
+
   auto& failures = fc.failures;
   bool is_sound_due = false;
   out.GearPosL = CollapseLeg(out.GearPosL, failures.gear_failureL, out.GearCollapsedL, is_sound_due, height_ft,

@@ -207,6 +207,11 @@ void StepSpoilers(FlightControlsSystemData& fc, const FlightControlsInputs& in, 
 void StepFlaps(FlightControlsSystemData& fc, const FlightControlsInputs& in, FlightControlsForeignWrites& w);
 void StepLandingGear(FlightControlsSystemData& fc, FlightControlsState& st, const FlightControlsInputs& in,
                      FlightControlsForeignWrites& w);
+// The gear lowered by hand, within a gear step; and the alternate
+// extension's lamps, on every pass.
+void StepAlternateGearExtension(FlightControlsSystemData& fc, const FlightControlsState& st,
+                                const FlightControlsInputs& in);
+void StepAlternateGearLamps(FlightControlsSystemData& fc, const FlightControlsInputs& in);
 void StepGearWarning(FlightControlsSystemData& fc, FlightControlsState& st, const FlightControlsInputs& in);
 void StepFCECU(FlightControlsSystemData& fc, FlightControlsState& st, const FlightControlsInputs& in,
                FlightControlsForeignWrites& w, FlightControlsEvents& events);

@@ -37,6 +37,7 @@
 #include "module/ModuleBlocks.h"
 #include "platform/gauge/Gauge.h"
 #include "platform/gauge/PanelServices.h"
+#include "simhost/HostLights.h"
 #include "simhost/HostPanelServices.h"
 #include "simhost/SimConnectWorld.h"
 #include "tests/support/SourcePaths.h"
@@ -96,9 +97,11 @@ class HostRunTest : public ::testing::Test {
   void Frame() {
     kvz27_HostPort()->run_ticks(4);
     // As kvz27-host does: the key events sent so far reach the world first.
-    for (; applied_key_events < panel.key_events().size(); ++applied_key_events)
-      world.ApplyKeyEvent(panel.key_events()[applied_key_events].event_id,
-                          panel.key_events()[applied_key_events].parameter);
+    for (; applied_key_events < panel.key_events().size(); ++applied_key_events) {
+      const simhost::KeyEvent& event = panel.key_events()[applied_key_events];
+      world.ApplyKeyEvent(event.event_id, event.parameter);
+      simhost::ApplyLightKeyEvent(panel, event.event_id);
+    }
     world.Frame(kFrame_s);
     Call(gauge::PANEL_SERVICE_PRE_UPDATE);
     Call(gauge::PANEL_SERVICE_PRE_DRAW);
@@ -280,6 +283,26 @@ TEST_F(HostRunTest, LeavingSetOnTheCaptainsClockSetsTheHostsClock) {
   const double zulu_s = world.Get("ZULU TIME", "Seconds");
   EXPECT_EQ(static_cast<int>(zulu_s / 3600.0), hours_set) << "the host's own clock follows";
   EXPECT_EQ(static_cast<int>(zulu_s / 60.0) % 60, minutes);
+}
+
+TEST_F(HostRunTest, ALightSwitchedOnOrOffSendsItsKeyEventOnce) {
+  ElectricalSystemData& electrics = *ModuleBlocks().electricsData_;
+  constexpr uint32_t kLogoLightEvent = 0x10348;
+  constexpr int32_t kLogoLightToken = 620;
+  ASSERT_TRUE(FramesUntil([&] { return world.ClientConnected() && Reposition() < 2; }, 120.0));
+  auto count = [&](size_t from) {
+    size_t n = 0;
+    for (size_t i = from; i < panel.key_events().size(); ++i) n += panel.key_events()[i].event_id == kLogoLightEvent;
+    return n;
+  };
+  for (uint8_t on : {1, 0}) {
+    const size_t before = panel.key_events().size();
+    Press(electrics.control.logo_light_sw, on);
+    FramesUntil([] { return false; }, 2.0);
+    EXPECT_EQ(+Read(electrics.lights.LOGO_light) != 0, on != 0) << "the logo lights have power";
+    EXPECT_EQ(count(before), 1u) << "switch " << +on;
+    EXPECT_EQ(panel.Token(kLogoLightToken), on) << "the host's light follows";
+  }
 }
 
 TEST_F(HostRunTest, TheLampTestLatchesBothMasterLights) {

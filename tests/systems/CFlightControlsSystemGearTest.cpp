@@ -222,6 +222,106 @@ TEST_F(GearBed, TheHandPumpHandleStrokesOutAndBackUntilItRests) {
   EXPECT_EQ(+fc.sensors.alt_TOP_handle_pulled, 0);
 }
 
+TEST_F(GearBed, TheAlternateExtensionLowersAndLocksTheGearWithoutPressure) {
+  // Given the gear up with its system dead and the handle down: nothing moves.
+  SetGearUp();
+  fc.out.GearPosL = fc.out.GearPosR = fc.out.GearPosC = 0.09f;  // stopped where the pressure went
+  fc.sensors.GearHandlePos = 1;
+  hyd.systemN2.LDG_GEAR_ACT.Pressure = 0.0;
+  auto legs = [&] { return std::vector<float>{fc.out.GearPosL, fc.out.GearPosR, fc.out.GearPosC}; };
+  auto run_until_pump_rests = [&] {
+    fc.sensors.alt_BTM_pump_on = 100;
+    for (int step = 0; step < 1000 && fc.sensors.alt_BTM_pump_on != 0; ++step) RunPasses(kGearStep);
+  };
+  RunPasses(20 * kGearStep);
+  EXPECT_EQ(legs(), (std::vector<float>{0.09f, 0.09f, 0.09f}));
+  EXPECT_EQ(+fc.out.GearLightOn, kBright);
+
+  // The pump alone, the verification switch on, the handles in: still nothing.
+  fc.sensors.alt_BTM_box_open = 1;
+  fc.sensors.alt_BTM_ver_switch_on = 1;
+  run_until_pump_rests();
+  EXPECT_EQ(legs(), (std::vector<float>{0.09f, 0.09f, 0.09f}));
+  EXPECT_EQ(fc.out.gearL_alt_ind + fc.out.gearC_alt_ind + fc.out.gearR_alt_ind, 0);
+
+  // The upper handle behind the open selector door lets the main legs fall
+  // free within about 4 s; they hang short of their locks, unsafe.
+  hyd.controls_.alt_ldg_selector_door = 1;
+  fc.sensors.alt_TOP_handle_pulled = 1;
+  RunPasses(120 * kGearStep);
+  EXPECT_EQ(legs(), (std::vector<float>{0.85f, 0.85f, 0.09f}));
+  EXPECT_EQ(+fc.out.GearDoorL, 1.0);
+  EXPECT_EQ(+fc.out.gearL_locked_ind, 0);
+  EXPECT_EQ(+fc.out.gearL_unsafe_ind, kBright);
+  EXPECT_EQ(+fc.out.GearDoorC, 0.0) << "the nose's uplock holds";
+
+  // The floor handle lets the nose leg fall and lock.
+  fc.sensors.alt_BTM_handle_pulled = 1;
+  RunPasses(120 * kGearStep);
+  EXPECT_FLOAT_EQ(+fc.out.GearPosC, 1.0f);
+  EXPECT_EQ(+fc.out.gearC_locked_ind, kBright);
+  EXPECT_EQ(+fc.out.gearC_unsafe_ind, 0);
+  EXPECT_EQ(+fc.out.gearC_alt_ind, kBright) << "the verification switch shows the locked nose";
+  EXPECT_EQ(+fc.out.gearL_alt_ind, 0);
+
+  // A pumping sequence pushes the main legs into their locks: three greens.
+  run_until_pump_rests();
+  EXPECT_EQ(legs(), (std::vector<float>{1.0f, 1.0f, 1.0f}));
+  EXPECT_EQ(fc.out.gearL_locked_ind + fc.out.gearR_locked_ind + fc.out.gearC_locked_ind, 3 * kBright);
+  EXPECT_EQ(+fc.out.GearLightOn, 0);
+  EXPECT_EQ(fc.out.gearL_alt_ind + fc.out.gearR_alt_ind, 2 * kBright);
+  EXPECT_EQ(+hyd.systemN2.LDG_GEAR_ACT.ConductanceReturn, 0.0) << "no leg in transit";
+
+  // The alternate lamps follow the switch and their power.
+  fc.sensors.alt_BTM_ver_switch_on = 0;
+  RunPasses(1);
+  EXPECT_EQ(fc.out.gearL_alt_ind + fc.out.gearC_alt_ind + fc.out.gearR_alt_ind, 0);
+  fc.sensors.alt_BTM_ver_switch_on = 1;
+  electrics.CBs.RightDC[6][12].powered = 0;
+  RunPasses(1);
+  EXPECT_EQ(fc.out.gearL_alt_ind + fc.out.gearC_alt_ind + fc.out.gearR_alt_ind, 0);
+}
+
+TEST_F(GearBed, TheAlternateLampsLightInTheLampTestAndAfterItOnlyForLockedLegsBeingVerified) {
+  // Given the gear down and locked and the verification switch off.
+  auto alternate_lamps = [&] {
+    return std::vector<int>{fc.out.gearL_alt_ind, fc.out.gearC_alt_ind, fc.out.gearR_alt_ind};
+  };
+  const std::vector<int> dark{0, 0, 0}, lit{kBright, kBright, kBright};
+  RunPasses(kGearStep);
+  EXPECT_EQ(alternate_lamps(), dark);
+
+  // The lamp test lights them; its end leaves them dark from the next pass on.
+  electrics.out.adv_test = 1;
+  RunPasses(1);
+  EXPECT_EQ(alternate_lamps(), lit);
+  electrics.out.adv_test = 0;
+  RunPasses(1);
+  EXPECT_EQ(alternate_lamps(), dark);
+  RunPasses(20 * kGearStep);
+  EXPECT_EQ(alternate_lamps(), dark);
+  EXPECT_EQ(+fc.out.gearL_locked_ind, kBright) << "the gear lights keep theirs";
+
+  // A situation loaded with them lit: dark on the first pass.
+  fc.out.gearL_alt_ind = fc.out.gearC_alt_ind = fc.out.gearR_alt_ind = 255;
+  RunPasses(1);
+  EXPECT_EQ(alternate_lamps(), dark);
+
+  // The verification switch lights those of the legs locked down, through
+  // the lamp test and after it.
+  fc.failures.gear_failureC = 0x01;
+  SetHeightFt(5.0);  // the nose leg collapses
+  fc.sensors.alt_BTM_ver_switch_on = 1;
+  RunPasses(kGearStep);
+  EXPECT_EQ(alternate_lamps(), (std::vector<int>{kBright, 0, kBright}));
+  electrics.out.adv_test = 1;
+  RunPasses(1);
+  EXPECT_EQ(alternate_lamps(), lit);
+  electrics.out.adv_test = 0;
+  RunPasses(1);
+  EXPECT_EQ(alternate_lamps(), (std::vector<int>{kBright, 0, kBright}));
+}
+
 TEST_F(GearBed, TheGearWarningSoundsOnEachOfItsConditions) {
   struct Row {
     double pl0, pl1;
