@@ -382,10 +382,13 @@ bool ReadPanelLight(const char* name, double* value) {
 }
 
 // The ground-proximity computer's alert state, which no descriptor names:
-// the terrain look-ahead's result and the request to the sound system.
+// the terrain look-ahead's result, the request to the sound system and the
+// PULL UP and G/S lamps' requests (steady while the lamps flash).
 constexpr BlockTraceValue<EGPWSSystemData> kEgpwsTraceValues[] = {
     {"EGPWS_->EGPWS_terrain_alert", [](const EGPWSSystemData& d) { return static_cast<double>(d.EGPWS_terrain_alert); }},
     {"EGPWS_->GPWS_alert_code", [](const EGPWSSystemData& d) { return static_cast<double>(d.GPWS_alert_code); }},
+    {"EGPWS_->GPWS_pullup_request", [](const EGPWSSystemData& d) { return static_cast<double>(d.GPWS_pullup_request); }},
+    {"EGPWS_->GPWS_GS_request", [](const EGPWSSystemData& d) { return static_cast<double>(d.GPWS_GS_request); }},
 };
 
 // Each engine's oil, which the engine control keeps in its sensor record.

@@ -247,6 +247,26 @@ TEST_F(EventSoundStepsTest, EgpwsHoldOffIsThreeTimesTheRepeatAndIdleComesBelowFi
   EXPECT_EQ(idle.back(), 0);  // the step that takes the new code
 }
 
+// The computer asks for each height once; one asked for while another
+// plays is given once the voice is free, unless a lower one came meanwhile.
+TEST_F(EventSoundStepsTest, EgpwsHeightCalloutAskedForWhileAnotherPlaysIsGivenAfterIt) {
+  auto flare = [this](const std::vector<std::pair<int, int32_t>>& requests) {
+    voices.calls.clear();
+    for (int run = 0; run < 60; ++run) {
+      for (const auto& [at, code] : requests)
+        if (run == at) RequestEgpws(code, 8500, 1);
+      RunEgpws(1);
+    }
+    return EgpwsPhrasesPlayed();
+  };
+  // THIRTY still plays when TWENTY is asked for.
+  EXPECT_EQ(flare({{0, 18}, {2, 19}}), (std::vector<int>{16, 17}));
+  // THIRTY plays through FORTY's and TWENTY's requests: TWENTY follows.
+  EXPECT_EQ(flare({{0, 17}, {1, 18}, {2, 19}}), (std::vector<int>{15, 17}));
+  // A caution asked for while a call-out plays is dropped as before.
+  EXPECT_EQ(flare({{0, 18}, {2, 2}}), (std::vector<int>{16}));
+}
+
 TEST_F(EventSoundStepsTest, EgpwsDoesNothingOutsideTheCockpitViewOrDuringAReposition) {
   for (const auto& [view, reposition] : {std::pair<uint8_t, uint8_t>{2, 0}, {4, 0}, {0, 0}, {1, 1}, {1, 3}}) {
     sound->viewType = view;
