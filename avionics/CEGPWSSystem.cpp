@@ -358,6 +358,7 @@ struct CEGPWSSystem::ModeInputs {
   uint8_t flaps = 0;
   bool is_landing = false;
   bool is_gs_valid = false;
+  bool is_gs_received = false;  // a glide slope signal, inside full scale or past it
   double g = 0.0;
   bool set_u = false;  // flaps-up closure envelopes
   bool set_w = false;  // landing closure envelopes
@@ -471,6 +472,7 @@ bool CEGPWSSystem::PrepareModes(ModeInputs& in) {
   in.flaps = flaps;
   in.is_landing = is_landing;
   in.is_gs_valid = is_gs_valid;
+  in.is_gs_received = nav1.gs_avail != 0;
   in.g = g;
   in.set_u = set_u;
   in.set_w = set_w;
@@ -530,9 +532,10 @@ void CEGPWSSystem::RequestAlerts(const ModeInputs& in) {
     const int32_t loss = EnvelopeSample(int64_t{b.GPWS_takeoff_max_RA} - ra);
     if (Inside(kMode3FirstX, kMode3FirstY, loss, ra) || Inside(kMode3SecondX, kMode3SecondY, loss, ra)) request(5);
   }
-  if (ra > 150 && is_cruise && is_power_low && in.is_gs_valid) {
-    // Far below the beam the deviation is held inside the envelopes' reach,
-    // so the alert goes on as the deviation grows instead of ending.
+  if (ra > 150 && is_cruise && is_power_low && in.is_gs_received) {
+    // The receiver's in-range flag ends at full scale; far below the beam
+    // the deviation is held inside the envelopes' reach, so the alert goes
+    // on as the deviation grows instead of ending.
     const int32_t dev = std::min(EnvelopeSample(-g * 126 * 0.7), kMode5DeepestSample);
     if (Inside(kMode5SoftX, kMode5SoftY, dev, ra)) {
       request(9);

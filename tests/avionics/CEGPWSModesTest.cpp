@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ class EGPWSModesTest : public testing::Test {
     for (auto& engine : bed.fadec->FADEC_engines) engine.PL_in_dgr = s.power_lever;
     NavSourceType& nav1 = nav().NavSources[NavSystem_NAVSOURCE_NAV1];
     nav1.gs_avail = s.gs_valid ? 1 : 0;
-    nav1.gs_in_range = s.gs_valid ? 1 : 0;
+    nav1.gs_in_range = s.gs_valid && std::fabs(s.gs_needle) < 1.0 ? 1 : 0;  // as the receiver sets it
     nav1.gs_needle = s.gs_needle;
   }
 
