@@ -290,6 +290,12 @@ bool SoundTcasVoiceCode(const ModuleBlockPointers&, double* v) {
   if (sound) *v = sound->event_sounds_.steps.tcasVoiceCode;
   return sound != nullptr;
 }
+// Whether the cabin music plays, which the CDU's CABIN DISP page starts.
+bool SoundMusicPlaying(const ModuleBlockPointers& b, double* v) {
+  if (!b.Sound_) return false;
+  *v = std::atomic_ref<uint8_t>(b.Sound_->inputs.music_playing).load(std::memory_order_relaxed);
+  return true;
+}
 // The CDUs' screen brightness, which their DISPLAY page steps.
 template <EFISDisplayDataType EFISSystemData::*record>
 bool CduBrightness(const ModuleBlockPointers& b, double* v) {
@@ -341,6 +347,7 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"AHRS_->AHRS[0].outputs.MHDG_rad", Ahrs1MagneticHeading},
     {"Sound_->EGPWS_sequence_code", SoundEgpwsSequenceCode},
     {"Sound_->TCAS_voice_code", SoundTcasVoiceCode},
+    {"Sound_->inputs.music_playing", SoundMusicPlaying},
     {"EFISdata_->PFD1_.powered", Pfd1Byte<&EFIS_PFD_DataType::powered>},
     {"EFISdata_->PFD1_.brightness", Pfd1Byte<&EFIS_PFD_DataType::brightness>},
     {"EFISdata_->PFD1_.blank", Pfd1Byte<&EFIS_PFD_DataType::blank>},
