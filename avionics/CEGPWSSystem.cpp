@@ -214,6 +214,8 @@ constexpr int32_t kMode5SoftX[] = {88, 38, 38, 127, 127, 88};
 constexpr int32_t kMode5SoftY[] = {50, 150, 925, 925, 50, 50};
 constexpr int32_t kMode5HardX[] = {102, 64, 64, 127, 127, 102};
 constexpr int32_t kMode5HardY[] = {50, 150, 300, 300, 50, 50};
+// The deepest deviation sample still inside both mode 5 envelopes.
+constexpr int32_t kMode5DeepestSample = 126;
 
 // Self-test sequences, played from the first entry on.
 constexpr int32_t kLongTest[] = {9, 25, 3, 2, 25, 4, 5, 5, 6, 7, 8, 6, 9, 21, 21, 22, 10, 12, 13, 16, 17, 18, 19, 20, 6, 23, 23, 4};
@@ -229,6 +231,9 @@ using units::kFeetPerNm;
 constexpr int32_t kSampleLimit = 1'000'000;
 int32_t EnvelopeSample(double v) { return SaturatingCast<int32_t>(std::clamp(v, -1.0 * kSampleLimit, 1.0 * kSampleLimit)); }
 int32_t EnvelopeSample(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kSampleLimit, kSampleLimit)); }
+
+// The warnings that light the PULL UP lamp and outrank every caution.
+bool IsPullUpWarning(int32_t code) { return code == 1 || code == 4 || code == 11 || code == 24; }
 
 // A vertex between its slow value (130 kt and below) and its fast one
 // (200 kt and above).
@@ -353,6 +358,7 @@ struct CEGPWSSystem::ModeInputs {
   uint8_t flaps = 0;
   bool is_landing = false;
   bool is_gs_valid = false;
+  bool is_gs_received = false;  // a glide slope signal, inside full scale or past it
   double g = 0.0;
   bool set_u = false;  // flaps-up closure envelopes
   bool set_w = false;  // landing closure envelopes
@@ -470,6 +476,7 @@ bool CEGPWSSystem::PrepareModes(ModeInputs& in) {
   in.flaps = flaps;
   in.is_landing = is_landing;
   in.is_gs_valid = is_gs_valid;
+  in.is_gs_received = nav1.gs_avail != 0;
   in.g = g;
   in.set_u = set_u;
   in.set_w = set_w;
@@ -516,9 +523,11 @@ void CEGPWSSystem::RequestAlerts(const ModeInputs& in) {
   const bool is_terrain_case = is_gear_up && flaps < 2 && b.EGPWS_terrain_alert != 0 &&
                                b.GPWS_terrain_inhibit_status_L == 0 && b.GPWS_terrain_inhibit_status_R == 0;
   if (is_terrain_case && b.EGPWS_terrain_alert == 1) request(23, 75);
+  int32_t terrain_warning = 0;
   if (is_terrain_case && b.EGPWS_terrain_alert == 2) {
     ++terrainWarningCount;
-    request(terrainWarningCount <= 32 ? 24 : 1);
+    terrain_warning = terrainWarningCount <= 32 ? 24 : 1;
+    request(terrain_warning);
   } else {
     terrainWarningCount = 0;
   }
@@ -527,8 +536,11 @@ void CEGPWSSystem::RequestAlerts(const ModeInputs& in) {
     const int32_t loss = EnvelopeSample(int64_t{b.GPWS_takeoff_max_RA} - ra);
     if (Inside(kMode3FirstX, kMode3FirstY, loss, ra) || Inside(kMode3SecondX, kMode3SecondY, loss, ra)) request(5);
   }
-  if (ra > 150 && is_cruise && is_power_low && in.is_gs_valid && std::fabs(g) < 0.99) {
-    const auto dev = static_cast<int32_t>(-g * 126 * 0.7);
+  if (ra > 150 && is_cruise && is_power_low && in.is_gs_received) {
+    // The receiver's in-range flag ends at full scale; far below the beam
+    // the deviation is held inside the envelopes' reach, so the alert goes
+    // on as the deviation grows instead of ending.
+    const int32_t dev = std::min(EnvelopeSample(-g * 126 * 0.7), kMode5DeepestSample);
     if (Inside(kMode5SoftX, kMode5SoftY, dev, ra)) {
       request(9);
       b.GPWS_alert_volume = kSoftVolume;
@@ -569,6 +581,10 @@ void CEGPWSSystem::RequestAlerts(const ModeInputs& in) {
   if (in.set_w && Inside(kMode2LandingPullUpX, kMode2LandingPullUpY, rate, ra)) request(4);
   const int32_t pullup = EnvelopeSample(verticalSpeed + g * 400.0);
   if (Inside(kMode1PullUpX, kMode1PullUpY, pullup, ra)) request(1);
+  // The terrain warning stands over every caution ranked after it: a sink
+  // rate or closure alert never takes its request, nor its lamp, while it
+  // holds; the other pull-up warnings may.
+  if (terrain_warning != 0 && !IsPullUpWarning(b.GPWS_alert_code)) request(terrain_warning);
 
   // Clearing: on the ground, above the modes (bank angle excepted) and
   // while the stall warning sounds.

@@ -46,6 +46,7 @@ class CTCASSystem : public BlockSystem<TCASSystemData, GetTCASSystemData, Releas
   bool IsInTrafficRegion(const TCASTrafficRecord& record, double scale) const;
   double ComputeTimeToClosest(const TCASTrafficRecord& record, double trial_vs_fpm) const;
   double ComputeClosestApproach(const TCASTrafficRecord& record, double trial_vs_fpm) const;
+  bool IsVerticalThreat(const TCASTrafficRecord& record) const;
   TCASTrafficRecord CreateScenarioIntruder(uint32_t id, double distance_offset_nm, double altitude_offset_ft,
                                            double vs_fpm, double gs_kt, double relative_heading_rad);
 

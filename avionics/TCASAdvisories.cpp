@@ -27,6 +27,8 @@ constexpr double kCycle_s = 1.024;
 constexpr double kScenarioStart_s = 130.0;
 constexpr double kScenarioEnd_s = -20.0;
 constexpr uint32_t kTrainingIdBase = 0xFF000000u;
+// Times to the closest approach beyond this mean the aircraft do not close.
+constexpr double kNotClosing_min = 24.0 * 60.0;
 
 // Range factor by the intruder's bearing off the nose (radians): the region
 // reaches far ahead and little behind.
@@ -38,6 +40,14 @@ constexpr LookupCurve TcasBearingRangeCurve = {
 
 // Trial own vertical speed of band i, the middle of its shown range.
 double BandSpeed_fpm(int i) { return 500.0 * i - 4750.0; }
+
+// Vertical separation below which an intruder at its closest approach is a
+// collision threat: traffic passing at the standard 1,000 ft (2,000 ft high
+// up) separation is left to the traffic advisory.
+double RaVerticalThreshold_ft(double own_alt_ft) {
+  if (own_alt_ft < 20000.0) return 600.0;
+  return own_alt_ft < 42000.0 ? 700.0 : 800.0;
+}
 
 double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
@@ -64,6 +74,18 @@ double CTCASSystem::ComputeTimeToClosest(const TCASTrafficRecord& record, double
 
 double CTCASSystem::ComputeClosestApproach(const TCASTrafficRecord& record, double trial_vs_fpm) const {
   return ClosestApproach_nm(in_.own, record, trial_vs_fpm);
+}
+
+// The vertical separation both aircraft keep at their closest approach as
+// they climb or descend now, against the threshold for this height; traffic
+// that is not closing is judged by its separation now.
+bool CTCASSystem::IsVerticalThreat(const TCASTrafficRecord& record) const {
+  const TCASOwnAircraft& own = in_.own;
+  double t_min = ComputeTimeToClosest(record, own.vs_fpm) / 60.0;
+  if (!(t_min < kNotClosing_min)) t_min = 0.0;
+  const double own_alt_ft = own.alt_ft + own.vs_fpm * t_min;
+  const double intruder_alt_ft = record.alt + record.vs * t_min;
+  return std::fabs(own_alt_ft - intruder_alt_ft) < RaVerticalThreshold_ft(own.alt_ft);
 }
 
 bool CTCASSystem::IsInTrafficRegion(const TCASTrafficRecord& record, double scale) const {
@@ -113,7 +135,7 @@ void CTCASSystem::EvaluateAdvisories() {
       shortest_s = std::min(shortest_s, ComputeTimeToClosest(rec, v));
       // The band's running shortest time, not this record's own.
       if (!(shortest_s < 30.0)) continue;
-      const bool is_candidate = ComputeClosestApproach(rec, v) < threshold_nm &&
+      const bool is_candidate = ComputeClosestApproach(rec, v) < threshold_nm && IsVerticalThreat(rec) &&
                                 GreatCircleDistance_nm(own.lat_rad, own.lon_rad, rec.lat, rec.lon) <= 5.0 &&
                                 rec.gs >= 50 && std::fabs(rec.alt - own.alt_ft) <= 2500.0;
       if (is_candidate) {

@@ -295,6 +295,12 @@ bool SoundTcasVoiceCode(const ModuleBlockPointers&, double* v) {
   if (sound) *v = sound->event_sounds_.steps.tcasVoiceCode;
   return sound != nullptr;
 }
+// Whether the cabin music plays, which the CDU's CABIN DISP page starts.
+bool SoundMusicPlaying(const ModuleBlockPointers& b, double* v) {
+  if (!b.Sound_) return false;
+  *v = std::atomic_ref<uint8_t>(b.Sound_->inputs.music_playing).load(std::memory_order_relaxed);
+  return true;
+}
 // The CDUs' screen brightness, which their DISPLAY page steps.
 template <EFISDisplayDataType EFISSystemData::*record>
 bool CduBrightness(const ModuleBlockPointers& b, double* v) {
@@ -359,6 +365,7 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"AFCS_->outputs.yaw_damper_cmd", YawDamperCommand},
     {"Sound_->EGPWS_sequence_code", SoundEgpwsSequenceCode},
     {"Sound_->TCAS_voice_code", SoundTcasVoiceCode},
+    {"Sound_->inputs.music_playing", SoundMusicPlaying},
     {"EFISdata_->PFD1_.powered", Pfd1Byte<&EFIS_PFD_DataType::powered>},
     {"EFISdata_->PFD1_.brightness", Pfd1Byte<&EFIS_PFD_DataType::brightness>},
     {"EFISdata_->PFD1_.blank", Pfd1Byte<&EFIS_PFD_DataType::blank>},
@@ -403,10 +410,13 @@ bool ReadPanelLight(const char* name, double* value) {
 }
 
 // The ground-proximity computer's alert state, which no descriptor names:
-// the terrain look-ahead's result and the request to the sound system.
+// the terrain look-ahead's result, the request to the sound system and the
+// PULL UP and G/S lamps' requests (steady while the lamps flash).
 constexpr BlockTraceValue<EGPWSSystemData> kEgpwsTraceValues[] = {
     {"EGPWS_->EGPWS_terrain_alert", [](const EGPWSSystemData& d) { return static_cast<double>(d.EGPWS_terrain_alert); }},
     {"EGPWS_->GPWS_alert_code", [](const EGPWSSystemData& d) { return static_cast<double>(d.GPWS_alert_code); }},
+    {"EGPWS_->GPWS_pullup_request", [](const EGPWSSystemData& d) { return static_cast<double>(d.GPWS_pullup_request); }},
+    {"EGPWS_->GPWS_GS_request", [](const EGPWSSystemData& d) { return static_cast<double>(d.GPWS_GS_request); }},
 };
 
 // Each engine's oil, which the engine control keeps in its sensor record.

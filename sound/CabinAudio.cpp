@@ -12,13 +12,15 @@
 #include "framework/AtomicBytes.h"
 #include "framework/ErrorLog.h"
 #include "framework/InstallPath.h"
+#include "framework/PathIgnoringCase.h"
 #include "framework/Random.h"
 #include "platform/win32/RegularFile.h"
 #include "sound/CSoundSystem.h"
 
 DiscStream::DiscStream(const std::string& path) {
   if (path.empty()) return;
-  file_ = win32::OpenRegularFile(path);
+  // Script lines are upper-cased whole: the file is found in any letter case.
+  file_ = OpenRegularFile(path);
   is_no_file_ = !file_ && (errno == EISDIR || errno == EINVAL);
 }
 

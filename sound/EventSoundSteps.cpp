@@ -61,6 +61,12 @@ constexpr uint8_t kCockpitView = 1;
 constexpr uint8_t kOutsideView = 2;
 constexpr uint8_t kOtherInsideView = 4;
 
+// The pull-up warnings outrank every caution and call-out.
+int EgpwsPriority(int32_t code) { return code == 1 || code == 4 || code == 11 || code == 24 ? 2 : 1; }
+
+// FIFTY .. TEN and the heights above them.
+bool IsHeightCallout(int32_t code) { return code >= 12 && code <= 20; }
+
 // A row of the EGPWS table; an index past its end reads as the end mark.
 uint8_t PhraseAt(int32_t code, int32_t index) {
   if (index < 0 || index >= kEgpwsSequenceLength) return 0;
@@ -198,14 +204,43 @@ void EventSoundSteps::UpdateEgpwsVoice() {
   EGPWSSystemData& e = *b_.EGPWS_;
   EventStepState& s = state_;
   const int32_t request = e.GPWS_alert_code;
-  if (s.egpwsHoldOff == 0 && request != 0 && s.egpwsCode == 0) {
+  bool is_free = s.egpwsHoldOff == 0 && s.egpwsCode == 0;
+  // A warning does not wait for a caution or call-out, nor for its hold-off:
+  // it cuts the phrase that plays and is taken at once. A self-test plays
+  // its codes one after another.
+  const int32_t busy_code = s.egpwsCode != 0 ? s.egpwsCode : s.egpwsHeldCode;
+  if (!is_free && e.GPWS_test_sequence_active == 0 && request > 0 && request < kEgpwsCodeCount &&
+      EgpwsPriority(request) > EgpwsPriority(busy_code)) {
+    if (s.egpwsCode != 0 && s.egpwsPhraseIndex >= 0) {
+      const int playing = kEgpwsPhrase0 + PhraseAt(s.egpwsCode, s.egpwsPhraseIndex);
+      voices_.MarkPlaying(playing);
+      voices_.Stop(playing);
+    }
+    s.egpwsCode = 0;
+    s.egpwsHoldOff = 0;
+    is_free = true;
+  }
+  // The computer gives a height call-out once, when it asks for it: one
+  // asked for while the voice is busy waits for it, a lower one replacing it.
+  if (!is_free && IsHeightCallout(request)) {
+    s.egpwsQueuedCallout = request;
+    s.egpwsQueuedRepeat = e.GPWS_alert_repeat;
+  }
+  if (is_free) {
     // Codes outside the table are dropped below without sound.
-    if (request > 0 && request < kEgpwsCodeCount) {
-      s.egpwsCode = request;
+    int32_t code = request > 0 && request < kEgpwsCodeCount ? request : 0;
+    int32_t repeat = e.GPWS_alert_repeat;
+    if (code == 0 && s.egpwsQueuedCallout != 0) {
+      code = s.egpwsQueuedCallout;
+      repeat = s.egpwsQueuedRepeat;
+    }
+    if (code != 0) {
+      s.egpwsCode = code;
       s.egpwsPhraseIndex = -1;
       s.egpwsHoldOff = 0;
       s.egpwsGap = 0;
-      s.egpwsHoldOffLength = 3 * static_cast<int32_t>(e.GPWS_alert_repeat);
+      s.egpwsHoldOffLength = 3 * repeat;
+      s.egpwsQueuedCallout = 0;
     }
     e.GPWS_alert_code = 0;
   }
@@ -225,6 +260,7 @@ void EventSoundSteps::UpdateEgpwsVoice() {
           voices_.Play(kEgpwsPhrase0 + phrase, level, 1.0f);
         } else {
           s.egpwsHoldOff = s.egpwsHoldOffLength;
+          s.egpwsHeldCode = s.egpwsCode;
           s.egpwsCode = 0;
         }
       } else if (s.egpwsGap == 0) {

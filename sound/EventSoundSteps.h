@@ -85,6 +85,9 @@ struct EventStepState {
   int32_t egpwsHoldOff = 0;        // [eight-pass steps]
   int32_t egpwsHoldOffLength = 0;  // [eight-pass steps]
   int32_t egpwsGap = 0;
+  int32_t egpwsHeldCode = 0;  // the code whose hold-off runs
+  int32_t egpwsQueuedCallout = 0;  // a height call-out asked for while the voice was busy, 0 none
+  int32_t egpwsQueuedRepeat = 0;
   uint16_t tcasHoldOff = 0;  // [eight-pass steps]
   uint8_t tcasVoiceCode = 0;  // the TCAS request last played, for the host's trace
   uint8_t apEngagedLastSeen = 0;

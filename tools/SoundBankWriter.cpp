@@ -29,6 +29,13 @@ constexpr double kChimeSeconds = 1.0;
 constexpr double kMusicSeconds = 4.0;
 constexpr int kMusicTracks = 3;
 
+// Every stand-in is written at this fraction of full scale. The sounds play
+// at gains up to about 3.7 (each engine's flight sound) and add up: the
+// take-off roll on both engines with a warning calling and the chime
+// sounding peaks at about 0.85 of full scale at this level (2.1 times it at
+// half scale). One level for all keeps the sounds' levels against each other.
+constexpr double kStandInLevel = 0.2;
+
 std::string WithSlashes(std::string name) {
   for (char& c : name)
     if (c == '\\') c = '/';
@@ -105,7 +112,7 @@ std::vector<int16_t> SynthesiseSound(const StandInSound& sound, uint32_t sample_
     else
       v = noise.Next() / static_cast<double>(Random15::kMax) * 2.0 - 1.0;
     const double edge = static_cast<double>(std::min({n, count - 1 - n, fade})) / fade;
-    samples[n] = static_cast<int16_t>(std::lround(v * edge * 0.5 * 32767.0));
+    samples[n] = static_cast<int16_t>(std::lround(v * edge * kStandInLevel * 32767.0));
   }
   return samples;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ class EGPWSModesTest : public testing::Test {
     for (auto& engine : bed.fadec->FADEC_engines) engine.PL_in_dgr = s.power_lever;
     NavSourceType& nav1 = nav().NavSources[NavSystem_NAVSOURCE_NAV1];
     nav1.gs_avail = s.gs_valid ? 1 : 0;
-    nav1.gs_in_range = s.gs_valid ? 1 : 0;
+    nav1.gs_in_range = s.gs_valid && std::fabs(s.gs_needle) < 1.0 ? 1 : 0;  // as the receiver sets it
     nav1.gs_needle = s.gs_needle;
   }
 
@@ -196,6 +197,13 @@ TEST_F(EGPWSModesTest, EachModeRequestsItsCodeInsideItsEnvelopeOnly) {
        6000},
       {"mode 5 hard",
        with([](Sample& s) { s.ra = 200, s.power_lever = 50, s.flaps = 2, s.gs_valid = true, s.gs_needle = -0.9; }), 9},
+      {"mode 5 soft, past full scale",
+       with([](Sample& s) { s.ra = 538, s.power_lever = 50, s.flaps = 2, s.gs_valid = true, s.gs_needle = -1.25; }), 9,
+       6000},
+      {"mode 5 hard, past the envelopes' end",
+       with([](Sample& s) { s.ra = 250, s.power_lever = 50, s.flaps = 2, s.gs_valid = true, s.gs_needle = -2.5; }), 9},
+      {"mode 5, far above the beam",
+       with([](Sample& s) { s.ra = 250, s.power_lever = 50, s.flaps = 2, s.gs_valid = true, s.gs_needle = 2.5; }), 0},
       {"mode 5, on the path",
        with([](Sample& s) { s.ra = 600, s.power_lever = 50, s.flaps = 2, s.gs_valid = true, s.gs_needle = -0.2; }), 0},
       {"mode 5, receiver invalid", with([](Sample& s) { s.ra = 600, s.power_lever = 50, s.flaps = 2, s.gs_needle = -0.5; }),
@@ -539,6 +547,47 @@ TEST_F(EGPWSModesTest, TerrainAlertsRequestCautionThenWarningAndPullUp) {
   s.ra = 2600;
   EXPECT_EQ(Request(s), 24) << "above the classic modes the terrain alert stays";
   Run(quiet, 1);
+}
+
+// A sink rate or closure alert ranked after the terrain warning neither
+// takes its request nor darkens the PULL UP lamp while the warning stands.
+TEST_F(EGPWSModesTest, TerrainWarningHoldsItsRequestAndLampAgainstLaterCautions) {
+  bed.SetAdvisoryLights(128, 0);
+  Sample s;
+  s.gear_down = 0;
+  s.ra = 1100;
+  s.vs = -4000;        // mode 1 sink rate
+  s.ra_rate = -3100;   // mode 2 closure at 1,100 ft
+  block.EGPWS_terrain_alert = 2;
+  Apply(s);
+  std::vector<int32_t> codes;
+  int dark_run = 0, longest_dark = 0;
+  for (int i = 0; i < 40; ++i) {
+    block.GPWS_alert_code = 0;
+    egpws.EvaluateModes();
+    egpws.UpdateLampTest();
+    codes.push_back(+block.GPWS_alert_code);
+    ASSERT_EQ(+block.GPWS_pullup_request, 1) << i;
+    dark_run = block.GPWS_pullup_onscreen == 0 ? dark_run + 1 : 0;
+    longest_dark = std::max(longest_dark, dark_run);
+  }
+  EXPECT_EQ(codes[0], 24);
+  EXPECT_EQ(codes[31], 24);
+  EXPECT_EQ(codes[32], 1) << "PULL UP after 32 runs";
+  EXPECT_LE(longest_dark, 16) << "the lamp only flashes";
+  // A pull-up of the classic modes is a warning too and keeps its own code.
+  s.vs = -7600;
+  s.ra_rate = 0;
+  Apply(s);
+  block.GPWS_alert_code = 0;
+  egpws.EvaluateModes();
+  EXPECT_EQ(+block.GPWS_alert_code, 1);
+  // Without the warning the caution takes the request and the lamp goes out.
+  s.vs = -4000;
+  s.ra_rate = -3100;
+  block.EGPWS_terrain_alert = 0;
+  EXPECT_EQ(Request(s), 3) << "the closure, ranked last";
+  EXPECT_EQ(+block.GPWS_pullup_request, 0);
 }
 
 TEST_F(EGPWSModesTest, InhibitAndLampTestTakeTheAdvisoryBrightness) {

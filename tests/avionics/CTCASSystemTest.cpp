@@ -462,6 +462,43 @@ TEST_F(TCASTest, AnIntruderNeedsLessThan1500FtOfVerticalSeparationForATrafficAdv
   }
 }
 
+// Level traffic passing at the standard separation gets a traffic advisory
+// at most; an intruder whose climb or descent closes the separation by the
+// closest approach still gets its resolution advisory.
+TEST_F(TCASTest, ResolutionAdvisoryNeedsTheVerticalSeparationToCloseBelowItsThreshold) {
+  struct Row {
+    double rel_alt_ft;
+    int16_t intruder_vs_fpm;
+    double own_vs_fpm;
+    bool is_ra;
+    const char* note;
+  };
+  const Row rows[] = {
+      {1000.0, 0, 0.0, false, "level, 1,000 ft above"},
+      {-1000.0, 0, 0.0, false, "level, 1,000 ft below"},
+      {2000.0, 0, 0.0, false, "level, 2,000 ft above"},
+      {1000.0, -3000, 0.0, true, "1,000 ft above, descending onto us"},
+      {1000.0, 0, 3000.0, true, "1,000 ft above, we climb into it"},
+      {-1000.0, 0, 3000.0, false, "1,000 ft below, we climb away"},
+      {300.0, 0, 0.0, true, "level, 300 ft above"},
+  };
+  for (const Row& row : rows) {
+    tcas.tcasTrafficCount = 0;
+    SetOwnVs(0.0);
+    for (int i = 0; i < 12 && tcas.TCAS_advisory_state != 0; ++i) Cycle();
+    ASSERT_EQ(+tcas.TCAS_advisory_state, 0) << row.note;
+    SetOwnVs(row.own_vs_fpm);
+    bool seen_ra = false;
+    for (int i = 0; i < 6; ++i) {
+      PutOffsetIntruder(0.0, row.rel_alt_ft);
+      tcas.tcasTraffic[0].vs = row.intruder_vs_fpm;
+      Cycle();
+      seen_ra = seen_ra || tcas.TCAS_advisory_state == 2;
+    }
+    EXPECT_EQ(seen_ra, row.is_ra) << row.note;
+  }
+}
+
 TEST_F(TCASTest, RaThresholdIsWiderWhileAnRaStands) {
   Cycle();
   PutOffsetIntruder(1.0);

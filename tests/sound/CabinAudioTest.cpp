@@ -149,6 +149,20 @@ TEST_F(CabinAudioTest, AnAnnouncementStreamsItsFileInChunksAndEndsOnItsOwn) {
   EXPECT_EQ(LogLines(kMissing), 0);
 }
 
+// A script's sound names arrive upper-cased; the files on disk keep their
+// own letter case.
+TEST_F(CabinAudioTest, AnAnnouncementNamedInUpperCasePlaysItsLowerCaseFile) {
+  InitWithSounds();
+  WriteRecording("sound/announcement/default/welcome.wav", 1.0);
+  RequestCockpit("\\SOUND\\ANNOUNCEMENT\\DEFAULT\\WELCOME.WAV", 1);
+  RunCabinStep();
+  EXPECT_EQ(+sound_->inputs.cockpit_announcement_playing, 1);
+  EXPECT_NE(system_->cabin_audio_.cockpit.stream, nullptr);
+  RunCabinSteps(4);
+  EXPECT_GT(Queued(Stream(kCockpitStream)), 0u);
+  EXPECT_EQ(LogLines(kMissing), 0);
+}
+
 TEST_F(CabinAudioTest, AMissingOrOutsideFileEndsTheChannelAsIfItHadPlayedWithOneLine) {
   InitWithSounds();
   // Each file exists, but only by a way out of the aircraft folder: back in

@@ -5,8 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "blocks/CautionWarningSystemData.h"
+#include "blocks/EGPWSSystemData.h"
+#include "blocks/ElectricalSystemData.h"
 #include "blocks/FADECSystemData.h"
 #include "blocks/FDESystemData.h"
+#include "blocks/FlightControlsSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "tests/sound/SoundTestBed.h"
 #include "tools/SoundBankWriter.h"
@@ -221,6 +225,62 @@ TEST_F(EngineSoundsTest, EachStepSendsTheWholeEqualiserRecordToTheActiveIdleVoic
   RunUpdates(80);
   EXPECT_EQ(calls_on(0, kIdleOutsideSound), 10);
   EXPECT_EQ(calls_on(1, kIdleInsideSound), 0);
+}
+
+// An output that takes the mix as a sound card would, 8 ms at a time, and
+// keeps its loudest sample.
+class PeakOutput : public audio::OutputDevice {
+ public:
+  explicit PeakOutput(float* peak) : peak_(peak) {}
+  uint32_t channels() const override { return 2; }
+  uint32_t sample_rate() const override { return 44100; }
+  uint32_t WritableFrames() override {
+    owed_ += 44100.0 * 0.008;
+    const auto frames = static_cast<uint32_t>(owed_);
+    owed_ -= frames;
+    return frames;
+  }
+  void Write(const float* interleaved, uint32_t frames) override {
+    for (uint32_t i = 0; i < 2 * frames; ++i) *peak_ = std::max(*peak_, std::fabs(interleaved[i]));
+  }
+
+ private:
+  float* peak_;
+  double owed_ = 0.0;
+};
+
+// The loudest normal flight: the take-off roll at 110 kt on both engines at
+// take-off power, the wheels rolling and the wind round the gear, the pull-up
+// warning calling and the warning chime sounding, in the cockpit. The mix
+// the sound system hands to the output stays within full scale.
+TEST_F(EngineSoundsTest, TakeOffPowerWithAWarningStaysWithinFullScale) {
+  float peak = 0.0f;
+  make_device_ = [&peak] { return std::make_unique<PeakOutput>(&peak); };
+  InitWithSounds();
+  for (int cell : {12, 13}) system_->electricsData_->CBs.RightDC[4][cell].powered = 1;
+  FDESystemData& fde = *system_->fdeData_;
+  FlightControlsOutType& out = system_->FlightControls_->out;
+  fde.GS = 110;
+  fde.flightInstrumentData.IAS_kt = 110;
+  fde.gearContactC = fde.gearContactL = fde.gearContactR = 1;
+  out.GearContactC = out.GearContactL = out.GearContactR = 0.5f;
+  out.GearPosL = out.GearPosR = out.GearPosC = 1.0f;
+  float loudest = 0.0f;
+  for (double beta_rad : {0.25, 0.45, 0.6}) {
+    SetBoth(100, 1020, 100, beta_rad);
+    Settle();
+    peak = 0.0f;
+    for (int pass = 0; pass < 1250; ++pass) {  // 10 s
+      system_->EGPWS_->GPWS_alert_code = 24;
+      system_->EGPWS_->GPWS_alert_volume = 8500;
+      system_->EGPWS_->GPWS_alert_repeat = 14;
+      if (pass % 125 == 0) system_->CautionWarning_->outs_.warning_chime_request = 1;
+      RunUpdates(1);
+    }
+    EXPECT_GT(peak, 0.1f) << beta_rad << ": the mix sounds";
+    loudest = std::max(loudest, peak);
+  }
+  EXPECT_LE(loudest, 1.0f);
 }
 
 TEST_F(EngineSoundsTest, AnEqualiserChainHoldsAtMostFourEffectsAndNeedsASourceVoice) {

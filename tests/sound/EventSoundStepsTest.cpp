@@ -247,6 +247,80 @@ TEST_F(EventSoundStepsTest, EgpwsHoldOffIsThreeTimesTheRepeatAndIdleComesBelowFi
   EXPECT_EQ(idle.back(), 0);  // the step that takes the new code
 }
 
+// The computer asks for each height once; one asked for while another
+// plays is given once the voice is free, unless a lower one came meanwhile.
+TEST_F(EventSoundStepsTest, EgpwsHeightCalloutAskedForWhileAnotherPlaysIsGivenAfterIt) {
+  auto flare = [this](const std::vector<std::pair<int, int32_t>>& requests) {
+    voices.calls.clear();
+    for (int run = 0; run < 60; ++run) {
+      for (const auto& [at, code] : requests)
+        if (run == at) RequestEgpws(code, 8500, 1);
+      RunEgpws(1);
+    }
+    return EgpwsPhrasesPlayed();
+  };
+  // THIRTY still plays when TWENTY is asked for.
+  EXPECT_EQ(flare({{0, 18}, {2, 19}}), (std::vector<int>{16, 17}));
+  // THIRTY plays through FORTY's and TWENTY's requests: TWENTY follows.
+  EXPECT_EQ(flare({{0, 17}, {1, 18}, {2, 19}}), (std::vector<int>{15, 17}));
+  // A caution asked for while a call-out plays is dropped as before.
+  EXPECT_EQ(flare({{0, 18}, {2, 2}}), (std::vector<int>{16}));
+}
+
+// A pull-up warning does not wait: not for a caution's long hold-off, nor
+// for the caution's phrase that plays. Cautions wait for a warning's
+// hold-off, and the warning comes again once its own hold-off has run.
+TEST_F(EventSoundStepsTest, EgpwsWarningTakesTheVoiceFromACautionAtOnce) {
+  auto run_until_idle = [this] {
+    for (int run = 0; run < 100 && state.egpwsCode != 0; ++run) RunEgpws(1);
+  };
+  RequestEgpws(23, 12500, 75);
+  RunEgpws(1);
+  run_until_idle();
+  ASSERT_EQ(state.egpwsHoldOff, 224);  // 3 x 75, less the end step's own count
+  RequestEgpws(24, 12500, 14);
+  RunEgpws(1);
+  EXPECT_EQ(state.egpwsCode, 24) << "taken inside the caution's hold-off";
+  EXPECT_EQ(voices.Only("play").back().sound, kEgpwsPhrase0 + 8);  // "Terrain"
+  run_until_idle();
+  const int warning_hold_off = state.egpwsHoldOff;
+  EXPECT_EQ(warning_hold_off, 41);
+  RequestEgpws(23, 12500, 75);
+  RunEgpws(1);
+  EXPECT_EQ(state.egpwsCode, 0) << "a caution waits for the warning's hold-off";
+  RequestEgpws(1, 12500, 14);
+  RunEgpws(1);
+  EXPECT_EQ(state.egpwsCode, 0) << "a warning repeats after its own hold-off";
+  for (int run = 0; run < warning_hold_off && state.egpwsCode == 0; ++run) {
+    RequestEgpws(1, 12500, 14);
+    RunEgpws(1);
+  }
+  EXPECT_EQ(state.egpwsCode, 1);
+  run_until_idle();
+
+  // A caution's phrase that plays is cut.
+  for (int run = 0; run < 60 && state.egpwsHoldOff != 0; ++run) RunEgpws(1);
+  RequestEgpws(23, 12500, 75);
+  RunEgpws(2);
+  voices.calls.clear();
+  RequestEgpws(4, 12500, 14);
+  RunEgpws(1);
+  EXPECT_EQ(state.egpwsCode, 4);
+  ASSERT_FALSE(voices.Only("stop").empty());
+  EXPECT_EQ(voices.Only("stop").front().sound, kEgpwsPhrase0 + 22);  // "Caution"
+  EXPECT_EQ(voices.Only("play").back().sound, kEgpwsPhrase0 + 8);
+
+  // The self-test plays its codes in turn.
+  run_until_idle();
+  for (int run = 0; run < 60 && state.egpwsHoldOff != 0; ++run) RunEgpws(1);
+  egpws->GPWS_test_sequence_active = 1;
+  RequestEgpws(23, 12500, 7);
+  RunEgpws(2);
+  RequestEgpws(4, 12500, 7);
+  RunEgpws(1);
+  EXPECT_EQ(state.egpwsCode, 23);
+}
+
 TEST_F(EventSoundStepsTest, EgpwsDoesNothingOutsideTheCockpitViewOrDuringAReposition) {
   for (const auto& [view, reposition] : {std::pair<uint8_t, uint8_t>{2, 0}, {4, 0}, {0, 0}, {1, 1}, {1, 3}}) {
     sound->viewType = view;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ class SoundTestBed : public ::testing::Test {
     audio::SetEngineFactory([this]() -> std::unique_ptr<audio::AudioEngine> {
       ++engines_made_;
       if (!make_engine_) return nullptr;
-      auto engine = std::make_unique<audio::AudioEngine>();
+      auto engine = std::make_unique<audio::AudioEngine>(make_device_ ? make_device_() : nullptr);
       engine_ = engine.get();
       for (const auto& failure : engine_failures_) engine_->FailNext(failure.first, failure.second);
       return engine;
@@ -104,6 +105,8 @@ class SoundTestBed : public ::testing::Test {
   SoundSystemData* sound_ = nullptr;
   audio::AudioEngine* engine_ = nullptr;  // owned by the system
   bool make_engine_ = true;
+  // The output the engine mixes into; none: the headless engine.
+  std::function<std::unique_ptr<audio::OutputDevice>()> make_device_;
   int engines_made_ = 0;
   std::vector<std::pair<std::string, audio::Result>> engine_failures_;
 };
