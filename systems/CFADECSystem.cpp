@@ -371,8 +371,15 @@ void CFADECSystem::SelectFuelDemand(FADEC_engines_type& e) {
 void CFADECSystem::UpdatePropPitchCommand(FADEC_engines_type& e) {
   const int i = Index(e);
   const SinglePCUType& unit = pcu_->PCUs[i];
-  const fadec::GovernedPropeller prop{e.sensors.prop_rpm,
-                                      fadec::GovernorExcessTorque(FiniteOr(fde_->engine_Params[i].excessTorque, 0.0))};
+  // Fuel off or run down below idle, the engine gives the propeller no power.
+  const bool is_engine_driving = e.out.fuel_on != 0.0 && e.sensors.Nh >= kEngineAtIdleNhPct;
+  // The engine's power on the shaft: the propeller's own torque and what
+  // speeds it up (gear ratio 1: the propeller turns at its shaft's speed).
+  const double excess_torque = FiniteOr(fde_->engine_Params[i].excessTorque, 0.0);
+  const double shaft_torque_pct =
+      fadec::ShaftTorquePct(e.sensors.prop_trq_raw, excess_torque, e.sensors.prop_rpm, 1.0, fullTorquePower);
+  const fadec::GovernedPropeller prop{e.sensors.prop_rpm, fadec::GovernorExcessTorque(excess_torque),
+                                      is_engine_driving, shaft_torque_pct};
   const fadec::PropControlUnitInputs pcu{unit.feather_latch != 0, unit.OSG_available != 0, unit.OSG_rpm};
   const double previous_cmd = e.out.blade_cmd;
   double blade_cmd = previous_cmd;
