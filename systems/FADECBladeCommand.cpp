@@ -109,10 +109,6 @@ void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blad
   if (is_at_speed && prop_system_mode == 0 && is_forward && p < 0.0 &&
       (prop.prop_rpm > kFlatPitchCrossingRpm || prop.torque_pct > kFlatPitchCrossingTorquePct))
     p = GovernBladeAngle(blade_cmd, kFlatPitchCrossingRpm, k0_05Dgr, 1.0, prop);
-  // Neither over-speed rule takes the blade past the lever's full-reverse
-  // angle. Turning further into reverse loads a propeller at rest, but on the
-  // landing roll it only lets the blade run on toward 75 degrees, with a
-  // reverse thrust that stops the aircraft at more than a g.
   // A propeller whose engine gives no power, or runs down without fuel,
   // cannot be held by the fuel: in reverse the air and the running-down
   // turbine drove it far past its red line, and its reverse thrust stopped
@@ -121,7 +117,12 @@ void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blad
   // slows, where its drag brakes the aircraft; a blade already in reverse
   // comes no further than the beta range's end.
   if (!prop.is_engine_driving && p < 0.0)
-    p = is_forward ? GovernBladeAngle(blade_cmd, kFlatPitchCrossingRpm, k0_05Dgr, 1.0, prop) : std::max(p, -k18_5Dgr);
+    p = is_forward ? GovernBladeAngle(blade_cmd, kFlatPitchCrossingRpm, k0_05Dgr, 1.0, prop)
+                   : std::max(p, -k18_5Dgr);
+  // Neither over-speed rule takes the blade past the lever's full-reverse
+  // angle. Turning further into reverse loads a propeller at rest, but on the
+  // landing roll it only lets the blade run on toward 75 degrees, with a
+  // reverse thrust that stops the aircraft at more than a g.
   blade_cmd = std::max(p, kFullReverse);
 }
 

@@ -89,7 +89,8 @@ double CruiseRowAtWeight(int isa_row, double weight_lbs, double altitude_ft) {
 // rating of 0 there would leave the torque to the bare lever curve, above
 // every rating.
 double HotDayLapse(double sat_degc, double corner_degc, double altitude_ft) {
-  const double at_corner = InterpolateRatingRows(RatingTables.TOP, (corner_degc + 40.0) / 10.0, kRowIndexTop, altitude_ft);
+  const double at_corner =
+      InterpolateRatingRows(RatingTables.TOP, (corner_degc + 40.0) / 10.0, kRowIndexTop, altitude_ft);
   const double hot = InterpolateRatingRows(RatingTables.TOP, (sat_degc + 40.0) / 10.0, kRowIndexTop, altitude_ft);
   return at_corner > 0.0 ? std::min(hot / at_corner, 1.0) : 0.0;
 }
