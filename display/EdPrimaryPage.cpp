@@ -86,6 +86,9 @@ class PrimaryPage {
 
  private:
   const FADEC_engines_type& Engine(int n) const { return in_.fadec.FADEC_engines[n]; }
+  // Without its FADEC's power an engine's needles are gone and its readouts
+  // show no data.
+  bool IsFresh(int n) const { return HasFreshReadings(Engine(n)); }
   void Label(const TextSpot& spot, const char* text, uint32_t colour) const { in_.Text(spot, text, colour); }
 
   void Arc(const Dial& dial, float start, float sweep, uint32_t colour) const {
@@ -111,11 +114,15 @@ class PrimaryPage {
     Arc(dial, 343, 15, kYellow);
     Arc(dial, 358, 25, kWhite);
     RedLine(dial, 88, 116, 140);
+    const TextSpot readout{static_cast<int16_t>(n == 0 ? 337 : 675), 270, kCentre, 24};
     const double torque = Engine(n).sensors.prop_trq;
     const uint32_t colour = TorqueColour(torque);
-    Needle(dial, std::min(torque + 0.45, kTorqueScaleEnd) * 1.9245 - 116, kTorqueNeedle, colour);
-    Readout({static_cast<int16_t>(n == 0 ? 337 : 675), 270, kCentre, 24},
-            FormatReadout("%d", RoundedReadout(torque)).text, colour);
+    if (!IsFresh(n)) {
+      Readout(readout, kNoReading, kWhite);
+    } else {
+      Needle(dial, std::min(torque + 0.45, kTorqueScaleEnd) * 1.9245 - 116, kTorqueNeedle, colour);
+      Readout(readout, FormatReadout("%d", RoundedReadout(torque)).text, colour);
+    }
     const double bug = Engine(n).trq_bug;
     if (bug > kTorqueBugShownAbove) {
       Needle(dial, std::min(bug + 0.45, kTorqueScaleEnd) * 1.9245 - 116, kTorqueBug, kCyan);
@@ -135,9 +142,13 @@ class PrimaryPage {
     RedLine(dial, static_cast<float>(std::min(limit, kNhScaleEnd) * 2.086 - 114), 70, 94);
     const double nh = Engine(n).sensors.Nh;
     const uint32_t colour = NhColour(nh, limit);
+    const TextSpot whole{static_cast<int16_t>(n == 0 ? 173 : 931), 442, kRight, 24};
+    if (!IsFresh(n)) {
+      Readout(whole, kNoReading, kWhite);
+      return;
+    }
     Needle(dial, std::min(nh, kNhScaleEnd) * 2.086 - 114, kNhNeedle, colour);
-    DrawTenthsReadout(in_, nh, {static_cast<int16_t>(n == 0 ? 173 : 931), 442, kRight, 24},
-                      {static_cast<int16_t>(n == 0 ? 154 : 912), 463, kLeft, 18}, colour);
+    DrawTenthsReadout(in_, nh, whole, {static_cast<int16_t>(n == 0 ? 154 : 912), 463, kLeft, 18}, colour);
   }
 
   void Np(int n) {
@@ -148,9 +159,13 @@ class PrimaryPage {
     RedLine(dial, 86.3f, 99, 123);
     const int rpm = Engine(n).sensors.prop_rpm;
     const uint32_t colour = PropColour(rpm);
+    const TextSpot readout{static_cast<int16_t>(n == 0 ? 417 : 753), 624, kRight, 24};
+    if (!IsFresh(n)) {
+      Readout(readout, kNoReading, kWhite);
+      return;
+    }
     Needle(dial, std::min(rpm, kNpScaleEnd) * 0.187059 - 114, kNpNeedle, colour);
-    Readout({static_cast<int16_t>(n == 0 ? 417 : 753), 624, kRight, 24}, FormatReadout("%d", rpm / 10 * 10).text,
-            colour);
+    Readout(readout, FormatReadout("%d", rpm / 10 * 10).text, colour);
   }
 
   void Itt(int n) {
@@ -163,9 +178,13 @@ class PrimaryPage {
     RedLine(dial, g - 270, 98, 122);
     const double itt = Engine(n).sensors.ITT;
     const uint32_t colour = IttColour(itt, limit);
+    const TextSpot readout{static_cast<int16_t>(n == 0 ? 398 : 732), 888, kRight, 24};
+    if (!IsFresh(n)) {
+      Readout(readout, kNoReading, kWhite);
+      return;
+    }
     Needle(dial, std::min(itt, kIttScaleEnd) * 0.223329 - 114, kIttNeedle, colour);
-    Readout({static_cast<int16_t>(n == 0 ? 398 : 732), 888, kRight, 24}, FormatReadout("%d", RoundedReadout(itt)).text,
-            colour);
+    Readout(readout, FormatReadout("%d", RoundedReadout(itt)).text, colour);
   }
 
   static Dial OilDial(int n) { return {n == 0 ? 172 : 830, 1148, 73}; }
@@ -184,9 +203,13 @@ class PrimaryPage {
     const double t = Engine(n).sensors.oil_temp;
     uint32_t colour = OilTemperatureColour(t, limit);
     if (t < kOilTempRedBelow) colour = kRed;
+    const TextSpot readout{static_cast<int16_t>(n == 0 ? 107 : 765), 1044, kRight, 20};
+    if (!IsFresh(n)) {
+      Readout(readout, kNoReading, kWhite);
+      return;
+    }
     Needle(dial, (std::max(t, kOilTempScaleStart) + 40) * 0.5915 + 127.4 + 90, kOilNeedle, colour);
-    Readout({static_cast<int16_t>(n == 0 ? 107 : 765), 1044, kRight, 20}, FormatReadout("%d", RoundedReadout(t)).text,
-            colour);
+    Readout(readout, FormatReadout("%d", RoundedReadout(t)).text, colour);
   }
 
   void OilPressure(int n) {
@@ -199,11 +222,15 @@ class PrimaryPage {
     const double p = Engine(n).sensors.oil_press;
     uint32_t colour = OilPressureColour(p);
     if (p < kOilPressRedBelow) colour = kRed;
+    const TextSpot readout{static_cast<int16_t>(n == 0 ? 315 : 973), 1044, kRight, 20};
+    if (!IsFresh(n)) {
+      Readout(readout, kNoReading, kWhite);
+      return;
+    }
     // The pressure scale runs anticlockwise; the needle turns about (0, 2).
     Needle(dial, 50.2 - (std::clamp(p, kOilPressScaleStart, kOilPressScaleEnd) - 44) * 3.044 + 90, kOilNeedle, colour,
            2);
-    Readout({static_cast<int16_t>(n == 0 ? 315 : 973), 1044, kRight, 20}, FormatReadout("%d", RoundedReadout(p)).text,
-            colour);
+    Readout(readout, FormatReadout("%d", RoundedReadout(p)).text, colour);
   }
 
   const EnginePageInputs& in_;

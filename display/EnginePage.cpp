@@ -36,7 +36,10 @@ class EnginePage {
     Chevrons(175);
     for (int n = 0; n < 2; ++n) {
       const double torque = Engine(n).sensors.prop_trq;
-      in_.Text(ValueSpot(n, 135), Integer(RoundedReadout(torque)).text, TorqueColour(torque));
+      if (!HasFreshReadings(Engine(n)))
+        in_.Text(ValueSpot(n, 135), kNoReading, kWhite);
+      else
+        in_.Text(ValueSpot(n, 135), Integer(RoundedReadout(torque)).text, TorqueColour(torque));
     }
 
     in_.Text(TextSpot{75, 167, kLeft, 16}, "NH", kWhite);
@@ -45,9 +48,12 @@ class EnginePage {
     in_.Text(TextSpot{927, 206, kRight, 14}, "%RPM", kBlue);
     for (int n = 0; n < 2; ++n) {
       const double nh = Engine(n).sensors.Nh;
-      DrawTenthsReadout(in_, nh, TextSpot{static_cast<int16_t>(n == 0 ? 156 : 910), 236, kRight, 22},
-                        TextSpot{static_cast<int16_t>(n == 0 ? 140 : 894), 245, kLeft, 18},
-                        NhColour(nh, Engine(n).limits.Nh_limit));
+      const TextSpot whole{static_cast<int16_t>(n == 0 ? 156 : 910), 236, kRight, 22};
+      if (!HasFreshReadings(Engine(n)))
+        in_.Text(whole, kNoReading, kWhite);
+      else
+        DrawTenthsReadout(in_, nh, whole, TextSpot{static_cast<int16_t>(n == 0 ? 140 : 894), 245, kLeft, 18},
+                          NhColour(nh, Engine(n).limits.Nh_limit));
     }
 
     in_.Text(TextSpot{501, 286, kCentre, 20}, "PROP", kWhite);
@@ -55,7 +61,10 @@ class EnginePage {
     Chevrons(333);
     for (int n = 0; n < 2; ++n) {
       const int32_t rpm = Engine(n).sensors.prop_rpm;
-      in_.Text(ValueSpot(n, 293), Integer(rpm / 10 * 10).text, PropColour(rpm));
+      if (!HasFreshReadings(Engine(n)))
+        in_.Text(ValueSpot(n, 293), kNoReading, kWhite);
+      else
+        in_.Text(ValueSpot(n, 293), Integer(rpm / 10 * 10).text, PropColour(rpm));
     }
 
     in_.Text(TextSpot{501, 439, kCentre, 20}, "ITT", kWhite);
@@ -63,7 +72,10 @@ class EnginePage {
     Chevrons(486);
     for (int n = 0; n < 2; ++n) {
       const double itt = Engine(n).sensors.ITT;
-      in_.Text(ValueSpot(n, 446), Integer(RoundedReadout(itt)).text, IttColour(itt, Engine(n).limits.ITT_limit));
+      if (!HasFreshReadings(Engine(n)))
+        in_.Text(ValueSpot(n, 446), kNoReading, kWhite);
+      else
+        in_.Text(ValueSpot(n, 446), Integer(RoundedReadout(itt)).text, IttColour(itt, Engine(n).limits.ITT_limit));
     }
 
     DrawFuelFlowTexts(in_, kEnginePageReadouts);
@@ -97,9 +109,14 @@ class EnginePage {
     for (int n = 0; n < 2; ++n) {
       const double t = Engine(n).sensors.oil_temp;
       const double p = Engine(n).sensors.oil_press;
-      in_.Text(TextSpot{static_cast<int16_t>(n == 0 ? 94 : 798), 771, kRight, 16}, Integer(RoundedReadout(t)).text,
-               OilTemperatureColour(t, Engine(n).limits.oil_temp_min));
+      const TextSpot temperature{static_cast<int16_t>(n == 0 ? 94 : 798), 771, kRight, 16};
       const TextSpot pressure = n == 0 ? TextSpot{196, 771, kLeft, 16} : TextSpot{960, 771, kRight, 16};
+      if (!HasFreshReadings(Engine(n))) {
+        in_.Text(temperature, kNoReading, kWhite);
+        in_.Text(pressure, kNoReading, kWhite);
+        continue;
+      }
+      in_.Text(temperature, Integer(RoundedReadout(t)).text, OilTemperatureColour(t, Engine(n).limits.oil_temp_min));
       in_.Text(pressure, Integer(RoundedReadout(p)).text, OilPressureColour(p));
     }
   }

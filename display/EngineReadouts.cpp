@@ -79,6 +79,8 @@ ReadoutText FormatReadout(const char* format, int32_t value) {
   return t;
 }
 
+bool HasFreshReadings(const FADEC_engines_type& e) { return e.FADEC_electrical_power_available != 0; }
+
 int32_t RoundedReadout(double value) { return SaturatingCast<int32_t>(std::floor(value + 0.5)); }
 
 void DrawTenthsReadout(const EnginePageInputs& in, double value, const TextSpot& whole, const TextSpot& tenths,
@@ -256,7 +258,10 @@ void DrawFuelFlowTexts(const EnginePageInputs& in, const EngineReadoutLayout& la
     const double ff_lb = in.fadec.FADEC_engines[n].sensors.FF;
     in.Text(layout.ff_label[n], "FF", kWhite);
     in.Text(layout.ff_unit[n], is_kg ? "KG" : "PPH", kBlue);
-    in.Text(layout.ff_value[n], FormatReadout("%d", CutToFives(is_kg ? ff_lb * kKgPerLb : ff_lb)).text, kWhite);
+    if (!HasFreshReadings(in.fadec.FADEC_engines[n]))
+      in.Text(layout.ff_value[n], kNoReading, kWhite);
+    else
+      in.Text(layout.ff_value[n], FormatReadout("%d", CutToFives(is_kg ? ff_lb * kKgPerLb : ff_lb)).text, kWhite);
   }
 }
 
@@ -317,8 +322,11 @@ void DrawEngineLowerTexts(const EnginePageInputs& in, const EngineReadoutLayout&
   for (int n = 0; n < 2; ++n) {
     in.Text(layout.nl_label[n], "NL", kWhite);
     in.Text(layout.nl_unit[n], "%RPM", kBlue);
-    in.Text(layout.nl_value[n], FormatReadout("%d", SaturatingCast<int32_t>(in.fadec.FADEC_engines[n].sensors.NL)).text,
-            kWhite);
+    if (!HasFreshReadings(in.fadec.FADEC_engines[n]))
+      in.Text(layout.nl_value[n], kNoReading, kWhite);
+    else
+      in.Text(layout.nl_value[n],
+              FormatReadout("%d", SaturatingCast<int32_t>(in.fadec.FADEC_engines[n].sensors.NL)).text, kWhite);
   }
 
   in.Text(layout.fuel_label, "FUEL", kWhite);

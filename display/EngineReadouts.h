@@ -17,6 +17,7 @@ struct AirSystemData;
 struct AirdataSystemData;
 struct EFISSystemData;
 struct FADECSystemData;
+struct FADEC_engines_type;
 struct FuelSystemData;
 struct PCUSystemData;
 struct StallSystemData;
@@ -50,6 +51,11 @@ uint32_t PropColour(int32_t prop_rpm);
 uint32_t IttColour(double itt, double itt_limit);
 uint32_t OilTemperatureColour(double oil_temp, double green_from);
 uint32_t OilPressureColour(double oil_press);
+
+// An engine's readings are its FADEC's: while the FADEC has no power they
+// are no longer refreshed, and are shown as no data, not as the engine's state.
+bool HasFreshReadings(const FADEC_engines_type& e);
+inline constexpr char kNoReading[] = "---";
 
 // Rounded to the nearest integer, held to the 32-bit range (0 for NaN).
 int32_t RoundedReadout(double value);

@@ -67,6 +67,9 @@ constexpr uint16_t kOverTemperaturePasses = 512;
 constexpr double kEngineStoppedFlowPph = 1.0;
 constexpr uint8_t kOverrideHoldPasses = 16;
 constexpr double kMinNhReadPct = 4.0;
+constexpr double kMaxTorqueReadPct = 175.0;
+// The torque reading's filter, over about 0.8 s as the flight model's own.
+constexpr double kTorqueFilterPasses = 25.0;
 
 // Start panel.
 constexpr int kStarterBreakerRow = 6, kStarterBreakerColumn = 8;
@@ -255,8 +258,16 @@ void CFADECSystem::ReadEngineSensors(FADEC_engines_type& e) {
   s.Nh_target = FiniteOr(p.NHfast_pct, s.Nh_target);
   s.NL_raw = FiniteOr(p.NLraw_pct, s.NL_raw);
   if (std::isfinite(p.propRPM)) s.prop_rpm = SaturatingCast<int16_t>(std::floor(p.propRPM + 0.5));
-  s.prop_trq = FiniteOr(p.torqueFiltered_pct, s.prop_trq);
-  s.prop_trq_raw = FiniteOr(p.torque_pct, s.prop_trq_raw);
+  // The torque is measured on the engine's shaft: the propeller's air load
+  // and what speeds the propeller up. A propeller that slows takes its air
+  // load from its own inertia, not from the shaft: feathered after an
+  // engine failure, it read up to 30 % for an engine that gave nothing.
+  if (std::isfinite(p.torque_pct) && std::isfinite(p.excessTorque) && std::isfinite(p.propRPM)) {
+    // (The propeller turns at the speed read here: its gear ratio is 1.)
+    const double shaft_pct = fadec::ShaftTorquePct(p.torque_pct, p.excessTorque, p.propRPM, 1.0, fullTorquePower);
+    s.prop_trq_raw = std::clamp(shaft_pct, 0.0, kMaxTorqueReadPct);
+    s.prop_trq = (kTorqueFilterPasses * s.prop_trq + s.prop_trq_raw) / (kTorqueFilterPasses + 1.0);
+  }
   s.oil_temp = FiniteOr(double{oil_->outs_.oil_temperature_degc[i]}, s.oil_temp);
   s.oil_press = FiniteOr(double{oil_->outs_.oil_pressure_psi[i]}, s.oil_press);
   e.sensors = s;
@@ -299,11 +310,8 @@ double CFADECSystem::TorqueDemand(double torque_target_pct, const FADEC_engines_
   // A propeller without a shaft-friction table turns without friction.
   const double prop_rpm = FiniteOr(double{fde_->engine_Params[i].propRPM}, 0.0);
   terms.shaft_friction = prop->ShaftFriction ? prop->ShaftFriction->GetValue(prop_rpm) : 0.0;
-  const double shaft_torque_pct =
-      fadec::ShaftTorquePct(e.sensors.prop_trq_raw, FiniteOr(double{fde_->engine_Params[i].excessTorque}, 0.0),
-                            prop_rpm, prop->GetGearRatio(), fullTorquePower);
   double nh_target = 0.0;
-  if (!fadec::TorqueNhTarget(torque_target_pct, shaft_torque_pct, fullTorquePower, terms, nh_target))
+  if (!fadec::TorqueNhTarget(torque_target_pct, e.sensors.prop_trq_raw, fullTorquePower, terms, nh_target))
     return 0.0;
   return ScaleDemand(nh_target, e);
 }
@@ -371,8 +379,11 @@ void CFADECSystem::SelectFuelDemand(FADEC_engines_type& e) {
 void CFADECSystem::UpdatePropPitchCommand(FADEC_engines_type& e) {
   const int i = Index(e);
   const SinglePCUType& unit = pcu_->PCUs[i];
+  // Fuel off or run down below idle, the engine gives the propeller no power.
+  const bool is_engine_driving = e.out.fuel_on != 0.0 && e.sensors.Nh >= kEngineAtIdleNhPct;
   const fadec::GovernedPropeller prop{e.sensors.prop_rpm,
-                                      fadec::GovernorExcessTorque(FiniteOr(fde_->engine_Params[i].excessTorque, 0.0))};
+                                      fadec::GovernorExcessTorque(FiniteOr(fde_->engine_Params[i].excessTorque, 0.0)),
+                                      is_engine_driving, e.sensors.prop_trq_raw};
   const fadec::PropControlUnitInputs pcu{unit.feather_latch != 0, unit.OSG_available != 0, unit.OSG_rpm};
   const double previous_cmd = e.out.blade_cmd;
   double blade_cmd = previous_cmd;

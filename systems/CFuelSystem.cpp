@@ -58,7 +58,8 @@ CFuelSystem::Inputs CFuelSystem::GatherInputs() const {
     SideInputs& side = in.side[s];
     side.fuel_lbs = fde_->engine_Params[s].fuelQuantity_lbs;
     side.fuel_on = fadec_->FADEC_engines[s].out.fuel_on;
-    side.Nh = fadec_->FADEC_engines[s].sensors.Nh;
+    const FADEC_engines_type& engine = fadec_->FADEC_engines[s];
+    side.Nh = engine.FADEC_electrical_power_available != 0 ? engine.sensors.Nh : fde_->engine_Params[s].NH_pct;
     side.is_pump_powered = cb.RightDC[2][8 + s].powered != 0;
     const int phase_column = s == 0 ? 2 : 5;
     side.is_phase_powered[0] = cb.ACVAR_a[1][phase_column].powered != 0;
@@ -84,18 +85,27 @@ void CFuelSystem::UpdateSide(int s, const Inputs& in) {
 
   r.FuelQuantity_Kgs = side.fuel_lbs * kKgPerLb;
   r.fuelFeed = SaturatingCast<uint8_t>(side.fuel_on);
+  // The engine's own speed pick-up: the FADEC's copy of it is frozen while
+  // the FADEC has no power, and a stopped engine would read as running.
   r.engineRunning = side.Nh > kEngineRunningNhPct ? 1 : 0;
 
   // Auxiliary pump: the left one serves transfer position 2, the right one 1.
-  // Without its breaker's power it keeps its state.
-  if (side.is_pump_powered) {
+  // Without its breaker's power the pump stops and its lamp goes dark; the
+  // button as last seen with power is kept, and with the power back the pump
+  // takes up the button again.
+  const int phase_column = s == 0 ? 2 : 5;
+  if (!side.is_pump_powered) {
+    r.AuxFuelPumpOperating = 0;
+    electrics_->CBs.ACVAR_a[1][phase_column].load = 0;
+    electrics_->CBs.ACVAR_b[1][phase_column].load = 0;
+    electrics_->CBs.ACVAR_c[1][phase_column].load = 0;
+  } else {
     r.AuxFuelPumpButtonCopy = side.pump_button;
     r.AuxFuelPumpOperating = (r.AuxFuelPumpButtonCopy || in.transfer_switch == 2 - s) ? 1 : 0;
     if (in.is_transfer_powered) {
       const bool has_all_phases = side.is_phase_powered[0] && side.is_phase_powered[1] && side.is_phase_powered[2];
       if (!has_all_phases) r.AuxFuelPumpOperating = 0;
       const uint8_t load = r.AuxFuelPumpOperating ? kPumpPhaseLoad : 0;
-      const int phase_column = s == 0 ? 2 : 5;
       electrics_->CBs.ACVAR_a[1][phase_column].load = load;
       electrics_->CBs.ACVAR_b[1][phase_column].load = load;
       electrics_->CBs.ACVAR_c[1][phase_column].load = load;

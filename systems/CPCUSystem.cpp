@@ -10,6 +10,7 @@
 #include "blocks/OilSystemData.h"
 #include "framework/SaturatingCast.h"
 #include "systems/COilSystem.h"
+#include "systems/FADECBladeCommand.h"
 #include "systems/FADECRatings.h"
 
 namespace {
@@ -59,6 +60,9 @@ constexpr double kAuxPumpFeatherDrivePct = 75.0;
 constexpr double kNoLagAboveIasKt = 80.0;
 
 constexpr int32_t kOSGNormalRpm = 1060;
+// The overspeed governor's valve acts from this far below its setting, as the
+// FADEC's limit on the command does.
+constexpr int32_t kOsgGoverningMarginRpm = 200;
 constexpr int32_t kOSGTestRpm = 850;
 
 // The autofeather test counts down from 1280; its phases, first and last count.
@@ -278,6 +282,11 @@ void CPCUSystem::UpdateBeta(SinglePCUType& u) {
   const double aux_drive_pct = nodes[kOilAuxFeatherPump].DrivePercent;
   const double c = OwnEngine(u).out.blade_cmd;
   double b = u.outs_.real_prop_beta;
+  const int32_t osg_rpm = block_->OSG1MinuteTimer != 0 ? kOSGTestRpm : kOSGNormalRpm;
+  const bool is_osg_available = oil_->failures_.OSG_failed[own] == 0;
+  const FDEEngineParamsData& engine = fde_->engine_Params[own];
+  const fadec::GovernedPropeller prop{SaturatingCast<int>(FiniteOr(double{engine.propRPM}, 0.0)),
+                                      fadec::GovernorExcessTorque(FiniteOr(double{engine.excessTorque}, 0.0))};
 
   // The actuator lags more the less oil pressure it has; in flight the blade
   // follows at once.
@@ -289,7 +298,16 @@ void CPCUSystem::UpdateBeta(SinglePCUType& u) {
   } else if (aux_drive_pct > kAuxPumpFeatherDrivePct) {
     next = kFeatheredRad;
   } else if (p_fine > kDriftValvePsi && p_coarse < kDriftValvePsi) {
+    // Oil on the fine side only: the blade drifts fine whatever the command,
+    // and at speed the air ran the propeller to four times its speed. The
+    // overspeed governor, a flyweight valve of its own, ports oil to the
+    // coarse side as the propeller nears its setting and holds the blade
+    // where the propeller turns at that speed.
     next = (100.0 * b + kFineDriftRad) / 101.0;
+    if (is_osg_available && prop.prop_rpm > osg_rpm - kOsgGoverningMarginRpm) {
+      double from = b;
+      next = std::max(next, fadec::GovernBladeAngle(from, osg_rpm, 0.0, 1.0, prop));
+    }
   } else {
     next = (k * b + c) / (k + 1.0);
   }
@@ -297,8 +315,8 @@ void CPCUSystem::UpdateBeta(SinglePCUType& u) {
   TakeFinite(b, next);
   u.outs_.real_prop_beta = b;
 
-  u.OSG_rpm = block_->OSG1MinuteTimer != 0 ? kOSGTestRpm : kOSGNormalRpm;
-  u.OSG_available = oil_->failures_.OSG_failed[own] == 0 ? 1 : 0;
+  u.OSG_rpm = osg_rpm;
+  u.OSG_available = is_osg_available ? 1 : 0;
 
   electricsCBType& lamp = Cell(*electrics_, kGroundRangeLamp[own]);
   lamp.load = kGroundRangeLampLoad;

@@ -23,6 +23,7 @@ constexpr double kOSGMarginRpm = 200.0;
 // speed: on its way through, the air drives the propeller by a further
 // 100-150 rpm.
 constexpr double kFlatPitchCrossingRpm = 900.0;
+constexpr double kFlatPitchCrossingTorquePct = 20.0;
 // The blade angle the power lever gives at its full-reverse stop (0 degrees).
 constexpr double kFullReverse = -(18.5 * 1.024 + 6.0) * kDegToRad;
 
@@ -102,8 +103,22 @@ void UpdateBladeCommand(double& blade_cmd, uint8_t prop_system_mode, double blad
   // At speed a propeller already fast on the forward side is slowed first:
   // the blade coarsens toward the crossing speed and turns into reverse
   // from there, so that the run through flat pitch stays within the red line.
-  if (is_at_speed && prop_system_mode == 0 && is_forward && p < 0.0 && prop.prop_rpm > kFlatPitchCrossingRpm)
+  // It waits there too while its engine still gives much of its power: the
+  // levers pulled straight from take-off power, a blade in reverse took that
+  // power on top of the air's and ran the propeller past its red line.
+  if (is_at_speed && prop_system_mode == 0 && is_forward && p < 0.0 &&
+      (prop.prop_rpm > kFlatPitchCrossingRpm || prop.torque_pct > kFlatPitchCrossingTorquePct))
     p = GovernBladeAngle(blade_cmd, kFlatPitchCrossingRpm, k0_05Dgr, 1.0, prop);
+  // A propeller whose engine gives no power, or runs down without fuel,
+  // cannot be held by the fuel: in reverse the air and the running-down
+  // turbine drove it far past its red line, and its reverse thrust stopped
+  // the aircraft at more than a g. It stays on the forward side, the blade
+  // coarsened toward the crossing speed and fining to flat pitch as it
+  // slows, where its drag brakes the aircraft; a blade already in reverse
+  // comes no further than the beta range's end.
+  if (!prop.is_engine_driving && p < 0.0)
+    p = is_forward ? GovernBladeAngle(blade_cmd, kFlatPitchCrossingRpm, k0_05Dgr, 1.0, prop)
+                   : std::max(p, -k18_5Dgr);
   // Neither over-speed rule takes the blade past the lever's full-reverse
   // angle. Turning further into reverse loads a propeller at rest, but on the
   // landing roll it only lets the blade run on toward 75 degrees, with a

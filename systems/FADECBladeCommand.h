@@ -18,6 +18,10 @@ inline constexpr LookupCurve GovernorErrorCurve = {
 struct GovernedPropeller {
   int prop_rpm;
   double excess_torque;
+  // The engine gives power (its fuel is on and it runs at idle or above);
+  // without it the propeller turns only as the air drives it.
+  bool is_engine_driving = true;
+  double torque_pct = 0.0;  // the shaft's torque reading
 };
 
 // The flight model's excess torque of the propeller [ft*lbf] as the blade

@@ -84,6 +84,17 @@ double CruiseRowAtWeight(int isa_row, double weight_lbs, double altitude_ft) {
   return std::clamp(m + kRowRounding, 0.0, kMcrCap);
 }
 
+// Above a rating's corner temperature the engine is no longer flat-rated:
+// what it can give falls with the temperature as the take-off rows do. A
+// rating of 0 there would leave the torque to the bare lever curve, above
+// every rating.
+double HotDayLapse(double sat_degc, double corner_degc, double altitude_ft) {
+  const double at_corner =
+      InterpolateRatingRows(RatingTables.TOP, (corner_degc + 40.0) / 10.0, kRowIndexTop, altitude_ft);
+  const double hot = InterpolateRatingRows(RatingTables.TOP, (sat_degc + 40.0) / 10.0, kRowIndexTop, altitude_ft);
+  return at_corner > 0.0 ? std::min(hot / at_corner, 1.0) : 0.0;
+}
+
 int8_t Rounded(double r, double cap) { return static_cast<int8_t>(std::floor(std::clamp(r, 0.0, cap) + 0.5)); }
 
 }  // namespace
@@ -155,16 +166,21 @@ std::optional<int8_t> RatingPercent(uint8_t mode, const RatingConditions& c, uin
   const double take_off_row = (T + 40.0) / 10.0;
   switch (mode) {
     case kRatingMTOP: {
-      double r = InterpolateRatingRows(RatingTables.MTOP, take_off_row, kRowIndexTop, A);
-      if (T > RatingTables.MTOP_temperature_limit.Evaluate(A)) r = 0.0;
-      return Rounded(r, kMtopCap);
+      const double limit_degc = RatingTables.MTOP_temperature_limit.Evaluate(A);
+      if (T <= limit_degc)
+        return Rounded(InterpolateRatingRows(RatingTables.MTOP, take_off_row, kRowIndexTop, A), kMtopCap);
+      // Hotter than its corner the engine gives the torque of the corner,
+      // lowered with the temperature as the take-off rows fall.
+      const double at_limit = InterpolateRatingRows(RatingTables.MTOP, (limit_degc + 40.0) / 10.0, kRowIndexTop, A);
+      return Rounded(at_limit * HotDayLapse(T, limit_degc, A), kMtopCap);
     }
     case kRatingMCP:
       return Rounded(InterpolateRatingRows(RatingTables.MCP, (T + 50.0) / 45.0, kRowIndexTop3, A), kMcpCap);
     case kRatingNTOP: {
+      // Hotter than its corner the take-off rows go on falling with the
+      // temperature; the engine has nothing left to give for the de-icing.
       double r = InterpolateRatingRows(RatingTables.TOP, take_off_row, kRowIndexTop, A);
-      if (c.is_deice_on) r += 1.0;
-      if (T > RatingTables.TOP_temperature_limit.Evaluate(A)) r = 0.0;
+      if (c.is_deice_on && T <= RatingTables.TOP_temperature_limit.Evaluate(A)) r += 1.0;
       return Rounded(r, kTopCap);
     }
     case kRatingRDCTOP: {

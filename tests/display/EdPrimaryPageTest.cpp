@@ -178,6 +178,26 @@ TEST_F(EdPrimaryPageCallsTest, NeedlesAndReadoutsTakeTheirBandColours) {
   }
 }
 
+// Without its FADEC's power an engine's readings are frozen: its eight
+// readouts (torque, NH, propeller, ITT, oil temperature and pressure, fuel
+// flow, NL) show no data in white and its six needles are gone; the other
+// engine's stay.
+TEST_F(EdPrimaryPageCallsTest, AnEngineWhoseFadecHasNoPowerShowsNoData) {
+  Redraw();
+  const size_t needles = recorder_.Of("FillPolygon").size();
+  const auto no_data = [&] {
+    int n = 0;
+    for (const gdi::CallRecord& r : recorder_.records) n += r.has_text && r.text.text == "---";
+    return n;
+  };
+  const int dashes_powered = no_data();
+  Engine(1).FADEC_electrical_power_available = 0;
+  Redraw();
+  EXPECT_EQ(no_data() - dashes_powered, 8);
+  EXPECT_EQ(recorder_.Of("FillPolygon").size(), needles - 6);
+  EXPECT_EQ(ColourOf("---"), Drawn(kWhite));
+}
+
 TEST_F(EdPrimaryPageCallsTest, TheTorqueNeedleStopsAtTheScaleEndAndTheBugShowsAboveFive) {
   const struct {
     double torque, bug;

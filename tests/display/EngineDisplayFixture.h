@@ -36,7 +36,12 @@ class EngineDisplayFixture : public DisplayPictureTest {
   static constexpr int32_t kWidth = 501;
   static constexpr int32_t kHeight = 668;
 
-  EngineDisplayFixture() : DisplayPictureTest(kWidth, kHeight) { BuildFadecNames(); }
+  // Both FADECs powered: their readings are fresh.
+  EngineDisplayFixture() : DisplayPictureTest(kWidth, kHeight) {
+    BuildFadecNames();
+    fadec_->FADEC_engines[0].FADEC_electrical_power_available = 1;
+    fadec_->FADEC_engines[1].FADEC_electrical_power_available = 1;
+  }
   void SetUp() override {
     AttachDrawing();
     DisplayBlockPointers& b = DisplayBlocks();

@@ -68,12 +68,25 @@ TEST_F(CFADECSystemTest, SensorsComeFromTheFlightModelOilSystemAndPropellerContr
   EXPECT_EQ(+s.NL_raw, 81.0);
   EXPECT_EQ(+s.prop_rpm, 1020);
   EXPECT_EQ(+s.fuel_quantity, -12);
-  EXPECT_EQ(+s.prop_trq, 55.0);
-  EXPECT_EQ(+s.prop_trq_raw, 56.0);
+  EXPECT_EQ(+s.prop_trq_raw, 56.0);  // steady: the shaft gives the air load
+  EXPECT_NEAR(s.prop_trq, 56.0 / 26.0, 1e-9);  // filtered over about 0.8 s from 0
   EXPECT_EQ(+s.engine_base_temp, 17.0);
   EXPECT_EQ(+s.oil_press, 61.0);
   EXPECT_EQ(+s.oil_temp, 72.0);
   EXPECT_EQ(+Engine(1).uptrim, 1);
+
+  // A propeller slowing on its own inertia takes its air load from it, not
+  // from the shaft: 1,000 ft*lbf of its torque against the slowing at 1,000
+  // rpm is 104,720 ft*lbf/s, 23.3 % of full torque, off the reading.
+  p.propRPM = 1000;
+  p.torque_pct = 30;
+  p.excessTorque = -1000;
+  RunPasses(1);
+  EXPECT_NEAR(Engine(1).sensors.prop_trq_raw, 30 - 104719.75511965977 / 4500, 1e-6);
+  p.excessTorque = -3000;
+  RunPasses(1);
+  EXPECT_EQ(+Engine(1).sensors.prop_trq_raw, 0.0);  // never below 0
+  p.excessTorque = 0;
 
   // NH below 4 % reads 0; a value that is not a number keeps the last one.
   p.NH_pct = 3.9;

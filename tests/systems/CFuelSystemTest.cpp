@@ -17,6 +17,8 @@ class CFuelSystemTest : public SystemTestBed<CFuelSystem> {
   CFuelSystemTest() {
     SetTanksKg(1000, 1000);
     electrics_->out.advcau_bright = 255;
+    fadec_->FADEC_engines[0].FADEC_electrical_power_available = 1;
+    fadec_->FADEC_engines[1].FADEC_electrical_power_available = 1;
   }
 
   void SetTanksKg(double left, double right) {
@@ -167,13 +169,42 @@ TEST_F(CFuelSystemTest, PumpsNeedTheirPhaseBreakersOnlyWhileTheTransferBreakerIs
   EXPECT_EQ(cb().ACVAR_a[1][2].load, 6);
   EXPECT_EQ(cb().ACVAR_c[1][2].load, 6);
 
-  // Without its DC breaker the pump keeps its state whatever the button does.
+  // Without its DC breaker the pump stops, its lamp goes dark, its phases
+  // draw nothing and no fuel moves; the button as last seen with power is
+  // kept, whatever the button does meanwhile.
   PowerPump(0, false, true);
   fuel_->systems[0].AuxFuelPumpButton = 0;
+  RunPasses(1);
+  EXPECT_EQ(fuel_->systems[0].AuxFuelPumpOperating, 0);
+  EXPECT_EQ(fuel_->systems[0].AuxFuelPumplight, 0);
+  EXPECT_EQ(cb().ACVAR_a[1][2].load, 0);
+  EXPECT_EQ(fuel_->systems[0].transferActive, 0);
+  EXPECT_DOUBLE_EQ(fuel_->fuel_to_transfer, 0.0);
+  EXPECT_EQ(fuel_->systems[0].AuxFuelPumpButtonCopy, 1);
+  // With the power back the pump takes up the button: pressed again, it runs.
+  fuel_->systems[0].AuxFuelPumpButton = 1;
   fuel_->fuelTransferSwitch = 0;
+  PowerPump(0, true, true);
   RunPasses(1);
   EXPECT_EQ(fuel_->systems[0].AuxFuelPumpOperating, 1);
-  EXPECT_EQ(fuel_->systems[0].AuxFuelPumpButtonCopy, 1);
+  EXPECT_EQ(fuel_->systems[0].AuxFuelPumplight, 255);
+}
+
+// While its FADEC has no power the FADEC's NH reading is frozen: the engine
+// counts as running by its own speed, so a stopped engine loses its fuel
+// pressure (and its caution comes on) without waiting for the FADEC.
+TEST_F(CFuelSystemTest, WithoutFadecPowerTheEngineRunsByItsOwnSpeed) {
+  FADEC_engines_type& e = fadec_->FADEC_engines[1];
+  e.sensors.Nh = 19.8;  // frozen when the FADEC lost its power
+  fde_->engine_Params[1].NH_pct = 0;
+  RunPasses(1);
+  EXPECT_EQ(fuel_->systems[1].engineRunning, 1);  // powered: its reading counts
+  e.FADEC_electrical_power_available = 0;
+  RunPasses(1);
+  EXPECT_EQ(fuel_->systems[1].engineRunning, 0);
+  fde_->engine_Params[1].NH_pct = 30;
+  RunPasses(1);
+  EXPECT_EQ(fuel_->systems[1].engineRunning, 1);
 }
 
 TEST_F(CFuelSystemTest, PullingFireHandleOneClosesTheLeftValveAndLightsItsLamp) {

@@ -120,6 +120,39 @@ TEST_F(CPCUSystemTest, TheBladeMovesAtTheRateItsActuatorOilAllowsAndFeathersWith
   EXPECT_EQ(+Unit(0).outs_.real_prop_beta, b);
 }
 
+// Pitch oil on the fine side only (a failed valve): the blade drifts fine
+// whatever its command, but from 200 rpm below its setting the overspeed
+// governor's valve takes it coarser again by the governor's step, so that the
+// propeller is held at 1,060 rpm; with that valve failed too the drift goes on.
+TEST_F(CPCUSystemTest, AFinePitchDriftIsHeldByTheOverspeedGovernor) {
+  struct Row {
+    float rpm;
+    uint8_t osg_failed;
+    double expected_rad;
+    const char* note;
+  };
+  const double b = 40 * kDeg;
+  const double drift = (100 * b + 0.3141580564088243) / 101;
+  const Row rows[] = {
+      {800, 0, drift, "well below the governor: drifts fine"},
+      {1000, 0, drift, "60 rpm below: the drift is coarser than the governor's step"},
+      {1060, 0, b, "at the setting: held"},
+      {1160, 0, b + 0.46875 * kDeg, "100 rpm over: one full step coarser"},
+      {1160, 1, drift, "overspeed governor failed: drifts on"},
+  };
+  fde_->flightInstrumentData.IAS_kt = 258;
+  Oil(0, kOilPitchActFine).Pressure = 900;
+  Oil(0, kOilPitchActCoarse).Pressure = 100;
+  Engine(0).out.blade_cmd = 60 * kDeg;  // the command is not followed
+  for (const Row& r : rows) {
+    fde_->engine_Params[0].propRPM = r.rpm;
+    oil_->failures_.OSG_failed[0] = r.osg_failed;
+    Unit(0).outs_.real_prop_beta = b;
+    RunPasses(1);
+    EXPECT_NEAR(Unit(0).outs_.real_prop_beta, r.expected_rad, 1e-12) << r.note;
+  }
+}
+
 TEST_F(CPCUSystemTest, TheGroundRangeLampHasHysteresisAndALampTest) {
   fde_->flightInstrumentData.IAS_kt = 100;  // the blade follows at once
   electrics_->CBs.LeftDC[5][6].powered = 1;

@@ -28,7 +28,7 @@ void ExpectPercents(uint8_t mode, const PercentRow* rows, size_t n, bool is_deic
   }
 }
 
-TEST(FADECRatingTables, MaximumTakeOffFollowsTemperatureAltitudeAndItsTemperatureLimit) {
+TEST(FADECRatingTables, MaximumTakeOffFollowsTemperatureAltitudeAndFallsAboveItsTemperatureLimit) {
   const PercentRow rows[] = {
       {-60, 0, 100, "colder than the first row: row 0, capped at 100"},
       {-40, 5000, 100, "row 0"},
@@ -36,30 +36,36 @@ TEST(FADECRatingTables, MaximumTakeOffFollowsTemperatureAltitudeAndItsTemperatur
       {30, 5000, 90, "row 7 between 4000 and 6000 ft"},
       {35, 3000, 93, "between rows 7 and 8: 92.5 + 0.49"},
       {40, 3000, 87, "row 8: 87 + 0.49"},
-      {45, 3000, 0, "above the 40 degrees allowed at 3000 ft"},
+      {45, 3000, 82, "above the 40 degree corner at 3000 ft: 87 lowered as the take-off rows fall, 87 x 74 / 79"},
       {50, 0, 87, "the hottest row, at its limit"},
-      {60, 0, 0, "hotter than the last row: above the limit"},
+      {60, 0, 87, "hotter than the last row: the last row's lapse, none"},
+      {40, 1645, 93, "the field at its corner"},
+      {41.7, 1645, 92, "just over its corner: lower"},
+      {46.7, 1645, 88, "ISA + 35 at the field: lower again"},
       {30, 12000, 73, "above the last altitude: the row's last value"},
       {20, -500, 100, "below sea level: the row's first value"},
   };
   ExpectPercents(fadec::kRatingMTOP, rows, std::size(rows));
 }
 
-TEST(FADECRatingTables, NormalTakeOffAddsDeIceAndStopsAtItsTemperatureLimit) {
+TEST(FADECRatingTables, NormalTakeOffAddsDeIceAndFallsAboveItsTemperatureLimit) {
   const PercentRow rows[] = {
       {-60, 0, 90, "colder than the first row, capped at 90"},
       {40, 3000, 79, "row 8"},
       {45, 0, 85, "between rows 8 and 9: 84.5 + 0.49"},
       {50, 0, 79, "the hottest row"},
-      {45, 3000, 0, "above the limit"},
-      {60, 0, 0, "hotter than the last row"},
+      {45, 3000, 74, "above the limit: the rows go on falling (74 + 0.49)"},
+      {60, 0, 79, "hotter than the last row: row 9"},
+      {40, 1645, 85, "the field at its corner: 84.4 + 0.49"},
+      {41.7, 1645, 84, "just over its corner"},
+      {46.7, 1645, 80, "ISA + 35 at the field"},
       {30, 12000, 66, "above the last altitude"},
   };
   ExpectPercents(fadec::kRatingNTOP, rows, std::size(rows));
   const PercentRow deiced[] = {
       {0, 0, 90, "90 + 0.49 + 1 is capped at 90"},
       {40, 3000, 80, "one percent more"},
-      {45, 3000, 0, "the limit wins over de-ice"},
+      {45, 3000, 74, "above the limit nothing is left for de-ice"},
   };
   ExpectPercents(fadec::kRatingNTOP, deiced, std::size(deiced), true);
 }

@@ -356,7 +356,7 @@ TEST_F(FADECRatingTest, UptrimRaisesTheRatingUnlessTheOtherEngineRunsNormally) {
 }
 
 TEST_F(FADECRatingTest, TheAutofeatherTestForcesNtopAtNinetyPercent) {
-  airdata_->ADC[0].outputs.SAT = 45;  // too hot for any NTOP torque at 3000 ft
+  airdata_->ADC[0].outputs.SAT = 45;  // above the NTOP corner at 3000 ft: 74 %
   airdata_->ADC[0].outputs.altitude = 3000;
   Engine(0).CL_in_pos = 2;
   pcu_->AF_test_counter = 500;
@@ -366,7 +366,7 @@ TEST_F(FADECRatingTest, TheAutofeatherTestForcesNtopAtNinetyPercent) {
   EXPECT_EQ(+shared_cockpit_->SCPower.rating_percent[0], 90);
   pcu_->AF_test_counter = 0;
   RunPasses(1);
-  EXPECT_EQ(+Engine(0).engine_rating_procent, 0);
+  EXPECT_EQ(+Engine(0).engine_rating_procent, 74);
 }
 
 }  // namespace

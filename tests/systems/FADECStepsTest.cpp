@@ -222,13 +222,14 @@ TEST(FADECGovernBladeAngle, WeighsTheFlightModelsExcessTorqueAtTheRealPropellers
 // Rolling fast, a propeller above 900 rpm on the forward side is slowed by a
 // coarser blade before the command turns into reverse: through flat pitch the
 // air drives it on by a further 100-150 rpm.
-TEST(FADECBladeCommand, AtSpeedTheBladeTurnsIntoReverseOnlyBelow900Rpm) {
+TEST(FADECBladeCommand, AtSpeedTheBladeTurnsIntoReverseOnlyBelow900RpmAndLowTorque) {
   struct Row {
     double ref_dgr;
     bool beta, at_speed;
     int rpm;
     double cmd_dgr, expected_dgr;
     const char* note;
+    double torque_pct = 0.0;
   };
   const Row rows[] = {
       {-24.944, false, true, 1000, 20, 20.46875, "full reverse at speed, 100 rpm over: one step coarser"},
@@ -237,10 +238,42 @@ TEST(FADECBladeCommand, AtSpeedTheBladeTurnsIntoReverseOnlyBelow900Rpm) {
       {-24.944, false, true, 900, 20, -24.944, "at 900 rpm: into reverse"},
       {-24.944, false, false, 1000, 20, -24.944, "at rest: into reverse at once"},
       {-24.944, false, true, 1000, -10, -24.944, "already in reverse: on to full reverse"},
+      {-24.944, false, true, 880, 20, 20 - 2800.0 / 750 * 0.075, "under 900 rpm but 30 % torque: waits, finer toward 900", 30},
+      {-24.944, false, true, 880, 20, -24.944, "under 900 rpm and 19 % torque: into reverse", 19},
+      {-24.944, false, false, 880, 20, -24.944, "at rest the torque does not hold it", 60},
   };
   for (const Row& r : rows) {
     double cmd = r.cmd_dgr * kDeg;
-    fadec::UpdateBladeCommand(cmd, 0, r.ref_dgr * kDeg, 854, {r.rpm, 0.0}, {false, false, 0}, r.beta, r.at_speed);
+    fadec::UpdateBladeCommand(cmd, 0, r.ref_dgr * kDeg, 854, {r.rpm, 0.0, true, r.torque_pct}, {false, false, 0},
+                              r.beta, r.at_speed);
+    EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
+  }
+}
+
+// An engine without power (fuel off, or run down below idle) cannot hold its
+// propeller by the fuel: its blade stays on the forward side, governed toward
+// 900 rpm, and one already in reverse comes no further than -18.5 degrees,
+// whatever the lever, the over-speed rule or the overspeed governor ask.
+TEST(FADECBladeCommand, WithoutEnginePowerTheBladeStaysOutOfReverse) {
+  struct Row {
+    double ref_dgr;
+    bool beta, at_speed;
+    int rpm;
+    double cmd_dgr, expected_dgr;
+    const char* note;
+  };
+  const Row rows[] = {
+      {-24.944, false, true, 1000, 20, 20.46875, "full reverse at speed, 100 rpm over: coarser"},
+      {-24.944, false, true, 850, 20, 20 - 0.46875, "full reverse at speed, 50 rpm under 900: finer, still forward"},
+      {-4.71, true, true, 850, 0.3, 0.05, "ground idle: down to flat pitch, not into reverse"},
+      {-24.944, false, false, 300, 0.05, 0.05, "at rest: flat pitch"},
+      {-24.944, false, true, 1000, -20, -18.5, "already in reverse: back to -18.5"},
+      {-4.71, true, true, 1000, -18.5, -18.5, "ground idle in reverse, fast: held at -18.5, not on to full reverse"},
+  };
+  for (const Row& r : rows) {
+    double cmd = r.cmd_dgr * kDeg;
+    fadec::UpdateBladeCommand(cmd, 0, r.ref_dgr * kDeg, 854, {r.rpm, 0.0, false}, {false, true, 1060}, r.beta,
+                              r.at_speed);
     EXPECT_NEAR(cmd / kDeg, r.expected_dgr, 1e-9) << r.note;
   }
 }
