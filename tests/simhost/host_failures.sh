@@ -9,7 +9,8 @@ failures=0
 
 # A run folder of its own: the saved situation lands beside the install tree.
 rm -rf "$work" && mkdir -p "$work/run" || exit 1
-ln -s "$install/ini" "$work/run/ini" && ln -s "$install/gauges" "$work/run/gauges" || exit 1
+# The aircraft definition too: a run without its flight model fails.
+for part in ini gauges KVZ2R9.xml Engines; do ln -s "$install/$part" "$work/run/$part" || exit 1; done
 
 # expect NOTE STATUS STDERR_TEXT STDOUT_ABSENT -- ARGS...
 expect() {
@@ -113,7 +114,7 @@ fi
 # folder of its own that nobody may enter) keeps every byte; the pair is
 # saved, and the run says why the flight file was not written.
 own=$(mktemp -d /tmp/kvz27-unreadable.XXXXXX) && chmod 755 "$own" && mkdir "$own/run" &&
-  cp "$host" "$own/" && cp -r "$install/ini" "$install/gauges" "$own/run/" || exit 1
+  cp "$host" "$own/" && cp -r "$install/ini" "$install/gauges" "$install/KVZ2R9.xml" "$install/Engines" "$own/run/" || exit 1
 flt="$own/run/kvz27-run.FLT"
 printf '[Kneeboard]\r\nradiomsg0=elsewhere\r\n\r\n[Weather]\r\nmine=1\r\n' >"$flt" && cp "$flt" "$own/flt.before"
 chmod 000 "$flt"
