@@ -38,6 +38,17 @@ bool RequestSituationSave(const gauge::HostPort* port, SimConnectWorld& world, c
              " characters, a situation's path without .FLT at most " + std::to_string(gauge::kSituationNameMaxChars);
     return false;
   }
+  // Each file is written as a temporary "<name>.kz1.<process id>-<12 hex
+  // digits>.tmp" first, and a file name holds at most 255 characters: with
+  // the longest process id (7 digits) that leaves 226 for the name.
+  constexpr size_t kMaxFileNameChars = 255 - 4 - (1 + 7 + 1 + 12 + 4);
+  const size_t file_name_chars = std::filesystem::path(name).filename().string().size();
+  if (file_name_chars > kMaxFileNameChars) {
+    *error = "the name is too long: " + std::filesystem::path(name).filename().string().substr(0, 16) + "... has " +
+             std::to_string(file_name_chars) + " characters, a situation's file name at most " +
+             std::to_string(kMaxFileNameChars);
+    return false;
+  }
   if (!CheckHostAircraft(aircraft, error)) {
     *error = "the host's aircraft would not load again: " + *error;
     return false;

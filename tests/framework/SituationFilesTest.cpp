@@ -535,3 +535,79 @@ TEST_F(SituationFilesTest, TwoSaversOfOneNameAtOnceLeaveOneWholeSave) {
   }
   for (const char* e : {".kz1", ".kz2", ".kzp", ".kzl", ".FLT"}) std::remove((base + e).c_str());
 }
+
+TEST_F(SituationFilesTest, ALoadHandsTheGmtRecordOverWholeWhileAWriteOfItIsUnderWay) {
+  WriteGmtTime(*states, LastSecondOf2026());
+  Request(base, 1);
+  WriteGmtTime(*states, StatesTimeType{});
+  // The load runs while another write of the record stands half done; the
+  // record ends as one of the two, never the load's day with that write's year.
+  ReadDuringGmtWrite(*states, FirstSecondOf2027(), offsetof(StatesTimeType, month), [&] { Request(base, 2); });
+  const StatesTimeType gmt = ReadGmtTime(*states);
+  const int date = gmt.year * 10000 + gmt.month * 100 + gmt.day_of_the_month;
+  EXPECT_TRUE(date == 20261231 || date == 20270101) << date;
+}
+
+// The host's section goes into the flight file with the kneeboard entry and
+// the names of the pair; the check finds a situation whole only when its
+// files are there, whole, and the ones its flight file names.
+TEST_F(SituationFilesTest, TheFlightFileCarriesTheHostsSectionAndTheCheckRefusesAnyOtherPair) {
+  const std::string flt = base + ".FLT";
+  SetSituationHostSection("Host plane", {{"ALTITUDE", "7000"}, {"SPEED", "250"}});
+  SetValues(1, 1.0, 0, "", 0x11);
+  Request(base, 1);
+  ASSERT_EQ(+data->situationResult, kSituationSaved);
+  char value[64];
+  win32::GetPrivateProfileStringA("Host plane", "ALTITUDE", "", value, sizeof value, flt.c_str());
+  EXPECT_STREQ(value, "7000");
+  EXPECT_EQ(Kneeboard(flt, "radiomsg0"), base);
+  EXPECT_EQ(CheckSituation(base.c_str(), kSituationTag), "");
+  // The section is handed over once: a later save without one writes none.
+  std::remove(flt.c_str());
+  Request(base, 1);
+  win32::GetPrivateProfileStringA("Host plane", "ALTITUDE", "", value, sizeof value, flt.c_str());
+  EXPECT_STREQ(value, "");
+
+  const std::string kz1 = Slurp(base + ".kz1"), kz2 = Slurp(base + ".kz2"), kzp = Slurp(base + ".kzp"),
+                    flight = Slurp(flt);
+  SetValues(2, 2.0, 0, "", 0x22);
+  Request(base + "_other", 1);
+  const std::string other_kz1 = Slurp(base + "_other.kz1"), other_kz2 = Slurp(base + "_other.kz2");
+  struct Row {
+    const char* note;
+    std::string kz1, kz2, kzp;
+    std::string error;  // the end of the check's line; empty: whole
+  };
+  const std::string cut_state = kz2.substr(0, 4);
+  for (const Row& row : {Row{"whole", kz1, kz2, kzp, ""},
+                         Row{"no .kz1", "", kz2, kzp, ".kz1: missing or unreadable"},
+                         Row{".kz1 cut to 100 bytes", kz1.substr(0, 100), kz2, kzp, ".kz1: cut short"},
+                         Row{".kz1 of another kind", "xx" + kz1.substr(2), kz2, kzp, ".kz1: empty or not a situation file"},
+                         Row{"no state", kz1, "", "", ".kz2: missing or unreadable"},
+                         Row{"state cut short", kz1, cut_state, "", ".kz2: cut short (4 of the 7 bytes its flight file names)"},
+                         Row{"another save's .kz1", other_kz1, kz2, "", ".kz1: of another save than its flight file"},
+                         Row{"another save's state", kz1, other_kz2, "", ".kz2: of another save than its flight file"}}) {
+    SCOPED_TRACE(row.note);
+    for (const auto& [ext, bytes] : {std::pair{".kz1", row.kz1}, {".kz2", row.kz2}, {".kzp", row.kzp}}) {
+      if (bytes.empty())
+        std::remove((base + ext).c_str());
+      else
+        Spit(base + ext, bytes);
+    }
+    const std::string error = CheckSituation(base.c_str(), kSituationTag);
+    if (row.error.empty()) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+      EXPECT_EQ(error.rfind(base, 0), 0u) << "the line names the file: " << error;
+    }
+  }
+  // A flight file of an earlier save names no pair: its files load as they are.
+  Spit(base + ".kz1", other_kz1);
+  Spit(base + ".kz2", other_kz2);
+  std::remove((base + ".kzp").c_str());
+  Spit(flt, "[Kneeboard]\nradiomsg0=" + base + "\nradiomsgkind0=0\n");
+  EXPECT_EQ(CheckSituation(base.c_str(), kSituationTag), "");
+  EXPECT_NE(flight.find("[KVZ27 situation pair]"), std::string::npos);
+  for (const char* ext : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + "_other" + ext).c_str());
+}
