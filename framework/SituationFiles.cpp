@@ -22,8 +22,9 @@
 // over by SetSituationHostSection) and a section naming the pair of this
 // save: the ".kz1" and the state bytes by size and fingerprint. A flight file
 // whose pair section names other files than those beside it belongs to
-// another save (one killed after its renames, or another saver's): a load
-// refuses it whole rather than fly one save's aircraft with another's state.
+// another save (one killed after its renames, or another saver's):
+// CheckSituation says so, and the host refuses to load it rather than fly
+// one save's aircraft with another's state.
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -36,8 +37,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "blocks/InterfaceSystemData.h"
