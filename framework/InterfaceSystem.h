@@ -96,9 +96,11 @@ void SetSituationHostSection(const std::string& section, std::vector<std::pair<s
 // Empty when the situation of this name (its pair as a load chooses it) can
 // be loaded whole: its ".kz1" there, of the tag and not cut short, its state
 // there and of the tag, and both the ones its flight file names (a flight
-// file of an earlier save names none). Otherwise one line naming the file
-// and what is wrong with it.
-std::string CheckSituation(const char* name, uint16_t tag);
+// file of an earlier save names none) or, for a save stopped before its
+// flight file was replaced, the ones its ".kzh" names. Otherwise one line
+// naming the file and what is wrong with it. *aircraft_file: the file the
+// host's section of that save is in (the flight file or the ".kzh").
+std::string CheckSituation(const char* name, uint16_t tag, std::string* aircraft_file = nullptr);
 
 // True while an exchange exists; its receive operation ignores messages otherwise.
 bool IsExchangeActive();

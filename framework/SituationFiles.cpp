@@ -22,9 +22,13 @@
 // over by SetSituationHostSection) and a section naming the pair of this
 // save: the ".kz1" and the state bytes by size and fingerprint. A flight file
 // whose pair section names other files than those beside it belongs to
-// another save (one killed after its renames, or another saver's):
-// CheckSituation says so, and the host refuses to load it rather than fly
-// one save's aircraft with another's state.
+// another save (one killed after its renames, or another saver's). So that
+// a save killed after its renames still loads as the new one, the host's
+// section and the pair section are written first into "<name>.kzh", renamed
+// before the pair: when the flight file names another pair and the ".kzh"
+// names the one beside it, CheckSituation points the host at the ".kzh" for
+// its aircraft; when neither does, the host refuses to load it rather than
+// fly one save's aircraft with another's state.
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -219,6 +223,10 @@ char* GmtCopyAt(const IcpDescriptor& d, const StatesTimeType* live, StatesTimeTy
   return nullptr;
 }
 
+bool TakeState(const std::string& base, uint16_t tag, const std::string& kz1, std::string* kz2, std::string* path);
+std::string PairMismatch(const std::string& flt, const std::string& kz1_path, const std::string& kz1,
+                         const std::string& kz2_path, const std::string& kz2);
+
 }  // namespace
 
 uint8_t InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
@@ -274,19 +282,73 @@ uint8_t InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   Put64(sidecar_bytes, Fingerprint(kz1_bytes));
   sidecar_bytes += kz2_bytes.substr(2);
 
+  // The host's part of the flight file, and the names of this pair, as the
+  // flight file will hold them.
+  std::string journal_bytes;
+  if (!host_entries.empty()) {
+    journal_bytes = "[" + host_section + "]\r\n";
+    for (const auto& [key, value] : host_entries) journal_bytes += key + "=" + value + "\r\n";
+    journal_bytes += std::string("\r\n[") + kPairSection + "]\r\nkz1=" + PairText(kz1_bytes) +
+                     "\r\nstate=" + PairText(kz2_bytes) + "\r\n";
+  }
+
   win32::FileReplacer kz1(base + ".kz1"), kz2(base + ".kz2"), sidecar(base + ".kzp");
+  std::unique_ptr<win32::FileReplacer> journal;
+  std::vector<win32::FileReplacer*> files = {&kz1, &kz2, &sidecar};
+  if (!journal_bytes.empty()) {
+    journal = std::make_unique<win32::FileReplacer>(base + ".kzh");
+    journal->Write(journal_bytes.data(), journal_bytes.size());
+    files.push_back(journal.get());
+  }
   kz1.Write(kz1_bytes.data(), kz1_bytes.size());
   kz2.Write(kz2_bytes.data(), kz2_bytes.size());
   sidecar.Write(sidecar_bytes.data(), sidecar_bytes.size());
-  for (win32::FileReplacer* file : {&kz1, &kz2, &sidecar}) {
+  for (win32::FileReplacer* file : files) {
     if (!file->Close()) return LogSaveFailure(file->path(), file->error());
   }
   // One saver of the name at a time, from the first rename to the flight file.
   const SituationLock lock(base + ".kzl");
   if (!lock.error().empty()) return LogSaveFailure(lock.path(), lock.error());
-  // The sidecar first: from then on a ".kz1" of this save finds its state
-  // there, whether or not the ".kz2" was replaced too.
-  for (win32::FileReplacer* file : {&sidecar, &kz1, &kz2}) {
+  // The order of the renames keeps, at every moment, the state of the ".kz1"
+  // in place at its name: when the sidecar names the ".kz1" there now (the
+  // ".kz2" may be of an older save, one stopped before its ".kz2"), the
+  // ".kz2" goes first, then the ".kz1", then the sidecar; otherwise the
+  // ".kz2" is that state, and the sidecar goes first, the ".kz2" last. The
+  // host's part goes before either, so that a new ".kz1" always finds it in
+  // the ".kzh" until the flight file holds it.
+  std::string present_kz1, present_state;
+  const bool sidecar_names_present =
+      ReadSituationFile(base + ".kz1", &present_kz1) && StateFromSidecar(base, tag, present_kz1, &present_state);
+  // A save stopped after its renames left its host's part in the ".kzh"
+  // alone: it goes into the flight file first, so that the ".kz1" in place
+  // has a file naming it while this save replaces the ".kzh".
+  if (journal && !present_kz1.empty()) {
+    std::string state, state_path;
+    const std::string flt = base + ".FLT", kzh = base + ".kzh";
+    if (TakeState(base, tag, present_kz1, &state, &state_path) &&
+        !PairMismatch(flt, base + ".kz1", present_kz1, state_path, state).empty() &&
+        !win32::GetPrivateProfileStringsA(kPairSection, {"kz1"}, "", 64, kzh.c_str())[0].empty() &&
+        PairMismatch(kzh, base + ".kz1", present_kz1, state_path, state).empty()) {
+      std::vector<win32::ProfileEntry> entries;
+      for (const char* section : {host_section.c_str(), kPairSection}) {
+        std::vector<char> lines(win32::kMaxProfileFileBytes);
+        win32::GetPrivateProfileSectionA(section, lines.data(), static_cast<unsigned>(lines.size()), kzh.c_str());
+        for (const char* line = lines.data(); *line; line += std::strlen(line) + 1) {
+          const char* eq = std::strchr(line, '=');
+          if (eq) entries.push_back({section, std::string(line, eq), eq + 1});
+        }
+      }
+      if (!win32::WritePrivateProfileStringsA(entries, flt.c_str()))
+        return LogSaveFailure(flt, std::string("cannot complete the save stopped before it: ") + std::strerror(errno));
+    }
+  }
+  std::vector<win32::FileReplacer*> order;
+  if (journal) order.push_back(journal.get());
+  if (sidecar_names_present)
+    order.insert(order.end(), {&kz2, &kz1, &sidecar});
+  else
+    order.insert(order.end(), {&sidecar, &kz1, &kz2});
+  for (win32::FileReplacer* file : order) {
     if (!file->Commit()) return LogSaveFailure(file->path(), file->error());
   }
 
@@ -385,8 +447,10 @@ void SetSituationHostSection(const std::string& section, std::vector<std::pair<s
   g_host_entries = section.empty() ? decltype(entries){} : std::move(entries);
 }
 
-std::string CheckSituation(const char* name, uint16_t tag) {
+std::string CheckSituation(const char* name, uint16_t tag, std::string* aircraft_file) {
   if (!name || !*name) return "no situation name";
+  const std::string flt = std::string(name) + ".FLT";
+  if (aircraft_file) *aircraft_file = flt;
   const std::string base = ChooseSituationBase(name);
   const std::string kz1_path = base + ".kz1";
   std::string kz1;
@@ -404,8 +468,17 @@ std::string CheckSituation(const char* name, uint16_t tag) {
   if (!TakeState(base, tag, kz1, &kz2, &kz2_path)) return kz2_path + ": missing or unreadable";
   at = 0;
   if (!Get16(kz2, &at, found) || found != tag) return kz2_path + ": empty or not a situation file";
-  const std::string flt = std::string(name) + ".FLT";
-  return PairMismatch(flt, kz1_path, kz1, kz2_path, kz2);
+  const std::string mismatch = PairMismatch(flt, kz1_path, kz1, kz2_path, kz2);
+  if (mismatch.empty()) return "";
+  // A save stopped after its renames: its ".kzh" holds what the flight file
+  // was to hold.
+  const std::string journal = base + ".kzh";
+  if (base == name && !win32::GetPrivateProfileStringsA(kPairSection, {"kz1"}, "", 64, journal.c_str())[0].empty() &&
+      PairMismatch(journal, kz1_path, kz1, kz2_path, kz2).empty()) {
+    if (aircraft_file) *aircraft_file = journal;
+    return "";
+  }
+  return mismatch;
 }
 
 void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {

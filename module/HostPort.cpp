@@ -715,8 +715,10 @@ bool SetSituationSection(const char* section, const char* lines) {
 }
 
 bool CheckSituationPort(const char* name, char* message, int32_t capacity) {
-  const std::string error = CheckSituation(name, kSituationTag);
-  if (message && capacity > 0) std::snprintf(message, static_cast<size_t>(capacity), "%s", error.c_str());
+  std::string aircraft_file;
+  const std::string error = CheckSituation(name, kSituationTag, &aircraft_file);
+  if (message && capacity > 0)
+    std::snprintf(message, static_cast<size_t>(capacity), "%s", (error.empty() ? aircraft_file : error).c_str());
   return error.empty();
 }
 

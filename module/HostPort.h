@@ -90,8 +90,11 @@ struct HostPort {
   // line holds no '=' or a character of the file's syntax ([ ] ;).
   bool (*set_situation_section)(const char* section, const char* lines);
   // Also version 8: true when the situation of this name (path without
-  // extension) can be loaded whole; else false, with one line in message
-  // naming the file and what is wrong with it.
+  // extension) can be loaded whole, with the path of the file that holds
+  // the host's section of that save in message (its flight file, or the
+  // save's ".kzh" when the save stopped before its flight file was
+  // replaced); else false, with one line in message naming the file and what
+  // is wrong with it.
   bool (*check_situation)(const char* name, char* message, int32_t capacity);
   // Also version 8: true once the flight model has loaded its aircraft.
   bool (*flight_model_loaded)();

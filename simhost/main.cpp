@@ -161,6 +161,14 @@ int main(int argc, char** argv) {
       dlclose(module);
       return 2;
     }
+    // A save stopped before its flight file was replaced: the host's
+    // aircraft of that save is in the file the module names.
+    std::string error;
+    if (loaded_flight != message && !simhost::ReadHostAircraft(message, &loaded_aircraft, &error)) {
+      std::fprintf(stderr, "kvz27-host: cannot load %s: %s: %s\n", loaded_flight.c_str(), message, error.c_str());
+      dlclose(module);
+      return 2;
+    }
   }
   if (progress) std::printf("kvz27-host: loaded %s\n", options.module_path.c_str());
   // The cdu steps' key names are the module's own: checked as the file's

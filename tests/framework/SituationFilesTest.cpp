@@ -611,3 +611,59 @@ TEST_F(SituationFilesTest, TheFlightFileCarriesTheHostsSectionAndTheCheckRefuses
   EXPECT_NE(flight.find("[KVZ27 situation pair]"), std::string::npos);
   for (const char* ext : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + "_other" + ext).c_str());
 }
+
+// Two saves stopped one after the other, each at any step: the files load as
+// one of the three saves (the whole one before them, or either stopped one),
+// never one save's variables with another's state; and the host's check
+// finds them whole, its aircraft in the flight file or the ".kzh" of the
+// save the pair is of.
+TEST_F(SituationFilesTest, TwoSavesStoppedInARowLeaveOneWholeSave) {
+  struct Stopped {};
+  auto save_stopped_at = [&](int stop_at) {
+    int step = 0;
+    win32::SetFileFaultHook([&](win32::FileStep, const std::string&) -> int {
+      if (++step == stop_at) throw Stopped{};
+      return 0;
+    });
+    SetSituationHostSection("Host plane", {{"WORD", std::to_string(block->word)}});
+    try {
+      exchange->SaveSituation(base.c_str(), kSituationTag);
+    } catch (const Stopped&) {
+    }
+    win32::SetFileFaultHook({});
+  };
+  // The steps a save takes: its creates, writes, closes, reads and renames.
+  int steps = 0;
+  win32::SetFileFaultHook([&](win32::FileStep, const std::string&) -> int { return ++steps, 0; });
+  exchange->SaveSituation(base.c_str(), kSituationTag);
+  win32::SetFileFaultHook({});
+  int checked = 0;
+  for (int first = 1; first <= steps; ++first) {
+    for (int second = 1; second <= steps; ++second) {
+      SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(second));
+      for (const char* ext : {".kz1", ".kz2", ".kzp", ".kzh", ".FLT"}) std::remove((base + ext).c_str());
+      SetValues(1, 1.0, 0, "", 0x11);
+      SetSituationHostSection("Host plane", {{"WORD", "1"}});
+      Request(base, 1);
+      SetValues(2, 2.0, 0, "", 0x22);
+      save_stopped_at(first);
+      SetValues(3, 3.0, 0, "", 0x33);
+      save_stopped_at(second);
+
+      std::string aircraft_file;
+      const std::string error = CheckSituation(base.c_str(), kSituationTag, &aircraft_file);
+      SetValues(0, 0.0, 0, "", 0);
+      Request(base, 2);
+      const int word = block->word;
+      EXPECT_TRUE(word >= 1 && word <= 3 && block->value == word && g_state[0] == 0x11 * word)
+          << "word " << word << ", state " << +g_state[0];
+      if (error.empty()) {
+        char host_word[16];
+        win32::GetPrivateProfileStringA("Host plane", "WORD", "", host_word, sizeof host_word, aircraft_file.c_str());
+        EXPECT_EQ(host_word, std::to_string(word)) << aircraft_file;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_EQ(checked, steps * steps) << "every pair of stopped saves leaves a situation the host loads";
+}

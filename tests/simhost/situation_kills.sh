@@ -18,15 +18,15 @@ done
 run=$work/run
 
 # Four flights, each of its own in what it saves: the host's clock at its
-# saves (its aircraft's ABSOLUTE TIME) and a cockpit setting of the module's
-# (the weather radar's mode, a byte of the .kz1). Flights a and b save at the
-# end of their run, sa and sb at a scenario's save step ("step") and again at
-# their end.
-# (A run with a scenario or --set ends after its last step.)
+# saves (its aircraft's ABSOLUTE TIME, a tenth of a second apart) and a
+# cockpit setting of the module's (the weather radar's mode, a byte of the
+# .kz1). Flights a and b save at the end of their run, sa and sb at a
+# scenario's save step ("step") and again at their end. (A run with a
+# scenario or --set ends after its last step.)
 printf '%s\n' 'at 0.1 rate 1' >"$work/a.scenario"
 printf '%s\n' 'at 0.2 rate 1' >"$work/b.scenario"
-printf '%s\n' 'at 0.05 save step' 'at 0.15 rate 1' >"$work/sa.scenario"
-printf '%s\n' 'at 0.1 save step' 'at 0.25 rate 1' >"$work/sb.scenario"
+printf '%s\n' 'at 0.05 save step' 'at 0.3 rate 1' >"$work/sa.scenario"
+printf '%s\n' 'at 0.15 save step' 'at 0.4 rate 1' >"$work/sb.scenario"
 flights=(a b sa sb)
 flight_args() {  # FLIGHT -> the host's arguments
   local i
@@ -38,7 +38,17 @@ fly() {  # FOLDER FLIGHT: one run of the flight, saving into FOLDER
   # shellcheck disable=SC2046
   timeout 60 "$host" --install "$1" $(flight_args "$2") --verbose 0 >/dev/null 2>&1
 }
-clock_of() { grep -a '^ABSOLUTE TIME=' "$1" 2>/dev/null; }
+# A load of NAME, from loader/, tracing the clock the host starts from (the
+# time of day in seconds, a tenth of a second apart for each flight's save):
+# its status, and the clock in $work/clock.
+load() {
+  rm -f "$work/clock.csv"
+  timeout 60 "$host" --install "$work/loader" --load "$run/$1" --time 0.1 --verbose 0 --trace "$work/clock.csv" \
+    --var host:ZULU_TIME >/dev/null 2>"$work/err"
+  local got=$?
+  sed -n 2p "$work/clock.csv" 2>/dev/null | cut -d, -f2 >"$work/clock"
+  return $got
+}
 
 # Where the setting lies in a .kz1: the byte two flights that differ only in
 # it save differently, and two alike save alike.
@@ -57,20 +67,21 @@ for i in 0 1 2 3; do
   rm -f "$run"/kvz27-run.* "$run"/step.*
   fly "$run" "${flights[$i]}" || { echo "FAIL: the reference run ${flights[$i]}"; exit 1; }
   for name in kvz27-run step; do
-    [ -e "$run/$name.FLT" ] && clock_of "$run/$name.FLT" >"$work/ref/$name.$i"
+    [ -e "$run/$name.FLT" ] || continue
+    load "$name" && cp "$work/clock" "$work/ref/$name.$i" || { echo "FAIL: the reference load of $name"; exit 1; }
     [ "$(setting_of "$run/$name.kz1")" = "$i" ] || [ ! -e "$run/$name.kz1" ] || {
       echo "FAIL: flight ${flights[$i]} saved another setting in $name.kz1"; exit 1; }
   done
 done
 
-# The flight the files of NAME are of, when its .kz1 and its host's aircraft
-# are of one flight; "mixed" otherwise.
+# The flight a load of NAME flew, when the module's .kz1 and the host's
+# aircraft it started from are of one flight; "mixed" otherwise.
 whole_save() {
   local name=$1 i setting
   setting=$(setting_of "$run/$name.kz1")
   for i in 0 1 2 3; do
-    [ "$setting" = "$i" ] && [ -e "$work/ref/$name.$i" ] &&
-      [ "$(clock_of "$run/$name.FLT")" = "$(cat "$work/ref/$name.$i")" ] && { echo "${flights[$i]}"; return; }
+    [ "$setting" = "$i" ] && [ -e "$work/ref/$name.$i" ] && cmp -s "$work/clock" "$work/ref/$name.$i" &&
+      { echo "${flights[$i]}"; return; }
   done
   echo mixed
 }
@@ -80,14 +91,14 @@ whole_save() {
 refused=0 loaded=0 last_files=
 check_load() {
   local note=$1 name=$2 files
-  files=$(stat -c '%n %i %s' "$run/$name".{FLT,kz1,kz2,kzp} 2>&1)
+  files=$(stat -c '%n %i %s' "$run/$name".{FLT,kz1,kz2,kzp,kzh} 2>&1)
   [ "$files" = "$last_files" ] && return
   last_files=$files
-  timeout 60 "$host" --install "$work/loader" --load "$run/$name" --time 0.1 --verbose 0 >/dev/null 2>"$work/err"
+  load "$name"
   local got=$? save
   save=$(whole_save "$name")
   if [ "$got" -eq 2 ] && grep -qF "cannot load $run/$name.FLT: $run/$name." "$work/err"; then
-    refused=$((refused + 1))
+    refused=$((refused + 1)); [ -n "${SHOW_REFUSED:-}" ] && cat "$work/err"
   elif [ "$got" -eq 0 ] && [ "$save" != mixed ]; then
     loaded=$((loaded + 1))
   else
