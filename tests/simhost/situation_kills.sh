@@ -3,7 +3,7 @@
 # save (the end of a run's, or a scenario's save step), or two hosts saving
 # one name while one of them stands still mid-save, leaves files that a later
 # --load either refuses (status 2, naming the file) or loads as one save: the
-# module's .kz1, its state and the host's aircraft all of the same save.
+# module's .kz1 and the host's aircraft it starts from of the same save.
 # usage: situation_kills.sh HOST INSTALL_TREE WORK_FOLDER [ROUNDS]
 set -u
 host=$1 install=$2 work=$3 rounds=${4:-300}
@@ -98,7 +98,7 @@ check_load() {
   local got=$? save
   save=$(whole_save "$name")
   if [ "$got" -eq 2 ] && grep -qF "cannot load $run/$name.FLT: $run/$name." "$work/err"; then
-    refused=$((refused + 1)); [ -n "${SHOW_REFUSED:-}" ] && cat "$work/err"
+    refused=$((refused + 1))
   elif [ "$got" -eq 0 ] && [ "$save" != mixed ]; then
     loaded=$((loaded + 1))
   else
