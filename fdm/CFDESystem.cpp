@@ -26,6 +26,7 @@
 #include "fdm/FdeSavedState.h"
 #include "fdm/FlightModelHandles.h"
 #include "flightdynamics/FGFDMExec.h"
+#include "flightdynamics/input_output/FGConsole.h"
 #include "flightdynamics/input_output/FGPropertyManager.h"
 #include "flightdynamics/models/FGGroundReactions.h"
 #include "flightdynamics/models/FGLGear.h"
@@ -193,8 +194,13 @@ bool CFDESystem::LoadModel() {
 
   // The module's engine model must be known to the loader before the load.
   flightdynamics::FG2StageTurboprop::RegisterEngineType();
+  exec_->SetWriteLoadErrors(load_failures_ < kLoadFailureConsoleLines);
   if (model.empty() || !exec_->LoadModel(folder, folder, folder, model, false)) {
     ++load_failures_;
+    if (load_failures_ == kLoadFailureConsoleLines)
+      flightdynamics::FGConsole::WriteLine("further failures to load the aircraft are counted, shown once a minute");
+    else if (load_failures_ % kLoadFailureConsoleEvery == 0)
+      flightdynamics::FGConsole::Line(exec_->GetLoadError(), " (", load_failures_, " attempts failed)");
     if (load_failures_ <= kLoadFailureLogEvery || load_failures_ % kLoadFailureLogEvery == 0)
       LogBaseError("CFDESystem: Could not load an airplane ");
     return false;

@@ -40,6 +40,10 @@ class CFDESystem : public BlockSystem<FDESystemData, GetFDESystemData, ReleaseFD
   // Load failures are logged on each of the first attempts (one second of
   // passes), then once every so many, so the error log stays bounded.
   static constexpr uint32_t kLoadFailureLogEvery = 125;
+  // The flight model's own line for a failed load reaches the console on the
+  // first attempts only, then once a simulated minute with the count.
+  static constexpr uint32_t kLoadFailureConsoleLines = 3;
+  static constexpr uint32_t kLoadFailureConsoleEvery = 125 * 60;
   static constexpr double kFlightModelStep_s = 0.008;
   // The registry name under which the bridge stands while it exists.
   static constexpr const char* kInstanceKey = "FDE System instance";

@@ -135,7 +135,7 @@ bool FGFDMExec::LoadModel(const std::string& model, bool add_model_to_path) {
     ReadDefinition(*root);
   } catch (const FGLoadError& error) {
     load_error_ = error.what();
-    FGConsole::WriteLine(load_error_);
+    if (write_load_errors_) FGConsole::WriteLine(load_error_);
     property_manager_->ForgetReads();
     DestroyAirframeModels();
     return false;

@@ -128,6 +128,9 @@ class FGFDMExec {
   uint64_t GetAirframeGeneration() const { return airframe_generation_; }
   // The fault of the last failed load ("file:line: text"); empty after a success.
   const std::string& GetLoadError() const { return load_error_; }
+  // Whether a failed load writes its error to the console (it does unless
+  // told otherwise); a caller that retries says how often it is shown.
+  void SetWriteLoadErrors(bool write) { write_load_errors_ = write; }
   const std::string& GetModelName() const { return model_name_; }
   void SetAircraftPath(const std::filesystem::path& path) { aircraft_path_ = path; }
   void SetEnginePath(const std::filesystem::path& path) { engine_path_ = path; }
@@ -213,6 +216,7 @@ class FGFDMExec {
   std::function<int32_t()> random_source_;
 
   bool model_loaded_ = false;
+  bool write_load_errors_ = true;
   uint64_t airframe_generation_ = 0;
   std::string model_name_, load_error_;
   std::filesystem::path aircraft_path_, engine_path_, systems_path_, full_aircraft_path_;

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/CSystem.h"
 
@@ -82,6 +85,22 @@ inline constexpr uint8_t kSituationSaved = 1;
 inline constexpr uint8_t kSituationNotSaved = 2;
 inline constexpr uint8_t kSituationBeingServed = 3;
 inline constexpr uint8_t kSituationSavedWithoutFlightFile = 4;
+
+// The host's own part of the next situation save: the lines (key, value) of
+// one section of its flight file. The save writes them in the same writing
+// as its kneeboard entry and its pair's names, so the flight file never holds
+// the host's part of one save beside the pair of another. The next save
+// served takes them; an empty section hands over none.
+void SetSituationHostSection(const std::string& section, std::vector<std::pair<std::string, std::string>> entries);
+
+// Empty when the situation of this name (its pair as a load chooses it) can
+// be loaded whole: its ".kz1" there, of the tag and not cut short, its state
+// there and of the tag, and both the ones its flight file names (a flight
+// file of an earlier save names none) or, for a save stopped before its
+// flight file was replaced, the ones its ".kzh" names. Otherwise one line
+// naming the file and what is wrong with it. *aircraft_file: the file the
+// host's section of that save is in (the flight file or the ".kzh").
+std::string CheckSituation(const char* name, uint16_t tag, std::string* aircraft_file = nullptr);
 
 // True while an exchange exists; its receive operation ignores messages otherwise.
 bool IsExchangeActive();

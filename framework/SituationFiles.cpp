@@ -16,6 +16,19 @@
 // to the end of its flight file's update: a second waits for it, at most
 // kSituationLockWait_s, then reports the situation in use. The lock file
 // holds nothing and stays; removing it would race with the next saver.
+//
+// The flight file is the save's last piece. It is written once, under the
+// lock, with the kneeboard entry, the host's own section of the save (handed
+// over by SetSituationHostSection) and a section naming the pair of this
+// save: the ".kz1" and the state bytes by size and fingerprint. A flight file
+// whose pair section names other files than those beside it belongs to
+// another save (one killed after its renames, or another saver's). So that
+// a save killed after its renames still loads as the new one, the host's
+// section and the pair section are written first into "<name>.kzh", renamed
+// before the pair: when the flight file names another pair and the ".kzh"
+// names the one beside it, CheckSituation points the host at the ".kzh" for
+// its aircraft; when neither does, the host refuses to load it rather than
+// fly one save's aircraft with another's state.
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -23,10 +36,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "blocks/InterfaceSystemData.h"
@@ -68,6 +84,20 @@ uint64_t Fingerprint(const std::string& bytes) {
 constexpr size_t kSidecarHeadBytes = 2 + 8 + 8;
 // A ".kz1" holds at most every described variable once; far more is no situation.
 constexpr size_t kMaxSituationBytes = 64u << 20;
+
+// The flight file's section that binds it to its pair.
+constexpr const char* kPairSection = "KVZ27 situation pair";
+
+std::string PairText(const std::string& bytes) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%zu %016llx", bytes.size(), static_cast<unsigned long long>(Fingerprint(bytes)));
+  return text;
+}
+
+// The host's part of the next save, handed over by another thread.
+std::mutex g_host_section_mutex;
+std::string g_host_section;
+std::vector<std::pair<std::string, std::string>> g_host_entries;
 
 // One line naming the file and the error; the save is then not done.
 uint8_t LogSaveFailure(const std::string& path, const std::string& error) {
@@ -184,11 +214,31 @@ const char* SavedBytes(const IcpDescriptor& d, const StatesTimeType* live, const
   return static_cast<const char*>(d.address);
 }
 
+// Where a described variable inside the live GMT record lies in the copy;
+// null for any other variable.
+char* GmtCopyAt(const IcpDescriptor& d, const StatesTimeType* live, StatesTimeType& copy) {
+  const auto at = reinterpret_cast<uintptr_t>(d.address);
+  const auto begin = reinterpret_cast<uintptr_t>(live);
+  if (live && at >= begin && at + d.size <= begin + sizeof copy) return reinterpret_cast<char*>(&copy) + (at - begin);
+  return nullptr;
+}
+
+bool TakeState(const std::string& base, uint16_t tag, const std::string& kz1, std::string* kz2, std::string* path);
+std::string PairMismatch(const std::string& flt, const std::string& kz1_path, const std::string& kz1,
+                         const std::string& kz2_path, const std::string& kz2);
+
 }  // namespace
 
 uint8_t InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   if (!data_ || !name || !*name) return kSituationNotSaved;
   const std::string base = name;
+  std::string host_section;
+  std::vector<std::pair<std::string, std::string>> host_entries;
+  {
+    const std::lock_guard<std::mutex> hold(g_host_section_mutex);
+    host_section.swap(g_host_section);
+    host_entries.swap(g_host_entries);
+  }
   // Both files are written in full before either replaces its old one, so a
   // failed save leaves the previous pair as it was.
   const StatesTimeType* live_gmt = states_ ? &states_->time_GMT : nullptr;
@@ -232,19 +282,73 @@ uint8_t InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   Put64(sidecar_bytes, Fingerprint(kz1_bytes));
   sidecar_bytes += kz2_bytes.substr(2);
 
+  // The host's part of the flight file, and the names of this pair, as the
+  // flight file will hold them.
+  std::string journal_bytes;
+  if (!host_entries.empty()) {
+    journal_bytes = "[" + host_section + "]\r\n";
+    for (const auto& [key, value] : host_entries) journal_bytes += key + "=" + value + "\r\n";
+    journal_bytes += std::string("\r\n[") + kPairSection + "]\r\nkz1=" + PairText(kz1_bytes) +
+                     "\r\nstate=" + PairText(kz2_bytes) + "\r\n";
+  }
+
   win32::FileReplacer kz1(base + ".kz1"), kz2(base + ".kz2"), sidecar(base + ".kzp");
+  std::unique_ptr<win32::FileReplacer> journal;
+  std::vector<win32::FileReplacer*> files = {&kz1, &kz2, &sidecar};
+  if (!journal_bytes.empty()) {
+    journal = std::make_unique<win32::FileReplacer>(base + ".kzh");
+    journal->Write(journal_bytes.data(), journal_bytes.size());
+    files.push_back(journal.get());
+  }
   kz1.Write(kz1_bytes.data(), kz1_bytes.size());
   kz2.Write(kz2_bytes.data(), kz2_bytes.size());
   sidecar.Write(sidecar_bytes.data(), sidecar_bytes.size());
-  for (win32::FileReplacer* file : {&kz1, &kz2, &sidecar}) {
+  for (win32::FileReplacer* file : files) {
     if (!file->Close()) return LogSaveFailure(file->path(), file->error());
   }
   // One saver of the name at a time, from the first rename to the flight file.
   const SituationLock lock(base + ".kzl");
   if (!lock.error().empty()) return LogSaveFailure(lock.path(), lock.error());
-  // The sidecar first: from then on a ".kz1" of this save finds its state
-  // there, whether or not the ".kz2" was replaced too.
-  for (win32::FileReplacer* file : {&sidecar, &kz1, &kz2}) {
+  // The order of the renames keeps, at every moment, the state of the ".kz1"
+  // in place at its name: when the sidecar names the ".kz1" there now (the
+  // ".kz2" may be of an older save, one stopped before its ".kz2"), the
+  // ".kz2" goes first, then the ".kz1", then the sidecar; otherwise the
+  // ".kz2" is that state, and the sidecar goes first, the ".kz2" last. The
+  // host's part goes before either, so that a new ".kz1" always finds it in
+  // the ".kzh" until the flight file holds it.
+  std::string present_kz1, present_state;
+  const bool sidecar_names_present =
+      ReadSituationFile(base + ".kz1", &present_kz1) && StateFromSidecar(base, tag, present_kz1, &present_state);
+  // A save stopped after its renames left its host's part in the ".kzh"
+  // alone: it goes into the flight file first, so that the ".kz1" in place
+  // has a file naming it while this save replaces the ".kzh".
+  if (journal && !present_kz1.empty()) {
+    std::string state, state_path;
+    const std::string flt = base + ".FLT", kzh = base + ".kzh";
+    if (TakeState(base, tag, present_kz1, &state, &state_path) &&
+        !PairMismatch(flt, base + ".kz1", present_kz1, state_path, state).empty() &&
+        !win32::GetPrivateProfileStringsA(kPairSection, {"kz1"}, "", 64, kzh.c_str())[0].empty() &&
+        PairMismatch(kzh, base + ".kz1", present_kz1, state_path, state).empty()) {
+      std::vector<win32::ProfileEntry> entries;
+      for (const char* section : {host_section.c_str(), kPairSection}) {
+        std::vector<char> lines(win32::kMaxProfileFileBytes);
+        win32::GetPrivateProfileSectionA(section, lines.data(), static_cast<unsigned>(lines.size()), kzh.c_str());
+        for (const char* line = lines.data(); *line; line += std::strlen(line) + 1) {
+          const char* eq = std::strchr(line, '=');
+          if (eq) entries.push_back({section, std::string(line, eq), eq + 1});
+        }
+      }
+      if (!win32::WritePrivateProfileStringsA(entries, flt.c_str()))
+        return LogSaveFailure(flt, std::string("cannot complete the save stopped before it: ") + std::strerror(errno));
+    }
+  }
+  std::vector<win32::FileReplacer*> order;
+  if (journal) order.push_back(journal.get());
+  if (sidecar_names_present)
+    order.insert(order.end(), {&kz2, &kz1, &sidecar});
+  else
+    order.insert(order.end(), {&sidecar, &kz1, &kz2});
+  for (win32::FileReplacer* file : order) {
     if (!file->Commit()) return LogSaveFailure(file->path(), file->error());
   }
 
@@ -257,11 +361,15 @@ uint8_t InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
       break;
     }
   }
-  // Both keys in one writing: the file never names the save without its kind.
+  // Every key in one writing: the file never names the save without its
+  // kind, nor holds the host's part of it beside another save's pair.
+  std::vector<win32::ProfileEntry> entries_out = {{"Kneeboard", KneeboardKey("radiomsg", slot), base},
+                                                  {"Kneeboard", KneeboardKey("radiomsgkind", slot), "0"},
+                                                  {kPairSection, "kz1", PairText(kz1_bytes)},
+                                                  {kPairSection, "state", PairText(kz2_bytes)}};
+  for (auto& [key, value] : host_entries) entries_out.push_back({host_section, key, value});
   bool unreadable = false;
-  if (!win32::WritePrivateProfileStringsA({{"Kneeboard", KneeboardKey("radiomsg", slot), base},
-                                           {"Kneeboard", KneeboardKey("radiomsgkind", slot), "0"}},
-                                          flt.c_str(), &unreadable)) {
+  if (!win32::WritePrivateProfileStringsA(entries_out, flt.c_str(), &unreadable)) {
     const int error = errno;
     // The pair is in place and loads by its name: only the flight file's
     // pointer to it is missing.
@@ -273,8 +381,12 @@ uint8_t InterfaceSystem::SaveSituation(const char* name, uint16_t tag) {
   return kSituationSaved;
 }
 
-void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {
-  if (!data_ || !name || !*name) return;
+namespace {
+
+// The name a load takes its pair from: the given one when its ".kz1" is
+// there and it is no "Previous flight", else the latest kneeboard entry of
+// its flight file.
+std::string ChooseSituationBase(const std::string& name) {
   std::string base = name;
   std::string probe;
   const bool own_file = win32::ReadRegularFile(base + ".kz1", 0, &probe, false) == win32::RegularFileRead::kOk;
@@ -291,37 +403,129 @@ void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {
       }
     }
   }
+  return base;
+}
+
+// The state bytes of the save that wrote this ".kz1": from the sidecar when
+// it names this file, else from the ".kz2" beside it; false when neither is
+// there. *path names the file they came from.
+bool TakeState(const std::string& base, uint16_t tag, const std::string& kz1, std::string* kz2, std::string* path) {
+  *path = base + ".kz2";
+  if (StateFromSidecar(base, tag, kz1, kz2)) {
+    *path = base + ".kzp";
+    return true;
+  }
+  return ReadSituationFile(*path, kz2);
+}
+
+// Empty when the flight file names no pair (a save of an earlier version)
+// or names this one; else which of the files differs, and how.
+std::string PairMismatch(const std::string& flt, const std::string& kz1_path, const std::string& kz1,
+                         const std::string& kz2_path, const std::string& kz2) {
+  const std::vector<std::string> named =
+      win32::GetPrivateProfileStringsA(kPairSection, {"kz1", "state"}, "", 64, flt.c_str());
+  const std::pair<const std::string&, const std::string&> files[] = {{kz1_path, kz1}, {kz2_path, kz2}};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string& text = named[i];
+    const std::string& bytes = files[i].second;
+    if (text.empty() || text == PairText(bytes)) continue;
+    const unsigned long long size = std::strtoull(text.c_str(), nullptr, 10);
+    if (bytes.size() < size)
+      return files[i].first + ": cut short (" + std::to_string(bytes.size()) + " of the " + std::to_string(size) +
+             " bytes its flight file names)";
+    return files[i].first + ": of another save than its flight file " + flt +
+           " (a save cut short, or two saves of one name)";
+  }
+  return "";
+}
+
+}  // namespace
+
+void SetSituationHostSection(const std::string& section, std::vector<std::pair<std::string, std::string>> entries) {
+  const std::lock_guard<std::mutex> hold(g_host_section_mutex);
+  g_host_section = section;
+  g_host_entries = section.empty() ? decltype(entries){} : std::move(entries);
+}
+
+std::string CheckSituation(const char* name, uint16_t tag, std::string* aircraft_file) {
+  if (!name || !*name) return "no situation name";
+  const std::string flt = std::string(name) + ".FLT";
+  if (aircraft_file) *aircraft_file = flt;
+  const std::string base = ChooseSituationBase(name);
+  const std::string kz1_path = base + ".kz1";
+  std::string kz1;
+  if (!ReadSituationFile(kz1_path, &kz1)) return kz1_path + ": missing or unreadable";
+  uint16_t found = 0;
+  size_t at = 0;
+  if (!Get16(kz1, &at, found) || found != tag) return kz1_path + ": empty or not a situation file";
+  while (at < kz1.size()) {
+    uint16_t id = 0, size = 0, third = 0;
+    if (!Get16(kz1, &at, id) || !Get16(kz1, &at, size) || !Get16(kz1, &at, third) || kz1.size() - at < size)
+      return kz1_path + ": cut short";
+    at += size;
+  }
+  std::string kz2, kz2_path;
+  if (!TakeState(base, tag, kz1, &kz2, &kz2_path)) return kz2_path + ": missing or unreadable";
+  at = 0;
+  if (!Get16(kz2, &at, found) || found != tag) return kz2_path + ": empty or not a situation file";
+  const std::string mismatch = PairMismatch(flt, kz1_path, kz1, kz2_path, kz2);
+  if (mismatch.empty()) return "";
+  // A save stopped after its renames: its ".kzh" holds what the flight file
+  // was to hold.
+  const std::string journal = base + ".kzh";
+  if (base == name && !win32::GetPrivateProfileStringsA(kPairSection, {"kz1"}, "", 64, journal.c_str())[0].empty() &&
+      PairMismatch(journal, kz1_path, kz1, kz2_path, kz2).empty()) {
+    if (aircraft_file) *aircraft_file = journal;
+    return "";
+  }
+  return mismatch;
+}
+
+void InterfaceSystem::LoadSituation(const char* name, uint16_t tag) {
+  if (!data_ || !name || !*name) return;
+  const std::string base = ChooseSituationBase(name);
 
   const std::string kz1_path = base + ".kz1";
   std::string kz1;
   if (!ReadSituationFile(kz1_path, &kz1) || !CheckTag(kz1, tag, kz1_path)) return;
+  // The GMT record is the states system's to write while others copy it: its
+  // variables are gathered into a copy, handed over whole below.
+  StatesTimeType* live_gmt = states_ ? &states_->time_GMT : nullptr;
+  StatesTimeType gmt = states_ ? ReadGmtTime(*states_) : StatesTimeType{};
+  bool gmt_loaded = false;
   for (size_t at = 2; at < kz1.size();) {
     uint16_t id = 0, size = 0, third = 0;
     if (!Get16(kz1, &at, id)) break;  // a clean end of file
     if (!Get16(kz1, &at, size) || !Get16(kz1, &at, third) || kz1.size() - at < size) {
       // Nothing past the damage is applied.
       LogBaseError(("InterfaceSystem: situation file truncated " + kz1_path).c_str(), id);
+      if (gmt_loaded) WriteGmtTime(*states_, gmt);
       return;
     }
     const char* value = kz1.data() + at;
     at += size;
     const IcpDescriptor* d = FindVariableById(data_, id);
     if (!d || (d->flags & ICP_NO_SITUATION)) continue;
+    if (char* into = GmtCopyAt(*d, live_gmt, gmt)) {
+      if (size > d->size) continue;
+      if (!FloatValuesAreSound(d->typeName, value, size)) {
+        LogBaseError(("InterfaceSystem: variable not applied, not a finite number: " + std::string(d->name ? d->name : "(unnamed)") +
+                      " from " + kz1_path).c_str());
+        continue;
+      }
+      std::memcpy(into, value, size);
+      gmt_loaded = true;
+      continue;
+    }
     const IcpVariableMessage message{id, size, third, value};
     applying_file_ = kz1_path.c_str();
     ApplyVariable(&message, nullptr);
     applying_file_ = nullptr;
   }
+  if (gmt_loaded) WriteGmtTime(*states_, gmt);
 
-  // The state of the save that wrote this ".kz1": from the sidecar when it
-  // names this file, else from the ".kz2" beside it.
-  std::string kz2_path = base + ".kz2", kz2;
-  if (StateFromSidecar(base, tag, kz1, &kz2)) {
-    kz2_path = base + ".kzp";
-  } else if (!ReadSituationFile(kz2_path, &kz2)) {
-    return;
-  }
-  if (!CheckTag(kz2, tag, kz2_path)) return;
+  std::string kz2_path, kz2;
+  if (!TakeState(base, tag, kz1, &kz2, &kz2_path) || !CheckTag(kz2, tag, kz2_path)) return;
   std::vector<uint8_t> buffer(kSaveStateCapacity);
   size_t at = 2;
   bool is_truncated = false;

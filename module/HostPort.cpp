@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "blocks/AFCSSystemData.h"
 #include "blocks/AirSystemData.h"
@@ -726,11 +728,41 @@ void SettlePictures() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+bool SetSituationSection(const char* section, const char* lines) {
+  if (!section || !lines) return false;
+  const auto syntax = [](const std::string& text) { return text.find_first_of("[];\r\n") != std::string::npos; };
+  if (syntax(section)) return false;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const char* at = lines; *at;) {
+    const char* end = std::strchr(at, '\n');
+    const std::string line(at, end ? static_cast<size_t>(end - at) : std::strlen(at));
+    at += line.size() + (end ? 1 : 0);
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0 || syntax(line)) return false;
+    entries.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  SetSituationHostSection(section, std::move(entries));
+  return true;
+}
+
+bool CheckSituationPort(const char* name, char* message, int32_t capacity) {
+  std::string aircraft_file;
+  const std::string error = CheckSituation(name, kSituationTag, &aircraft_file);
+  if (message && capacity > 0)
+    std::snprintf(message, static_cast<size_t>(capacity), "%s", (error.empty() ? aircraft_file : error).c_str());
+  return error.empty();
+}
+
+bool FlightModelLoaded() {
+  const FDESystemData* fde = ModuleBlocks().fdeData_;
+  return fde && std::atomic_ref<uint8_t>(const_cast<uint8_t&>(fde->modelLoaded)).load() != 0;
+}
+
 const gauge::HostPort kPort = {gauge::kHostPortVersion, SetManualTicks, RunTicks,      ReadVariable,
                                Describe,                RequestSituation, SituationResult, WriteVariable,
                                ReadOverlay,             AddSetting,       CduPopupGauge,   CduPopupKey,
                                SetCduPopupSide,         ReadCdu,          PanelGauge,      ExtraGauge,
-                               SettlePictures};
+                               SettlePictures,          SetSituationSection, CheckSituationPort, FlightModelLoaded};
 
 }  // namespace
 

@@ -84,6 +84,20 @@ struct HostPort {
   // auxiliary render worker (waiting at most about a second), so that a
   // picture taken next shows a whole frame.
   void (*settle_pictures)();
+  // Version 8: the host's own section of the next situation save, as
+  // "KEY=VALUE" lines each ended by a line break, written by the save in one
+  // writing with the module's kneeboard entry. False (nothing taken) when a
+  // line holds no '=' or a character of the file's syntax ([ ] ;).
+  bool (*set_situation_section)(const char* section, const char* lines);
+  // Also version 8: true when the situation of this name (path without
+  // extension) can be loaded whole, with the path of the file that holds
+  // the host's section of that save in message (its flight file, or the
+  // save's ".kzh" when the save stopped before its flight file was
+  // replaced); else false, with one line in message naming the file and what
+  // is wrong with it.
+  bool (*check_situation)(const char* name, char* message, int32_t capacity);
+  // Also version 8: true once the flight model has loaded its aircraft.
+  bool (*flight_model_loaded)();
 };
 
 // situation_result's answer while the module serves the request.
@@ -91,7 +105,10 @@ inline constexpr int32_t kSituationResultBeingServed = 3;
 // situation_result's answer for a save whose flight file was not written.
 inline constexpr int32_t kSituationResultFlightFileNotWritten = 4;
 
-inline constexpr uint32_t kHostPortVersion = 7;
+// The longest situation path without extension a request takes.
+inline constexpr int32_t kSituationNameMaxChars = 255;
+
+inline constexpr uint32_t kHostPortVersion = 8;
 inline constexpr const char* kHostPortSymbol = "kvz27_HostPort";
 using HostPortEntry = const HostPort* (*)();
 

@@ -30,6 +30,44 @@ std::vector<gauge::HostCduKey> ModuleCduKeys(const gauge::HostPort* port) {
   return keys;
 }
 
+bool RequestSituationSave(const gauge::HostPort* port, SimConnectWorld& world, const std::string& name,
+                          const HostAircraft& aircraft, bool* host_writes, std::string* error) {
+  *host_writes = false;
+  if (name.size() > static_cast<size_t>(gauge::kSituationNameMaxChars)) {
+    *error = "the name is too long: its path " + name + " has " + std::to_string(name.size()) +
+             " characters, a situation's path without .FLT at most " + std::to_string(gauge::kSituationNameMaxChars);
+    return false;
+  }
+  // Each file is written as a temporary "<name>.kz1.<process id>-<12 hex
+  // digits>.tmp" first, and a file name holds at most 255 characters: with
+  // the longest process id (7 digits) that leaves 226 for the name.
+  constexpr size_t kMaxFileNameChars = 255 - 4 - (1 + 7 + 1 + 12 + 4);
+  const size_t file_name_chars = std::filesystem::path(name).filename().string().size();
+  if (file_name_chars > kMaxFileNameChars) {
+    *error = "the name is too long: " + std::filesystem::path(name).filename().string().substr(0, 16) + "... has " +
+             std::to_string(file_name_chars) + " characters, a situation's file name at most " +
+             std::to_string(kMaxFileNameChars);
+    return false;
+  }
+  if (!CheckHostAircraft(aircraft, error)) {
+    *error = "the host's aircraft would not load again: " + *error;
+    return false;
+  }
+  if (port && port->version >= 8 && port->set_situation_section) {
+    if (!port->set_situation_section(kHostAircraftSection, HostAircraftLines(aircraft).c_str())) {
+      *error = "the module does not take the host's aircraft";
+      return false;
+    }
+  } else {
+    *host_writes = true;
+  }
+  if (world.SaveFlight(name + ".FLT") || (port && port->request_situation && port->request_situation(name.c_str(), true)))
+    return true;
+  if (port && port->version >= 8 && port->set_situation_section) port->set_situation_section("", "");
+  *error = "the module takes no situation request";
+  return false;
+}
+
 bool ModuleScenarioHost::ReadCdu(int unit, CduScreen* screen) {
   gauge::HostCduView view{};
   if (!port_ || port_->version < 6 || !port_->read_cdu || unit < 1 || unit > 2 || !port_->read_cdu(unit - 1, &view))
@@ -63,13 +101,8 @@ ScenarioHost::SaveProgress ModuleScenarioHost::SaveSituation(const std::string& 
     // The host's aircraft as the module's state is saved, not as it flew on
     // while the module wrote its files.
     saving_aircraft_ = TakeHostAircraft(world_);
-    // Through the host's flight-saved notification, as the end of a run saves.
-    const bool requested = world_.SaveFlight(saving_ + ".FLT") ||
-                           (port_ && port_->request_situation && port_->request_situation(saving_.c_str(), true));
-    if (!requested) {
-      *error = "the module takes no situation request";
+    if (!RequestSituationSave(port_, world_, saving_, saving_aircraft_, &saving_host_writes_, error))
       return SaveProgress::kFailed;
-    }
     return SaveProgress::kSaving;
   }
   const int32_t result = port_ && port_->version >= 2 && port_->situation_result ? port_->situation_result() : 1;
@@ -82,8 +115,9 @@ ScenarioHost::SaveProgress ModuleScenarioHost::SaveSituation(const std::string& 
     *error = "the module could not write it (its error log says why)";
     return SaveProgress::kFailed;
   }
-  // The host's own aircraft goes beside the module's kneeboard entries.
-  if (!SaveHostAircraft(saving_aircraft_, saving_ + ".FLT", error)) {
+  // The host's own aircraft goes beside the module's kneeboard entries (the
+  // module wrote it with them when it took it).
+  if (saving_host_writes_ && !SaveHostAircraft(saving_aircraft_, saving_ + ".FLT", error)) {
     *error = "the host's aircraft not written to " + saving_ + ".FLT: " + *error;
     return SaveProgress::kFailed;
   }

@@ -26,6 +26,16 @@ const gauge::ElementHeader* FindGaugeElement(const std::vector<gauge::GaugeHeade
 // The keys of the module's CDU popup (none from a module without them).
 std::vector<gauge::HostCduKey> ModuleCduKeys(const gauge::HostPort* port);
 
+// Asks the module to save the situation name (path without extension), as
+// the host's flight-saved notification does, with the host's aircraft handed
+// over to be written in the same flight file writing. Nothing is asked for,
+// and the previous save stays, when the name is too long for a request or a
+// value of the aircraft could not be loaded again: false with the reason.
+// *host_writes set when the module takes no aircraft of the host (an earlier
+// module): the caller then writes it into the flight file after the save.
+bool RequestSituationSave(const gauge::HostPort* port, SimConnectWorld& world, const std::string& name,
+                          const HostAircraft& aircraft, bool* host_writes, std::string* error);
+
 class ModuleScenarioHost : public ScenarioHost {
  public:
   ModuleScenarioHost(const gauge::HostPort* port, HostPanelServices& panel, SimConnectWorld& world,
@@ -78,6 +88,7 @@ class ModuleScenarioHost : public ScenarioHost {
   // aircraft as it was when the step asked for it.
   std::string saving_;
   HostAircraft saving_aircraft_;
+  bool saving_host_writes_ = false;
   bool picture_elements_ = false;
 };
 

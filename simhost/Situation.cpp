@@ -32,7 +32,55 @@ bool TakeProfileNumber(const std::string& text, double* value) {
   return true;
 }
 
+constexpr double kPi = 3.14159265358979323846;
+
+// The range a value of the host's aircraft can have in a flight, in its base
+// unit (feet, radians, feet per second, pounds, fractions).
+struct ValueRange {
+  double low, high;
+};
+ValueRange RangeOf(const std::string& key) {
+  if (key == "PLANE ALTITUDE") return {-1500.0, 100000.0};  // below the Dead Sea shore to far above the ceiling
+  if (key == "GROUND ALTITUDE") return {-1500.0, 30000.0};  // the lowest and highest ground on Earth
+  if (key == "PLANE LATITUDE") return {-kPi / 2, kPi / 2};
+  if (key == "PLANE LONGITUDE") return {-2 * kPi, 2 * kPi};
+  if (key.find("VELOCITY") != std::string::npos || key == "VERTICAL SPEED")
+    return {-1700.0, 1700.0};  // 1,000 kt: well past what the airframe flies
+  if (key.find("WEIGHT") != std::string::npos) return {0.0, 200000.0};
+  if (key.find("FUEL TANK") != std::string::npos) return {0.0, 100.0};  // a tank's percent of its capacity
+  if (key.find("HEADING") != std::string::npos || key.find("PITCH") != std::string::npos ||
+      key.find("BANK") != std::string::npos)
+    return {-4 * kPi, 4 * kPi};
+  return {-1e9, 1e9};
+}
+
 }  // namespace
+
+bool CheckHostValue(const std::string& key, double value, std::string* error) {
+  const ValueRange range = RangeOf(key);
+  if (std::isfinite(value) && value >= range.low && value <= range.high) return true;
+  *error = key + " = " + ProfileNumber(value) + " is outside what a flight can have (" + ProfileNumber(range.low) +
+           " to " + ProfileNumber(range.high) + ")";
+  return false;
+}
+
+bool CheckHostAircraft(const HostAircraft& aircraft, std::string* error) {
+  for (const auto& [name, value] : aircraft.values)
+    if (!CheckHostValue(name, value, error)) return false;
+  constexpr double kLatestAbsoluteTime_s = 1e12;
+  if (!(aircraft.absolute_time_s >= 0.0 && aircraft.absolute_time_s <= kLatestAbsoluteTime_s)) {
+    *error = std::string(kAbsoluteTimeKey) + " = " + ProfileNumber(aircraft.absolute_time_s) + " is outside 0 to 1e12";
+    return false;
+  }
+  return true;
+}
+
+std::string HostAircraftLines(const HostAircraft& aircraft) {
+  std::string lines;
+  for (const auto& [name, value] : aircraft.values) lines += name + "=" + ProfileNumber(value) + "\n";
+  lines += std::string(kAbsoluteTimeKey) + "=" + ProfileNumber(aircraft.absolute_time_s) + "\n";
+  return lines;
+}
 
 std::string AbsoluteName(const std::string& name) {
   std::error_code error;
@@ -91,6 +139,11 @@ bool ReadHostAircraft(const std::string& flight_file, HostAircraft* aircraft, st
     }
     std::string key = text.substr(0, eq);
     while (!key.empty() && key.back() == ' ') key.pop_back();
+    std::string why;
+    if (key != kAbsoluteTimeKey && !CheckHostValue(key, value, &why)) {
+      *error = why;
+      return false;
+    }
     if (key == kAbsoluteTimeKey) {
       // The clock turns into whole days and dates: held to years 0 to about 30,000.
       constexpr double kLatestAbsoluteTime_s = 1e12;

@@ -26,6 +26,14 @@ struct HostAircraft {
   double absolute_time_s = 0.0;
 };
 
+// False, with a line saying which value and why, when a value lies outside
+// what a flight can have (a height, a speed, a weight) or is no finite number:
+// such a value is neither saved nor loaded.
+bool CheckHostValue(const std::string& key, double value, std::string* error);
+bool CheckHostAircraft(const HostAircraft& aircraft, std::string* error);
+// The aircraft and clock as "KEY=VALUE" lines, each ended by a line break.
+std::string HostAircraftLines(const HostAircraft& aircraft);
+
 // The world's aircraft and clock as they are now.
 HostAircraft TakeHostAircraft(const SimConnectWorld& world);
 // Writes the aircraft into the flight file's section; the file's other
@@ -34,7 +42,8 @@ HostAircraft TakeHostAircraft(const SimConnectWorld& world);
 bool SaveHostAircraft(const HostAircraft& aircraft, const std::string& flight_file, std::string* error);
 bool SaveHostAircraft(const SimConnectWorld& world, const std::string& flight_file, std::string* error);
 // Reads it back; false, with the reason, when the file or its section is
-// missing or a value is not a finite number (nothing is then taken).
+// missing or a value is not a finite number or out of range (nothing is
+// then taken).
 bool ReadHostAircraft(const std::string& flight_file, HostAircraft* aircraft, std::string* error);
 // Puts the aircraft and the clock into the world.
 void RestoreHostAircraft(const HostAircraft& aircraft, SimConnectWorld& world);

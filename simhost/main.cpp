@@ -152,6 +152,25 @@ int main(int argc, char** argv) {
     dlclose(module);
     return 1;
   }
+  // A situation whose module files are missing, cut short or of another save
+  // is refused as a flight file that cannot be read is.
+  if (!loaded_flight.empty() && port && port->version >= 8 && port->check_situation) {
+    char message[1024] = "";
+    const std::string name = loaded_flight.substr(0, loaded_flight.size() - 4);
+    if (!port->check_situation(name.c_str(), message, sizeof message)) {
+      std::fprintf(stderr, "kvz27-host: cannot load %s: %s\n", loaded_flight.c_str(), message);
+      dlclose(module);
+      return 2;
+    }
+    // A save stopped before its flight file was replaced: the host's
+    // aircraft of that save is in the file the module names.
+    std::string error;
+    if (loaded_flight != message && !simhost::ReadHostAircraft(message, &loaded_aircraft, &error)) {
+      std::fprintf(stderr, "kvz27-host: cannot load %s: %s: %s\n", loaded_flight.c_str(), message, error.c_str());
+      dlclose(module);
+      return 2;
+    }
+  }
   if (progress) std::printf("kvz27-host: loaded %s\n", options.module_path.c_str());
   // The cdu steps' key names are the module's own: checked as the file's
   // other words are, before the module starts.
@@ -380,9 +399,18 @@ int main(int argc, char** argv) {
   const std::string situation = simhost::SituationPath(options.install_folder);
   bool saved = false;
   // Through the host's flight-saved notification; straight to the module only
-  // when no SimConnect client is there to receive it.
-  const bool requested = world.SaveFlight(situation + ".FLT") ||
-                         (port && port->request_situation && port->request_situation(situation.c_str(), true));
+  // when no SimConnect client is there to receive it. The host's aircraft is
+  // handed to the module's save, which writes it into the flight file with
+  // its own entries.
+  const simhost::HostAircraft aircraft = simhost::TakeHostAircraft(world);
+  bool host_writes = false;
+  std::string request_error;
+  const bool requested = simhost::RequestSituationSave(port, world, situation, aircraft, &host_writes, &request_error);
+  if (!requested && !request_error.empty()) {
+    std::fprintf(stderr, "kvz27-host: situation not saved to %s: %s; the previous one stays\n", situation.c_str(),
+                 request_error.c_str());
+    failed = true;
+  }
   if (requested) {
     const bool has_result = port && port->version >= 2 && port->situation_result;
     if (manual) {
@@ -414,14 +442,21 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The host's own aircraft goes into the flight file beside the module's
-  // kneeboard entries, as a simulator keeps it there.
-  if (saved) {
+  // A module that takes no aircraft of the host: it goes into the flight
+  // file beside the module's kneeboard entries after the save.
+  if (saved && host_writes) {
     std::string error;
-    if (!simhost::SaveHostAircraft(world, situation + ".FLT", &error)) {
+    if (!simhost::SaveHostAircraft(aircraft, situation + ".FLT", &error)) {
       std::fprintf(stderr, "kvz27-host: the host's aircraft not saved to %s.FLT: %s\n", situation.c_str(), error.c_str());
       failed = true;
     }
+  }
+
+  // A run whose aircraft definition never loaded flew no aircraft: the
+  // flight model's line above says why.
+  if (port && port->version >= 8 && port->flight_model_loaded && !port->flight_model_loaded()) {
+    std::fprintf(stderr, "kvz27-host: no flight model: the aircraft definition could not be loaded\n");
+    failed = true;
   }
 
   // Both CDUs' screens beside the trace, read while the module still runs.

@@ -535,3 +535,135 @@ TEST_F(SituationFilesTest, TwoSaversOfOneNameAtOnceLeaveOneWholeSave) {
   }
   for (const char* e : {".kz1", ".kz2", ".kzp", ".kzl", ".FLT"}) std::remove((base + e).c_str());
 }
+
+TEST_F(SituationFilesTest, ALoadHandsTheGmtRecordOverWholeWhileAWriteOfItIsUnderWay) {
+  WriteGmtTime(*states, LastSecondOf2026());
+  Request(base, 1);
+  WriteGmtTime(*states, StatesTimeType{});
+  // The load runs while another write of the record stands half done; the
+  // record ends as one of the two, never the load's day with that write's year.
+  ReadDuringGmtWrite(*states, FirstSecondOf2027(), offsetof(StatesTimeType, month), [&] { Request(base, 2); });
+  const StatesTimeType gmt = ReadGmtTime(*states);
+  const int date = gmt.year * 10000 + gmt.month * 100 + gmt.day_of_the_month;
+  EXPECT_TRUE(date == 20261231 || date == 20270101) << date;
+}
+
+// The host's section goes into the flight file with the kneeboard entry and
+// the names of the pair; the check finds a situation whole only when its
+// files are there, whole, and the ones its flight file names.
+TEST_F(SituationFilesTest, TheFlightFileCarriesTheHostsSectionAndTheCheckRefusesAnyOtherPair) {
+  const std::string flt = base + ".FLT";
+  SetSituationHostSection("Host plane", {{"ALTITUDE", "7000"}, {"SPEED", "250"}});
+  SetValues(1, 1.0, 0, "", 0x11);
+  Request(base, 1);
+  ASSERT_EQ(+data->situationResult, kSituationSaved);
+  char value[64];
+  win32::GetPrivateProfileStringA("Host plane", "ALTITUDE", "", value, sizeof value, flt.c_str());
+  EXPECT_STREQ(value, "7000");
+  EXPECT_EQ(Kneeboard(flt, "radiomsg0"), base);
+  EXPECT_EQ(CheckSituation(base.c_str(), kSituationTag), "");
+  // The section is handed over once: a later save without one writes none.
+  std::remove(flt.c_str());
+  Request(base, 1);
+  win32::GetPrivateProfileStringA("Host plane", "ALTITUDE", "", value, sizeof value, flt.c_str());
+  EXPECT_STREQ(value, "");
+
+  const std::string kz1 = Slurp(base + ".kz1"), kz2 = Slurp(base + ".kz2"), kzp = Slurp(base + ".kzp"),
+                    flight = Slurp(flt);
+  SetValues(2, 2.0, 0, "", 0x22);
+  Request(base + "_other", 1);
+  const std::string other_kz1 = Slurp(base + "_other.kz1"), other_kz2 = Slurp(base + "_other.kz2");
+  struct Row {
+    const char* note;
+    std::string kz1, kz2, kzp;
+    std::string error;  // the end of the check's line; empty: whole
+  };
+  const std::string cut_state = kz2.substr(0, 4);
+  for (const Row& row : {Row{"whole", kz1, kz2, kzp, ""},
+                         Row{"no .kz1", "", kz2, kzp, ".kz1: missing or unreadable"},
+                         Row{".kz1 cut to 100 bytes", kz1.substr(0, 100), kz2, kzp, ".kz1: cut short"},
+                         Row{".kz1 of another kind", "xx" + kz1.substr(2), kz2, kzp, ".kz1: empty or not a situation file"},
+                         Row{"no state", kz1, "", "", ".kz2: missing or unreadable"},
+                         Row{"state cut short", kz1, cut_state, "", ".kz2: cut short (4 of the 7 bytes its flight file names)"},
+                         Row{"another save's .kz1", other_kz1, kz2, "", ".kz1: of another save than its flight file"},
+                         Row{"another save's state", kz1, other_kz2, "", ".kz2: of another save than its flight file"}}) {
+    SCOPED_TRACE(row.note);
+    for (const auto& [ext, bytes] : {std::pair{".kz1", row.kz1}, {".kz2", row.kz2}, {".kzp", row.kzp}}) {
+      if (bytes.empty())
+        std::remove((base + ext).c_str());
+      else
+        Spit(base + ext, bytes);
+    }
+    const std::string error = CheckSituation(base.c_str(), kSituationTag);
+    if (row.error.empty()) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+      EXPECT_EQ(error.rfind(base, 0), 0u) << "the line names the file: " << error;
+    }
+  }
+  // A flight file of an earlier save names no pair: its files load as they are.
+  Spit(base + ".kz1", other_kz1);
+  Spit(base + ".kz2", other_kz2);
+  std::remove((base + ".kzp").c_str());
+  Spit(flt, "[Kneeboard]\nradiomsg0=" + base + "\nradiomsgkind0=0\n");
+  EXPECT_EQ(CheckSituation(base.c_str(), kSituationTag), "");
+  EXPECT_NE(flight.find("[KVZ27 situation pair]"), std::string::npos);
+  for (const char* ext : {".kz1", ".kz2", ".kzp", ".FLT"}) std::remove((base + "_other" + ext).c_str());
+}
+
+// Two saves stopped one after the other, each at any step: the files load as
+// one of the three saves (the whole one before them, or either stopped one),
+// never one save's variables with another's state; and the host's check
+// finds them whole, its aircraft in the flight file or the ".kzh" of the
+// save the pair is of.
+TEST_F(SituationFilesTest, TwoSavesStoppedInARowLeaveOneWholeSave) {
+  struct Stopped {};
+  auto save_stopped_at = [&](int stop_at) {
+    int step = 0;
+    win32::SetFileFaultHook([&](win32::FileStep, const std::string&) -> int {
+      if (++step == stop_at) throw Stopped{};
+      return 0;
+    });
+    SetSituationHostSection("Host plane", {{"WORD", std::to_string(block->word)}});
+    try {
+      exchange->SaveSituation(base.c_str(), kSituationTag);
+    } catch (const Stopped&) {
+    }
+    win32::SetFileFaultHook({});
+  };
+  // The steps a save takes: its creates, writes, closes, reads and renames.
+  int steps = 0;
+  win32::SetFileFaultHook([&](win32::FileStep, const std::string&) -> int { return ++steps, 0; });
+  exchange->SaveSituation(base.c_str(), kSituationTag);
+  win32::SetFileFaultHook({});
+  int checked = 0;
+  for (int first = 1; first <= steps; ++first) {
+    for (int second = 1; second <= steps; ++second) {
+      SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(second));
+      for (const char* ext : {".kz1", ".kz2", ".kzp", ".kzh", ".FLT"}) std::remove((base + ext).c_str());
+      SetValues(1, 1.0, 0, "", 0x11);
+      SetSituationHostSection("Host plane", {{"WORD", "1"}});
+      Request(base, 1);
+      SetValues(2, 2.0, 0, "", 0x22);
+      save_stopped_at(first);
+      SetValues(3, 3.0, 0, "", 0x33);
+      save_stopped_at(second);
+
+      std::string aircraft_file;
+      const std::string error = CheckSituation(base.c_str(), kSituationTag, &aircraft_file);
+      SetValues(0, 0.0, 0, "", 0);
+      Request(base, 2);
+      const int word = block->word;
+      EXPECT_TRUE(word >= 1 && word <= 3 && block->value == word && g_state[0] == 0x11 * word)
+          << "word " << word << ", state " << +g_state[0];
+      if (error.empty()) {
+        char host_word[16];
+        win32::GetPrivateProfileStringA("Host plane", "WORD", "", host_word, sizeof host_word, aircraft_file.c_str());
+        EXPECT_EQ(host_word, std::to_string(word)) << aircraft_file;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_EQ(checked, steps * steps) << "every pair of stopped saves leaves a situation the host loads";
+}

@@ -9,7 +9,8 @@ failures=0
 
 # A run folder of its own: the saved situation lands beside the install tree.
 rm -rf "$work" && mkdir -p "$work/run" || exit 1
-ln -s "$install/ini" "$work/run/ini" && ln -s "$install/gauges" "$work/run/gauges" || exit 1
+# The aircraft definition too: a run without its flight model fails.
+for part in ini gauges KVZ2R9.xml Engines; do ln -s "$install/$part" "$work/run/$part" || exit 1; done
 
 # expect NOTE STATUS STDERR_TEXT STDOUT_ABSENT -- ARGS...
 expect() {
@@ -113,7 +114,7 @@ fi
 # folder of its own that nobody may enter) keeps every byte; the pair is
 # saved, and the run says why the flight file was not written.
 own=$(mktemp -d /tmp/kvz27-unreadable.XXXXXX) && chmod 755 "$own" && mkdir "$own/run" &&
-  cp "$host" "$own/" && cp -r "$install/ini" "$install/gauges" "$own/run/" || exit 1
+  cp "$host" "$own/" && cp -r "$install/ini" "$install/gauges" "$install/KVZ2R9.xml" "$install/Engines" "$own/run/" || exit 1
 flt="$own/run/kvz27-run.FLT"
 printf '[Kneeboard]\r\nradiomsg0=elsewhere\r\n\r\n[Weather]\r\nmine=1\r\n' >"$flt" && cp "$flt" "$own/flt.before"
 chmod 000 "$flt"
@@ -194,5 +195,55 @@ rm -rf "$work/run/panel"
 # A FIFO that nobody writes, given as the scenario, reads as a missing file.
 mkfifo "$work/fifo.scenario"
 expect "scenario is a FIFO" 2 "$work/fifo.scenario: cannot be read" "" -- --scenario "$work/fifo.scenario"
+
+# A run whose aircraft definition cannot be loaded flies no aircraft: it
+# fails once its time is over, and the flight model's line for the retry of
+# every pass is shown three times and then counted once a simulated minute.
+mkdir -p "$work/no-aircraft" && ln -sfn "$install/ini" "$work/no-aircraft/ini" &&
+  ln -sfn "$install/gauges" "$work/no-aircraft/gauges" || exit 1
+timeout 60 "$host" --install "$work/no-aircraft" --time 61 --verbose 0 >"$work/out" 2>"$work/err"
+got=$?
+if [ "$got" -ne 1 ] || ! grep -qF "no flight model: the aircraft definition could not be loaded" "$work/err" ||
+   [ "$(grep -c "aircraft definition \"KVZ2R9\" not found" "$work/out")" -ne 4 ] ||
+   ! grep -qF "not found in \"$work/no-aircraft\" (7500 attempts failed)" "$work/out"; then
+  echo "FAIL: a refused aircraft file: exit $got (want 1), stdout:"; head -20 "$work/out"; cat "$work/err"
+  failures=$((failures + 1))
+else
+  echo "ok: a refused aircraft file fails the run with its line counted"
+fi
+
+# A situation whose module files are missing, cut short or of another save is
+# refused before the module loads, as a flight file that cannot be read is.
+expect "a situation saved" 0 "" "" -- --time 0.1
+saved=$work/run/kvz27-run
+mkdir -p "$work/keep" && cp "$saved".* "$work/keep/" || exit 1
+restore() { cp "$work/keep"/kvz27-run.* "$work/run/"; }
+restore && rm "$saved.kz1"
+expect "load without its .kz1" 2 "cannot load $saved.FLT: $saved.kz1: missing or unreadable" "" -- \
+  --time 0.1 --load "$saved"
+restore && head -c "$(($(stat -c %s "$saved.kz1") / 2))" "$work/keep/kvz27-run.kz1" >"$saved.kz1"
+expect "load of a .kz1 cut to half" 2 "cannot load $saved.FLT: $saved.kz1: cut short" "" -- --time 0.1 --load "$saved"
+restore && head -c 100 "$work/keep/kvz27-run.kz1" >"$saved.kz1"
+expect "load of a .kz1 cut to 100 bytes" 2 "cannot load $saved.FLT: $saved.kz1: cut short" "" -- --time 0.1 --load "$saved"
+restore && rm "$saved.kz2" "$saved.kzp"
+expect "load without its state" 2 "cannot load $saved.FLT: $saved.kz2: missing or unreadable" "" -- \
+  --time 0.1 --load "$saved"
+restore && head -c 100 "$work/keep/kvz27-run.kz2" >"$saved.kz2" && rm "$saved.kzp"
+expect "load of a state cut short" 2 "cannot load $saved.FLT: $saved.kz2: cut short (100 of the 265 bytes" "" -- \
+  --time 0.1 --load "$saved"
+# Numbers no flight can have, in the host's aircraft.
+restore && sed -i 's/^PLANE ALTITUDE=.*/PLANE ALTITUDE=1e300/' "$saved.FLT"
+expect "load of an infinite height" 2 "cannot load $saved.FLT: PLANE ALTITUDE = 1.0000000000000001e+300 is outside" "" -- \
+  --time 0.1 --load "$saved"
+restore && sed -i 's/^PLANE ALTITUDE=.*/PLANE ALTITUDE=-1000000/' "$saved.FLT"
+expect "load of a height below the ground" 2 "cannot load $saved.FLT: PLANE ALTITUDE = -1000000 is outside" "" -- \
+  --time 0.1 --load "$saved"
+# A flight file an earlier version saved names no pair: it loads.
+restore && sed -i '/^\[KVZ27 situation pair\]/,/^state=/d' "$saved.FLT"
+expect "load of a situation saved before its pair was named" 0 "" "" -- --time 0.1 --load "$saved"
+
+# A save step's name longer than a situation's path holds says so.
+scenario "save $(printf 'n%.0s' {1..236})"
+expect "save name too long" 1 "not saved: the name is too long" "" -- --scenario "$work/s.scenario"
 
 [ "$failures" -eq 0 ]

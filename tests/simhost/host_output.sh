@@ -9,7 +9,8 @@ host=$1 install=$2 work=$3
 failures=0
 
 rm -rf "$work" && mkdir -p "$work/run" || exit 1
-ln -s "$install/ini" "$work/run/ini" && ln -s "$install/gauges" "$work/run/gauges" || exit 1
+# The aircraft definition too: a run without its flight model fails.
+for part in ini gauges KVZ2R9.xml Engines; do ln -s "$install/$part" "$work/run/$part" || exit 1; done
 
 fail() {
   echo "FAIL: $1; the run printed:"
