@@ -369,13 +369,15 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     return ParseCduText(w, i + 2, w.size(), step.cdu, "expect cdu UNIT ROW [COLUMN] \"TEXT\"");
   }
   if (verb == "expect") {
-    const bool is_held = n == 8 && w[i + 6] == "for";
-    if ((n != 6 && !is_held) || w[i + 2] != "between" || w[i + 4] != "and")
-      return "expect REF between A and B [for SECONDS]";
+    constexpr const char* kForm = "expect REF between A and B [for SECONDS [steps MOST]]";
+    const bool is_held = (n == 8 || n == 10) && w[i + 6] == "for";
+    if ((n != 6 && !is_held) || w[i + 2] != "between" || w[i + 4] != "and") return kForm;
+    if (n == 10 && w[i + 8] != "steps") return kForm;
     if (!ParseVariableRef(w[i + 1], step.target)) return "a variable after expect";
     if (!Number(w[i + 3], &step.low) || !Number(w[i + 5], &step.high) || step.low > step.high)
       return "two numbers, the lower first, after between";
     if (is_held && (!Number(w[i + 7], &step.hold_s) || !(step.hold_s > 0))) return "a time in seconds after for";
+    if (n == 10 && (!Number(w[i + 9], &step.max_step) || !(step.max_step > 0))) return "a number above 0 after steps";
     step.action = ActionKind::kExpect;
     return {};
   }

@@ -21,8 +21,9 @@
 // module.
 // Actions: lvar NAME V | set NAME V (described variable) | click
 // GAUGE:X,Y[:ACTION] | axis AXIS V | rate R | pause on|off | png [TAG] |
-// pilot pitch|bank|vs|heading TARGET | pilot off | expect REF between A and B [for S] (for S:
-// on every frame for S seconds, beside the steps after it) |
+// pilot pitch|bank|vs|heading TARGET | pilot off | expect REF between A and B [for S [steps D]]
+// (for S: on every frame for S seconds, beside the steps after it; steps D:
+// and moving by at most D from one frame to the next) |
 // traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM |
 // autopilot SWITCH on|off (a switch of the host's own autopilot panel) |
 // cdu UNIT KEY... (keys of CDU 1 or 2 by name, a word in quotes typing its
@@ -120,6 +121,7 @@ struct ScenarioStep {
   double value = 0;       // lvar, set, axis, rate, pause (1 on), pilot target, clock (seconds of the day)
   double low = 0, high = 0;  // expect
   double hold_s = 0;      // expect ... for S: held on every frame for S seconds (0: checked once)
+  double max_step = 0;    // expect ... for S steps D: at most D from one frame to the next (0: any step)
   MouseAction click;
   PilotMode pilot = PilotMode::kOff;
   TrafficPlacement traffic;

@@ -1,6 +1,7 @@
 #include "simhost/ScenarioRunner.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -131,8 +132,18 @@ bool ScenarioRunner::Due(const ScenarioStep& step, double t_s) {
 }
 
 void ScenarioRunner::CheckWatches(double t_s) {
-  std::erase_if(watches_, [&](const Watch& w) {
+  std::erase_if(watches_, [&](Watch& w) {
     if (!InRange(*w.step, t_s)) return true;
+    if (w.step->max_step > 0) {
+      double value = 0;
+      host_.Read(w.step->target, &value);
+      if (std::fabs(value - w.last) > w.step->max_step) {
+        Fail(*w.step, t_s, "expected " + DescribeRef(w.step->target) + " to move at most " + Number(w.step->max_step) +
+                               " from one frame to the next, went from " + Number(w.last) + " to " + Number(value));
+        return true;
+      }
+      w.last = value;
+    }
     if (t_s + 1e-9 < w.end_s) return false;
     ++met_;
     return true;
@@ -315,7 +326,9 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       // A held check goes on beside the steps after it.
       if (InRange(step, t_s)) {
         if (step.hold_s > 0) {
-          watches_.push_back({&step, t_s + step.hold_s});
+          double value = 0;
+          if (step.max_step > 0) host_.Read(step.target, &value);
+          watches_.push_back({&step, t_s + step.hold_s, value});
         } else {
           ++met_;
         }

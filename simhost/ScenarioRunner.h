@@ -3,6 +3,7 @@
 // that are due, flies the pilot stand-in and checks the expectations.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,7 @@ class ScenarioRunner {
   struct Watch {
     const ScenarioStep* step;
     double end_s;
+    double last = std::numeric_limits<double>::quiet_NaN();  // the value of the frame before
   };
   std::vector<Watch> watches_;
   std::vector<std::string> failures_;

@@ -16,6 +16,10 @@ constexpr double kSpoilerMinPsi = 800.0;
 constexpr double kShutOffRetract = 0.75;          // per pass
 constexpr double kOutboardMaxSpeedKt = 170.0;     // the outboard pair locks down above this
 constexpr double kSpoilerFluidPerPosition = 0.0005;
+// Deployed on the ground the panels run out against the airflow over about
+// a second, as lift dumpers' actuators do: 1/125 of full travel per 8 ms
+// pass. A panel already out further (a roll command) stays where it is.
+constexpr double kGroundSpoilerRisePerPass = 1.0 / 125.0;
 
 }  // namespace
 
@@ -43,7 +47,7 @@ void StepSpoilers(FlightControlsSystemData& fc, const FlightControlsInputs& in, 
     } else {
       cmd = rolls[i];
       if (!is_inboard && ias_kt[i] >= kOutboardMaxSpeedKt) cmd = 0.0;
-      if (fc.FCECU.ground_spoilers_deploy) cmd = 1.0;
+      if (fc.FCECU.ground_spoilers_deploy) cmd = std::max(cmd, std::min(cmds[i] + kGroundSpoilerRisePerPass, 1.0));
     }
     cmds[i] = static_cast<float>(cmd);
   }

@@ -52,9 +52,9 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   } else {
     element.ThrowError("unknown contact type \"" + type + "\" of contact \"" + name_ + "\"");
   }
-  element.CheckChildren({"location", "static_friction", "dynamic_friction", "rolling_friction", "spring_coeff",
-                         "spring_table", "damping_coeff", "damping_coeff_rebound", "max_steer", "brake_group",
-                         "retractable"},
+  element.CheckChildren({"location", "static_friction", "dynamic_friction", "rolling_friction", "braking_friction",
+                         "spring_coeff", "spring_table", "damping_coeff", "damping_table", "damping_coeff_rebound",
+                         "max_steer", "brake_group", "retractable"},
                         "contact \"" + name_ + "\"");
   FGXMLElement* location = element.FindElement("location");
   if (!location) element.ThrowError("contact \"" + name_ + "\" has no <location>");
@@ -66,6 +66,8 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   read("static_friction", nullptr, static_friction_);
   read("dynamic_friction", nullptr, dynamic_friction_);
   read("rolling_friction", nullptr, rolling_friction_);
+  braking_friction_ = static_friction_;
+  read("braking_friction", nullptr, braking_friction_);
   if (FGXMLElement* table = element.FindElement("spring_table")) {
     if (element.FindElement("spring_coeff")) {
       table->ThrowError("contact \"" + name_ + "\" has both <spring_coeff> and <spring_table>");
@@ -82,6 +84,7 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   damping_rebound_ = damping_;
   is_square_rebound_ = is_square_damping_;
   ReadDamping(element, "damping_coeff_rebound", damping_rebound_, is_square_rebound_);
+  if (FGXMLElement* table = element.FindElement("damping_table")) ReadDampingTable(*table);
   read("max_steer", "DEG", max_steer_deg_);
   double retractable = 0.0;
   read("retractable", nullptr, retractable);
@@ -152,6 +155,39 @@ void FGLGear::ReadSpringTable(FGXMLElement& table) {
     spring_table_ft_.push_back(compression_ft);
     spring_table_lbs_.push_back(force_lbs);
   }
+}
+
+void FGLGear::ReadDampingTable(FGXMLElement& table) {
+  constexpr unsigned kMaxRows = 64;
+  const unsigned rows = table.GetNumDataLines();
+  if (rows < 2 || rows > kMaxRows) {
+    table.ThrowError("the damping table of contact \"" + name_ + "\" needs 2 to " + std::to_string(kMaxRows) + " rows");
+  }
+  for (unsigned i = 0; i < rows; ++i) {
+    const int line = table.GetDataLineSourceLine(i);
+    const std::vector<double> row = table.GetDataLineAsNumbers(i);
+    if (row.size() != 2 || !std::isfinite(row[0]) || !std::isfinite(row[1]) || row[1] < 0.0) {
+      table.ThrowErrorAtLine(line, "a damping table row is a compression (in) and a factor of 0 or more");
+    }
+    const double compression_ft = row[0] / 12.0;
+    if (i == 0 && compression_ft != 0.0) table.ThrowErrorAtLine(line, "the damping table starts at no compression");
+    if (i > 0 && compression_ft <= damping_table_ft_.back()) {
+      table.ThrowErrorAtLine(line, "the damping table's compression must rise from row to row");
+    }
+    damping_table_ft_.push_back(compression_ft);
+    damping_table_factor_.push_back(row[1]);
+  }
+}
+
+double FGLGear::GetDampingFactor(double compression_ft) const {
+  if (damping_table_ft_.empty()) return 1.0;
+  if (!(compression_ft > 0.0)) return damping_table_factor_.front();
+  size_t i = 1;
+  while (i < damping_table_ft_.size() && compression_ft > damping_table_ft_[i]) ++i;
+  if (i == damping_table_ft_.size()) return damping_table_factor_.back();
+  const double x0 = damping_table_ft_[i - 1], x1 = damping_table_ft_[i];
+  const double f0 = damping_table_factor_[i - 1], f1 = damping_table_factor_[i];
+  return f0 + (f1 - f0) * (compression_ft - x0) / (x1 - x0);
 }
 
 double FGLGear::GetSpringForce(double compression_ft) const {
@@ -229,6 +265,7 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
   double damper_lbs;
   if (speed >= 0.0) {
     damper_lbs = is_square_damping_ ? damping_ * speed * speed : damping_ * speed;
+    damper_lbs *= GetDampingFactor(compress_length_ft_);
   } else {
     damper_lbs = is_square_rebound_ ? -damping_rebound_ * speed * speed : damping_rebound_ * speed;
   }
@@ -252,7 +289,11 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
     double v_roll = DotProduct(v_ground, roll);
     double v_side = DotProduct(v_ground, side);
     wheel_speed_fps_ = v_roll;
-    double mu_roll = rolling_friction_ * (1.0 - brake_) + static_friction_ * brake_;
+    // A braked wheel that rolls grips at most at its braking friction (the
+    // antiskid keeps it short of a skid); the static friction holds only a
+    // footprint at rest, below.
+    double mu_roll = rolling_friction_ * (1.0 - brake_) + braking_friction_ * brake_;
+    double mu_hold = rolling_friction_ * (1.0 - brake_) + static_friction_ * brake_;
     // Static friction while the tyre grips, falling to dynamic once it slides.
     double blend = std::clamp((std::abs(v_side) - kSlipRamp_fps) / kSlipRamp_fps, 0.0, 1.0);
     double mu_side = castering ? 0.0 : static_friction_ + (dynamic_friction_ - static_friction_) * blend;
@@ -276,7 +317,7 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
         deflection_ft = std::clamp(deflection_ft + v * in.dt, -limit / k, limit / k);
         return std::clamp(-(k * deflection_ft + c * v), -limit, limit);
       };
-      f_roll = stick(stick_roll_ft_, v_roll, mu_roll * N);
+      f_roll = stick(stick_roll_ft_, v_roll, mu_hold * N);
       f_side = stick(stick_side_ft_, v_side, mu_side * N);
     }
     friction = roll * f_roll + side * f_side;

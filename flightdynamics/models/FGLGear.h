@@ -20,6 +20,7 @@ class FGXMLElement;
 //     <static_friction> 0.8 </static_friction>
 //     <dynamic_friction> 0.5 </dynamic_friction>
 //     <rolling_friction> 0.02 </rolling_friction>
+//     <braking_friction> 0.45 </braking_friction>  <!-- braked and rolling; static_friction if absent -->
 //     <spring_coeff unit="LBS/FT"> 120000 </spring_coeff>
 //     <spring_table>   <!-- compression (in), force (lbs); instead of spring_coeff -->
 //        0      0
@@ -28,6 +29,10 @@ class FGXMLElement;
 //     </spring_table>
 //     <damping_coeff unit="LBS/FT/SEC"> 12000 </damping_coeff>
 //     <damping_coeff_rebound type="SQUARE" unit="LBS/FT2/SEC2"> 900 </damping_coeff_rebound>
+//     <damping_table>  <!-- compression (in), factor on damping_coeff -->
+//        0   0.1
+//        4   1
+//     </damping_table>
 //     <max_steer unit="DEG"> 0 </max_steer>
 //     <brake_group> LEFT </brake_group>
 //     <retractable> 1 </retractable>
@@ -41,18 +46,24 @@ class FGXMLElement;
 // of its last two rows (the strut bottomed on its tyre and structure). The
 // damper is linear, or square-law with type="SQUARE" (or a
 // square-law unit); the rebound damping, when given, acts while the strut
-// extends. On the first step of a contact the damper uses at most the speed
+// extends. damping_table scales the compression damping by the stroke, as an
+// oleo's metering pin closes its orifice: open where the strut meets the
+// runway, so that a touchdown's load builds over the first inches instead of
+// arriving whole with the sink speed; between rows it is interpolated, beyond
+// the ends it keeps their factors. On the first step of a contact the damper uses at most the speed
 // that reaches the present compression within one step, and on every step it
 // gives at most the force that stops the aircraft's mass in one step, so
 // that a stiff, fast-hit unit never throws the aircraft back harder than it
 // came. Over the ground the wheel rolls with rolling friction, which
-// the brake raises toward the static friction, and resists sliding sideways
+// the brake raises toward the braking friction (a rolling tyre under
+// antiskid control; static_friction when not given), and resists sliding sideways
 // with friction that saturates at the static coefficient at low slip and
 // falls to the dynamic one beyond it. Near standstill friction is taken in
 // proportion to the slip speed so that a braked aircraft comes to rest
 // instead of chattering about zero; once at rest the tyre's footprint sticks
-// and holds like a stiff spring up to the friction limit, so a braked wheel
-// holds against any force below its grip. A steerable unit (max_steer not 0) turns
+// and holds like a stiff spring up to the friction limit, where the brake
+// raises the rolling friction toward the static one, so a braked wheel
+// holds against any force below its static grip. A steerable unit (max_steer not 0) turns
 // its wheel by the steering position times max_steer; 360 makes it castering
 // (free to swivel: no side force). A structure point has dynamic friction in
 // every direction and no brake or steering.
@@ -132,14 +143,19 @@ class FGLGear {
   void Reset();
   void ReadDamping(FGXMLElement& element, const char* name, double& coefficient, bool& is_square);
   void ReadSpringTable(FGXMLElement& table);
+  void ReadDampingTable(FGXMLElement& table);
+  // The compression damping's factor at a compression (ft); 1 without a table.
+  double GetDampingFactor(double compression_ft) const;
 
   std::string name_;
   ContactType type_ = ContactType::kBogey;
   BrakeGroup brake_group_ = BrakeGroup::kNone;
   FGColumnVector3 location_in_;
   double static_friction_ = 0.8, dynamic_friction_ = 0.5, rolling_friction_ = 0.02;
+  double braking_friction_ = 0.8;
   double spring_ = 0.0, damping_ = 0.0, damping_rebound_ = 0.0;
   std::vector<double> spring_table_ft_, spring_table_lbs_;  // empty: the linear spring
+  std::vector<double> damping_table_ft_, damping_table_factor_;  // empty: the damping as given
   bool is_square_damping_ = false, is_square_rebound_ = false;
   bool was_in_contact_ = false;
   bool is_sticking_ = false;  // the footprint holds its place on the ground

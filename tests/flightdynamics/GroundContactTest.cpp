@@ -71,10 +71,21 @@ TEST(GroundContact, TheStrutUsesItsCompressionOrReboundDampingAndNeverPulls) {
         </spring_table>
         <damping_coeff unit="LBS/FT/SEC"> 1000 </damping_coeff>
       </contact>
+      <contact type="STRUCTURE" name="METERED">
+        <location unit="IN"> <x> 0 </x> <y> 0 </y> <z> 0 </z> </location>
+        <spring_coeff unit="LBS/FT"> 10000 </spring_coeff>
+        <damping_coeff type="SQUARE" unit="LBS/FT2/SEC2"> 400 </damping_coeff>
+        <damping_coeff_rebound unit="LBS/FT/SEC"> 3000 </damping_coeff_rebound>
+        <damping_table>
+          0 0.1
+          6 1
+        </damping_table>
+      </contact>
     </ground_reactions>)");
   FGLGear linear(*exec.GetPropertyManager(), *definition->FindElement("contact"), 0);
   FGLGear square(*exec.GetPropertyManager(), *definition->FindNextElement("contact"), 1);
   FGLGear oleo(*exec.GetPropertyManager(), *definition->FindNextElement("contact"), 2);
+  FGLGear metered(*exec.GetPropertyManager(), *definition->FindNextElement("contact"), 3);
 
   const FGGroundCallback& ground = *exec.GetGroundCallback();
   FGLocation probe(0.0, 0.0, 2.0e7), contact;
@@ -99,6 +110,10 @@ TEST(GroundContact, TheStrutUsesItsCompressionOrReboundDampingAndNeverPulls) {
       {&oleo, 0.75, 0.0, 0.0, false, 4000 + 6000 * 1.0 / 4.0, "table: 9 in, on the steep end"},
       {&oleo, 1.25, 0.0, 0.0, false, 10000 + 1500 * 3.0, "table: 15 in, past it on its last slope"},
       {&oleo, 0.75, 1.0, 0.0, false, 5500 + 1000, "table spring and the damper"},
+      {&metered, 0.05, 5.0, 0.0, false, 500 + 400 * 25.0 * (0.1 + 0.9 * 0.6 / 6.0), "metered: open at the top"},
+      {&metered, 0.25, 5.0, 0.0, false, 2500 + 400 * 25.0 * (0.1 + 0.9 * 3.0 / 6.0), "metered: closing"},
+      {&metered, 0.75, 5.0, 0.0, false, 7500 + 400 * 25.0, "metered: closed past the last row"},
+      {&metered, 0.25, -0.5, 0.0, false, 2500 - 3000 * 0.5, "metered: the rebound as given"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.note);
@@ -119,5 +134,51 @@ TEST(GroundContact, TheStrutUsesItsCompressionOrReboundDampingAndNeverPulls) {
     // Compressions are taken from radii of 2e7 ft: a few nanometres of rounding.
     EXPECT_NEAR(r.unit->GetNormalForce(), r.normal_lbs, 1e-3);
     EXPECT_NEAR(force(3), -r.normal_lbs, 1e-3);  // up, or nothing
+  }
+}
+
+// A fully braked wheel: rolling, its tyre grips at the braking friction; at
+// rest its footprint holds up to the static friction before it lets go.
+TEST(GroundContact, ABrakedWheelRollsAtItsBrakingFrictionAndHoldsAtItsStaticOne) {
+  FGFDMExec exec;
+  auto definition = FGXMLReader::ReadString(R"(<contact type="BOGEY" name="MAIN">
+        <location unit="IN"> <x> 0 </x> <y> 0 </y> <z> 0 </z> </location>
+        <static_friction> 0.9 </static_friction>
+        <dynamic_friction> 0.5 </dynamic_friction>
+        <rolling_friction> 0.02 </rolling_friction>
+        <braking_friction> 0.45 </braking_friction>
+        <spring_coeff unit="LBS/FT"> 10000 </spring_coeff>
+        <brake_group> LEFT </brake_group>
+      </contact>)");
+  FGLGear wheel(*exec.GetPropertyManager(), *definition, 0);
+  const FGGroundCallback& ground = *exec.GetGroundCallback();
+  FGLocation probe(0.0, 0.0, 2.0e7), contact;
+  FGColumnVector3 normal, velocity;
+  const double ground_radius_ft = 2.0e7 - ground.GetAGLevel(0.0, probe, contact, normal, velocity);
+
+  FGLGear::Inputs in;
+  in.dt = 0.008;
+  in.Location = FGLocation(0.0, 0.0, ground_radius_ft - 0.5);  // 5000 lbs on the spring
+  in.Tec2l = in.Location.GetTec2l();
+  in.Ground = &ground;
+  in.BrakePos[static_cast<int>(FGLGear::BrakeGroup::kLeft)] = 1.0;
+  struct Row {
+    double speed_fps;
+    int steps;
+    double friction_lbs;
+    const char* note;
+  } rows[] = {
+      {150.0, 1, -0.45 * 5000, "rolling at 90 kt"},
+      {10.0, 1, -0.45 * 5000, "rolling slowly"},
+      {0.0, 1, 0.0, "come to rest: the footprint sticks"},
+      {0.4, 400, -0.9 * 5000, "pulled at rest: held up to the static grip"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.note);
+    in.UVW = FGColumnVector3(r.speed_fps, 0.0, 0.0);
+    FGColumnVector3 force;
+    for (int i = 0; i < r.steps; ++i) force = wheel.GetBodyForces(in);
+    ASSERT_NEAR(wheel.GetNormalForce(), 5000.0, 1e-3);
+    EXPECT_NEAR(force(1), r.friction_lbs, 1.0);
   }
 }

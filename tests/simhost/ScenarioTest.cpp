@@ -74,8 +74,10 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
        "f:1: expected an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
        "window, weather, save), not \"jump\""},
       {"expect A between 1 and 2 for 0\n", "f:1: expected a time in seconds after for"},
-      {"expect A between 1 and 2 during 3\n", "f:1: expected expect REF between A and B [for SECONDS]"},
-      {"expect A between 1 and 2 for\n", "f:1: expected expect REF between A and B [for SECONDS]"},
+      {"expect A between 1 and 2 during 3\n", "f:1: expected expect REF between A and B [for SECONDS [steps MOST]]"},
+      {"expect A between 1 and 2 for\n", "f:1: expected expect REF between A and B [for SECONDS [steps MOST]]"},
+      {"expect A between 1 and 2 for 3 by 1\n", "f:1: expected expect REF between A and B [for SECONDS [steps MOST]]"},
+      {"expect A between 1 and 2 for 3 steps 0\n", "f:1: expected a number above 0 after steps"},
       {"weather wind 270\n", "f:1: expected weather wind DIR SPEED (0 to 360 degrees true, 0 to 200 kt)"},
       {"drag G:1,2 3\n", "f:1: expected drag GAUGE:X,Y DX,DY [right] (DX,DY whole pixels, at most 1024)"},
       {"drag G:1,2 3,4 left\n", "f:1: expected drag GAUGE:X,Y DX,DY [right]"},
@@ -435,6 +437,24 @@ TEST(ScenarioRunner, AHeldExpectationIsCheckedOnEveryFrameOfItsTime) {
     EXPECT_EQ(runner.Failures(),
               (std::vector<std::string>{"s:1: at t=1.00 s: the run ended before this check's time was up"}));
   }
+}
+
+// A held check with a step bound also fails on the first frame whose value
+// moved further from the frame before, however far inside its range.
+TEST(ScenarioRunner, AHeldExpectationWithAStepBoundFailsOnAJumpBetweenFrames) {
+  FakeHost host;
+  host.values["A"] = 1;
+  ScenarioRunner runner(Parse("expect A between 0 and 3 for 1 steps 0.5\n"), host);
+  Play(runner, 0.25);
+  host.values["A"] = 1.4;  // within the bound
+  runner.Frame(0.3, 0.1);
+  host.values["A"] = 2;  // 0.6 in one frame
+  runner.Frame(0.4, 0.1);
+  Play(runner, 1.5);
+  EXPECT_EQ(runner.Failures(),
+            (std::vector<std::string>{"s:1: at t=0.40 s: expected variable A to move at most 0.5 from one frame to the "
+                                      "next, went from 1.4 to 2"}));
+  EXPECT_EQ(runner.ExpectationsMet(), 0);
 }
 
 TEST(ScenarioRunner, FailuresGiveLineTimeAndValue) {

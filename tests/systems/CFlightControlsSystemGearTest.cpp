@@ -592,13 +592,17 @@ TEST_F(GearBed, GroundSpoilersArmWithTakeOffPowerAndDeployOnTouchdownWithTheLeve
   fadec.FADEC_engines[0].PL_in_dgr = fadec.FADEC_engines[1].PL_in_dgr = 30.0;
   RunPasses(2);
   EXPECT_EQ(+fc.FCECU.ground_spoilers_deploy, 1);
+  // The panels run out together over about a second (125 passes of 8 ms),
+  // not in one pass.
+  EXPECT_GT(+fc.out.Spoilers_LI_cmd, 0.0f);
+  EXPECT_LT(+fc.out.Spoilers_LI_cmd, 0.05f);
+  EXPECT_EQ(PassesUntil([&] { return fc.out.Spoilers_RO_cmd >= 1.0f; }, 300), 124);
   for (float s : {fc.out.Spoilers_LI_cmd, fc.out.Spoilers_LO_cmd, fc.out.Spoilers_RI_cmd, fc.out.Spoilers_RO_cmd})
     EXPECT_EQ(s, 1.0f);
   EXPECT_EQ(+fc.FCECU.gaugedata.roll_inbd_adv_light, kBright);
   EXPECT_EQ(+fc.FCECU.gaugedata.roll_outbd_adv_light, kBright);
-  // Their indications slew 6 counts a pass to full.
-  EXPECT_EQ(+fc.FCECU.SpoilerLI_ind, 6);
-  EXPECT_EQ(PassesUntil([&] { return fc.FCECU.SpoilerRO_ind == 255; }, 100), 42);
+  // Their indications follow them to full.
+  EXPECT_EQ(PassesUntil([&] { return fc.FCECU.SpoilerRO_ind == 255; }, 100), 1);
 
   pseu.sensors.WOW_R = 0;
   RunPasses(1);
@@ -686,6 +690,7 @@ TEST_F(GearBed, ARejectedTakeOffDeploysTheGroundSpoilersAndHeatsTheBrakes) {
   fc.sensors.BrakeL0_ADC = fc.sensors.BrakeR0_ADC = fc.sensors.BrakeL1_ADC = fc.sensors.BrakeR1_ADC = 65535;
   RunPasses(2);
   EXPECT_EQ(+fc.FCECU.ground_spoilers_deploy, 1);
+  RunPasses(125);
   for (float s : {fc.out.Spoilers_LI_cmd, fc.out.Spoilers_LO_cmd, fc.out.Spoilers_RI_cmd, fc.out.Spoilers_RO_cmd})
     EXPECT_EQ(s, 1.0f);
   for (; ias_kt > 0.0; ias_kt -= 0.02) {

@@ -702,10 +702,14 @@ TEST_F(FlightControlsBed, SpoilersLockOutboardAtSpeedDeployOnTheGroundAndDropWit
   EXPECT_EQ(+fc.out.Spoilers_LO_cmd, 0.0f);
 
   // The electronic unit deploys them once both main wheels touch with the
-  // power levers back; the spoiler step follows on the next pass.
+  // power levers back; the spoiler step follows on the next pass, the panels
+  // running out over about a second (the left ones from their roll 0.5).
   PowerFcecu();
   pseu.sensors.WOW_L = pseu.sensors.WOW_R = 1;
   RunPasses(2);
+  EXPECT_NEAR(+fc.out.Spoilers_LI_cmd, 0.508, 1e-6);
+  EXPECT_NEAR(+fc.out.Spoilers_RO_cmd, 0.008, 1e-6);
+  RunPasses(124);
   for (float c : {fc.out.Spoilers_LI_cmd, fc.out.Spoilers_LO_cmd, fc.out.Spoilers_RI_cmd, fc.out.Spoilers_RO_cmd})
     EXPECT_EQ(c, 1.0f);
 
