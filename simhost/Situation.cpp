@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <system_error>
 #include <vector>
 
@@ -32,7 +33,6 @@ bool TakeProfileNumber(const std::string& text, double* value) {
   return true;
 }
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The range a value of the host's aircraft can have in a flight, in its base
 // unit (feet, radians, feet per second, pounds, fractions).
@@ -42,15 +42,15 @@ struct ValueRange {
 ValueRange RangeOf(const std::string& key) {
   if (key == "PLANE ALTITUDE") return {-1500.0, 100000.0};  // below the Dead Sea shore to far above the ceiling
   if (key == "GROUND ALTITUDE") return {-1500.0, 30000.0};  // the lowest and highest ground on Earth
-  if (key == "PLANE LATITUDE") return {-kPi / 2, kPi / 2};
-  if (key == "PLANE LONGITUDE") return {-2 * kPi, 2 * kPi};
+  if (key == "PLANE LATITUDE") return {-std::numbers::pi / 2, std::numbers::pi / 2};
+  if (key == "PLANE LONGITUDE") return {-2 * std::numbers::pi, 2 * std::numbers::pi};
   if (key.find("VELOCITY") != std::string::npos || key == "VERTICAL SPEED")
     return {-1700.0, 1700.0};  // 1,000 kt: well past what the airframe flies
   if (key.find("WEIGHT") != std::string::npos) return {0.0, 200000.0};
   if (key.find("FUEL TANK") != std::string::npos) return {0.0, 100.0};  // a tank's percent of its capacity
   if (key.find("HEADING") != std::string::npos || key.find("PITCH") != std::string::npos ||
       key.find("BANK") != std::string::npos)
-    return {-4 * kPi, 4 * kPi};
+    return {-4 * std::numbers::pi, 4 * std::numbers::pi};
   return {-1e9, 1e9};
 }
 
