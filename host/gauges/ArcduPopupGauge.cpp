@@ -356,14 +356,6 @@ void BuildLayer(gauge::GaugeHeader* g) {
   }
 }
 
-void KillScreen() {
-  DisplayRenderThread::EmptyRenderSlot(kRenderSlot);
-  if (AtomicLoad(g_state.active)) DisplayRenderThread::WaitWhileRenderBusy();
-  AtomicStore(g_state.active, 0);
-  FreeDisplaySurface(&g_state.surface);
-  FreeDisplayClipRegions();
-}
-
 void PostInstall(gauge::GaugeHeader* g) {
   LoadElements();
   SetCurrentElementTable(&g_state.layer, &g_state.layer_count);
@@ -371,11 +363,8 @@ void PostInstall(gauge::GaugeHeader* g) {
   BuildLayer(g);
   g_state.changes.Clear();
   g_state.changes.StartPass();
-  KillScreen();
-  AtomicStore(g_state.active, 1);
-  g_state.surface = DisplaySurface{};
-  CreatePopupDisplaySurface(&g_state.surface, GetGaugeElement(g_element_list, kScreenElement), kLogicalSize, kLogicalSize, -1);
-  DisplayRenderThread::FillRenderSlot(kRenderSlot, RenderArcduPopupDisplay);
+  StartPopupScreen(kRenderSlot, g_state.active, g_state.surface, GetGaugeElement(g_element_list, kScreenElement),
+                   kLogicalSize, kLogicalSize, RenderArcduPopupDisplay);
 }
 
 // The picture of a two-position switch: source and shown element for 0,
@@ -426,11 +415,7 @@ void PreUpdate(gauge::GaugeHeader* g) {
 
 void PreDraw() { CopyPopupDisplaySurface(&g_state.surface); }
 
-void PreKill() {
-  KillScreen();
-  SetCurrentElementTable(&g_state.layer, &g_state.layer_count);
-  FreePanelElements();
-}
+void PreKill() { KillPopup(kRenderSlot, g_state.active, g_state.surface, g_state.layer, g_state.layer_count); }
 
 constexpr GaugeServiceSteps kSteps{PostInstall, PreUpdate, PreDraw, PreKill};
 
@@ -463,15 +448,5 @@ bool ArcduPopupClosePopupWindow(gauge::PixelPoint*, uint32_t) {
 }
 
 void RenderArcduPopupDisplay() {
-  if (!AtomicLoad(g_state.active)) return;
-  DisplaySurface* s = &g_state.surface;
-  if (AtomicLoad(s->valid) && AtomicLoad(s->shown) && !AtomicLoad(s->ready)) {
-    PopupDisplayRenderer render = g_renderers[ArcduPopupSide ? 1 : 0];
-    if (render(s->memory_dc, s->graphics, s, kRendererInstance, kDisplayVariantPopupWindow))
-      AtomicStore(s->ready, 1);
-  }
-  if (AtomicLoad(s->ready)) {
-    AtomicStore(s->shown, 0);
-    PrepareDisplayDC(s);
-  }
+  RenderPopupScreen(g_state.active, g_state.surface, g_renderers[ArcduPopupSide ? 1 : 0], kRendererInstance);
 }

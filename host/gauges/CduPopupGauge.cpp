@@ -156,24 +156,13 @@ void BuildLayer(gauge::GaugeHeader* gauge_header) {
   SetGaugeElementFlags(g_element_list, kScreenElement, gauge::IMAGE_HIDDEN_UNTIL_PICTURE);
 }
 
-void KillScreen() {
-  DisplayRenderThread::EmptyRenderSlot(kRenderSlot);
-  if (AtomicLoad(g_state.active)) DisplayRenderThread::WaitWhileRenderBusy();
-  AtomicStore(g_state.active, 0);
-  FreeDisplaySurface(&g_state.surface);
-  FreeDisplayClipRegions();
-}
-
 void PostInstall(gauge::GaugeHeader* gauge_header) {
   LoadElements();
   SetCurrentElementTable(&g_state.layer, &g_state.layer_count);
   FreePanelElements();
   BuildLayer(gauge_header);
-  KillScreen();
-  AtomicStore(g_state.active, 1);
-  g_state.surface = DisplaySurface{};
-  CreatePopupDisplaySurface(&g_state.surface, GetGaugeElement(g_element_list, kScreenElement), kLogicalWidth, kLogicalHeight, -1);
-  DisplayRenderThread::FillRenderSlot(kRenderSlot, RenderCduPopupDisplay);
+  StartPopupScreen(kRenderSlot, g_state.active, g_state.surface, GetGaugeElement(g_element_list, kScreenElement),
+                   kLogicalWidth, kLogicalHeight, RenderCduPopupDisplay);
   g_state.posted = 0;
 }
 
@@ -199,11 +188,7 @@ void PreDraw() {
   if (g_state.posted) ClearGaugeElementFlags(g_element_list, kScreenElement, gauge::IMAGE_HIDDEN_UNTIL_PICTURE);
 }
 
-void PreKill() {
-  KillScreen();
-  SetCurrentElementTable(&g_state.layer, &g_state.layer_count);
-  FreePanelElements();
-}
+void PreKill() { KillPopup(kRenderSlot, g_state.active, g_state.surface, g_state.layer, g_state.layer_count); }
 
 constexpr GaugeServiceSteps kSteps{PostInstall, PreUpdate, PreDraw, PreKill};
 
@@ -239,11 +224,38 @@ void FmsPopupKey(uint8_t code, uint32_t mouse_flags) {
 }
 
 void RenderCduPopupDisplay() {
-  if (!AtomicLoad(g_state.active)) return;
-  DisplaySurface* s = &g_state.surface;
+  RenderPopupScreen(g_state.active, g_state.surface, g_renderers[CduPopupSide ? 1 : 0], 0);
+}
+
+void StartPopupScreen(int slot, uint8_t& active, DisplaySurface& surface, gauge::ElementHeader* screen,
+                      int32_t logical_width, int32_t logical_height, void (*render)()) {
+  KillPopupScreen(slot, active, surface);
+  AtomicStore(active, 1);
+  surface = DisplaySurface{};
+  CreatePopupDisplaySurface(&surface, screen, logical_width, logical_height, -1);
+  DisplayRenderThread::FillRenderSlot(slot, render);
+}
+
+void KillPopupScreen(int slot, uint8_t& active, DisplaySurface& surface) {
+  DisplayRenderThread::EmptyRenderSlot(slot);
+  if (AtomicLoad(active)) DisplayRenderThread::WaitWhileRenderBusy();
+  AtomicStore(active, 0);
+  FreeDisplaySurface(&surface);
+  FreeDisplayClipRegions();
+}
+
+void KillPopup(int slot, uint8_t& active, DisplaySurface& surface, PanelElementTable*& layer, uint16_t& layer_count) {
+  KillPopupScreen(slot, active, surface);
+  SetCurrentElementTable(&layer, &layer_count);
+  FreePanelElements();
+}
+
+void RenderPopupScreen(const uint8_t& active, DisplaySurface& surface, PopupDisplayRenderer render,
+                       uint8_t renderer_instance) {
+  if (!AtomicLoad(active)) return;
+  DisplaySurface* s = &surface;
   if (AtomicLoad(s->valid) && AtomicLoad(s->shown) && !AtomicLoad(s->ready)) {
-    PopupDisplayRenderer render = g_renderers[CduPopupSide ? 1 : 0];
-    if (render(s->memory_dc, s->graphics, s, 0, kDisplayVariantPopupWindow)) AtomicStore(s->ready, 1);
+    if (render(s->memory_dc, s->graphics, s, renderer_instance, kDisplayVariantPopupWindow)) AtomicStore(s->ready, 1);
   }
   if (AtomicLoad(s->ready)) {
     AtomicStore(s->shown, 0);

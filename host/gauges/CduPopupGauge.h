@@ -7,8 +7,9 @@
 // the element layer from day bitmaps, the dome and storm light maps and the
 // key backlight.
 //
-// Also the pieces the radio control unit popup shares with it: the masked
-// copy of a popup screen and the click-sound request.
+// Also the pieces the radio control unit popup shares with it: the popup
+// screen's life and drawing, the masked copy of its picture and the
+// click-sound request.
 #include <cstdint>
 
 #include "display/PopupRenderers.h"
@@ -49,6 +50,22 @@ CduPopupState& CduPopupStatics();
 void SetCduPopupRenderers(PopupDisplayRenderer cdu1, PopupDisplayRenderer cdu2);
 // The render slot's callback (render thread).
 void RenderCduPopupDisplay();
+
+// The popup screen's life, shared by the CDU and radio control unit popups.
+// `active` (1 while the surface exists) is what the render thread reads
+// before it touches the surface. Start (re)creates the surface over the
+// screen element at the unit's logical size and fills the popup's render
+// slot; Kill empties the slot, waits out a picture being drawn, frees the
+// surface and, with it, the popup's element layer.
+void StartPopupScreen(int slot, uint8_t& active, DisplaySurface& surface, gauge::ElementHeader* screen,
+                      int32_t logical_width, int32_t logical_height, void (*render)());
+void KillPopupScreen(int slot, uint8_t& active, DisplaySurface& surface);
+void KillPopup(int slot, uint8_t& active, DisplaySurface& surface, PanelElementTable*& layer, uint16_t& layer_count);
+// The render slot's step (render thread): while the surface is shown with no
+// picture ready, asks the unit's renderer for one; a ready picture is handed
+// to the pre-draw copy.
+void RenderPopupScreen(const uint8_t& active, DisplaySurface& surface, PopupDisplayRenderer render,
+                       uint8_t renderer_instance);
 
 // The popups' pre-draw copy, steps shared by the CDU and radio control unit
 // windows: when valid, ready and not shown, masks the picture with the screen
