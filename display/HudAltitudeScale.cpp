@@ -28,15 +28,8 @@ constexpr double kHpaPerInchHg = 33.863;
 constexpr double kReadoutBox[] = {280, 11.5, 287, -0.5, 335, -0.5, 335, -9.5, 360, -9.5,
                                   360, 32.5, 335, 32.5, 335, 23.5, 287, 23.5, 280, 11.5};
 
-void Text(double x, double y, const char* text, int alignment) {
-  Hud().canvas->DrawText(x, y, text, Hud().colour, alignment);
-}
-
-void IntText(double x, double y, double value, int alignment) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", SaturatingCast<int>(value));
-  Text(x, y, text, alignment);
-}
+void Text(double x, double y, const char* text, int alignment) { HudText(x, y, text, alignment); }
+void IntText(double x, double y, double value, int alignment) { HudIntText(x, y, value, alignment); }
 
 // The digit at index of "%05d" of |value|, as a one-character text.
 void DrumDigit(double x, double y, double value, int index, bool blank_zero) {
@@ -82,12 +75,7 @@ void DrawHudAltitudeGroup() {
 }
 
 void DrawHudAltitudeTape() {
-  VectorCanvas& c = *Hud().canvas;
-  c.BeginPath();
-  c.AddLine(264, -128, 353, -128, 0);
-  c.AddLine(273, -128, 273, 152, 0);
-  c.AddLine(264, 152, 353, 152, 0);
-  c.RenderPath(Hud().colour, 0);
+  DrawHudTapeFrame(264, 353, 273, -128, 152);
   DrawHudAltitudeScale();
   DrawHudAltitudeReadout();
 }
@@ -133,16 +121,7 @@ void DrawHudAltitudeReadout() {
   HudFrameState& h = Hud();
   VectorCanvas& c = *h.canvas;
   const double a = h.values.altitude;
-  c.BeginPath();
-  c.AddPolygon(kReadoutBox, static_cast<int32_t>(sizeof kReadoutBox), 0, 1);
-  c.FillPath(kBlanking);
-  c.BeginPath();
-  c.AddPolygon(kReadoutBox, static_cast<int32_t>(sizeof kReadoutBox), 0, 0);
-  c.RenderPath(h.colour, 0);
-  c.BeginPath();
-  c.AddLine(264, 11, 280, 11, 0);
-  c.AddLine(264, 12, 280, 12, 0);
-  c.RenderPath(h.colour, 0);
+  DrawHudReadoutBox(kReadoutBox, static_cast<int32_t>(sizeof kReadoutBox), 264, 280);
 
   const double A = std::fabs(a) + 100000;
   // Below zero the drums turn the other way: positions mirror about the centre line.

@@ -23,6 +23,7 @@
 #include "display/HudFlightPath.h"
 #include "display/HudSpeedScale.h"
 #include "display/VectorCanvas.h"
+#include "framework/SaturatingCast.h"
 #include "platform/win32/PerformanceCounter.h"
 
 namespace hud {
@@ -122,6 +123,40 @@ double WrappedDifference(double a, double b) {
 
 void SelectNormalFont() { Hud().canvas->fontIndex = Hud().normal_font; }
 void SelectLargeFont() { Hud().canvas->fontIndex = Hud().large_font; }
+
+void HudText(double x, double y, const char* text, int alignment) {
+  Hud().canvas->DrawText(x, y, text, Hud().colour, alignment);
+}
+
+void HudIntText(double x, double y, double value, int alignment) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", SaturatingCast<int>(value));
+  HudText(x, y, text, alignment);
+}
+
+void DrawHudTapeFrame(double x_left, double x_right, double x_line, double top, double bottom) {
+  VectorCanvas& c = *Hud().canvas;
+  c.BeginPath();
+  c.AddLine(x_left, top, x_right, top, 0);
+  c.AddLine(x_line, top, x_line, bottom, 0);
+  c.AddLine(x_left, bottom, x_right, bottom, 0);
+  c.RenderPath(Hud().colour, 0);
+}
+
+void DrawHudReadoutBox(const double* box, int32_t box_bytes, double x1, double x2) {
+  HudFrameState& h = Hud();
+  VectorCanvas& c = *h.canvas;
+  c.BeginPath();
+  c.AddPolygon(box, box_bytes, 0, 1);
+  c.FillPath(kBlanking);
+  c.BeginPath();
+  c.AddPolygon(box, box_bytes, 0, 0);
+  c.RenderPath(h.colour, 0);
+  c.BeginPath();
+  c.AddLine(x1, 11, x2, 11, 0);
+  c.AddLine(x1, 12, x2, 12, 0);
+  c.RenderPath(h.colour, 0);
+}
 
 void AddHudFonts() {
   HudFrameState& h = Hud();

@@ -127,6 +127,15 @@ void TurnAboutReference(double degrees, double& x, double& y);
 double WrappedDifference(double a, double b);
 void SelectNormalFont();
 void SelectLargeFont();
+// Text in the HUD's colour; a whole number as "%d" of its saturated value.
+void HudText(double x, double y, const char* text, int alignment);
+void HudIntText(double x, double y, double value, int alignment);
+// A tape's frame: its top and bottom edges from x_left to x_right and its
+// scale line at x_line between them.
+void DrawHudTapeFrame(double x_left, double x_right, double x_line, double top, double bottom);
+// A readout's box: blanked, outlined, and its pointer's double line at
+// y 11 and 12 from x1 to x2.
+void DrawHudReadoutBox(const double* box, int32_t box_bytes, double x1, double x2);
 
 void AddHudFonts();
 void TakeHudSnapshot();

@@ -36,15 +36,8 @@ double SpeedY(double v, double a) { return kSpeedY - kUnitsPerKnot * (v - a); }
 
 double Shown(int32_t v) { return v <= kUnsetSpeed_kt ? -1 : v; }
 
-void Text(double x, double y, const char* text, int alignment) {
-  Hud().canvas->DrawText(x, y, text, Hud().colour, alignment);
-}
-
-void IntText(double x, double y, double value, int alignment) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", SaturatingCast<int>(value));
-  Text(x, y, text, alignment);
-}
+void Text(double x, double y, const char* text, int alignment) { HudText(x, y, text, alignment); }
+void IntText(double x, double y, double value, int alignment) { HudIntText(x, y, value, alignment); }
 
 void Digit(double x, double shift, int code) {
   if (code > '9') code -= 10;
@@ -86,14 +79,7 @@ void DrawHudSpeedGroup() {
   if (HudVisibleIn({1, 2, 3})) DrawHudStallBand();
 }
 
-void DrawHudSpeedTapeFrame() {
-  VectorCanvas& c = *Hud().canvas;
-  c.BeginPath();
-  c.AddLine(-355, -121, -287, -121, 0);
-  c.AddLine(-296, -121, -296, 145, 0);
-  c.AddLine(-355, 145, -287, 145, 0);
-  c.RenderPath(Hud().colour, 0);
-}
+void DrawHudSpeedTapeFrame() { DrawHudTapeFrame(-355, -287, -296, -121, 145); }
 
 void DrawHudSpeedTape() {
   HudFrameState& h = Hud();
@@ -119,16 +105,7 @@ void DrawHudSpeedReadout() {
   HudFrameState& h = Hud();
   VectorCanvas& c = *h.canvas;
   const double a = h.snapshot.airspeed;
-  c.BeginPath();
-  c.AddPolygon(kReadoutBox, static_cast<int32_t>(sizeof kReadoutBox), 0, 1);
-  c.FillPath(kBlanking);
-  c.BeginPath();
-  Polygon(kReadoutBox, static_cast<int32_t>(sizeof kReadoutBox));
-  c.RenderPath(h.colour, 0);
-  c.BeginPath();
-  c.AddLine(-305, 11, -286, 11, 0);
-  c.AddLine(-305, 12, -286, 12, 0);
-  c.RenderPath(h.colour, 0);
+  DrawHudReadoutBox(kReadoutBox, static_cast<int32_t>(sizeof kReadoutBox), -305, -286);
 
   SelectLargeFont();
   c.SetClipBox(-359, 2, -313, 22);
