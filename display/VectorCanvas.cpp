@@ -578,24 +578,57 @@ void SetEngineState(FontRecord& font, const EngineState& state, const agg::trans
   }
 }
 
+// What drawing and measuring a text both set up, so that a measured text's
+// advances are those it is drawn with: the font, the device matrix, the em
+// in device pixels and the engine's state for the glyphs.
+struct TextSetUp {
+  FontRecord* font = nullptr;
+  agg::trans_affine matrix;
+  agg::trans_affine linear;
+  double height = 0;
+  EngineState state;
+};
+
+// False where no glyph can be drawn: no text, no such font, an em that is not
+// finite or outside the engine's range, a face that does not load.
+bool SetUpText(const char* text, FontRecord* fonts, int32_t font_count, int32_t font_index,
+               const agg::trans_affine& matrix, double text_height, bool hinting, TextSetUp& out) {
+  if (text == nullptr || text[0] == 0 || font_index < 0 || font_index >= font_count) return false;
+  if (!std::isfinite(text_height)) return false;
+  FontRecord& font = fonts[static_cast<size_t>(font_index)];
+  const double height = std::trunc(std::clamp(text_height, 0.0, kMaxDeviceEm));
+  const double device_scale = std::max(std::hypot(matrix.sx, matrix.shy), std::hypot(matrix.shx, matrix.sy));
+  if (!(height > 0) || !(height * device_scale <= kMaxDeviceEm)) return false;
+  BindFace(font);
+  if (!font.face_loaded) return false;
+  // The engine takes the linear part; the pen carries the translation in
+  // double, so far positions never reach the engine's fixed point. The font
+  // is asked for as a logical font whose em is that height (a negative
+  // logical height) and whose average character width is height / 2.2: the
+  // face is narrowed (or widened) until its average character width at that
+  // em is that width.
+  agg::trans_affine linear = agg::trans_affine_scaling(AverageWidthScale(*font.face.regular, text_height, height), 1);
+  linear *= matrix;
+  linear.tx = linear.ty = 0;
+  out.font = &font;
+  out.matrix = matrix;
+  out.linear = linear;
+  out.height = height;
+  out.state = {true, hinting, height, {linear.sx, linear.shy, linear.shx, linear.sy}};
+  return true;
+}
+
 }  // namespace
 
 double VectorCanvas::TextAdvance(const char* text) {
-  if (text == nullptr || text[0] == 0 || fontIndex < 0 || fontIndex >= impl_->font_count) return 0;
-  if (!std::isfinite(textHeight)) return 0;
-  FontRecord& font = impl_->fonts[static_cast<size_t>(fontIndex)];
-  const agg::trans_affine matrix = impl_->ToDevice();
-  const double height = std::trunc(std::clamp(textHeight, 0.0, kMaxDeviceEm));
-  const double x_scale = std::hypot(matrix.sx, matrix.shy);
-  const double device_scale = std::max(x_scale, std::hypot(matrix.shx, matrix.sy));
-  if (!(height > 0) || !(height * device_scale <= kMaxDeviceEm) || !(x_scale > 0)) return 0;
-  BindFace(font);
-  if (!font.face_loaded) return 0;
-  // The state DrawText gives the engine, so the advances are those it draws with.
-  agg::trans_affine linear = agg::trans_affine_scaling(AverageWidthScale(*font.face.regular, textHeight, height), 1);
-  linear *= matrix;
-  linear.tx = linear.ty = 0;
-  SetEngineState(font, {true, hinting != 0, height, {linear.sx, linear.shy, linear.shx, linear.sy}}, linear);
+  TextSetUp set_up;
+  if (!SetUpText(text, impl_->fonts.data(), impl_->font_count, fontIndex, impl_->ToDevice(), textHeight, hinting != 0,
+                 set_up))
+    return 0;
+  const double x_scale = std::hypot(set_up.matrix.sx, set_up.matrix.shy);
+  if (!(x_scale > 0)) return 0;
+  FontRecord& font = *set_up.font;
+  SetEngineState(font, set_up.state, set_up.linear);
   double advance_x = 0, advance_y = 0;
   for (char32_t c : gdi::fonts::DecodeWindows1252(text, std::strlen(text))) {
     if (!font.face.regular->HasGlyph(c)) continue;
@@ -608,27 +641,16 @@ double VectorCanvas::TextAdvance(const char* text) {
 }
 
 int32_t VectorCanvas::DrawText(double x, double y, const char* text, uint32_t colour, int32_t alignment) {
-  if (text == nullptr || text[0] == 0 || fontIndex < 0 || fontIndex >= impl_->font_count) return 0;
-  if (!AreFinite({x, y, textHeight})) return 0;
-  FontRecord& font = impl_->fonts[static_cast<size_t>(fontIndex)];
-  const agg::trans_affine matrix = impl_->ToDevice();
-  const double height = std::trunc(std::clamp(textHeight, 0.0, kMaxDeviceEm));
-  const double device_scale = std::max(std::hypot(matrix.sx, matrix.shy), std::hypot(matrix.shx, matrix.sy));
-  if (!(height > 0) || !(height * device_scale <= kMaxDeviceEm)) return 0;
-
-  BindFace(font);
-  if (!font.face_loaded) return 0;
-
-  // The engine takes the linear part; the pen carries the translation in
-  // double, so far positions never reach the engine's fixed point. The font
-  // is asked for as a logical font whose em is that height (a negative
-  // logical height) and whose average character width is height / 2.2: the
-  // face is narrowed (or widened) until its average character width at that
-  // em is that width.
-  agg::trans_affine linear = agg::trans_affine_scaling(AverageWidthScale(*font.face.regular, textHeight, height), 1);
-  linear *= matrix;
-  linear.tx = linear.ty = 0;
-  const EngineState state{true, hinting != 0, height, {linear.sx, linear.shy, linear.shx, linear.sy}};
+  if (!AreFinite({x, y})) return 0;
+  TextSetUp set_up;
+  if (!SetUpText(text, impl_->fonts.data(), impl_->font_count, fontIndex, impl_->ToDevice(), textHeight, hinting != 0,
+                 set_up))
+    return 0;
+  FontRecord& font = *set_up.font;
+  const agg::trans_affine& matrix = set_up.matrix;
+  const agg::trans_affine& linear = set_up.linear;
+  const double height = set_up.height;
+  const EngineState& state = set_up.state;
   double pen_x = x, pen_y = y;
   matrix.transform(&pen_x, &pen_y);
   const size_t length = std::strlen(text);
