@@ -209,7 +209,7 @@ void GraphicalSubsystem::FillPolygon(gdiplus::Graphics* graphics, const gdiplus:
 
 void GraphicalSubsystem::DrawText(gdiplus::Graphics* graphics, const gdiplus::Font* font, const char16_t* text,
                                   int32_t length, float x, float y, uint32_t colour, uint8_t alignment,
-                                  uint32_t background) {
+                                  uint32_t background, float box_height_limit) {
   if (!graphics || !font) return;
   if (alignment != 0 || background != 0) {
     gdiplus::TextBox box{};
@@ -221,7 +221,7 @@ void GraphicalSubsystem::DrawText(gdiplus::Graphics* graphics, const gdiplus::Fo
     if (background != 0) {
       textBrush->SetColor(ScaleColour(background));
       graphics->FillRectangle(textBrush.get(), static_cast<int32_t>(x), static_cast<int32_t>(y),
-                              static_cast<int32_t>(box.width), static_cast<int32_t>(box.height));
+                              static_cast<int32_t>(box.width), static_cast<int32_t>(std::min(box.height, box_height_limit)));
     }
   }
   textBrush->SetColor(ScaleColour(colour));
@@ -230,13 +230,13 @@ void GraphicalSubsystem::DrawText(gdiplus::Graphics* graphics, const gdiplus::Fo
 
 void GraphicalSubsystem::DrawTextN(gdiplus::Graphics* graphics, const gdiplus::Font* font, const char* text,
                                    int32_t n, float x, float y, uint32_t colour, uint8_t alignment,
-                                   uint32_t background) {
+                                   uint32_t background, float box_height_limit) {
   // Longer requests are cut to the buffer rather than written past it.
   if (n < 0 || text == nullptr) n = 0;
   if (n > kTextNBuffer - 1) n = kTextNBuffer - 1;
   std::array<char16_t, kTextNBuffer> wide{};
   for (int32_t i = 0; i < n; ++i) wide[static_cast<size_t>(i)] = static_cast<unsigned char>(text[i]);
-  DrawText(graphics, font, wide.data(), n, x, y, colour, alignment, background);
+  DrawText(graphics, font, wide.data(), n, x, y, colour, alignment, background, box_height_limit);
 }
 
 void GraphicalSubsystem::SetRotation(gdiplus::Graphics* graphics, float angle, float centre_x, float centre_y,

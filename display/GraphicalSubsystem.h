@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "platform/graphics/GdiPlusTypes.h"
@@ -75,12 +76,15 @@ class GraphicalSubsystem {
   void FillPolygon(gdiplus::Graphics* graphics, const gdiplus::Point* points, int32_t count, uint32_t colour);
 
   // Text at (x, y) aligned 0 left, 1 right (ends at x), 2 centred on x; a
-  // background colour other than 0 draws a box of the measured size behind it.
+  // background colour other than 0 draws a box of the measured size behind it,
+  // no taller than box_height_limit.
   void DrawText(gdiplus::Graphics* graphics, const gdiplus::Font* font, const char16_t* text, int32_t length,
-                float x, float y, uint32_t colour, uint8_t alignment, uint32_t background);
+                float x, float y, uint32_t colour, uint8_t alignment, uint32_t background,
+                float box_height_limit = std::numeric_limits<float>::infinity());
   // DrawText of n 7-bit characters; longer counts are cut to 255.
   void DrawTextN(gdiplus::Graphics* graphics, const gdiplus::Font* font, const char* text, int32_t n, float x,
-                 float y, uint32_t colour, uint8_t alignment, uint32_t background);
+                 float y, uint32_t colour, uint8_t alignment, uint32_t background,
+                 float box_height_limit = std::numeric_limits<float>::infinity());
 
   // Everything drawn afterwards turns by the angle (degrees, clockwise) about
   // the centre and then moves up by y_offset. All four 0: identity.

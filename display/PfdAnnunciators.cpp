@@ -75,19 +75,8 @@ void ModeText(GraphicalSubsystem& d, gdiplus::Graphics* g, const char* text, flo
     Text(d, g, kPfdFont30, text, x, kModeLineY, kPfdGreen, alignment);
     return;
   }
-  if (g == nullptr) return;
-  std::u16string wide;
-  for (const char* c = text; *c != 0; ++c) wide += static_cast<char16_t>(static_cast<unsigned char>(*c));
-  gdiplus::TextBox box{};
-  g->MeasureString(wide.data(), static_cast<int32_t>(wide.size()), PfdFont(kPfdFont30), {0, 0, 1000, 100},
-                   d.stringFormat.get(), &box);
-  float left = x;
-  if (alignment == kAlignRight) left -= box.width;
-  else if (alignment == kAlignCentre) left -= box.width / 2;
-  const float height = std::min(box.height, kArmedLineY - kModeLineY);
-  d.FillRect(g, static_cast<int32_t>(left), static_cast<int32_t>(kModeLineY), static_cast<int32_t>(box.width),
-             static_cast<int32_t>(height), kPfdGreen);
-  Text(d, g, kPfdFont30, text, x, kModeLineY, kPfdBlack, alignment);
+  d.DrawTextN(g, PfdFont(kPfdFont30), text, static_cast<int32_t>(std::strlen(text)), x, kModeLineY, kPfdBlack,
+              alignment, kPfdGreen, kArmedLineY - kModeLineY);
 }
 
 void DrawAutopilotStatus(GraphicalSubsystem& d, gdiplus::Graphics* g, const AFCSSystemData& afcs, const FGMType& fgm) {
