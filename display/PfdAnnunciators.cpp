@@ -240,29 +240,38 @@ bool DmeReadsTenths(float distance_nm) {
   return std::strtod(text, nullptr) < 100;
 }
 
+DmeReadoutText FormatDmeReadout(bool is_valid, float distance_nm) {
+  DmeReadoutText r;
+  if (!is_valid) {
+    std::snprintf(r.whole, sizeof r.whole, "---");
+  } else if (DmeReadsTenths(distance_nm)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%2.1f", static_cast<double>(std::max(distance_nm, -99.9f)));
+    const size_t n = std::max<size_t>(std::strlen(text), 2);
+    std::memcpy(r.whole, text, n - 2);
+    r.tenth[0] = text[n - 1];
+    r.in_tenths = true;
+  } else {
+    // 99.95 and more: rounded to 100 like its tenths.
+    const float miles = std::clamp(distance_nm, 100.0f, 1.0e9f);
+    std::snprintf(r.whole, sizeof r.whole, "%4lld", static_cast<long long>(std::trunc(miles)));
+  }
+  return r;
+}
+
 namespace {
 
 void DrawDme(GraphicalSubsystem& d, gdiplus::Graphics* g, const char* name, bool is_valid, float distance_nm,
              bool is_held, float dx) {
   Text(d, g, kPfdFont22, name, 20 + dx, 1286, kPfdWhite, kAlignLeft);
   Text(d, g, kPfdFont24, "NM", 208 + dx, 1284, kPfdWhite, kAlignLeft);
-  if (is_valid && DmeReadsTenths(distance_nm)) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%2.1f", std::max(distance_nm, -99.9f));
-    const size_t n = std::max<size_t>(std::strlen(text), 2);
-    const std::string whole(text, n - 2);
-    Text(d, g, kPfdFont24, whole.c_str(), 170 + dx, 1284, kPfdWhite, kAlignRight);
+  const DmeReadoutText r = FormatDmeReadout(is_valid, distance_nm);
+  if (r.in_tenths) {
+    Text(d, g, kPfdFont24, r.whole, 170 + dx, 1284, kPfdWhite, kAlignRight);
     Text(d, g, kPfdFont24, ".", 182 + dx, 1284, kPfdWhite, kAlignRight);
-    const char tenth[2] = {text[n - 1], 0};
-    Text(d, g, kPfdFont22, tenth, 172 + dx, 1287, kPfdWhite, kAlignLeft);
-  } else if (is_valid) {
-    char text[32];
-    // 99.95 and more: rounded to 100 like its tenths.
-    const float miles = std::clamp(distance_nm, 100.0f, 1.0e9f);
-    std::snprintf(text, sizeof text, "%4lld", static_cast<long long>(std::trunc(miles)));
-    Text(d, g, kPfdFont24, text, 200 + dx, 1284, kPfdWhite, kAlignRight);
+    Text(d, g, kPfdFont22, r.tenth, 172 + dx, 1287, kPfdWhite, kAlignLeft);
   } else {
-    Text(d, g, kPfdFont24, "---", 200 + dx, 1284, kPfdWhite, kAlignRight);
+    Text(d, g, kPfdFont24, r.whole, 200 + dx, 1284, kPfdWhite, kAlignRight);
   }
   if (is_held) Text(d, g, kPfdFont22, "H", 95 + dx, 1286, kPfdAmber, kAlignLeft);
 }

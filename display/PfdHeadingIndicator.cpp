@@ -228,23 +228,13 @@ void DrawPfdNavReadouts(gdi::HDC, gdiplus::Graphics* graphics, uint8_t) {
     Text(d, g, kPfdFont28, text, 752, 937, colour, kAlignLeft);
   }
 
-  const float distance = s.NavDmeDistance_nm;
-  if (s.NavDmeValid && DmeReadsTenths(distance)) {
-    // Whole miles, the point and the tenths digit in the smaller face; the
-    // buffer holds the longest float.
-    std::snprintf(text, sizeof text, "%2.1f", static_cast<double>(distance));
-    const size_t n = std::max<size_t>(std::strlen(text), 2);
-    const std::string whole(text, n - 2);
-    Text(d, g, kPfdFont30, whole.c_str(), 825, 980, colour, kAlignRight);
+  const DmeReadoutText dme = FormatDmeReadout(s.NavDmeValid, s.NavDmeDistance_nm);
+  if (dme.in_tenths) {
+    Text(d, g, kPfdFont30, dme.whole, 825, 980, colour, kAlignRight);
     Text(d, g, kPfdFont30, ".", 838, 980, colour, kAlignRight);
-    const char tenth[2] = {text[n - 1], 0};
-    Text(d, g, kPfdFont28, tenth, 822, 982, colour, kAlignLeft);
-  } else if (s.NavDmeValid) {
-    // 99.95 and more: rounded to 100 like its tenths.
-    std::snprintf(text, sizeof text, "%4d", static_cast<int32_t>(std::trunc(std::clamp(distance, 100.0f, 1.0e9f))));
-    Text(d, g, kPfdFont30, text, 870, 980, colour, kAlignRight);
+    Text(d, g, kPfdFont28, dme.tenth, 822, 982, colour, kAlignLeft);
   } else {
-    Text(d, g, kPfdFont30, "---", 870, 980, colour, kAlignRight);
+    Text(d, g, kPfdFont30, dme.whole, 870, 980, colour, kAlignRight);
   }
   Text(d, g, kPfdFont26, "NM", 866, 984, kPfdWhite, kAlignLeft);
   if (s.NavDmeHold) Text(d, g, kPfdFont26, "H", 760, 984, kPfdAmber, kAlignRight);
