@@ -89,10 +89,7 @@ struct CptPanel {
   PanelChangeDetectorSlots<128> detector;
   std::array<int32_t, kElements> records{};
   int32_t flood_map = -1;  // the clock group's second light map
-  uint8_t n3_guard = 0;
-  uint8_t n3_level = 0;
-  float second_hand_rad = 0;
-  GearTransit transit;
+  MainPanelOwnState own;
 };
 CptPanel g_cpt;
 
@@ -155,20 +152,25 @@ constexpr MainPanelSide kSide{.bitmap_prefix = "panel/CPTPanel/bmp/cpt_panel",
                               .build_glareshield = BuildGlareshield,
                               .build_side_lamps = BuildSideLamps};
 
+constexpr MainPanelLamps kLamps{.stby_hydr_on = 95, .ptu_operating = 94, .gpws_flaps_35 = 96, .gpws_flaps_15 = 97,
+                                .gpws_flaps_10 = 98, .stick_pusher = 90, .elev_trim_push = 86, .elev_trim_off = 85,
+                                .rudder_H_push = 79, .rudder_H_off = 78, .spoiler_1_push = 77, .spoiler_1_off = 76,
+                                .spoiler_2_push = 75, .spoiler_2_off = 74, .rudder_L_push = 73, .rudder_L_off = 72,
+                                .gpws_pullup = 84, .gpws_gs = 83, .autopilot = {71, 69, 67, 70, 68, 66},
+                                .terrain_inhibit = 82, .master_light = 80, .engine_fire = 89, .ap_diseng = 81};
+
 void Build(gauge::GaugeHeader* gauge) {
   OpenMainPanelPlaceholders(kSide, g_cpt.elements);
-  BuildMainPanel(kSide, gauge, {g_cpt.frame, g_cpt.records, g_cpt.flood_map, &g_cpt.second_hand_rad, &g_cpt.n3_level,
-                                g_screens});
+  BuildMainPanel(kSide, gauge, {g_cpt.frame, g_cpt.records, g_cpt.flood_map, &g_cpt.own.second_hand_rad,
+                                &g_cpt.own.n3_level, g_screens});
 }
 
 void Update(gauge::GaugeHeader* g) {
   CptPanel& p = g_cpt;
   PanelChangeDetector& det = p.detector;
   det.StartPass();
+  MainPanelOwnState& own = p.own;
   const FlightControlsSystemData* fc = B().FlightControls_;
-  const HydraulicalSystemData* hyd = B().Hydraulical_;
-  const EGPWSSystemData* gpws = B().EGPWS_;
-  const AFCSSystemData* afcs = B().AFCS_;
   const EFISSystemData* efis = B().EFISdata_;
   const ClocksSystemData* clocks = B().Clocks_;
   if (fc) {
@@ -180,7 +182,7 @@ void Update(gauge::GaugeHeader* g) {
       PanelShowElement(g, 25, handle != 0);
       PanelShowElement(g, 28, handle != 0);
     }
-    ShowOnChange(g, det, p.transit.Step(handle), 26);
+    ShowOnChange(g, det, own.transit.Step(handle), 26);
   }
   const uint16_t wheel = static_cast<uint16_t>(SharedMainPanelKnobs().pitch_wheel % 4);
   if (det(wheel)) PanelShowOneOf(g, std::array<int32_t, 3>{42, 43, 44}, wheel - 1);
@@ -188,41 +190,18 @@ void Update(gauge::GaugeHeader* g) {
     const uint8_t taxi = AtomicLoad(fc->FCECU.gaugedata.spoilers_flighttaxi_switch);
     if (det(taxi)) PanelShowElement(g, 45, taxi == 0);
   }
-  UpdateMainPanelClock(g, det, clocks, 0, p.second_hand_rad, {54, 53, 52});
+  UpdateMainPanelClock(g, det, clocks, 0, own.second_hand_rad, {54, 53, 52});
   PanelShowElement(g, 57, efis && AtomicLoad(efis->minimumsMode_L) != 0);
-  UpdateMainPanelN3AndFlaps(g, det, p.frame, p.records, p.n3_guard, p.n3_level, 58, {65, 64, 63}, 93);
+  UpdateMainPanelN3AndFlaps(g, det, p.frame, p.records, own.n3_guard, own.n3_level, 58, {65, 64, 63}, 93);
+  UpdateMainPanelLamps(kSide, g, det, kLamps);
+  // The captain's own: the propellers' ground-range lamps and the roll
+  // channels' advisory lamps.
   const auto* gd = fc ? &fc->FCECU.gaugedata : nullptr;
   const PCUSystemData* pcu = B().PCU_;
-  const StallSystemData* stall = B().Stall_;
-  ShowLamps(g, det, {{hyd ? &hyd->outs_.stby_hydr_ON_indicator : nullptr, 95},
-         {hyd ? &hyd->outs_.PTU_Operating_light : nullptr, 94},
-         {gpws ? &gpws->GPWS_FLAPS_35_onscreen : nullptr, 96},
-         {gpws ? &gpws->GPWS_FLAPS_15_onscreen : nullptr, 97},
-         {gpws ? &gpws->GPWS_FLAPS_10_onscreen : nullptr, 98},
-         {pcu ? &pcu->PCUs[0].indications_.prop_groundrange_light : nullptr, 92},
-         {pcu ? &pcu->PCUs[1].indications_.prop_groundrange_light : nullptr, 91},
-         {stall ? &stall->StickPusher_Light : nullptr, 90},
-         {gd ? &gd->elev_trim_push_light : nullptr, 86},
-         {gd ? &gd->elev_trim_off_light : nullptr, 85},
-         {gd ? &gd->rudder_H_PCU_push_light : nullptr, 79},
-         {gd ? &gd->rudder_H_PCU_off_light : nullptr, 78},
-         {gd ? &gd->spoiler_1_push_light : nullptr, 77},
-         {gd ? &gd->spoiler_1_off_light : nullptr, 76},
-         {gd ? &gd->spoiler_2_push_light : nullptr, 75},
-         {gd ? &gd->spoiler_2_off_light : nullptr, 74},
-         {gd ? &gd->rudder_L_PCU_push_light : nullptr, 73},
-         {gd ? &gd->rudder_L_PCU_off_light : nullptr, 72},
-         {gpws ? &gpws->GPWS_pullup_onscreen : nullptr, 84},
-         {gpws ? &gpws->GPWS_GS_onscreen : nullptr, 83}});
-  UpdateAutopilotLamps(g, det, {71, 69, 67, 70, 68, 66});
-  const CautionWarningSystemData* cw = B().CautionWarning_;
-  const FireSystemData* fire = B().Fire_;
-  ShowLamps(g, det, {{gpws ? &gpws->GPWS_terrain_inhibit_status_L : nullptr, 82},
-         {cw ? &cw->outs_.master_warning_light_blinking : nullptr, 80},
-         {fire ? &fire->outputs.EngineFire_glareshield_light : nullptr, 89},
-         {afcs ? &afcs->outputs.AP_diseng_indicator : nullptr, 81},
-         {gd ? &gd->roll_inbd_adv_light : nullptr, 88},
-         {gd ? &gd->roll_outbd_adv_light : nullptr, 87}});
+  ShowLamps(g, det, {{pcu ? &pcu->PCUs[0].indications_.prop_groundrange_light : nullptr, 92},
+                     {pcu ? &pcu->PCUs[1].indications_.prop_groundrange_light : nullptr, 91},
+                     {gd ? &gd->roll_inbd_adv_light : nullptr, 88},
+                     {gd ? &gd->roll_outbd_adv_light : nullptr, 87}});
   SetMainPanelLightMap(p.frame);
   PanelCommitElements(p.frame, g);
 }
@@ -349,7 +328,7 @@ const PanelClickArea kAreas[] = {
     KVZ_AREA(1349, 510, 30, 60, kMainKnobMask,
              if (auto* e = B().EFISdata_) PitchWheelControl(e->sel_pitch_bug_delta, f)),
     KVZ_AREA(1603, 984, 39, 66, kMainGuardMask, if (auto* h = B().Hydraulical_)
-        GuardedSwitchControl(g_cpt.n3_guard, h->controls_.n3_isol_vlv_open_switch, f, kSilent)),
+        GuardedSwitchControl(g_cpt.own.n3_guard, h->controls_.n3_isol_vlv_open_switch, f, kSilent)),
     KVZ_AREA(354, 702, 272, 338, kMainPressMask, MainPanelScreenArea(f, kPfdPopupWindow, &PfdPopupSide, 0)),
     KVZ_AREA(684, 642, 272, 338, kMainPressMask, MainPanelScreenArea(f, kMfdPopupWindow, &MfdPopupSide, 0)),
     KVZ_AREA(1200, 642, 272, 338, kMainPressMask, MainPanelScreenArea(f, kEdPopupWindow, nullptr, 0)),
@@ -358,12 +337,7 @@ const PanelClickArea kAreas[] = {
 #undef KVZ_AREA
 static_assert(std::size(kAreas) == 57);
 
-std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> MakeMouseTable() {
-  std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> rows{};
-  BuildPanelMouseTable(rows, kAreas, kCursorHand);
-  return rows;
-}
-auto g_mouse = MakeMouseTable();
+auto g_mouse = MakePanelMouseTable(kAreas, kCursorHand);
 
 }  // namespace
 
@@ -375,17 +349,10 @@ gauge::GaugeHeader CptPanel_gauge{.gauge_name = "CptPanel_gauge",
 
 PanelScreens& CptPanelScreens() { return g_set; }
 
-MainPanelState CptPanelStateNow() {
-  return {g_cpt.n3_guard, g_cpt.n3_level, g_cpt.second_hand_rad, g_cpt.transit.countdown};
-}
+MainPanelState CptPanelStateNow() { return g_cpt.own.Now(); }
 
 void ResetCptPanel() {
-  g_cpt.n3_guard = g_cpt.n3_level = 0;
-  g_cpt.second_hand_rad = 0;
-  g_cpt.transit = {};
+  g_cpt.own = {};
   g_cpt.frame.update_state = 0;
-  g_screens[0].renderer = RenderPfd1;
-  g_screens[1].renderer = RenderMfd1;
-  g_screens[2].renderer = RenderEd;
-  g_screens[3].renderer = RenderStby;
+  ResetMainPanelScreens(g_screens, RenderPfd1, RenderMfd1);
 }

@@ -96,10 +96,7 @@ struct FoPanel {
   PanelChangeDetectorSlots<128> detector;
   std::array<int32_t, kElements> records{};
   int32_t flood_map = -1;
-  uint8_t n3_guard = 0;
-  uint8_t n3_level = 0;
-  float second_hand_rad = 0;
-  GearTransit transit;
+  MainPanelOwnState own;
 };
 FoPanel g_fo;
 
@@ -170,10 +167,17 @@ constexpr MainPanelSide kSide{.bitmap_prefix = "panel/FoPanel/bmp/fo_panel",
                               .build_glareshield = BuildGlareshield,
                               .build_side_lamps = BuildSideLamps};
 
+constexpr MainPanelLamps kLamps{.stby_hydr_on = 100, .ptu_operating = 99, .gpws_flaps_35 = 101, .gpws_flaps_15 = 102,
+                                .gpws_flaps_10 = 103, .stick_pusher = 97, .elev_trim_push = 95, .elev_trim_off = 94,
+                                .rudder_H_push = 88, .rudder_H_off = 87, .spoiler_1_push = 86, .spoiler_1_off = 85,
+                                .spoiler_2_push = 84, .spoiler_2_off = 83, .rudder_L_push = 82, .rudder_L_off = 81,
+                                .gpws_pullup = 93, .gpws_gs = 92, .autopilot = {80, 78, 76, 79, 77, 75},
+                                .terrain_inhibit = 91, .master_light = 89, .engine_fire = 96, .ap_diseng = 90};
+
 void Build(gauge::GaugeHeader* gauge) {
   OpenMainPanelPlaceholders(kSide, g_fo.elements);
-  BuildMainPanel(kSide, gauge, {g_fo.frame, g_fo.records, g_fo.flood_map, &g_fo.second_hand_rad, &g_fo.n3_level,
-                                g_screens});
+  BuildMainPanel(kSide, gauge, {g_fo.frame, g_fo.records, g_fo.flood_map, &g_fo.own.second_hand_rad,
+                                &g_fo.own.n3_level, g_screens});
 }
 
 void Update(gauge::GaugeHeader* g) {
@@ -181,10 +185,8 @@ void Update(gauge::GaugeHeader* g) {
   PanelChangeDetector& det = p.detector;
   SetMainPanelLightMap(p.frame);
   det.StartPass();
+  MainPanelOwnState& own = p.own;
   const FlightControlsSystemData* fc = B().FlightControls_;
-  const HydraulicalSystemData* hyd = B().Hydraulical_;
-  const EGPWSSystemData* gpws = B().EGPWS_;
-  const AFCSSystemData* afcs = B().AFCS_;
   const EFISSystemData* efis = B().EFISdata_;
   const ClocksSystemData* clocks = B().Clocks_;
   if (fc) {
@@ -198,7 +200,7 @@ void Update(gauge::GaugeHeader* g) {
       PanelShowElement(g, 26, handle == 0);
       PanelShowElement(g, 27, handle != 0);
     }
-    ShowOnChange(g, det, p.transit.Step(handle), 25);
+    ShowOnChange(g, det, own.transit.Step(handle), 25);
     const uint8_t antiskid = AtomicLoad(fc->FCECU.gaugedata.antiskid_sw);
     if (det(antiskid)) {
       for (int32_t n = 42; n <= 46; ++n) PanelShowElement(g, n, false);
@@ -213,39 +215,13 @@ void Update(gauge::GaugeHeader* g) {
       }
     }
   }
-  UpdateMainPanelClock(g, det, clocks, 1, p.second_hand_rad, {62, 61, 60});
+  UpdateMainPanelClock(g, det, clocks, 1, own.second_hand_rad, {62, 61, 60});
   const bool is_mda = efis && AtomicLoad(efis->minimumsMode_R) != 0;
   PanelShowElement(g, 64, !is_mda);
   PanelShowElement(g, 65, is_mda);
   PanelShowElement(g, 66, !is_mda);
-  UpdateMainPanelN3AndFlaps(g, det, p.frame, p.records, p.n3_guard, p.n3_level, 67, {72, 73, 74}, 98);
-  const auto* gd = fc ? &fc->FCECU.gaugedata : nullptr;
-  const StallSystemData* stall = B().Stall_;
-  ShowLamps(g, det, {{hyd ? &hyd->outs_.stby_hydr_ON_indicator : nullptr, 100},
-                     {hyd ? &hyd->outs_.PTU_Operating_light : nullptr, 99},
-                     {gpws ? &gpws->GPWS_FLAPS_35_onscreen : nullptr, 101},
-                     {gpws ? &gpws->GPWS_FLAPS_15_onscreen : nullptr, 102},
-                     {gpws ? &gpws->GPWS_FLAPS_10_onscreen : nullptr, 103},
-                     {stall ? &stall->StickPusher_Light : nullptr, 97},
-                     {gd ? &gd->elev_trim_push_light : nullptr, 95},
-                     {gd ? &gd->elev_trim_off_light : nullptr, 94},
-                     {gd ? &gd->rudder_H_PCU_push_light : nullptr, 88},
-                     {gd ? &gd->rudder_H_PCU_off_light : nullptr, 87},
-                     {gd ? &gd->spoiler_1_push_light : nullptr, 86},
-                     {gd ? &gd->spoiler_1_off_light : nullptr, 85},
-                     {gd ? &gd->spoiler_2_push_light : nullptr, 84},
-                     {gd ? &gd->spoiler_2_off_light : nullptr, 83},
-                     {gd ? &gd->rudder_L_PCU_push_light : nullptr, 82},
-                     {gd ? &gd->rudder_L_PCU_off_light : nullptr, 81},
-                     {gpws ? &gpws->GPWS_pullup_onscreen : nullptr, 93},
-                     {gpws ? &gpws->GPWS_GS_onscreen : nullptr, 92}});
-  UpdateAutopilotLamps(g, det, {80, 78, 76, 79, 77, 75});
-  const CautionWarningSystemData* cw = B().CautionWarning_;
-  const FireSystemData* fire = B().Fire_;
-  ShowLamps(g, det, {{gpws ? &gpws->GPWS_terrain_inhibit_status_R : nullptr, 91},
-                     {cw ? &cw->outs_.master_caution_light_blinking : nullptr, 89},
-                     {fire ? &fire->outputs.EngineFire_glareshield_light : nullptr, 96},
-                     {afcs ? &afcs->outputs.AP_diseng_indicator : nullptr, 90}});
+  UpdateMainPanelN3AndFlaps(g, det, p.frame, p.records, own.n3_guard, own.n3_level, 67, {72, 73, 74}, 98);
+  UpdateMainPanelLamps(kSide, g, det, kLamps);
   // Every pass: annunciator k lights element 115 - k.
   const HGSSystemData* hgs = B().HGS_;
   for (int32_t k = 0; k < kHgsLamps; ++k)
@@ -363,7 +339,7 @@ const PanelClickArea kAreas[] = {
     KVZ_AREA(571, 919, 40, 40, kMainKnobMask, if (auto* e = B().EGPWS_) FlapOverrideControl(
         e->GPWS_flaps_selector, f, gauge::MOUSE_LEFTSINGLE | gauge::MOUSE_WHEEL_UP)),
     KVZ_AREA(611, 984, 39, 66, kMainGuardMask, if (auto* h = B().Hydraulical_)
-        GuardedSwitchControl(g_fo.n3_guard, h->controls_.n3_isol_vlv_open_switch, f, kSilent)),
+        GuardedSwitchControl(g_fo.own.n3_guard, h->controls_.n3_isol_vlv_open_switch, f, kSilent)),
     KVZ_AREA(1212, 536, 70, 67, kAntiSkidMask, if (auto* fc = B().FlightControls_) {
       std::atomic_ref<uint8_t> s(fc->FCECU.gaugedata.antiskid_sw);
       s.store(AntiSkidValue(s.load(), f));
@@ -376,12 +352,7 @@ const PanelClickArea kAreas[] = {
 #undef KVZ_AREA
 static_assert(std::size(kAreas) == 55);
 
-std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> MakeMouseTable() {
-  std::array<gauge::MouseRect, PanelMouseRows(std::size(kAreas))> rows{};
-  BuildPanelMouseTable(rows, kAreas, kCursorHand);
-  return rows;
-}
-auto g_mouse = MakeMouseTable();
+auto g_mouse = MakePanelMouseTable(kAreas, kCursorHand);
 
 }  // namespace
 
@@ -393,17 +364,10 @@ gauge::GaugeHeader FoPanel_gauge{.gauge_name = "FoPanel_gauge",
 
 PanelScreens& FoPanelScreens() { return g_set; }
 
-MainPanelState FoPanelStateNow() {
-  return {g_fo.n3_guard, g_fo.n3_level, g_fo.second_hand_rad, g_fo.transit.countdown};
-}
+MainPanelState FoPanelStateNow() { return g_fo.own.Now(); }
 
 void ResetFoPanel() {
-  g_fo.n3_guard = g_fo.n3_level = 0;
-  g_fo.second_hand_rad = 0;
-  g_fo.transit = {};
+  g_fo.own = {};
   g_fo.frame.update_state = 0;
-  g_screens[0].renderer = RenderPfd2;
-  g_screens[1].renderer = RenderMfd2;
-  g_screens[2].renderer = RenderEd;
-  g_screens[3].renderer = RenderStby;
+  ResetMainPanelScreens(g_screens, RenderPfd2, RenderMfd2);
 }

@@ -123,6 +123,15 @@ struct MainPanelState {
   float second_hand_rad;
   uint16_t transit_countdown;
 };
+// What each main panel keeps of its own: the N3 guard, its lamp's level, the
+// clock's second hand and the gear handle's transit.
+struct MainPanelOwnState {
+  uint8_t n3_guard = 0;
+  uint8_t n3_level = 0;
+  float second_hand_rad = 0;
+  GearTransit transit;
+  MainPanelState Now() const { return {n3_guard, n3_level, second_hand_rad, transit.countdown}; }
+};
 
 // The host's gear-up and gear-down key events the gear levers trigger.
 inline constexpr uint32_t kGearUpKeyEvent = 66079;

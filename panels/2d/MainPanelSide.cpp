@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "blocks/AFCSSystemData.h"
+#include "blocks/CautionWarningSystemData.h"
 #include "blocks/ClocksSystemData.h"
 #include "blocks/EGPWSSystemData.h"
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FlightControlsSystemData.h"
+#include "blocks/FireSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
+#include "blocks/StallSystemData.h"
+#include "display/DisplayEntries.h"
+#include "display/PopupRenderers.h"
 #include "display/ChangeDetector.h"
 #include "framework/AtomicBytes.h"
 #include "framework/ModuleContext.h"
@@ -88,4 +94,51 @@ void UpdateMainPanelN3AndFlaps(gauge::GaugeHeader* g, PanelChangeDetector& det, 
   if (const HydraulicalSystemData* hyd = ModuleBlocks().Hydraulical_)
     ShowOnChange(g, det, AtomicLoad(hyd->outs_.N3_FSW_LIGHT), n3_lamp);
   UpdateN3Lamp(det, frame, n3_guard, n3_level, records[n3_lamp], records[guard_element], records[0]);
+}
+
+void UpdateMainPanelLamps(const MainPanelSide& side, gauge::GaugeHeader* g, PanelChangeDetector& det,
+                          const MainPanelLamps& n) {
+  const ModuleBlockPointers& b = ModuleBlocks();
+  const HydraulicalSystemData* hyd = b.Hydraulical_;
+  const EGPWSSystemData* gpws = b.EGPWS_;
+  const StallSystemData* stall = b.Stall_;
+  const auto* gd = b.FlightControls_ ? &b.FlightControls_->FCECU.gaugedata : nullptr;
+  ShowLamps(g, det, {{hyd ? &hyd->outs_.stby_hydr_ON_indicator : nullptr, n.stby_hydr_on},
+                     {hyd ? &hyd->outs_.PTU_Operating_light : nullptr, n.ptu_operating},
+                     {gpws ? &gpws->GPWS_FLAPS_35_onscreen : nullptr, n.gpws_flaps_35},
+                     {gpws ? &gpws->GPWS_FLAPS_15_onscreen : nullptr, n.gpws_flaps_15},
+                     {gpws ? &gpws->GPWS_FLAPS_10_onscreen : nullptr, n.gpws_flaps_10},
+                     {stall ? &stall->StickPusher_Light : nullptr, n.stick_pusher},
+                     {gd ? &gd->elev_trim_push_light : nullptr, n.elev_trim_push},
+                     {gd ? &gd->elev_trim_off_light : nullptr, n.elev_trim_off},
+                     {gd ? &gd->rudder_H_PCU_push_light : nullptr, n.rudder_H_push},
+                     {gd ? &gd->rudder_H_PCU_off_light : nullptr, n.rudder_H_off},
+                     {gd ? &gd->spoiler_1_push_light : nullptr, n.spoiler_1_push},
+                     {gd ? &gd->spoiler_1_off_light : nullptr, n.spoiler_1_off},
+                     {gd ? &gd->spoiler_2_push_light : nullptr, n.spoiler_2_push},
+                     {gd ? &gd->spoiler_2_off_light : nullptr, n.spoiler_2_off},
+                     {gd ? &gd->rudder_L_PCU_push_light : nullptr, n.rudder_L_push},
+                     {gd ? &gd->rudder_L_PCU_off_light : nullptr, n.rudder_L_off},
+                     {gpws ? &gpws->GPWS_pullup_onscreen : nullptr, n.gpws_pullup},
+                     {gpws ? &gpws->GPWS_GS_onscreen : nullptr, n.gpws_gs}});
+  UpdateAutopilotLamps(g, det, n.autopilot);
+  const CautionWarningSystemData* cw = b.CautionWarning_;
+  const FireSystemData* fire = b.Fire_;
+  const AFCSSystemData* afcs = b.AFCS_;
+  const uint8_t* inhibit = nullptr;
+  const uint8_t* master = nullptr;
+  if (gpws) inhibit = side.is_first_officer ? &gpws->GPWS_terrain_inhibit_status_R : &gpws->GPWS_terrain_inhibit_status_L;
+  if (cw)
+    master = side.is_first_officer ? &cw->outs_.master_caution_light_blinking : &cw->outs_.master_warning_light_blinking;
+  ShowLamps(g, det, {{inhibit, n.terrain_inhibit},
+                     {master, n.master_light},
+                     {fire ? &fire->outputs.EngineFire_glareshield_light : nullptr, n.engine_fire},
+                     {afcs ? &afcs->outputs.AP_diseng_indicator : nullptr, n.ap_diseng}});
+}
+
+void ResetMainPanelScreens(std::span<PanelScreen> screens, DisplayRenderer pfd, DisplayRenderer mfd) {
+  screens[0].renderer = pfd;
+  screens[1].renderer = mfd;
+  screens[2].renderer = RenderEd;
+  screens[3].renderer = RenderStby;
 }

@@ -59,6 +59,24 @@ void BuildMainPanel(const MainPanelSide& side, gauge::GaugeHeader* gauge, const 
 // building loads the pictures.
 void OpenMainPanelPlaceholders(const MainPanelSide& side, const PanelHostElements& elements);
 
+// The lamps both main panels have, by their element on the side's panel, in
+// the order they are looked at. The terrain-inhibit lamp and the master
+// light are the side's own: the captain's master warning, the first
+// officer's master caution.
+struct MainPanelLamps {
+  int32_t stby_hydr_on, ptu_operating, gpws_flaps_35, gpws_flaps_15, gpws_flaps_10;
+  int32_t stick_pusher, elev_trim_push, elev_trim_off, rudder_H_push, rudder_H_off;
+  int32_t spoiler_1_push, spoiler_1_off, spoiler_2_push, spoiler_2_off, rudder_L_push, rudder_L_off;
+  int32_t gpws_pullup, gpws_gs;
+  std::array<int32_t, 6> autopilot;  // as UpdateAutopilotLamps takes them
+  int32_t terrain_inhibit, master_light, engine_fire, ap_diseng;
+};
+void UpdateMainPanelLamps(const MainPanelSide& side, gauge::GaugeHeader* gauge, PanelChangeDetector& detector,
+                          const MainPanelLamps& n);
+// The side's screens back on their own renderers (tests put theirs in): its
+// PFD and MFD, the engine display and the standby.
+void ResetMainPanelScreens(std::span<PanelScreen> screens, DisplayRenderer pfd, DisplayRenderer mfd);
+
 // The side's clock: its second hand and, for mode 1 to 3, one of the three
 // mode pictures.
 void UpdateMainPanelClock(gauge::GaugeHeader* gauge, PanelChangeDetector& detector, const ClocksSystemData* clocks,

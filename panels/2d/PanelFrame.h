@@ -9,6 +9,8 @@
 // Everything here runs on the host's thread, except PanelRender, which runs
 // on the display render thread; the surfaces' valid, ready and shown bytes
 // are the only hand-over between the two.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -156,6 +158,13 @@ constexpr size_t PanelMouseRows(size_t areas) { return areas + 3; }
 // Fills rows (PanelMouseRows(areas.size()) of them) with every area at the
 // given cursor.
 void BuildPanelMouseTable(std::span<gauge::MouseRect> rows, std::span<const PanelClickArea> areas, int32_t cursor);
+// The table of a fixed list of areas.
+template <size_t N>
+std::array<gauge::MouseRect, PanelMouseRows(N)> MakePanelMouseTable(const PanelClickArea (&areas)[N], int32_t cursor) {
+  std::array<gauge::MouseRect, PanelMouseRows(N)> rows{};
+  BuildPanelMouseTable(rows, areas, cursor);
+  return rows;
+}
 
 // An embedded screen of a panel.
 using PanelClockRenderer = bool (*)(DisplaySurface& upper, DisplaySurface& lower);
