@@ -184,27 +184,12 @@ VCSheet1Renderers& VCSheet1DisplayRenderers() { return TheSheet().renderers; }
 void ResetVCSheet1Renderers() { TheSheet().renderers = kDefaultRenderers; }
 
 void VCSheet1Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
-  if (!gauge) return;
-  switch (service_id) {
-    case gauge::PANEL_SERVICE_POST_INSTALL:
-      PostInstall(gauge);
-      break;
-    case gauge::PANEL_SERVICE_PRE_UPDATE:
-      VisibilityStep();
-      updateRoutine(gauge);
-      NightSurfaces3DRefresh(gauge);
-      break;
-    case gauge::PANEL_SERVICE_PRE_DRAW:
-      VCSheet1CopySurfaces(SheetFirstElement(TheSheet().instances));
-      break;
-    case gauge::PANEL_SERVICE_PRE_KILL:
-      VCSheet1StopRender();
-      NightSurfaces3DRemoveGauge(gauge);
-      RemoveSheetInstance(TheSheet().instances, gauge);
-      break;
-    default:
-      break;
-  }
+  const SheetServiceSteps steps{.instances = &TheSheet().instances,
+                                .post_install = PostInstall,
+                                .visibility = VisibilityStep,
+                                .copy_surfaces = VCSheet1CopySurfaces,
+                                .stop_render = VCSheet1StopRender};
+  RunSheetService(steps, gauge, service_id);
 }
 
 void VCSheet1CreateSurfaces(gauge::ElementHeader* first) {

@@ -151,23 +151,10 @@ void VCSheet2Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) 
   // after any callback finds the connector the base object has now.
   if (const ModuleContext* module = CurrentModuleContext())
     if (module->fsx_connector) TheSheet().host_connector = module->fsx_connector;
-  if (!gauge) return;
-  switch (service_id) {
-    case gauge::PANEL_SERVICE_POST_INSTALL:
-      PostInstall(gauge);
-      break;
-    case gauge::PANEL_SERVICE_PRE_UPDATE:
-      VCSheet2UpdateVisibility();
-      updateRoutine(gauge);
-      NightSurfaces3DRefresh(gauge);
-      break;
-    case gauge::PANEL_SERVICE_PRE_KILL:
-      NightSurfaces3DRemoveGauge(gauge);
-      RemoveSheetInstance(TheSheet().instances, gauge);
-      break;
-    default:  // pre-draw included: the sheet has no screens to copy
-      break;
-  }
+  // No screens: nothing to copy before a draw, no rendering to stop.
+  const SheetServiceSteps steps{
+      .instances = &TheSheet().instances, .post_install = PostInstall, .visibility = VCSheet2UpdateVisibility};
+  RunSheetService(steps, gauge, service_id);
 }
 
 void VCSheet2RegisterNightSurfaces(gauge::GaugeHeader* gauge) {

@@ -226,30 +226,13 @@ VCSheet3Renderers& VCSheet3DisplayRenderers() { return TheSheet().renderers; }
 void ResetVCSheet3Renderers() { TheSheet().renderers = kDefaultRenderers; }
 
 void VCSheet3Callback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
-  if (!gauge) return;
-  switch (service_id) {
-    case gauge::PANEL_SERVICE_POST_INSTALL:
-      PostInstall(gauge);
-      break;
-    case gauge::PANEL_SERVICE_PRE_UPDATE:
-      VisibilityStep();
-      updateRoutine(gauge);
-      NightSurfaces3DRefresh(gauge);
-      break;
-    case gauge::PANEL_SERVICE_PRE_DRAW:
-      VCSheet3CopySurfaces(SheetFirstElement(TheSheet().instances));
-      break;
-    case gauge::PANEL_SERVICE_PRE_KILL:
-      VCSheet3StopRender();
-      NightSurfaces3DRemoveGauge(gauge);
-      RemoveSheetInstance(TheSheet().instances, gauge);
-      break;
-    case gauge::PANEL_SERVICE_CONNECT_TO_WINDOW:
-      VCSheet3PlaceGrid(SheetFirstElement(TheSheet().instances));
-      break;
-    default:
-      break;
-  }
+  const SheetServiceSteps steps{.instances = &TheSheet().instances,
+                                .post_install = PostInstall,
+                                .visibility = VisibilityStep,
+                                .copy_surfaces = VCSheet3CopySurfaces,
+                                .stop_render = VCSheet3StopRender,
+                                .connect_to_window = VCSheet3PlaceGrid};
+  RunSheetService(steps, gauge, service_id);
 }
 
 void VCSheet3CreateSurfaces(gauge::ElementHeader* first) {

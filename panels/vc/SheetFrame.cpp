@@ -168,3 +168,30 @@ void UpdateSheetLamps(ChangeDetector& detector, gauge::ElementHeader* first, std
     ShowSheetLamp(detector, first, row.element, light ? AtomicLoad(*light) : 0);
   }
 }
+
+void RunSheetService(const SheetServiceSteps& steps, gauge::GaugeHeader* gauge, int32_t service_id) {
+  if (!gauge) return;
+  switch (service_id) {
+    case gauge::PANEL_SERVICE_POST_INSTALL:
+      if (steps.post_install) steps.post_install(gauge);
+      break;
+    case gauge::PANEL_SERVICE_PRE_UPDATE:
+      if (steps.visibility) steps.visibility();
+      updateRoutine(gauge);
+      NightSurfaces3DRefresh(gauge);
+      break;
+    case gauge::PANEL_SERVICE_PRE_DRAW:
+      if (steps.copy_surfaces) steps.copy_surfaces(SheetFirstElement(*steps.instances));
+      break;
+    case gauge::PANEL_SERVICE_PRE_KILL:
+      if (steps.stop_render) steps.stop_render();
+      NightSurfaces3DRemoveGauge(gauge);
+      RemoveSheetInstance(*steps.instances, gauge);
+      break;
+    case gauge::PANEL_SERVICE_CONNECT_TO_WINDOW:
+      if (steps.connect_to_window) steps.connect_to_window(SheetFirstElement(*steps.instances));
+      break;
+    default:
+      break;
+  }
+}

@@ -61,6 +61,20 @@ gauge::ElementHeader* GaugeFirstElement(const gauge::GaugeHeader* gauge);
 // The first element of instance 0; null while no instance is installed.
 gauge::ElementHeader* SheetFirstElement(const SheetInstances& instances);
 
+// A sheet's answers to the host's services, in one callback body for every
+// sheet: a null step is not taken. Pre-update looks at what is visible, runs
+// the night surfaces' update and refreshes them; pre-kill stops the
+// rendering, takes the night surfaces off and removes the instance.
+struct SheetServiceSteps {
+  SheetInstances* instances;
+  void (*post_install)(gauge::GaugeHeader* gauge) = nullptr;
+  void (*visibility)() = nullptr;
+  void (*copy_surfaces)(gauge::ElementHeader* first) = nullptr;
+  void (*stop_render)() = nullptr;
+  void (*connect_to_window)(gauge::ElementHeader* first) = nullptr;
+};
+void RunSheetService(const SheetServiceSteps& steps, gauge::GaugeHeader* gauge, int32_t service_id);
+
 // One embedded screen: the element its pictures go to and the logical size
 // its renderer draws in.
 struct SheetSurfaceLayout {
