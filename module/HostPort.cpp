@@ -295,6 +295,12 @@ bool SoundTcasVoiceCode(const ModuleBlockPointers&, double* v) {
   if (sound) *v = sound->event_sounds_.steps.tcasVoiceCode;
   return sound != nullptr;
 }
+// Whether the overspeed clacker plays.
+bool SoundOverspeedClacker(const ModuleBlockPointers&, double* v) {
+  const CSoundSystem* sound = SoundSystem();
+  if (sound) *v = sound->event_sounds_.steps.overspeedClackerOn;
+  return sound != nullptr;
+}
 // The CDUs' screen brightness, which their DISPLAY page steps.
 template <EFISDisplayDataType EFISSystemData::*record>
 bool CduBrightness(const ModuleBlockPointers& b, double* v) {
@@ -359,6 +365,7 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"AFCS_->outputs.yaw_damper_cmd", YawDamperCommand},
     {"Sound_->EGPWS_sequence_code", SoundEgpwsSequenceCode},
     {"Sound_->TCAS_voice_code", SoundTcasVoiceCode},
+    {"Sound_->overspeed_clacker", SoundOverspeedClacker},
     {"EFISdata_->PFD1_.powered", Pfd1Byte<&EFIS_PFD_DataType::powered>},
     {"EFISdata_->PFD1_.brightness", Pfd1Byte<&EFIS_PFD_DataType::brightness>},
     {"EFISdata_->PFD1_.blank", Pfd1Byte<&EFIS_PFD_DataType::blank>},
