@@ -30,9 +30,9 @@ constexpr uint8_t kAfterLandingMode = 3;
 
 constexpr float kReliefLeak = 1e-5f;
 constexpr float kOutflowLeakPerPosition = 0.5f;
-// In the air a leak above kFlightLeakThreshold is replaced by kFlightLeak:
-// the size of a door open in flight, which empties a pressurised cabin in a
-// few seconds.
+// In the air a valve leak above kFlightLeakThreshold is replaced by
+// kFlightLeak, and a door's leak is held to it: the size of a door open in
+// flight, which empties a pressurised cabin in a few seconds.
 constexpr float kFlightLeakThreshold = 0.01f;
 constexpr float kFlightLeak = 0.001f;
 // The outflow valve wide open in the air (a dump) is no such hole: near
@@ -135,7 +135,8 @@ void StepOutflowValve(AirLogicType& logic, AirSystemComponents& network, const O
     const float differential = static_cast<float>(std::fabs(cabin.pressure - network.nodes[kAtmosphereNode].pressure));
     if (valve_leak * differential > kFlightOpenValveLeakTimesDifferential)
       valve_leak = kFlightOpenValveLeakTimesDifferential / differential;
-    if (door_leak > kFlightLeakThreshold) door_leak = kFlightLeak;
+    // A door ajar is no larger a hole than one wide open.
+    door_leak = std::min(door_leak, kFlightLeak);
   }
   cabin.leak = std::min(std::max(valve_leak, door_leak), 1.0f);
 

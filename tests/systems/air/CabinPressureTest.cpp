@@ -249,7 +249,8 @@ TEST_F(CabinSteps, InTheAirAWideOpenValveLeaksAtItsFlowAndADoorAsAHole) {
       {0, 2e-5, 0.0, false, 1e-5f, "an automatic opening passes"},
       {0, 1e-4, 0.0, false, 0.0015f / 48.0f, "a larger one passes no more than wide open"},
       {2, 0.01, 1.0, false, 0.001f, "a door open: a hole"},
-      {0, 2e-5, 0.005, false, 0.005f, "a door barely ajar leaks as it is"},
+      {0, 2e-5, 0.01, false, 0.001f, "a door 1 % open leaks no more than one wide open"},
+      {0, 2e-5, 0.0005, false, 0.0005f, "a smaller opening leaks as it is"},
       {1, 0.0, 0.0, true, 0.5f, "on the ground the dump is wide open"},
   };
   for (const Row& r : rows) {
