@@ -303,6 +303,12 @@ bool SoundMusicPlaying(const ModuleBlockPointers& b, double* v) {
   *v = std::atomic_ref<uint8_t>(b.Sound_->inputs.music_playing).load(std::memory_order_relaxed);
   return true;
 }
+// Whether the overspeed clacker plays.
+bool SoundOverspeedClacker(const ModuleBlockPointers&, double* v) {
+  const CSoundSystem* sound = SoundSystem();
+  if (sound) *v = sound->event_sounds_.steps.overspeedClackerOn;
+  return sound != nullptr;
+}
 // The CDUs' screen brightness, which their DISPLAY page steps.
 template <EFISDisplayDataType EFISSystemData::*record>
 bool CduBrightness(const ModuleBlockPointers& b, double* v) {
@@ -368,6 +374,7 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"Sound_->EGPWS_sequence_code", SoundEgpwsSequenceCode},
     {"Sound_->TCAS_voice_code", SoundTcasVoiceCode},
     {"Sound_->inputs.music_playing", SoundMusicPlaying},
+    {"Sound_->overspeed_clacker", SoundOverspeedClacker},
     {"EFISdata_->PFD1_.powered", Pfd1Byte<&EFIS_PFD_DataType::powered>},
     {"EFISdata_->PFD1_.brightness", Pfd1Byte<&EFIS_PFD_DataType::brightness>},
     {"EFISdata_->PFD1_.blank", Pfd1Byte<&EFIS_PFD_DataType::blank>},

@@ -270,7 +270,22 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     if (n != 3) return verb + " NAME VALUE";
     step.action = verb == "lvar" ? ActionKind::kNamed : ActionKind::kDescribed;
     step.target = {verb == "lvar" ? VariableRef::Kind::kNamed : VariableRef::Kind::kDescribed, w[i + 1], {}};
+    // "set host:NAME[@UNITS] V" writes a variable of the host's aircraft.
+    if (verb == "set" && w[i + 1].rfind("host:", 0) == 0 &&
+        (!ParseVariableRef(w[i + 1], step.target) || step.target.kind != VariableRef::Kind::kHost))
+      return "a host variable host:NAME[@UNITS]";
     if (!value_at(i + 2)) return "a number after " + w[i + 1];
+    return {};
+  }
+  if (verb == "exit") {
+    // "exit N PERCENT": the host's exit N (0..3) opened that far, as the
+    // host's own door controls do.
+    int exit = 0;
+    if (n != 3) return "exit N PERCENT";
+    if (!WholeNumber(w[i + 1], 0, 3, &exit)) return "an exit number from 0 to 3";
+    if (!value_at(i + 2) || step.value < 0 || step.value > 100) return "an exit's opening from 0 to 100 percent";
+    step.action = ActionKind::kDescribed;
+    step.target = {VariableRef::Kind::kHost, "EXIT OPEN:" + std::to_string(exit), "Percent"};
     return {};
   }
   if (verb == "click") {
@@ -425,7 +440,7 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     return {};
   }
   return "an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
-         "window, weather, save), not \"" + verb + "\"";
+         "window, weather, exit, save), not \"" + verb + "\"";
 }
 
 // "setting SECTION KEY VALUE": a row of the settings file's form, each text

@@ -34,8 +34,10 @@
 // clock HH:MM (the host's local time of day) | window IDENT show|hide (a
 // panel window of the host's panel configuration) | weather wind DIR SPEED |
 // weather pressure HPA | weather temperature DEV (the host's weather) |
+// exit N PERCENT (the host's exit N, 0..3, opened 0..100 %) |
 // save NAME (the situation saved as the install folder's NAME, as a pilot
-// saves a flight; the next step follows once it is written).
+// saves a flight; the next step follows once it is written). "set
+// host:NAME[@UNITS] V" writes a variable of the host's aircraft.
 // Before the first step, "setting SECTION KEY VALUE" lines give settings
 // rows the module reads in place of its settings file's when it starts.
 #include <cstdint>

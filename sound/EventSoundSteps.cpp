@@ -314,6 +314,14 @@ void EventSoundSteps::UpdateOverspeedWarning() {
   bool is_overspeed = b_.PSEU_->outputs.takeoff_warning != 0;
   for (const airdataDataADCType& adc : b_.airData_->ADC)
     if (adc.outputs.overspeed != 0 && adc.outputs.testActive == 0) is_overspeed = true;
+  // Flaps out above their placard speed in the air clack too: nothing else
+  // tells the crew, as no caution light stands for it. The overspeed byte
+  // also stands for a lost flap indication, which is no overspeed, so it
+  // counts only while both indications are valid.
+  const FCU_data_type& fcu = b_.FlightControls_->FCU;
+  if (fcu.FlapOverspeed != 0 && fcu.FlapIndL_valid != 0 && fcu.FlapIndR_valid != 0 && b_.PSEU_->outputs.WOW == 0)
+    is_overspeed = true;
+  state_.overspeedClackerOn = is_overspeed ? 1 : 0;
   PlayWhile(kOverspeedClackerSound, is_overspeed);
 }
 

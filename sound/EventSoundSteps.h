@@ -91,6 +91,7 @@ struct EventStepState {
   uint16_t tcasHoldOff = 0;  // [eight-pass steps]
   uint8_t tcasVoiceCode = 0;  // the TCAS request last played, for the host's trace
   uint8_t apEngagedLastSeen = 0;
+  uint8_t overspeedClackerOn = 0;  // the clacker asked to play, for the host's trace
   int32_t bleedPitch = 0;  // P, 22000 = the recorded pitch
   int32_t bleedLevel = 0;  // Q
   double bleedFlow = 0.0;  // F

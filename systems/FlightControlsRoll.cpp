@@ -67,10 +67,12 @@ void StepRoll(FlightControlsSystemData& fc, FlightControlsState& st, const Fligh
   out.AileronR_pos = static_cast<float>(
       StepAileronSurface(out.AileronR_pos, s.Aileron1, fc.failures.induced_aileron1_failure, previous_cmd));
 
-  // Flown by hand, the roll spoilers of the previous pass add their share, and
-  // a small dead band keeps the wheel's rest position from rolling the aircraft.
+  // The command is what the two surfaces give, so a failed aileron takes its
+  // half of the roll authority with it. Flown by hand, the roll spoilers of
+  // the previous pass add their share, and a small dead band keeps the
+  // wheel's rest position from rolling the aircraft.
   const bool is_hand_flown = !in.is_ap_engaged || in.is_servo_released;
-  double cmd = (s.Aileron0 + s.Aileron1) / 2.0;
+  double cmd = (static_cast<double>(out.AileronL_pos) + out.AileronR_pos) / 2.0;
   if (is_hand_flown)
     cmd += (static_cast<double>(out.Spoilers_LI_cmd) - out.Spoilers_RI_cmd) * kSpoilerRollShare +
            (static_cast<double>(out.Spoilers_LO_cmd) - out.Spoilers_RO_cmd) * kSpoilerRollShare;

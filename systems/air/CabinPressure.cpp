@@ -30,9 +30,19 @@ constexpr uint8_t kAfterLandingMode = 3;
 
 constexpr float kReliefLeak = 1e-5f;
 constexpr float kOutflowLeakPerPosition = 0.5f;
-// In the air a leak above kFlightLeakThreshold is replaced by kFlightLeak.
+// In the air a valve leak above kFlightLeakThreshold is replaced by
+// kFlightLeak, and a door's leak is held to it: the size of a door open in
+// flight, which empties a pressurised cabin in a few seconds.
 constexpr float kFlightLeakThreshold = 0.01f;
 constexpr float kFlightLeak = 0.001f;
+// The outflow valve wide open in the air (a dump) is no such hole: near
+// choked, it passes about the same air at any differential it meets in
+// flight, so its leak times the differential [psi x 10] is held to this.
+// The automatic law holds a cabin 4.8 psi above the outside air, with both
+// packs feeding it, at a leak of about 1.4e-5; wide open the valve passes
+// about twice that air (3.1e-5 at 4.8 psi), so a dump at FL220 climbs the
+// cabin at about 5,000 ft/min, short of a rapid decompression's 7,000.
+constexpr float kFlightOpenValveLeakTimesDifferential = 0.0015f;
 constexpr float kForwardOutflowLeakPerOpening = 0.0015f;
 
 double Clamp(double value, double lo, double hi) { return std::min(std::max(value, lo), hi); }
@@ -117,12 +127,18 @@ void StepOutflowValve(AirLogicType& logic, AirSystemComponents& network, const O
   if (cabin_doors_open) v = 1;
   logic.outflowValvePosition = Clamp(v, 0.0, 1.0);
 
-  float leak = static_cast<float>(logic.reliefValveOpening) * kReliefLeak +
-               static_cast<float>(logic.outflowValvePosition) * kOutflowLeakPerPosition;
-  leak = std::max(leak, static_cast<float>(logic.cabinDoorLeakage));
-  leak = std::min(leak, 1.0f);
-  if (!inputs.is_on_ground && leak > kFlightLeakThreshold) leak = kFlightLeak;
-  cabin.leak = leak;
+  float valve_leak = static_cast<float>(logic.reliefValveOpening) * kReliefLeak +
+                     static_cast<float>(logic.outflowValvePosition) * kOutflowLeakPerPosition;
+  float door_leak = static_cast<float>(logic.cabinDoorLeakage);
+  if (!inputs.is_on_ground) {
+    if (valve_leak > kFlightLeakThreshold) valve_leak = kFlightLeak;
+    const float differential = static_cast<float>(std::fabs(cabin.pressure - network.nodes[kAtmosphereNode].pressure));
+    if (valve_leak * differential > kFlightOpenValveLeakTimesDifferential)
+      valve_leak = kFlightOpenValveLeakTimesDifferential / differential;
+    // A door ajar is no larger a hole than one wide open.
+    door_leak = std::min(door_leak, kFlightLeak);
+  }
+  cabin.leak = std::min(std::max(valve_leak, door_leak), 1.0f);
 
   AirNode& flight_deck = network.nodes[kFlightDeckNode];
   flight_deck.opening = static_cast<float>(logic.flightDeckDoorOpening);

@@ -72,7 +72,11 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
       {"at 5 rate 2\nat 4 rate 1\n", "f:2: expected a time not before the earlier \"at\" (time goes backwards)"},
       {"jump 3\n",
        "f:1: expected an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
-       "window, weather, save), not \"jump\""},
+       "window, weather, exit, save), not \"jump\""},
+      {"exit 4 100\n", "f:1: expected an exit number from 0 to 3"},
+      {"exit 1 101\n", "f:1: expected an exit's opening from 0 to 100 percent"},
+      {"exit 1\n", "f:1: expected exit N PERCENT"},
+      {"set host:@Percent 1\n", "f:1: expected a host variable host:NAME[@UNITS]"},
       {"expect A between 1 and 2 for 0\n", "f:1: expected a time in seconds after for"},
       {"expect A between 1 and 2 during 3\n", "f:1: expected expect REF between A and B [for SECONDS [steps MOST]]"},
       {"expect A between 1 and 2 for\n", "f:1: expected expect REF between A and B [for SECONDS [steps MOST]]"},
@@ -163,6 +167,28 @@ TEST(ScenarioParse, ElementReferencesNameAGaugeAndAPlaceInItsList) {
       << error;
   EXPECT_EQ(s.steps[0].condition.ref.element, 0);
   EXPECT_EQ(s.steps[0].target.element, 2);
+}
+
+// An exit opened by its step or by a write of the host's variable: both
+// write the host's "EXIT OPEN:N" in percent.
+TEST(ScenarioParse, ExitStepsAndSetWriteTheHostsExitVariable) {
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(ParseScenario("exit 1 100\nafter 2 exit 1 0\nset host:EXIT_OPEN:2@Percent 50\n", "f", s, &error))
+      << error;
+  const double values[] = {100, 0, 50};
+  const char* names[] = {"EXIT OPEN:1", "EXIT OPEN:1", "EXIT OPEN:2"};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(s.steps[k].action, ActionKind::kDescribed) << k;
+    EXPECT_EQ(s.steps[k].target.kind, VariableRef::Kind::kHost) << k;
+    EXPECT_EQ(s.steps[k].target.name, names[k]) << k;
+    EXPECT_EQ(s.steps[k].target.units, "Percent") << k;
+    EXPECT_EQ(s.steps[k].value, values[k]) << k;
+  }
+  ScenarioStep step;
+  ASSERT_TRUE(ParseSetOption("host:EXIT_OPEN:0@Percent=100", step, &error)) << error;
+  EXPECT_EQ(step.target.kind, VariableRef::Kind::kHost);
+  EXPECT_EQ(step.target.name, "EXIT OPEN:0");
 }
 
 TEST(ScenarioParse, SetOptionsAndFiles) {

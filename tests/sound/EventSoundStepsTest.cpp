@@ -431,6 +431,20 @@ TEST_F(EventSoundStepsTest, SteadyWarningsFollowTheirBlockStates) {
        kOverspeedClackerSound, false},
       {"take-off config", [](EventSoundStepsTest& t) { t.pseu->outputs.takeoff_warning = 1; }, kOverspeedClackerSound,
        true},
+      {"flaps beyond their placard in the air",
+       [](EventSoundStepsTest& t) {
+         t.controls->FCU.FlapOverspeed = t.controls->FCU.FlapIndL_valid = t.controls->FCU.FlapIndR_valid = 1;
+       },
+       kOverspeedClackerSound, true},
+      {"flaps beyond their placard on the ground",
+       [](EventSoundStepsTest& t) {
+         t.controls->FCU.FlapOverspeed = t.controls->FCU.FlapIndL_valid = t.controls->FCU.FlapIndR_valid = 1;
+         t.pseu->outputs.WOW = 1;
+       },
+       kOverspeedClackerSound, false},
+      {"flap overspeed byte of a lost indication",
+       [](EventSoundStepsTest& t) { t.controls->FCU.FlapOverspeed = t.controls->FCU.FlapIndL_valid = 1; },
+       kOverspeedClackerSound, false},
       {"shaker", [](EventSoundStepsTest& t) { t.stall->SPM[1].stick_shaker_signal = t.stall->SPM[1].valid = 1; },
        kStickShakerSound, true},
       {"shaker of a module not operating", [](EventSoundStepsTest& t) { t.stall->SPM[0].stick_shaker_signal = 1; },

@@ -281,6 +281,35 @@ TEST_F(FlightControlsBed, HandFlownRollCommandHasADeadBandAndTheSpoilersShare) {
   }
 }
 
+// The roll command comes from the two ailerons: a failed one takes its half
+// of the authority with it. Full right wheel after the wheel stood at "before".
+TEST_F(FlightControlsBed, TheRollCommandIsWhatTheTwoAileronsGive) {
+  struct Row {
+    uint8_t left, right;
+    double before, cmd;
+    const char* note;
+  };
+  const Row rows[] = {{0, 0, 0.0, 0.97, "no failure"},
+                      {3, 0, 0.0, 0.47, "left jammed at neutral: half"},
+                      {0, 3, 0.0, 0.47, "right jammed at neutral: half"},
+                      {3, 3, 0.0, 0.0, "both jammed at neutral: none"},
+                      {3, 3, -1.0, -0.97, "both jammed full left: the wheel does nothing"},
+                      {2, 0, -1.0, 0.47, "left run down from full left to neutral"},
+                      {1, 0, 0.0, 0.94, "left following the command of the pass before"},
+                      {1, 1, 0.0, 0.0, "both following it: nothing drives them"}};
+  hyd.systemN1.INBD_ROLL_SPOILERS_ACT.Pressure = hyd.systemN2.OUTBD_ROLL_SPOILERS_ACT.Pressure = 0.0;
+  for (const Row& r : rows) {
+    fc.failures.induced_aileron0_failure = fc.failures.induced_aileron1_failure = 0;
+    fc.sensors.Aileron0_ADC = fc.sensors.Aileron1_ADC = Word(r.before);
+    RunPasses(1);
+    fc.failures.induced_aileron0_failure = r.left;
+    fc.failures.induced_aileron1_failure = r.right;
+    fc.sensors.Aileron0_ADC = fc.sensors.Aileron1_ADC = Word(1.0);
+    RunPasses(500);
+    EXPECT_NEAR(+fc.out.Aileron_cmd, r.cmd, 1e-3) << r.note;
+  }
+}
+
 TEST_F(FlightControlsBed, TheYawDamperActsInFlightAndGivesWayToLargeRudder) {
   afcs.outputs.YD_engaged = 3;
   afcs.outputs.yaw_damper_cmd = 0.1;

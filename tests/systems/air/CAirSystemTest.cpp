@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "blocks/CabinSystemData.h"
 #include "systems/air/AirCurves.h"
 #include "systems/air/DuctNetwork.h"
 #include "tests/systems/air/AirSystemTestBed.h"
@@ -150,6 +151,45 @@ TEST(CAirSystem, RunningEnginesPressuriseTheCabinAndTheAutomaticLawBringsItToIts
   EXPECT_GT(+bed.Node(kLeftMixerNode).flow, 0) << "air reaches the cabin through the left pack";
   EXPECT_GT(+bed.Node(kRightMixerNode).flow, 0) << "and through the right pack into the flight deck";
   EXPECT_TRUE(IsAirNetworkFinite(bed.air.airSystem));
+}
+
+// In the air at FL220 with the cabin held about 8,000 ft by both packs: a
+// dump climbs it at a dump valve's rate, an open door as through a hole.
+TEST(CAirSystem, InTheAirADumpClimbsTheCabinSteadilyAndAnOpenDoorEmptiesIt) {
+  struct Row {
+    bool is_dump;
+    double min_climb_5s_ft, max_climb_5s_ft;
+    const char* note;
+  };
+  const Row rows[] = {{true, 200, 1000, "dump: about 5,000 ft/min"},
+                      {false, 5000, 20000, "aft baggage door open"}};
+  for (const Row& r : rows) {
+    AirSystemTestBed bed;
+    CabinSystemData* cabin = GetCabinSystemData(&bed.registry);
+    bed.PowerIndications(true);
+    bed.SetFlight(22000, -29, false);
+    bed.SetPowerLevers(80);
+    bed.RunEngines(80);
+    bed.RunPasses(1);
+    bed.Node(kCabinNode).pressure = 118.0;  // 11.8 psi, about 6,000 ft
+    bed.Node(kCabinNode).mass = bed.Node(kCabinNode).volume * 11.8 * 0.01;
+    bed.RunFor(30);
+    const double start_ft = bed.air.logic.cabinAltitudeIndication;
+    ASSERT_LT(start_ft, 9000) << r.note;
+    if (r.is_dump)
+      bed.air.controls.pressureMode_Switch = 1;
+    else
+      cabin->inputs.DoorAFTBAGGAGE_open = 100;
+    bed.RunFor(5);
+    const double climb_ft = bed.air.logic.cabinAltitudeIndication - start_ft;
+    EXPECT_GT(climb_ft, r.min_climb_5s_ft) << r.note;
+    EXPECT_LT(climb_ft, r.max_climb_5s_ft) << r.note;
+    EXPECT_EQ(+bed.air.logic.outflowValvePosition, 1) << r.note;
+    if (r.is_dump) {
+      bed.RunFor(55);
+      EXPECT_GT(bed.air.logic.cabinAltitudeIndication - start_ft, 4000) << "the dump goes on";
+    }
+  }
 }
 
 TEST(CAirSystem, ManualPressureButtonsCountForOneCall) {

@@ -233,6 +233,36 @@ TEST_F(CabinSteps, DumpAndOpenDoorsOpenTheValveInAnyModeAndInTheAirTheLeakIsSmal
   EXPECT_FLOAT_EQ(Cabin().leak, 0.6f) << "but the leak is at least the door leakage";
 }
 
+// With the cabin 4.8 psi above the outside air, the leak in the air of a
+// wide-open valve is its near-choked flow over the differential, a door's
+// that of a hole.
+TEST_F(CabinSteps, InTheAirAWideOpenValveLeaksAtItsFlowAndADoorAsAHole) {
+  struct Row {
+    uint8_t mode;
+    double position, door;
+    bool on_ground;
+    float leak;
+    const char* note;
+  };
+  const Row rows[] = {
+      {1, 0.0, 0.0, false, 0.0015f / 48.0f, "dump: the open valve's flow"},
+      {0, 2e-5, 0.0, false, 1e-5f, "an automatic opening passes"},
+      {0, 1e-4, 0.0, false, 0.0015f / 48.0f, "a larger one passes no more than wide open"},
+      {2, 0.01, 1.0, false, 0.001f, "a door open: a hole"},
+      {0, 2e-5, 0.01, false, 0.001f, "a door 1 % open leaks no more than one wide open"},
+      {0, 2e-5, 0.0005, false, 0.0005f, "a smaller opening leaks as it is"},
+      {1, 0.0, 0.0, true, 0.5f, "on the ground the dump is wide open"},
+  };
+  for (const Row& r : rows) {
+    SetCabinPsi(11.8);
+    network_.nodes[kAtmosphereNode].pressure = 70.0;
+    logic_.outflowValvePosition = r.position;
+    logic_.cabinDoorLeakage = r.door;
+    Outflow(r.mode, r.on_ground);
+    EXPECT_FLOAT_EQ(Cabin().leak, r.leak) << r.note;
+  }
+}
+
 TEST_F(CabinSteps, TheOutflowTermsBecomeTheCabinAndFlightDeckConductances) {
   struct Row {
     double position;
