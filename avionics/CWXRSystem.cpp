@@ -375,7 +375,9 @@ void CWXRSystem::UpdatePicture() {
       if (ShowsRadar(side)) ClearPicture(side);
     return;
   }
-  if (w.wxr_mode == 0 && lastMode != 0) {
+  // Off and standby transmit nothing: the last returns (or the test
+  // pattern) go on entering either, and nothing is drawn until test or on.
+  if ((w.wxr_mode == 0 || w.wxr_mode == 1) && lastMode != w.wxr_mode) {
     ClearPicture(0);
     ClearPicture(1);
   }

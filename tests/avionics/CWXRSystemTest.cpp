@@ -100,6 +100,17 @@ class WXRTest : public testing::Test {
     return nullptr;
   }
   MFDOverlayType& Overlay(int side) { return side == 0 ? bed.efis->MFD1Overlay : bed.efis->MFD2Overlay; }
+  int ColouredCells(int side) {
+    int n = 0;
+    for (const auto& row : Overlay(side).MFD_overlay_sections)
+      for (uint8_t cell : row) n += cell != 0 ? 1 : 0;
+    return n;
+  }
+  // What the display does with the handshakes once it has drawn.
+  void DisplayTakes(int side) {
+    Overlay(side).MFD_overlay_sections_rdy = 0;
+    Overlay(side).MFD_overlay_forceclear = 0;
+  }
 
   fs::path root;
   AvionicsTestBed<CWXRSystem> bed;
@@ -212,6 +223,31 @@ TEST_F(WXRTest, TestPatternAfter112PassesOnTheShowingSideOnly) {
   bed.efis->MFD1_.range = 0;
   Pass();
   EXPECT_EQ(+Overlay(0).MFD_overlay_sections[20][52], 0);
+}
+
+// Standby transmits nothing: the test pattern goes on entering it and no
+// picture comes back however long it stays there.
+TEST_F(WXRTest, StandbyClearsTheTestPatternAndStaysBlank) {
+  bed.SetOnGround(true);
+  bed.efis->MFD1_.wxrDisplay = 2;
+  bed.efis->MFD1_.range = 40;
+  w.controls.mode_cntrl = 2;
+  Pass(120);
+  ASSERT_GT(ColouredCells(0), 1000);
+  DisplayTakes(0);
+  w.controls.mode_cntrl = 1;
+  Pass();
+  EXPECT_EQ(+w.wxr_mode, 1);
+  EXPECT_EQ(ColouredCells(0), 0);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_forceclear, 1);
+  DisplayTakes(0);
+  // Past warm-up, and with the selector at ON, which on the ground is standby.
+  Pass(1000);
+  w.controls.mode_cntrl = 3;
+  Pass(200);
+  EXPECT_EQ(+w.wxr_mode, 1);
+  EXPECT_EQ(ColouredCells(0), 0);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_sections_rdy, 0);
 }
 
 TEST_F(WXRTest, WarmUpPatternThenBlankThenScanning) {
@@ -523,6 +559,21 @@ TEST_F(WXRTest, AnsweredObservationReachesTheOverlay) {
   for (int i = 30; i < 45; ++i)
     for (int j = 48; j <= 56; ++j) strong += Overlay(0).MFD_overlay_sections[i][j] >= 64 ? 1 : 0;
   EXPECT_GT(strong, 20);
+  // Into standby in the air: the returns go with the transmitter.
+  DisplayTakes(0);
+  DisplayTakes(1);
+  w.controls.mode_cntrl = 1;
+  Pass();
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(ColouredCells(side), 0) << side;
+    EXPECT_EQ(+Overlay(side).MFD_overlay_forceclear, 1) << side;
+    DisplayTakes(side);
+  }
+  Pass(200);
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(ColouredCells(side), 0) << side;
+    EXPECT_EQ(+Overlay(side).MFD_overlay_sections_rdy, 0) << side;
+  }
 }
 
 // Whole pictures over a table of station layouts, ranges, beams, gains and
