@@ -589,15 +589,20 @@ void CWXRSystem::UpdateBeamHeights() {
     beamTilt[side] = tilt;
     beamMode[side] = w.wxr_mode;
   }
-  if (!aheadBuilt) {
+  // The target alert's samples follow the beam as it is now: the aircraft's
+  // height and the tilt both move the window the storms fill.
+  if (!aheadBuilt || tilt != aheadTilt || altitude_ft != aheadAltitude) {
+    const float up = std::tan((tilt + 5.0f) * deg), down = std::tan((tilt - 5.0f) * deg);
     for (int d = 0; d < 40; ++d) {
       for (int l = 0; l < 3; ++l) {
         const float a = 80.0f + 4.0f * d, b = (l - 1) * 0.01745241f * a;
         const float distance_ft = std::sqrt(a * a + b * b) * static_cast<float>(kFeetPerNm);
-        aheadTop[d * 3 + l] = BeamHeight(std::tan((tilt + 5.0f) * deg) * distance_ft + altitude_ft);
-        aheadBottom[d * 3 + l] = BeamHeight(std::tan((tilt - 5.0f) * deg) * distance_ft + altitude_ft);
+        aheadTop[d * 3 + l] = BeamHeight(up * distance_ft + altitude_ft);
+        aheadBottom[d * 3 + l] = BeamHeight(down * distance_ft + altitude_ft);
       }
     }
+    aheadTilt = tilt;
+    aheadAltitude = altitude_ft;
     aheadBuilt = 1;
   }
 }

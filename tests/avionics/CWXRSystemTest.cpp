@@ -529,6 +529,38 @@ TEST_F(WXRPictureTest, TargetAlertClearWithoutStationsRaisedByStrongReturnAhead)
   EXPECT_EQ(+w.TGT_ind, 1);
 }
 
+// The alert's samples ahead follow the aircraft's height and the tilt, so a
+// storm filling the beam ahead raises it wherever it is met.
+TEST_F(WXRPictureTest, AheadSamplesFollowTheBeamAndAFullStormRaisesTheAlert) {
+  struct Case {
+    double altitude_ft, tilt_deg;
+  };
+  for (const Case& c : {Case{1645, 4.9}, Case{22000, 0}, Case{10000, -3}, Case{22000, -5}}) {
+    bed.Position().altitude_m = c.altitude_ft / kFtPerMetre;
+    w.ant_eff_tilt_dgr = c.tilt_deg;
+    wxr.UpdateBeamHeights();
+    // Dead ahead at 80 NM (index 1) and 236 NM (index 118).
+    for (int index : {1, 118}) {
+      const double feet = (80.0 + 4.0 * (index / 3)) * 6076.11549;
+      auto height = [&](double deg) {
+        return std::clamp(std::tan((c.tilt_deg + deg) * kRadPerDeg) * feet + c.altitude_ft, 0.0, 65535.0);
+      };
+      EXPECT_NEAR(wxr.aheadTop[index], height(5), 2) << c.altitude_ft << " ft " << c.tilt_deg << " deg";
+      EXPECT_NEAR(wxr.aheadBottom[index], height(-5), 2) << c.altitude_ft << " ft " << c.tilt_deg << " deg";
+    }
+  }
+  // A storm from 2,000 to 37,000 ft over a 1,645-ft station 98 NM ahead, met
+  // at FL220: tilted down 5 degrees the beam lies in it; tilted up 4.9 it
+  // looks mostly over the cores.
+  AddStation(0, 98, 255, 3645, 38645);
+  wxr.UpdateTargetAlert();
+  EXPECT_EQ(+w.TGT_ind, 1);
+  w.ant_eff_tilt_dgr = 4.9;
+  wxr.UpdateBeamHeights();
+  wxr.UpdateTargetAlert();
+  EXPECT_EQ(+w.TGT_ind, 0);
+}
+
 // The whole pass: an observation answered for a station ahead becomes a
 // coloured cell ahead in the left MFD's overlay, handed over by the ready byte.
 TEST_F(WXRTest, AnsweredObservationReachesTheOverlay) {
