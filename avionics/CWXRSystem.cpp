@@ -515,12 +515,14 @@ void CWXRSystem::ClassifyStationWeather(WxMappingRecord& record, const WxCloudLa
       }
     }
   }
-  const double altitude_ft = fdeData_->position.altitude_m * kFeetPerMetre;
+  // The observation gives the layers' heights above the station: the cells
+  // stand there whatever height the aircraft meets them at.
+  const double station_ft = record.elevation * kFeetPerMetre;
   const double weakening = std::max(0.66, std::min(1.0, record.distance / 80.0));
   for (int c = 0; c < 2; ++c) {
     if (best[c] < 0) continue;
     const WxCloudLayer& layer = layers[best[c]];
-    const double base = layer.base * 100.0 + altitude_ft;
+    const double base = layer.base * 100.0 + station_ft;
     const uint16_t base_ft = BeamHeight(base);
     record.cellBase[c] = base_ft;
     record.cellTop[c] = static_cast<uint16_t>(std::min(65535.0, base_ft + kCloudExtentFt[layer.cloudType]));

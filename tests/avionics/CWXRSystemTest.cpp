@@ -393,7 +393,6 @@ TEST_F(WXRTest, CellIntensityByCloudTypeCoverageAndDistance) {
       {{Layer(6, 4, 20), Layer(9, 4, 50)}, 100.0f, 204, 76},  // the better layer first
       {{Layer(255, 8, 20)}, 100.0f, 0, 0},                   // unknown type weighs nothing
   };
-  const double altitude_ft = 3000.0 * kFtPerMetre;
   for (const Case& c : cases) {
     WxMappingRecord r{};
     r.distance = c.distance;
@@ -403,14 +402,28 @@ TEST_F(WXRTest, CellIntensityByCloudTypeCoverageAndDistance) {
     EXPECT_EQ(+r.cellIntensity[0], c.intensity0) << c.distance;
     EXPECT_EQ(+r.cellIntensity[1], c.intensity1) << c.distance;
   }
-  WxMappingRecord r{};
-  r.distance = 100.0f;
-  const WxCloudLayer cb = Layer(10, 8, 20, 3);
-  w.obs_layer_count = 1;
-  wxr.ClassifyStationWeather(r, &cb);
-  EXPECT_EQ(+r.cellBase[0], static_cast<uint16_t>(2000.0 + altitude_ft));
-  EXPECT_EQ(+r.cellTop[0], static_cast<uint16_t>(2000.0 + altitude_ft) + 35000);
-  EXPECT_EQ(+r.flags, 3);
+  // The cell stands where the observation puts it, the layer's base above
+  // the station, met at 3,000 m or at FL220 alike.
+  for (double altitude_ft : {3000.0 * kFtPerMetre, 22000.0}) {
+    bed.Position().altitude_m = altitude_ft / kFtPerMetre;
+    WxMappingRecord r{};
+    r.distance = 100.0f;
+    r.elevation = static_cast<float>(1645.0 / kFtPerMetre);
+    const WxCloudLayer cb = Layer(10, 8, 20, 3);
+    w.obs_layer_count = 1;
+    wxr.ClassifyStationWeather(r, &cb);
+    EXPECT_NEAR(+r.cellBase[0], 3645, 1) << altitude_ft;
+    EXPECT_EQ(+r.cellTop[0], r.cellBase[0] + 35000) << altitude_ft;
+    EXPECT_EQ(+r.flags, 3);
+  }
+  // A layer reported near the top of the height range is held at 65,535 ft.
+  WxMappingRecord high{};
+  high.distance = 100.0f;
+  high.elevation = 3000.0f;
+  const WxCloudLayer cb = Layer(10, 8, 500);
+  wxr.ClassifyStationWeather(high, &cb);
+  EXPECT_EQ(+high.cellBase[0], static_cast<uint16_t>(50000 + 3000.0 * kFtPerMetre));
+  EXPECT_EQ(+high.cellTop[0], 65535);
 }
 
 class WXRPictureTest : public WXRTest {
