@@ -375,7 +375,9 @@ void CWXRSystem::UpdatePicture() {
       if (ShowsRadar(side)) ClearPicture(side);
     return;
   }
-  if (w.wxr_mode == 0 && lastMode != 0) {
+  // Off and standby transmit nothing: the last returns (or the test
+  // pattern) go on entering either, and nothing is drawn until test or on.
+  if ((w.wxr_mode == 0 || w.wxr_mode == 1) && lastMode != w.wxr_mode) {
     ClearPicture(0);
     ClearPicture(1);
   }
@@ -513,12 +515,14 @@ void CWXRSystem::ClassifyStationWeather(WxMappingRecord& record, const WxCloudLa
       }
     }
   }
-  const double altitude_ft = fdeData_->position.altitude_m * kFeetPerMetre;
+  // The observation gives the layers' heights above the station: the cells
+  // stand there whatever height the aircraft meets them at.
+  const double station_ft = record.elevation * kFeetPerMetre;
   const double weakening = std::max(0.66, std::min(1.0, record.distance / 80.0));
   for (int c = 0; c < 2; ++c) {
     if (best[c] < 0) continue;
     const WxCloudLayer& layer = layers[best[c]];
-    const double base = layer.base * 100.0 + altitude_ft;
+    const double base = layer.base * 100.0 + station_ft;
     const uint16_t base_ft = BeamHeight(base);
     record.cellBase[c] = base_ft;
     record.cellTop[c] = static_cast<uint16_t>(std::min(65535.0, base_ft + kCloudExtentFt[layer.cloudType]));
@@ -587,15 +591,20 @@ void CWXRSystem::UpdateBeamHeights() {
     beamTilt[side] = tilt;
     beamMode[side] = w.wxr_mode;
   }
-  if (!aheadBuilt) {
+  // The target alert's samples follow the beam as it is now: the aircraft's
+  // height and the tilt both move the window the storms fill.
+  if (!aheadBuilt || tilt != aheadTilt || altitude_ft != aheadAltitude) {
+    const float up = std::tan((tilt + 5.0f) * deg), down = std::tan((tilt - 5.0f) * deg);
     for (int d = 0; d < 40; ++d) {
       for (int l = 0; l < 3; ++l) {
         const float a = 80.0f + 4.0f * d, b = (l - 1) * 0.01745241f * a;
         const float distance_ft = std::sqrt(a * a + b * b) * static_cast<float>(kFeetPerNm);
-        aheadTop[d * 3 + l] = BeamHeight(std::tan((tilt + 5.0f) * deg) * distance_ft + altitude_ft);
-        aheadBottom[d * 3 + l] = BeamHeight(std::tan((tilt - 5.0f) * deg) * distance_ft + altitude_ft);
+        aheadTop[d * 3 + l] = BeamHeight(up * distance_ft + altitude_ft);
+        aheadBottom[d * 3 + l] = BeamHeight(down * distance_ft + altitude_ft);
       }
     }
+    aheadTilt = tilt;
+    aheadAltitude = altitude_ft;
     aheadBuilt = 1;
   }
 }

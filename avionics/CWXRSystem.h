@@ -142,6 +142,9 @@ class CWXRSystem : public BlockSystem<WXRSystemData, GetWXRSystemData, ReleaseWX
   uint16_t aheadTop[kAheadSamples] = {};
   uint16_t aheadBottom[kAheadSamples] = {};
   uint8_t aheadBuilt = 0;
+  // The beam the ahead samples were worked out for.
+  float aheadTilt = 0.0f;
+  float aheadAltitude = 0.0f;  // [ft]
   int32_t rangeTable[kRows][kColumns] = {};
   uint8_t arcTable[kColumns] = {};
   uint8_t noise[kNoiseBytes] = {};

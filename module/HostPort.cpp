@@ -35,6 +35,7 @@
 #include "flightdynamics/input_output/FGPropertyManager.h"
 #include "platform/audio/AudioEngine.h"
 #include "flightdynamics/models/FGPropulsion.h"
+#include "display/NavMapElements.h"
 #include "display/PfdFormat.h"
 #include "display/StandbyInstrument.h"
 #include "fms/CFMSSystem.h"
@@ -362,6 +363,30 @@ bool StbyDisplayedSpeed(const ModuleBlockPointers&, double* v) {
   return true;
 }
 
+// How many pixels of a side's radar picture carry a colour, as the map last
+// drew it (black is no return).
+template <int kSide>
+bool WxColouredPixels(const ModuleBlockPointers&, double* v) {
+  uint32_t* picture = const_cast<uint32_t*>(WxOutputPicture(kSide));
+  int n = 0;
+  for (int i = 0; i < kWxPicturePixels; ++i)
+    n += std::atomic_ref<uint32_t>(picture[i]).load(std::memory_order_relaxed) != 0 ? 1 : 0;
+  *v = n;
+  return true;
+}
+
+// How many of them show yellow, red or magenta: the colours with red in
+// them, the heavier returns (green and cyan have none).
+template <int kSide>
+bool WxHeavyPixels(const ModuleBlockPointers&, double* v) {
+  uint32_t* picture = const_cast<uint32_t*>(WxOutputPicture(kSide));
+  int n = 0;
+  for (int i = 0; i < kWxPicturePixels; ++i)
+    n += (std::atomic_ref<uint32_t>(picture[i]).load(std::memory_order_relaxed) & 0xFF0000) != 0 ? 1 : 0;
+  *v = n;
+  return true;
+}
+
 // Members of other blocks' records the trace may name: what the checks of
 // the avionics read that no descriptor covers one by one.
 struct RecordTraceValue {
@@ -400,6 +425,10 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"display:PFD1.IAS_kts", PfdDisplayedSpeed<0>},
     {"display:PFD2.IAS_kts", PfdDisplayedSpeed<1>},
     {"display:STBY.IAS_kts", StbyDisplayedSpeed},
+    {"display:MFD1.wx_pixels", WxColouredPixels<0>},
+    {"display:MFD2.wx_pixels", WxColouredPixels<1>},
+    {"display:MFD1.wx_heavy_pixels", WxHeavyPixels<0>},
+    {"display:MFD2.wx_heavy_pixels", WxHeavyPixels<1>},
 };
 
 // A caution or warning panel light's output byte, "...light_outputs[N]":

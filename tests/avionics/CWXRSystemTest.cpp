@@ -100,6 +100,17 @@ class WXRTest : public testing::Test {
     return nullptr;
   }
   MFDOverlayType& Overlay(int side) { return side == 0 ? bed.efis->MFD1Overlay : bed.efis->MFD2Overlay; }
+  int ColouredCells(int side) {
+    int n = 0;
+    for (const auto& row : Overlay(side).MFD_overlay_sections)
+      for (uint8_t cell : row) n += cell != 0 ? 1 : 0;
+    return n;
+  }
+  // What the display does with the handshakes once it has drawn.
+  void DisplayTakes(int side) {
+    Overlay(side).MFD_overlay_sections_rdy = 0;
+    Overlay(side).MFD_overlay_forceclear = 0;
+  }
 
   fs::path root;
   AvionicsTestBed<CWXRSystem> bed;
@@ -212,6 +223,31 @@ TEST_F(WXRTest, TestPatternAfter112PassesOnTheShowingSideOnly) {
   bed.efis->MFD1_.range = 0;
   Pass();
   EXPECT_EQ(+Overlay(0).MFD_overlay_sections[20][52], 0);
+}
+
+// Standby transmits nothing: the test pattern goes on entering it and no
+// picture comes back however long it stays there.
+TEST_F(WXRTest, StandbyClearsTheTestPatternAndStaysBlank) {
+  bed.SetOnGround(true);
+  bed.efis->MFD1_.wxrDisplay = 2;
+  bed.efis->MFD1_.range = 40;
+  w.controls.mode_cntrl = 2;
+  Pass(120);
+  ASSERT_GT(ColouredCells(0), 1000);
+  DisplayTakes(0);
+  w.controls.mode_cntrl = 1;
+  Pass();
+  EXPECT_EQ(+w.wxr_mode, 1);
+  EXPECT_EQ(ColouredCells(0), 0);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_forceclear, 1);
+  DisplayTakes(0);
+  // Past warm-up, and with the selector at ON, which on the ground is standby.
+  Pass(1000);
+  w.controls.mode_cntrl = 3;
+  Pass(200);
+  EXPECT_EQ(+w.wxr_mode, 1);
+  EXPECT_EQ(ColouredCells(0), 0);
+  EXPECT_EQ(+Overlay(0).MFD_overlay_sections_rdy, 0);
 }
 
 TEST_F(WXRTest, WarmUpPatternThenBlankThenScanning) {
@@ -357,7 +393,6 @@ TEST_F(WXRTest, CellIntensityByCloudTypeCoverageAndDistance) {
       {{Layer(6, 4, 20), Layer(9, 4, 50)}, 100.0f, 204, 76},  // the better layer first
       {{Layer(255, 8, 20)}, 100.0f, 0, 0},                   // unknown type weighs nothing
   };
-  const double altitude_ft = 3000.0 * kFtPerMetre;
   for (const Case& c : cases) {
     WxMappingRecord r{};
     r.distance = c.distance;
@@ -367,14 +402,28 @@ TEST_F(WXRTest, CellIntensityByCloudTypeCoverageAndDistance) {
     EXPECT_EQ(+r.cellIntensity[0], c.intensity0) << c.distance;
     EXPECT_EQ(+r.cellIntensity[1], c.intensity1) << c.distance;
   }
-  WxMappingRecord r{};
-  r.distance = 100.0f;
-  const WxCloudLayer cb = Layer(10, 8, 20, 3);
-  w.obs_layer_count = 1;
-  wxr.ClassifyStationWeather(r, &cb);
-  EXPECT_EQ(+r.cellBase[0], static_cast<uint16_t>(2000.0 + altitude_ft));
-  EXPECT_EQ(+r.cellTop[0], static_cast<uint16_t>(2000.0 + altitude_ft) + 35000);
-  EXPECT_EQ(+r.flags, 3);
+  // The cell stands where the observation puts it, the layer's base above
+  // the station, met at 3,000 m or at FL220 alike.
+  for (double altitude_ft : {3000.0 * kFtPerMetre, 22000.0}) {
+    bed.Position().altitude_m = altitude_ft / kFtPerMetre;
+    WxMappingRecord r{};
+    r.distance = 100.0f;
+    r.elevation = static_cast<float>(1645.0 / kFtPerMetre);
+    const WxCloudLayer cb = Layer(10, 8, 20, 3);
+    w.obs_layer_count = 1;
+    wxr.ClassifyStationWeather(r, &cb);
+    EXPECT_NEAR(+r.cellBase[0], 3645, 1) << altitude_ft;
+    EXPECT_EQ(+r.cellTop[0], r.cellBase[0] + 35000) << altitude_ft;
+    EXPECT_EQ(+r.flags, 3);
+  }
+  // A layer reported near the top of the height range is held at 65,535 ft.
+  WxMappingRecord high{};
+  high.distance = 100.0f;
+  high.elevation = 3000.0f;
+  const WxCloudLayer cb = Layer(10, 8, 500);
+  wxr.ClassifyStationWeather(high, &cb);
+  EXPECT_EQ(+high.cellBase[0], static_cast<uint16_t>(50000 + 3000.0 * kFtPerMetre));
+  EXPECT_EQ(+high.cellTop[0], 65535);
 }
 
 class WXRPictureTest : public WXRTest {
@@ -493,6 +542,38 @@ TEST_F(WXRPictureTest, TargetAlertClearWithoutStationsRaisedByStrongReturnAhead)
   EXPECT_EQ(+w.TGT_ind, 1);
 }
 
+// The alert's samples ahead follow the aircraft's height and the tilt, so a
+// storm filling the beam ahead raises it wherever it is met.
+TEST_F(WXRPictureTest, AheadSamplesFollowTheBeamAndAFullStormRaisesTheAlert) {
+  struct Case {
+    double altitude_ft, tilt_deg;
+  };
+  for (const Case& c : {Case{1645, 4.9}, Case{22000, 0}, Case{10000, -3}, Case{22000, -5}}) {
+    bed.Position().altitude_m = c.altitude_ft / kFtPerMetre;
+    w.ant_eff_tilt_dgr = c.tilt_deg;
+    wxr.UpdateBeamHeights();
+    // Dead ahead at 80 NM (index 1) and 236 NM (index 118).
+    for (int index : {1, 118}) {
+      const double feet = (80.0 + 4.0 * (index / 3)) * 6076.11549;
+      auto height = [&](double deg) {
+        return std::clamp(std::tan((c.tilt_deg + deg) * kRadPerDeg) * feet + c.altitude_ft, 0.0, 65535.0);
+      };
+      EXPECT_NEAR(wxr.aheadTop[index], height(5), 2) << c.altitude_ft << " ft " << c.tilt_deg << " deg";
+      EXPECT_NEAR(wxr.aheadBottom[index], height(-5), 2) << c.altitude_ft << " ft " << c.tilt_deg << " deg";
+    }
+  }
+  // A storm from 2,000 to 37,000 ft over a 1,645-ft station 98 NM ahead, met
+  // at FL220: tilted down 5 degrees the beam lies in it; tilted up 4.9 it
+  // looks mostly over the cores.
+  AddStation(0, 98, 255, 3645, 38645);
+  wxr.UpdateTargetAlert();
+  EXPECT_EQ(+w.TGT_ind, 1);
+  w.ant_eff_tilt_dgr = 4.9;
+  wxr.UpdateBeamHeights();
+  wxr.UpdateTargetAlert();
+  EXPECT_EQ(+w.TGT_ind, 0);
+}
+
 // The whole pass: an observation answered for a station ahead becomes a
 // coloured cell ahead in the left MFD's overlay, handed over by the ready byte.
 TEST_F(WXRTest, AnsweredObservationReachesTheOverlay) {
@@ -523,6 +604,21 @@ TEST_F(WXRTest, AnsweredObservationReachesTheOverlay) {
   for (int i = 30; i < 45; ++i)
     for (int j = 48; j <= 56; ++j) strong += Overlay(0).MFD_overlay_sections[i][j] >= 64 ? 1 : 0;
   EXPECT_GT(strong, 20);
+  // Into standby in the air: the returns go with the transmitter.
+  DisplayTakes(0);
+  DisplayTakes(1);
+  w.controls.mode_cntrl = 1;
+  Pass();
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(ColouredCells(side), 0) << side;
+    EXPECT_EQ(+Overlay(side).MFD_overlay_forceclear, 1) << side;
+    DisplayTakes(side);
+  }
+  Pass(200);
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(ColouredCells(side), 0) << side;
+    EXPECT_EQ(+Overlay(side).MFD_overlay_sections_rdy, 0) << side;
+  }
 }
 
 // Whole pictures over a table of station layouts, ranges, beams, gains and
