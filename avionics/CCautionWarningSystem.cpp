@@ -14,6 +14,7 @@
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/FuelSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
+#include "blocks/OilSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StallSystemData.h"
@@ -42,20 +43,21 @@ CCautionWarningSystem::CCautionWarningSystem(CProp* registry)
       Cabin_(GetCabinSystemData(registry)),
       Air_(GetAirSystemData(registry)),
       PCU_(GetPCUSystemData(registry)),
-      EFISdata_(GetEFISSystemData(registry)) {
+      EFISdata_(GetEFISSystemData(registry)),
+      Oil_(GetOilSystemData(registry)) {
   constructed = 1;
 }
 
 void CCautionWarningSystem::EvaluateLightConditions() {
   const CautionLightSources sources{*electricsData_, *Hydraulical_, *FADEC_,  *PSEU_,    *PCU_,   *FlightControls_,
                                     *airData_,      *EGPWS_,      *Stall_,  *Fuel_,    *FDR_,   *Antiice_,
-                                    *Fire_,         *Cabin_,      *Air_,    *EFISdata_};
+                                    *Fire_,         *Cabin_,      *Air_,    *EFISdata_, *Oil_};
   ::EvaluateLightConditions(sources, block_->ins_);
 }
 
 void CCautionWarningSystem::Update() {
   if (!block_ || !electricsData_ || !Hydraulical_ || !FADEC_ || !PSEU_ || !FlightControls_ || !airData_ || !EGPWS_ ||
-      !Stall_ || !Fuel_ || !FDR_ || !Antiice_ || !Fire_ || !Cabin_ || !Air_ || !PCU_ || !EFISdata_)
+      !Stall_ || !Fuel_ || !FDR_ || !Antiice_ || !Fire_ || !Cabin_ || !Air_ || !PCU_ || !EFISdata_ || !Oil_)
     return;
   EvaluateLightConditions();
 

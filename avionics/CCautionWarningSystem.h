@@ -13,6 +13,7 @@ struct EGPWSSystemData;
 struct StallSystemData;
 struct FuelSystemData;
 struct FDRSystemData;
+struct OilSystemData;
 struct AntiiceSystemData;
 struct FireSystemData;
 struct CabinSystemData;
@@ -50,6 +51,7 @@ class CCautionWarningSystem
   const AirSystemData* Air_;
   const PCUSystemData* PCU_;
   const EFISSystemData* EFISdata_;
+  const OilSystemData* Oil_;  // the pitch valves' failures, for the PEC
 
   CautionPanelState panel_;
 };

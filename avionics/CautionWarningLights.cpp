@@ -15,6 +15,7 @@
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/FuelSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
+#include "blocks/OilSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StallSystemData.h"
@@ -53,9 +54,15 @@ bool IsDisplayNotOperating(const S& s) {
   const EFISSystemData& e = s.efis;
   return e.PFD1_.blank || e.MFD1_.blank || e.ED_.blank || e.MFD2_.blank || e.PFD2_.blank;
 }
-// The propeller electronic control fails with its unit's power: the PCU block
-// carries no other PEC fault.
-bool IsPecFailed(const S& s, int unit) { return s.pcu.PCUs[unit].electricalPowerAvail == 0; }
+// The propeller electronic control is at fault without its unit's power, and
+// when a pitch valve it drives has failed open or shut: the blade no longer
+// follows its command, and only the overspeed governor or the feather holds
+// the propeller.
+bool IsPecFailed(const S& s, int unit) {
+  const OilSystemFailures& f = s.oil.failures_;
+  return s.pcu.PCUs[unit].electricalPowerAvail == 0 || f.PCUVALVE_fine_failed[unit] != 0 ||
+         f.PCUVALVE_coarse_failed[unit] != 0;
+}
 // The fuel block has no pressure sensor; the engine inlet has pressure while
 // the engine-driven pump turns (NH above 7 %) or the auxiliary pump runs.
 bool IsEngineFuelPressureLow(const S& s, int side) {
@@ -90,12 +97,12 @@ const CautionLight kCautionLights[CautionWarningSystemData::kLightCount] = {
     {"Stall ice_detecting_valid", [](const S& s, const I&) { return s.stall.ice_detecting_valid == 0; }},
     {"Air logic.ECUs[0].overheat", [](const S& s, const I&) { return s.air.logic.ECUs[0].overheat != 0; }},
     {"outs_.N1_HYD_ISO_VLV_OPEN", [](const S& s, const I&) { return s.hydraulics.outs_.N1_HYD_ISO_VLV_OPEN == 0; }},
-    {"PCUs[0].electricalPowerAvail", [](const S& s, const I&) { return IsPecFailed(s, 0); }},
+    {"PCUs[0] power/Oil PCUVALVE failures", [](const S& s, const I&) { return IsPecFailed(s, 0); }},
     {"Fuel systems[0].engineRunning/AuxFuelPumpOperating",
      [](const S& s, const I&) { return IsEngineFuelPressureLow(s, 0); }},
     {"Fuel systems[1].engineRunning/AuxFuelPumpOperating",
      [](const S& s, const I&) { return IsEngineFuelPressureLow(s, 1); }},
-    {"PCUs[1].electricalPowerAvail", [](const S& s, const I&) { return IsPecFailed(s, 1); }},
+    {"PCUs[1] power/Oil PCUVALVE failures", [](const S& s, const I&) { return IsPecFailed(s, 1); }},
     {"out.Spoilers_LI_cmd/RI_cmd",
      [](const S& s, const I&) {
        return RollSpoilerOnGround(s, s.flight_controls.out.Spoilers_LI_cmd, s.flight_controls.out.Spoilers_RI_cmd);

@@ -19,6 +19,7 @@ struct FireSystemData;
 struct CabinSystemData;
 struct AirSystemData;
 struct EFISSystemData;
+struct OilSystemData;
 
 // The blocks the panel's light conditions read.
 struct CautionLightSources {
@@ -38,6 +39,7 @@ struct CautionLightSources {
   const CabinSystemData& cabin;
   const AirSystemData& air;
   const EFISSystemData& efis;
+  const OilSystemData& oil;
 };
 
 // One panel light: where its condition comes from and how it is derived. A

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 #include "blocks/ElectricalSystemData.h"
 #include "blocks/FADECSystemData.h"
@@ -57,6 +58,13 @@ constexpr double kFeatherOilLossPsi = 550.0;
 constexpr double kFineLagPsi = 800.0;
 constexpr double kDriftValvePsi = 200.0;
 constexpr double kAuxPumpFeatherDrivePct = 75.0;
+// The auxiliary feather pump's small flow moves the blade about 10 degrees a
+// second (0.32 degrees a 32-ms pass): from flight fine to feather in about 7 s,
+// well inside its 15-s run. Stepped to feather at once, the flight model's
+// blade swept coarse at its full 60 degrees a second and the windmilling
+// propeller's spin, shed in half a second, pushed the aircraft with up to
+// 8,000 lbf.
+constexpr double kAuxPumpFeatherStepRad = 0.32 * std::numbers::pi / 180.0;
 constexpr double kNoLagAboveIasKt = 80.0;
 
 constexpr int32_t kOSGNormalRpm = 1060;
@@ -296,7 +304,7 @@ void CPCUSystem::UpdateBeta(SinglePCUType& u) {
   if (p_fine < kFeatherOilLossPsi) {
     next = (200.0 * b + kFeatheredRad) / 201.0;  // counterweights drift it to feather
   } else if (aux_drive_pct > kAuxPumpFeatherDrivePct) {
-    next = kFeatheredRad;
+    next = b + std::clamp(kFeatheredRad - b, -kAuxPumpFeatherStepRad, kAuxPumpFeatherStepRad);
   } else if (p_fine > kDriftValvePsi && p_coarse < kDriftValvePsi) {
     // Oil on the fine side only: the blade drifts fine whatever the command,
     // and at speed the air ran the propeller to four times its speed. The

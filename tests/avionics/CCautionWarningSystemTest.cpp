@@ -21,6 +21,7 @@
 #include "blocks/FlightControlsSystemData.h"
 #include "blocks/FuelSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
+#include "blocks/OilSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "blocks/PSEUSystemData.h"
 #include "blocks/StallSystemData.h"
@@ -309,6 +310,12 @@ TEST(CautionLightTable, EachConditionLightsItsOwnLightFromItsSource) {
       {7, "engine 1 stopped without its auxiliary pump", [](AvionicsBlocks& b) { b.fuel->systems[0].engineRunning = 0; }},
       {8, "engine 2 stopped without its auxiliary pump", [](AvionicsBlocks& b) { b.fuel->systems[1].engineRunning = 0; }},
       {9, "PCUs[1] unpowered", [](AvionicsBlocks& b) { b.pcu->PCUs[1].electricalPowerAvail = 0; }},
+      {6, "engine 1's fine-pitch valve held shut", [](AvionicsBlocks& b) { b.oil->failures_.PCUVALVE_fine_failed[0] = 2; }},
+      {9, "engine 2's fine-pitch valve held open", [](AvionicsBlocks& b) { b.oil->failures_.PCUVALVE_fine_failed[1] = 1; }},
+      {6, "engine 1's coarse-pitch valve held open",
+       [](AvionicsBlocks& b) { b.oil->failures_.PCUVALVE_coarse_failed[0] = 1; }},
+      {9, "engine 2's coarse-pitch valve held shut",
+       [](AvionicsBlocks& b) { b.oil->failures_.PCUVALVE_coarse_failed[1] = 2; }},
       {10, "Spoilers_LI_cmd",
        [](AvionicsBlocks& b) { b.flight_controls->out.Spoilers_LI_cmd = b.flight_controls->out.Spoilers_RI_cmd = 0.8f; }},
       {11, "Spoilers_LO_cmd",

@@ -11,6 +11,7 @@
 #include "blocks/FireSystemData.h"
 #include "blocks/FuelSystemData.h"
 #include "blocks/HydraulicalSystemData.h"
+#include "blocks/OilSystemData.h"
 #include "blocks/PCUSystemData.h"
 #include "blocks/StallSystemData.h"
 #include "blocks/StatesSystemData.h"
@@ -47,7 +48,8 @@ AvionicsBlocks::AvionicsBlocks()
       fire(GetFireSystemData(&registry)),
       cabin(GetCabinSystemData(&registry)),
       air(GetAirSystemData(&registry)),
-      states(GetStatesSystemData(&registry)) {}
+      states(GetStatesSystemData(&registry)),
+      oil(GetOilSystemData(&registry)) {}
 
 AvionicsBlocks::~AvionicsBlocks() { ReleaseAllBlocks(registry); }
 

@@ -26,6 +26,7 @@ struct PCUSystemData;
 struct EGPWSSystemData;
 struct StallSystemData;
 struct FuelSystemData;
+struct OilSystemData;
 struct FDRSystemData;
 struct FireSystemData;
 struct CabinSystemData;
@@ -77,6 +78,7 @@ class AvionicsBlocks {
   CabinSystemData* cabin;
   AirSystemData* air;
   StatesSystemData* states;
+  OilSystemData* oil;  // the pitch valves' failures, for the PEC cautions
 };
 
 // The phase the module's schedule gives the class; fails the test when the

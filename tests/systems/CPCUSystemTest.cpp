@@ -99,7 +99,8 @@ TEST_F(CPCUSystemTest, TheBladeMovesAtTheRateItsActuatorOilAllowsAndFeathersWith
       {0, 560, 900, 0, (40 * b + c) / 41, "low pressure: k = 40"},
       {0, 549, 900, 0, (200 * b + kFeathered) / 201, "no pressure: drifts to feather"},
       {81, 549, 900, 0, (200 * b + kFeathered) / 201, "no pressure in flight too"},
-      {0, 900, 900, 76, kFeathered, "auxiliary feather pump"},
+      {0, 900, 900, 76, b + 0.32 * kDeg, "auxiliary feather pump: 10 degrees a second"},
+      {81, 900, 900, 76, b + 0.32 * kDeg, "auxiliary feather pump in flight too"},
       {0, 600, 100, 0, (100 * b + 0.3141580564088243) / 101, "coarse side empty: drifts to fine"},
   };
   for (const Row& r : rows) {
@@ -112,8 +113,17 @@ TEST_F(CPCUSystemTest, TheBladeMovesAtTheRateItsActuatorOilAllowsAndFeathersWith
     RunPasses(1);
     EXPECT_NEAR(Unit(0).outs_.real_prop_beta, r.expected_rad, 1e-12) << r.note;
   }
-  // A command that is not a number leaves the blade.
+  // The pump's blade stops at feather, one step short or not.
+  Oil(0, kOilPitchActFine).Pressure = 900;
   Oil(0, kOilPitchActCoarse).Pressure = 900;
+  Oil(0, kOilAuxFeatherPump).DrivePercent = 76;
+  Unit(0).outs_.real_prop_beta = kFeathered - 0.1 * kDeg;
+  RunPasses(1);
+  EXPECT_EQ(+Unit(0).outs_.real_prop_beta, kFeathered);
+  RunPasses(1);
+  EXPECT_EQ(+Unit(0).outs_.real_prop_beta, kFeathered);
+  // A command that is not a number leaves the blade.
+  Oil(0, kOilAuxFeatherPump).DrivePercent = 0;
   Unit(0).outs_.real_prop_beta = b;
   Engine(0).out.blade_cmd = std::nan("");
   RunPasses(1);
