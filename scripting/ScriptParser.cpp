@@ -216,6 +216,18 @@ bool ReadScriptLines(const std::string& path, ScriptFileReader& reader, OnLine o
   }
 }
 
+// The signature test of one file of a script; a file whose signature the test
+// cannot reach (a line too long for it) is logged, as the script then cannot
+// write system variables however it was signed.
+bool VerifySignatureLogged(const std::string& file) {
+  uint32_t unread_line = 0;
+  const bool passed = VerifyScriptSignature(file.c_str(), &unread_line);
+  if (unread_line != 0)
+    LogScriptError("Script file " + file + ", line " + std::to_string(unread_line) +
+                   ": line too long for the signature test, script unsigned");
+  return passed;
+}
+
 }  // namespace
 
 bool CScriptingSystem::CountScript(const char* file_path) {
@@ -300,7 +312,7 @@ bool CScriptingSystem::ReadFileIntoSlot(ScriptSlot& slot, const char* file_path)
           if (ParseLine(inner_buffer.data(), parseScratch, include_index)) AddLine(slot, parseScratch);
           return true;
         });
-        readable = within_bounds && VerifyScriptSignature(include->c_str());
+        readable = within_bounds && VerifySignatureLogged(*include);
       }
     } else {
       LogScriptError("INCLUDE file outside the install folder: " + operand);
@@ -346,7 +358,7 @@ bool CScriptingSystem::LoadScript(int32_t key, char* file_path) {
     ClearSlot(slot);
     return false;
   }
-  if (!VerifyScriptSignature(file_path)) slot.isSigned = 0;
+  if (!VerifySignatureLogged(file_path)) slot.isSigned = 0;
   LoadScriptVariables(slot);
   return true;
 }
