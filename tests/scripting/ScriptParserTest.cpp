@@ -250,6 +250,26 @@ TEST_F(ScriptParserTest, FilesBreakingABoundAreLoadErrorsNamingFileAndLine) {
 
 namespace {
 
+TEST_F(ScriptParserTest, LinesReadAreBoundedAcrossTheScriptAndItsIncludes) {
+  // Comment lines count: they are read like any other.
+  std::string comments;
+  for (int i = 0; i < 60000; ++i) comments += ";\n";
+  WriteFile("scriptLib/comments.mgs", comments, true);
+  Load(1, " BEGIN\n INCLUDE /SCRIPTLIB/COMMENTS.MGS\n END\n");
+  ASSERT_TRUE(IsScriptLoaded(&registry, 1)) << "one include within the bound";
+  EXPECT_EQ(Slot(1)->isSigned, 1);
+
+  // The second include reaches the bound on its line 39,997 (three lines of the
+  // script and the first include's 60,001 with its signature before it).
+  Load(2, " BEGIN\n INCLUDE /SCRIPTLIB/COMMENTS.MGS\n INCLUDE /SCRIPTLIB/COMMENTS.MGS\n END\n");
+  EXPECT_FALSE(IsScriptLoaded(&registry, 2));
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+              return line.ends_with("/SCRIPTLIB/COMMENTS.MGS, line 39997: script too large, script not loaded");
+            }),
+            1)
+      << (log.lines.empty() ? "" : log.lines.back());
+}
+
 TEST_F(ScriptParserTest, OnlyRegularFilesAreRead) {
   std::filesystem::create_directories(Path("folder.mgs"));
   Post(5, 1, Path("folder.mgs"));
