@@ -13,6 +13,7 @@
 #include "scripting/ScriptRecords.h"
 
 struct CabinSystemData;
+struct EFISSystemData;
 struct InterfaceSystemData;
 struct MaintenanceSystemData;
 struct SharedCockpitSystemData;
@@ -113,6 +114,7 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   InterfaceSystemData* interfaceData = nullptr;
   StatesSystemData* statesData = nullptr;
   SoundSystemData* soundData = nullptr;
+  EFISSystemData* efisData = nullptr;
   SharedCockpitSystemData* sharedCockpitData = nullptr;
   CabinSystemData* cabinData = nullptr;
   MaintenanceSystemData* maintenanceData = nullptr;
