@@ -188,6 +188,25 @@ TEST_F(ScriptInterpreterTest, SoundPostsOnceAndWaitsForTheChannel) {
   EXPECT_EQ(Number(1, "D"), 1);
 }
 
+TEST_F(ScriptInterpreterTest, WholeNumbersBeyond32BitsKeepTheirValueCopiedAndSaved) {
+  std::filesystem::create_directories(Path("scriptLib"));
+  Start(1, Block(" ADD $B 3000000000 0\n COPY $C $B\n COPY $!SAVED $B\n SUB $!SAVED2 0 $B\n"));
+  Steps(5);
+  EXPECT_EQ(Number(1, "B"), 3e9);
+  EXPECT_EQ(Number(1, "C"), 3e9);
+  EXPECT_EQ(Text(1, "C"), "3000000000");
+  Post(3, 1, "");
+  RunPasses(1);
+  char text[64];
+  win32::GetPrivateProfileStringA("VARS", "s1_1_$!SAVED", "absent", text, sizeof text, Path("scriptLib/scriptVars.ini").c_str());
+  EXPECT_STREQ(text, "3000000000");
+  win32::GetPrivateProfileStringA("VARS", "s1_1_$!SAVED2", "absent", text, sizeof text, Path("scriptLib/scriptVars.ini").c_str());
+  EXPECT_STREQ(text, "-3000000000");
+  // Loaded again, the saved value comes back whole.
+  Load(1, Block(" COPY $R $!SAVED\n"));
+  EXPECT_EQ(Number(1, "!SAVED"), 3e9);
+}
+
 TEST_F(ScriptInterpreterTest, WaitOnAChannelThatDoesNotWorkEndsAtOnce) {
   // A channel that does not work neither plays nor clears its request; the
   // playing flag it last wrote stays as it was.
