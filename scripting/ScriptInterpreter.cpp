@@ -34,16 +34,16 @@ struct AnnouncementChannel {
   uint8_t* playing;
   // What switches the channel on: its enable setting, and radio control unit 1.
   // The cockpit-operations channel always works.
-  const uint8_t* enabled = nullptr;
+  uint8_t* enabled = nullptr;
 };
 
 // Whether the sound system's channel acts on its requests: a channel that
 // does not work neither plays nor clears a request, so waiting on it would
 // hold the thread for good.
-bool ChannelWorks(const AnnouncementChannel& channel, const EFISSystemData* efis) {
+bool ChannelWorks(const AnnouncementChannel& channel, EFISSystemData* efis) {
   if (!channel.enabled) return true;
-  if (std::atomic_ref<const uint8_t>(*channel.enabled).load() == 0) return false;
-  return efis && std::atomic_ref<const uint8_t>(efis->ARCDUs[0].mode).load() != 0;
+  if (std::atomic_ref<uint8_t>(*channel.enabled).load() == 0) return false;
+  return efis && std::atomic_ref<uint8_t>(efis->ARCDUs[0].mode).load() != 0;
 }
 
 bool ChannelOf(SoundSystemData* sound, const char* destination, AnnouncementChannel& channel) {
