@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "blocks/CabinSystemData.h"
+#include "blocks/EFISSystemData.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/MaintenanceSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
@@ -43,6 +44,7 @@ CScriptingSystem::CScriptingSystem(CProp* registry, Random15& random) : BlockSys
   interfaceData = GetInterfaceSystemData(registry);
   statesData = GetStatesSystemData(registry);
   soundData = GetSoundSystemData(registry);
+  efisData = GetEFISSystemData(registry);
   sharedCockpitData = GetSharedCockpitSystemData(registry);
   cabinData = GetCabinSystemData(registry);
   maintenanceData = GetMaintenanceSystemData(registry);

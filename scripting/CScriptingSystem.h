@@ -13,6 +13,7 @@
 #include "scripting/ScriptRecords.h"
 
 struct CabinSystemData;
+struct EFISSystemData;
 struct InterfaceSystemData;
 struct MaintenanceSystemData;
 struct SharedCockpitSystemData;
@@ -81,6 +82,10 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   void ScriptReceive();
   void SetVarICPAsDouble(int32_t name_code, double value);
   bool SlaveRole() const { return slaveRole != 0; }
+  // Name codes that more than one named descriptor of the collected records
+  // carries, in increasing order: a write received for one could mean either
+  // variable, so it is refused. Found once the records are collected.
+  const std::vector<int32_t>& SharedNameCodes();
 
   void ReleaseScripts();
   void ReleasePartRecords();
@@ -113,6 +118,7 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   InterfaceSystemData* interfaceData = nullptr;
   StatesSystemData* statesData = nullptr;
   SoundSystemData* soundData = nullptr;
+  EFISSystemData* efisData = nullptr;
   SharedCockpitSystemData* sharedCockpitData = nullptr;
   CabinSystemData* cabinData = nullptr;
   MaintenanceSystemData* maintenanceData = nullptr;
@@ -128,6 +134,8 @@ class CScriptingSystem : public BlockSystem<ScriptingSystemData, GetScriptingSys
   // Held per system so that no entry outlives the records it points into.
   static constexpr size_t kReceiveCacheSize = 256;
   std::vector<std::pair<int32_t, IcpDescriptor*>> receiveCache_;
+  std::vector<int32_t> sharedNameCodes_;
+  int32_t sharedCodesRecords_ = 0;  // record count the shared codes were found for
   uint16_t runDivider = 0;
   uint8_t updating = 0;
 

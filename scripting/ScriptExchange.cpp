@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
@@ -29,8 +31,43 @@ int32_t NameCode(const char* name) {
 
 }  // namespace
 
+const std::vector<int32_t>& CScriptingSystem::SharedNameCodes() {
+  // The Interface System collects its records once; a count that moved on
+  // (records collected after this system started) is looked at again.
+  const int32_t records =
+      interfaceData ? std::clamp(interfaceData->recordCount, int32_t{0}, int32_t{InterfaceSystemData::kMaxRecords}) : 0;
+  if (records == sharedCodesRecords_) return sharedNameCodes_;
+  sharedCodesRecords_ = records;
+  sharedNameCodes_.clear();
+  std::vector<std::pair<int32_t, const char*>> codes;
+  for (int32_t r = 0; r < records; ++r) {
+    const IcpTableHeader* header = interfaceData->records[r];
+    const IcpDescriptor* table = header ? header->Table() : nullptr;
+    if (!table) continue;
+    for (int32_t e = 0; e < header->count && e < 1024; ++e)
+      if (table[e].name) codes.emplace_back(NameCode(table[e].name), table[e].name);
+  }
+  // A name that more than one record describes names one variable to both
+  // seats; only different names under one code are ambiguous.
+  std::stable_sort(codes.begin(), codes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t first = 0, next = 0; first < codes.size(); first = next) {
+    const int32_t code = codes[first].first;
+    const char* other = nullptr;
+    for (next = first + 1; next < codes.size() && codes[next].first == code; ++next)
+      if (!other && std::strcmp(codes[next].second, codes[first].second) != 0) other = codes[next].second;
+    if (!other) continue;
+    sharedNameCodes_.push_back(code);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<uint32_t>(code));
+    LogScriptError(std::string("Shared cockpit: ") + codes[first].second + " and " + other + " share the name code " + hex +
+                   "; writes received for it are refused");
+  }
+  return sharedNameCodes_;
+}
+
 void CScriptingSystem::ScriptSCMode() {
   if (!block_) return;
+  SharedNameCodes();
   const bool connected = sharedCockpitData && std::atomic_ref<uint8_t>(sharedCockpitData->connected).load() != 0;
   const bool broadcast_off = sharedCockpitData && sharedCockpitData->broadcastNotAllowed != 0;
   const uint32_t published = block_->sc_scriptLeaderHash;
@@ -86,6 +123,13 @@ void CScriptingSystem::ScriptReceive() {
 }
 
 void CScriptingSystem::SetVarICPAsDouble(int32_t name_code, double value) {
+  const std::vector<int32_t>& shared = SharedNameCodes();
+  if (std::binary_search(shared.begin(), shared.end(), name_code)) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<uint32_t>(name_code));
+    LogScriptError(std::string("SetVarICPAsDouble: KVZ var name code shared by several variables, not written : ") + hex);
+    return;
+  }
   IcpDescriptor* descriptor = nullptr;
   for (const auto& [code, d] : receiveCache_) {
     if (code == name_code) {

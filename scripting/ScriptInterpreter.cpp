@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "blocks/EFISSystemData.h"
 #include "blocks/SoundSystemData.h"
 #include "scripting/CScriptingSystem.h"
 #include "scripting/ScriptFiles.h"
@@ -31,19 +32,33 @@ struct AnnouncementChannel {
   char* file_name;
   size_t file_name_size;
   uint8_t* playing;
+  // What switches the channel on: its enable setting, and radio control unit 1.
+  // The cockpit-operations channel always works.
+  uint8_t* enabled = nullptr;
 };
+
+// Whether the sound system's channel acts on its requests: a channel that
+// does not work neither plays nor clears a request, so waiting on it would
+// hold the thread for good.
+bool ChannelWorks(const AnnouncementChannel& channel, EFISSystemData* efis) {
+  if (!channel.enabled) return true;
+  if (std::atomic_ref<uint8_t>(*channel.enabled).load() == 0) return false;
+  return efis && std::atomic_ref<uint8_t>(efis->ARCDUs[0].mode).load() != 0;
+}
 
 bool ChannelOf(SoundSystemData* sound, const char* destination, AnnouncementChannel& channel) {
   if (!sound) return false;
   soundInputsType& in = sound->inputs;
   if (std::strcmp(destination, "COCKPIT") == 0) {
     channel = {&in.cockpit_announcement_request_operation, in.cockpit_request_fileName,
-               sizeof in.cockpit_request_fileName, &in.cockpit_announcement_playing};
+               sizeof in.cockpit_request_fileName, &in.cockpit_announcement_playing,
+               &sound->cockpitAnnouncementsEnabled};
     return true;
   }
   if (std::strcmp(destination, "CABIN") == 0) {
     channel = {&in.cabin_announcement_request_operation, in.cabin_request_fileName,
-               sizeof in.cabin_request_fileName, &in.cabin_announcement_playing};
+               sizeof in.cabin_request_fileName, &in.cabin_announcement_playing,
+               &sound->cabinAnnouncementsEnabled};
     return true;
   }
   if (std::strcmp(destination, "COCKPITOPS") == 0) {
@@ -269,6 +284,10 @@ void CScriptingSystem::ExecuteLine(ScriptSlot& slot, ScriptThread* thread) {
         std::atomic_ref<uint8_t>(*channel.request).store(1, std::memory_order_release);
       }
       if (count >= 3 && std::strcmp(value(2).text, "WAITTOFINISH") == 0) {
+        if (!ChannelWorks(channel, efisData)) {
+          LogLineError(number_text, "SOUND channel switched off, not waiting");
+          break;
+        }
         const bool playing = std::atomic_ref<uint8_t>(*channel.playing).load() != 0;
         const bool requested = std::atomic_ref<uint8_t>(*channel.request).load() == 1;
         if (playing || requested) advance = false;

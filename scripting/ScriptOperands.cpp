@@ -125,10 +125,19 @@ double LeadingDecimalNumber(const char* text) {
 }
 
 void PrintScriptNumber(double number, char (&text)[ScriptValue::kTextChars]) {
-  if (number == std::floor(number + 0.5))
-    std::snprintf(text, sizeof text, "%d", ScriptInt32(number));
-  else
+  // Beyond these every double is whole; printed in full they would not fit.
+  constexpr double kWholeDigitsBound = 1e17;
+  if (number != std::floor(number + 0.5)) {
     std::snprintf(text, sizeof text, "%.6f", number);
+  } else if (!std::isfinite(number) || (number > -2147483649.0 && number < 2147483648.0)) {
+    std::snprintf(text, sizeof text, "%d", ScriptInt32(number));
+  } else if (std::fabs(number) < kWholeDigitsBound) {
+    // A whole number outside 32 bits keeps its value: all its digits.
+    std::snprintf(text, sizeof text, "%.0f", number);
+  } else {
+    // The shortest exact form; the number readers take the exponent.
+    std::snprintf(text, sizeof text, "%.17g", number);
+  }
 }
 
 ScriptValue CScriptingSystem::EvaluateOperand(const char* line_number, ScriptSlot& slot, const char* operand,

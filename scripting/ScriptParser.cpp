@@ -195,9 +195,11 @@ void LogBoundBroken(const std::string& file, uint32_t line, const char* what) {
 }
 
 // Reads every line of a file through the callback; false (logged) when the
-// file breaks a bound.
+// file breaks a bound. lines_read counts the lines of the script and all its
+// includes in one pass: a script reads at most as many lines, comments and
+// all, as one file may hold, however often it includes its files.
 template <class OnLine>
-bool ReadScriptLines(const std::string& path, ScriptFileReader& reader, OnLine on_line) {
+bool ReadScriptLines(const std::string& path, ScriptFileReader& reader, uint32_t& lines_read, OnLine on_line) {
   std::string text;
   for (;;) {
     switch (reader.ReadLine(text)) {
@@ -210,10 +212,26 @@ bool ReadScriptLines(const std::string& path, ScriptFileReader& reader, OnLine o
         LogBoundBroken(path, reader.line_number(), "too many lines");
         return false;
       case ScriptFileReader::Result::kLine:
+        if (++lines_read > ScriptFileReader::kMaxLines) {
+          LogBoundBroken(path, reader.line_number(), "script too large");
+          return false;
+        }
         if (!on_line(text, reader.line_number())) return false;
         break;
     }
   }
+}
+
+// The signature test of one file of a script; a file whose signature the test
+// cannot reach (a line too long for it) is logged, as the script then cannot
+// write system variables however it was signed.
+bool VerifySignatureLogged(const std::string& file) {
+  uint32_t unread_line = 0;
+  const bool passed = VerifyScriptSignature(file.c_str(), &unread_line);
+  if (unread_line != 0)
+    LogScriptError("Script file " + file + ", line " + std::to_string(unread_line) +
+                   ": line too long for the signature test, script unsigned");
+  return passed;
 }
 
 }  // namespace
@@ -227,6 +245,7 @@ bool CScriptingSystem::CountScript(const char* file_path) {
     if (c == '\\') c = '/';
   ScriptFileReader reader(path);
   if (!reader.is_open()) return false;
+  uint32_t lines_read = 0;
   auto count = [&](const std::string& file, const std::string& text, uint32_t number) {
     std::string buffer = text;
     if (!ParseLine(buffer.data(), parseScratch, -1)) return true;
@@ -237,7 +256,7 @@ bool CScriptingSystem::CountScript(const char* file_path) {
     }
     return true;
   };
-  return ReadScriptLines(path, reader, [&](const std::string& text, uint32_t number) {
+  return ReadScriptLines(path, reader, lines_read, [&](const std::string& text, uint32_t number) {
     std::string buffer = text;
     if (!ParseLine(buffer.data(), parseScratch, -1)) return true;
     if (parseScratch.op != kOpInclude) return count(path, text, number);
@@ -246,7 +265,7 @@ bool CScriptingSystem::CountScript(const char* file_path) {
     if (!include) return true;  // said by the second pass
     ScriptFileReader included(*include);
     if (!included.is_open()) return true;
-    return ReadScriptLines(*include, included, [&](const std::string& inner, uint32_t inner_number) {
+    return ReadScriptLines(*include, included, lines_read, [&](const std::string& inner, uint32_t inner_number) {
       return count(*include, inner, inner_number);
     });
   });
@@ -281,7 +300,8 @@ bool CScriptingSystem::ReadFileIntoSlot(ScriptSlot& slot, const char* file_path)
   int include_index = 0;
   loadBlockOpen_ = false;
   const std::string path = file_path;
-  return ReadScriptLines(path, reader, [&](const std::string& text, uint32_t) {
+  uint32_t lines_read = 0;
+  return ReadScriptLines(path, reader, lines_read, [&](const std::string& text, uint32_t) {
     std::string buffer = text;
     if (!ParseLine(buffer.data(), parseScratch, -1)) return true;
     if (parseScratch.op != kOpInclude) {
@@ -295,12 +315,12 @@ bool CScriptingSystem::ReadFileIntoSlot(ScriptSlot& slot, const char* file_path)
     if (const std::optional<std::string> include = IncludePath(operand.c_str())) {
       ScriptFileReader included(*include);
       if (included.is_open()) {
-        within_bounds = ReadScriptLines(*include, included, [&](const std::string& inner, uint32_t) {
+        within_bounds = ReadScriptLines(*include, included, lines_read, [&](const std::string& inner, uint32_t) {
           std::string inner_buffer = inner;
           if (ParseLine(inner_buffer.data(), parseScratch, include_index)) AddLine(slot, parseScratch);
           return true;
         });
-        readable = within_bounds && VerifyScriptSignature(include->c_str());
+        readable = within_bounds && VerifySignatureLogged(*include);
       }
     } else {
       LogScriptError("INCLUDE file outside the install folder: " + operand);
@@ -346,7 +366,7 @@ bool CScriptingSystem::LoadScript(int32_t key, char* file_path) {
     ClearSlot(slot);
     return false;
   }
-  if (!VerifyScriptSignature(file_path)) slot.isSigned = 0;
+  if (!VerifySignatureLogged(file_path)) slot.isSigned = 0;
   LoadScriptVariables(slot);
   return true;
 }

@@ -10,7 +10,7 @@ namespace {
 
 // Lines are read into a buffer of this size: a line of as many characters or
 // more ends the reading, and what follows it is neither summed nor searched.
-constexpr size_t kLineBufferChars = 512;
+constexpr size_t kLineBufferChars = kScriptSignatureMaxLineChars + 1;
 
 class SignatureSum {
  public:
@@ -59,13 +59,15 @@ std::string_view WithoutLineEnd(std::string_view line) {
 
 }  // namespace
 
-bool VerifyScriptSignature(const char* file_path) {
+bool VerifyScriptSignature(const char* file_path, uint32_t* unread_line) {
+  if (unread_line) *unread_line = 0;
   if (!file_path) return false;
   std::FILE* file = OpenRegularFile(file_path);
   if (!file) return false;
   SignatureSum sum;
   std::string line;
   bool reading = true;
+  uint32_t line_number = 0;
   int c;
   while (reading && (c = std::fgetc(file)) != EOF) {
     if (c != '\n') {
@@ -73,14 +75,32 @@ bool VerifyScriptSignature(const char* file_path) {
       if (line.size() <= kLineBufferChars) line.push_back(static_cast<char>(c));
       continue;
     }
+    ++line_number;
     reading = sum.AddLine(WithoutLineEnd(line));
     line.clear();
   }
-  if (reading && !line.empty()) sum.AddLine(WithoutLineEnd(line));
+  if (reading && !line.empty()) {
+    ++line_number;
+    reading = sum.AddLine(WithoutLineEnd(line));
+  }
+  if (!reading && unread_line) *unread_line = line_number;
   std::fclose(file);
   if (!sum.has_signature()) return false;
   const std::string expected = ExpectedLine(sum.sum());
   return sum.signature_line().compare(0, expected.size(), expected) == 0;
+}
+
+uint32_t FirstUnreadableSignatureLine(std::string_view contents) {
+  uint32_t number = 0;
+  size_t pos = 0;
+  while (pos < contents.size()) {
+    size_t end = contents.find('\n', pos);
+    if (end == std::string_view::npos) end = contents.size();
+    ++number;
+    if (WithoutLineEnd(contents.substr(pos, end - pos)).size() >= kLineBufferChars) return number;
+    pos = end + 1;
+  }
+  return 0;
 }
 
 std::string ScriptSignatureLine(std::string_view contents) {

@@ -16,7 +16,8 @@ int64_t ScriptInt64(double value);
 // it does not fit a double.
 double LeadingDecimalNumber(const char* text);
 
-// A number's printed form: "%d" for a whole number, "%.6f" otherwise.
+// A number's printed form: "%d" for a whole number of 32 bits, its digits
+// ("%.0f") for a larger whole number, "%.17g" past 1e17, "%.6f" otherwise.
 void PrintScriptNumber(double number, char (&text)[ScriptValue::kTextChars]);
 
 // Writes a number into a described system variable by its type name: the

@@ -1,6 +1,9 @@
 // Signs script files: drops their signature lines and appends the one that
 // matches their contents, so that the scripts may write system variables.
+// A file with a line longer than the signature test reads is refused: the
+// test would stop there and never reach the signature line.
 //   kvz27-scriptsign FILE...
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -18,8 +21,15 @@ bool Sign(const std::string& path) {
     return false;
   }
   std::string contents, line;
-  while (std::getline(in, line))
-    if (line.rfind(kScriptSignatureMarker, 0) != 0) contents += line + "\n";
+  for (uint32_t number = 1; std::getline(in, line); ++number) {
+    if (line.rfind(kScriptSignatureMarker, 0) == 0) continue;
+    if (FirstUnreadableSignatureLine(line) != 0) {
+      std::fprintf(stderr, "%s, line %u: longer than %zu characters, which the signature test cannot read past; not signed\n",
+                   path.c_str(), number, kScriptSignatureMaxLineChars);
+      return false;
+    }
+    contents += line + "\n";
+  }
   contents += ScriptSignatureLine(contents) + "\n";
   win32::FileReplacer out(path);
   if (!out.Write(contents.data(), contents.size()) || !out.Commit()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "fms/CFMSSystem.h"
 #include "framework/CProp.h"
 #include "framework/InterfaceSystem.h"
+#include "framework/IcpTable.h"
+#include "scripting/CScriptingSystem.h"
 #include "platform/graphics/GdiPlusFonts.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/ProcessAffinity.h"
@@ -202,6 +205,50 @@ TEST_F(CKVZ7BaseTest, ManualTicksRunThePassesOnTheCallingThread) {
   const auto* exchange = base.registry()->get<InterfaceSystemData>(kInterfaceBlockKey);
   EXPECT_EQ(+exchange->recordCount, 40);
   EXPECT_STREQ(FindVariableById(exchange, 0xFFFE)->name, "ASN_->data_avail");
+}
+
+// The code the shared cockpit sends a variable's name as: each character as a
+// signed byte times its 1-based position, summed in 32 bits.
+int32_t NameCode(const char* name) {
+  uint32_t sum = 0;
+  for (uint32_t i = 1; name[i - 1] != '\0'; ++i) sum += static_cast<uint32_t>(static_cast<int8_t>(name[i - 1])) * i;
+  return static_cast<int32_t>(sum);
+}
+
+// Names of the module's descriptors that share a name code: a write the other
+// seat sends for either is refused, so it cannot land in the other variable.
+TEST_F(CKVZ7BaseTest, ReceivedWritesForSharedNameCodesAreRefused) {
+  CKVZ7Base base(MakeInstall("shared_codes", "[SYSTEM]\nTimingSource=0\n"), Fast());
+  base.RunTicks(2);
+  CScriptingSystem* scripting = nullptr;
+  for (CSystem* system : base.slots())
+    if (auto* found = dynamic_cast<CScriptingSystem*>(system)) scripting = found;
+  ASSERT_NE(scripting, nullptr);
+  const auto* exchange = base.registry()->get<InterfaceSystemData>(kInterfaceBlockKey);
+  IcpDescriptor* fire = FindVariableByName(exchange, "Fire_->failures.force_engine2_fire");
+  ASSERT_NE(fire, nullptr);
+  const std::vector<int32_t>& shared = scripting->SharedNameCodes();
+  struct Pair {
+    const char* sent;
+    const char* other;
+  } pairs[] = {{"AHRS_->AHRS[1].powerOnTestProgress", "Fire_->failures.force_engine2_fire"}};
+  for (const Pair& p : pairs) {
+    const int32_t code = NameCode(p.sent);
+    ASSERT_EQ(code, NameCode(p.other));
+    EXPECT_TRUE(std::binary_search(shared.begin(), shared.end(), code)) << p.sent;
+  }
+  EXPECT_TRUE(std::binary_search(shared.begin(), shared.end(), NameCode("Interface_->situationControl")));
+  // A name that two records describe is one variable to both seats: its
+  // writes still apply.
+  const int32_t twice = NameCode("FADEC_->start_selector");
+  EXPECT_FALSE(std::binary_search(shared.begin(), shared.end(), twice));
+  IcpDescriptor* selector = FindVariableByName(exchange, "FADEC_->start_selector");
+  ASSERT_NE(selector, nullptr);
+  const uint8_t before = *static_cast<const uint8_t*>(fire->address);
+  scripting->SetVarICPAsDouble(NameCode("AHRS_->AHRS[1].powerOnTestProgress"), 1.0);
+  EXPECT_EQ(*static_cast<const uint8_t*>(fire->address), before) << "no engine 2 fire from the other seat";
+  scripting->SetVarICPAsDouble(twice, 2.0);
+  EXPECT_EQ(*static_cast<const uint8_t*>(selector->address), 2);
 }
 
 // A hand-driven run is to repeat exactly, so however long the machine takes

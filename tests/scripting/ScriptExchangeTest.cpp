@@ -176,6 +176,43 @@ TEST_F(ScriptExchangeTest, ReceivedValuesAreWrittenByTypeAndBadOnesChangeNothing
   EXPECT_EQ(+demo->mislabelled, 0);
 }
 
+TEST_F(ScriptExchangeTest, AWriteForANameCodeTwoVariablesShareIsRefused) {
+  // 'j' * 8 + 'a' * 9 == 'a' * 8 + 'i' * 9: two names, one code.
+  ASSERT_EQ(Code("Demo_->ja"), Code("Demo_->ai"));
+  struct Pair {
+    uint8_t ja, ai;
+    IcpTableHeader header;
+  };
+  auto* pair = static_cast<Pair*>(AllocateZeroedBlock(sizeof(Pair), "Pair System data"));
+  IcpTableBuilder b;
+  ICP_ADD(b, pair->ja, 1, 0, "Demo_->ja", "unsigned char");
+  ICP_ADD(b, pair->ai, 1, 0, "Demo_->ai", "unsigned char");
+  b.Install(pair->header, 0x7200);
+  RegisterBlock(&registry, "Pair System data", pair, "ICP Pair System", &pair->header);
+  interface_data->records[1] = &pair->header;
+  interface_data->recordCount = 2;
+
+  BecomeSlave();
+  EXPECT_EQ(system->SharedNameCodes(), std::vector<int32_t>{Code("Demo_->ja")}) << "the demo names share none";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%x", static_cast<uint32_t>(Code("Demo_->ja")));
+  EXPECT_EQ(log.Count(std::string("Shared cockpit: Demo_->ja and Demo_->ai share the name code ") + hex +
+                      "; writes received for it are refused"),
+            1u);
+  PeerWrite("Demo_->ai", 5);
+  PeerWrite("Demo_->u8", 6);
+  RunPasses(2);
+  EXPECT_EQ(+pair->ja, 0);
+  EXPECT_EQ(+pair->ai, 0);
+  EXPECT_EQ(+demo->u8, 6) << "the other writes still apply";
+  EXPECT_EQ(log.Count(std::string("SetVarICPAsDouble: KVZ var name code shared by several variables, not written : ") + hex),
+            1u);
+  EXPECT_EQ(log.Count(std::string("Shared cockpit: Demo_->ja and Demo_->ai share the name code ") + hex +
+                      "; writes received for it are refused"),
+            1u)
+      << "found once";
+}
+
 TEST_F(ScriptExchangeTest, BadEntriesAreSkippedAndTheRestStillApplied) {
   BecomeSlave();
   PeerWrite("Demo_->u8", 3);

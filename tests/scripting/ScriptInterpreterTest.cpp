@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/PrivateProfile.h"
+#include "blocks/EFISSystemData.h"
 #include "tests/scripting/ScriptTestBed.h"
 
 namespace {
@@ -168,6 +169,8 @@ TEST_F(ScriptInterpreterTest, UnmatchedForAndNextAreLoggedAndPassedOver) {
 }
 
 TEST_F(ScriptInterpreterTest, SoundPostsOnceAndWaitsForTheChannel) {
+  sound->cockpitAnnouncementsEnabled = 1;
+  GetEFISSystemData(&registry)->ARCDUs[0].mode = 1;
   Start(1, Block(" SOUND COCKPIT /sound/call.wav WAITTOFINISH\n COPY $D 1\n"));
   Steps(2);
   auto& in = sound->inputs;
@@ -183,6 +186,57 @@ TEST_F(ScriptInterpreterTest, SoundPostsOnceAndWaitsForTheChannel) {
   in.cockpit_announcement_playing = 0;
   Steps(2);
   EXPECT_EQ(Number(1, "D"), 1);
+}
+
+TEST_F(ScriptInterpreterTest, WholeNumbersBeyond32BitsKeepTheirValueCopiedAndSaved) {
+  std::filesystem::create_directories(Path("scriptLib"));
+  Start(1, Block(" ADD $B 3000000000 0\n COPY $C $B\n COPY $!SAVED $B\n SUB $!SAVED2 0 $B\n"));
+  Steps(5);
+  EXPECT_EQ(Number(1, "B"), 3e9);
+  EXPECT_EQ(Number(1, "C"), 3e9);
+  EXPECT_EQ(Text(1, "C"), "3000000000");
+  Post(3, 1, "");
+  RunPasses(1);
+  char text[64];
+  win32::GetPrivateProfileStringA("VARS", "s1_1_$!SAVED", "absent", text, sizeof text, Path("scriptLib/scriptVars.ini").c_str());
+  EXPECT_STREQ(text, "3000000000");
+  win32::GetPrivateProfileStringA("VARS", "s1_1_$!SAVED2", "absent", text, sizeof text, Path("scriptLib/scriptVars.ini").c_str());
+  EXPECT_STREQ(text, "-3000000000");
+  // Loaded again, the saved value comes back whole.
+  Load(1, Block(" COPY $R $!SAVED\n"));
+  EXPECT_EQ(Number(1, "!SAVED"), 3e9);
+}
+
+TEST_F(ScriptInterpreterTest, WaitOnAChannelThatDoesNotWorkEndsAtOnce) {
+  // A channel that does not work neither plays nor clears its request; the
+  // playing flag it last wrote stays as it was.
+  EFISSystemData* efis = GetEFISSystemData(&registry);
+  struct Case {
+    const char* destination;
+    uint8_t cockpit_enabled, cabin_enabled, arcdu_mode;
+    bool waits;
+  } cases[] = {
+      {"COCKPIT", 0, 1, 1, false},    {"COCKPIT", 1, 0, 0, false}, {"COCKPIT", 1, 0, 1, true},
+      {"CABIN", 1, 0, 1, false},      {"CABIN", 0, 1, 0, false},   {"CABIN", 0, 1, 2, true},
+      {"COCKPITOPS", 0, 0, 0, true},  // works always
+  };
+  int32_t key = 1;
+  for (const Case& c : cases) {
+    sound->inputs = soundInputsType{};
+    sound->inputs.cockpit_announcement_playing = sound->inputs.cabin_announcement_playing = 1;
+    sound->cockpitAnnouncementsEnabled = c.cockpit_enabled;
+    sound->cabinAnnouncementsEnabled = c.cabin_enabled;
+    efis->ARCDUs[0].mode = c.arcdu_mode;
+    const size_t logged = log.Count("Error in line 2SOUND channel switched off, not waiting");
+    Start(key, Block(std::string(" SOUND ") + c.destination + " /sound/call.wav WAITTOFINISH\n COPY $D 1\n"));
+    Steps(4);
+    EXPECT_EQ(Number(key, "D"), c.waits ? -999.0 : 1.0) << c.destination << " " << int(c.arcdu_mode);
+    EXPECT_EQ(log.Count("Error in line 2SOUND channel switched off, not waiting"), logged + (c.waits ? 0 : 1))
+        << c.destination;
+    Post(3, key, "");
+    RunPasses(1);
+    ++key;
+  }
 }
 
 TEST_F(ScriptInterpreterTest, SoundDestinationFromAVariableAndTheOtherChannels) {

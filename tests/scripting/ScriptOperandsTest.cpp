@@ -51,7 +51,17 @@ TEST_F(ScriptOperandsTest, NumbersPrintWholeOrWithSixDecimals) {
   struct Case {
     double number;
     const char* text;
-  } cases[] = {{3.0, "3"}, {2.5, "2.500000"}, {-0.25, "-0.250000"}, {1e12, "-2147483648"}, {-7.0, "-7"}};
+  } cases[] = {{3.0, "3"},
+               {2.5, "2.500000"},
+               {-0.25, "-0.250000"},
+               {-7.0, "-7"},
+               {2147483647.0, "2147483647"},
+               {-2147483648.0, "-2147483648"},
+               {3e9, "3000000000"},  // beyond 32 bits: all its digits
+               {-1e12, "-1000000000000"},
+               {99999999999999984.0, "99999999999999984"},
+               {1e20, "1e+20"},  // exact in the shortest form
+               {-1.2345678901234567e250, "-1.2345678901234567e+250"}};
   for (const Case& c : cases) {
     char text[ScriptValue::kTextChars];
     PrintScriptNumber(c.number, text);

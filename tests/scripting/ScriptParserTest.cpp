@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -174,6 +175,28 @@ TEST_F(ScriptParserTest, MissingOrUnsignedIncludeLeavesTheScriptUnsigned) {
   EXPECT_EQ(Slot(3)->isSigned, 0);
 }
 
+TEST_F(ScriptParserTest, ASignatureTheTestCannotReachIsLogged) {
+  // A comment line the parser reads but the signature test stops at.
+  const std::string comment = ";" + std::string(511, 'C') + "\n";
+  WriteFile("scriptLib/long.mgs", comment + " COPY $B 1\n", true);
+  const std::string file = Load(1, " BEGIN\n" + comment + " COPY $A 1\n END\n");
+  ASSERT_NE(Slot(1), nullptr);
+  EXPECT_EQ(Slot(1)->isSigned, 0);
+  EXPECT_EQ(log.Count("Script file " + file + ", line 2: line too long for the signature test, script unsigned"), 1u);
+
+  Load(2, " BEGIN\n INCLUDE /scriptLib/long.mgs\n END\n");
+  ASSERT_NE(Slot(2), nullptr);
+  EXPECT_EQ(Slot(2)->isSigned, 0);
+  // The include is named as it was opened, with the operand's upper case.
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+              return line.ends_with("/SCRIPTLIB/LONG.MGS, line 1: line too long for the signature test, script unsigned");
+            }),
+            1);
+
+  Load(3, " BEGIN\n;" + std::string(510, 'C') + "\n COPY $A 1\n END\n");
+  EXPECT_EQ(Slot(3)->isSigned, 1) << "511 characters are read";
+}
+
 TEST_F(ScriptParserTest, IncludeOutsideTheInstallFolderIsRefused) {
   // Signed scripts beside the install folder: in its parent, and in a sibling
   // folder whose name begins with the install folder's.
@@ -226,6 +249,26 @@ TEST_F(ScriptParserTest, FilesBreakingABoundAreLoadErrorsNamingFileAndLine) {
 }  // namespace
 
 namespace {
+
+TEST_F(ScriptParserTest, LinesReadAreBoundedAcrossTheScriptAndItsIncludes) {
+  // Comment lines count: they are read like any other.
+  std::string comments;
+  for (int i = 0; i < 60000; ++i) comments += ";\n";
+  WriteFile("scriptLib/comments.mgs", comments, true);
+  Load(1, " BEGIN\n INCLUDE /SCRIPTLIB/COMMENTS.MGS\n END\n");
+  ASSERT_TRUE(IsScriptLoaded(&registry, 1)) << "one include within the bound";
+  EXPECT_EQ(Slot(1)->isSigned, 1);
+
+  // The second include reaches the bound on its line 39,997 (three lines of the
+  // script and the first include's 60,001 with its signature before it).
+  Load(2, " BEGIN\n INCLUDE /SCRIPTLIB/COMMENTS.MGS\n INCLUDE /SCRIPTLIB/COMMENTS.MGS\n END\n");
+  EXPECT_FALSE(IsScriptLoaded(&registry, 2));
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+              return line.ends_with("/SCRIPTLIB/COMMENTS.MGS, line 39997: script too large, script not loaded");
+            }),
+            1)
+      << (log.lines.empty() ? "" : log.lines.back());
+}
 
 TEST_F(ScriptParserTest, OnlyRegularFilesAreRead) {
   std::filesystem::create_directories(Path("folder.mgs"));

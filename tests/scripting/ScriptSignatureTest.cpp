@@ -79,4 +79,24 @@ TEST_F(ScriptSignatureTest, ALineOf512CharactersEndsTheReading) {
   EXPECT_TRUE(Verify(fits + "\n" + ScriptSignatureLine(fits + "\n") + "\n"));
 }
 
+TEST_F(ScriptSignatureTest, TheLineThatEndsTheReadingIsFoundBeforeSigning) {
+  struct Case {
+    std::string contents;
+    uint32_t line;  // FirstUnreadableSignatureLine
+  } cases[] = {
+      {body, 0},
+      {std::string(511, 'X') + "\n", 0},
+      {std::string(511, 'X') + "\r\n", 0},  // the line end is no part of the line
+      {body + std::string(512, 'X') + "\n" + body, 4},
+      {body + std::string(600, 'X'), 4},  // last line without line end
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstUnreadableSignatureLine(c.contents), c.line) << c.contents.size();
+    uint32_t unread = 99;
+    Verify(c.contents + ScriptSignatureLine(c.contents) + "\n");
+    VerifyScriptSignature(Path("sig.mgs").c_str(), &unread);
+    EXPECT_EQ(unread, c.line) << "the test stops on the same line";
+  }
+}
+
 }  // namespace
