@@ -426,13 +426,21 @@ void CAirSystem::StepNetwork() {
   SetAtmosphereAndSources(network, AirNodeDefaults(), ambient_psi, conditions.outside_air_temperature_degc);
   const float previous_reheater_flow = network.nodes[kReheaterNode].flow;
 
-  // The flight deck and the cabin start at the outside pressure and temperature.
+  // The flight deck and the cabin start at the outside pressure, and at the
+  // outside temperature once the flight model gives one: its block reads 0
+  // until then, and a cabin started there would take a quarter of an hour
+  // to warm to the outside air.
   if (networkFirstStep) {
-    for (int plenum : {kFlightDeckNode, kCabinNode}) {
+    for (int plenum : {kFlightDeckNode, kCabinNode})
       network.nodes[plenum].mass = network.nodes[plenum].volume * ambient_psi * kMassPerVolumePsi;
-      network.nodes[plenum].temperature = conditions.outside_air_temperature_degc;
-    }
     networkFirstStep = 0;
+  }
+  if (compartmentsAwaitOutsideTemperature && fdeData_->environmentalData.OAT_C != 0.0 &&
+      std::isfinite(fdeData_->environmentalData.OAT_C)) {
+    for (int plenum : {kFlightDeckNode, kCabinNode})
+      network.nodes[plenum].temperature = conditions.outside_air_temperature_degc;
+    previousFlightDeckTemperature = previousCabinTemperature = conditions.outside_air_temperature_degc;
+    compartmentsAwaitOutsideTemperature = 0;
   }
   for (AirNode& node : network.nodes) node.flow = 0;
 

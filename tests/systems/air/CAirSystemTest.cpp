@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -236,4 +237,43 @@ TEST(CAirSystem, ALogicRecordFromOutsideIsHeldBeforeTheStepTakesIt) {
   EXPECT_LE(+logic.reliefValveOpening, 1.0);
   EXPECT_LE(+logic.pressurizationMode, 3);
   EXPECT_EQ(+logic.oxygenPressure, oxygen_psi);
+}
+
+TEST(CAirSystem, AnAutomaticPackHoldsItsMixerNearItsLimitWhenTheBleedAirHeats) {
+  // GIVEN a cold day on the ground, both engines at idle for two minutes: the
+  // packs open their bypass valves to warm the compartments
+  AirSystemTestBed bed;
+  bed.SetFlight(1645, -18, true);
+  bed.SetPowerLevers(40);
+  bed.RunEngines(70);
+  bed.RunFor(120);
+  ASSERT_GT(+bed.Node(kLeftPackBypassValveNode).opening, 0.15f) << "the cabin pack warms its cold cabin";
+  // WHEN take-off power heats the bleed air by some 250 degC at once
+  bed.RunEngines(100);
+  // THEN neither mixer rises far above its 60 degC limit
+  float hottest_degc = -100;
+  for (int pass = 0; pass < 60 * 125; ++pass) {
+    bed.RunPasses(1);
+    hottest_degc = std::max({hottest_degc, +bed.Node(kLeftMixerNode).temperature, +bed.Node(kRightMixerNode).temperature});
+  }
+  EXPECT_LT(hottest_degc, 90);
+  EXPECT_EQ(+bed.air.logic.ECUs[0].state, 1) << "no overheat trip";
+  EXPECT_EQ(+bed.air.logic.ECUs[1].state, 1);
+}
+
+TEST(CAirSystem, TheCompartmentsStartAtTheFirstOutsideTemperatureTheFlightModelGives) {
+  // GIVEN the flight model's block still at 0 degC for the first passes
+  AirSystemTestBed bed;
+  bed.SetFlight(1645, 0, true);
+  bed.RunPasses(10);
+  // WHEN its first temperature comes
+  bed.SetFlight(1645, 11.7, true);
+  bed.RunPasses(1);
+  // THEN the flight deck and the cabin start there
+  EXPECT_NEAR(+bed.Node(kCabinNode).temperature, 11.7, 0.01);
+  EXPECT_NEAR(+bed.Node(kFlightDeckNode).temperature, 11.7, 0.01);
+  // AND later changes of the outside air reach them only through the ducts
+  bed.SetFlight(1645, 30, true);
+  bed.RunPasses(1);
+  EXPECT_NEAR(+bed.Node(kCabinNode).temperature, 11.7, 0.01);
 }
