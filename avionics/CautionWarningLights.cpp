@@ -95,7 +95,9 @@ const CautionLight kCautionLights[CautionWarningSystemData::kLightCount] = {
     {"logic.LACBus_fault", [](const S& s, const I&) { return s.electrics.logic.LACBus_fault != 0; }},
     {"Antiice outputs.StbyPitotHeatOff", [](const S& s, const I&) { return s.antiice.outputs.StbyPitotHeatOff != 0; }},
     {"Stall ice_detecting_valid", [](const S& s, const I&) { return s.stall.ice_detecting_valid == 0; }},
-    {"Air logic.ECUs[0].overheat", [](const S& s, const I&) { return s.air.logic.ECUs[0].overheat != 0; }},
+    // FLT COMPT DUCT HOT: the flight-compartment pack is ECU 1, the right
+    // air cycle machine that feeds the flight deck.
+    {"Air logic.ECUs[1].overheat", [](const S& s, const I&) { return s.air.logic.ECUs[1].overheat != 0; }},
     {"outs_.N1_HYD_ISO_VLV_OPEN", [](const S& s, const I&) { return s.hydraulics.outs_.N1_HYD_ISO_VLV_OPEN == 0; }},
     {"PCUs[0] power/Oil PCUVALVE failures", [](const S& s, const I&) { return IsPecFailed(s, 0); }},
     {"Fuel systems[0].engineRunning/AuxFuelPumpOperating",
@@ -123,7 +125,8 @@ const CautionLight kCautionLights[CautionWarningSystemData::kLightCount] = {
     {"Antiice outputs.LeftPitotHeatOff", [](const S& s, const I&) { return s.antiice.outputs.LeftPitotHeatOff != 0; }},
     {"Antiice outputs.RightPitotHeatOff",
      [](const S& s, const I&) { return s.antiice.outputs.RightPitotHeatOff != 0; }},
-    {"Air logic.ECUs[1].overheat", [](const S& s, const I&) { return s.air.logic.ECUs[1].overheat != 0; }},
+    // CABIN DUCT HOT: the cabin pack is ECU 0, the left air cycle machine.
+    {"Air logic.ECUs[0].overheat", [](const S& s, const I&) { return s.air.logic.ECUs[0].overheat != 0; }},
     {"outs_.N2_HYD_ISO_VLV_OPEN", [](const S& s, const I&) { return s.hydraulics.outs_.N2_HYD_ISO_VLV_OPEN == 0; }},
     kNone,  // #1 BLEED HOT
     {"outs_.N1_EDP_PRESS_PSI, FADEC_engines[0].CL_in_pos",

@@ -49,6 +49,22 @@ void StepEngineDetection(FireSystemData& fire, FireCounters& counters, const Fir
   if (in.is_engine2_detection_powered) fire.Engine2FireDetected = fire.failures.force_engine2_fire != 0 || test == 2;
   fire.ApuFireDetected = in.is_apu_detection_powered && fire.failures.force_apu_fire != 0;
 
+  // A loop whose detector has lost its power cannot see a fire: it shows a
+  // fault. A flag set from outside (a failure) is left as it is; only the
+  // flags raised here for lost power are taken back when it returns.
+  const bool is_loop_powered[4] = {in.is_engine1_detection_powered, in.is_engine1_detection_powered,
+                                   in.is_engine2_detection_powered, in.is_engine2_detection_powered};
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t bit = static_cast<uint8_t>(1u << i);
+    if (!is_loop_powered[i]) {
+      if (fire.loopFaultFlags[i] == 0) counters.unpowered_loop_faults |= bit;
+      fire.loopFaultFlags[i] = 1;
+    } else if (counters.unpowered_loop_faults & bit) {
+      fire.loopFaultFlags[i] = 0;
+      counters.unpowered_loop_faults &= static_cast<uint8_t>(~bit);
+    }
+  }
+
   // The loop fault lamps are lit by the test whether or not detection is powered.
   out.FaultA_L_light = fire.loopFaultFlags[0] != 0 || test == 1;
   out.FaultB_L_light = fire.loopFaultFlags[1] != 0 || test == 1;

@@ -25,6 +25,7 @@ struct FireCounters {
   uint16_t flood_counters[4] = {};  // engine 1, engine 2, forward baggage, aft baggage
   int32_t apu_discharge_counter = 0;
   uint16_t apu_test_counter = 0;
+  uint8_t unpowered_loop_faults = 0;  // bit i: this step set loop fault flag i for lost power
 };
 
 inline constexpr int kFloodedPasses = 240;            // about 61 s of fire passes

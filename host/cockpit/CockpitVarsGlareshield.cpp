@@ -209,15 +209,13 @@ void StartSelectorStep(GroupPass& pass, const Blocks& b) {
     pass.Set(V(57), 0.0);
 }
 
-// Spring-loaded manual pressure switch: only the host side is watched, and
-// the air system clears the pressed bytes.
+// Spring-loaded manual pressure switch: only the host side is watched; the
+// direction held stays pressed until the switch springs back to the centre.
 void ManualPressureStep(GroupPass& pass, const Blocks& b) {
   const double h = pass.Get(V(61));
   if (!pass.detect(pass.HostKey(h))) return;
-  if (h == 1.0)
-    b.Air_->controls.manual_pressure_dec_pressed = 1;
-  else if (h == -1.0)
-    b.Air_->controls.manual_pressure_inc_pressed = 1;
+  b.Air_->controls.manual_pressure_dec_pressed = h == 1.0 ? 1 : 0;
+  b.Air_->controls.manual_pressure_inc_pressed = h == -1.0 ? 1 : 0;
   RequestClickSound(4, G);
 }
 

@@ -3,6 +3,13 @@
 
 #include "blocks/AirSystemData.h"
 
+// The network step runs this many sub-steps on each air pass, 125 passes a
+// second at the normal rate; the indications and the outflow valve are
+// worked out at the end of each sub-step.
+inline constexpr int kAirSubStepsPerPass = 2;
+inline constexpr double kAirPassesPerSecond = 125.0;
+inline constexpr double kCabinStepsPerSecond = kAirPassesPerSecond * kAirSubStepsPerPass;
+
 // Node kinds. Only a source behaves differently in a transfer: it adds its
 // head to what it offers and passes almost nothing while it stands still.
 inline constexpr uint8_t kAirNodePlenum = 1;

@@ -21,6 +21,12 @@ constexpr float kNacelleValveStep = 0.005f;
 constexpr float kPackFlowScale = 7500.0f / 10.0f;
 constexpr double kBypassStep = 0.0005;
 constexpr double kMixerHot_degc = 60.0;
+// Above its limit the mixer's air closes the bypass one more step for every
+// this many degrees of excess: at take-off power the bleed air heats by
+// some 250 degC within seconds, and at one step a call a bypass opened wide
+// to warm a cold cabin took over a minute to close, sending air above
+// 150 degC into the compartments and tripping the packs on a warm day.
+constexpr double kMixerExcessPerStep_degc = 2.0;
 constexpr double kCompartmentRateLimit_degc = 0.008;
 constexpr double kCompartmentRateDivisor = 375.0;
 // Cabin differential above which the forward outflow valve relieves [0.1 psi].
@@ -82,7 +88,7 @@ float BypassValveOpening(float opening, float nominal, const BypassValveInputs& 
         else if (r < in.compartment_change_degc)
           next -= kBypassStep;
       } else {
-        next -= kBypassStep;
+        next -= kBypassStep * (1.0 + (in.mixer_degc - kMixerHot_degc) / kMixerExcessPerStep_degc);
       }
       break;
     case 2: next = in.knob_raw / 65536.0 * nominal * 0.2; break;

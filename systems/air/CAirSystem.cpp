@@ -75,7 +75,6 @@ void HoldAirLogic(AirLogicType& logic, const AirLogicType& last) {
 
 // The controllers run on one update call in this many.
 constexpr uint16_t kControllerCycleCalls = 9;
-constexpr int kSubStepsPerCall = 2;
 
 // Breaker cells of the pressurisation indications (row, column of LeftDC).
 constexpr int kIndicationBreakerRow1 = 4, kIndicationBreakerColumn1 = 3;
@@ -110,7 +109,6 @@ bool CAirSystem::HasBlocks() const {
 
 void CAirSystem::Update() {
   if (!HasBlocks()) return;
-  AirControlsType& controls = block_->controls;
   AirLogicType& logic = block_->logic;
   HoldAirLogic(logic, lastLogic_);
   lastLogic_ = logic;
@@ -124,12 +122,6 @@ void CAirSystem::Update() {
   }
   StepNetwork();
   if (++controllerCounter >= kControllerCycleCalls) controllerCounter = 0;
-
-  // The manual pressure buttons are momentary: the click handler sets them and
-  // nothing else clears them, so a press counts for the one call that saw it.
-  // Left set, an increase would lock out the decrease for good.
-  controls.manual_pressure_inc_pressed = 0;
-  controls.manual_pressure_dec_pressed = 0;
 }
 
 void CAirSystem::ReadControls() {
@@ -434,17 +426,25 @@ void CAirSystem::StepNetwork() {
   SetAtmosphereAndSources(network, AirNodeDefaults(), ambient_psi, conditions.outside_air_temperature_degc);
   const float previous_reheater_flow = network.nodes[kReheaterNode].flow;
 
-  // The flight deck and the cabin start at the outside pressure and temperature.
+  // The flight deck and the cabin start at the outside pressure, and at the
+  // outside temperature once the flight model gives one: its block reads 0
+  // until then, and a cabin started there would take a quarter of an hour
+  // to warm to the outside air.
   if (networkFirstStep) {
-    for (int plenum : {kFlightDeckNode, kCabinNode}) {
+    for (int plenum : {kFlightDeckNode, kCabinNode})
       network.nodes[plenum].mass = network.nodes[plenum].volume * ambient_psi * kMassPerVolumePsi;
-      network.nodes[plenum].temperature = conditions.outside_air_temperature_degc;
-    }
     networkFirstStep = 0;
+  }
+  if (compartmentsAwaitOutsideTemperature && fdeData_->environmentalData.OAT_C != 0.0 &&
+      std::isfinite(fdeData_->environmentalData.OAT_C)) {
+    for (int plenum : {kFlightDeckNode, kCabinNode})
+      network.nodes[plenum].temperature = conditions.outside_air_temperature_degc;
+    previousFlightDeckTemperature = previousCabinTemperature = conditions.outside_air_temperature_degc;
+    compartmentsAwaitOutsideTemperature = 0;
   }
   for (AirNode& node : network.nodes) node.flow = 0;
 
-  for (int sub_step = 0; sub_step < kSubStepsPerCall; ++sub_step) {
+  for (int sub_step = 0; sub_step < kAirSubStepsPerPass; ++sub_step) {
     const bool is_boot_air_selected = Antiice_->controls.boot_air_sw != 0;
     RunAirSubStepLinks(network, is_boot_air_selected, previous_reheater_flow, conditions);
     UpdateCabinAltitude();

@@ -62,6 +62,7 @@ class CAirSystem : public BlockSystem<AirSystemData, GetAirSystemData, ReleaseAi
   double previousCabinTemperature = 0;       // [degC]
   double previousCabinMass = 0;
   uint8_t networkFirstStep = 1;
+  uint8_t compartmentsAwaitOutsideTemperature = 1;  // until the first outside temperature
   uint16_t controllerCounter = 0;  // update calls 0..8; the controllers run at 0
 
   // The flight's altitude and outside air temperature as last taken: a

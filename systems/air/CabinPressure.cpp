@@ -8,25 +8,33 @@
 
 namespace {
 
-// The indications are worked out twice per update call, 125 calls a second
-// at the normal rate: a change per call times this is a rate in ft/min.
-constexpr double kRatePerCallToFeetPerMinute = 125.0 * 60.0;
+// A change per cabin step times this is a rate in ft/min.
+constexpr double kRatePerCallToFeetPerMinute = kCabinStepsPerSecond * 60.0;
 constexpr double kCabinRateLimit_ftmin = 3000.0;
 // Filter weights of the old value, in calls.
 constexpr double kRateIndicationWeight = 1500.0;
 constexpr double kPressureDiffWeight = 1000.0;
 constexpr double kGaugeLimit_degc = 100.0;
 
-// The automatic law aims at where the cabin should be one rate step ahead.
+// The automatic law aims at where the cabin should be one step ahead: a rate
+// in ft/min divided by this is the climb over one cabin step.
 constexpr double kCommandedRatePerFoot = 4.0;
-constexpr double kCommandedRateStep = 7500.0;
+constexpr double kCommandedRateStep = kCabinStepsPerSecond * 60.0;
 // The gain grows with the opening, so a nearly closed valve moves gently;
 // the floor keeps a shut valve able to open again.
 constexpr double kMinimumGainOpening = 0.001;
 constexpr double kMinimumAutomaticPosition = 1e-5;
-constexpr double kManualStep = 1e-8;
-
-constexpr uint8_t kAfterLandingMode = 3;
+// A held INC or DEC button drives the valve over its travel, from the
+// smallest opening that still passes air to fully open, in kManualTravel_s.
+// The drive is proportional to the opening: in flight the cabin is held
+// with the valve within its first thousandth, so a drive even over the
+// travel would take the cabin from held to dumped in a fraction of a
+// second; by equal steps of the opening's ratio the cabin rate grows
+// steadily while the button is held, at any opening.
+constexpr double kManualTravel_s = 30.0;
+constexpr double kManualSmallestOpening = 1e-5;
+const double kManualStepRatio =
+    std::exp(-std::log(kManualSmallestOpening) / (kManualTravel_s * kCabinStepsPerSecond));
 
 constexpr float kReliefLeak = 1e-5f;
 constexpr float kOutflowLeakPerPosition = 0.5f;
@@ -95,15 +103,17 @@ void StepOutflowValve(AirLogicType& logic, AirSystemComponents& network, const O
   AirNode& cabin = network.nodes[kCabinNode];
   double v = logic.outflowValvePosition;
 
-  // On the ground before take-off power the cabin is kept open to the outside.
-  if (inputs.is_on_ground && inputs.are_power_levers_below_60 && logic.pressurizationMode != kAfterLandingMode) v = 1;
+  // On the ground below take-off power the cabin is kept open to the
+  // outside, before take-off and after landing alike: a cabin held above the
+  // field's pressure after touchdown would push on a door being opened.
+  if (inputs.is_on_ground && inputs.are_power_levers_below_60) v = 1;
 
   switch (inputs.mode_switch) {
     case 0:
       if (inputs.is_increase_pressed)
-        v += kManualStep;
+        v = std::max(v, kManualSmallestOpening) * kManualStepRatio;
       else if (inputs.is_decrease_pressed)
-        v -= kManualStep;
+        v = v / kManualStepRatio < kManualSmallestOpening ? 0.0 : v / kManualStepRatio;
       break;
     case 1: v = 1; break;
     case 2: {

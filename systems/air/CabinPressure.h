@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "blocks/AirSystemData.h"
+#include "systems/air/AirNode.h"
 
 // What the cabin indications need besides the node table.
 struct CabinIndicationInputs {

@@ -20,8 +20,14 @@ constexpr float kVolumeConductanceScale = 2000.0f;
 // Keeps the volume divisions away from zero.
 constexpr double kVolumeEpsilon = 1e-9;
 // Each transfer moves the downstream node one part in this (for a step
-// factor of 1) toward the outside air temperature.
-constexpr double kOutsideExchangeParts = 300000.0;
+// factor of 1) toward the outside air temperature. The exchange is sized per
+// air pass and shared among its sub-steps, so that a node's heat loss does
+// not grow with the number of sub-steps the pass is divided into: taken on
+// every transfer of both sub-steps the cabin (downstream in three links)
+// lost its heat with a time constant of 800 s, and in a cruise at FL217
+// (-28 degC outside) the cabin pack's air at its 60 degC limit held the
+// cabin at 15-16 degC against a set point of 22.
+constexpr double kOutsideExchangeParts = 300000.0 * kAirSubStepsPerPass;
 
 inline double Density(const AirNode& node) { return node.mass / (node.volume + kVolumeEpsilon); }
 

@@ -304,7 +304,7 @@ TEST(CautionLightTable, EachConditionLightsItsOwnLightFromItsSource) {
       {1, "LACBus_fault", [](AvionicsBlocks& b) { b.electrics->logic.LACBus_fault = 1; }},
       {2, "StbyPitotHeatOff", [](AvionicsBlocks& b) { b.antiice->outputs.StbyPitotHeatOff = 1; }},
       {3, "ice_detecting_valid", [](AvionicsBlocks& b) { b.stall->ice_detecting_valid = 0; }},
-      {4, "ECUs[0]", [](AvionicsBlocks& b) { b.air->logic.ECUs[0].overheat = 1; }},  // and AVIONICS
+      {4, "ECUs[1], the flight-compartment pack", [](AvionicsBlocks& b) { b.air->logic.ECUs[1].overheat = 1; }},  // and AVIONICS
       {5, "N1_HYD_ISO_VLV_OPEN", [](AvionicsBlocks& b) { b.hydraulics->outs_.N1_HYD_ISO_VLV_OPEN = 0; }},
       {6, "PCUs[0] unpowered", [](AvionicsBlocks& b) { b.pcu->PCUs[0].electricalPowerAvail = 0; }},
       {7, "engine 1 stopped without its auxiliary pump", [](AvionicsBlocks& b) { b.fuel->systems[0].engineRunning = 0; }},
@@ -331,7 +331,7 @@ TEST(CautionLightTable, EachConditionLightsItsOwnLightFromItsSource) {
       {15, "RACBus_fault", [](AvionicsBlocks& b) { b.electrics->logic.RACBus_fault = 2; }},
       {16, "LeftPitotHeatOff", [](AvionicsBlocks& b) { b.antiice->outputs.LeftPitotHeatOff = 1; }},
       {17, "RightPitotHeatOff", [](AvionicsBlocks& b) { b.antiice->outputs.RightPitotHeatOff = 1; }},
-      {18, "ECUs[1]", [](AvionicsBlocks& b) { b.air->logic.ECUs[1].overheat = 1; }},
+      {18, "ECUs[0], the cabin pack", [](AvionicsBlocks& b) { b.air->logic.ECUs[0].overheat = 1; }},
       {19, "N2_HYD_ISO_VLV_OPEN", [](AvionicsBlocks& b) { b.hydraulics->outs_.N2_HYD_ISO_VLV_OPEN = 0; }},
       {21, "N1_EDP_PRESS_PSI", [](AvionicsBlocks& b) { b.hydraulics->outs_.N1_EDP_PRESS_PSI = 1599; }},
       {22, "CL_in_pos", [](AvionicsBlocks& b) { b.fadec->FADEC_engines[1].CL_in_pos = 0; }},

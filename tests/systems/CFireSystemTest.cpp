@@ -106,7 +106,7 @@ TEST_F(FireBed, DetectionFollowsFailuresTestSwitchAndBreakers) {
       {0, 1, 0, 0, true, true, true, 0, 1, 0, 0, 0, "forced engine 2 fire"},
       {0, 0, 1, 0, true, true, true, 0, 0, 1, 0, 0, "forced APU fire"},
       {200, 0, 0, 0, true, true, true, 1, 0, 0, 0, 0, "a failure byte of any non-zero value reads 1"},
-      {1, 1, 1, 0, false, false, false, 0, 0, 0, 0, 0, "detection breakers unpowered"},
+      {1, 1, 1, 0, false, false, false, 0, 0, 0, kBright, kBright, "detection breakers unpowered: loop faults"},
       {0, 0, 0, 1, true, true, true, 1, 0, 0, kBright, 0, "test 1 detects engine 1 only"},
       {0, 0, 0, 2, true, true, true, 0, 1, 0, 0, kBright, "test 2 detects engine 2 only"},
       {0, 0, 0, 2, true, false, true, 0, 0, 0, 0, kBright, "test 2 without its breaker: fault lamps only"},
@@ -142,6 +142,26 @@ TEST_F(FireBed, LoopFaultFlagsLightTheirOwnLamps) {
     RunPasses(1);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(out[lamps[i]], i == flag ? kBright : 0) << "flag " << flag << " lamp " << i;
   }
+}
+
+TEST_F(FireBed, ADetectorThatLosesItsPowerRaisesItsLoopFaultsUntilThePowerReturns) {
+  // An outside failure on loop B of the right engine stays whatever the power does.
+  fire->loopFaultFlags[3] = 1;
+  Engine1Detection().powered = 0;
+  RunPasses(1);
+  EXPECT_EQ(fire->loopFaultFlags[0], 1);
+  EXPECT_EQ(fire->loopFaultFlags[1], 1);
+  EXPECT_EQ(fire->loopFaultFlags[2], 0) << "engine 2's detector still has its power";
+  Engine2Detection().powered = 0;
+  RunPasses(1);
+  EXPECT_EQ(fire->loopFaultFlags[2], 1);
+  Engine1Detection().powered = 1;
+  Engine2Detection().powered = 1;
+  RunPasses(1);
+  EXPECT_EQ(fire->loopFaultFlags[0], 0);
+  EXPECT_EQ(fire->loopFaultFlags[1], 0);
+  EXPECT_EQ(fire->loopFaultFlags[2], 0);
+  EXPECT_EQ(fire->loopFaultFlags[3], 1) << "the failure is not the power's to clear";
 }
 
 TEST_F(FireBed, EachEngineBottleGoesIntoTheEngineWhoseHandleIsPulled) {

@@ -253,13 +253,15 @@ TEST_F(CockpitVarsGlareshieldTest, ManualPressureSwitchSetsOnlyTheHeldDirection)
   EXPECT_EQ(+air->controls.manual_pressure_inc_pressed, 0);
   ExpectClick(4, G);
   ClearRequests();
-  SetHost("OHD_CAB_MAN_OFF_SW", 0.0);  // released: a click, nothing written
+  SetHost("OHD_CAB_MAN_OFF_SW", 0.0);  // released: a click, and neither direction held
   Pass();
-  EXPECT_EQ(+air->controls.manual_pressure_dec_pressed, 1);
+  EXPECT_EQ(+air->controls.manual_pressure_dec_pressed, 0);
+  EXPECT_EQ(+air->controls.manual_pressure_inc_pressed, 0);
   ExpectClick(4, G);
   SetHost("OHD_CAB_MAN_OFF_SW", -1.0);
   Pass();
   EXPECT_EQ(+air->controls.manual_pressure_inc_pressed, 1);
+  EXPECT_EQ(+air->controls.manual_pressure_dec_pressed, 0);
 }
 
 TEST_F(CockpitVarsGlareshieldTest, InterphoneSwitchBothHalvesInOnePass) {

@@ -58,7 +58,9 @@ TEST(BleedValves, TheBypassValveTrimsTheCompartmentTemperature) {
   const Row rows[] = {
       {{1, 22, 19, 0.005, 20, 0}, 0.2f, 0.2005f, "3 degrees cold, warming slowly: opens"},
       {{1, 22, 19, 0.01, 20, 0}, 0.2f, 0.1995f, "warming faster than 0.008 per call: closes"},
-      {{1, 22, 19, 0.005, 60, 0}, 0.2f, 0.1995f, "a hot mixer closes it"},
+      {{1, 22, 19, 0.005, 60, 0}, 0.2f, 0.1995f, "a mixer at its limit closes it by a step"},
+      {{1, 22, 19, 0.005, 70, 0}, 0.2f, 0.1970f, "10 degrees over: by six steps"},
+      {{1, 22, 19, 0.005, 160, 0}, 0.2f, 0.1745f, "100 degrees over: by 51 steps"},
       {{2, 22, 19, 0, 20, 65535}, 0.2f, 65535 / 65536.0f * 0.5f * 0.2f, "manual: from the knob"},
       {{0, 22, 19, 0, 20, 0}, 0.2f, 0, "off: shut"},
       {{1, 22, 30, -1, 20, 0}, 0.5f, 0.5f, "held to its full opening"},

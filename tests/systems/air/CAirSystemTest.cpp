@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -130,19 +131,20 @@ TEST(CAirSystem, RunningEnginesPressuriseTheCabinAndTheAutomaticLawBringsItToIts
   // WHEN the cabin has been pressurising for a minute
   bed.RunFor(60);
   // THEN the controller flies mode 2 toward the scheduled cabin altitude
-  // (5303 ft less 400) at its climb rate limit, and the cabin descends at
-  // that rate above ambient pressure
+  // (5303 ft less 400) at its climb rate limit, and the cabin has come down
+  // 1000-2000 ft from the outside air's altitude in that minute, above its
+  // pressure
   const AirLogicType& logic = bed.air.logic;
   EXPECT_EQ(+logic.pressurizationMode, 2);
   EXPECT_NEAR(logic.cabinAltitudeTarget, 4903, 1e-6);
   EXPECT_EQ(+logic.cabinRateLimit, 1000);
-  EXPECT_GT(+logic.cabinAltitudeIndication, 12000);
-  EXPECT_LT(+logic.cabinAltitudeIndication, 19000);
+  EXPECT_GT(+logic.cabinAltitudeIndication, 18000);
+  EXPECT_LT(+logic.cabinAltitudeIndication, 19500);
   EXPECT_NEAR(logic.cabinRateIndication, -1000, 30);
-  EXPECT_GT(+bed.Node(kCabinNode).pressure, bed.Node(kAtmosphereNode).pressure + 5);
+  EXPECT_GT(+bed.Node(kCabinNode).pressure, bed.Node(kAtmosphereNode).pressure + 2);
 
   // AND it holds the target once there, the packs delivering their demand
-  bed.RunFor(420);
+  bed.RunFor(960);
   EXPECT_NEAR(logic.cabinAltitudeIndication, 4903, 5);
   EXPECT_NEAR(logic.cabinRateIndication, 0, 20);
   EXPECT_NEAR(logic.cabinPressureDiffIndication, AmbientPressureCurve.Evaluate(4903) - 6.76, 0.05);
@@ -192,20 +194,23 @@ TEST(CAirSystem, InTheAirADumpClimbsTheCabinSteadilyAndAnOpenDoorEmptiesIt) {
   }
 }
 
-TEST(CAirSystem, ManualPressureButtonsCountForOneCall) {
+TEST(CAirSystem, ManualPressureButtonsMoveTheValveWhileHeld) {
   AirSystemTestBed bed;
   bed.SetFlight(20000, -25, false);
   bed.air.controls.pressureMode_Switch = 0;
   bed.air.logic.outflowValvePosition = 0.5;
   bed.air.controls.manual_pressure_inc_pressed = 1;
-  bed.RunPasses(1);
-  EXPECT_EQ(+bed.air.controls.manual_pressure_inc_pressed, 0);
-  EXPECT_DOUBLE_EQ(bed.air.logic.outflowValvePosition, 0.5 + 2e-8) << "once per sub-step";
-  // A decrease is not locked out by an earlier increase.
+  bed.RunPasses(125);
+  EXPECT_EQ(+bed.air.controls.manual_pressure_inc_pressed, 1) << "the panel lets it go, not the air system";
+  const double after_inc = bed.air.logic.outflowValvePosition;
+  // The travel from an opening of 1e-5 to 1 takes 30 s, by equal ratios.
+  EXPECT_NEAR(after_inc, 0.5 * std::pow(1e5, 1.0 / 30), 1e-9) << "a second held: a thirtieth of the travel";
+  bed.air.controls.manual_pressure_inc_pressed = 0;
+  bed.RunPasses(125);
+  EXPECT_DOUBLE_EQ(bed.air.logic.outflowValvePosition, after_inc) << "let go: the valve stays";
   bed.air.controls.manual_pressure_dec_pressed = 1;
-  bed.RunPasses(1);
-  EXPECT_EQ(+bed.air.controls.manual_pressure_dec_pressed, 0);
-  EXPECT_DOUBLE_EQ(bed.air.logic.outflowValvePosition, 0.5);
+  bed.RunPasses(125);
+  EXPECT_NEAR(bed.air.logic.outflowValvePosition, 0.5, 1e-9);
 }
 
 TEST(CAirSystem, UnpoweredIndicationsReadZero) {
@@ -272,4 +277,43 @@ TEST(CAirSystem, ALogicRecordFromOutsideIsHeldBeforeTheStepTakesIt) {
   EXPECT_LE(+logic.reliefValveOpening, 1.0);
   EXPECT_LE(+logic.pressurizationMode, 3);
   EXPECT_EQ(+logic.oxygenPressure, oxygen_psi);
+}
+
+TEST(CAirSystem, AnAutomaticPackHoldsItsMixerNearItsLimitWhenTheBleedAirHeats) {
+  // GIVEN a cold day on the ground, both engines at idle for two minutes: the
+  // packs open their bypass valves to warm the compartments
+  AirSystemTestBed bed;
+  bed.SetFlight(1645, -18, true);
+  bed.SetPowerLevers(40);
+  bed.RunEngines(70);
+  bed.RunFor(120);
+  ASSERT_GT(+bed.Node(kLeftPackBypassValveNode).opening, 0.15f) << "the cabin pack warms its cold cabin";
+  // WHEN take-off power heats the bleed air by some 250 degC at once
+  bed.RunEngines(100);
+  // THEN neither mixer rises far above its 60 degC limit
+  float hottest_degc = -100;
+  for (int pass = 0; pass < 60 * 125; ++pass) {
+    bed.RunPasses(1);
+    hottest_degc = std::max({hottest_degc, +bed.Node(kLeftMixerNode).temperature, +bed.Node(kRightMixerNode).temperature});
+  }
+  EXPECT_LT(hottest_degc, 90);
+  EXPECT_EQ(+bed.air.logic.ECUs[0].state, 1) << "no overheat trip";
+  EXPECT_EQ(+bed.air.logic.ECUs[1].state, 1);
+}
+
+TEST(CAirSystem, TheCompartmentsStartAtTheFirstOutsideTemperatureTheFlightModelGives) {
+  // GIVEN the flight model's block still at 0 degC for the first passes
+  AirSystemTestBed bed;
+  bed.SetFlight(1645, 0, true);
+  bed.RunPasses(10);
+  // WHEN its first temperature comes
+  bed.SetFlight(1645, 11.7, true);
+  bed.RunPasses(1);
+  // THEN the flight deck and the cabin start there
+  EXPECT_NEAR(+bed.Node(kCabinNode).temperature, 11.7, 0.01);
+  EXPECT_NEAR(+bed.Node(kFlightDeckNode).temperature, 11.7, 0.01);
+  // AND later changes of the outside air reach them only through the ducts
+  bed.SetFlight(1645, 30, true);
+  bed.RunPasses(1);
+  EXPECT_NEAR(+bed.Node(kCabinNode).temperature, 11.7, 0.01);
 }

@@ -84,6 +84,27 @@ TEST_F(CabinSteps, ARisingCabinDrivesTheRateToItsLimitAndTheIndicationFollowsSlo
   EXPECT_NEAR(logic_.cabinRateIndication, 3000 * (1 - std::pow(1500.0 / 1501, 1501)), 1.0);
 }
 
+TEST_F(CabinSteps, TheRateShownIsTheRateFlownAtTheCabinStepsOfASecond) {
+  // GIVEN a cabin climbing or descending steadily, one cabin step at a time
+  for (const double flown_ftmin : {600.0, -1000.0, 2000.0}) {
+    double altitude_ft = 5000;
+    SetCabinPsi(AmbientPressureCurve.Evaluate(altitude_ft));
+    Indications();
+    logic_.cabinRateUnfiltered = 0;
+    logic_.cabinRateIndication = 0;
+    // WHEN a minute of steps runs
+    const int steps = static_cast<int>(60 * kCabinStepsPerSecond);
+    for (int i = 0; i < steps; ++i) {
+      altitude_ft += flown_ftmin / 60.0 / kCabinStepsPerSecond;
+      SetCabinPsi(AmbientPressureCurve.Evaluate(altitude_ft));
+      Indications();
+    }
+    // THEN both rates read the rate flown
+    EXPECT_NEAR(logic_.cabinRateUnfiltered, flown_ftmin, 0.01 * std::fabs(flown_ftmin)) << flown_ftmin;
+    EXPECT_NEAR(logic_.cabinRateIndication, flown_ftmin, 0.01 * std::fabs(flown_ftmin)) << flown_ftmin;
+  }
+}
+
 TEST_F(CabinSteps, TheDifferentialPressureIsFilteredAgainstTheAtmosphere) {
   SetCabinPsi(19.128);
   Indications();
@@ -128,7 +149,7 @@ TEST_F(CabinSteps, TheGaugeShowsTheSelectedTemperatureHeldToPlusMinus100) {
   }
 }
 
-TEST_F(CabinSteps, TheGroundOpeningHoldsTheValveOpenBeforeTakeOffPower) {
+TEST_F(CabinSteps, TheGroundOpeningHoldsTheValveOpenBelowTakeOffPower) {
   struct Row {
     bool on_ground;
     bool levers_low;
@@ -140,7 +161,8 @@ TEST_F(CabinSteps, TheGroundOpeningHoldsTheValveOpenBeforeTakeOffPower) {
       {true, true, 0, 1, "on the ground, levers low"},
       {true, true, 2, 1, "in the controller's ground mode"},
       {true, false, 0, 0.2, "take-off power"},
-      {true, true, 3, 0.2, "after landing the controller keeps it"},
+      {true, true, 3, 1, "after landing, whatever the landing altitude selected"},
+      {true, false, 3, 0.2, "after landing at take-off power"},
       {false, true, 0, 0.2, "in the air"},
   };
   for (const Row& row : rows) {
@@ -151,17 +173,33 @@ TEST_F(CabinSteps, TheGroundOpeningHoldsTheValveOpenBeforeTakeOffPower) {
   }
 }
 
-TEST_F(CabinSteps, ManualButtonsNudgeTheValveIncreaseFirst) {
-  logic_.outflowValvePosition = 0.5;
-  Outflow(0, false, false, true, false);
-  EXPECT_DOUBLE_EQ(logic_.outflowValvePosition, 0.5 + 1e-8);
-  Outflow(0, false, false, false, true);
-  EXPECT_DOUBLE_EQ(logic_.outflowValvePosition, 0.5);
-  Outflow(0, false, false, true, true);
-  EXPECT_DOUBLE_EQ(logic_.outflowValvePosition, 0.5 + 1e-8);
+TEST_F(CabinSteps, HeldManualButtonsMoveTheValveOverItsTravelInTensOfSecondsIncreaseFirst) {
+  // A held INC opens the valve from shut to fully open in 20-40 s of steps.
   logic_.outflowValvePosition = 0;
-  Outflow(0, false, false, false, true);
+  int steps = 0;
+  while (logic_.outflowValvePosition < 1 && steps < 100000) {
+    Outflow(0, false, false, true, false);
+    ++steps;
+  }
+  EXPECT_GE(steps, 20 * kCabinStepsPerSecond);
+  EXPECT_LE(steps, 40 * kCabinStepsPerSecond);
+  EXPECT_EQ(+logic_.outflowValvePosition, 1) << "held to 1";
+  // A held DEC closes it again over the same time.
+  steps = 0;
+  while (logic_.outflowValvePosition > 0 && steps < 100000) {
+    Outflow(0, false, false, false, true);
+    ++steps;
+  }
+  EXPECT_GE(steps, 20 * kCabinStepsPerSecond);
+  EXPECT_LE(steps, 40 * kCabinStepsPerSecond);
   EXPECT_EQ(+logic_.outflowValvePosition, 0) << "held to 0";
+  // Both held: the increase wins; neither: the valve stays.
+  logic_.outflowValvePosition = 0.5;
+  Outflow(0, false, false, true, true);
+  EXPECT_GT(+logic_.outflowValvePosition, 0.5);
+  const double held = logic_.outflowValvePosition;
+  Outflow(0);
+  EXPECT_EQ(+logic_.outflowValvePosition, held);
 }
 
 TEST_F(CabinSteps, TheAutomaticLawOpensOnSurplusAirAndClosesOnShortage) {
@@ -196,8 +234,9 @@ TEST_F(CabinSteps, TheAutomaticLawOpensOnSurplusAirAndClosesOnShortage) {
 }
 
 TEST_F(CabinSteps, TheAutomaticLawAimsOneRateStepAheadWithinTheRateLimit) {
-  // Target far below at a 600 ft/min limit: the law wants the mass of 80 ft
-  // lower (600 / 7500 ft), so a cabin holding the mass of 6000 ft is short.
+  // Target far below at a 600 ft/min limit: the law wants the mass of one
+  // cabin step's descent lower (600 ft/min over 250 steps a second), so a
+  // cabin holding the mass of 6000 ft is short.
   logic_.cabinAltitudeIndication = 6000;
   logic_.cabinAltitudeTarget = 0;
   logic_.cabinRateLimit = 600;
@@ -205,7 +244,7 @@ TEST_F(CabinSteps, TheAutomaticLawAimsOneRateStepAheadWithinTheRateLimit) {
   Cabin().mass = Cabin().volume * AmbientPressureCurve.Evaluate(6000) / 100;
   previous_cabin_mass_ = Cabin().mass;
   Outflow(2);
-  const double wanted = Cabin().volume * AmbientPressureCurve.Evaluate(6000 - 600.0 / 7500) / 100;
+  const double wanted = Cabin().volume * AmbientPressureCurve.Evaluate(6000 - 600.0 / 15000) / 100;
   EXPECT_NEAR(logic_.outflowValvePosition, 0.1 + (Cabin().mass - wanted) * 0.2, 1e-12);
   EXPECT_LT(+logic_.outflowValvePosition, 0.1);
 }

@@ -116,7 +116,8 @@ TEST(TransferAir, PullsTheDownstreamNodeTowardTheOutsideAirEvenWhenNothingMoves)
   d.temperature = 20;
   s.temperature = 20;
   TransferAir(d, s, 1, AirTransferConditions{-10.0f, 1.0f});
-  EXPECT_NEAR(d.temperature, (20.0 * 600000 - 10) / 600001, 1e-5);
+  // One part in 1200001: the exchange of a pass shared by its two sub-steps.
+  EXPECT_NEAR(d.temperature, (20.0 * 1200000 - 10) / 1200001, 5e-6);
   EXPECT_FLOAT_EQ(s.temperature, 20);
   EXPECT_TRUE(std::isfinite(d.temperature));
 }
