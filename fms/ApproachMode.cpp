@@ -180,6 +180,12 @@ void CFMSSystem::UpdateApproachMode(FMCUnitType& unit) {
     plan.changed = 1;
     nav.missedApproach = 1;
     nav.approach_state = 0;
+    // The missed approach is flown on the path: a heading still selected
+    // (an approach activated off its legs and never intercepted) would take
+    // the aircraft away while the pages name the missed approach's fixes.
+    nav.hdg_sel_mode = 0;
+    nav.hdg_intercept = 0;
+    approachHeadingSelect[u] = 0;
   }
   if (go_around) std::atomic_ref<uint8_t>(*go_around).store(0);
 
