@@ -203,6 +203,12 @@ void CFMSSystem::EditFlightPlanPage(FMCUnitType& unit, tFMS_flight_plan& plan) {
         MakeFixLegEntry(picked, entry);
       }
       InsertPlanEntry(plan, s.fpl_insert_index, entry);
+      // Put right after the TO waypoint, the new entry is the next one flown.
+      FMCNavType& flown = unit.nav;
+      const int to = &plan == &unit.mainFlightPlan ? FindPlanEntry(plan, flown.active_to.id) : -1;
+      if (to >= 0 && to + 1 == s.fpl_insert_index && to + 1 < PlanCount(plan)) {
+        flown.direct_to_entry_id = plan.entries[to + 1].id;
+      }
       // After the fifth line the page goes on to the next sub-page.
       if (PlanCount(plan) > 0 && c.entry_id % kLinesPerSubPage == kLinesPerSubPage - 1) {
         ++e.sub_page;

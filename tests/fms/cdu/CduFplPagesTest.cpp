@@ -129,6 +129,9 @@ TEST_F(CduFplPageTest, InsertingOnTheFifthLineGoesOnToTheNextSubPage) {
 
 TEST_F(CduFplPageTest, TheRouteGapChoiceInsertsAGapMarker) {
   Fill(2);
+  // Flying to the first entry: the gap put after it is what comes next.
+  Unit().nav.active_to = Plan().entries[0];
+  Unit().nav.direct_to_entry_id = Plan().entries[1].id;
   Complete(1, 0.0, "GAP");
   Found({Facility("", 13, 0)});
   Cdu().list_pick = 0;
@@ -137,6 +140,7 @@ TEST_F(CduFplPageTest, TheRouteGapChoiceInsertsAGapMarker) {
   EXPECT_STREQ(Plan().entries[1].fix.ident, "*GAP*");
   EXPECT_EQ(Plan().entries[1].leg_category, 1);
   EXPECT_EQ(Plan().entries[1].entry_kind, 4);
+  EXPECT_EQ(+Unit().nav.direct_to_entry_id, Plan().entries[1].id);
 }
 
 TEST_F(CduFplPageTest, APickOutsideTheResultsInsertsNothing) {
