@@ -114,7 +114,9 @@ void CFMSSystem::CheckLegExtended(FMCUnitType& unit) {
       to_chunk >= chunks - 1 ||
       (gap_next && to_chunk >= 0 && nav.FMCPathChunks[to_chunk + 1].waypoint != nav.FMCPathChunks[to_chunk].waypoint);
   if (legSequenced[u] && (next == -1 || gap_next) && to > -1 && on_last_chunk) {
-    nav.load_flag = 1;
+    // A direct-to-fix leg would be built again from the present position,
+    // past its fix turning back to it: it is flown on as it stands.
+    if (!LegCodeIs(nav.active_to, "DF")) nav.load_flag = 1;
     if (unit.vnav.active_point.id == nav.active_to.id) nav.vnav_leg_restart = 1;
     if (std::fabs(nav.relativeBearingToGo) > 90.0) PostFmsMessage(unit, kCurrentLegExtended);
     return;

@@ -252,6 +252,44 @@ TEST_F(NavigationStepTest, TheLastFixBeforeADiscontinuityIsTheEndOfTheRoute) {
   }
 }
 
+// A last direct-to-fix leg follows the aircraft until shortly before its
+// fix, then is held, and past the fix is flown on as it stands: built again
+// from the present position it would lead back to the fix, round and round.
+TEST_F(NavigationStepTest, ALastDirectToFixLegIsHeldNearItsFixAndFlownOnPastIt) {
+  Add(0, Entry("IF", 1, Deg(10.0, 10.0)));
+  Add(0, Entry("DF", 2, Deg(10.0, 10.2)));
+  Nav().active_from = PlanEntry(0);
+  Nav().active_to = PlanEntry(1);
+  Nav().direct_to_entry_id = -1;
+  system_->lastToWaypointId[0] = 2;
+  Nav().FMCPathChunksCount = 1;  // as the full rebuild leaves it
+  Nav().FMCToChunk = 0;
+  Nav().toFromIndicator = 1.0;
+  auto fly_at = [&](GeoPosition p, double to_go_nm) {
+    Unit().sensorData.latitude = p.lat_rad;
+    Unit().sensorData.longitude = p.lon_rad;
+    Nav().leg_distance_to_go = to_go_nm;
+    system_->BuildActivePath(Unit());
+  };
+  const GeoPosition far = Deg(10.0, 10.1);
+  fly_at(far, 5.9);
+  EXPECT_DOUBLE_EQ(Nav().FMCPathChunks[0].startLon, far.lon_rad);  // from the present position
+  fly_at(Deg(10.0, 10.17), 1.8);
+  EXPECT_DOUBLE_EQ(Nav().FMCPathChunks[0].startLon, far.lon_rad);  // held near the fix
+
+  // Past it, at the end of the route: the chunk is kept, no rebuild asked.
+  Nav().toFromIndicator = 2.0;
+  fly_at(Deg(10.0, 10.25), 3.0);
+  EXPECT_DOUBLE_EQ(Nav().FMCPathChunks[0].startLon, far.lon_rad);
+  Nav().relativeBearingToGo = 175.0;
+  Nav().load_flag = 0;
+  system_->legSequenced[0] = 1;
+  system_->CheckLegExtended(Unit());
+  EXPECT_EQ(+Nav().load_flag, 0);
+  EXPECT_EQ(+Nav().FMCToChunk, 0);
+  EXPECT_EQ(+Nav().active_to.id, 2);
+}
+
 TEST_F(NavigationStepTest, PathEntriesThePlanNoLongerHoldsAreEmptied) {
   Add(0, Entry("IF", 1, Deg(10.0, 10.0)));
   Nav().active_from = Entry("TF", -1);
