@@ -4,6 +4,9 @@
 
 namespace {
 
+// How far before its fix a last direct-to-fix leg is held (nm).
+constexpr double kDirectLegHeldNm = 2.0;
+
 bool EndsAtKnownPoint(const FMCNavType& nav, uint16_t n) {
   return n > 0 && n <= FMCNavType::kMaxChunks && (nav.FMCPathChunks[n - 1].flags & ChunkEndValid) != 0;
 }
@@ -21,6 +24,14 @@ void CFMSSystem::BuildActivePath(FMCUnitType& unit) {
   activePathCounter[u] = static_cast<uint16_t>(activePathCounter[u] + 1);
   if (nav.FMCToChunk >= 0 && (activePathCounter[u] & 63) == 32 * u) return;
   if (nav.active_to.entry_kind == 0 || nav.active_from.entry_kind == 0) return;
+  // A direct-to-fix leg starts at the present position. With no leg after
+  // it, it stops following the aircraft a little before its fix: flown on
+  // from there, extended past the fix on that course, rather than turned
+  // back to the fix again and again.
+  if (LegCodeIs(nav.active_to, "DF") && NoLegAfterTo(nav, unit.mainFlightPlan) && nav.FMCToChunk >= 0 &&
+      (nav.toFromIndicator == 2.0 || nav.leg_distance_to_go < kDirectLegHeldNm)) {
+    return;
+  }
 
   uint16_t n = BuildLegPath(unit, &nav.active_from, &nav.active_to, 0);
   if (nav.FMCToChunk == -1) nav.FMCToChunk = 0;

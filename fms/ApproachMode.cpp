@@ -174,12 +174,28 @@ void CFMSSystem::UpdateApproachMode(FMCUnitType& unit) {
   const bool go_around_pressed = go_around && std::atomic_ref<uint8_t>(*go_around).load() != 0;
   if ((nav.approachRequest == kRequestMissed || go_around_pressed) && missed_available && !nav.missedApproach) {
     if (IsGlidePathMarker(plan, last + 1)) RemovePlanEntry(last + 1, plan);
-    for (int i = last; i < PlanCount(plan); ++i) {
+    const int joined = PlanCount(plan);
+    for (int i = last; i < joined; ++i) {
       if (plan.entries[i].entry_kind == 3) plan.entries[i].missed_approach = 0;
+    }
+    // Still on the approach's legs (flying a heading to them, or short of the
+    // runway): the missed approach begins now, at its first leg, rather than
+    // after flying the rest of the approach abandoned.
+    const int to_now = FindPlanEntry(plan, nav.active_to.id);
+    if (to_now >= first && to_now <= last && last + 1 < joined) {
+      nav.active_from = plan.entries[last];
+      nav.active_to = plan.entries[last + 1];
+      nav.direct_to_entry_id = last + 2 < joined ? plan.entries[last + 2].id : -1;
     }
     plan.changed = 1;
     nav.missedApproach = 1;
     nav.approach_state = 0;
+    // The missed approach is flown on the path: a heading still selected
+    // (an approach activated off its legs and never intercepted) would take
+    // the aircraft away while the pages name the missed approach's fixes.
+    nav.hdg_sel_mode = 0;
+    nav.hdg_intercept = 0;
+    approachHeadingSelect[u] = 0;
   }
   if (go_around) std::atomic_ref<uint8_t>(*go_around).store(0);
 

@@ -221,6 +221,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
 
   // FPL and ACCEPT page keys (fms/cdu/CduFplPages.cpp).
   void HandleFplKeys(FMCUnitType& unit);
+  // FPL's DEL: removes the plan entry; the TO waypoint's only with a direct-to the next.
+  void DeleteFplEntry(FMCUnitType& unit, int index);
   void EditFlightPlanPage(FMCUnitType& unit, tFMS_flight_plan& plan);
   void HandleFplSummaryKeys(FMCUnitType& unit);
   void HandleAcceptKeys(FMCUnitType& unit);
@@ -398,6 +400,9 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   void MakeDirectToEntry(FMCUnitType& unit, NavSearchResult& facility, tFMS_waypoint& entry, bool new_id);
   // The "(PPOS)" FROM of a direct-to: a copy of TO, with the turn chosen on the page.
   void MakePposFromEntry(FMCUnitType& unit);
+  // Direct from the present position to plan entry index (its facility given),
+  // the plan going on after it.
+  void FlyDirectToPlanEntry(FMCUnitType& unit, int index, NavSearchResult facility, int32_t turn_direction);
   // The active leg becomes a leg from the present position to the TO.
   void FlyDirectFromPresentPosition(FMCUnitType& unit);
   // After a new plan replaced the unit's: FROM, TO and NEXT found again in it.

@@ -220,7 +220,9 @@ void CFMSSystem::CheckNextLeg(FMCUnitType& unit) {
   const bool hasNext = nav.direct_to_entry_id != -1;
   waypointAlert[u] = present && to.predictedDistance < 5.0f && hasNext;
 
-  const bool extended = present && !hasNext && nav.toFromIndicator == 2.0;
+  // Past the last fix of the plan or the last before a discontinuity; the
+  // message stays until there is a leg to fly again.
+  const bool extended = ActiveLegExtended(nav, unit.mainFlightPlan);
   if (extended && !legExtendedShown[u]) PostFmsMessage(unit, kCurrentLegExtended);
   if (!extended) ClearFmsMessage(unit, kCurrentLegExtended);
   legExtendedShown[u] = extended;

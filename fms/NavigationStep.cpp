@@ -105,9 +105,18 @@ void CFMSSystem::CheckLegExtended(FMCUnitType& unit) {
   int to = FindPlanEntry(plan, nav.active_to.id);
   int next = FindPlanEntry(plan, nav.direct_to_entry_id);
 
-  // End of the route: the last leg is flown on, extended.
-  if (legSequenced[u] && next == -1 && to > -1 && nav.FMCToChunk >= chunks - 1) {
-    nav.load_flag = 1;
+  // End of the route, or of its part before a discontinuity: the last leg
+  // is flown on, extended. Before a discontinuity the chunks after it belong
+  // to the entries beyond it: the TO entry's last chunk is the end here.
+  const int to_chunk = nav.FMCToChunk;
+  const bool gap_next = next >= 0 && LegCodeIs(plan.entries[next], "GP");
+  const bool on_last_chunk =
+      to_chunk >= chunks - 1 ||
+      (gap_next && to_chunk >= 0 && nav.FMCPathChunks[to_chunk + 1].waypoint != nav.FMCPathChunks[to_chunk].waypoint);
+  if (legSequenced[u] && (next == -1 || gap_next) && to > -1 && on_last_chunk) {
+    // A direct-to-fix leg would be built again from the present position,
+    // past its fix turning back to it: it is flown on as it stands.
+    if (!LegCodeIs(nav.active_to, "DF")) nav.load_flag = 1;
     if (unit.vnav.active_point.id == nav.active_to.id) nav.vnav_leg_restart = 1;
     if (std::fabs(nav.relativeBearingToGo) > 90.0) PostFmsMessage(unit, kCurrentLegExtended);
     return;

@@ -27,6 +27,18 @@ inline int FindPlanEntry(const tFMS_flight_plan& plan, int32_t id) {
   return -1;
 }
 
+// No leg to fly after the TO waypoint: no next entry, or a discontinuity
+// (a "GP" marker entry) next.
+inline bool NoLegAfterTo(const FMCNavType& nav, const tFMS_flight_plan& plan) {
+  const int next = FindPlanEntry(plan, nav.direct_to_entry_id);
+  return next < 0 || LegCodeIs(plan.entries[next], "GP");
+}
+
+// The TO waypoint passed with no leg after it: the leg is flown on, extended.
+inline bool ActiveLegExtended(const FMCNavType& nav, const tFMS_flight_plan& plan) {
+  return nav.active_to.entry_kind != 0 && nav.toFromIndicator == 2.0 && NoLegAfterTo(nav, plan);
+}
+
 // Chunks in use, at most the chunk array.
 inline int PathChunkCount(const FMCNavType& nav) {
   return std::min<int>(nav.FMCPathChunksCount, FMCNavType::kMaxChunks);

@@ -183,6 +183,20 @@ void CFMSSystem::HandleManeuverKeys(FMCUnitType& unit) {
   if (key != 0 || nav.approachRequest != 0) MarkPageChanged(unit);
 }
 
+void CFMSSystem::FlyDirectToPlanEntry(FMCUnitType& unit, int index, NavSearchResult facility, int32_t turn_direction) {
+  FMCNavType& nav = unit.nav;
+  const tFMS_flight_plan& plan = unit.mainFlightPlan;
+  const tFMS_waypoint& target = plan.entries[index];
+  nav.active_to = target;
+  MakeDirectToEntry(unit, facility, nav.active_to, false);
+  nav.active_to.id = target.id;
+  nav.active_to.course = target.course;
+  nav.active_to.distance = target.distance;
+  nav.active_to.turn_direction = static_cast<uint8_t>(turn_direction);
+  FlyDirectFromPresentPosition(unit);
+  nav.direct_to_entry_id = index + 1 < PlanCount(plan) ? plan.entries[index + 1].id : -1;
+}
+
 void CFMSSystem::MakePposFromEntry(FMCUnitType& unit) {
   CduUnitState& s = cduState[UnitIndex(unit)];
   unit.nav.active_to.turn_direction = static_cast<uint8_t>(s.dto_turn_direction);
@@ -203,7 +217,6 @@ void CFMSSystem::HandleDirectToKeys(FMCUnitType& unit) {
   CduUnitState& s = cduState[u];
   FMCNavType& nav = unit.nav;
   FMCEventStateType& e = unit.eventState;
-  const tFMS_flight_plan& plan = unit.mainFlightPlan;
   const uint8_t key = e.key_edge;
 
   switch (key) {
@@ -222,14 +235,7 @@ void CFMSSystem::HandleDirectToKeys(FMCUnitType& unit) {
     const int b = LookUpPlanFacility(unit, found);
     if (b >= 0) {
       // The plan continues after its waypoint: TO keeps the entry's id, course and distance.
-      const tFMS_waypoint& target = plan.entries[b];
-      nav.active_to = target;
-      MakeDirectToEntry(unit, found, nav.active_to, false);
-      nav.active_to.id = target.id;
-      nav.active_to.course = target.course;
-      nav.active_to.distance = target.distance;
-      MakePposFromEntry(unit);
-      nav.direct_to_entry_id = b + 1 < PlanCount(plan) ? plan.entries[b + 1].id : -1;
+      FlyDirectToPlanEntry(unit, b, found, s.dto_turn_direction);
       CallPageAsModeKey(unit, kPageNav);
     }
   }

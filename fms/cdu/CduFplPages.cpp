@@ -29,6 +29,8 @@ constexpr int kIdentFieldChars = 13;
 constexpr double kClearPlanEntry = 99.0;
 constexpr double kHighestFlightLevel = 250.0;
 constexpr int32_t kDeletePasses = 5;
+constexpr int32_t kTurnAuto = 0;
+constexpr const char* kInvalidDelete = "INVALID DELETE";
 constexpr uint8_t kEnRouteEntry = 4;
 constexpr uint8_t kPilotAltitude = 6;
 
@@ -88,6 +90,33 @@ int64_t TimeOfDay(const FMCUnitType& unit, double minutes) {
 bool TimeEntry(double v) { return v >= 0.0 && v <= kLargestTimeEntry_min; }
 
 }  // namespace
+
+// The TO waypoint deleted is no longer flown: the unit goes direct to the
+// entry after it. With nothing to fly after it (the plan's end, a
+// discontinuity) the delete is refused, the leg flown kept.
+void CFMSSystem::DeleteFplEntry(FMCUnitType& unit, int index) {
+  tFMS_flight_plan& plan = unit.mainFlightPlan;
+  const FMCNavType& nav = unit.nav;
+  const int count = PlanCount(plan);
+  const bool active_to = index >= 0 && index < count && nav.active_to.entry_kind != 0 &&
+                         plan.entries[index].id == nav.active_to.id;
+  if (!active_to) {
+    RemovePlanEntry(index, plan);
+    return;
+  }
+  const int after = index + 1;
+  NavSearchResult facility{};
+  if (after < count && !LegCodeIs(plan.entries[after], "GP")) {
+    const tFMS_waypoint& e = plan.entries[after];
+    facility = e.fix.kind != 0 ? e.fix : e.navaid;
+  }
+  if (facility.kind == 0) {
+    PostFmsMessage(unit, kInvalidDelete);
+    return;
+  }
+  RemovePlanEntry(index, plan);
+  FlyDirectToPlanEntry(unit, index, facility, kTurnAuto);
+}
 
 void CFMSSystem::HandleFplKeys(FMCUnitType& unit) {
   FMCEventStateType& e = unit.eventState;
@@ -174,6 +203,12 @@ void CFMSSystem::EditFlightPlanPage(FMCUnitType& unit, tFMS_flight_plan& plan) {
         MakeFixLegEntry(picked, entry);
       }
       InsertPlanEntry(plan, s.fpl_insert_index, entry);
+      // Put right after the TO waypoint, the new entry is the next one flown.
+      FMCNavType& flown = unit.nav;
+      const int to = &plan == &unit.mainFlightPlan ? FindPlanEntry(plan, flown.active_to.id) : -1;
+      if (to >= 0 && to + 1 == s.fpl_insert_index && to + 1 < PlanCount(plan)) {
+        flown.direct_to_entry_id = plan.entries[to + 1].id;
+      }
       // After the fifth line the page goes on to the next sub-page.
       if (PlanCount(plan) > 0 && c.entry_id % kLinesPerSubPage == kLinesPerSubPage - 1) {
         ++e.sub_page;
@@ -223,7 +258,7 @@ void CFMSSystem::EditFlightPlanPage(FMCUnitType& unit, tFMS_flight_plan& plan) {
         c.fpl_delete_armed = 1;
         s.fpl_delete_index = c.entry_id;
       } else {
-        RemovePlanEntry(s.fpl_delete_index, plan);
+        DeleteFplEntry(unit, s.fpl_delete_index);
         s.fpl_last_count = plan.count;
         c.fpl_delete_armed = 0;
       }

@@ -286,9 +286,17 @@ void CFMSSystem::DrawNavLegRows(FMCUnitType& unit, bool approach_variant) {
   const tFMS_flight_plan& plan = unit.mainFlightPlan;
   const tFMS_waypoint& from = nav.active_from;
   const tFMS_waypoint& to = nav.active_to;
-
   const int32_t first_approach_id = plan.approach.approach_first_id;
-  if (approach_variant && IsPresent(from) && first_approach_id != -1 && from.id == first_approach_id) {
+
+  // A plan's TO waypoint passed with no leg after it is shown as passed:
+  // FROM, and the leg flown on past it, extended, as TO. (A lone leg, such
+  // as a PVOR radial, keeps its own FROM and TO.)
+  const bool passed = ActiveLegExtended(nav, plan) && FindPlanEntry(plan, to.id) >= 0;
+  if (passed) {
+    WriteLegLabel(unit, to, 3, 2, kGreen, kLarge);
+    WriteLegCourse(unit, to, 0, 3, kMagenta);
+    WriteCduText(unit, "(EXTENDED)", 3, 4, kMagenta, kLarge);
+  } else if (approach_variant && IsPresent(from) && first_approach_id != -1 && from.id == first_approach_id) {
     WriteCduText(unit, "INBOUND", 3, 2, kGreen, kLarge);
   } else if (IsPresent(from)) {
     WriteLegLabel(unit, from, 3, 2, kGreen, kLarge);
@@ -313,7 +321,9 @@ void CFMSSystem::DrawNavLegRows(FMCUnitType& unit, bool approach_variant) {
     }
   };
 
-  if (IsPresent(to)) {
+  if (passed) {
+    // drawn with FROM above
+  } else if (IsPresent(to)) {
     draw_leg(to, 4, kMagenta, kLarge);
   } else {
     WriteCduText(unit, kNoEntry, 3, 4, kGreen, kLarge);

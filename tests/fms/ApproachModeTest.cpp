@@ -211,6 +211,35 @@ TEST_F(ApproachModeTest, AGoAroundStartsTheMissedApproachWhenItHasLegs) {
   EXPECT_EQ(+Plan().entries[4].missed_approach, 0);
   EXPECT_EQ(afcs_->outputs.GA_pressed, 0);
   EXPECT_EQ(+Nav().approachStatus, 3);  // judged before the go-around in this run
+  EXPECT_EQ(+Nav().active_to.id, 24);   // short of the runway: its first leg at once
+
+  // Away from the approach's legs the route is left as it is.
+  LayOut(20.0, 30.0);
+  Nav().missedApproach = 0;
+  Nav().active_to = Plan().entries[0];
+  afcs_->outputs.GA_pressed = 1;
+  Run();
+  EXPECT_EQ(+Nav().missedApproach, 1);
+  EXPECT_EQ(+Nav().active_to.id, 20);
+
+  // Activated off its legs, the approach is flown on a selected heading until
+  // the intercept; a go-around before it hands the missed approach to the path.
+  LayOut(20.0, 30.0);
+  Nav().active_to = Plan().entries[0];
+  Nav().missedApproach = 0;
+  Nav().approach_state = 1;
+  Nav().approachRequest = 2;
+  Run();
+  ASSERT_EQ(+Nav().hdg_sel_mode, 1);
+  afcs_->outputs.GA_pressed = 1;
+  Run();
+  EXPECT_EQ(+Nav().missedApproach, 1);
+  EXPECT_EQ(+Nav().active_from.id, 23);
+  EXPECT_EQ(+Nav().active_to.id, 24);
+  EXPECT_EQ(+Nav().direct_to_entry_id, -1);
+  EXPECT_EQ(+Nav().hdg_sel_mode, 0);
+  EXPECT_EQ(+Nav().hdg_intercept, 0);
+  EXPECT_EQ(system_->approachHeadingSelect[0], 0);
 
   // Without missed-approach legs the trigger is only taken.
   LayOut(20.0, 30.0);

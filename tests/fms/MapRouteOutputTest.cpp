@@ -222,6 +222,15 @@ TEST_F(MapRouteOutputTest, NextLegAlertsAndMessages) {
   Nav().active_to.predictedTime = 4.0f / 3600.0f;
   system_->CheckNextLeg(Unit());
   EXPECT_FALSE(system_->Listed(0, "NEXT LEG UNDEFINED"));
+
+  // Passed with the discontinuity next: the leg is extended as at the plan's
+  // end, the message kept on every pass until a leg follows again.
+  for (int i = 0; i < 3; ++i) system_->CheckNextLeg(Unit());
+  EXPECT_TRUE(system_->Listed(0, "CURRENT LEG EXTENDED"));
+  EXPECT_EQ(+system_->PostCount(0, "CURRENT LEG EXTENDED"), 2);
+  std::memcpy(PlanEntry(2).leg_code, "TF", 2);
+  system_->CheckNextLeg(Unit());
+  EXPECT_FALSE(system_->Listed(0, "CURRENT LEG EXTENDED"));
 }
 
 }  // namespace

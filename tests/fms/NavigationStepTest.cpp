@@ -222,6 +222,74 @@ TEST_F(NavigationStepTest, TheEndOfTheRouteKeepsTheLastLegAndWarnsOnceItsEndIsBe
   }
 }
 
+// Before a discontinuity the path goes on with the entries beyond it, but the
+// TO entry's last chunk is the end of the leg: flown on, extended, as at the
+// plan's end, not restarted at the TO entry's first chunk.
+TEST_F(NavigationStepTest, TheLastFixBeforeADiscontinuityIsTheEndOfTheRoute) {
+  Add(0, Entry("IF", 1, Deg(10.0, 10.0)));
+  Add(0, Entry("TF", 2, Deg(10.0, 10.2)));
+  Add(0, Entry("GP", 3));
+  Add(0, Entry("IF", 4, Deg(10.5, 10.5)));
+  Add(0, Entry("TF", 5, Deg(10.5, 10.7)));
+  Nav().active_from = PlanEntry(0);
+  Nav().active_to = PlanEntry(1);
+  Nav().direct_to_entry_id = 3;
+  system_->lastToWaypointId[0] = 2;
+  Straight(0, 0, Deg(10.0, 10.0), Deg(10.0, 10.2), 1);
+  Straight(0, 1, Deg(10.5, 10.5), Deg(10.5, 10.7), 2);
+  Nav().FMCPathChunks[0].waypoint = kPathChunkRefTo;
+  Nav().FMCPathChunks[1].waypoint = PathChunkEntryRef(4);
+  Nav().FMCToChunk = 0;
+  for (double relative_bearing : {45.0, 95.0}) {
+    Nav().relativeBearingToGo = relative_bearing;
+    Nav().load_flag = 0;
+    system_->legSequenced[0] = 1;
+    system_->CheckLegExtended(Unit());
+    EXPECT_EQ(+Nav().FMCToChunk, 0);
+    EXPECT_EQ(+Nav().active_to.id, 2);
+    EXPECT_EQ(+Nav().direct_to_entry_id, 3);
+    EXPECT_EQ(system_->Listed(0, "CURRENT LEG EXTENDED"), relative_bearing > 90.0);
+  }
+}
+
+// A last direct-to-fix leg follows the aircraft until shortly before its
+// fix, then is held, and past the fix is flown on as it stands: built again
+// from the present position it would lead back to the fix, round and round.
+TEST_F(NavigationStepTest, ALastDirectToFixLegIsHeldNearItsFixAndFlownOnPastIt) {
+  Add(0, Entry("IF", 1, Deg(10.0, 10.0)));
+  Add(0, Entry("DF", 2, Deg(10.0, 10.2)));
+  Nav().active_from = PlanEntry(0);
+  Nav().active_to = PlanEntry(1);
+  Nav().direct_to_entry_id = -1;
+  system_->lastToWaypointId[0] = 2;
+  Nav().FMCPathChunksCount = 1;  // as the full rebuild leaves it
+  Nav().FMCToChunk = 0;
+  Nav().toFromIndicator = 1.0;
+  auto fly_at = [&](GeoPosition p, double to_go_nm) {
+    Unit().sensorData.latitude = p.lat_rad;
+    Unit().sensorData.longitude = p.lon_rad;
+    Nav().leg_distance_to_go = to_go_nm;
+    system_->BuildActivePath(Unit());
+  };
+  const GeoPosition far = Deg(10.0, 10.1);
+  fly_at(far, 5.9);
+  EXPECT_DOUBLE_EQ(Nav().FMCPathChunks[0].startLon, far.lon_rad);  // from the present position
+  fly_at(Deg(10.0, 10.17), 1.8);
+  EXPECT_DOUBLE_EQ(Nav().FMCPathChunks[0].startLon, far.lon_rad);  // held near the fix
+
+  // Past it, at the end of the route: the chunk is kept, no rebuild asked.
+  Nav().toFromIndicator = 2.0;
+  fly_at(Deg(10.0, 10.25), 3.0);
+  EXPECT_DOUBLE_EQ(Nav().FMCPathChunks[0].startLon, far.lon_rad);
+  Nav().relativeBearingToGo = 175.0;
+  Nav().load_flag = 0;
+  system_->legSequenced[0] = 1;
+  system_->CheckLegExtended(Unit());
+  EXPECT_EQ(+Nav().load_flag, 0);
+  EXPECT_EQ(+Nav().FMCToChunk, 0);
+  EXPECT_EQ(+Nav().active_to.id, 2);
+}
+
 TEST_F(NavigationStepTest, PathEntriesThePlanNoLongerHoldsAreEmptied) {
   Add(0, Entry("IF", 1, Deg(10.0, 10.0)));
   Nav().active_from = Entry("TF", -1);

@@ -129,6 +129,9 @@ TEST_F(CduFplPageTest, InsertingOnTheFifthLineGoesOnToTheNextSubPage) {
 
 TEST_F(CduFplPageTest, TheRouteGapChoiceInsertsAGapMarker) {
   Fill(2);
+  // Flying to the first entry: the gap put after it is what comes next.
+  Unit().nav.active_to = Plan().entries[0];
+  Unit().nav.direct_to_entry_id = Plan().entries[1].id;
   Complete(1, 0.0, "GAP");
   Found({Facility("", 13, 0)});
   Cdu().list_pick = 0;
@@ -137,6 +140,7 @@ TEST_F(CduFplPageTest, TheRouteGapChoiceInsertsAGapMarker) {
   EXPECT_STREQ(Plan().entries[1].fix.ident, "*GAP*");
   EXPECT_EQ(Plan().entries[1].leg_category, 1);
   EXPECT_EQ(Plan().entries[1].entry_kind, 4);
+  EXPECT_EQ(+Unit().nav.direct_to_entry_id, Plan().entries[1].id);
 }
 
 TEST_F(CduFplPageTest, APickOutsideTheResultsInsertsNothing) {
@@ -300,6 +304,59 @@ TEST_F(CduFplPageTest, DeleteTakesTwoPressesAtLeastFivePassesApart) {
   Cdu().fpl_side_menu_shown = 0;
   Edit(kR1);
   EXPECT_EQ(Fields().fpl_delete_armed, 0);
+}
+
+// The TO waypoint deleted in flight is no longer flown: direct from the
+// present position to the entry after it, or, with nothing to fly after it,
+// the delete refused with a message and the leg kept.
+TEST_F(CduFplPageTest, DeletingTheToWaypointGoesDirectToTheNextOrIsRefused) {
+  struct Row {
+    int to;          // the TO waypoint's index in a plan of four
+    bool gap_after;  // a discontinuity follows it
+    bool deleted;
+    const char* what;
+  };
+  const Row rows[] = {
+      {1, false, true, "direct to the entry after it"},
+      {3, false, false, "the plan's last entry: refused"},
+      {1, true, false, "a discontinuity after it: refused"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Plan().count = 0;
+    Fill(4);
+    if (r.gap_after) std::strcpy(Plan().entries[r.to + 1].leg_code, "GP");
+    FMCNavType& nav = Unit().nav;
+    nav.active_from = Plan().entries[r.to - 1];
+    nav.active_to = Plan().entries[r.to];
+    nav.direct_to_entry_id = r.to + 1 < 4 ? Plan().entries[r.to + 1].id : -1;
+    const int32_t to_id = nav.active_to.id;
+    const int32_t after_id = r.to + 1 < 4 ? Plan().entries[r.to + 1].id : -1;
+    const int32_t last_id = Plan().entries[3].id;
+    Cdu().messages = {};
+
+    Cdu().fpl_side_menu_shown = 1;
+    Fields().entry_id = static_cast<uint16_t>(r.to);
+    Edit(kR1);
+    for (int pass = 0; pass < 5; ++pass) Edit();
+    Edit(kR1);
+
+    EXPECT_EQ(Fields().fpl_delete_armed, 0);
+    const bool refused = Cdu().messages.Count() == 1 && std::strcmp(Cdu().messages.entries[0], "INVALID DELETE") == 0;
+    if (r.deleted) {
+      EXPECT_EQ(+Plan().count, 3);
+      EXPECT_FALSE(refused);
+      EXPECT_EQ(+nav.active_to.id, after_id);
+      EXPECT_STREQ(nav.active_to.fix.ident, "W2");
+      EXPECT_STREQ(nav.active_to.leg_code, "DF");
+      EXPECT_STREQ(nav.active_from.fix.ident, "(PPOS)");
+      EXPECT_EQ(+nav.direct_to_entry_id, last_id);
+    } else {
+      EXPECT_EQ(+Plan().count, 4);
+      EXPECT_TRUE(refused);
+      EXPECT_EQ(+nav.active_to.id, to_id);
+    }
+  }
 }
 
 TEST_F(CduFplPageTest, InfoShowsTheSelectedEntrysNavaidOrFix) {
