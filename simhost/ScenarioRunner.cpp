@@ -69,9 +69,16 @@ bool ScenarioRunner::CheckNames() {
   bool ok = true;
   auto check = [&](const ScenarioStep& step, const VariableRef& ref) {
     double value = 0;
-    // Host variables read 0 until someone sets them: every name is one.
-    if (ref.kind == VariableRef::Kind::kHost || host_.Read(ref, &value)) return;
-    Fail(step, 0, "no " + DescribeRef(ref));
+    // Host variables read 0 until someone sets them: a name is checked
+    // against the host's own, as a misspelt one would read 0 too.
+    if (ref.kind == VariableRef::Kind::kHost) {
+      const std::string problem = host_.HostVariableProblem(ref);
+      if (problem.empty()) return;
+      Fail(step, 0, problem);
+    } else {
+      if (host_.Read(ref, &value)) return;
+      Fail(step, 0, "no " + DescribeRef(ref));
+    }
     ok = false;
   };
   auto check_cdu = [&](const ScenarioStep& step, int unit) {

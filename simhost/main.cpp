@@ -339,7 +339,10 @@ int main(int argc, char** argv) {
       for (size_t i = 0; i < trace_refs.size(); ++i) {
         double value = 0;
         if (scenario_host.Read(trace_refs[i], &value)) continue;
-        std::fprintf(stderr, "kvz27-host: no %s to trace\n", simhost::DescribeRef(trace_refs[i]).c_str());
+        const std::string problem = trace_refs[i].kind == simhost::VariableRef::Kind::kHost
+                                        ? scenario_host.HostVariableProblem(trace_refs[i])
+                                        : "no " + simhost::DescribeRef(trace_refs[i]);
+        std::fprintf(stderr, "kvz27-host: %s to trace\n", problem.c_str());
         options.trace_variables[i].clear();
         failed = true;
       }

@@ -67,6 +67,21 @@ expect "bad --set" 2 "bad --set power1=200: expected power1 between 0 and 100" "
 scenario "# names" "set electricsData_->no.such.switch 1"
 expect "scenario names an unknown variable" 1 "s.scenario:2: at t=0.00 s: no variable electricsData_->no.such.switch" \
   "" -- --scenario "$work/s.scenario"
+# A host variable would read 0 under any name and a unit it does not know
+# would leave its value as kept: both are looked up as every other name is.
+scenario "# host names" "expect host:PLANE_ALTITUDEE@Feet between 0 and 1"
+expect "scenario names an unknown host variable" 1 "s.scenario:2: at t=0.00 s: no host variable PLANE ALTITUDEE" \
+  "" -- --scenario "$work/s.scenario"
+scenario "when host:PLANE_ALTITUDEE > 100 within 5 rate 1"
+expect "condition on an unknown host variable" 1 "s.scenario:1: at t=0.00 s: no host variable PLANE ALTITUDEE" \
+  "" -- --scenario "$work/s.scenario"
+scenario "expect host:PLANE_ALTITUDE@Fet between 0 and 1"
+expect "scenario names an unknown unit" 1 "s.scenario:1: at t=0.00 s: no unit Fet for host variable PLANE ALTITUDE" \
+  "" -- --scenario "$work/s.scenario"
+scenario "expect host:general_eng_throttle_lever_position:1@percent between 0 and 100"
+expect "host names in any case, numbered ones with their number" 0 "" "" -- --scenario "$work/s.scenario"
+expect "traced host variable unknown" 1 "no host variable PLANE ALTITUDEE to trace" "" -- \
+  --time 0.1 --trace "$work/t.csv" --var "host:PLANE_ALTITUDEE@Feet"
 scenario "at 0.5 expect electricsData_->out.LeftMainBus.Voltage between 100 and 200" "rate 1"
 expect "scenario expectation fails" 1 "s.scenario:1: at t=0.50 s: expected variable electricsData_->out.LeftMainBus.Voltage between 100 and 200, was" \
   "" -- --scenario "$work/s.scenario"
