@@ -40,7 +40,9 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
        "5"},
       {"--scenario", "FILE", "play the steps of FILE (docs/scenarios.md); the run ends after its last step",
        "scenarios/engine-start.scenario"},
-      {"--set", "REF=VALUE", "before the first step set a described variable, lvar:NAME or an axis (repeatable)",
+      {"--set", "REF=VALUE",
+       "before the first step set a described variable, lvar:NAME or an axis (repeatable);\n"
+       "without --scenario, set at the start of a run of --time",
        "lvar:KVZ_TEST=1"},
       {"--observation", "STATION=GROUPS",
        "the weather a station reports, in the extended observation groups\n"

@@ -103,7 +103,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (scripted && !options.run_time_given) options.run_time_s = simhost::kScenarioRunTime_s;
+  // A scenario flies until its steps are done, --time its upper bound; values
+  // set on the command line alone are set at the start of a run of --time.
+  const bool has_scenario = !options.scenario_path.empty();
+  if (has_scenario && !options.run_time_given) options.run_time_s = simhost::kScenarioRunTime_s;
   // A scenario with a trace and no variables named traces what a flight shows.
   if (scripted && !options.trace_path.empty() && options.trace_variables.empty())
     options.trace_variables = simhost::kDefaultTraceVariables;
@@ -385,7 +388,7 @@ int main(int argc, char** argv) {
       run_progress.Second(t, manual ? tick_count : -1, scripted ? runner.StepsDone() : 0,
                           scripted ? runner.StepCount() : 0, wall.count());
     }
-    if (scripted && runner.Done()) break;
+    if (has_scenario && runner.Done()) break;
   }
   run_progress.Break();
   if (scripted) {
