@@ -141,6 +141,18 @@ int main(int argc, char** argv) {
     trace->Write(header.data(), header.size());
   }
 
+  // The module finds its files (settings, aircraft definition, data) in the
+  // folder above its own, as in an install tree's gauges/ folder, not in
+  // --install: a module elsewhere runs without them, and this says why.
+  {
+    const std::filesystem::path module_files = std::filesystem::absolute(options.module_path).parent_path().parent_path();
+    std::error_code ignored;
+    if (!std::filesystem::equivalent(module_files, options.install_folder, ignored))
+      std::fprintf(stderr,
+                   "kvz27-host: %s reads its files from %s (the folder above its own), not from --install %s: "
+                   "give the module in the install's gauges/ folder\n",
+                   options.module_path.c_str(), module_files.string().c_str(), options.install_folder.c_str());
+  }
   void* module = dlopen(options.module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     std::fprintf(stderr, "kvz27-host: cannot load %s: %s\n", options.module_path.c_str(), dlerror());

@@ -63,6 +63,14 @@ scenario "rate 1" "cdu 1 FPL ENTRE"
 expect "scenario names a key the CDU does not have" 2 's.scenario:2: expected a CDU key (L1 L2' "" -- \
   --scenario "$work/s.scenario"
 expect "scenario file missing" 2 "$work/none.scenario: cannot be read" "" -- --scenario "$work/none.scenario"
+# A module outside the install tree reads its files from beside itself: the
+# run says where it looks, and that the install's are not read.
+cp "$install/gauges/libkvz27_main.so" "$work/libkvz27_main.so"
+expect "module outside the install" 1 \
+  "$work/libkvz27_main.so reads its files from $(dirname "$work") (the folder above its own), not from --install" \
+  "" -- --time 0.1 --module "$work/libkvz27_main.so"
+expect "module inside the install" 0 "" "" -- --time 0.1 --module "$work/run/gauges/libkvz27_main.so"
+grep -qF "reads its files from" "$work/err" && { echo "FAIL: the install's own module was warned about"; failures=$((failures + 1)); }
 expect "bad --set" 2 "bad --set power1=200: expected power1 between 0 and 100" "" -- --set power1=200
 scenario "# names" "set electricsData_->no.such.switch 1"
 expect "scenario names an unknown variable" 1 "s.scenario:2: at t=0.00 s: no variable electricsData_->no.such.switch" \
