@@ -70,6 +70,15 @@ int main(int argc, char** argv) {
     simhost::PrintHostUsage();
     return 2;
   }
+  // Options that only work beside another would be taken and do nothing.
+  if (options.png_interval_s > 0 && options.png_folder.empty()) {
+    std::fprintf(stderr, "kvz27-host: --png-every needs --png (the folder to write the pictures into)\n");
+    return 2;
+  }
+  if (!options.trace_variables.empty() && options.trace_path.empty()) {
+    std::fprintf(stderr, "kvz27-host: --var needs --trace (the file to write the traced variables into)\n");
+    return 2;
+  }
   const bool progress = options.verbosity >= 1;
   bool failed = false;
 
@@ -342,6 +351,14 @@ int main(int argc, char** argv) {
            options.mouse_actions[next_mouse_action].time_s <= t + 1e-9) {
       const simhost::MouseAction& action = options.mouse_actions[next_mouse_action++];
       const int calls = simhost::ApplyMouseAction(mouse, &windows, gauges, action);
+      // A click nothing takes (a misspelt gauge, a point beside every area)
+      // fails the run, as the same click in a scenario does.
+      if (calls == 0) {
+        run_progress.Break();
+        std::fprintf(stderr, "kvz27-host: --click at t=%.2f s: no mouse area takes the click on %s at (%d, %d)\n", t,
+                     action.gauge_name.c_str(), action.point.x, action.point.y);
+        failed = true;
+      }
       if (options.verbosity >= 2 || (progress && calls == 0)) run_progress.Break();
       if (options.verbosity >= 2 || (progress && calls == 0))
         std::printf("kvz27-host: mouse on %s at (%d, %d): %d handler calls\n", action.gauge_name.c_str(),

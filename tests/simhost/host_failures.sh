@@ -35,6 +35,11 @@ expect "time out of range" 2 "bad --time 1e9" "" -- --time 1e9
 expect "negative time" 2 "bad --time -1" "" -- --time -1
 expect "verbose not a number" 2 "bad --verbose loud" "" -- --verbose loud
 expect "draw rate of none" 2 "bad --draw-rate 0" "" -- --draw-rate 0
+expect "verbose above 2" 2 "bad --verbose 5" "" -- --verbose 5
+expect "pictures every so often without --png" 2 "--png-every needs --png" "" -- --png-every 0.5
+expect "a variable without --trace" 2 "--var needs --trace" "" -- --var host:PLANE_ALTITUDE
+expect "a click on no gauge" 1 "--click at t=1.00 s: no mouse area takes the click on NoSuchGauge at (1, 1)" "" -- \
+  --time 1.5 --click NoSuchGauge:1,1@1
 # A trace's missing folder is made, as the pictures' is; one that cannot be
 # made (a file stands where a folder of its path would be) fails the trace.
 expect "trace in a missing folder" 0 "" "" -- --time 0.1 --trace "$work/none/deeper/t.csv"
