@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/win32/FileReplacer.h"
+#include "simhost/HostAutopilot.h"
 
 namespace simhost {
 
@@ -286,7 +287,17 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       }
       break;
     case ActionKind::kTraffic: host_.PlaceTraffic(step.traffic); break;
-    case ActionKind::kAutopilot: host_.SetHostToken(step.token, step.value); break;
+    case ActionKind::kAutopilot: {
+      const auto read = [this](const std::string& name, double* value) {
+        return host_.Read(VariableRef{VariableRef::Kind::kDescribed, name, {}}, value);
+      };
+      const int state = ModuleModeState(step.text, read);
+      if (state < 0)
+        host_.SetHostToken(step.token, step.value);
+      else if (state != static_cast<int>(step.value))
+        host_.SetHostToken(step.token, 1.0);  // a press: the module toggles its mode
+      break;
+    }
     case ActionKind::kCduKeys: return PressCduKeys(step, t_s);
     case ActionKind::kExpectCdu: {
       CduScreen screen;
