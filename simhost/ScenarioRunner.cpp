@@ -255,7 +255,13 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
   auto write = [&](const VariableRef& ref, double value) {
     switch (host_.Write(ref, value)) {
       case WriteResult::kDone: return;
-      case WriteResult::kUnknown: Fail(step, t_s, "no " + DescribeRef(ref)); break;
+      case WriteResult::kUnknown: {
+        // One the module shows but does not let a pilot set (a powered
+        // byte the electrical system writes) is there, only read only.
+        double now = 0;
+        Fail(step, t_s, host_.Read(ref, &now) ? DescribeRef(ref) + " is read only" : "no " + DescribeRef(ref));
+        break;
+      }
       case WriteResult::kOutOfRange: Fail(step, t_s, Number(value) + " is out of the range of " + DescribeRef(ref)); break;
     }
     stopped_ = true;

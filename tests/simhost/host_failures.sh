@@ -95,6 +95,12 @@ scenario "expect host:general_eng_throttle_lever_position:1@percent between 0 an
 expect "host names in any case, numbered ones with their number" 0 "" "" -- --scenario "$work/s.scenario"
 expect "traced host variable unknown" 1 "no host variable PLANE ALTITUDEE to trace" "" -- \
   --time 0.1 --trace "$work/t.csv" --var "host:PLANE_ALTITUDEE@Feet"
+scenario "set EFISdata_->PFD1_.powered 1"
+expect "scenario sets a read-only variable" 1 "s.scenario:1: at t=0.03 s: variable EFISdata_->PFD1_.powered is read only" \
+  "" -- --scenario "$work/s.scenario"
+scenario "expect element:VC_sheet1_gauges:10000 between 0 and 1"
+expect "scenario element past the numbers" 2 "s.scenario:1: expected a variable after expect (element:GAUGE:N, N a whole number from 0 to 9999)" \
+  "" -- --scenario "$work/s.scenario"
 scenario "at 0.5 expect electricsData_->out.LeftMainBus.Voltage between 100 and 200" "rate 1"
 expect "scenario expectation fails" 1 "s.scenario:1: at t=0.50 s: expected variable electricsData_->out.LeftMainBus.Voltage between 100 and 200, was" \
   "" -- --scenario "$work/s.scenario"
