@@ -45,8 +45,9 @@ run: build-run
 	  --trace $(RUN_DIR)/trace.csv --png $(RUN_DIR)/pictures
 	@echo "make run: trace $(RUN_DIR)/trace.csv, plot $(RUN_DIR)/trace.png, CDU screens $(RUN_DIR)/trace.cdu.txt, pictures in $(RUN_DIR)/pictures/"
 
+# Every benchmark runs to its end; a row over its budget fails the target.
 bench: build
-	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@tools/run-benchmarks $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(BUILD_DIR).configure.log $(ASAN_DIR).configure.log

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstddef>
+#include <cstdio>
 #include <ctime>
 
 #include "blocks/StatesSystemData.h"
@@ -113,6 +114,9 @@ void CStatesSystem::LoadSettings(std::string file_name) {
   std::string error;
   if (!StatesData_->settings.LoadFile(path, &error)) {
     LogBaseError(("CStatesSystem: settings not loaded, " + error).c_str());
+    // The box's advice is the installer's; this line says what is missing.
+    std::fprintf(stderr, "kvz27: settings not loaded: %s (the module's files are looked for in %s)\n", error.c_str(),
+                 StatesData_->installFolder);
     win32::MessageBoxA(win32::FindWindowA("FS98MAIN", nullptr), kMissingSettingsText, kMissingSettingsCaption,
                        win32::MB_OK);
   }

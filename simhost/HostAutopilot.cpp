@@ -48,6 +48,27 @@ std::string AutopilotSwitchNames() {
   return names;
 }
 
+int ModuleModeState(const std::string& switch_name, const std::function<bool(const std::string&, double*)>& read) {
+  // The first flight guidance module's modes: lateral 4 heading select, 5
+  // NAV (sub-mode 0 NAV, 1 approach, 2 back course), 6 LNAV; a NAV sub-mode
+  // armed counts as on, as its button's lamp shows it; vertical 2 altitude
+  // hold, 3 vertical speed.
+  double lat = 0, sub = 0, armed = 0, armed_sub = 0, vert = 0, yd = 0;
+  const bool fgm = read("AFCS_->FGM[0].current_lat_mode", &lat) && read("AFCS_->FGM[0].lat_submode", &sub) &&
+                   read("AFCS_->FGM[0].lat_armed", &armed) && read("AFCS_->FGM[0].lat_armed_submode", &armed_sub) &&
+                   read("AFCS_->FGM[0].current_vert_mode", &vert);
+  auto nav = [&](double s) { return (lat == 5 && sub == s) || (armed == 1 && armed_sub == s); };
+  if (switch_name == "yd") return read("AFCS_->outputs.YD_engaged", &yd) ? yd != 0 : -1;
+  if (!fgm) return -1;
+  if (switch_name == "hdg") return lat == 4;
+  if (switch_name == "nav") return nav(0) || lat == 6;
+  if (switch_name == "appr") return nav(1);
+  if (switch_name == "bc") return nav(2);
+  if (switch_name == "alt") return vert == 2;
+  if (switch_name == "vs") return vert == 3;
+  return -1;
+}
+
 bool ApplyAutopilotKeyEvent(HostPanelServices& panel, uint32_t event_id, int32_t parameter) {
   for (const EventAnswer& a : kAnswers) {
     if (a.event_id != event_id) continue;

@@ -18,20 +18,22 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
       {"--fast", "", "drive the clock by hand as fast as possible (default)", ""},
       {"--trace", "FILE", "write the traced variables to FILE as CSV (and their plot beside it as PNG)", "trace.csv"},
       {"--var", "NAME[=LABEL]",
-       "trace the described variable NAME, lvar:NAME or host:NAME[@UNITS] (repeatable);\n"
+       "with --trace, trace the described variable NAME, lvar:NAME, host:NAME[@UNITS]\n"
+       "or fdm:PATH (repeatable);\n"
        "the plot calls it LABEL (known quantities are named with their unit already)",
        "host:PLANE_ALTITUDE@Feet=Altitude (ft)"},
       {"--verbose", "N", "0 quiet, 1 progress (default), 2 detail", "2"},
       {"--click", "G:X,Y[:A]@T",
        "mouse action A on gauge G at pixel (X, Y) at time T s (repeatable);\n"
-       "A: click (default), press, release, right, middle, wheelup, wheeldown\n"
+       "A: click (default), press, release, right, rightclick, rightpress,\n"
+       "rightrelease, move, middle, wheelup, wheeldown, drag=X2,Y2, rightdrag=X2,Y2\n"
        "or a flag word (0x20000000)",
        "PFD1_gauge:10,10@1"},
       {"--offset-link", "", "serve the offset-link exchange area to the module", ""},
       {"--camera-service", "", "offer the host's camera plug-in kit to the module", ""},
       {"--host-build", "N", "the host build number the module reads (0..65535)", "61472"},
       {"--png", "DIR", "write one composed picture per gauge and cockpit.png into DIR at the end", "pictures"},
-      {"--png-every", "SECONDS", "also write them every SECONDS simulated seconds (name@<t>s.png)", "0.5"},
+      {"--png-every", "SECONDS", "with --png, also write them every SECONDS simulated seconds (name@<t>s.png)", "0.5"},
       {"--png-elements", "", "with --png, also write each gauge element's image as its own file", ""},
       {"--draw-rate", "HZ",
        "call the gauges' drawing services HZ times a simulated second\n"
@@ -40,7 +42,9 @@ const std::vector<HostOptionInfo>& HostOptionTable() {
        "5"},
       {"--scenario", "FILE", "play the steps of FILE (docs/scenarios.md); the run ends after its last step",
        "scenarios/engine-start.scenario"},
-      {"--set", "REF=VALUE", "before the first step set a described variable, lvar:NAME or an axis (repeatable)",
+      {"--set", "REF=VALUE",
+       "before the first step set a described variable, lvar:NAME or an axis (repeatable);\n"
+       "without --scenario, set at the start of a run of --time",
        "lvar:KVZ_TEST=1"},
       {"--observation", "STATION=GROUPS",
        "the weather a station reports, in the extended observation groups\n"
@@ -152,7 +156,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
       if (!v) return false;
       char* end = nullptr;
       const long level = std::strtol(v, &end, 10);
-      if (end == v || *end || level < 0 || level > 9) {
+      if (end == v || *end || level < 0 || level > 2) {
         std::fprintf(stderr, "kvz27-host: bad --verbose %s (a number, 0 to 2)\n", v);
         return false;
       }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "simhost/GaugePictures.h"
+#include "simhost/HostVariableNames.h"
 
 namespace simhost {
 
@@ -156,6 +157,7 @@ bool ModuleScenarioHost::Read(const VariableRef& ref, double* value) {
       *value = panel_.NamedVariable(ref.name);
       return true;
     case VariableRef::Kind::kHost:
+      if (!HostVariableProblem(ref).empty()) return false;
       *value = world_.Get(ref.name, ref.units.empty() ? nullptr : ref.units.c_str());
       return true;
     case VariableRef::Kind::kDescribed:
@@ -168,6 +170,10 @@ bool ModuleScenarioHost::Read(const VariableRef& ref, double* value) {
     }
   }
   return false;
+}
+
+std::string ModuleScenarioHost::HostVariableProblem(const VariableRef& ref) {
+  return simhost::HostVariableProblem(ref, world_);
 }
 
 WriteResult ModuleScenarioHost::Write(const VariableRef& ref, double value) {

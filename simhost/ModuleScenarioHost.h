@@ -45,6 +45,7 @@ class ModuleScenarioHost : public ScenarioHost {
 
   bool Read(const VariableRef& ref, double* value) override;
   WriteResult Write(const VariableRef& ref, double value) override;
+  std::string HostVariableProblem(const VariableRef& ref) override;
   int Click(const MouseAction& action) override;
   bool PointerBusy() const override { return mouse_.Busy(); }
   void SetRate(double rate) override { world_.SetSimulationRate(rate); }

@@ -210,6 +210,14 @@ bool ParseVariableRef(const std::string& word, VariableRef& ref) {
 
 namespace {
 
+// What a reference that does not parse should have been: an element's
+// number has its own range.
+std::string ExpectedRef(const std::string& word, const std::string& what) {
+  if (word.rfind("element:", 0) == 0 || word.rfind("panel:", 0) == 0)
+    return what + " (" + word.substr(0, word.find(':')) + ":GAUGE:N, N a whole number from 0 to 9999)";
+  return what;
+}
+
 bool ParseOp(const std::string& word, CompareOp* op) {
   static const std::pair<const char*, CompareOp> kOps[] = {
       {"<", CompareOp::kLess},    {"<=", CompareOp::kLessEqual}, {">", CompareOp::kGreater},
@@ -388,7 +396,7 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     const bool is_held = (n == 8 || n == 10) && w[i + 6] == "for";
     if ((n != 6 && !is_held) || w[i + 2] != "between" || w[i + 4] != "and") return kForm;
     if (n == 10 && w[i + 8] != "steps") return kForm;
-    if (!ParseVariableRef(w[i + 1], step.target)) return "a variable after expect";
+    if (!ParseVariableRef(w[i + 1], step.target)) return ExpectedRef(w[i + 1], "a variable after expect");
     if (!Number(w[i + 3], &step.low) || !Number(w[i + 5], &step.high) || step.low > step.high)
       return "two numbers, the lower first, after between";
     if (is_held && (!Number(w[i + 7], &step.hold_s) || !(step.hold_s > 0))) return "a time in seconds after for";
@@ -551,7 +559,7 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario& s
       if (w.size() < 6 || !ParseVariableRef(w[1], step.condition.ref) || !ParseOp(w[2], &step.condition.op) ||
           !Number(w[3], &step.condition.number) || w[4] != "within" || !Number(w[5], &step.time_s) ||
           !(step.time_s > 0))
-        expected = "when REF OP NUMBER within SECONDS";
+        expected = ExpectedRef(w[1], "when REF OP NUMBER within SECONDS");
       i = 6;
     }
     if (expected.empty()) expected = ParseAction(w, i, step, quoted);

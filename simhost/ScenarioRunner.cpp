@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/win32/FileReplacer.h"
+#include "simhost/HostAutopilot.h"
 
 namespace simhost {
 
@@ -69,9 +70,16 @@ bool ScenarioRunner::CheckNames() {
   bool ok = true;
   auto check = [&](const ScenarioStep& step, const VariableRef& ref) {
     double value = 0;
-    // Host variables read 0 until someone sets them: every name is one.
-    if (ref.kind == VariableRef::Kind::kHost || host_.Read(ref, &value)) return;
-    Fail(step, 0, "no " + DescribeRef(ref));
+    // Host variables read 0 until someone sets them: a name is checked
+    // against the host's own, as a misspelt one would read 0 too.
+    if (ref.kind == VariableRef::Kind::kHost) {
+      const std::string problem = host_.HostVariableProblem(ref);
+      if (problem.empty()) return;
+      Fail(step, 0, problem);
+    } else {
+      if (host_.Read(ref, &value)) return;
+      Fail(step, 0, "no " + DescribeRef(ref));
+    }
     ok = false;
   };
   auto check_cdu = [&](const ScenarioStep& step, int unit) {
@@ -247,7 +255,13 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
   auto write = [&](const VariableRef& ref, double value) {
     switch (host_.Write(ref, value)) {
       case WriteResult::kDone: return;
-      case WriteResult::kUnknown: Fail(step, t_s, "no " + DescribeRef(ref)); break;
+      case WriteResult::kUnknown: {
+        // One the module shows but does not let a pilot set (a powered
+        // byte the electrical system writes) is there, only read only.
+        double now = 0;
+        Fail(step, t_s, host_.Read(ref, &now) ? DescribeRef(ref) + " is read only" : "no " + DescribeRef(ref));
+        break;
+      }
       case WriteResult::kOutOfRange: Fail(step, t_s, Number(value) + " is out of the range of " + DescribeRef(ref)); break;
     }
     stopped_ = true;
@@ -279,7 +293,17 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       }
       break;
     case ActionKind::kTraffic: host_.PlaceTraffic(step.traffic); break;
-    case ActionKind::kAutopilot: host_.SetHostToken(step.token, step.value); break;
+    case ActionKind::kAutopilot: {
+      const auto read = [this](const std::string& name, double* value) {
+        return host_.Read(VariableRef{VariableRef::Kind::kDescribed, name, {}}, value);
+      };
+      const int state = ModuleModeState(step.text, read);
+      if (state < 0)
+        host_.SetHostToken(step.token, step.value);
+      else if (state != static_cast<int>(step.value))
+        host_.SetHostToken(step.token, 1.0);  // a press: the module toggles its mode
+      break;
+    }
     case ActionKind::kCduKeys: return PressCduKeys(step, t_s);
     case ActionKind::kExpectCdu: {
       CduScreen screen;

@@ -44,6 +44,9 @@ class ScenarioHost {
   // False when there is no such variable (or it is not a number).
   virtual bool Read(const VariableRef& ref, double* value) = 0;
   virtual WriteResult Write(const VariableRef& ref, double value) = 0;
+  // Empty when the host has the variable of a host reference in its units;
+  // otherwise what is wrong ("no host variable NAME", "no unit ...").
+  virtual std::string HostVariableProblem(const VariableRef& /*ref*/) { return {}; }
   // The number of handler calls the action made.
   virtual int Click(const MouseAction& action) = 0;
   // A drag is still being delivered over the host's frames.

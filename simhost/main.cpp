@@ -70,6 +70,15 @@ int main(int argc, char** argv) {
     simhost::PrintHostUsage();
     return 2;
   }
+  // Options that only work beside another would be taken and do nothing.
+  if (options.png_interval_s > 0 && options.png_folder.empty()) {
+    std::fprintf(stderr, "kvz27-host: --png-every needs --png (the folder to write the pictures into)\n");
+    return 2;
+  }
+  if (!options.trace_variables.empty() && options.trace_path.empty()) {
+    std::fprintf(stderr, "kvz27-host: --var needs --trace (the file to write the traced variables into)\n");
+    return 2;
+  }
   const bool progress = options.verbosity >= 1;
   bool failed = false;
 
@@ -103,7 +112,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (scripted && !options.run_time_given) options.run_time_s = simhost::kScenarioRunTime_s;
+  // A scenario flies until its steps are done, --time its upper bound; values
+  // set on the command line alone are set at the start of a run of --time.
+  const bool has_scenario = !options.scenario_path.empty();
+  if (has_scenario && !options.run_time_given) options.run_time_s = simhost::kScenarioRunTime_s;
   // A scenario with a trace and no variables named traces what a flight shows.
   if (scripted && !options.trace_path.empty() && options.trace_variables.empty())
     options.trace_variables = simhost::kDefaultTraceVariables;
@@ -138,6 +150,18 @@ int main(int argc, char** argv) {
     trace->Write(header.data(), header.size());
   }
 
+  // The module finds its files (settings, aircraft definition, data) in the
+  // folder above its own, as in an install tree's gauges/ folder, not in
+  // --install: a module elsewhere runs without them, and this says why.
+  {
+    const std::filesystem::path module_files = std::filesystem::absolute(options.module_path).parent_path().parent_path();
+    std::error_code ignored;
+    if (!std::filesystem::equivalent(module_files, options.install_folder, ignored))
+      std::fprintf(stderr,
+                   "kvz27-host: %s reads its files from %s (the folder above its own), not from --install %s: "
+                   "give the module in the install's gauges/ folder\n",
+                   options.module_path.c_str(), module_files.string().c_str(), options.install_folder.c_str());
+  }
   void* module = dlopen(options.module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     std::fprintf(stderr, "kvz27-host: cannot load %s: %s\n", options.module_path.c_str(), dlerror());
@@ -327,6 +351,14 @@ int main(int argc, char** argv) {
            options.mouse_actions[next_mouse_action].time_s <= t + 1e-9) {
       const simhost::MouseAction& action = options.mouse_actions[next_mouse_action++];
       const int calls = simhost::ApplyMouseAction(mouse, &windows, gauges, action);
+      // A click nothing takes (a misspelt gauge, a point beside every area)
+      // fails the run, as the same click in a scenario does.
+      if (calls == 0) {
+        run_progress.Break();
+        std::fprintf(stderr, "kvz27-host: --click at t=%.2f s: no mouse area takes the click on %s at (%d, %d)\n", t,
+                     action.gauge_name.c_str(), action.point.x, action.point.y);
+        failed = true;
+      }
       if (options.verbosity >= 2 || (progress && calls == 0)) run_progress.Break();
       if (options.verbosity >= 2 || (progress && calls == 0))
         std::printf("kvz27-host: mouse on %s at (%d, %d): %d handler calls\n", action.gauge_name.c_str(),
@@ -339,7 +371,10 @@ int main(int argc, char** argv) {
       for (size_t i = 0; i < trace_refs.size(); ++i) {
         double value = 0;
         if (scenario_host.Read(trace_refs[i], &value)) continue;
-        std::fprintf(stderr, "kvz27-host: no %s to trace\n", simhost::DescribeRef(trace_refs[i]).c_str());
+        const std::string problem = trace_refs[i].kind == simhost::VariableRef::Kind::kHost
+                                        ? scenario_host.HostVariableProblem(trace_refs[i])
+                                        : "no " + simhost::DescribeRef(trace_refs[i]);
+        std::fprintf(stderr, "kvz27-host: %s to trace\n", problem.c_str());
         options.trace_variables[i].clear();
         failed = true;
       }
@@ -382,7 +417,7 @@ int main(int argc, char** argv) {
       run_progress.Second(t, manual ? tick_count : -1, scripted ? runner.StepsDone() : 0,
                           scripted ? runner.StepCount() : 0, wall.count());
     }
-    if (scripted && runner.Done()) break;
+    if (has_scenario && runner.Done()) break;
   }
   run_progress.Break();
   if (scripted) {

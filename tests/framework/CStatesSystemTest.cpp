@@ -200,7 +200,13 @@ TEST_F(StatesSystemTest, WithoutHostTimeEveryUpdateShowsTheMachineClock) {
 
 TEST_F(StatesSystemTest, MissingSettingsFileIsReportedAndLeavesEveryKeyAtItsDefault) {
   auto states = Build();
+  testing::internal::CaptureStderr();
   LoadAndRead(*states, nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  // Beside the box's installer advice, the file missing and the folder searched.
+  EXPECT_NE(said.find("kvz27: settings not loaded: " + std::string(states->Data()->installFolder) + "/ini/"),
+            std::string::npos) << said;
+  EXPECT_NE(said.find("looked for in " + std::string(states->Data()->installFolder) + ")"), std::string::npos) << said;
   const auto boxes = win32::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,

@@ -35,6 +35,11 @@ expect "time out of range" 2 "bad --time 1e9" "" -- --time 1e9
 expect "negative time" 2 "bad --time -1" "" -- --time -1
 expect "verbose not a number" 2 "bad --verbose loud" "" -- --verbose loud
 expect "draw rate of none" 2 "bad --draw-rate 0" "" -- --draw-rate 0
+expect "verbose above 2" 2 "bad --verbose 5" "" -- --verbose 5
+expect "pictures every so often without --png" 2 "--png-every needs --png" "" -- --png-every 0.5
+expect "a variable without --trace" 2 "--var needs --trace" "" -- --var host:PLANE_ALTITUDE
+expect "a click on no gauge" 1 "--click at t=1.00 s: no mouse area takes the click on NoSuchGauge at (1, 1)" "" -- \
+  --time 1.5 --click NoSuchGauge:1,1@1
 # A trace's missing folder is made, as the pictures' is; one that cannot be
 # made (a file stands where a folder of its path would be) fails the trace.
 expect "trace in a missing folder" 0 "" "" -- --time 0.1 --trace "$work/none/deeper/t.csv"
@@ -63,9 +68,38 @@ scenario "rate 1" "cdu 1 FPL ENTRE"
 expect "scenario names a key the CDU does not have" 2 's.scenario:2: expected a CDU key (L1 L2' "" -- \
   --scenario "$work/s.scenario"
 expect "scenario file missing" 2 "$work/none.scenario: cannot be read" "" -- --scenario "$work/none.scenario"
+# A module outside the install tree reads its files from beside itself: the
+# run says where it looks, and that the install's are not read.
+cp "$install/gauges/libkvz27_main.so" "$work/libkvz27_main.so"
+expect "module outside the install" 1 \
+  "$work/libkvz27_main.so reads its files from $(dirname "$work") (the folder above its own), not from --install" \
+  "" -- --time 0.1 --module "$work/libkvz27_main.so"
+expect "module inside the install" 0 "" "" -- --time 0.1 --module "$work/run/gauges/libkvz27_main.so"
+grep -qF "reads its files from" "$work/err" && { echo "FAIL: the install's own module was warned about"; failures=$((failures + 1)); }
 expect "bad --set" 2 "bad --set power1=200: expected power1 between 0 and 100" "" -- --set power1=200
 scenario "# names" "set electricsData_->no.such.switch 1"
 expect "scenario names an unknown variable" 1 "s.scenario:2: at t=0.00 s: no variable electricsData_->no.such.switch" \
+  "" -- --scenario "$work/s.scenario"
+# A host variable would read 0 under any name and a unit it does not know
+# would leave its value as kept: both are looked up as every other name is.
+scenario "# host names" "expect host:PLANE_ALTITUDEE@Feet between 0 and 1"
+expect "scenario names an unknown host variable" 1 "s.scenario:2: at t=0.00 s: no host variable PLANE ALTITUDEE" \
+  "" -- --scenario "$work/s.scenario"
+scenario "when host:PLANE_ALTITUDEE > 100 within 5 rate 1"
+expect "condition on an unknown host variable" 1 "s.scenario:1: at t=0.00 s: no host variable PLANE ALTITUDEE" \
+  "" -- --scenario "$work/s.scenario"
+scenario "expect host:PLANE_ALTITUDE@Fet between 0 and 1"
+expect "scenario names an unknown unit" 1 "s.scenario:1: at t=0.00 s: no unit Fet for host variable PLANE ALTITUDE" \
+  "" -- --scenario "$work/s.scenario"
+scenario "expect host:general_eng_throttle_lever_position:1@percent between 0 and 100"
+expect "host names in any case, numbered ones with their number" 0 "" "" -- --scenario "$work/s.scenario"
+expect "traced host variable unknown" 1 "no host variable PLANE ALTITUDEE to trace" "" -- \
+  --time 0.1 --trace "$work/t.csv" --var "host:PLANE_ALTITUDEE@Feet"
+scenario "set EFISdata_->PFD1_.powered 1"
+expect "scenario sets a read-only variable" 1 "s.scenario:1: at t=0.03 s: variable EFISdata_->PFD1_.powered is read only" \
+  "" -- --scenario "$work/s.scenario"
+scenario "expect element:VC_sheet1_gauges:10000 between 0 and 1"
+expect "scenario element past the numbers" 2 "s.scenario:1: expected a variable after expect (element:GAUGE:N, N a whole number from 0 to 9999)" \
   "" -- --scenario "$work/s.scenario"
 scenario "at 0.5 expect electricsData_->out.LeftMainBus.Voltage between 100 and 200" "rate 1"
 expect "scenario expectation fails" 1 "s.scenario:1: at t=0.50 s: expected variable electricsData_->out.LeftMainBus.Voltage between 100 and 200, was" \

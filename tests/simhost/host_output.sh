@@ -32,6 +32,13 @@ ALSOFT_LOGLEVEL=1 ALSOFT_DRIVERS=alsa ALSA_CARD=kvz27-no-card timeout 300 "$host
   >"$work/out" 2>&1 || fail "the run without a sound device, its log asked for, failed"
 grep -qE '^(ALSA lib |AL lib: )' "$work/out" || fail "the sound libraries' lines were not passed on with ALSOFT_LOGLEVEL"
 
+# Values set on the command line without a scenario are set at the start,
+# and the run flies its --time.
+timeout 300 "$host" --install "$work/run" --set power1=40 --time 3 --verbose 1 --trace "$work/set.csv" \
+  --var "host:GENERAL_ENG_THROTTLE_LEVER_POSITION:1@Percent" >"$work/out" 2>&1 || fail "the run with --set failed"
+grep -qF "scenario (--set only): done at t=3.0 s" "$work/out" || fail "--set without a scenario did not fly --time 3"
+[ "$(tail -1 "$work/set.csv")" = "3,40" ] || fail "--set power1=40 did not hold to the end: $(tail -1 "$work/set.csv")"
+
 # OpenAL's null device stands for a sound card.
 ALSOFT_DRIVERS=null timeout 300 "$host" --install "$work/run" --time 3 --verbose 2 >"$work/out" 2>&1 ||
   fail "the run with a sound device failed"
