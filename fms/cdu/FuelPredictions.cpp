@@ -47,7 +47,8 @@ void CFMSSystem::UpdateFuelPredictions(FMCUnitType& unit, bool redraw) {
   if (redraw || s.sub_page_redraw || s.to_waypoint_lat + s.to_waypoint_lon == 0.0) s.to_waypoint_ident[0] = '\0';
 
   // The plan's destination is the entry of the last path chunk; its distance
-  // and time are summed along the path up to it.
+  // and time are summed along the path up to it, both over the plan's own
+  // chunks only: a missed approach after the runway is not flown to get there.
   bool plan_destination = false;
   double plan_time_h = 0.0;
   if (s.to_waypoint_ident[0] == '\0') {
@@ -71,7 +72,7 @@ void CFMSSystem::UpdateFuelPredictions(FMCUnitType& unit, bool redraw) {
           distance_nm += FiniteOr(unit.nav.active_to.predictedDistance, 0.0);
           plan_time_h += FiniteOr(unit.nav.active_to.predictedTime, 0.0);
         } else {
-          distance_nm += FiniteOr(chunk.length, 0.0);
+          if (chunk.flags & ChunkInPlan) distance_nm += FiniteOr(chunk.length, 0.0);
           if ((chunk.flags & ChunkInPlan) && entry) plan_time_h += FiniteOr(entry->predictedTime, 0.0);
         }
       }

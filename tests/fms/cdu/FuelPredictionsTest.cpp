@@ -98,10 +98,16 @@ TEST_F(FuelPredictionsTest, APlanDestinationTakesTheLastChunksEntryAndThePlansTi
   EXPECT_EQ(S().fuel_ground_speed, 500.0);
   EXPECT_EQ(+S().local_time_offset_negative, 0) << "W3 lies east of Greenwich";
 
-  // Chunks outside the plan add their length but no time.
+  // A missed approach after the runway (chunks outside the plan) adds
+  // neither distance nor time: both end where the plan's legs end.
+  BuildPath();
+  Unit().nav.FMCPathChunks[2].flags = 0;
+  Update(true);
+  EXPECT_NEAR(S().to_distance, 140.0, 1e-6);
+  EXPECT_NEAR(S().to_ete, 0.75 * 3600.0, 1e-3);
   BuildPath(false);
   Update(true);
-  EXPECT_NEAR(S().to_distance, 240.0, 1e-6);
+  EXPECT_NEAR(S().to_distance, 40.0, 1e-6);
   EXPECT_NEAR(S().to_ete, 0.25 * 3600.0, 1e-3);
 }
 
