@@ -207,6 +207,7 @@ void CMaintenanceSystem::SaveTimes() {
   // and no negative count for the larger ones.
   std::snprintf(text, sizeof text, "%u", t.landings);
   entries.push_back({kTimesSection, "LANDINGS", text});
+  MakeLiveryFolderOf(timesFilePath);
   if (!win32::WritePrivateProfileStringsA(entries, timesFilePath.c_str())) {
     const std::string line = "CMaintenanceSystem: cannot write " + timesFilePath + ": " + std::strerror(errno);
     LogBaseError(line.c_str());

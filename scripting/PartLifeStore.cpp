@@ -190,6 +190,7 @@ void PartLifeStore::WriteState(std::string_view name, std::initializer_list<Stat
   }
   std::vector<win32::ProfileEntry> entries;
   for (const StateValue& value : values) entries.push_back({value.section, std::string(name), value.text});
+  MakeLiveryFolderOf(stateFilePath_);
   if (win32::WritePrivateProfileStringsA(entries, stateFilePath_.c_str())) return;
   const std::string line = "PartLifeStore: cannot write " + stateFilePath_ + ": " + std::strerror(errno);
   LogBaseError(line.c_str());

@@ -314,13 +314,24 @@ TEST_F(CMaintenanceSystemTest, WithoutLiveryCodeTheCountersRunButNothingIsWritte
   EXPECT_TRUE(fs::is_empty(folder_ / "Texture.ABC"));
 }
 
-TEST_F(CMaintenanceSystemTest, AFailedSaveIsLoggedAndLeavesNoTemporaryFile) {
+TEST_F(CMaintenanceSystemTest, AMissingLiveryFolderIsMadeAndAFailedSaveIsLogged) {
+  // A livery without its folder (named for the first time, or an install
+  // copied without it) gets the folder and keeps its times.
   LoadKnownLivery();
+  const double flight_hours = maintenance_->times_.flightHours;
   fs::remove_all(folder_ / "Texture.ABC");
   LogCapture log;
   system_.reset();
+  EXPECT_FALSE(log.Contains("cannot write"));
+  EXPECT_NE(Slurp(TimesPath()).find("FLIGHTHOURS=" + std::to_string(flight_hours)), std::string::npos);
+
+  // Without the install folder nothing is made: the save fails, logged.
+  Build();
+  LoadKnownLivery();
+  fs::remove_all(folder_);
+  system_.reset();
   EXPECT_TRUE(log.Contains("cannot write " + TimesPath().string()));
-  EXPECT_FALSE(fs::exists(folder_ / "Texture.ABC"));
+  EXPECT_FALSE(fs::exists(folder_));
 }
 
 }  // namespace
