@@ -165,6 +165,14 @@ void CMaintenanceSystem::LoadTimes() {
 }
 
 void CMaintenanceSystem::AccumulateTimes() {
+  // The counters run on simulated time: passes run while the host is paused
+  // (the flight model held) move the next accumulation on by as much.
+  const uint32_t since_update = pass_counter - lastUpdatePass_;
+  lastUpdatePass_ = pass_counter;
+  if (ReadByte(fdeData_->hostPaused) != 0) {
+    lastAccumulationPass += since_update;
+    return;
+  }
   // The unsigned difference keeps the interval right when the pass counter wraps.
   if (!timesLoaded_ || pass_counter - lastAccumulationPass < kAccumulationPasses) return;
 

@@ -230,6 +230,34 @@ TEST_F(CMaintenanceSystemTest, AccumulationAddsTenScaledSecondsEveryTenSecondsOf
   EXPECT_DOUBLE_EQ(+t.operatingHours, 100.0 + 2 * dt);
 }
 
+TEST_F(CMaintenanceSystemTest, NothingAccumulatesWhileTheHostIsPaused) {
+  LoadKnownLivery();
+  pseu_->outputs.WOW = 0;
+  fadec_->FADEC_engines[0].sensors.Nh = 80.0;
+  const MaintenanceTimesType& t = maintenance_->times_;
+  const double dt = 1.0 / 360.0;
+
+  RunPasses(640);  // five unpaused seconds
+  fde_->hostPaused = 1;
+  RunPasses(1280 * 10);  // a hundred seconds paused: nothing, however long
+  EXPECT_EQ(+t.operatingHours, 100.0);
+  EXPECT_EQ(+t.flightHours, 100.0);
+  EXPECT_EQ(+t.engineHours[0], 100.0);
+  // A wheel contact seen while paused is no landing.
+  pseu_->outputs.WOW = 1;
+  RunPasses(1280);
+  EXPECT_EQ(+t.landings, 100u);
+  pseu_->outputs.WOW = 0;
+  fde_->hostPaused = 0;
+  // The next accumulation comes after ten unpaused seconds in all.
+  RunPasses(639);
+  EXPECT_EQ(+t.operatingHours, 100.0);
+  RunPasses(1);
+  EXPECT_DOUBLE_EQ(+t.operatingHours, 100.0 + dt);
+  EXPECT_DOUBLE_EQ(+t.engineHours[0], 100.0 + dt);
+  EXPECT_EQ(+t.landings, 100u);
+}
+
 TEST_F(CMaintenanceSystemTest, HeldBrakesOnTheGroundAgeTheBrakesAboveTwoKnots) {
   LoadKnownLivery();
   pseu_->outputs.WOW = 1;

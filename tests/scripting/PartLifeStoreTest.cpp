@@ -240,6 +240,38 @@ TEST_F(PartLifeStoreTest, ReplacementConditionsAndWhatAReplacementWrites) {
   EXPECT_DOUBLE_EQ(next.givePartAgeNormalized("FAN"), 0.25);
 }
 
+TEST_F(PartLifeStoreTest, PausedPassesAreNoExposure) {
+  // Life 2 h: a test after an hour of exposure fails with probability 0.5,
+  // after the shortest exposure (1e-8 h) practically never.
+  WriteParts("FAN=RANDOM,FLIGHTHOURS,2\r\n");
+  uint8_t paused = 0;
+  store_.SetPauseFlag(&paused);
+  ASSERT_TRUE(store_.LoadParts());
+  auto run = [&](uint32_t passes) {  // the owner's updates, every 32 passes
+    for (uint32_t i = 0; i < passes / 32; ++i) {
+      owner_.SetPass(owner_.PassCounter() + 32);
+      store_.CountPasses();
+    }
+  };
+  int failures = 0;
+  for (int i = 0; i < 200; ++i) {
+    paused = 1;
+    run(450016);  // an hour paused
+    paused = 0;
+    run(32);
+    failures += store_.calculateFailure("FAN");
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(store_.SimulatedPass(), 200u * 32u);
+
+  // Unpaused, the same hours are exposure.
+  for (int i = 0; i < 200; ++i) {
+    run(450016);
+    failures += store_.calculateFailure("FAN");
+  }
+  EXPECT_GT(failures, 60);
+}
+
 TEST_F(PartLifeStoreTest, FailureTestsFollowExposureWearFactorAndLife) {
   WriteParts(
       "FAN=RANDOM,FLIGHTHOURS,1000\r\n"
