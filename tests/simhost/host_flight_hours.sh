@@ -1,6 +1,8 @@
 #!/bin/bash
 # The hours a livery keeps are the flight's: a run paused 100 of its 180 s
-# counts the unpaused seconds alone.
+# counts the unpaused seconds alone; a real-time run ended by Ctrl-C (SIGINT)
+# or SIGTERM ends as its --time would, saving them, with the status 130 or
+# 143.
 # usage: host_flight_hours.sh HOST INSTALL_TREE WORK_FOLDER SOURCE_DIR
 set -u
 host=$1 install=$(cd "$2" && pwd) work=$3 source=$4
@@ -35,6 +37,32 @@ timeout 300 "$host" --install "$work/run" --verbose 0 --time 180 \
 [ "$(key "$times" ENGINE1HOURS)" = 1000.019444 ] || fail "engine 1 hours $(key "$times" ENGINE1HOURS) after the paused run"
 [ "$(key "$times" ENGINE2HOURS)" = 1000.019444 ] || fail "engine 2 hours $(key "$times" ENGINE2HOURS) after the paused run"
 [ "$(key "$times" FLIGHTHOURS)" = 1000.000000 ] || fail "flight hours $(key "$times" FLIGHTHOURS) on the ground"
+
+# An hour of wear per ten seconds (the wear factor 360): Ctrl-C after 14 s
+# keeps the first accumulation's hour, as the end of --time would.
+interrupted() {  # SIGNAL SECONDS STATUS
+  fresh
+  printf 'setting CONFIGURATION WearOffFactor 360\nat 59 expect StatesData_->time_GMT.seconds between 0 and 59\n' \
+    >"$work/wear.scenario"
+  "$host" --install "$work/run" --realtime --time 60 --scenario "$work/wear.scenario" >"$work/$1.out" 2>&1 &
+  local pid=$!
+  sleep "$2"
+  kill "-$1" "$pid"
+  local started=$SECONDS
+  wait "$pid"
+  local status=$?
+  [ "$status" = "$3" ] || fail "status $status after $1, not $3"
+  [ $((SECONDS - started)) -lt 20 ] || fail "$1 did not end the run at its next frame"
+  grep -q "^kvz27-host: .*(SIG$1) at t=" "$work/$1.out" || fail "no line saying the run was stopped by $1"
+  grep -qx "kvz27-host: module unloaded" "$work/$1.out" || fail "not unloaded after $1"
+}
+interrupted INT 14 130
+awk -v h="$(key "$times" OPERATINGHOURS)" 'BEGIN { exit !(h >= 1001.0 && h < 1002.5) }' ||
+  fail "operating hours $(key "$times" OPERATINGHOURS) after Ctrl-C at 14 s"
+# SIGTERM before the first accumulation: the times are written back whole.
+interrupted TERM 3 143
+[ "$(key "$times" OPERATINGHOURS)" = 1000.000000 ] || fail "times not saved after SIGTERM"
+[ "$(key "$times" LANDINGS)" = 1000 ] || fail "landings $(key "$times" LANDINGS) after SIGTERM"
 
 [ "$failures" = 0 ] && echo "host_flight_hours: all passed"
 exit $((failures != 0))
