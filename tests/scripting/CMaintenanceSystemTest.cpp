@@ -203,6 +203,43 @@ TEST_F(CMaintenanceSystemTest, ANewLiveryGetsARandomHistoryAndOneWithALandingKee
   EXPECT_EQ(+maintenance_->times_.landings, 1u);
 }
 
+TEST_F(CMaintenanceSystemTest, ATimesFileWhoseKeysCannotBeReadIsLeftAsItIs) {
+  const std::string keys = "FLIGHTHOURS=1000.0\r\nOPERATINGHOURS=1000.0\r\nLANDINGS=1000\r\n";
+  struct Case {
+    const char* note;
+    std::string text;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a byte-order mark before the header reads as nothing", "\xEF\xBB\xBF[TIMES]\r\n" + keys, true},
+      {"the header line missing", keys, false},
+      {"another section only", "[OTHER]\r\n" + keys, false},
+  };
+  SetTitle("Regional Turboprop ABC");
+  for (const Case& c : cases) {
+    system_.reset();
+    Build();
+    std::ofstream(TimesPath(), std::ios::binary) << c.text;
+    LogCapture log;
+    RunPasses(1);
+    ASSERT_TRUE(system_->timesLoaded()) << c.note;
+    const MaintenanceTimesType& t = maintenance_->times_;
+    // Never taken for a new livery: no random history.
+    EXPECT_EQ(+t.flightHours, c.read ? 1000.0 : 0.0) << c.note;
+    EXPECT_EQ(+t.landings, c.read ? 1000u : 0u) << c.note;
+    EXPECT_EQ(log.Contains(TimesPath().string() + " gives no TIMES key"), !c.read) << c.note;
+    RunPasses(1280);
+    system_.reset();
+    const std::string after = Slurp(TimesPath());
+    if (c.read) {
+      EXPECT_EQ(after.find("[TIMES]"), 0u) << c.note;  // saved once, the mark dropped
+      EXPECT_NE(after.find("LANDINGS=1000\r\n"), std::string::npos) << c.note;
+    } else {
+      EXPECT_EQ(after, c.text) << c.note;  // nothing appended
+    }
+  }
+}
+
 TEST_F(CMaintenanceSystemTest, AccumulationAddsTenScaledSecondsEveryTenSecondsOfPasses) {
   LoadKnownLivery();
   states_->N = 4;
