@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "blocks/AFCSSystemData.h"
@@ -28,6 +29,7 @@
 #include "flightdynamics/models/FGPropulsion.h"
 #include "flightdynamics/models/propulsion/FGPropeller.h"
 #include "flightdynamics/models/propulsion/FGTank.h"
+#include "framework/ErrorLog.h"
 #include "framework/Random.h"
 
 using flightdynamics::FG2StageTurboprop;
@@ -39,6 +41,9 @@ namespace {
 // A flight-model input from another system is held to its range; one that is
 // no number is not taken and the model keeps the value it has.
 constexpr double kBladeAngleLimit_deg = 90.0;
+// The aircraft's certified maximum take-off weight, 29,260 kg: no empty
+// weight can be more.
+constexpr double kMaximumTakeOffWeight_lb = 64507.0;
 constexpr double kWindLimit_kt = 400.0;
 constexpr double kVerticalWindLimit_kt = 100.0;
 // Thrust, fuel-flow and bleed factors are near 1; ten is already none of ours.
@@ -320,8 +325,18 @@ void CFDESystem::ApplyWindAndTurbulence() {
 void CFDESystem::ApplyLateInputs() {
   FDESystemData& d = *block_;
   if (Instructor_->empty_weight_set != 0.0) {
-    if (std::isfinite(Instructor_->empty_weight_set))
-      exec_->GetMassBalance()->SetEmptyWeight(Instructor_->empty_weight_set);
+    // An empty weight the structure cannot have (none, or more than the
+    // whole aircraft may weigh at take-off) would throw the model through its
+    // gear and stop its time: refused, the weight stays.
+    const double weight_lb = Instructor_->empty_weight_set;
+    if (std::isfinite(weight_lb) && weight_lb > 0.0 && weight_lb <= kMaximumTakeOffWeight_lb) {
+      exec_->GetMassBalance()->SetEmptyWeight(weight_lb);
+    } else {
+      char line[160];
+      std::snprintf(line, sizeof line, "CFDESystem: instructor empty weight %g lb refused (0 to %.0f lb)", weight_lb,
+                    kMaximumTakeOffWeight_lb);
+      LogBaseError(line);
+    }
     Instructor_->empty_weight_set = 0.0;
   }
 

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "blocks/FADECSystemData.h"
@@ -134,20 +137,33 @@ void CMaintenanceSystem::LoadTimes() {
   std::string path;
   const bool has_file = LiveryFilePath(*StatesData_, "/maintTimes.ini", path);
   if (has_file) timesFilePath = path;
-  Hours hours{};
-  for (int i = 0; i < 6; ++i) {
-    char text[128];
-    if (has_file) {
-      win32::GetPrivateProfileStringA(kTimesSection, kHourKeys[i], "0.0", text, sizeof text, path.c_str());
-    } else {
-      std::strcpy(text, "0.0");
-    }
-    hours.value[i] = HoursFromText(text);
+  // Each key as read, empty when the file does not give it.
+  char texts[7][128] = {};
+  bool any_key = false;
+  for (int i = 0; i < 7; ++i) {
+    if (!has_file) continue;
+    win32::GetPrivateProfileStringA(kTimesSection, i < 6 ? kHourKeys[i] : "LANDINGS", "", texts[i], sizeof texts[i],
+                                    path.c_str());
+    any_key = any_key || texts[i][0] != '\0';
   }
+  // A times file that is there and gives no key (its header unreadable, the
+  // file itself unreadable) holds a livery's history that this run cannot
+  // see: it is left as it is rather than taken for a new livery and written
+  // over at unload. The counters run from 0 for this run and are not saved.
+  std::error_code error;
+  if (has_file && !any_key && std::filesystem::exists(path, error)) {
+    timesFilePath.clear();
+    SetHours(t, Hours{});
+    t.landings = 0;
+    const std::string line = "CMaintenanceSystem: " + path + " gives no " + kTimesSection +
+                             " key: left as it is, the counters run from 0 and are not saved";
+    LogBaseError(line.c_str());
+    return;
+  }
+  Hours hours{};
+  for (int i = 0; i < 6; ++i) hours.value[i] = HoursFromText(texts[i][0] != '\0' ? texts[i] : "0.0");
   SetHours(t, hours);
-  char text[128] = "0";
-  if (has_file) win32::GetPrivateProfileStringA(kTimesSection, "LANDINGS", "0", text, sizeof text, path.c_str());
-  t.landings = LandingsFromText(text);
+  t.landings = LandingsFromText(texts[6]);
 
   // A livery seen for the first time gets a history, so that its parts do
   // not all start new.
@@ -165,6 +181,14 @@ void CMaintenanceSystem::LoadTimes() {
 }
 
 void CMaintenanceSystem::AccumulateTimes() {
+  // The counters run on simulated time: passes run while the host is paused
+  // (the flight model held) move the next accumulation on by as much.
+  const uint32_t since_update = pass_counter - lastUpdatePass_;
+  lastUpdatePass_ = pass_counter;
+  if (ReadByte(fdeData_->hostPaused) != 0) {
+    lastAccumulationPass += since_update;
+    return;
+  }
   // The unsigned difference keeps the interval right when the pass counter wraps.
   if (!timesLoaded_ || pass_counter - lastAccumulationPass < kAccumulationPasses) return;
 
@@ -207,6 +231,7 @@ void CMaintenanceSystem::SaveTimes() {
   // and no negative count for the larger ones.
   std::snprintf(text, sizeof text, "%u", t.landings);
   entries.push_back({kTimesSection, "LANDINGS", text});
+  MakeLiveryFolderOf(timesFilePath);
   if (!win32::WritePrivateProfileStringsA(entries, timesFilePath.c_str())) {
     const std::string line = "CMaintenanceSystem: cannot write " + timesFilePath + ": " + std::strerror(errno);
     LogBaseError(line.c_str());

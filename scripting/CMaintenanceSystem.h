@@ -69,5 +69,6 @@ class CMaintenanceSystem
   uint8_t timesLoaded_ = 0;
   uint8_t situationScriptDone = 0;
   uint32_t lastAccumulationPass = 0;
+  uint32_t lastUpdatePass_ = 0;  // pass count at the previous update, to skip paused passes
   uint8_t previousWeightOnWheels = 1;
 };

@@ -6,6 +6,7 @@
 
 #include "blocks/CabinSystemData.h"
 #include "blocks/EFISSystemData.h"
+#include "blocks/FDESystemData.h"
 #include "blocks/InterfaceSystemData.h"
 #include "blocks/MaintenanceSystemData.h"
 #include "blocks/SharedCockpitSystemData.h"
@@ -60,6 +61,7 @@ CScriptingSystem::CScriptingSystem(CProp* registry, Random15& random) : BlockSys
   const uint32_t low = static_cast<uint32_t>(random_.Next());
   leaderNumber = (high << 16) + low;
   partStore_ = std::make_unique<PartLifeStore>(statesData, maintenanceData, *this, random_);
+  if (FDESystemData* fde = GetFDESystemData(registry)) partStore_->SetPauseFlag(&fde->hostPaused);
   registry->addObject(kInstanceKey, this);
   constructed = 1;
 }

@@ -1,6 +1,8 @@
 #include "scripting/LiveryPaths.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "blocks/StatesSystemData.h"
 
@@ -32,4 +34,12 @@ bool LiveryFilePath(const StatesSystemData& states, const char* file_name, std::
   if (code.empty()) return false;
   path = FieldText(states.installFolder, sizeof states.installFolder) + "/Texture." + code + file_name;
   return Fits(path);
+}
+
+void MakeLiveryFolderOf(const std::string& file_path) {
+  const std::filesystem::path folder = std::filesystem::path(file_path).parent_path();
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
+  // A failure shows as the write's own error, which the caller logs.
+  std::filesystem::create_directory(folder, error);
 }

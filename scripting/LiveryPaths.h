@@ -23,3 +23,9 @@ bool InstallFilePath(const StatesSystemData& states, const char* file_name, std:
 // Install folder + "/Texture." + code + file_name; false without a livery
 // code or when the path does not fit.
 bool LiveryFilePath(const StatesSystemData& states, const char* file_name, std::string& path);
+
+// Makes the folder a per-livery file lies in when it is missing, so that a
+// livery the host names for the first time (or an installation copied
+// without its livery folders) keeps its files. Only that last folder is made:
+// a missing install folder stays missing and the write fails as before.
+void MakeLiveryFolderOf(const std::string& file_path);

@@ -1,5 +1,6 @@
 #include "scripting/PartLifeStore.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,7 +60,7 @@ bool PartLifeStore::LoadParts() {
   }
   parts_.clear();
   parts_.reserve(lines.size());
-  const uint32_t pass = owner_.PassCounter();
+  const uint32_t pass = SimulatedPass();
   for (std::string_view line : lines) {
     PartRecord part = ParsePartLine(line);
     part.lastTestPass = pass;
@@ -159,7 +160,7 @@ uint8_t PartLifeStore::calculateFailure(std::string_view name) {
   }
   // Simulated hours since the previous test, scaled by the wear factor; the
   // pass difference is taken modulo 2^32 so that the counter may wrap.
-  const uint32_t pass = owner_.PassCounter();
+  const uint32_t pass = SimulatedPass();
   double hours = static_cast<double>(pass - part->lastTestPass) / kPassesPerHour;
   if (!(hours > kShortestExposure_h)) hours = kShortestExposure_h;
   const float scale = static_cast<float>(ClampRateMultiplier(states_->N)) * states_->WearOffFactor;
@@ -169,6 +170,13 @@ uint8_t PartLifeStore::calculateFailure(std::string_view name) {
   const double p = PartFailureProbability(*part, givePartAgeNormalized(*part), exposure_h);
   const double r = DrawPartUniform(random_);
   return p > r ? 1 : 0;
+}
+
+void PartLifeStore::CountPasses() {
+  const uint32_t now = owner_.PassCounter();
+  if (paused_ && std::atomic_ref<uint8_t>(const_cast<uint8_t&>(*paused_)).load(std::memory_order_relaxed) != 0)
+    pausedPasses_ += now - lastCountedPass_;
+  lastCountedPass_ = now;
 }
 
 void PartLifeStore::ReleasePartRecords() {
@@ -190,6 +198,7 @@ void PartLifeStore::WriteState(std::string_view name, std::initializer_list<Stat
   }
   std::vector<win32::ProfileEntry> entries;
   for (const StateValue& value : values) entries.push_back({value.section, std::string(name), value.text});
+  MakeLiveryFolderOf(stateFilePath_);
   if (win32::WritePrivateProfileStringsA(entries, stateFilePath_.c_str())) return;
   const std::string line = "PartLifeStore: cannot write " + stateFilePath_ + ": " + std::strerror(errno);
   LogBaseError(line.c_str());

@@ -63,6 +63,14 @@ class PartLifeStore {
   // "CKVZ27_IFErrors.log" in the current folder unless changed.
   void SetLogPath(std::string path) { logPath_ = std::move(path); }
 
+  // The parts age by simulated time: the passes the owner runs while the
+  // host is paused (the byte given here non-zero) are no exposure. The owner
+  // calls CountPasses on each of its updates.
+  void SetPauseFlag(const uint8_t* paused) { paused_ = paused; }
+  void CountPasses();
+  // The owner's passes less those counted while paused.
+  uint32_t SimulatedPass() const { return owner_.PassCounter() - pausedPasses_; }
+
  private:
   PartRecord* Find(std::string_view name);
   void ReadPartState();
@@ -79,6 +87,9 @@ class PartLifeStore {
   const MaintenanceSystemData* maintenance_;
   const CSystem& owner_;
   Random15& random_;
+  const uint8_t* paused_ = nullptr;
+  uint32_t pausedPasses_ = 0;
+  uint32_t lastCountedPass_ = 0;
 
   uint8_t partsLoaded_ = 0;
   std::string partsFilePath_;

@@ -95,6 +95,7 @@ const char* kArithmeticErrors[] = {"ADD needs >2 operands", "SUB needs >2 operan
 void CScriptingSystem::Update() {
   auto busy = std::atomic_ref<uint8_t>(updating);
   busy.store(1);
+  partStore_->CountPasses();
   ScriptSCMode();
   ProcessRequests();
   if (++runDivider < kStepPasses) {

@@ -14,6 +14,7 @@
 #include "framework/PathIgnoringCase.h"
 #include "platform/win32/PrivateProfile.h"
 #include "scripting/CScriptingSystem.h"
+#include "scripting/LiveryPaths.h"
 #include "scripting/ScriptValues.h"
 
 namespace {
@@ -112,7 +113,9 @@ void CScriptingSystem::SaveScriptVariables(ScriptSlot& slot) {
     (&file == &global ? global_entries : livery_entries).push_back({kVarsSection, key, value.text});
   });
   for (const auto& [file, entries] : {std::pair{&global, &global_entries}, std::pair{&livery, &livery_entries}}) {
-    if (entries->empty() || win32::WritePrivateProfileStringsA(*entries, file->c_str())) continue;
+    if (entries->empty()) continue;
+    if (file == &livery) MakeLiveryFolderOf(*file);
+    if (win32::WritePrivateProfileStringsA(*entries, file->c_str())) continue;
     const std::string message = "CScriptingSystem: cannot write " + *file + ": " + std::strerror(errno);
     LogBaseError(message.c_str());
   }

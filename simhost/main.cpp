@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "simhost/HostPanelServices.h"
 #include "simhost/HostWeather.h"
 #include "simhost/HostWindows.h"
+#include "simhost/Interruption.h"
 #include "simhost/ModuleScenarioHost.h"
 #include "simhost/OffsetLinkHost.h"
 #include "simhost/RunProgress.h"
@@ -332,7 +334,9 @@ int main(int argc, char** argv) {
   double end_s = 0;
   double ticks_due = 0;
   int32_t tick_count = 0;
+  simhost::CatchInterruptions();
   for (long frame = 1; frame <= frames; ++frame) {
+    if (simhost::InterruptingSignal() != 0) break;
     const double t = frame / kFrameRateHz;
     end_s = t;
     if (manual) {
@@ -420,10 +424,15 @@ int main(int argc, char** argv) {
     if (has_scenario && runner.Done()) break;
   }
   run_progress.Break();
+  const int interruption = simhost::InterruptingSignal();
+  if (interruption != 0)
+    std::fprintf(stderr, "kvz27-host: %s at t=%.1f s: the flight ends here, the module is unloaded\n",
+                 interruption == SIGINT ? "interrupted (SIGINT)" : "terminated (SIGTERM)", end_s);
   if (scripted) {
     runner.Finish(end_s);
     for (const std::string& failure : runner.Failures()) std::fprintf(stderr, "kvz27-host: %s\n", failure.c_str());
-    failed = failed || runner.Failed();
+    // An interrupted scenario gives no verdict: its status says it was stopped.
+    failed = failed || (runner.Failed() && interruption == 0);
     if (progress)
       std::printf("kvz27-host: scenario %s: %s at t=%.1f s, %d expectations met, %zu failures\n",
                   options.scenario_path.empty() ? "(--set only)" : options.scenario_path.c_str(),
@@ -567,5 +576,7 @@ int main(int argc, char** argv) {
   }
   simhost::ReportLostStdout();
   // Something asked for was not written: the run did not do its job.
-  return failed ? 1 : 0;
+  if (failed) return 1;
+  // Ended by a signal but otherwise orderly: the shell's status for it.
+  return interruption != 0 ? simhost::InterruptedStatus(interruption) : 0;
 }

@@ -54,6 +54,9 @@ std::vector<std::string> ReadLines(const char* file_name, LinesRead* how = nullp
   if (read == RegularFileRead::kMissing && IsUnreadableFileError(read_error)) got.unreadable_error = read_error;
   const bool found = read == RegularFileRead::kOk;
   got.crlf = !found;
+  // A UTF-8 byte-order mark, as some editors save it, is no part of the first
+  // line: the section header there still reads.
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {

@@ -26,6 +26,7 @@
 #include "flightdynamics/models/propulsion/FGTank.h"
 #include "framework/Random.h"
 #include "tests/fdm/BridgeBed.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -356,6 +357,28 @@ TEST(CFDESystemInputs, FreezeStopsTheModelWhileItsTimeRuns) {
   EXPECT_NEAR(+bed.d->modelTime_s, time_s + 0.08, 1e-9);
   EXPECT_EQ(bed.exec()->GetPropagate()->GetLocation().GetECEF(), before);
   EXPECT_EQ(+bed.d->modelStepping, 0);
+}
+
+TEST(CFDESystemInputs, AnEmptyWeightTheStructureCannotHaveIsRefused) {
+  InputsBed bed;
+  flightdynamics::FGMassBalance* mass = bed.exec()->GetMassBalance();
+  const double before = mass->GetEmptyWeight();
+  LogCapture log;
+  for (double refused : {-60000.0, -1e-3, 64508.0, 1e9, std::nan(""), HUGE_VAL}) {
+    bed.instructor->empty_weight_set = refused;
+    bed.fde->Update();
+    EXPECT_EQ(mass->GetEmptyWeight(), before) << refused;
+    EXPECT_EQ(+bed.instructor->empty_weight_set, 0.0) << refused;  // consumed
+  }
+  EXPECT_EQ(log.lines().size(), 6u);
+  EXPECT_TRUE(log.Contains("instructor empty weight -60000 lb refused"));
+  // Every weight the aircraft can have is taken, up to its maximum take-off weight.
+  for (double taken : {1.0, 37920.0, 64507.0}) {
+    bed.instructor->empty_weight_set = taken;
+    bed.fde->Update();
+    EXPECT_EQ(mass->GetEmptyWeight(), taken);
+  }
+  EXPECT_EQ(log.lines().size(), 6u);
 }
 
 TEST(CFDESystemInputs, LateInputsWeightTemperaturePressureAndPushback) {

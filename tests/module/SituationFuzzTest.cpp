@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -89,7 +90,13 @@ class SituationFuzzTest : public ::testing::Test {
     options.manual_ticks = true;
     options.thread_stop_timeout_ms = 100;
     options.drawing_startup_wait_ms = 0;
-    options.install_folder = std::string(SourceDir()) + "/aircraft";
+    // A copy of the project's aircraft: the module writes its livery's files
+    // below the install folder, which must not be the source tree.
+    const std::filesystem::path folder = std::filesystem::current_path() / "aircraft_install";
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(std::filesystem::path(SourceDir()) / "aircraft", folder,
+                          std::filesystem::copy_options::recursive);
+    options.install_folder = folder.string();
     SetModuleStartOptions(options);
     GaugeModuleStart();
   }

@@ -203,6 +203,43 @@ TEST_F(CMaintenanceSystemTest, ANewLiveryGetsARandomHistoryAndOneWithALandingKee
   EXPECT_EQ(+maintenance_->times_.landings, 1u);
 }
 
+TEST_F(CMaintenanceSystemTest, ATimesFileWhoseKeysCannotBeReadIsLeftAsItIs) {
+  const std::string keys = "FLIGHTHOURS=1000.0\r\nOPERATINGHOURS=1000.0\r\nLANDINGS=1000\r\n";
+  struct Case {
+    const char* note;
+    std::string text;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a byte-order mark before the header reads as nothing", "\xEF\xBB\xBF[TIMES]\r\n" + keys, true},
+      {"the header line missing", keys, false},
+      {"another section only", "[OTHER]\r\n" + keys, false},
+  };
+  SetTitle("Regional Turboprop ABC");
+  for (const Case& c : cases) {
+    system_.reset();
+    Build();
+    std::ofstream(TimesPath(), std::ios::binary) << c.text;
+    LogCapture log;
+    RunPasses(1);
+    ASSERT_TRUE(system_->timesLoaded()) << c.note;
+    const MaintenanceTimesType& t = maintenance_->times_;
+    // Never taken for a new livery: no random history.
+    EXPECT_EQ(+t.flightHours, c.read ? 1000.0 : 0.0) << c.note;
+    EXPECT_EQ(+t.landings, c.read ? 1000u : 0u) << c.note;
+    EXPECT_EQ(log.Contains(TimesPath().string() + " gives no TIMES key"), !c.read) << c.note;
+    RunPasses(1280);
+    system_.reset();
+    const std::string after = Slurp(TimesPath());
+    if (c.read) {
+      EXPECT_EQ(after.find("[TIMES]"), 0u) << c.note;  // saved once, the mark dropped
+      EXPECT_NE(after.find("LANDINGS=1000\r\n"), std::string::npos) << c.note;
+    } else {
+      EXPECT_EQ(after, c.text) << c.note;  // nothing appended
+    }
+  }
+}
+
 TEST_F(CMaintenanceSystemTest, AccumulationAddsTenScaledSecondsEveryTenSecondsOfPasses) {
   LoadKnownLivery();
   states_->N = 4;
@@ -228,6 +265,34 @@ TEST_F(CMaintenanceSystemTest, AccumulationAddsTenScaledSecondsEveryTenSecondsOf
   states_->WearOffFactor = 0.0f;
   RunPasses(1280);
   EXPECT_DOUBLE_EQ(+t.operatingHours, 100.0 + 2 * dt);
+}
+
+TEST_F(CMaintenanceSystemTest, NothingAccumulatesWhileTheHostIsPaused) {
+  LoadKnownLivery();
+  pseu_->outputs.WOW = 0;
+  fadec_->FADEC_engines[0].sensors.Nh = 80.0;
+  const MaintenanceTimesType& t = maintenance_->times_;
+  const double dt = 1.0 / 360.0;
+
+  RunPasses(640);  // five unpaused seconds
+  fde_->hostPaused = 1;
+  RunPasses(1280 * 10);  // a hundred seconds paused: nothing, however long
+  EXPECT_EQ(+t.operatingHours, 100.0);
+  EXPECT_EQ(+t.flightHours, 100.0);
+  EXPECT_EQ(+t.engineHours[0], 100.0);
+  // A wheel contact seen while paused is no landing.
+  pseu_->outputs.WOW = 1;
+  RunPasses(1280);
+  EXPECT_EQ(+t.landings, 100u);
+  pseu_->outputs.WOW = 0;
+  fde_->hostPaused = 0;
+  // The next accumulation comes after ten unpaused seconds in all.
+  RunPasses(639);
+  EXPECT_EQ(+t.operatingHours, 100.0);
+  RunPasses(1);
+  EXPECT_DOUBLE_EQ(+t.operatingHours, 100.0 + dt);
+  EXPECT_DOUBLE_EQ(+t.engineHours[0], 100.0 + dt);
+  EXPECT_EQ(+t.landings, 100u);
 }
 
 TEST_F(CMaintenanceSystemTest, HeldBrakesOnTheGroundAgeTheBrakesAboveTwoKnots) {
@@ -314,13 +379,24 @@ TEST_F(CMaintenanceSystemTest, WithoutLiveryCodeTheCountersRunButNothingIsWritte
   EXPECT_TRUE(fs::is_empty(folder_ / "Texture.ABC"));
 }
 
-TEST_F(CMaintenanceSystemTest, AFailedSaveIsLoggedAndLeavesNoTemporaryFile) {
+TEST_F(CMaintenanceSystemTest, AMissingLiveryFolderIsMadeAndAFailedSaveIsLogged) {
+  // A livery without its folder (named for the first time, or an install
+  // copied without it) gets the folder and keeps its times.
   LoadKnownLivery();
+  const double flight_hours = maintenance_->times_.flightHours;
   fs::remove_all(folder_ / "Texture.ABC");
   LogCapture log;
   system_.reset();
+  EXPECT_FALSE(log.Contains("cannot write"));
+  EXPECT_NE(Slurp(TimesPath()).find("FLIGHTHOURS=" + std::to_string(flight_hours)), std::string::npos);
+
+  // Without the install folder nothing is made: the save fails, logged.
+  Build();
+  LoadKnownLivery();
+  fs::remove_all(folder_);
+  system_.reset();
   EXPECT_TRUE(log.Contains("cannot write " + TimesPath().string()));
-  EXPECT_FALSE(fs::exists(folder_ / "Texture.ABC"));
+  EXPECT_FALSE(fs::exists(folder_));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/support/BlockCleanup.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReplacementWatch.h"
+#include "tests/support/SourcePaths.h"
 
 namespace {
 
@@ -105,6 +106,24 @@ TEST_F(PartLifeStoreTest, LoadsEveryLineOfThePartSectionWithItsLiveryState) {
   EXPECT_EQ(brake.replacement, 0u);
   EXPECT_EQ(brake.failFlag, 255);
   EXPECT_EQ(store_.GetPart("fan").life, 0u);  // names compare case-sensitively
+}
+
+TEST_F(PartLifeStoreTest, TheShippedPartFileGivesEveryPartAKindABasisAndALife) {
+  fs::copy_file(fs::path(SourceDir()) / "aircraft/partsLifecycle.ini", folder_ / "partsLifecycle.ini");
+  ASSERT_TRUE(store_.LoadParts());
+  ASSERT_GE(store_.partCount(), 10);
+  for (int i = 0; i < store_.partCount(); ++i) {
+    const PartRecord& part = store_.parts()[i];
+    EXPECT_NE(part.name[0], '\0') << i;
+    EXPECT_NE(part.kind, 0) << part.name;
+    EXPECT_NE(part.ageBasis, 0) << part.name;
+    EXPECT_GT(part.life, 0u) << part.name;
+  }
+  // A part's life counts on its basis: 1,500 of a starter-generator's 3,000 engine hours.
+  maintenance_->times_.engineHours[0] = 1500.0;
+  EXPECT_DOUBLE_EQ(store_.givePartAgeNormalized("STARTER_GENERATOR_1"), 0.5);
+  maintenance_->times_.landings = 150;
+  EXPECT_DOUBLE_EQ(store_.givePartAgeNormalized("MAIN_TIRES"), 0.5);
 }
 
 TEST_F(PartLifeStoreTest, WithoutLiveryCodeOrPartSectionNothingLoadsAndLoadingIsTriedAgain) {
@@ -221,6 +240,38 @@ TEST_F(PartLifeStoreTest, ReplacementConditionsAndWhatAReplacementWrites) {
   EXPECT_DOUBLE_EQ(next.givePartAgeNormalized("FAN"), 0.25);
 }
 
+TEST_F(PartLifeStoreTest, PausedPassesAreNoExposure) {
+  // Life 2 h: a test after an hour of exposure fails with probability 0.5,
+  // after the shortest exposure (1e-8 h) practically never.
+  WriteParts("FAN=RANDOM,FLIGHTHOURS,2\r\n");
+  uint8_t paused = 0;
+  store_.SetPauseFlag(&paused);
+  ASSERT_TRUE(store_.LoadParts());
+  auto run = [&](uint32_t passes) {  // the owner's updates, every 32 passes
+    for (uint32_t i = 0; i < passes / 32; ++i) {
+      owner_.SetPass(owner_.PassCounter() + 32);
+      store_.CountPasses();
+    }
+  };
+  int failures = 0;
+  for (int i = 0; i < 200; ++i) {
+    paused = 1;
+    run(450016);  // an hour paused
+    paused = 0;
+    run(32);
+    failures += store_.calculateFailure("FAN");
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(store_.SimulatedPass(), 200u * 32u);
+
+  // Unpaused, the same hours are exposure.
+  for (int i = 0; i < 200; ++i) {
+    run(450016);
+    failures += store_.calculateFailure("FAN");
+  }
+  EXPECT_GT(failures, 60);
+}
+
 TEST_F(PartLifeStoreTest, FailureTestsFollowExposureWearFactorAndLife) {
   WriteParts(
       "FAN=RANDOM,FLIGHTHOURS,1000\r\n"
@@ -262,11 +313,20 @@ TEST_F(PartLifeStoreTest, FailureTestsFollowExposureWearFactorAndLife) {
 
 TEST_F(PartLifeStoreTest, AStateFileThatCannotBeWrittenIsLoggedAndTheMarkStillHolds) {
   WriteParts("FAN=RANDOM,FLIGHTHOURS,1000\r\n");
+  // A missing livery folder is made for the state file.
   fs::remove_all(folder_ / "Texture.ABC");
   LogCapture log;
   store_.SetFailFlag("FAN", 1);
+  EXPECT_FALSE(log.Contains("cannot write"));
+  EXPECT_TRUE(fs::exists(StatePath()));
+  // One that cannot be made (a file in its place) fails the write, logged.
+  fs::remove_all(folder_ / "Texture.ABC");
+  std::ofstream(folder_ / "Texture.ABC") << "not a folder";
+  store_.SetFailFlag("FAN", 0);
+  store_.SetFailFlag("FAN", 1);
   EXPECT_EQ(store_.GetPart("FAN").failFlag, 1);
   EXPECT_TRUE(log.Contains("cannot write " + StatePath().string()));
+  fs::remove(folder_ / "Texture.ABC");
 
   // A key the profile format cannot hold is not written at all.
   fs::create_directories(folder_ / "Texture.ABC");

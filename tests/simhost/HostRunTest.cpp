@@ -80,7 +80,15 @@ class HostRunTest : public ::testing::Test {
     Call(gauge::PANEL_SERVICE_CONNECT_TO_WINDOW);
     DisplayRenderers().RenderPfd1 = CountPfdDraw;
   }
-  virtual std::string InstallFolder() { return std::string(SourceDir()) + "/aircraft"; }
+  // A copy of the project's aircraft: the module writes its livery's files
+  // below the install folder, which must not be the source tree.
+  virtual std::string InstallFolder() {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::current_path() / "aircraft_install";
+    fs::remove_all(folder);
+    fs::copy(fs::path(SourceDir()) / "aircraft", folder, fs::copy_options::recursive);
+    return folder.string();
+  }
   void TearDown() override {
     Call(gauge::PANEL_SERVICE_PRE_KILL);
     Linkage.module_deinit();
