@@ -40,6 +40,14 @@ constexpr double kBrakeReleaseTC_s = 0.25;
 
 double Ramp(double slip_fps) { return std::clamp(slip_fps / kSlipRamp_fps, -1.0, 1.0); }
 
+// The rows of a contact's compression table: 2 to 64 of them.
+unsigned ContactTableRows(FGXMLElement& table, const std::string& what) {
+  constexpr unsigned kMaxRows = 64;
+  const unsigned rows = table.GetNumDataLines();
+  if (rows < 2 || rows > kMaxRows) table.ThrowError(what + " needs 2 to " + std::to_string(kMaxRows) + " rows");
+  return rows;
+}
+
 }  // namespace
 
 FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int number) : ties_(&property_manager) {
@@ -133,11 +141,7 @@ void FGLGear::ReadDamping(FGXMLElement& element, const char* name, double& coeff
 }
 
 void FGLGear::ReadSpringTable(FGXMLElement& table) {
-  constexpr unsigned kMaxRows = 64;
-  const unsigned rows = table.GetNumDataLines();
-  if (rows < 2 || rows > kMaxRows) {
-    table.ThrowError("the spring table of contact \"" + name_ + "\" needs 2 to " + std::to_string(kMaxRows) + " rows");
-  }
+  const unsigned rows = ContactTableRows(table, "the spring table of contact \"" + name_ + "\"");
   for (unsigned i = 0; i < rows; ++i) {
     const int line = table.GetDataLineSourceLine(i);
     const std::vector<double> row = table.GetDataLineAsNumbers(i);
@@ -158,11 +162,7 @@ void FGLGear::ReadSpringTable(FGXMLElement& table) {
 }
 
 void FGLGear::ReadDampingTable(FGXMLElement& table) {
-  constexpr unsigned kMaxRows = 64;
-  const unsigned rows = table.GetNumDataLines();
-  if (rows < 2 || rows > kMaxRows) {
-    table.ThrowError("the damping table of contact \"" + name_ + "\" needs 2 to " + std::to_string(kMaxRows) + " rows");
-  }
+  const unsigned rows = ContactTableRows(table, "the damping table of contact \"" + name_ + "\"");
   for (unsigned i = 0; i < rows; ++i) {
     const int line = table.GetDataLineSourceLine(i);
     const std::vector<double> row = table.GetDataLineAsNumbers(i);

@@ -5,18 +5,11 @@
 #include "platform/gauge/PanelServices.h"
 #include "simhost/HostAutopilot.h"
 #include "simhost/HostPanelServices.h"
+#include "tests/simhost/ModuleTokenReads.h"
 
 namespace {
 
 using namespace simhost;
-
-// A token as the module reads it, through the panel service.
-double ModuleReads(HostPanelServices& panel, int32_t token) {
-  gauge::TokenVariable record{};
-  record.token_id = token;
-  reinterpret_cast<void (*)(gauge::TokenVariable*)>(panel.table()->slots[gauge::kLookupTokenVariable])(&record);
-  return record.value;
-}
 
 TEST(HostAutopilot, TheMasterEventsSwitchTheMasterAndTheModeEventsToggleTheirSwitch) {
   struct Case {

@@ -5,17 +5,11 @@
 #include "platform/gauge/PanelServices.h"
 #include "simhost/HostLights.h"
 #include "simhost/HostPanelServices.h"
+#include "tests/simhost/ModuleTokenReads.h"
 
 namespace {
 
 using namespace simhost;
-
-double ModuleReads(HostPanelServices& panel, int32_t token) {
-  gauge::TokenVariable record{};
-  record.token_id = token;
-  reinterpret_cast<void (*)(gauge::TokenVariable*)>(panel.table()->slots[gauge::kLookupTokenVariable])(&record);
-  return record.value;
-}
 
 TEST(HostLights, EachLightEventTogglesItsOwnTokenAndOtherEventsChangeNothing) {
   struct Light {
