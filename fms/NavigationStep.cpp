@@ -113,7 +113,13 @@ void CFMSSystem::CheckLegExtended(FMCUnitType& unit) {
   const bool on_last_chunk =
       to_chunk >= chunks - 1 ||
       (gap_next && to_chunk >= 0 && nav.FMCPathChunks[to_chunk + 1].waypoint != nav.FMCPathChunks[to_chunk].waypoint);
-  if (legSequenced[u] && (next == -1 || gap_next) && to > -1 && on_last_chunk) {
+  // A hold still circling (no exit asked) is no end: its last chunk, the
+  // inbound leg, loops back to the turn outbound below, whether its fix is
+  // in the plan or not.
+  const bool hold_circling = IsHoldLeg(nav.active_to) && to_chunk >= 0 && to_chunk < chunks &&
+                             (nav.FMCPathChunks[to_chunk].flags & ChunkHoldLoop) && nav.holdExitRequest == 0 &&
+                             nav.holdState != 0;
+  if (legSequenced[u] && (next == -1 || gap_next) && to > -1 && on_last_chunk && !hold_circling) {
     // A direct-to-fix leg would be built again from the present position,
     // past its fix turning back to it: it is flown on as it stands.
     if (!LegCodeIs(nav.active_to, "DF")) nav.load_flag = 1;

@@ -352,6 +352,23 @@ TEST_F(NavigationStepTest, AHoldCircuitRepeatsUntilTheExitIsRequested) {
   EXPECT_EQ(+Nav().load_flag, 1);
 }
 
+// A hold whose circuit is the last chunk built (a direct-to hold leaves no
+// next entry) circles until the exit is asked: at the plan's end its inbound
+// leg is then flown on, extended.
+TEST_F(NavigationStepTest, AHoldWithNothingAfterItCirclesUntilTheExitIsRequested) {
+  FlyHold("HM");
+  Unit().mainFlightPlan.count = 2;  // the hold's fix ends the plan
+  Nav().FMCPathChunksCount = 5;
+  Nav().direct_to_entry_id = -1;
+  Nav().holdState = 2;
+  for (int circuit = 0; circuit < 3; ++circuit) EXPECT_EQ(AdvanceFrom(4), 1) << "circuit " << circuit;
+  EXPECT_EQ(+Nav().active_to.id, 201);
+
+  Nav().holdExitRequest = 1;
+  EXPECT_EQ(AdvanceFrom(4), 4) << "the inbound leg flown on, extended";
+  EXPECT_EQ(+Nav().active_to.id, 201);
+}
+
 TEST_F(NavigationStepTest, AHoldToAnAltitudeRepeatsUntilTheAltitudeIsReached) {
   FlyHold("HA");
   Nav().active_to.altitude = 5000;
