@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "simhost/HostNumbers.h"
+
 namespace simhost {
 
 namespace {
@@ -22,10 +24,8 @@ bool Fail(std::string* error, const std::string& why) {
 }
 
 bool ParseInt(const std::string& text, int32_t& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end || v < -1000000 || v > 1000000) return false;
+  long v = 0;
+  if (!WholeNumberWithin(text, -1000000, 1000000, &v)) return false;
   value = static_cast<int32_t>(v);
   return true;
 }

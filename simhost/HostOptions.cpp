@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "simhost/HostNumbers.h"
+
 namespace simhost {
 
 const std::vector<HostOptionInfo>& HostOptionTable() {
@@ -120,10 +122,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
     } else if (!std::strcmp(arg, "--time")) {
       const char* v = value(arg);
       if (!v) return false;
-      char* end = nullptr;
-      o.run_time_s = std::strtod(v, &end);
       // The frame count is a long of the seconds times the frame rate.
-      if (end == v || *end || !std::isfinite(o.run_time_s) || o.run_time_s < 0 || o.run_time_s > kMaxRunTime_s) {
+      if (!FiniteNumber(v, &o.run_time_s) || o.run_time_s < 0 || o.run_time_s > kMaxRunTime_s) {
         std::fprintf(stderr, "kvz27-host: bad --time %s (seconds, 0 to %.0f)\n", v, kMaxRunTime_s);
         return false;
       }
@@ -154,9 +154,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
     } else if (!std::strcmp(arg, "--verbose")) {
       const char* v = value(arg);
       if (!v) return false;
-      char* end = nullptr;
-      const long level = std::strtol(v, &end, 10);
-      if (end == v || *end || level < 0 || level > 2) {
+      long level = 0;
+      if (!WholeNumberWithin(v, 0, 2, &level)) {
         std::fprintf(stderr, "kvz27-host: bad --verbose %s (a number, 0 to 2)\n", v);
         return false;
       }
@@ -176,9 +175,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
     } else if (!std::strcmp(arg, "--host-build")) {
       const char* v = value(arg);
       if (!v) return false;
-      char* end = nullptr;
-      const long build = std::strtol(v, &end, 10);
-      if (end == v || *end || build < 0 || build > 65535) {
+      long build = 0;
+      if (!WholeNumberWithin(v, 0, 65535, &build)) {
         std::fprintf(stderr, "kvz27-host: bad --host-build %s\n", v);
         return false;
       }
@@ -203,9 +201,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& o) {
     } else if (!std::strcmp(arg, "--draw-rate")) {
       const char* v = value(arg);
       if (!v) return false;
-      char* end = nullptr;
-      o.draw_rate_hz = std::strtod(v, &end);
-      if (end == v || *end || !std::isfinite(o.draw_rate_hz) || !(o.draw_rate_hz > 0)) {
+      if (!FiniteNumber(v, &o.draw_rate_hz) || !(o.draw_rate_hz > 0)) {
         std::fprintf(stderr, "kvz27-host: bad --draw-rate %s (visual frames a simulated second, above 0)\n", v);
         return false;
       }

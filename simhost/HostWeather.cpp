@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "simhost/HostNumbers.h"
 #include "simhost/HostPanelServices.h"
 #include "simhost/SimConnectWorld.h"
 
@@ -14,16 +15,6 @@ constexpr int32_t kTokenWindSpeed = 343;      // knots
 constexpr int32_t kTokenWindDirection = 344;  // degrees, true
 constexpr int32_t kTokenVerticalWind = 346;   // metres per second
 constexpr double kTropopause_ft = 36089.24;
-
-// A whole word as a finite number.
-bool FiniteNumber(const std::string& word, double* value) {
-  if (word.empty()) return false;
-  char* end = nullptr;
-  const double v = std::strtod(word.c_str(), &end);
-  if (end != word.c_str() + word.size() || !std::isfinite(v)) return false;
-  *value = v;
-  return true;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/win32/RegularFile.h"
+#include "simhost/HostNumbers.h"
 #include "simhost/HostPanelServices.h"
 #include "simhost/Scenario.h"
 
@@ -20,9 +21,8 @@ constexpr int32_t kMaxIdent = 999999;
 constexpr int32_t kMaxPlace = 100000;  // pixels either side of the window's corner
 
 bool WholeNumberWithin(const std::string& word, int32_t low, int32_t high, int32_t* value) {
-  char* end = nullptr;
-  const long v = std::strtol(word.c_str(), &end, 10);
-  if (word.empty() || *end || v < low || v > high) return false;
+  long v = 0;
+  if (!simhost::WholeNumberWithin(word, low, high, &v)) return false;
   *value = static_cast<int32_t>(v);
   return true;
 }

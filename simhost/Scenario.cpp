@@ -9,6 +9,7 @@
 #include "framework/SettingsTable.h"
 #include "platform/win32/RegularFile.h"
 #include "simhost/HostAutopilot.h"
+#include "simhost/HostNumbers.h"
 
 namespace simhost {
 
@@ -68,19 +69,10 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::v
 
 namespace {
 
-bool Number(const std::string& word, double* value) {
-  const char* begin = word.c_str();
-  char* end = nullptr;
-  const double v = std::strtod(begin, &end);
-  if (end == begin || *end || !std::isfinite(v)) return false;
-  *value = v;
-  return true;
-}
-
 // A whole number from low to high.
 bool WholeNumber(const std::string& word, int low, int high, int* value) {
   double v = 0;
-  if (!Number(word, &v) || v != std::floor(v) || v < low || v > high) return false;
+  if (!FiniteNumber(word, &v) || v != std::floor(v) || v < low || v > high) return false;
   *value = static_cast<int>(v);
   return true;
 }
@@ -273,7 +265,7 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
   if (i >= w.size()) return "an action";
   const std::string& verb = w[i];
   const size_t n = w.size() - i;  // words of the action, the verb included
-  auto value_at = [&](size_t k) { return k < w.size() && Number(w[k], &step.value); };
+  auto value_at = [&](size_t k) { return k < w.size() && FiniteNumber(w[k], &step.value); };
   if (verb == "lvar" || verb == "set") {
     if (n != 3) return verb + " NAME VALUE";
     step.action = verb == "lvar" ? ActionKind::kNamed : ActionKind::kDescribed;
@@ -397,10 +389,10 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     if ((n != 6 && !is_held) || w[i + 2] != "between" || w[i + 4] != "and") return kForm;
     if (n == 10 && w[i + 8] != "steps") return kForm;
     if (!ParseVariableRef(w[i + 1], step.target)) return ExpectedRef(w[i + 1], "a variable after expect");
-    if (!Number(w[i + 3], &step.low) || !Number(w[i + 5], &step.high) || step.low > step.high)
+    if (!FiniteNumber(w[i + 3], &step.low) || !FiniteNumber(w[i + 5], &step.high) || step.low > step.high)
       return "two numbers, the lower first, after between";
-    if (is_held && (!Number(w[i + 7], &step.hold_s) || !(step.hold_s > 0))) return "a time in seconds after for";
-    if (n == 10 && (!Number(w[i + 9], &step.max_step) || !(step.max_step > 0))) return "a number above 0 after steps";
+    if (is_held && (!FiniteNumber(w[i + 7], &step.hold_s) || !(step.hold_s > 0))) return "a time in seconds after for";
+    if (n == 10 && (!FiniteNumber(w[i + 9], &step.max_step) || !(step.max_step > 0))) return "a number above 0 after steps";
     step.action = ActionKind::kExpect;
     return {};
   }
@@ -409,7 +401,7 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     if (n != 8) return kForm;
     double v[7];
     for (int k = 0; k < 7; ++k)
-      if (!Number(w[i + 1 + k], &v[k])) return std::string(kForm) + " (numbers)";
+      if (!FiniteNumber(w[i + 1 + k], &v[k])) return std::string(kForm) + " (numbers)";
     // The id names an object of the world: the user aircraft is object 1.
     if (v[0] != std::floor(v[0]) || v[0] < 2 || v[0] > 999999) return "a traffic id from 2 to 999999";
     if (v[2] < 0 || v[2] > 500) return "a traffic range from 0 to 500 NM";
@@ -534,7 +526,7 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario& s
     std::string expected;
     if (w[0] == "at" || w[0] == "after") {
       step.trigger = w[0] == "at" ? TriggerKind::kAt : TriggerKind::kAfter;
-      if (w.size() < 2 || !Number(w[1], &step.time_s) || step.time_s < 0) expected = "a time in seconds after " + w[0];
+      if (w.size() < 2 || !FiniteNumber(w[1], &step.time_s) || step.time_s < 0) expected = "a time in seconds after " + w[0];
       else if (step.trigger == TriggerKind::kAt && step.time_s < last_at)
         expected = "a time not before the earlier \"at\" (time goes backwards)";
       if (step.trigger == TriggerKind::kAt) last_at = step.time_s;
@@ -550,14 +542,14 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario& s
         expected = "when cdu UNIT ROW [COLUMN] \"TEXT\" within SECONDS";
       } else {
         expected = ParseCduText(w, 2, within, step.condition.cdu, "when cdu UNIT ROW [COLUMN] \"TEXT\" within SECONDS");
-        if (expected.empty() && (within + 1 >= w.size() || !Number(w[within + 1], &step.time_s) || !(step.time_s > 0)))
+        if (expected.empty() && (within + 1 >= w.size() || !FiniteNumber(w[within + 1], &step.time_s) || !(step.time_s > 0)))
           expected = "a time in seconds after within";
       }
       i = within + 2;
     } else if (w[0] == "when") {
       step.trigger = TriggerKind::kWhen;
       if (w.size() < 6 || !ParseVariableRef(w[1], step.condition.ref) || !ParseOp(w[2], &step.condition.op) ||
-          !Number(w[3], &step.condition.number) || w[4] != "within" || !Number(w[5], &step.time_s) ||
+          !FiniteNumber(w[3], &step.condition.number) || w[4] != "within" || !FiniteNumber(w[5], &step.time_s) ||
           !(step.time_s > 0))
         expected = ExpectedRef(w[1], "when REF OP NUMBER within SECONDS");
       i = 6;
