@@ -26,11 +26,7 @@ using ElementDef = SheetElementDef;
 
 constexpr int32_t kStatic = gauge::ELEMENT_TYPE_STATIC_IMAGE;
 constexpr int32_t kIcon = gauge::ELEMENT_TYPE_ICON;
-constexpr uint32_t kBackgroundFlags = 0x40000010;
-constexpr uint32_t kPanelImageFlags = 0x20000011;
 constexpr uint32_t kGlareshieldImageFlags = 0x60000010;
-constexpr uint32_t kLampFlags = 0x20000012;
-constexpr uint32_t kScreenFlags = 0x20000010;
 // Panel images and lamps: small placeholder sizes that keep them clear of
 // their neighbours.
 constexpr int32_t kPanelW = 24, kPanelH = 16;
@@ -44,53 +40,53 @@ constexpr int32_t kStbyW = 175, kStbyH = 171;
 constexpr int32_t kClockW = 49, kClockH = 13;
 
 constexpr ElementDef kElements[kVCSheet1ElementCount] = {
-    {kStatic, 9220, 0, 0, kBackgroundFlags, 1024, 1024},
+    {kStatic, 9220, 0, 0, kSheetBackgroundFlags, 1024, 1024},
     // Lit by the captain-side light.
-    {kIcon, 17536, 772, 407, kPanelImageFlags, kPanelW, kPanelH},
-    {kIcon, 17540, 410, 940, kPanelImageFlags, kPanelW, kPanelH},
-    {kIcon, 17542, 634, 996, kPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 17536, 772, 407, kSheetPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 17540, 410, 940, kSheetPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 17542, 634, 996, kSheetPanelImageFlags, kPanelW, kPanelH},
     // Lit by the first-officer-side light.
-    {kIcon, 17544, 574, 940, kPanelImageFlags, kPanelW, kPanelH},
-    {kIcon, 17548, 486, 983, kPanelImageFlags, kPanelW, kPanelH},
-    {kIcon, 17552, 880, 497, kPanelImageFlags, kPanelW, kPanelH},
-    {kIcon, 17554, 922, 316, kPanelImageFlags, kPanelW, kPanelH},
-    {kIcon, 17556, 956, 399, kPanelImageFlags, kPanelW, kPanelH},
-    {kIcon, 17560, 963, 443, kPanelImageFlags, kPanelW, kPanelH},
-    {kIcon, 17564, 870, 394, kPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 17544, 574, 940, kSheetPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 17548, 486, 983, kSheetPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 17552, 880, 497, kSheetPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 17554, 922, 316, kSheetPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 17556, 956, 399, kSheetPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 17560, 963, 443, kSheetPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 17564, 870, 394, kSheetPanelImageFlags, kPanelW, kPanelH},
     // Lit by the glareshield light.
-    {kIcon, 9923, 844, 785, kPanelImageFlags, kPanelW, kPanelH},
+    {kIcon, 9923, 844, 785, kSheetPanelImageFlags, kPanelW, kPanelH},
     {kIcon, 9933, 773, 704, kGlareshieldImageFlags, kPanelW, kPanelH},
     // Lamps 13 to 30.
-    {kIcon, 17872, 983, 546, kLampFlags, kLampW, kLampH},
-    {kIcon, 17856, 897, 546, kLampFlags, kLampW, kLampH},
-    {kIcon, 17856, 942, 546, kLampFlags, kLampW, kLampH},
-    {kIcon, 17840, 994, 477, kLampFlags, kLampW, kLampH},
-    {kIcon, 17824, 994, 457, kLampFlags, kLampW, kLampH},
-    {kIcon, 17808, 993, 438, kLampFlags, kLampW, kLampH},
-    {kIcon, 17799, 874, 372, kLampFlags, kLampW, kLampH},
-    {kIcon, 17776, 829, 372, kLampFlags, kLampW, kLampH},
-    {kIcon, 17760, 786, 372, kLampFlags, kLampW, kLampH},
-    {kIcon, 17744, 875, 349, kLampFlags, kLampW, kLampH},
-    {kIcon, 17728, 830, 349, kLampFlags, kLampW, kLampH},
-    {kIcon, 17712, 786, 349, kLampFlags, kLampW, kLampH},
-    {kIcon, 17696, 872, 327, kLampFlags, kLampW, kLampH},
-    {kIcon, 17680, 827, 327, kLampFlags, kLampW, kLampH},
-    {kIcon, 17664, 782, 327, kLampFlags, kLampW, kLampH},
-    {kIcon, 17888, 741, 930, kLampFlags, kLampW, kLampH},
-    {kIcon, 17892, 985, 977, kLampFlags, kLampW, kLampH},
-    {kIcon, 17896, 989, 997, kLampFlags, kLampW, kLampH},
+    {kIcon, 17872, 983, 546, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17856, 897, 546, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17856, 942, 546, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17840, 994, 477, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17824, 994, 457, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17808, 993, 438, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17799, 874, 372, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17776, 829, 372, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17760, 786, 372, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17744, 875, 349, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17728, 830, 349, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17712, 786, 349, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17696, 872, 327, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17680, 827, 327, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17664, 782, 327, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17888, 741, 930, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17892, 985, 977, kSheetLampFlags, kLampW, kLampH},
+    {kIcon, 17896, 989, 997, kSheetLampFlags, kLampW, kLampH},
     // PFD1, MFD1, ED, MFD2, PFD2, standby.
-    {kIcon, 17920, 11, 0, kScreenFlags, kScreenW, kScreenH},
-    {kIcon, 17936, 412, 0, kScreenFlags, kScreenW, kScreenH},
-    {kIcon, 17952, 777, 0, kScreenFlags, kEdW, kEdH},
-    {kIcon, 17936, 414, 469, kScreenFlags, kScreenW, kScreenH},
-    {kIcon, 17920, 11, 514, kScreenFlags, kScreenW, kScreenH},
-    {kIcon, 17968, 847, 594, kScreenFlags, kStbyW, kStbyH},
+    {kIcon, 17920, 11, 0, kSheetScreenFlags, kScreenW, kScreenH},
+    {kIcon, 17936, 412, 0, kSheetScreenFlags, kScreenW, kScreenH},
+    {kIcon, 17952, 777, 0, kSheetScreenFlags, kEdW, kEdH},
+    {kIcon, 17936, 414, 469, kSheetScreenFlags, kScreenW, kScreenH},
+    {kIcon, 17920, 11, 514, kSheetScreenFlags, kScreenW, kScreenH},
+    {kIcon, 17968, 847, 594, kSheetScreenFlags, kStbyW, kStbyH},
     // The digit windows of clock 0, then of clock 1.
-    {kIcon, 9927, 772, 591, kScreenFlags, kClockW, kClockH},
-    {kIcon, 9927, 772, 618, kScreenFlags, kClockW, kClockH},
-    {kIcon, 9927, 771, 644, kScreenFlags, kClockW, kClockH},
-    {kIcon, 9927, 771, 671, kScreenFlags, kClockW, kClockH},
+    {kIcon, 9927, 772, 591, kSheetScreenFlags, kClockW, kClockH},
+    {kIcon, 9927, 772, 618, kSheetScreenFlags, kClockW, kClockH},
+    {kIcon, 9927, 771, 644, kSheetScreenFlags, kClockW, kClockH},
+    {kIcon, 9927, 771, 671, kSheetScreenFlags, kClockW, kClockH},
 };
 
 constexpr int32_t kLargeW = 1002, kLargeH = 1336;

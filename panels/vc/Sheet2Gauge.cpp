@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kBackgroundFlags = 0x40000010;
-constexpr uint32_t kPanelImageFlags = 0x20000011;
-constexpr uint32_t kLampFlags = 0x20000012;
 constexpr int32_t kLampW = 16, kLampH = 12;
 // Panel images cover their control, but never more than this.
 constexpr int32_t kPanelMaxW = 48, kPanelMaxH = 48;
@@ -94,7 +91,7 @@ struct Sheet {
 };
 
 SheetElementDef DefinitionOf(int i) {
-  if (i == 0) return {gauge::ELEMENT_TYPE_STATIC_IMAGE, 9220, 0, 0, kBackgroundFlags, 1024, 1024};
+  if (i == 0) return {gauge::ELEMENT_TYPE_STATIC_IMAGE, 9220, 0, 0, kSheetBackgroundFlags, 1024, 1024};
   if (i < kVCSheet2FirstLampElement) {
     const bool is_glareshield = i < kVCSheet2FirstOverheadElement;
     const int k = is_glareshield ? i - 2 : i - 32;
@@ -104,12 +101,12 @@ SheetElementDef DefinitionOf(int i) {
                                 ? kGlareshieldImageAreas[k]
                                 : kOverheadImageAreas[k % std::size(kOverheadImageAreas)];
     const int32_t resource = is_glareshield ? 9264 + (i - 1) : 12032 + (i - kVCSheet2FirstOverheadElement);
-    return {gauge::ELEMENT_TYPE_ICON, resource,        r.x, r.y, kPanelImageFlags, std::min(r.width, kPanelMaxW),
+    return {gauge::ELEMENT_TYPE_ICON, resource,        r.x, r.y, kSheetPanelImageFlags, std::min(r.width, kPanelMaxW),
             std::min(r.height, kPanelMaxH)};
   }
   const int k = i - kVCSheet2FirstLampElement;
   const int32_t resource = i == kVCSheet2ElementCount - 1 ? 12792 : 9728 + k;
-  return {gauge::ELEMENT_TYPE_ICON, resource, kLampPlaces[k].x, kLampPlaces[k].y, kLampFlags, kLampW, kLampH};
+  return {gauge::ELEMENT_TYPE_ICON, resource, kLampPlaces[k].x, kLampPlaces[k].y, kSheetLampFlags, kLampW, kLampH};
 }
 
 // The element headers are there from load on; their pictures come with the

@@ -32,31 +32,27 @@ using ElementDef = SheetElementDef;
 
 constexpr int32_t kStatic = gauge::ELEMENT_TYPE_STATIC_IMAGE;
 constexpr int32_t kIcon = gauge::ELEMENT_TYPE_ICON;
-constexpr uint32_t kBackgroundFlags = 0x40000010;
-constexpr uint32_t kPanelImageFlags = 0x20000011;
-constexpr uint32_t kLampFlags = 0x20000012;
-constexpr uint32_t kScreenFlags = 0x20000010;
 constexpr int32_t kPanelW = 16, kPanelH = 12;
 constexpr int32_t kLampW = 12, kLampH = 10;
 constexpr int32_t kGridW = 62, kGridH = 25;
 
-#define PANEL(resource, x, y) {kIcon, resource, x, y, kPanelImageFlags, kPanelW, kPanelH}
-#define LAMP(resource, x, y) {kIcon, resource, x, y, kLampFlags, kLampW, kLampH}
+#define PANEL(resource, x, y) {kIcon, resource, x, y, kSheetPanelImageFlags, kPanelW, kPanelH}
+#define LAMP(resource, x, y) {kIcon, resource, x, y, kSheetLampFlags, kLampW, kLampH}
 
 // Elements 0 to 73; the grid labels follow from their resources.
 constexpr ElementDef kFixedElements[kVCSheet3FirstGridElement] = {
-    {kStatic, 9220, 0, 0, kBackgroundFlags, 1024, 1024},
+    {kStatic, 9220, 0, 0, kSheetBackgroundFlags, 1024, 1024},
     // Lit strips, centre forward light.
-    {kIcon, 13488, 614, 221, kPanelImageFlags, 64, 2},
-    {kIcon, 13488, 614, 198, kPanelImageFlags, 64, 2},
-    {kIcon, 13488, 614, 175, kPanelImageFlags, 64, 2},
-    {kIcon, 13488, 614, 152, kPanelImageFlags, 64, 2},
-    {kIcon, 13488, 614, 129, kPanelImageFlags, 64, 2},
-    {kIcon, 13472, 537, 221, kPanelImageFlags, 62, 2},
-    {kIcon, 13472, 537, 198, kPanelImageFlags, 62, 2},
-    {kIcon, 13472, 537, 175, kPanelImageFlags, 62, 2},
-    {kIcon, 13472, 537, 152, kPanelImageFlags, 62, 2},
-    {kIcon, 13472, 537, 129, kPanelImageFlags, 62, 2},
+    {kIcon, 13488, 614, 221, kSheetPanelImageFlags, 64, 2},
+    {kIcon, 13488, 614, 198, kSheetPanelImageFlags, 64, 2},
+    {kIcon, 13488, 614, 175, kSheetPanelImageFlags, 64, 2},
+    {kIcon, 13488, 614, 152, kSheetPanelImageFlags, 64, 2},
+    {kIcon, 13488, 614, 129, kSheetPanelImageFlags, 64, 2},
+    {kIcon, 13472, 537, 221, kSheetPanelImageFlags, 62, 2},
+    {kIcon, 13472, 537, 198, kSheetPanelImageFlags, 62, 2},
+    {kIcon, 13472, 537, 175, kSheetPanelImageFlags, 62, 2},
+    {kIcon, 13472, 537, 152, kSheetPanelImageFlags, 62, 2},
+    {kIcon, 13472, 537, 129, kSheetPanelImageFlags, 62, 2},
     // Panel images, centre forward light.
     PANEL(13344, 683, 126),
     PANEL(13328, 515, 2),
@@ -84,12 +80,12 @@ constexpr ElementDef kFixedElements[kVCSheet3FirstGridElement] = {
     PANEL(13680, 287, 482),
     PANEL(13696, 288, 493),
     // First-officer side, captain side, overhead, centre forward.
-    {kIcon, 13600, 722, 421, kPanelImageFlags, 249, 158},
-    {kIcon, 13712, 52, 579, kPanelImageFlags, 227, 114},
-    {kIcon, 13584, 722, 421, kPanelImageFlags, 249, 158},
-    {kIcon, 13728, 286, 544, kPanelImageFlags, 35, 39},
-    {kIcon, 13744, 2, 748, kPanelImageFlags, 325, 34},
-    {kIcon, 13760, 324, 480, kPanelImageFlags, 282, 187},
+    {kIcon, 13600, 722, 421, kSheetPanelImageFlags, 249, 158},
+    {kIcon, 13712, 52, 579, kSheetPanelImageFlags, 227, 114},
+    {kIcon, 13584, 722, 421, kSheetPanelImageFlags, 249, 158},
+    {kIcon, 13728, 286, 544, kSheetPanelImageFlags, 35, 39},
+    {kIcon, 13744, 2, 748, kSheetPanelImageFlags, 325, 34},
+    {kIcon, 13760, 324, 480, kSheetPanelImageFlags, 282, 187},
     // Lamps and pushbutton lights 41 to 64.
     LAMP(13856, 891, 421),
     LAMP(13856, 818, 323),
@@ -116,16 +112,16 @@ constexpr ElementDef kFixedElements[kVCSheet3FirstGridElement] = {
     LAMP(13968, 700, 231),
     LAMP(14000, 780, 320),
     // HGS panel, standby VHF, ARCDU 1, ARCDU 2, CDU 1, CDU 2.
-    {kIcon, 18032, 483, 671, kScreenFlags, 132, 111},
-    {kIcon, 18016, 894, 149, kScreenFlags, 77, 37},
-    {kIcon, 17984, 821, 581, kScreenFlags, 201, 200},
-    {kIcon, 17984, 620, 581, kScreenFlags, 201, 200},
-    {kIcon, 18000, 4, 3, kScreenFlags, 251, 160},
-    {kIcon, 18000, 261, 3, kScreenFlags, 251, 160},
+    {kIcon, 18032, 483, 671, kSheetScreenFlags, 132, 111},
+    {kIcon, 18016, 894, 149, kSheetScreenFlags, 77, 37},
+    {kIcon, 17984, 821, 581, kSheetScreenFlags, 201, 200},
+    {kIcon, 17984, 620, 581, kSheetScreenFlags, 201, 200},
+    {kIcon, 18000, 4, 3, kSheetScreenFlags, 251, 160},
+    {kIcon, 18000, 261, 3, kSheetScreenFlags, 251, 160},
     // Lamps 71 to 73.
-    {kIcon, 13984, 918, 125, kLampFlags, 18, 18},
-    {kIcon, 13984, 943, 125, kLampFlags, 18, 18},
-    {kIcon, 13984, 967, 125, kLampFlags, 18, 18},
+    {kIcon, 13984, 918, 125, kSheetLampFlags, 18, 18},
+    {kIcon, 13984, 943, 125, kSheetLampFlags, 18, 18},
+    {kIcon, 13984, 967, 125, kSheetLampFlags, 18, 18},
 };
 
 #undef PANEL
@@ -167,7 +163,7 @@ struct Sheet {
 SheetElementDef DefinitionOf(int element) {
   return element < kVCSheet3FirstGridElement
              ? kFixedElements[element]
-             : ElementDef{kIcon, GridResource(element), 0, 0, kLampFlags, kGridW, kGridH};
+             : ElementDef{kIcon, GridResource(element), 0, 0, kSheetLampFlags, kGridW, kGridH};
 }
 
 // The element headers are there from load on; their pictures come with the

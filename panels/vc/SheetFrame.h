@@ -35,6 +35,11 @@ struct SheetElementDef {
   int32_t width, height;
 };
 using SheetElementDefinition = SheetElementDef (*)(int element);
+// The flags a sheet's definition gives its elements, by the kind of element.
+constexpr uint32_t kSheetBackgroundFlags = 0x40000010;
+constexpr uint32_t kSheetPanelImageFlags = 0x20000011;
+constexpr uint32_t kSheetLampFlags = 0x20000012;
+constexpr uint32_t kSheetScreenFlags = 0x20000010;
 // Gives the count elements the type, id, place and flags of their
 // definitions, chained in order: what the gauge's element list holds from
 // load on, without pictures.
