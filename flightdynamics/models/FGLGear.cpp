@@ -61,8 +61,8 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
     element.ThrowError("unknown contact type \"" + type + "\" of contact \"" + name_ + "\"");
   }
   element.CheckChildren({"location", "static_friction", "dynamic_friction", "rolling_friction", "braking_friction",
-                         "spring_coeff", "spring_table", "damping_coeff", "damping_table", "damping_coeff_rebound", "tire_spring_coeff",
-                         "max_steer", "brake_group", "retractable"},
+                         "spring_coeff", "spring_table", "damping_coeff", "damping_table", "damping_coeff_rebound",
+                         "tire_spring_coeff", "max_steer", "brake_group", "retractable"},
                         "contact \"" + name_ + "\"");
   FGXMLElement* location = element.FindElement("location");
   if (!location) element.ThrowError("contact \"" + name_ + "\" has no <location>");

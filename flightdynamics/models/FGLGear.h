@@ -67,7 +67,9 @@ class FGXMLElement;
 // the tyre's force meets the strut's spring and damper at the stroke's speed
 // over the step (implicit in the stroke, so a stiff damper cannot throw the
 // aircraft back); the two limits above are not needed then. Off the ground
-// the strut is fully extended. Over the ground the wheel rolls with rolling friction, which
+// the strut is fully extended.
+//
+// Over the ground the wheel rolls with rolling friction, which
 // the brake raises toward the braking friction (a rolling tyre under
 // antiskid control; static_friction when not given), and resists sliding sideways
 // with friction that saturates at the static coefficient at low slip and
