@@ -18,6 +18,13 @@ namespace {
 
 std::filesystem::path DropFolder() { return std::filesystem::path(TestFixturesDir()) / "flightdynamics/drop"; }
 
+// The distance from the earth's centre to the ground below (0, 0).
+double GroundRadius_ft(const FGGroundCallback& ground) {
+  FGLocation probe(0.0, 0.0, 2.0e7), contact;
+  FGColumnVector3 normal, velocity;
+  return 2.0e7 - ground.GetAGLevel(0.0, probe, contact, normal, velocity);
+}
+
 }  // namespace
 
 // A block dropped onto a stiff contact point: whatever the damper does on the
@@ -88,9 +95,7 @@ TEST(GroundContact, TheStrutUsesItsCompressionOrReboundDampingAndNeverPulls) {
   FGLGear metered(*exec.GetPropertyManager(), *definition->FindNextElement("contact"), 3);
 
   const FGGroundCallback& ground = *exec.GetGroundCallback();
-  FGLocation probe(0.0, 0.0, 2.0e7), contact;
-  FGColumnVector3 normal, velocity;
-  double ground_radius_ft = 2.0e7 - ground.GetAGLevel(0.0, probe, contact, normal, velocity);
+  const double ground_radius_ft = GroundRadius_ft(ground);
 
   struct Row {
     FGLGear* unit;
@@ -152,9 +157,7 @@ TEST(GroundContact, ABrakedWheelRollsAtItsBrakingFrictionAndHoldsAtItsStaticOne)
       </contact>)");
   FGLGear wheel(*exec.GetPropertyManager(), *definition, 0);
   const FGGroundCallback& ground = *exec.GetGroundCallback();
-  FGLocation probe(0.0, 0.0, 2.0e7), contact;
-  FGColumnVector3 normal, velocity;
-  const double ground_radius_ft = 2.0e7 - ground.GetAGLevel(0.0, probe, contact, normal, velocity);
+  const double ground_radius_ft = GroundRadius_ft(ground);
 
   FGLGear::Inputs in;
   in.dt = 0.008;
@@ -208,9 +211,7 @@ TEST(GroundContact, ATyreInSeriesDeflectsFirstAndTheTouchdownLoadBuildsOverTheSt
   EXPECT_EQ(wheel.GetSpringForce(-0.1), 0.0);
 
   const FGGroundCallback& ground = *exec.GetGroundCallback();
-  FGLocation probe(0.0, 0.0, 2.0e7), contact;
-  FGColumnVector3 normal, velocity;
-  const double ground_radius_ft = 2.0e7 - ground.GetAGLevel(0.0, probe, contact, normal, velocity);
+  const double ground_radius_ft = GroundRadius_ft(ground);
   FGLGear::Inputs in;
   in.dt = 0.008;
   in.Mass = 400.0;
