@@ -18,12 +18,28 @@ void Debounce(uint8_t& counter, uint8_t condition) {
   counter = condition ? static_cast<uint8_t>(std::min(counter + 1, 255)) : 0;
 }
 
+// The roll spoilers' ground cautions (ROLL SPLR INBD GND, OUTBD GND) watch
+// panels that take about a second to run out when the ground spoilers
+// deploy (past 0.6 of their travel after 0.6 s): they light only once a
+// panel has had that time, 9 updates of 16 passes (1.15 s), so that a
+// normal deployment flashes nothing. Every other light shows from its
+// condition's second update.
+constexpr int kRollSpoilerGroundLights[] = {10, 11};
+constexpr uint8_t kRollSpoilerRunOutUpdates = 8;
+
+bool IsConfirmed(const CautionWarningSystemData& d, int light) {
+  uint8_t updates = 1;
+  for (const int l : kRollSpoilerGroundLights)
+    if (l == light) updates = kRollSpoilerRunOutUpdates;
+  return d.debounce_counters[light] > updates;
+}
+
 // Which lights count toward a master sum: a light lit for two updates adds
 // (index + 3), so a set that grows or shrinks changes the sum.
 uint32_t LitSum(const CautionWarningSystemData& d, int first, int end) {
   uint32_t sum = 0;
   for (int i = first; i < end; ++i)
-    if (d.debounce_counters[i] > 1) sum += static_cast<uint32_t>(i + 3);
+    if (IsConfirmed(d, i)) sum += static_cast<uint32_t>(i + 3);
   return sum;
 }
 
@@ -101,7 +117,7 @@ void StepCautionPanel(CautionWarningSystemData& d, CautionPanelState& state, con
 
   for (int i = 0; i < kFirstWarning; ++i) {
     Debounce(d.debounce_counters[i], d.ins_.Light(i));
-    d.light_states[i] = powered && d.debounce_counters[i] > 1 ? kSteady : kOff;
+    d.light_states[i] = powered && IsConfirmed(d, i) ? kSteady : kOff;
   }
   const uint32_t caution_sum = LitSum(d, 0, kFuelingOn);
   MasterFields caution{d.caution_sum,          d.previous_caution_sum,           d.caution_baseline,

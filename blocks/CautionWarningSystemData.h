@@ -24,6 +24,36 @@ struct CautionWarning_InputsDataType {
   uint8_t Light(int index) const { return reinterpret_cast<const uint8_t*>(this)[index]; }
 };
 
+// Each panel light's legend, in light order (row x 14 + column).
+inline constexpr const char* kCautionLightLegends[CautionWarning_InputsDataType::kLightCount] = {
+    // row 0 (lights 0..13)
+    "PITCH TRM", "L AC BUS", "PITOT HEAT STBY", "ICE DETECT FAIL", "FLT COMPT DUCT HOT", "#1 HYD ISO VLV", "#1 PEC",
+    "#1 ENG FUEL PRESS", "#2 ENG FUEL PRESS", "#2 PEC", "ROLL SPLR INBD GND", "ROLL SPLR OUTBD GND",
+    "#1 STALL SYS FAIL", "FLT DATA RECORDER",
+    // row 1 (lights 14..27)
+    "ELEVATOR FEEL", "R AC BUS", "PITOT HEAT 1", "PITOT HEAT 2", "CABIN DUCT HOT", "#2 ISO VLV", "#1 BLEED HOT",
+    "#1 ENG HYD PUMP", "#2 ENG HYD PUMP", "#2 BLEED HOT", "#1 STBY HYD PUMP HOT", "SPLR OUTBD", "#2 STALL SYS FAIL",
+    "GPWS",
+    // row 2 (lights 28..41)
+    "ELEVATOR ASSYMETRY", "DC BUS", "ENG ADPT HEAT 1", "ENG ADPT HEAT 2", "CABIN PACK HOT", "STBY BATT",
+    "#1 DC GEN HOT", "#1 DC GEN", "#2 DC GEN", "#2 DC GEN HOT", "ROLL SPLR INBD HYD", "ROLL SPLR OUTB HYD",
+    "PUSHER SYST FAIL", "PARK BRAKE",
+    // row 3 (lights 42..55)
+    "ELEVATOR PRESS", "L TRU", "WSHLD CTRL", "PROP DEICE", "FLT COMPT PACK HOT", "MAIN BATTERY", "#1 AC GEN HOT",
+    "#1 AC GEN", "#2 AC GEN", "#2 AC GEN HOT", "#1 RUD HYD", "#2 RUD HYD", "INBD ANTI SKID", "OUTBD ANTISKID",
+    // row 4 (lights 56..69)
+    "#3 STBY HYD PUMP", "R TRU", "WSHLD HOT", "DEICE TIMER", "L TRU HOT", "AUX BATTERY", "#1 HYD FLUID HOT",
+    "#1 ENG FADEC", "#2 ENG FADEC", "#2 HYD FLUID HOT", "RUD CTRL", "FLAP DRIVE", "LDG GEAR INOP", "WT ON WHEELS",
+    // row 5 (lights 70..83)
+    "EMER LTS DISARMED", "INTERNAL BAGG DOOR", "SIDE WDO HOT", "DEICE PRESS", "R TRU HOT", "AVIONICS",
+    "#1 FUEL FLTR BYPASS", "#1 TANK FUEL LOW", "#2 TANK FUEL LOW", "#2 FUEL FLTR BYPASS", "APU", "FLAP POWER",
+    "NOSE STEERING", "FUELING ON",
+    // row 6 (lights 84..97) warnings
+    "CABIN PRESS", "CHECK FIRE DET", "SMOKE", "TOUCHED RWY", "-------", "-------", "#1 ENG OIL PRESS",
+    "#1 ENG FADEC FAIL", "#2 ENG FADEC FAIL", "#2 ENG OIL PRESS", "STBY BAT HOT", "AUX BAT HOT", "MAIN BAT HOT",
+    "FUSELAGE DOORS",
+};
+
 struct CautionWarning_OutputsDataType {
   uint8_t light_outputs[CautionWarning_InputsDataType::kLightCount];  // 0 dark, blink phase, or brightness
   uint8_t master_caution_active;

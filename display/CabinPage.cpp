@@ -35,27 +35,6 @@ constexpr uint32_t kCautionDim = 0xC8C800;
 constexpr uint32_t kWarningBright = 0xFD334E;
 constexpr uint32_t kWarningDim = 0xC80000;
 
-constexpr const char* kLampLabels[kLampRows][kLampColumns] = {
-    {"PITCH TRM", "L AC BUS", "PITOT HEAT STBY", "ICE DETECT FAIL", "FLT COMPT DUCT HOT", "#1 HYD ISO VLV", "#1 PEC",
-     "#1 ENG FUEL PRESS", "#2 ENG FUEL PRESS", "#2 PEC", "ROLL SPLR INBD GND", "ROLL SPLR OUTBD GND",
-     "#1 STALL SYS FAIL", "FLT DATA RECORDER"},
-    {"ELEVATOR FEEL", "R AC BUS", "PITOT HEAT 1", "PITOT HEAT 2", "CABIN DUCT HOT", "#2 ISO VLV", "#1 BLEED HOT",
-     "#1 ENG HYD PUMP", "#2 ENG HYD PUMP", "#2 BLEED HOT", "#1 STBY HYD PUMP HOT", "SPLR OUTBD", "#2 STALL SYS FAIL",
-     "GPWS"},
-    {"ELEVATOR ASSYMETRY", "DC BUS", "ENG ADPT HEAT 1", "ENG ADPT HEAT 2", "CABIN PACK HOT", "STBY BATT",
-     "#1 DC GEN HOT", "#1 DC GEN", "#2 DC GEN", "#2 DC GEN HOT", "ROLL SPLR INBD HYD", "ROLL SPLR OUTB HYD",
-     "PUSHER SYST FAIL", "PARK BRAKE"},
-    {"ELEVATOR PRESS", "L TRU", "WSHLD CTRL", "PROP DEICE", "FLT COMPT PACK HOT", "MAIN BATTERY", "#1 AC GEN HOT",
-     "#1 AC GEN", "#2 AC GEN", "#2 AC GEN HOT", "#1 RUD HYD", "#2 RUD HYD", "INBD ANTI SKID", "OUTBD ANTISKID"},
-    {"#3 STBY HYD PUMP", "R TRU", "WSHLD HOT", "DEICE TIMER", "L TRU HOT", "AUX BATTERY", "#1 HYD FLUID HOT",
-     "#1 ENG FADEC", "#2 ENG FADEC", "#2 HYD FLUID HOT", "RUD CTRL", "FLAP DRIVE", "LDG GEAR INOP", "WT ON WHEELS"},
-    {"EMER LTS DISARMED", "INTERNAL BAGG DOOR", "SIDE WDO HOT", "DEICE PRESS", "R TRU HOT", "AVIONICS",
-     "#1 FUEL FLTR BYPASS", "#1 TANK FUEL LOW", "#2 TANK FUEL LOW", "#2 FUEL FLTR BYPASS", "APU", "FLAP POWER",
-     "NOSE STEERING", "FUELING ON"},
-    {"CABIN PRESS", "CHECK FIRE DET", "SMOKE", "TOUCHED RWY", "-------", "-------", "#1 ENG OIL PRESS",
-     "#1 ENG FADEC FAIL", "#2 ENG FADEC FAIL", "#2 ENG OIL PRESS", "STBY BAT HOT", "AUX BAT HOT", "MAIN BAT HOT",
-     "FUSELAGE DOORS"},
-};
 
 uint32_t caution_call_count = 0;
 uint32_t caution_last_sum = 0;
@@ -187,14 +166,14 @@ void DrawCautionGridLabels(GraphicalSubsystem& d, gdi::HDC dc, const uint8_t* la
       // The text may run down to the next row: a label broken into three
       // lines ("#1 FUEL FLTR BYPASS") needs the cell's full 35 units.
       gdi::RECT cell{64 * j + 4, 35 * i + 1, 64 * j + 64, 35 * i + 35};
-      gdi::DrawTextA(dc, kLampLabels[i][j], -1, &cell, kFormat);
+      gdi::DrawTextA(dc, kCautionLightLegends[kLampColumns * i + j], -1, &cell, kFormat);
     }
   UseGdiText(dc, d, kLabelFontSlot, is_bright ? kWarningBright : kWarningDim);
   constexpr int kWarningRow = kLampRows - 1;
   for (int j = 0; j < kLampColumns; ++j) {
     if (lamps[kLampColumns * kWarningRow + j] == 0) continue;
     gdi::RECT cell{64 * j + 3, 211, 64 * j + 63, 240};
-    gdi::DrawTextA(dc, kLampLabels[kWarningRow][j], -1, &cell, kFormat);
+    gdi::DrawTextA(dc, kCautionLightLegends[kLampColumns * kWarningRow + j], -1, &cell, kFormat);
   }
 }
 

@@ -88,6 +88,8 @@ class CFMSSystem : public BlockSystem<FMCSystemData, GetFMCSystemData, ReleaseFM
   // key is released, its release seen, and the hold-off of a page change is
   // over. Set at the end of each unit's pass, read from the host's thread.
   bool CduTakesKey(int unit) const { return cduTakesKey[unit != 0 ? 1 : 0].load(std::memory_order_acquire) != 0; }
+  // The distance to the destination the FUEL pages show (nm, -1 none).
+  double DestinationDistance(int unit) const { return cduState[unit != 0 ? 1 : 0].to_distance; }
   // Whether a page build waits for the CDU renderer to leave the screen
   // instead of holding back to a later pass. Under the host's hand-driven
   // clock it waits, so that when a key counts does not depend on how far the

@@ -51,6 +51,12 @@ double ArcTangentCourse(const FMCPathChunk& arc, GeoPosition at) {
   return WrapOnce2Pi((arc.flags & ChunkTurnLeft) ? radial - kPi / 2.0 : radial + kPi / 2.0);
 }
 
+// A fly-over point, and the fix at the end of a holding circuit's inbound
+// leg: circling, the turn outbound begins at the fix on the inbound course;
+// leaving, the hold is left over the fix. The turn onto the leg after the
+// hold is no measure of where either begins.
+bool FlownOver(const FMCPathChunk& chunk) { return (chunk.flags & (ChunkNoAnticipation | ChunkHoldLoop)) != 0; }
+
 }  // namespace
 
 double CFMSSystem::ComputeTurnAnticipation(FMCUnitType& unit, double nextCourse, double inboundCourse,
@@ -109,7 +115,7 @@ double CFMSSystem::FlyByTurnLead(FMCUnitType& unit, int index) {
   if (index < 0 || index + 1 >= PathChunkCount(nav)) return 0.0;
   const FMCPathChunk& a = nav.FMCPathChunks[index];
   if (a.type != kChunkStraight && a.type != kChunkArc) return 0.0;
-  if (a.flags & (ChunkNoAnticipation | ChunkManual)) return 0.0;
+  if (FlownOver(a) || (a.flags & ChunkManual)) return 0.0;
   auto [next_rad, guide] = TurnAfterChunk(unit, index);
   const bool straight = a.type == kChunkStraight;
   // Onto an arc: its tangent where it is joined.
@@ -206,7 +212,7 @@ void CFMSSystem::SequenceLegs(FMCUnitType& unit) {
     const double inbound_deg = track_error < 84.0 ? track_deg : a.course * kDegreesPerRadian;
     const double t = ComputeTurnAnticipation(unit, next_rad * kDegreesPerRadian, inbound_deg, 0.0, guide);
     if (t > remaining) due = 1;
-    if ((a.flags & ChunkNoAnticipation) && nav.leg_distance_to_go > 0.1) due = 0;
+    if (FlownOver(a) && nav.leg_distance_to_go > 0.1) due = 0;
     // Abeam the end point: passed, unless well off the path on another track.
     if (std::fabs(nav.relativeBearingToGo) >= 90.0 && path_kind != LegPathKind::DirectToFix) {
       if (std::fabs(nav.cross_track) < 3.0 || std::fabs(AngleDifference(nav.desired_track, track_deg)) < 45.0) {
@@ -218,7 +224,7 @@ void CFMSSystem::SequenceLegs(FMCUnitType& unit) {
     const double t = ComputeTurnAnticipation(unit, next_rad * kDegreesPerRadian,
                                              arc_exit_rad * kDegreesPerRadian, 10.0, guide);
     if (t > nav.leg_distance_to_go) due = 1;
-    if ((a.flags & ChunkNoAnticipation) && nav.leg_distance_to_go > 0.1) due = 0;
+    if (FlownOver(a) && nav.leg_distance_to_go > 0.1) due = 0;
     // Past the end radial, within 50 degrees of it (not half a circle away).
     const GeoPosition centre{a.centreLat, a.centreLon};
     double end_radial = GreatCircleCourse(centre, {a.endLat, a.endLon}).course_rad;

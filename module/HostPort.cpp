@@ -387,6 +387,15 @@ bool WxHeavyPixels(const ModuleBlockPointers&, double* v) {
   return true;
 }
 
+// The distance to the destination FUEL 2/5 shows, of CDU 1 or 2.
+template <int kUnit>
+bool FuelPageDestinationDistance(const ModuleBlockPointers&, double* v) {
+  const CFMSSystem* fms = SlotSystem<CFMSSystem>();
+  if (!fms) return false;
+  *v = fms->DestinationDistance(kUnit);
+  return true;
+}
+
 // Members of other blocks' records the trace may name: what the checks of
 // the avionics read that no descriptor covers one by one.
 struct RecordTraceValue {
@@ -422,6 +431,8 @@ constexpr RecordTraceValue kRecordTraceValues[] = {
     {"EFISdata_->panelActivityFlag", EfisPanelActivityFlag},
     {"EFISdata_->ARCDUs[0].selectedLine", ArcduSelectedLine<0>},
     {"EFISdata_->ARCDUs[1].selectedLine", ArcduSelectedLine<1>},
+    {"FMC_->cduState[0].to_distance", FuelPageDestinationDistance<0>},
+    {"FMC_->cduState[1].to_distance", FuelPageDestinationDistance<1>},
     {"display:PFD1.IAS_kts", PfdDisplayedSpeed<0>},
     {"display:PFD2.IAS_kts", PfdDisplayedSpeed<1>},
     {"display:STBY.IAS_kts", StbyDisplayedSpeed},
@@ -567,6 +578,8 @@ constexpr BlockTraceValue<FMCSystemData> kFmsFlightValues[] = {
      [](const FMCSystemData& d) { return static_cast<double>(d.FMC[N].nav.navPhase); }},
     {N == 0 ? "FMC_->FMC[0].nav.FMCToChunk.entry" : "FMC_->FMC[1].nav.FMCToChunk.entry",
      [](const FMCSystemData& d) { return ActiveChunkEntryNumber(d.FMC[N]); }},
+    {N == 0 ? "FMC_->FMC[0].nav.leg_distance_to_go" : "FMC_->FMC[1].nav.leg_distance_to_go",
+     [](const FMCSystemData& d) { return double{d.FMC[N].nav.leg_distance_to_go}; }},
     {N == 0 ? "FMC_->FMC[0].nav.active_to.entry" : "FMC_->FMC[1].nav.active_to.entry",
      [](const FMCSystemData& d) {
        return FindPlanEntry(d.FMC[N].mainFlightPlan, d.FMC[N].nav.active_to.id) + 1.0;

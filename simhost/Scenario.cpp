@@ -396,6 +396,21 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     step.action = ActionKind::kExpect;
     return {};
   }
+  if (verb == "alerts") {
+    constexpr const char* kForm = "alerts on [ITEM...] or alerts off";
+    if (n == 2 && w[i + 1] == "off") {
+      step.action = ActionKind::kAlerts;
+      return {};
+    }
+    if (n < 2 || w[i + 1] != "on") return kForm;
+    for (size_t k = i + 2; k < w.size(); ++k)
+      if (!ParseAlertItem(w[k], step.expected_alerts))
+        return "a light number 0..97, a range N-M, master-caution, master-warning, overspeed, stall, egpws or tcas, "
+               "not \"" + w[k] + "\"";
+    step.action = ActionKind::kAlerts;
+    step.value = 1;
+    return {};
+  }
   if (verb == "traffic") {
     constexpr const char* kForm = "traffic ID BEARING_DEG RANGE_NM REL_ALT_FT HEADING_DEG SPEED_KT VS_FPM";
     if (n != 8) return kForm;
@@ -440,7 +455,7 @@ std::string ParseAction(const std::vector<std::string>& w, size_t i, ScenarioSte
     return {};
   }
   return "an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
-         "window, weather, exit, save), not \"" + verb + "\"";
+         "window, weather, exit, save, alerts), not \"" + verb + "\"";
 }
 
 // "setting SECTION KEY VALUE": a row of the settings file's form, each text

@@ -36,7 +36,9 @@
 // weather pressure HPA | weather temperature DEV (the host's weather) |
 // exit N PERCENT (the host's exit N, 0..3, opened 0..100 %) |
 // save NAME (the situation saved as the install folder's NAME, as a pilot
-// saves a flight; the next step follows once it is written). "set
+// saves a flight; the next step follows once it is written) |
+// alerts on [ITEM...] | alerts off (from the step on, every frame, any
+// cockpit alert not named fails the run; see AlertCheck.h). "set
 // host:NAME[@UNITS] V" writes a variable of the host's aircraft.
 // Before the first step, "setting SECTION KEY VALUE" lines give settings
 // rows the module reads in place of its settings file's when it starts.
@@ -44,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "simhost/AlertCheck.h"
 #include "simhost/GaugeMouse.h"
 #include "simhost/HostWeather.h"
 
@@ -100,7 +103,7 @@ struct Condition {
 
 enum class ActionKind {
   kNamed, kDescribed, kClick, kAxis, kRate, kPause, kPicture, kPilot, kExpect, kTraffic, kAutopilot, kCduKeys,
-  kExpectCdu, kClock, kWindow, kPrintCdu, kWeather, kSave
+  kExpectCdu, kClock, kWindow, kPrintCdu, kWeather, kSave, kAlerts
 };
 
 // An aircraft put into the world, placed from the user aircraft: bearing
@@ -132,6 +135,7 @@ struct ScenarioStep {
   CduText cdu;            // expect cdu; cdu: the unit
   std::vector<std::string> cdu_keys;  // cdu: key names in the order pressed
   WeatherChange weather;  // weather
+  AlertSet expected_alerts;  // alerts on: the alerts named as expected (value 1 on, 0 off)
   std::string origin;     // where the step came from when not a line of the file ("--set ...")
 };
 

@@ -97,6 +97,13 @@ bool ScenarioRunner::CheckNames() {
         step.action == ActionKind::kPrintCdu)
       check_cdu(step, step.cdu.unit);
   }
+  // The alert check reads the same variables in every run: the first step
+  // that asks for it is the one to blame when the module lacks one.
+  for (const ScenarioStep& step : scenario_.steps) {
+    if (step.action != ActionKind::kAlerts || step.value == 0) continue;
+    for (const VariableRef& ref : AlertReferences()) check(step, ref);
+    break;
+  }
   if (!ok) stopped_ = true;
   return ok;
 }
@@ -160,6 +167,8 @@ void ScenarioRunner::CheckWatches(double t_s) {
 
 void ScenarioRunner::Frame(double t_s, double dt_s) {
   if (!stopped_) CheckWatches(t_s);
+  if (!stopped_ && alerts_step_)
+    for (const std::string& alert : alerts_.Check(host_)) Fail(*alerts_step_, t_s, alert);
   while (!Done() && next_ < scenario_.steps.size()) {
     const ScenarioStep& step = scenario_.steps[next_];
     if (!step_started_) {
@@ -346,6 +355,15 @@ bool ScenarioRunner::Run(const ScenarioStep& step, double t_s) {
       std::fflush(stdout);
       break;
     }
+    case ActionKind::kAlerts:
+      if (step.value != 0) {
+        alerts_.Start(step.expected_alerts, host_);
+        alerts_step_ = &step;
+      } else {
+        alerts_.Stop();
+        alerts_step_ = nullptr;
+      }
+      break;
     case ActionKind::kExpect:
       // A held check goes on beside the steps after it.
       if (InRange(step, t_s)) {

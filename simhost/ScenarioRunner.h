@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "simhost/AlertCheck.h"
 #include "simhost/PilotStandIn.h"
 #include "simhost/Scenario.h"
 
@@ -141,6 +142,9 @@ class ScenarioRunner {
     double last = std::numeric_limits<double>::quiet_NaN();  // the value of the frame before
   };
   std::vector<Watch> watches_;
+  // The whole-cockpit alert check and the step that last started it.
+  AlertCheck alerts_;
+  const ScenarioStep* alerts_step_ = nullptr;
   std::vector<std::string> failures_;
   std::function<void()> before_print_;
 };

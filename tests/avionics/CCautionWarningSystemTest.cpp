@@ -119,6 +119,35 @@ TEST_F(CautionWarningTest, AConditionLightsACautionSteadyOnlyFromItsSecondUpdate
   EXPECT_EQ(+out().light_outputs[kParkBrake], kBright);
 }
 
+TEST_F(CautionWarningTest, TheRollSpoilersGroundCautionWaitsForThePanelsToRunOut) {
+  constexpr int kInboardGround = 10;
+  auto& fc = *bed.flight_controls;
+  auto set_inboard = [&](float cmd) { fc.out.Spoilers_LI_cmd = fc.out.Spoilers_RI_cmd = cmd; };
+  // GIVEN the ground spoilers deployed, the inboard panels running out over
+  // about a second as their actuators do
+  fc.FCECU.gaugedata.spoilers_flighttaxi_switch = 1;
+  fc.out.Spoilers_LO_cmd = fc.out.Spoilers_RO_cmd = 1.0f;
+  fc.FCECU.ground_spoilers_deploy = 1;
+  for (const float cmd : {0.0f, 0.13f, 0.26f, 0.38f, 0.51f, 0.64f, 0.77f, 0.9f, 1.0f}) {
+    set_inboard(cmd);
+    RunUpdates(1);
+    EXPECT_EQ(+out().light_outputs[kInboardGround], 0) << "at " << cmd;
+  }
+  EXPECT_EQ(+out().master_caution_active, 0);
+  EXPECT_FALSE(TakeCautionChime());
+
+  // WHEN a deployment leaves the panels down THEN the caution lights once they had the time to run out
+  fc.FCECU.ground_spoilers_deploy = 0;
+  set_inboard(0.0f);
+  RunUpdates(1);
+  fc.FCECU.ground_spoilers_deploy = 1;
+  RunUpdates(8);
+  EXPECT_EQ(+out().light_outputs[kInboardGround], 0);
+  RunUpdates(1);
+  EXPECT_EQ(+out().light_outputs[kInboardGround], kBright);
+  EXPECT_TRUE(TakeCautionChime());
+}
+
 TEST_F(CautionWarningTest, TheMasterCautionFlashesWhileLatched) {
   SetParkBrake(true);
   RunUpdates(2);

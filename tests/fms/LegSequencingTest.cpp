@@ -56,6 +56,29 @@ TEST_F(LegSequencingTest, AFlyOverFixIsPassedAtTheFixOrAbeam) {
   EXPECT_TRUE(SequenceAt(0.5, 100.0, 0.2));
 }
 
+// A holding circuit's inbound leg ends at its fix: circling, the turn
+// outbound begins there; leaving, the hold is left over the fix. A sharp
+// next leg (126 degrees right at 250 kt: 5.8 nm of anticipation) moves
+// neither.
+TEST_F(LegSequencingTest, AHoldsInboundLegIsFlownToItsFixWhateverTheNextLeg) {
+  Straight(0, 1, p1_, ProjectPosition(p1_, 216.0, 40.0), 2);
+  Place(0, ProjectPosition(p1_, 270.0, 4.6), Nav().FMCPathChunks[0].course / kRad, 250.0);
+  ASSERT_TRUE(SequenceAt(4.6)) << "a fly-by fix turns 4.6 nm before it";
+
+  std::strcpy(Nav().active_to.leg_code, "HM");
+  std::strcpy(PlanEntry(1).leg_code, "HM");
+  Nav().FMCPathChunks[0].flags |= ChunkHoldLoop;
+  Nav().holdState = 2;
+  for (const uint8_t exit : {0, 1}) {
+    SCOPED_TRACE(exit ? "leaving" : "circling");
+    Nav().holdExitRequest = exit;
+    EXPECT_FALSE(SequenceAt(4.6));
+    EXPECT_FALSE(SequenceAt(0.5));
+    EXPECT_TRUE(SequenceAt(0.08));
+    EXPECT_TRUE(SequenceAt(0.3, 100.0, 0.2)) << "abeam the fix";
+  }
+}
+
 TEST_F(LegSequencingTest, ADirectToLegIsNotPassedByTheAbeamTest) {
   EXPECT_TRUE(SequenceAt(5.0, 100.0, 0.2));
   std::strcpy(Nav().active_to.leg_code, "DF");

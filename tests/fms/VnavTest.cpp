@@ -364,6 +364,32 @@ TEST_F(VnavTest, TheDescentMeetsAFlyByConstraintWhereItsLegIsSequenced) {
   }
 }
 
+// A holding fix is reached where the hold's entry is left: at the end of its
+// circuit, over the fix. Neither the turn into the hold on arriving nor the
+// turn onto the leg after it shortens the path.
+TEST_F(VnavTest, AHoldingFixIsReachedOverTheFix) {
+  BuildPlan({{101, "IF", 0, 0, 0.0}, {102, "TF", 0, 0, 20.0}, {103, "HM", 4000, 3, 30.0}, {104, "TF", 0, 0, 10.0}});
+  // The hold's chunks 2..5: the arrival due east, then the circuit (south,
+  // west, east to the fix); chunk 6 turns 126 degrees onto the next leg.
+  FMCPathChunk* chunks = Unit().nav.FMCPathChunks;
+  const double courses_deg[] = {90.0, 90.0, 90.0, 170.0, 270.0, 90.0, 216.0};
+  for (int i = 0; i < 7; ++i) {
+    if (i > 2) chunks[i] = chunks[2];
+    chunks[i].course = courses_deg[i] * kDegToRad;
+    chunks[i].length = i < 3 ? legs_[i].length_nm : 10.0;
+  }
+  chunks[5].flags |= ChunkHoldLoop;
+  chunks[6].waypoint = PathChunkEntryRef(3);
+  Unit().nav.FMCPathChunksCount = 7;
+  ASSERT_GT(system_->ComputeTurnAnticipation(Unit(), 170.0, 90.0, 0.0, &chunks[3]), 1.0);
+
+  FlyTo(2, 30.0);
+  Unit().nav.holdState = 2;
+  RunVnav(2);
+  EXPECT_EQ(+Vnav().active_point.id, 103);
+  EXPECT_NEAR(+Vnav().active_point.distance, 30.0, 1e-3);
+}
+
 TEST_F(VnavTest, ADeadReckonedDistanceIsFrozenWhileTheAircraftIsRepositioned) {
   StandardPlan();
   FlyTo(1, 10.0);

@@ -72,7 +72,12 @@ TEST(ScenarioParse, ABadLineNamesFileLineAndWhatWasExpected) {
       {"at 5 rate 2\nat 4 rate 1\n", "f:2: expected a time not before the earlier \"at\" (time goes backwards)"},
       {"jump 3\n",
        "f:1: expected an action (lvar, set, click, drag, axis, rate, pause, png, pilot, expect, traffic, autopilot, cdu, clock, "
-       "window, weather, exit, save), not \"jump\""},
+       "window, weather, exit, save, alerts), not \"jump\""},
+      {"alerts on 98\n", "f:1: expected a light number 0..97, a range N-M, master-caution, master-warning, overspeed, stall, "
+                         "egpws or tcas, not \"98\""},
+      {"alerts on 5-3\n", "f:1: expected a light number 0..97, a range N-M, master-caution, master-warning, overspeed, stall, "
+                         "egpws or tcas, not \"5-3\""},
+      {"alerts\n", "f:1: expected alerts on [ITEM...] or alerts off"},
       {"exit 4 100\n", "f:1: expected an exit number from 0 to 3"},
       {"exit 1 101\n", "f:1: expected an exit's opening from 0 to 100 percent"},
       {"exit 1\n", "f:1: expected exit N PERCENT"},
@@ -481,6 +486,45 @@ TEST(ScenarioRunner, AHeldExpectationWithAStepBoundFailsOnAJumpBetweenFrames) {
             (std::vector<std::string>{"s:1: at t=0.40 s: expected variable A to move at most 0.5 from one frame to the "
                                       "next, went from 1.4 to 2"}));
   EXPECT_EQ(runner.ExpectationsMet(), 0);
+}
+
+TEST(ScenarioRunner, TheAlertCheckFailsOnceOnEachAlertTheScenarioDidNotName) {
+  FakeHost host;
+  for (const VariableRef& ref : AlertReferences()) host.values[ref.name] = 0;
+  const std::string light16 = "CautionWarning_->outs_.light_outputs[16]";
+  const std::string light17 = "CautionWarning_->outs_.light_outputs[17]";
+  host.values["Sound_->TCAS_voice_code"] = 3;  // played before the check began
+  ScenarioRunner runner(Parse("alerts on 16 master-caution\n"
+                              "at 1 alerts on 16-17 master-caution\n"
+                              "at 2 alerts off\n"),
+                        host);
+  ASSERT_TRUE(runner.CheckNames());
+  int frame = 0;
+  auto frames_to = [&](double end_s) {
+    while ((frame + 1) * 0.1 <= end_s + 1e-9) runner.Frame(++frame * 0.1, 0.1);
+  };
+  frames_to(0.2);
+  host.values[light16] = 255;  // named
+  host.values["CautionWarning_->outs_.master_caution_light_blinking"] = 1;
+  host.values["Sound_->EGPWS_sequence_code"] = 14;  // the 500-ft call-out: no alert
+  frames_to(0.3);
+  host.values[light17] = 128;
+  frames_to(0.5);  // reported once, on its first frame
+  host.values["Sound_->EGPWS_sequence_code"] = 2;
+  host.values["Sound_->TCAS_voice_code"] = 5;
+  frames_to(1.5);  // light 17 is named from 1 s on
+  host.values[light17] = 0;
+  host.values["airData_->output_WarningTone"] = 1;
+  frames_to(2.0);
+  host.values["Stall_->SPM [1].stick_shaker_signal"] = 1;  // after the check is off
+  frames_to(2.5);
+  EXPECT_EQ(runner.Failures(), (std::vector<std::string>{
+                                   "s:1: at t=0.40 s: unexpected light 17 PITOT HEAT 2, value 128",
+                                   "s:1: at t=0.60 s: unexpected EGPWS alert, value 2",
+                                   "s:1: at t=0.60 s: unexpected TCAS voice, value 5",
+                                   "s:2: at t=1.60 s: unexpected overspeed warning, value 1",
+                               }));
+  EXPECT_TRUE(runner.Done());
 }
 
 TEST(ScenarioRunner, FailuresGiveLineTimeAndValue) {

@@ -51,13 +51,15 @@ load() {
 }
 
 # Where the setting lies in a .kz1: the byte two flights that differ only in
-# it save differently, and two alike save alike.
+# it save as 0 and 3, and two alike save alike. (A byte that follows the
+# run's timing may differ between any two runs: the values pick the setting
+# out from it.)
 for run_name in mark0 mark3 again0; do
   rm -f "$run"/kvz27-run.*
   timeout 60 "$host" --install "$run" --time 0.1 --set "WXR_->controls.mode_cntrl=${run_name: -1}" --verbose 0 \
     >/dev/null 2>&1 && cp "$run/kvz27-run.kz1" "$work/ref/$run_name" || { echo "FAIL: the setting's runs"; exit 1; }
 done
-mark=$(comm -23 <(cmp -l "$work/ref/mark0" "$work/ref/mark3" | awk '{print $1}' | sort) \
+mark=$(comm -23 <(cmp -l "$work/ref/mark0" "$work/ref/mark3" | awk '$2 == 0 && $3 == 3 {print $1}' | sort) \
                 <(cmp -l "$work/ref/mark0" "$work/ref/again0" | awk '{print $1}' | sort) | head -1)
 [ -n "$mark" ] || { echo "FAIL: the setting is not found in the .kz1"; exit 1; }
 setting_of() { od -An -tu1 -j$((mark - 1)) -N1 "$1" 2>/dev/null | tr -d ' '; }
