@@ -23,30 +23,18 @@ VariableRef LightRef(int light) {
 }
 
 // What the check reads besides the lights.
-const VariableRef& MasterCautionRef() {
-  static const VariableRef ref = Described("CautionWarning_->outs_.master_caution_light_blinking");
-  return ref;
-}
-const VariableRef& MasterWarningRef() {
-  static const VariableRef ref = Described("CautionWarning_->outs_.master_warning_light_blinking");
-  return ref;
-}
-const VariableRef& OverspeedRef() {
-  static const VariableRef ref = Described("airData_->output_WarningTone");
-  return ref;
-}
-const VariableRef& ShakerRef(int unit) {
-  static const VariableRef refs[2] = {Described("Stall_->SPM [0].stick_shaker_signal"),
-                                      Described("Stall_->SPM [1].stick_shaker_signal")};
-  return refs[unit];
-}
-const VariableRef& EgpwsRef() {
-  static const VariableRef ref = Described("Sound_->EGPWS_sequence_code");
-  return ref;
-}
-const VariableRef& TcasRef() {
-  static const VariableRef ref = Described("Sound_->TCAS_voice_code");
-  return ref;
+struct OtherRefs {
+  VariableRef master_caution = Described("CautionWarning_->outs_.master_caution_light_blinking");
+  VariableRef master_warning = Described("CautionWarning_->outs_.master_warning_light_blinking");
+  VariableRef overspeed = Described("airData_->output_WarningTone");
+  VariableRef shakers[2] = {Described("Stall_->SPM [0].stick_shaker_signal"),
+                            Described("Stall_->SPM [1].stick_shaker_signal")};
+  VariableRef egpws = Described("Sound_->EGPWS_sequence_code");
+  VariableRef tcas = Described("Sound_->TCAS_voice_code");
+};
+const OtherRefs& Refs() {
+  static const OtherRefs refs;
+  return refs;
 }
 
 // The EGPWS's height call-outs (2,500, 1,000, 500 and 100 ft, fifty to ten,
@@ -111,14 +99,15 @@ std::string AlertName(int id) {
 std::vector<VariableRef> AlertReferences() {
   std::vector<VariableRef> refs;
   for (int light = 0; light < kAlertLightCount; ++light) refs.push_back(LightRef(light));
-  for (const VariableRef* ref : {&MasterCautionRef(), &MasterWarningRef(), &OverspeedRef(), &ShakerRef(0),
-                                 &ShakerRef(1), &EgpwsRef(), &TcasRef()})
+  const OtherRefs& r = Refs();
+  for (const VariableRef* ref : {&r.master_caution, &r.master_warning, &r.overspeed, &r.shakers[0], &r.shakers[1],
+                                 &r.egpws, &r.tcas})
     refs.push_back(*ref);
   return refs;
 }
 
 void AlertCheck::Start(const AlertSet& expected, ScenarioHost& host) {
-  if (!active_) last_tcas_voice_ = ReadOr0(host, TcasRef());
+  if (!active_) last_tcas_voice_ = ReadOr0(host, Refs().tcas);
   active_ = true;
   expected_ = expected;
 }
@@ -133,17 +122,18 @@ std::vector<std::string> AlertCheck::Check(ScenarioHost& host) {
     std::snprintf(number, sizeof number, "%g", value);
     found.push_back("unexpected " + AlertName(id) + ", value " + number);
   };
-  static const std::vector<VariableRef> refs = AlertReferences();
+  static const std::vector<VariableRef> lights = AlertReferences();
   for (int light = 0; light < kAlertLightCount; ++light)
-    if (const double v = ReadOr0(host, refs[static_cast<size_t>(light)]); v != 0) report(light, v);
-  if (const double v = ReadOr0(host, MasterCautionRef()); v != 0) report(kAlertMasterCaution, v);
-  if (const double v = ReadOr0(host, MasterWarningRef()); v != 0) report(kAlertMasterWarning, v);
-  if (const double v = ReadOr0(host, OverspeedRef()); v != 0) report(kAlertOverspeed, v);
-  for (int unit = 0; unit < 2; ++unit)
-    if (const double v = ReadOr0(host, ShakerRef(unit)); v != 0) report(kAlertStall, v);
-  if (const double code = ReadOr0(host, EgpwsRef()); code != 0 && !IsHeightCallout(static_cast<int>(code)))
+    if (const double v = ReadOr0(host, lights[static_cast<size_t>(light)]); v != 0) report(light, v);
+  const OtherRefs& r = Refs();
+  if (const double v = ReadOr0(host, r.master_caution); v != 0) report(kAlertMasterCaution, v);
+  if (const double v = ReadOr0(host, r.master_warning); v != 0) report(kAlertMasterWarning, v);
+  if (const double v = ReadOr0(host, r.overspeed); v != 0) report(kAlertOverspeed, v);
+  for (const VariableRef& shaker : r.shakers)
+    if (const double v = ReadOr0(host, shaker); v != 0) report(kAlertStall, v);
+  if (const double code = ReadOr0(host, r.egpws); code != 0 && !IsHeightCallout(static_cast<int>(code)))
     report(kAlertEgpws, code);
-  const double tcas = ReadOr0(host, TcasRef());
+  const double tcas = ReadOr0(host, r.tcas);
   if (tcas != 0 && tcas != last_tcas_voice_) report(kAlertTcas, tcas);
   last_tcas_voice_ = tcas;
   return found;

@@ -62,7 +62,7 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   }
   element.CheckChildren({"location", "static_friction", "dynamic_friction", "rolling_friction", "braking_friction",
                          "spring_coeff", "spring_table", "damping_coeff", "damping_table", "damping_coeff_rebound",
-                         "max_steer", "brake_group", "retractable"},
+                         "tire_spring_coeff", "max_steer", "brake_group", "retractable"},
                         "contact \"" + name_ + "\"");
   FGXMLElement* location = element.FindElement("location");
   if (!location) element.ThrowError("contact \"" + name_ + "\" has no <location>");
@@ -93,6 +93,10 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   is_square_rebound_ = is_square_damping_;
   ReadDamping(element, "damping_coeff_rebound", damping_rebound_, is_square_rebound_);
   if (FGXMLElement* table = element.FindElement("damping_table")) ReadDampingTable(*table);
+  if (FGXMLElement* tire = element.FindElement("tire_spring_coeff")) {
+    read("tire_spring_coeff", "LBS/FT", tire_spring_);
+    if (!(tire_spring_ > 0.0)) tire->ThrowError("the tyre spring of contact \"" + name_ + "\" must be above 0");
+  }
   read("max_steer", "DEG", max_steer_deg_);
   double retractable = 0.0;
   read("retractable", nullptr, retractable);
@@ -117,6 +121,7 @@ FGLGear::FGLGear(FGPropertyManager& property_manager, FGXMLElement& element, int
   ties_.Tie(base + "pos-norm", &GearPos, false);
   ties_.Tie(base + "tire-pressure-norm", &TirePressureNorm, false);
   ties_.Tie(base + "compression-ft", this, &FGLGear::GetCompLen);
+  ties_.Tie(base + "stroke-ft", this, &FGLGear::GetStroke);
   ties_.Tie(base + "compression-velocity-fps", this, &FGLGear::GetCompVel);
   ties_.Tie(base + "wheel-speed-fps", this, &FGLGear::GetWheelSpeed);
   ties_.Tie(base + "steering-angle-deg", this, &FGLGear::GetSteerAngleDeg);
@@ -190,9 +195,9 @@ double FGLGear::GetDampingFactor(double compression_ft) const {
   return f0 + (f1 - f0) * (compression_ft - x0) / (x1 - x0);
 }
 
-double FGLGear::GetSpringForce(double compression_ft) const {
-  if (!(compression_ft > 0.0)) return 0.0;
-  if (spring_table_ft_.empty()) return spring_ * compression_ft;
+double FGLGear::GetStrutSpringForce(double compression_ft) const {
+  if (spring_table_ft_.empty()) return spring_ * std::max(compression_ft, 0.0);
+  if (!(compression_ft > 0.0)) return spring_table_lbs_.front();
   // The segment holding the compression, or the last one beyond the table.
   size_t i = 1;
   while (i + 1 < spring_table_ft_.size() && compression_ft > spring_table_ft_[i]) ++i;
@@ -201,12 +206,46 @@ double FGLGear::GetSpringForce(double compression_ft) const {
   return f0 + (f1 - f0) * (compression_ft - x0) / (x1 - x0);
 }
 
+double FGLGear::GetSpringForce(double compression_ft) const {
+  if (!(compression_ft > 0.0)) return 0.0;
+  if (tire_spring_ <= 0.0) return GetStrutSpringForce(compression_ft);
+  return tire_spring_ * (compression_ft - SolveStroke(compression_ft, 0.0, 0.0));
+}
+
+double FGLGear::GetDamperForce(double stroke_ft, double speed_fps) const {
+  if (speed_fps >= 0.0) {
+    const double closing = is_square_damping_ ? damping_ * speed_fps * speed_fps : damping_ * speed_fps;
+    return closing * GetDampingFactor(stroke_ft);
+  }
+  return is_square_rebound_ ? -damping_rebound_ * speed_fps * speed_fps : damping_rebound_ * speed_fps;
+}
+
+double FGLGear::SolveStroke(double compression_ft, double from_ft, double dt) const {
+  // What the strut gives less what the tyre carries rises with the stroke:
+  // the spring and the damper grow with it, the tyre's deflection shrinks.
+  // So there is one stroke where they meet, found by halving.
+  auto excess = [&](double stroke_ft) {
+    const double speed_fps = dt > 0.0 ? (stroke_ft - from_ft) / dt : 0.0;
+    const double tire_lbs = tire_spring_ * std::max(compression_ft - stroke_ft, 0.0);
+    return GetStrutSpringForce(stroke_ft) + GetDamperForce(stroke_ft, speed_fps) - tire_lbs;
+  };
+  // Fully extended, the strut holds the tyre's force up to its preload.
+  if (excess(0.0) >= 0.0) return 0.0;
+  double low = 0.0, high = std::max(compression_ft, from_ft);
+  for (int i = 0; i < 60 && high - low > 1e-12; ++i) {
+    const double mid = 0.5 * (low + high);
+    (excess(mid) < 0.0 ? low : high) = mid;
+  }
+  return 0.5 * (low + high);
+}
+
 void FGLGear::Reset() {
   WOW = false;
   was_in_contact_ = false;
   is_sticking_ = false;
   stick_roll_ft_ = stick_side_ft_ = 0.0;
   compress_length_ft_ = 0.0;
+  stroke_ft_ = 0.0;
   compress_speed_fps_ = 0.0;
   normal_force_lbs_ = 0.0;
   brake_ = 0.0;
@@ -256,27 +295,36 @@ const FGColumnVector3& FGLGear::GetBodyForces(const Inputs& in) {
   FGColumnVector3 down = (in.Tec2l * normal).Normalized();
   FGColumnVector3 v = in.Tb2l * (in.UVW + CrossProduct(in.PQR, r)) - in.Tec2l * ground_velocity;
   compress_speed_fps_ = DotProduct(v, down);
-  // The unit touched somewhere within the last step, so it has not been
-  // compressing at its full speed for a whole step: the damper takes no more
-  // than the speed that reaches the present compression in one step. Taking
-  // the full speed would push a fast, stiff unit out harder than it came in.
-  double speed = compress_speed_fps_;
-  if (is_first_contact && in.dt > 0.0) speed = std::min(speed, compress_length_ft_ / in.dt);
-  double damper_lbs;
-  if (speed >= 0.0) {
-    damper_lbs = is_square_damping_ ? damping_ * speed * speed : damping_ * speed;
-    damper_lbs *= GetDampingFactor(compress_length_ft_);
+  if (tire_spring_ > 0.0) {
+    // A unit found pressed in deeper than its closing speed brings it in two
+    // steps was put there (a start or a reposition on the ground), not flown
+    // there: its strut starts where it rests under that compression.
+    if (is_first_contact && compress_length_ft_ > 2.0 * std::max(compress_speed_fps_, 0.0) * in.dt) {
+      stroke_ft_ = SolveStroke(compress_length_ft_, 0.0, 0.0);
+    }
+    // The tyre in series: the stroke moves only as far as the tyre's force
+    // drives it against the strut's spring and damper within the step.
+    stroke_ft_ = SolveStroke(compress_length_ft_, stroke_ft_, in.dt);
+    normal_force_lbs_ = tire_spring_ * std::max(compress_length_ft_ - stroke_ft_, 0.0);
   } else {
-    damper_lbs = is_square_rebound_ ? -damping_rebound_ * speed * speed : damping_rebound_ * speed;
+    // The unit touched somewhere within the last step, so it has not been
+    // compressing at its full speed for a whole step: the damper takes no
+    // more than the speed that reaches the present compression in one step.
+    // Taking the full speed would push a fast, stiff unit out harder than it
+    // came in.
+    double speed = compress_speed_fps_;
+    if (is_first_contact && in.dt > 0.0) speed = std::min(speed, compress_length_ft_ / in.dt);
+    double damper_lbs = GetDamperForce(compress_length_ft_, speed);
+    // Held over a whole step, a damper stronger than the aircraft's mass over
+    // the step would not just stop the strut's motion but reverse it, feeding
+    // energy in: it takes at most the force that stops the motion in one step.
+    if (in.dt > 0.0 && in.Mass > 0.0) {
+      double stopping_lbs = in.Mass * std::abs(speed) / in.dt;
+      damper_lbs = std::clamp(damper_lbs, -stopping_lbs, stopping_lbs);
+    }
+    stroke_ft_ = compress_length_ft_;
+    normal_force_lbs_ = std::max(GetSpringForce(compress_length_ft_) + damper_lbs, 0.0);
   }
-  // Held over a whole step, a damper stronger than the aircraft's mass over
-  // the step would not just stop the strut's motion but reverse it, feeding
-  // energy in: it takes at most the force that stops the motion in one step.
-  if (in.dt > 0.0 && in.Mass > 0.0) {
-    double stopping_lbs = in.Mass * std::abs(speed) / in.dt;
-    damper_lbs = std::clamp(damper_lbs, -stopping_lbs, stopping_lbs);
-  }
-  normal_force_lbs_ = std::max(GetSpringForce(compress_length_ft_) + damper_lbs, 0.0);
   double N = normal_force_lbs_;
 
   FGColumnVector3 v_ground = v - down * DotProduct(v, down);

@@ -33,6 +33,7 @@ class FGXMLElement;
 //        0   0.1
 //        4   1
 //     </damping_table>
+//     <tire_spring_coeff unit="LBS/FT"> 60000 </tire_spring_coeff>  <!-- a tyre in series; none if absent -->
 //     <max_steer unit="DEG"> 0 </max_steer>
 //     <brake_group> LEFT </brake_group>
 //     <retractable> 1 </retractable>
@@ -54,7 +55,21 @@ class FGXMLElement;
 // that reaches the present compression within one step, and on every step it
 // gives at most the force that stops the aircraft's mass in one step, so
 // that a stiff, fast-hit unit never throws the aircraft back harder than it
-// came. Over the ground the wheel rolls with rolling friction, which
+// came.
+//
+// With tire_spring_coeff the wheel's tyre is a spring in series with the
+// strut: the unit's compression is the tyre's deflection and the strut's
+// stroke together, and the one force passes through both. The tyre deflects
+// first; the strut strokes only once the tyre's force overcomes the air
+// spring's preload (its table's first row) and its damper, so a touchdown's
+// load builds as the tyre flattens instead of arriving with the sink speed in
+// the damper. The stroke is the unit's own state, found on each step where
+// the tyre's force meets the strut's spring and damper at the stroke's speed
+// over the step (implicit in the stroke, so a stiff damper cannot throw the
+// aircraft back); the two limits above are not needed then. Off the ground
+// the strut is fully extended.
+//
+// Over the ground the wheel rolls with rolling friction, which
 // the brake raises toward the braking friction (a rolling tyre under
 // antiskid control; static_friction when not given), and resists sliding sideways
 // with friction that saturates at the static coefficient at low slip and
@@ -109,8 +124,10 @@ class FGLGear {
   double GetNormalForce() const { return normal_force_lbs_; }
   double GetSteerAngleDeg() const { return steer_angle_deg_; }
   double GetMaxSteerDeg() const { return max_steer_deg_; }
-  // The spring's force (lbs) at a compression (ft); 0 off the ground.
+  // The unit's force (lbs) at rest at a compression (ft): the spring, with
+  // the tyre in series where there is one; 0 off the ground.
   double GetSpringForce(double compression_ft) const;
+  double GetStroke() const { return stroke_ft_; }  // the strut's own stroke (ft), tyre left out
   bool IsRetractable() const { return retractable_; }
 
   bool GetGearUnitUp() const { return GearUp; }
@@ -146,6 +163,14 @@ class FGLGear {
   void ReadDampingTable(FGXMLElement& table);
   // The compression damping's factor at a compression (ft); 1 without a table.
   double GetDampingFactor(double compression_ft) const;
+  // The strut's spring (lbs) at a compression (ft), its table's first row at 0.
+  double GetStrutSpringForce(double compression_ft) const;
+  // The strut's damper (lbs) at a stroke (ft) moving at a speed (ft/s, + closing).
+  double GetDamperForce(double stroke_ft, double speed_fps) const;
+  // The stroke (ft) at which the tyre, deflected by the compression less the
+  // stroke, carries what the strut gives moving from `from_ft` over `dt`
+  // (dt 0: at rest).
+  double SolveStroke(double compression_ft, double from_ft, double dt) const;
 
   std::string name_;
   ContactType type_ = ContactType::kBogey;
@@ -154,6 +179,8 @@ class FGLGear {
   double static_friction_ = 0.8, dynamic_friction_ = 0.5, rolling_friction_ = 0.02;
   double braking_friction_ = 0.8;
   double spring_ = 0.0, damping_ = 0.0, damping_rebound_ = 0.0;
+  double tire_spring_ = 0.0;  // lbs/ft; 0: no tyre in series
+  double stroke_ft_ = 0.0;    // the strut's stroke, with a tyre in series
   std::vector<double> spring_table_ft_, spring_table_lbs_;  // empty: the linear spring
   std::vector<double> damping_table_ft_, damping_table_factor_;  // empty: the damping as given
   bool is_square_damping_ = false, is_square_rebound_ = false;

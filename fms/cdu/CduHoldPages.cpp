@@ -108,6 +108,10 @@ void CFMSSystem::MakeHoldPlanEntry(FMCUnitType& unit, NavSearchResult& facility,
 void CFMSSystem::DrawHoldPicture(FMCUnitType& unit, uint8_t turn_direction, uint8_t colour) {
   WriteCduText(unit, "DIR", 10, 4, colour, kSmall);
   WriteCduText(unit, "qTIMEw", 9, 6, colour, kSmall);
+  // The labels swap sides with the turn: the cells of both sides are blanked
+  // first, so a redraw after the turn changed leaves none of the old ones.
+  WriteCduText(unit, "        ", 8, 5, colour, kSmall);
+  WriteCduText(unit, "           ", 7, 8, colour, kSmall);
   if (turn_direction == kTurnRight) {
     WriteCduText(unit, "TURN", 8, 5, colour, kSmall);
     WriteCduText(unit, "FIX", 7, 8, colour, kSmall);

@@ -119,7 +119,10 @@ TEST_F(KVZ2R9, RestsOnItsGearAtMaximumTakeOffWeight) {
     const FGLGear& unit = *gear.GetGearUnit(i);
     double compression = unit.GetCompLen();
     EXPECT_GE(compression, 0.0) << i;
-    EXPECT_LE(compression, 1.0) << i;
+    // A main wheel's compression is its tyre's deflection and its strut's
+    // stroke together; the strut stays short of the end of its 14 in.
+    EXPECT_LE(compression, 1.5) << i;
+    EXPECT_LT(unit.GetStroke(), 13.5 / 12.0) << i;
     total += unit.GetNormalForce();
     if (i == 0 || i == 8) nose += unit.GetNormalForce();
     if (i >= 3 && i <= 7) {

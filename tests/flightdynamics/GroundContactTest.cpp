@@ -18,6 +18,13 @@ namespace {
 
 std::filesystem::path DropFolder() { return std::filesystem::path(TestFixturesDir()) / "flightdynamics/drop"; }
 
+// The distance from the earth's centre to the ground below (0, 0).
+double GroundRadius_ft(const FGGroundCallback& ground) {
+  FGLocation probe(0.0, 0.0, 2.0e7), contact;
+  FGColumnVector3 normal, velocity;
+  return 2.0e7 - ground.GetAGLevel(0.0, probe, contact, normal, velocity);
+}
+
 }  // namespace
 
 // A block dropped onto a stiff contact point: whatever the damper does on the
@@ -88,9 +95,7 @@ TEST(GroundContact, TheStrutUsesItsCompressionOrReboundDampingAndNeverPulls) {
   FGLGear metered(*exec.GetPropertyManager(), *definition->FindNextElement("contact"), 3);
 
   const FGGroundCallback& ground = *exec.GetGroundCallback();
-  FGLocation probe(0.0, 0.0, 2.0e7), contact;
-  FGColumnVector3 normal, velocity;
-  double ground_radius_ft = 2.0e7 - ground.GetAGLevel(0.0, probe, contact, normal, velocity);
+  const double ground_radius_ft = GroundRadius_ft(ground);
 
   struct Row {
     FGLGear* unit;
@@ -152,9 +157,7 @@ TEST(GroundContact, ABrakedWheelRollsAtItsBrakingFrictionAndHoldsAtItsStaticOne)
       </contact>)");
   FGLGear wheel(*exec.GetPropertyManager(), *definition, 0);
   const FGGroundCallback& ground = *exec.GetGroundCallback();
-  FGLocation probe(0.0, 0.0, 2.0e7), contact;
-  FGColumnVector3 normal, velocity;
-  const double ground_radius_ft = 2.0e7 - ground.GetAGLevel(0.0, probe, contact, normal, velocity);
+  const double ground_radius_ft = GroundRadius_ft(ground);
 
   FGLGear::Inputs in;
   in.dt = 0.008;
@@ -181,4 +184,80 @@ TEST(GroundContact, ABrakedWheelRollsAtItsBrakingFrictionAndHoldsAtItsStaticOne)
     ASSERT_NEAR(wheel.GetNormalForce(), 5000.0, 1e-3);
     EXPECT_NEAR(force(1), r.friction_lbs, 1.0);
   }
+}
+
+// A main wheel with its tyre in series with the strut: the tyre deflects
+// alone until its force passes the air spring's preload; at rest the one
+// force passes through both; at a touchdown the load builds step by step as
+// the tyre flattens and the strut strokes against its damper, instead of
+// arriving with the sink speed; a unit put down on the ground starts at rest.
+TEST(GroundContact, ATyreInSeriesDeflectsFirstAndTheTouchdownLoadBuildsOverTheStroke) {
+  FGFDMExec exec;
+  auto definition = FGXMLReader::ReadString(R"(<contact type="BOGEY" name="MAIN">
+        <location unit="IN"> <x> 0 </x> <y> 0 </y> <z> 0 </z> </location>
+        <spring_table>
+           0  1000
+          12 13000
+        </spring_table>
+        <damping_coeff type="SQUARE" unit="LBS/FT2/SEC2"> 400 </damping_coeff>
+        <damping_coeff_rebound unit="LBS/FT/SEC"> 9000 </damping_coeff_rebound>
+        <tire_spring_coeff unit="LBS/FT"> 60000 </tire_spring_coeff>
+      </contact>)");
+  FGLGear wheel(*exec.GetPropertyManager(), *definition, 0);
+  // At rest: below the preload the tyre alone (60,000 x 0.01); above it the
+  // stroke s where 60,000 (0.5 - s) = 1,000 + 12,000 s, s = 29,000 / 72,000.
+  EXPECT_NEAR(wheel.GetSpringForce(0.01), 600.0, 1e-6);
+  EXPECT_NEAR(wheel.GetSpringForce(0.5), 60000.0 * (0.5 - 29000.0 / 72000.0), 1e-6);
+  EXPECT_EQ(wheel.GetSpringForce(-0.1), 0.0);
+
+  const FGGroundCallback& ground = *exec.GetGroundCallback();
+  const double ground_radius_ft = GroundRadius_ft(ground);
+  FGLGear::Inputs in;
+  in.dt = 0.008;
+  in.Mass = 400.0;
+  in.Ground = &ground;
+  auto at = [&](double compression_ft, double speed_fps) {
+    in.Location = FGLocation(0.0, 0.0, ground_radius_ft - compression_ft);
+    in.Tec2l = in.Location.GetTec2l();
+    in.UVW = FGColumnVector3(0.0, 0.0, speed_fps);
+    return wheel.GetBodyForces(in);
+  };
+
+  // Closing slowly, 0.008 ft in the first step: the tyre's 480 lb is below
+  // the preload, and the strut has not moved.
+  at(1.0 * in.dt, 1.0);
+  EXPECT_EQ(wheel.GetStroke(), 0.0);
+  EXPECT_NEAR(wheel.GetNormalForce(), 480.0, 1e-3);  // radii of 2e7 ft round the compression
+  at(-0.1, 0.0);
+
+  // Closing at 10 ft/s: the first step's 0.08 ft would put 4,800 lb on the
+  // tyre alone (the strut's damper alone took the whole speed, 40,000 lb);
+  // on every step the tyre's force is the strut's spring and damper at the
+  // stroke's speed over the step, so the load rises a share at a time.
+  double stroke_ft = 0.0, last_lbs = 0.0, biggest_rise_lbs = 0.0;
+  for (int step = 1; step <= 40; ++step) {
+    SCOPED_TRACE(step);
+    const FGColumnVector3 force = at(10.0 * in.dt * step, 10.0);
+    const double n = wheel.GetNormalForce();
+    EXPECT_NEAR(force(3), -n, 1e-6);
+    const double compression_ft = wheel.GetCompLen(), new_stroke_ft = wheel.GetStroke();
+    EXPECT_NEAR(n, 60000.0 * (compression_ft - new_stroke_ft), 1e-6) << "the tyre carries the load";
+    const double speed_fps = (new_stroke_ft - stroke_ft) / in.dt;
+    EXPECT_NEAR(n, 1000.0 + 12000.0 * new_stroke_ft + 400.0 * speed_fps * speed_fps, 1e-3);
+    EXPECT_GT(speed_fps, 0.0);
+    EXPECT_LT(speed_fps, 10.0);
+    biggest_rise_lbs = std::max(biggest_rise_lbs, n - last_lbs);
+    stroke_ft = new_stroke_ft;
+    last_lbs = n;
+  }
+  EXPECT_GT(stroke_ft, 0.1);
+  EXPECT_LT(biggest_rise_lbs, 4800.0);
+
+  // Off the ground the strut extends; a unit put down 0.5 ft into the ground
+  // at rest starts on its static stroke, carrying its static force.
+  at(-0.1, 0.0);
+  EXPECT_EQ(wheel.GetStroke(), 0.0);
+  at(0.5, 0.0);
+  EXPECT_NEAR(wheel.GetNormalForce(), wheel.GetSpringForce(0.5), 1e-3);
+  EXPECT_NEAR(wheel.GetStroke(), 29000.0 / 72000.0, 1e-9);
 }

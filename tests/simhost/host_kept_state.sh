@@ -30,15 +30,15 @@ fly() {
 }
 
 # The first flight: a livery without a file gets its history (14,222
-# landings), and the flight's landing counts on it (the accumulations look at
-# the wheels only every ten seconds, so the touch-and-go's few seconds on the
-# runway count no second one).
+# landings), and the flight's landings count on it: the last one, and one of
+# its two touch-and-goes (the accumulations look at the wheels only every ten
+# seconds, and catch the other's few seconds on the runway in no look).
 fly touchdowns 1
 [ -f "$times" ] || { fail "no times file after the first flight"; exit 1; }
 flight1=$(key "$times" FLIGHTHOURS) operating1=$(key "$times" OPERATINGHOURS) landings1=$(key "$times" LANDINGS)
 engine1=$(key "$times" ENGINE1HOURS)
 awk -v f="$flight1" 'BEGIN { exit !(f > 19911.02 && f < 19911.2) }' || fail "flight hours $flight1 after the first flight"
-[ "$landings1" = 14223 ] || fail "landings $landings1 after the first flight, not the history's 14222 and 1"
+[ "$landings1" = 14224 ] || fail "landings $landings1 after the first flight, not the history's 14222 and 2"
 
 # Two pushbacks on the ground: the landings and flight hours stay, the
 # operating hours go on from the saved ones, the count goes 1 then 2.

@@ -220,9 +220,14 @@ TEST_F(CduHoldPagesTest, TheTurnFieldTakesLOrROnlyAndPlusMinusSwapsIt) {
   EXPECT_EQ(Hold().turn_direction, 2);
   EXPECT_EQ(Fields().edit_text[0], 'R');
   EXPECT_EQ(Text(8, 0, 5), "RIGHT");
+  // The picture's labels move to the other side, none left behind.
+  EXPECT_EQ(Text(5, 8, 8), "TURN    ");
+  EXPECT_EQ(Text(8, 7, 11), "FIX    INBD");
   Tap(kPlusMinus);
   EXPECT_EQ(Hold().turn_direction, 1);
   EXPECT_EQ(Fields().edit_text[0], 'L');
+  EXPECT_EQ(Text(5, 8, 8), "    TURN");
+  EXPECT_EQ(Text(8, 7, 11), "INBD   FIX ");
 
   Tap(kEnter);
   EXPECT_EQ(Hold().turn_direction, 1) << "the letter shown is entered";
