@@ -59,12 +59,20 @@ constexpr double kFineLagPsi = 800.0;
 constexpr double kDriftValvePsi = 200.0;
 constexpr double kAuxPumpFeatherDrivePct = 75.0;
 // The auxiliary feather pump's small flow moves the blade about 10 degrees a
-// second (0.32 degrees a 32-ms pass): from flight fine to feather in about 7 s,
-// well inside its 15-s run. Stepped to feather at once, the flight model's
-// blade swept coarse at its full 60 degrees a second and the windmilling
-// propeller's spin, shed in half a second, pushed the aircraft with up to
-// 8,000 lbf.
+// second (0.32 degrees a 32-ms pass) once the propeller has slowed. Stepped to
+// feather at once, the flight model's blade swept coarse at its full 60
+// degrees a second and the windmilling propeller's spin, shed in half a
+// second, pushed the aircraft with up to 8,000 lbf.
 constexpr double kAuxPumpFeatherStepRad = 0.32 * std::numbers::pi / 180.0;
+// The blades' centrifugal twisting moment turns them toward fine and grows
+// with the square of the propeller's speed; the pump's small motor gives the
+// less flow the harder it has to push. Above this speed the blade moves at
+// (this / rpm)^2 of the full rate: at 1,020 rpm about 2.4 degrees a second,
+// so that the blade goes coarse only as fast as the propeller sheds its
+// spin, which a faster blade turned into up to 2,300 lbf of forward thrust
+// (the propeller driven by its own inertia at a working blade angle). From
+// flight fine to feather still takes about 7.5 s, inside the pump's 15-s run.
+constexpr double kAuxPumpFullRateRpm = 500.0;
 constexpr double kNoLagAboveIasKt = 80.0;
 
 constexpr int32_t kOSGNormalRpm = 1060;
@@ -304,7 +312,9 @@ void CPCUSystem::UpdateBeta(SinglePCUType& u) {
   if (p_fine < kFeatherOilLossPsi) {
     next = (200.0 * b + kFeatheredRad) / 201.0;  // counterweights drift it to feather
   } else if (aux_drive_pct > kAuxPumpFeatherDrivePct) {
-    next = b + std::clamp(kFeatheredRad - b, -kAuxPumpFeatherStepRad, kAuxPumpFeatherStepRad);
+    const double rpm = std::max(static_cast<double>(prop.prop_rpm), kAuxPumpFullRateRpm);
+    const double step = kAuxPumpFeatherStepRad * (kAuxPumpFullRateRpm / rpm) * (kAuxPumpFullRateRpm / rpm);
+    next = b + std::clamp(kFeatheredRad - b, -step, step);
   } else if (p_fine > kDriftValvePsi && p_coarse < kDriftValvePsi) {
     // Oil on the fine side only: the blade drifts fine whatever the command,
     // and at speed the air ran the propeller to four times its speed. The

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <numbers>
 
 #include "flightdynamics/FGState.h"
 #include "flightdynamics/initialization/FGInitialCondition.h"
@@ -201,4 +202,22 @@ TEST_F(KVZ2R9, PushbackForceMovesItAndFlapsAndSpeedBrakeStayAsSet) {
   EXPECT_LT(exec.GetPropagate()->GetUVW(1), -0.5);
   EXPECT_DOUBLE_EQ(pm.GetDouble("fcs/flap-pos-deg"), 15.0);
   EXPECT_DOUBLE_EQ(pm.GetDouble("fcs/speedbrake-pos-norm"), 0.225);
+}
+
+// Rolling fast with the blade near flat pitch the blade is stalled on its
+// negative side: the propeller holds the air back about as a solid disc of its
+// diameter does (drag over dynamic pressure times disc area, 8 |C_T| / (pi J^2),
+// about 1.2), not at the attached flow's twice that; with the blade in reverse
+// the shaft's power adds to it, within twice a disc's.
+TEST_F(KVZ2R9, AStalledBladeRollingFastDragsAboutAsADiscDoes) {
+  const FGPropeller& prop = *dynamic_cast<FGPropeller*>(exec.GetPropulsion()->GetEngine(0)->GetThruster());
+  struct Row {
+    double J, blade_deg, most_disc_drags;
+  };
+  for (const Row& r : {Row{0.8, 0.0, 1.3}, Row{0.8, 4.0, 1.3}, Row{1.0, 4.0, 1.3}, Row{1.0, 8.0, 1.3},
+                       Row{0.8, -18.5, 2.0}, Row{0.9, -18.5, 2.0}}) {
+    const double disc_drags = -8.0 * prop.GetCThrust(r.J, r.blade_deg) / (std::numbers::pi * r.J * r.J);
+    EXPECT_GT(disc_drags, 0.5) << r.J << " " << r.blade_deg;
+    EXPECT_LE(disc_drags, r.most_disc_drags) << r.J << " " << r.blade_deg;
+  }
 }

@@ -113,8 +113,24 @@ TEST_F(CPCUSystemTest, TheBladeMovesAtTheRateItsActuatorOilAllowsAndFeathersWith
     RunPasses(1);
     EXPECT_NEAR(Unit(0).outs_.real_prop_beta, r.expected_rad, 1e-12) << r.note;
   }
-  // The pump's blade stops at feather, one step short or not.
+  // The pump pushes against the blades' twisting moment, which grows with the
+  // square of the propeller's speed: a windmilling propeller is feathered no
+  // faster than it sheds its spin.
   Oil(0, kOilPitchActFine).Pressure = 900;
+  Oil(0, kOilPitchActCoarse).Pressure = 900;
+  Oil(0, kOilAuxFeatherPump).DrivePercent = 76;
+  struct SpinRow {
+    float rpm;
+    double step_deg;
+  };
+  for (const SpinRow& r : {SpinRow{300, 0.32}, SpinRow{500, 0.32}, SpinRow{707.1068f, 0.16}, SpinRow{1000, 0.08}}) {
+    fde_->engine_Params[0].propRPM = r.rpm;
+    Unit(0).outs_.real_prop_beta = b;
+    RunPasses(1);
+    EXPECT_NEAR(Unit(0).outs_.real_prop_beta, b + r.step_deg * kDeg, 1e-6) << r.rpm;
+  }
+  fde_->engine_Params[0].propRPM = 0;
+  // The pump's blade stops at feather, one step short or not.
   Oil(0, kOilPitchActCoarse).Pressure = 900;
   Oil(0, kOilAuxFeatherPump).DrivePercent = 76;
   Unit(0).outs_.real_prop_beta = kFeathered - 0.1 * kDeg;
