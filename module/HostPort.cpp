@@ -637,10 +637,14 @@ bool ReadCdu(int32_t unit, gauge::HostCduView* view) {
 
 bool ReadVariable(const char* name, double* value) {
   if (!name || !value) return false;
+  // The panel's lights first: no descriptor names them, and the alert check
+  // reads all 98 on every frame, which the descriptor look-up would first
+  // search for in vain.
+  if (ReadPanelLight(name, value)) return true;
   if (const IcpDescriptor* d = FindDescribed(name)) return ReadVariableAsDouble(*d, value);
   if (!ModuleBase()) return false;
   const ModuleBlockPointers& b = ModuleBlocks();
-  if (ReadPanelLight(name, value) || ReadAirValue(name, value)) return true;
+  if (ReadAirValue(name, value)) return true;
   bool is_closed = false;
   uint8_t* byte = BreakerByte(name, &is_closed);
   if (!byte) byte = SettableByte(name);
